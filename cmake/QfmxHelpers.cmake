@@ -1,0 +1,47 @@
+# Warnings and sanitizers for every target of the project.
+set(QFMX_WARNINGS -Wall -Wextra)
+if(QFMX_SANITIZE AND QFMX_TSAN)
+  message(FATAL_ERROR "QFMX_SANITIZE and QFMX_TSAN exclude each other")
+endif()
+if(QFMX_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+if(QFMX_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+add_compile_options(-g)
+
+# qfmx_library(<name> [LINKS ...]): one library per folder, built from every .cpp in it.
+# The target is qfmx_<name>; the folder is on the include path of whoever links it.
+function(qfmx_library name)
+  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_library(qfmx_${name} STATIC ${sources})
+  target_include_directories(qfmx_${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_compile_options(qfmx_${name} PRIVATE ${QFMX_WARNINGS})
+  target_link_libraries(qfmx_${name} PUBLIC ${ARG_LINKS})
+endfunction()
+
+# qfmx_tests(<name> [LINKS ...] [LABELS ...]): one test program per test folder, from every
+# *_test.cpp in it; each GoogleTest case becomes one CTest test.
+function(qfmx_tests name)
+  cmake_parse_arguments(ARG "" "" "LINKS;LABELS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  set(target test_${name})
+  add_executable(${target} ${sources})
+  target_compile_options(${target} PRIVATE ${QFMX_WARNINGS})
+  target_link_libraries(${target} PRIVATE qfmx_testsupport ${ARG_LINKS} GTest::gtest GTest::gmock)
+  target_compile_definitions(${target} PRIVATE
+    QFMX_FIXTURES_DIR="${CMAKE_CURRENT_SOURCE_DIR}/fixtures")
+  set(labels ${name} ${ARG_LABELS})
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${labels}" TIMEOUT 300
+               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+endfunction()

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds everything with AddressSanitizer and UndefinedBehaviorSanitizer,
+# runs every test, then a short run of every benchmark (and, where they exist, the fuzz targets
+# and the ThreadSanitizer-labelled tests).
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+jobs="$(nproc)"
+bash "$root/scripts/install-deps.sh"
+
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+
+echo "== build (ASan + UBSan)"
+bash "$root/scripts/build.sh" "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug -DQFMX_SANITIZE=ON
+echo "== tests"
+(cd "$root/build/asan" && ctest -j "$jobs" --output-on-failure --timeout 600)
+
+echo "== benchmarks (short runs)"
+bash "$root/scripts/build.sh" "$root/build/bench" -DCMAKE_BUILD_TYPE=Release -DQFMX_TESTS=OFF
+while read -r b; do
+  [ -n "$b" ] || continue
+  echo "-- $b"
+  "$root/build/bench/bench/$b" --benchmark_min_time=0.01 --benchmark_format=console
+done < "$root/build/bench/bench-list.txt"
+
+if [ -f "$root/fuzz/CMakeLists.txt" ]; then
+  echo "== fuzz targets (short runs)"
+  bash "$root/scripts/build.sh" "$root/build/fuzz" -DCMAKE_BUILD_TYPE=Debug -DQFMX_FUZZ=ON -DQFMX_TESTS=OFF \
+    -DQFMX_BENCH=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+  bash "$root/fuzz/run-all.sh" "$root/build/fuzz"
+fi
+
+if grep -rqs 'LABELS tsan\|LABELS.*tsan' "$root/tests" --include=CMakeLists.txt; then
+  echo "== ThreadSanitizer tests"
+  bash "$root/scripts/build.sh" "$root/build/tsan" -DCMAKE_BUILD_TYPE=Debug -DQFMX_TSAN=ON -DQFMX_BENCH=OFF
+  (cd "$root/build/tsan" && TSAN_OPTIONS="halt_on_error=1" ctest -j "$jobs" -L tsan --output-on-failure --timeout 600)
+fi
+echo "== all tests passed"

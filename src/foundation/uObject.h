@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+// The common base of everything that can be the Sender of an event.
+class TObject {
+public:
+    TObject() = default;
+    TObject(const TObject&) = default;
+    TObject& operator=(const TObject&) = default;
+    virtual ~TObject() = default;
+};
+
+// Base of every exception the core raises; carries the message as QString so that
+// the texts stay exactly as written (UTF-16, no local code page).
+class EQuillError : public std::runtime_error {
+public:
+    explicit EQuillError(const QString& aMessage)
+        : std::runtime_error(aMessage.toStdString()), fMessage(aMessage) {}
+    const QString& Message() const noexcept { return fMessage; }
+
+private:
+    QString fMessage;
+};

@@ -1,0 +1,84 @@
+// The small building blocks every subsystem uses: sets, date-time conversion, Format.
+#include "uDateTime.h"
+#include "uFormat.h"
+#include "uMainThread.h"
+#include "uObject.h"
+#include "uSet.h"
+#include "TestSupport.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <cmath>
+
+namespace {
+enum class TColour { cRed, cGreen, cBlue };
+}
+
+TEST(TSet, MaskFollowsOrdinals) {
+    TSet<TColour, std::uint16_t> s{TColour::cRed, TColour::cBlue};
+    EXPECT_EQ(s.ToMask(), 0b101);
+    EXPECT_TRUE(s.Contains(TColour::cBlue));
+    EXPECT_FALSE(s.Contains(TColour::cGreen));
+    s.Exclude(TColour::cRed).Include(TColour::cGreen);
+    EXPECT_EQ(s.ToMask(), 0b110);
+    EXPECT_EQ((TSet<TColour, std::uint16_t>::FromMask(3) * s).ToMask(), 0b010);
+}
+
+TEST(TDateTime, KnownValues) {
+    struct TCase {
+        QDateTime Qt;
+        double Days;
+    } cases[] = {
+        {QDateTime(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC), 0.0},
+        {QDateTime(QDate(1900, 1, 1), QTime(12, 0), Qt::UTC), 2.5},
+        {QDateTime(QDate(2000, 1, 1), QTime(6, 0), Qt::UTC), 36526.25},
+        {QDateTime(QDate(1899, 12, 29), QTime(6, 0), Qt::UTC), -1.25},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Qt.toString(Qt::ISODate).toStdString());
+        EXPECT_DOUBLE_EQ(DateTimeFromQt(c.Qt), c.Days);
+        EXPECT_EQ(DateTimeToQt(c.Days, Qt::UTC), c.Qt);
+    }
+}
+
+TEST(Format, ClassicSpecifiers) {
+    struct TCase {
+        const char* Format;
+        std::initializer_list<QVariant> Args;
+        const char* Expected;
+    };
+    const TCase cases[] = {
+        {"#%.6d  ", {42}, "#000042  "},
+        {"%s=%d", {QStringLiteral("a"), -7}, "a=-7"},
+        {"%5s|%-5s|", {QStringLiteral("ab"), QStringLiteral("cd")}, "   ab|cd   |"},
+        {"%.2f %x %%", {3.14159, 255}, "3.14 FF %"},
+        {"%1:s %0:s", {QStringLiteral("x"), QStringLiteral("y")}, "y x"},
+        {"%.3d", {-5}, "-005"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Format);
+        EXPECT_EQ(Format(QString::fromUtf8(c.Format), c.Args), QString::fromUtf8(c.Expected));
+    }
+}
+
+TEST(Format, BadArgumentsRaise) {
+    EXPECT_THROW(Format(QStringLiteral("%d"), {}), EQuillError);
+    EXPECT_THROW(Format(QStringLiteral("%d"), {QStringLiteral("x")}), EQuillError);
+    EXPECT_THROW(Format(QStringLiteral("%q"), {1}), EQuillError);
+    EXPECT_THROW(Format(QStringLiteral("abc %"), {1}), EQuillError);
+}
+
+TEST(MainThread, QueuedCallsRunOnTheMainThread) {
+    std::atomic<bool> ran{false};
+    QThread* seen = nullptr;
+    std::thread worker([&] {
+        EXPECT_FALSE(IsMainThread());
+        QueueToMain([&] {
+            seen = QThread::currentThread();
+            ran = true;
+        });
+    });
+    worker.join();
+    ASSERT_TRUE(WaitFor([&] { return ran.load(); }));
+    EXPECT_EQ(seen, QCoreApplication::instance()->thread());
+}

@@ -1,0 +1,124 @@
+#pragma once
+
+// Shared helpers of the test programs: temporary folders, fixtures, byte comparison,
+// waiting on the event loop, a loopback HTTP server and pseudo-terminal pairs.
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+} // namespace httplib
+
+// A temporary folder removed with the object.
+class TTempDir {
+public:
+    TTempDir();
+    QString Path() const;                       // without a trailing separator
+    QString PathWithDelim() const;              // with one, as the program's folder strings are
+    QString File(const QString& aName) const;   // Path() + "/" + aName
+    QString Write(const QString& aName, const QByteArray& aData) const; // returns the full path
+    QByteArray Read(const QString& aName) const;
+
+private:
+    QTemporaryDir fDir;
+};
+
+// Fixture files of the current test folder (tests/<folder>/fixtures).
+QString FixturePath(const QString& aName);
+QByteArray ReadFixture(const QString& aName);
+QByteArray ReadFile(const QString& aPath);
+bool WriteFile(const QString& aPath, const QByteArray& aData);
+
+// Builds bytes from hex text; blanks and line breaks are ignored ("01 00 00 00").
+QByteArray Hex(const char* aHex);
+
+// Byte-exact comparison with a readable report: the first differing offset and a hex view
+// of both sides around it.
+::testing::AssertionResult BytesEqual(const QByteArray& aExpected, const QByteArray& aActual);
+
+// Runs the event loop until aCondition holds or aTimeout passes; true when it held.
+bool WaitFor(const std::function<bool()>& aCondition,
+             std::chrono::milliseconds aTimeout = std::chrono::seconds(10));
+
+// An HTTP server on 127.0.0.1 at a free port, serving the routes a test gives it and
+// recording every request it receives.
+class THttpTestServer {
+public:
+    struct TRecorded {
+        std::string Method;
+        std::string Path;
+        std::string Query;
+        std::multimap<std::string, std::string> Headers;
+        std::string Body;
+    };
+    using THandler = std::function<void(const httplib::Request&, httplib::Response&)>;
+
+    THttpTestServer();
+    ~THttpTestServer();
+    THttpTestServer(const THttpTestServer&) = delete;
+    THttpTestServer& operator=(const THttpTestServer&) = delete;
+
+    // Routes must be added before Start. aPattern is a regular expression on the path.
+    void Get(const std::string& aPattern, THandler aHandler);
+    void Head(const std::string& aPattern, THandler aHandler);
+    void Post(const std::string& aPattern, THandler aHandler);
+    void Put(const std::string& aPattern, THandler aHandler);
+    void Delete(const std::string& aPattern, THandler aHandler);
+    // Starts listening; returns once the server accepts connections.
+    void Start();
+    void Stop();
+
+    int Port() const { return fPort; }
+    QString BaseUrl() const; // "http://127.0.0.1:<port>"
+    QString Url(const QString& aPath) const;
+    std::vector<TRecorded> Requests() const;
+    httplib::Server& Raw();
+
+private:
+    std::unique_ptr<httplib::Server> fServer;
+    std::thread fThread;
+    int fPort = 0;
+    mutable std::mutex fLock;
+    std::vector<TRecorded> fRequests;
+};
+
+// A pseudo-terminal pair: the slave side stands for a serial device the code opens by
+// name, the master side is the "device" the test writes to and reads from.
+class TPtyPair {
+public:
+    TPtyPair();
+    ~TPtyPair();
+    TPtyPair(const TPtyPair&) = delete;
+    TPtyPair& operator=(const TPtyPair&) = delete;
+
+    QString SlaveName() const { return fSlaveName; }
+    int MasterFd() const { return fMaster; }
+    bool WriteMaster(const QByteArray& aData);
+    QByteArray ReadMaster(std::chrono::milliseconds aTimeout);
+    // Pulling the device: closes the master side so readers of the slave see a hang-up.
+    void CloseMaster();
+    // Closes the slave descriptor the pair keeps open (it keeps the terminal alive
+    // until the code under test has opened it).
+    void CloseSlave();
+
+private:
+    int fMaster = -1;
+    int fSlave = -1;
+    QString fSlaveName;
+};
