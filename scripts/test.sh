@@ -17,7 +17,8 @@ echo "== tests"
 (cd "$root/build/asan" && ctest -j "$jobs" --output-on-failure --timeout 600)
 
 echo "== benchmarks (short runs)"
-bash "$root/scripts/build.sh" "$root/build/bench" -DCMAKE_BUILD_TYPE=Release -DQFMX_TESTS=OFF
+cmake -S "$root" -B "$root/build/bench" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$root/build/bench" -j "$jobs" --target qfmx_benchmarks
 while read -r b; do
   [ -n "$b" ] || continue
   echo "-- $b"
