@@ -52,16 +52,10 @@ bool WriteFile(const QString& aPath, const QByteArray& aData) {
     return f.write(aData) == aData.size();
 }
 
-#ifndef QFMX_FIXTURES_DIR
-#define QFMX_FIXTURES_DIR "."
-#endif
-
-QString FixturePath(const QString& aName) { return QStringLiteral(QFMX_FIXTURES_DIR) + u'/' + aName; }
-
-QByteArray ReadFixture(const QString& aName) {
-    QFile f(FixturePath(aName));
+QByteArray ReadFixtureFile(const QString& aPath) {
+    QFile f(aPath);
     if (!f.open(QIODevice::ReadOnly))
-        throw std::runtime_error("missing fixture " + aName.toStdString());
+        throw std::runtime_error("missing fixture " + aPath.toStdString());
     return f.readAll();
 }
 

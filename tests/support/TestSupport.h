@@ -39,9 +39,17 @@ private:
     QTemporaryDir fDir;
 };
 
-// Fixture files of the current test folder (tests/<folder>/fixtures).
-QString FixturePath(const QString& aName);
-QByteArray ReadFixture(const QString& aName);
+// Fixture files of the current test folder (tests/<folder>/fixtures). The folder is a macro
+// of each test program, so these two are compiled into the test's own files (static: the
+// support library itself sees no folder).
+#ifndef QFMX_FIXTURES_DIR
+#define QFMX_FIXTURES_DIR "."
+#endif
+QByteArray ReadFixtureFile(const QString& aPath);
+static inline QString FixturePath(const QString& aName) {
+    return QStringLiteral(QFMX_FIXTURES_DIR) + u'/' + aName;
+}
+static inline QByteArray ReadFixture(const QString& aName) { return ReadFixtureFile(FixturePath(aName)); }
 QByteArray ReadFile(const QString& aPath);
 bool WriteFile(const QString& aPath, const QByteArray& aData);
 
