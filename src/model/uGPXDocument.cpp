@@ -1,0 +1,10 @@
+#include "uGPXDocument.h"
+
+TGPXCollectionMetadata::TGPXCollectionMetadata() {
+    const TDateTime now = NowLocal();
+    TimeUTC = now;
+    DateCreatedUTC = now;
+    DateLastChangedUTC = now;
+    // The menu a collection from outside is listed under until the user renames it.
+    MenuName = QStringLiteral("Geïmporteerd");
+}
