@@ -1,0 +1,65 @@
+#pragma once
+
+// The tagged value stream in which notices and other persistent objects write their
+// published values: every value is a one-byte type tag followed by its bytes,
+// little-endian. Only the kinds the program's objects use are written; the reader also
+// takes the other string and number kinds such streams may hold.
+
+#include "uStreamUtils.h"
+
+#include <QString>
+
+#include <cstdint>
+
+// The type tags of the values.
+enum class TValueType : std::uint8_t {
+    vaNull = 0,
+    vaList = 1,
+    vaInt8 = 2,
+    vaInt16 = 3,
+    vaInt32 = 4,
+    vaExtended = 5,
+    vaString = 6,
+    vaIdent = 7,
+    vaFalse = 8,
+    vaTrue = 9,
+    vaBinary = 10,
+    vaSet = 11,
+    vaLString = 12,
+    vaNil = 13,
+    vaCollection = 14,
+    vaSingle = 15,
+    vaCurrency = 16,
+    vaDate = 17,
+    vaWString = 18,
+    vaInt64 = 19,
+    vaUTF8String = 20,
+    vaDouble = 21,
+};
+
+class TWriter {
+public:
+    explicit TWriter(TStream& aStream) : fStream(aStream) {}
+    // ASCII text up to 255 characters as vaString (tag, one length byte, the characters),
+    // longer ASCII text as vaLString, anything else as vaUTF8String.
+    void WriteString(const QString& aValue);
+    // vaDouble: the tag and the 8-byte float.
+    void WriteDouble(double aValue);
+
+private:
+    TStream& fStream;
+};
+
+// Raises EReadError when the stream ends early or holds a value of another kind.
+class TReader {
+public:
+    explicit TReader(TStream& aStream) : fStream(aStream) {}
+    QString ReadString();
+    // A double; single, integer and 80-bit extended values are widened.
+    double ReadDouble();
+
+private:
+    TValueType ReadValueType();
+    QByteArray ReadBytes(qint64 aCount);
+    TStream& fStream;
+};

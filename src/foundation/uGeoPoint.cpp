@@ -1,0 +1,266 @@
+#include "uGeoPoint.h"
+
+#include "TPUMar1.h"
+#include "uFormat.h"
+#include "uLogging.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr double cDegToRad = 0.017453292519943295;
+
+bool SameWithin(double a, double b) {
+    const double tolerance = std::max(std::min(std::fabs(a), std::fabs(b)) * 1e-12, 1e-12);
+    return std::fabs(a - b) <= tolerance;
+}
+} // namespace
+
+bool TGeoPointF::Equals(double aLat, double aLng) const {
+    return SameWithin(Lat, aLat) && SameWithin(Lng, aLng);
+}
+
+TGeoPoint::TGeoPoint(double aLat, double aLng) {
+    TGeoPoint::Clear();
+    fGUID = QUuid::createUuid();
+    fLatitude = aLat;
+    fLongitude = aLng;
+}
+
+void TGeoPoint::Assign(const TObject* aSrc) {
+    if (const auto* src = dynamic_cast<const TGeoPoint*>(aSrc)) {
+        fLatitude = src->fLatitude;
+        fLongitude = src->fLongitude;
+        fAltitude = src->fAltitude;
+    }
+}
+
+void TGeoPoint::Clear() {
+    fLatitude = 0;
+    fLongitude = 0;
+    fAltitude = 0;
+    fTagObject = nullptr;
+    fTagString.clear();
+    fTagInt = 0;
+    fTagBool = false;
+    fSelected = false;
+}
+
+double TGeoPoint::RoundTo6(double Value) {
+    // nearbyint follows the default rounding mode, which is to nearest with ties to even.
+    return std::nearbyint(Value * 1000000) * 0.000001;
+}
+
+void TGeoPoint::ApplyLatitude(double Value) {
+    fLatitude = RoundTo6(Value);
+    fLatR = fLatitude * cDegToRad;
+}
+
+void TGeoPoint::ApplyLongitude(double Value) {
+    fLongitude = RoundTo6(Value);
+    fLngR = fLongitude * cDegToRad;
+}
+
+void TGeoPoint::SetLatitude(double Value) {
+    // Compared unrounded on purpose: a value that differs only beyond the sixth decimal
+    // still counts as an edit, although the stored latitude stays the same.
+    if (Value == fLatitude)
+        return;
+    ApplyLatitude(Value);
+    SetHasChanged();
+    if (OnPositionChanged)
+        OnPositionChanged(this);
+}
+
+void TGeoPoint::SetLongitude(double Value) {
+    if (Value == fLongitude)
+        return;
+    ApplyLongitude(Value);
+    SetHasChanged();
+    if (OnPositionChanged)
+        OnPositionChanged(this);
+}
+
+void TGeoPoint::SetPosition(double aLat, double aLng) {
+    bool changed = false;
+    if (aLat != fLatitude) {
+        ApplyLatitude(aLat);
+        changed = true;
+    }
+    if (aLng != fLongitude) {
+        ApplyLongitude(aLng);
+        changed = true;
+    }
+    if (!changed)
+        return;
+    SetHasChanged();
+    if (OnPositionChanged)
+        OnPositionChanged(this);
+}
+
+void TGeoPoint::SetAltitude(double Value) {
+    if (Value == fAltitude)
+        return;
+    fAltitude = Value;
+    SetHasChanged();
+}
+
+void TGeoPoint::SetGUID(const QUuid& Value) {
+    if (Value == fGUID)
+        return;
+    fGUID = Value;
+    SetHasChanged();
+}
+
+void TGeoPoint::SetHasChanged() {
+    if (fUpdating)
+        return;
+    fHasChanged = true;
+    if (OnHasChanged)
+        OnHasChanged(this);
+}
+
+bool TGeoPoint::IsEmpty() const {
+    return fLatitude == 0 && fLongitude == 0 && fAltitude == 0;
+}
+
+bool TGeoPoint::IsValid() const {
+    return !IsEmpty() && fLatitude > -90 && fLatitude < 90 && fLongitude > -180 && fLongitude < 180;
+}
+
+bool TGeoPoint::EqualPosition(const TGeoPoint& aPt) const {
+    return fLatitude == aPt.fLatitude && fLongitude == aPt.fLongitude && fAltitude == aPt.fAltitude;
+}
+
+bool TGeoPoint::EqualPosition(double aLat, double aLng) const {
+    return fLatitude == aLat && fLongitude == aLng;
+}
+
+bool TGeoPoint::EqualPosition(double aLat, double aLng, double aAlt) const {
+    return fLatitude == aLat && fLongitude == aLng && fAltitude == aAlt;
+}
+
+double TGeoPoint::DistanceTo(double aLat, double aLng) const {
+    return LOXODROOMVERHEID(fLatitude, fLongitude, aLat, aLng);
+}
+
+double TGeoPoint::BearingTo(double aLat, double aLng) const {
+    return LOXODROOMKOERS(fLatitude, fLongitude, aLat, aLng);
+}
+
+void TGeoPoint::ToStream(TStream* aStream) const {
+    if (!aStream)
+        return;
+    WriteGUID(*aStream, fGUID);
+    WriteDouble(*aStream, fLatitude);
+    WriteDouble(*aStream, fLongitude);
+    WriteDouble(*aStream, fAltitude);
+}
+
+void TGeoPoint::SaveToStream(TStream* aStream) {
+    if (!aStream)
+        return;
+    ToStream(aStream);
+    fHasChanged = false;
+}
+
+void TGeoPoint::LoadFromStream(TStream* aStream) {
+    if (!aStream)
+        return;
+    fGUID = ReadGUID(*aStream);
+    fLatitude = ReadDouble(*aStream);
+    fLongitude = ReadDouble(*aStream);
+    fAltitude = ReadDouble(*aStream);
+    fHasChanged = false;
+}
+
+void TGeoPoint::Write(TWriter* aWriter) const {
+    if (!aWriter)
+        return;
+    aWriter->WriteString(GUIDToString(fGUID));
+    aWriter->WriteDouble(fLatitude);
+    aWriter->WriteDouble(fLongitude);
+    aWriter->WriteDouble(fAltitude);
+}
+
+void TGeoPoint::Read(TReader* aReader) {
+    if (!aReader)
+        return;
+    fGUID = StringToGUID(aReader->ReadString());
+    fLatitude = aReader->ReadDouble();
+    fLongitude = aReader->ReadDouble();
+    fAltitude = aReader->ReadDouble();
+}
+
+QString TGeoPoint::JSONQuote(const QString& aValue) {
+    QString out;
+    out.reserve(aValue.size() + 2);
+    out += QLatin1Char('"');
+    for (QChar c : aValue) {
+        const ushort u = c.unicode();
+        if (c == QLatin1Char('"'))
+            out += QLatin1String("\\\"");
+        else if (c == QLatin1Char('\\'))
+            out += QLatin1String("\\\\");
+        else if (u < 32 || u > 127)
+            out += QStringLiteral("\\u%1").arg(u, 4, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    out += QLatin1Char('"');
+    return out;
+}
+
+QString TGeoPoint::JSONNumber(double aValue) {
+    // JSON has no NaN or infinity; null keeps the text readable and FromJSON skips it.
+    if (!std::isfinite(aValue))
+        return QStringLiteral("null");
+    QString text = QString::number(aValue, 'g', 15);
+    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit() || c == QLatin1Char('-'); }))
+        text += QLatin1String(".0");
+    return text;
+}
+
+QString TGeoPoint::JSONMembers() const {
+    return QStringLiteral("\"GUID\":%1,\"Latitude\":%2,\"Longitude\":%3,\"Altitude\":%4")
+        .arg(JSONQuote(GUIDToString(fGUID)), JSONNumber(fLatitude), JSONNumber(fLongitude),
+             JSONNumber(fAltitude));
+}
+
+QString TGeoPoint::ToJSON() const {
+    return QLatin1Char('{') + JSONMembers() + QLatin1Char('}');
+}
+
+void TGeoPoint::FromJSON(const QString& aJSON) {
+    const QString text = aJSON.trimmed();
+    if (text.isEmpty())
+        return;
+    const auto json = nlohmann::ordered_json::parse(text.toStdString(), nullptr, false);
+    if (json.is_discarded() || !json.is_object())
+        return;
+    BeginUpdate();
+    try {
+        if (const auto it = json.find("GUID"); it != json.end()) {
+            const QString value =
+                QString::fromStdString(it->is_string() ? it->get<std::string>() : it->dump());
+            QUuid guid;
+            if (TryStringToGUID(value, guid))
+                SetGUID(guid);
+            else
+                LogWarning(Format(QStringLiteral("TGeoPoint.FromJSON: invalid GUID value \"%s\", ignored"),
+                                  {value}));
+        }
+        if (const auto it = json.find("Latitude"); it != json.end() && it->is_number())
+            SetLatitude(it->get<double>());
+        if (const auto it = json.find("Longitude"); it != json.end() && it->is_number())
+            SetLongitude(it->get<double>());
+        if (const auto it = json.find("Altitude"); it != json.end() && it->is_number())
+            SetAltitude(it->get<double>());
+    } catch (...) {
+        EndUpdate();
+        throw;
+    }
+    EndUpdate();
+}

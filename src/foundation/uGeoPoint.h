@@ -1,0 +1,138 @@
+#pragma once
+
+#include "uComponentStream.h"
+#include "uObject.h"
+#include "uStreamUtils.h"
+
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <vector>
+
+using TNotifyEvent = std::function<void(TObject* Sender)>;
+
+// A plain pair of coordinates in degrees.
+struct TGeoPointF {
+    double Lat = 0;
+    double Lng = 0;
+
+    // Equal within the default tolerance |a − b| ≤ max(min(|a|, |b|) × 1e-12, 1e-12).
+    bool Equals(double aLat, double aLng) const;
+    bool IsZero() const { return Equals(0, 0); }
+    void Zero() { Lat = Lng = 0; }
+};
+using TGeoArray = std::vector<TGeoPointF>;
+
+// The position object every geographic object of the program builds on: an identity, a
+// position in degrees (north and east positive) with an altitude, free tag slots, a
+// selection mark and a change flag with its events.
+//
+// Positions set through the setters are rounded to 6 decimals (about 0.1 m), so that what
+// the user edits compares equal to what the files hold; construction, assignment and
+// loading keep values exactly as given so that nothing read from a file is ever altered.
+class TGeoPoint : public TObject {
+public:
+    // Stores the position unrounded and gives the point a new GUID. A subclass clears its
+    // own fields in its own constructor (the base constructor cannot reach them).
+    explicit TGeoPoint(double aLat = 0, double aLng = 0);
+    TGeoPoint(const TGeoPoint&) = delete;
+    TGeoPoint& operator=(const TGeoPoint&) = delete;
+    ~TGeoPoint() override = default;
+
+    // Copies latitude, longitude and altitude exactly when aSrc is a position; identity,
+    // tags, selection, change flag and events stay. Anything else is ignored.
+    virtual void Assign(const TObject* aSrc);
+    // Position, altitude and tags to 0/empty; identity, change flag and events stay.
+    virtual void Clear();
+
+    // The binary form: GUID, latitude, longitude, altitude. Nothing without a stream.
+    virtual void ToStream(TStream* aStream) const;
+    // ToStream, then the change flag is cleared.
+    void SaveToStream(TStream* aStream);
+    // Reads the binary form exactly as stored and clears the change flag.
+    virtual void LoadFromStream(TStream* aStream);
+    // The tagged-value form used by notices.
+    virtual void Write(TWriter* aWriter) const;
+    virtual void Read(TReader* aReader);
+    // Compact JSON {"GUID","Latitude","Longitude","Altitude"}; bad input to FromJSON is
+    // ignored (a bad GUID is logged), never raised.
+    virtual void FromJSON(const QString& aJSON);
+    virtual QString ToJSON() const;
+
+    const QUuid& GUID() const { return fGUID; }
+    void SetGUID(const QUuid& Value);
+    double Latitude() const { return fLatitude; }
+    double Longitude() const { return fLongitude; }
+    double Lat() const { return fLatitude; }
+    double Lng() const { return fLongitude; }
+    double LatR() const { return fLatR; }
+    double LngR() const { return fLngR; }
+    double Altitude() const { return fAltitude; }
+    void SetLatitude(double Value);
+    void SetLongitude(double Value);
+    void SetPosition(double aLat, double aLng);
+    void SetAltitude(double Value);
+
+    const QString& TagString() const { return fTagString; }
+    void SetTagString(const QString& Value) { fTagString = Value; }
+    TObject* TagObject() const { return fTagObject; }
+    void SetTagObject(TObject* Value) { fTagObject = Value; }
+    int TagInt() const { return fTagInt; }
+    void SetTagInt(int Value) { fTagInt = Value; }
+    bool TagBool() const { return fTagBool; }
+    void SetTagBool(bool Value) { fTagBool = Value; }
+    bool Selected() const { return fSelected; }
+    void SetSelected(bool Value) { fSelected = Value; }
+    void Select() { SetSelected(true); }
+    void UnSelect() { SetSelected(false); }
+
+    bool HasChanged() const { return GetHasChanged(); }
+    bool GetHasChanged() const { return fHasChanged; }
+    // Marks the point changed and raises OnHasChanged, except inside an update bracket.
+    void SetHasChanged();
+    void BeginUpdate() { fUpdating = true; }
+    void EndUpdate() { fUpdating = false; }
+
+    bool IsEmpty() const;
+    bool NoPositionAvailable() const { return IsEmpty(); }
+    bool IsValid() const;
+    bool EqualPosition(const TGeoPoint& aPt) const;
+    bool EqualPosition(double aLat, double aLng) const;
+    bool EqualPosition(double aLat, double aLng, double aAlt) const;
+    // Rhumb-line distance (nautical miles) and course (degrees) to the given position.
+    double DistanceTo(double aLat, double aLng) const;
+    double BearingTo(double aLat, double aLng) const;
+
+    TNotifyEvent OnHasChanged;
+    TNotifyEvent OnPositionChanged;
+
+    // Value × 1 000 000 rounded to an integer with halves to even, × 0.000001.
+    static double RoundTo6(double Value);
+
+protected:
+    // The JSON members without the braces, so subclasses can add theirs after them.
+    virtual QString JSONMembers() const;
+    // Quotes and escapes a text for JSON: characters below 32 and above 127 as \u sequences.
+    static QString JSONQuote(const QString& aValue);
+    // A number in general format with up to 15 significant digits; integral values get ".0".
+    static QString JSONNumber(double aValue);
+
+private:
+    void ApplyLatitude(double Value);
+    void ApplyLongitude(double Value);
+
+    bool fHasChanged = false;
+    bool fUpdating = false;
+    QUuid fGUID;
+    double fLatitude = 0;
+    double fLongitude = 0;
+    double fAltitude = 0;
+    double fLatR = 0;
+    double fLngR = 0;
+    TObject* fTagObject = nullptr;
+    QString fTagString;
+    int fTagInt = 0;
+    bool fTagBool = false;
+    bool fSelected = false;
+};
