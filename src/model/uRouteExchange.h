@@ -1,0 +1,73 @@
+#pragma once
+
+// Reading and writing the documents through which routes are exchanged with other programs
+// and with the account service: GPX 1.1, KML and KMZ. The route itself fills from and writes
+// out of the plain structures here, so the documents can be handled (and tested) on their own.
+
+#include "uRouteTypes.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <vector>
+
+// Imports refuse anything bigger than this: a route of a hundred thousand points is a few
+// megabytes, and a larger file (or a KMZ entry that unpacks to more) is a mistake or an attack.
+inline constexpr qint64 cMaxRouteDocumentBytes = 64LL * 1024 * 1024;
+inline constexpr int cMaxRouteDocumentPoints = 500000;
+
+struct TRouteExchangePoint {
+    double Lat = 0;
+    double Lng = 0;
+    QString Name;
+};
+
+struct TRouteExchangeData {
+    QString Title;
+    std::vector<TRouteExchangePoint> Points;
+};
+
+// Numbers in exchange files: "." as decimal point, no grouping, shortest text of at most 15
+// significant digits, and never an exponent (GPX coordinates are xsd:decimal).
+QString FormatExchangeNumber(double aValue);
+// Strict reading of such a number: a decimal comma, NaN and infinities do not parse.
+bool TryParseExchangeNumber(const QString& aText, double& aValue);
+// Latitude and longitude as numbers within +-90 and +-180, bounds included.
+bool TryReadCoordinates(const QString& aLatText, const QString& aLngText, double& aLat, double& aLng);
+
+// Fills aData from a KML or GPX text. On failure aError says why (and, for a bad point, which
+// one) and aData is to be discarded. The reasons and warnings are those the import reports.
+bool ReadKMLDocument(const QString& aText, TRouteExchangeData& aData, TRouteImportError& aError);
+bool ReadGPXDocument(const QString& aText, TRouteExchangeData& aData, TRouteImportError& aError);
+
+// Reads the KML text out of a KMZ archive: its first entry must be the KML document.
+bool ReadKMZArchive(const QString& aFilename, QString& aKML, TRouteImportError& aError);
+
+// What the writers need of a route.
+struct TRouteExchangeOutput {
+    QString Title;
+    QString Description;
+    QUuid GUID;
+    qint64 CreatedUnixSeconds = 0; // creation time, UTC
+    QString TimeUTC;               // ISO 8601 with milliseconds and "Z", for the GPX metadata
+    std::vector<TRouteExchangePoint> Points;
+};
+
+QString WriteGPXDocument(const TRouteExchangeOutput& aRoute);
+QString WriteKMLDocument(const TRouteExchangeOutput& aRoute);
+
+// Writes a document as UTF-8 with byte-order mark, through a temporary file that replaces
+// aFilename only once it is complete. Raises EQuillError when that fails.
+void WriteExchangeFile(const QString& aFilename, const QString& aText);
+// Writes a KMZ archive holding aKML as its only, deflated entry aEntryName; the archive is
+// replaced only once it is complete. Raises EQuillError with the failing step's message.
+void WriteKMZArchive(const QString& aArchive, const QString& aEntryName, const QString& aKML);
+
+// Reads a text file as UTF-8 (a byte-order mark is skipped). False when it cannot be read or
+// is larger than cMaxRouteDocumentBytes (aTooLarge tells which).
+bool LoadExchangeText(const QString& aFilename, QString& aText, bool& aTooLarge);
+
+// The title as the GPX shows it: 16 characters or more become the first 12 and "...".
+QString ShortenExchangeName(const QString& aValue);

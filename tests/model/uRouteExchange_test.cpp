@@ -1,0 +1,624 @@
+#include "uRouteExchange.h"
+
+#include "TestSupport.h"
+#include "uObject.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QXmlStreamReader>
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <map>
+
+namespace {
+
+QString Kml(const QString& aPlacemarkBody, const QString& aPlacemarkTag = QStringLiteral("<Placemark>")) {
+    return QStringLiteral("<kml xmlns=\"http://www.opengis.net/kml/2.2\"><Document>") + aPlacemarkTag +
+           aPlacemarkBody + QStringLiteral("</Placemark></Document></kml>");
+}
+
+QString KmlLine(const QString& aCoordinates) {
+    return Kml(QStringLiteral("<LineString><coordinates>") + aCoordinates +
+               QStringLiteral("</coordinates></LineString>"));
+}
+
+TRouteExchangeOutput SampleRoute() {
+    TRouteExchangeOutput r;
+    r.Title = QStringLiteral("Vecht & Amstel <Loenen> \"tocht\"");
+    r.Description = QStringLiteral("Over de Vecht");
+    r.GUID = QUuid::fromString(QStringLiteral("{0A1B2C3D-0005-6071-8293-A4B5C6D7E8F9}"));
+    r.CreatedUnixSeconds = 1714564830;
+    r.TimeUTC = QStringLiteral("2024-05-01T12:00:30.123Z");
+    r.Points = {{52.1, 5.1, QStringLiteral("Start")},
+                {52.15, 5.125, QString()},
+                {52.2, 5.15, QStringLiteral("A very long point name")},
+                {0.000001, -0.5, QString()},
+                {52.3, 5.2, QStringLiteral("End")}};
+    return r;
+}
+
+bool RunTool(const QString& aTool, const QStringList& aArgs, QString* aOutput = nullptr) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(aTool, aArgs);
+    if (!p.waitForFinished(60000))
+        return false;
+    const QString out = QString::fromUtf8(p.readAll());
+    if (aOutput)
+        *aOutput = out;
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// The structure rules of the GPX 1.1 schema that our writer can break: namespace, version,
+// the order of child elements, coordinates as bounded decimals, times as xsd:dateTime and
+// extension content from other namespaces only.
+QString CheckGPX11Structure(const QString& aText) {
+    const QString ns = QStringLiteral("http://www.topografix.com/GPX/1/1");
+    const QStringList wptOrder = {"ele",  "time", "magvar",        "geoidheight", "name",      "cmt", "desc",
+                                  "src",  "link", "sym",           "type",        "fix",       "sat", "hdop",
+                                  "vdop", "pdop", "ageofdgpsdata", "dgpsid",      "extensions"};
+    const std::map<QString, QStringList> order = {
+        {"gpx", {"metadata", "wpt", "rte", "trk", "extensions"}},
+        {"metadata",
+         {"name", "desc", "author", "copyright", "link", "time", "keywords", "bounds", "extensions"}},
+        {"rte", {"name", "cmt", "desc", "src", "link", "number", "type", "extensions", "rtept"}},
+        {"trk", {"name", "cmt", "desc", "src", "link", "number", "type", "extensions", "trkseg"}},
+        {"trkseg", {"trkpt", "extensions"}},
+        {"rtept", wptOrder},
+        {"trkpt", wptOrder},
+        {"wpt", wptOrder}};
+    const QRegularExpression decimal(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)$"));
+    const QRegularExpression dateTime(
+        QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d(\\.\\d+)?(Z|[+-]\\d\\d:\\d\\d)?$"));
+    struct TLevel {
+        QString Name;
+        int Last = -1;
+    };
+    std::vector<TLevel> stack;
+    QXmlStreamReader xml(aText);
+    bool inExtensions = false;
+    int extensionsDepth = 0;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            const QString name = xml.name().toString();
+            if (inExtensions) {
+                if (static_cast<int>(stack.size()) == extensionsDepth && xml.namespaceUri() == ns)
+                    return "extension element in the GPX namespace: " + name;
+                stack.push_back({name});
+                continue;
+            }
+            if (xml.namespaceUri() != ns)
+                return "element outside the GPX namespace: " + name;
+            if (stack.empty()) {
+                if (name != "gpx")
+                    return "root is " + name;
+                if (xml.attributes().value("version") != u"1.1")
+                    return "version is not 1.1";
+                if (xml.attributes().value("creator").isEmpty())
+                    return "no creator";
+            } else {
+                TLevel& parent = stack.back();
+                const auto it = order.find(parent.Name);
+                if (it == order.end())
+                    return "element " + name + " inside simple element " + parent.Name;
+                const int index = static_cast<int>(it->second.indexOf(name));
+                if (index < 0)
+                    return name + " is not allowed in " + parent.Name;
+                if (index < parent.Last)
+                    return name + " out of order in " + parent.Name;
+                parent.Last = index;
+            }
+            if (name == "rtept" || name == "trkpt" || name == "wpt") {
+                const QString lat = xml.attributes().value("lat").toString();
+                const QString lon = xml.attributes().value("lon").toString();
+                if (!decimal.match(lat).hasMatch() || !decimal.match(lon).hasMatch())
+                    return "coordinates are not decimals: " + lat + "," + lon;
+                if (lat.toDouble() < -90 || lat.toDouble() > 90 || lon.toDouble() < -180 ||
+                    lon.toDouble() >= 180)
+                    return "coordinates out of range: " + lat + "," + lon;
+            }
+            stack.push_back({name});
+            if (name == "extensions") {
+                inExtensions = true;
+                extensionsDepth = static_cast<int>(stack.size());
+            } else if (name == "time") {
+                if (!dateTime.match(xml.readElementText()).hasMatch())
+                    return "time is not an xsd:dateTime";
+                stack.pop_back();
+            } else if (name == "number") {
+                bool ok = false;
+                if (xml.readElementText().toUInt(&ok), !ok)
+                    return "number is not a non-negative integer";
+                stack.pop_back();
+            }
+        } else if (xml.isEndElement()) {
+            if (inExtensions && static_cast<int>(stack.size()) == extensionsDepth)
+                inExtensions = false;
+            stack.pop_back();
+        }
+    }
+    if (xml.hasError())
+        return "not well-formed: " + xml.errorString();
+    return {};
+}
+
+void WriteZip(const QString& aPath, const std::vector<std::pair<QString, QByteArray>>& aEntries) {
+    int error = 0;
+    zip_t* z = zip_open(QFile::encodeName(aPath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(z, nullptr);
+    for (const auto& [name, data] : aEntries) {
+        zip_source_t* s = zip_source_buffer(z, data.constData(), static_cast<zip_uint64_t>(data.size()), 0);
+        ASSERT_GE(zip_file_add(z, name.toUtf8().constData(), s, ZIP_FL_ENC_UTF_8), 0);
+    }
+    ASSERT_EQ(zip_close(z), 0);
+}
+
+} // namespace
+
+TEST(RouteExchange, NumbersUseThePointAndNoExponent) {
+    const std::pair<double, const char*> cases[] = {{52.5, "52.5"},
+                                                    {5, "5"},
+                                                    {-4.123456789012345, "-4.12345678901235"},
+                                                    {0, "0"},
+                                                    {0.000001, "0.000001"},
+                                                    {-1.5e-7, "-0.00000015"},
+                                                    {179.999999, "179.999999"},
+                                                    {1e-5, "0.00001"}};
+    for (const auto& [value, text] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(FormatExchangeNumber(value), QString::fromLatin1(text));
+        double back = 0;
+        ASSERT_TRUE(TryParseExchangeNumber(FormatExchangeNumber(value), back));
+        EXPECT_NEAR(back, value, 1e-14);
+    }
+    for (const char* bad : {"52,5", "nan", "inf", "", "0x10", "1.5abc"}) {
+        double v = 0;
+        EXPECT_FALSE(TryParseExchangeNumber(QString::fromLatin1(bad), v)) << bad;
+    }
+}
+
+TEST(RouteExchange, ReadsKML) {
+    using K = TRouteImportErrorKind;
+    struct TCase {
+        const char* Name;
+        QString Text;
+        TRouteImportError Error;
+        int Points;
+        QString Title;
+    };
+    const QString ext =
+        QStringLiteral("<ExtendedData><orvendqm:name>Vecht &amp; Amstel</orvendqm:name></ExtendedData>");
+    const TCase cases[] = {
+        {"two tuples separated by a space", KmlLine("5.1,52.3,0 5.2,52.4,0"), {}, 2, ""},
+        {"line breaks, semicolons and tabs separate tuples",
+         KmlLine("\r\n5.1,52.3\n5.15,52.35;5.2,52.4\t5.3,52.5\r\n"),
+         {},
+         4,
+         ""},
+        {"title from the extended data",
+         Kml(ext + "<LineString><coordinates>5.1,52.3 5.2,52.4</coordinates></LineString>"),
+         {},
+         2,
+         "Vecht & Amstel"},
+        {"a plain name is no title",
+         Kml("<name>Plain</name><LineString><coordinates>5.1,52.3 5.2,52.4</coordinates></LineString>"),
+         {},
+         2,
+         ""},
+        {"point placemarks before the line are passed over",
+         "<kml><Document><Placemark><Point><coordinates>1,2</coordinates></Point></Placemark><Placemark>" +
+             ext +
+             "<LineString><coordinates>5.1,52.3 "
+             "5.2,52.4</coordinates></LineString></Placemark></Document></kml>",
+         {},
+         2,
+         "Vecht & Amstel"},
+        {"a placemark start tag with attributes is not recognised",
+         Kml("<LineString><coordinates>5.1,52.3 5.2,52.4</coordinates></LineString>",
+             "<Placemark id=\"p1\">"),
+         {K::rieNoRoute, 0},
+         0,
+         ""},
+        {"empty text", "", {K::rieNoRoute, 0}, 0, ""},
+        {"placemark without a line",
+         Kml("<Point><coordinates>5.1,52.3</coordinates></Point>"),
+         {K::rieNoRoute, 0},
+         0,
+         ""},
+        {"no coordinates", KmlLine("  \r\n "), {K::rieNoPoints, 0}, 0, ""},
+        {"one coordinate", KmlLine("5.1,52.3"), {K::rieTooFewPoints, 0}, 0, ""},
+        {"a space after the comma splits the tuple",
+         KmlLine("5.1, 52.3 5.2,52.4"),
+         {K::rieInvalidPoint, 1},
+         0,
+         ""},
+        {"bad end point", KmlLine("5.1,52.3 5.15,52.35 5.2;52.4"), {K::rieInvalidPoint, 4}, 0, ""},
+        {"bad middle point", KmlLine("5.1,52.3 x,52.35 5.2,52.4"), {K::rieInvalidPoint, 2}, 0, ""},
+        {"latitude 90 is accepted", KmlLine("5.1,90 5.2,52.4"), {}, 2, ""},
+        {"latitude beyond 90 fails", KmlLine("5.1,90.000001 5.2,52.4"), {K::rieInvalidPoint, 1}, 0, ""},
+        {"longitude beyond 180 fails", KmlLine("5.1,52 180.5,52.4"), {K::rieInvalidPoint, 2}, 0, ""},
+        {"malformed XML",
+         "<kml><Document><Placemark><LineString><coordinates>5.1,52.3 5.2,52.4</coordinates>"
+         "</LineString></Placemark></kml>",
+         {K::rieInvalidXML, 0},
+         0,
+         ""},
+        {"entity declarations are refused",
+         "<?xml version=\"1.0\"?><!DOCTYPE kml [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b "
+         "\"&a;&a;&a;&a;&a;&a;\">]>" +
+             Kml("<ExtendedData><orvendqm:name>&b;</orvendqm:name></ExtendedData><LineString><coordinates>"
+                 "5.1,52.3 5.2,52.4</coordinates></LineString>"),
+         {K::rieInvalidXML, 0},
+         0,
+         ""},
+        {"undeclared entity", KmlLine("5.1,52.3 &x; 5.2,52.4"), {K::rieInvalidXML, 0}, 0, ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TRouteExchangeData data;
+        TRouteImportError error{TRouteImportErrorKind::rieUnknown, 0};
+        const bool ok = ReadKMLDocument(c.Text, data, error);
+        EXPECT_EQ(ok, c.Error.Kind == K::rieNone);
+        EXPECT_EQ(error.Kind, c.Error.Kind);
+        EXPECT_EQ(error.PointIndex, c.Error.PointIndex);
+        if (ok) {
+            EXPECT_EQ(static_cast<int>(data.Points.size()), c.Points);
+            EXPECT_EQ(data.Title, c.Title);
+        }
+    }
+
+    TRouteExchangeData data;
+    TRouteImportError error;
+    ASSERT_TRUE(ReadKMLDocument(KmlLine("5.1,52.3,0 5.2,52.4,0"), data, error));
+    EXPECT_EQ(data.Points[0].Lat, 52.3);
+    EXPECT_EQ(data.Points[0].Lng, 5.1);
+    EXPECT_EQ(data.Points[1].Lat, 52.4);
+    EXPECT_EQ(data.Points[1].Lng, 5.2);
+}
+
+TEST(RouteExchange, ReadsGPX) {
+    using K = TRouteImportErrorKind;
+    const QString head =
+        QStringLiteral("<?xml version=\"1.0\"?><gpx xmlns=\"http://www.topografix.com/GPX/1/1\">");
+    const QString tail = QStringLiteral("</gpx>");
+    struct TCase {
+        const char* Name;
+        QString Body;
+        TRouteImportError Error;
+        QStringList Names; // of the points read
+        QString Title;
+    };
+    const QString trk =
+        QStringLiteral("<trk><trkseg><trkpt lat=\"52.1\" lon=\"5.1\"><name>n1</name><sym>S1</sym></trkpt>"
+                       "<trkpt lat=\"52.2\" lon=\"5.2\"><sym>S2</sym></trkpt></trkseg></trk>");
+    const TCase cases[] = {
+        {"route wins over track",
+         trk + "<rte><name>Vecht &amp; co</name><rtept lat=\"52.1\" lon=\"5.1\"><name>A</name></rtept>"
+               "<rtept lat=\"52.2\" lon=\"5.2\"><name>B &lt;2&gt;</name></rtept></rte>",
+         {},
+         {"A", "B <2>"},
+         "Vecht & co"},
+        {"track points take their names from the symbols", trk, {}, {"S1", "S2"}, "n1"},
+        {"empty elements with single quotes, lon before lat",
+         "<rte><rtept lon='5.1' lat='52.1'/><rtept lon='5.2' lat='52.2'/></rte>",
+         {},
+         {"", ""},
+         ""},
+        {"empty route element is passed over",
+         "<rte/><rte><name>R</name><rtept lat=\"1\" lon=\"2\"/><rtept lat=\"3\" lon=\"4\"/></rte>",
+         {},
+         {"", ""},
+         "R"},
+        {"name in CDATA",
+         "<rte><name><![CDATA[Cd <x>]]></name><rtept lat=\"1\" lon=\"2\"/><rtept lat=\"3\" lon=\"4\"/></rte>",
+         {},
+         {"", ""},
+         "Cd <x>"},
+        {"a point name in other letter case",
+         "<rte><rtept lat=\"1\" lon=\"2\"><NAME>up</NAME></rtept><rtept lat=\"3\" lon=\"4\"/></rte>",
+         {},
+         {"up", ""},
+         ""},
+        {"track without segment", "<trk><name>T</name></trk>", {K::rieNoRoute, 0}, {}, ""},
+        {"waypoints only", "<wpt lat=\"1\" lon=\"2\"/>", {K::rieNoRoute, 0}, {}, ""},
+        {"route without points", "<rte><name>R</name></rte>", {K::rieNoPoints, 0}, {}, ""},
+        {"route of one point", "<rte><rtept lat=\"1\" lon=\"2\"/></rte>", {K::rieTooFewPoints, 0}, {}, ""},
+        {"decimal comma",
+         "<rte><rtept lat=\"1\" lon=\"2\"/><rtept lat=\"52,5\" lon=\"4\"/></rte>",
+         {K::rieInvalidPoint, 2},
+         {},
+         ""},
+        {"missing longitude",
+         "<rte><rtept lat=\"1\"/><rtept lat=\"3\" lon=\"4\"/></rte>",
+         {K::rieInvalidPoint, 1},
+         {},
+         ""},
+        {"latitude 90 accepted, 90.000001 not",
+         "<rte><rtept lat=\"90\" lon=\"2\"/><rtept lat=\"90.000001\" lon=\"4\"/></rte>",
+         {K::rieInvalidPoint, 2},
+         {},
+         ""},
+        {"infinite coordinate",
+         "<rte><rtept lat=\"inf\" lon=\"2\"/><rtept lat=\"3\" lon=\"4\"/></rte>",
+         {K::rieInvalidPoint, 1},
+         {},
+         ""},
+        {"unclosed point",
+         "<rte><rtept lat=\"1\" lon=\"2\"><rtept lat=\"3\" lon=\"4\"/></rte>",
+         {K::rieInvalidXML, 0},
+         {},
+         ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TRouteExchangeData data;
+        TRouteImportError error{TRouteImportErrorKind::rieUnknown, 0};
+        const bool ok = ReadGPXDocument(head + c.Body + tail, data, error);
+        EXPECT_EQ(ok, c.Error.Kind == K::rieNone);
+        EXPECT_EQ(error.Kind, c.Error.Kind);
+        EXPECT_EQ(error.PointIndex, c.Error.PointIndex);
+        if (ok) {
+            QStringList names;
+            for (const auto& p : data.Points)
+                names.append(p.Name);
+            EXPECT_EQ(names, c.Names);
+            EXPECT_EQ(data.Title, c.Title);
+        }
+    }
+    TRouteExchangeData data;
+    TRouteImportError error;
+    EXPECT_FALSE(ReadGPXDocument(QString(), data, error));
+    EXPECT_EQ(error.Kind, K::rieNoRoute);
+}
+
+TEST(RouteExchange, RefusesDocumentsWithMorePointsThanARouteCanHave) {
+    QString coordinates;
+    coordinates.reserve((cMaxRouteDocumentPoints + 1) * 8);
+    for (int i = 0; i <= cMaxRouteDocumentPoints; ++i)
+        coordinates += QStringLiteral("1,2 ");
+    TRouteExchangeData data;
+    TRouteImportError error;
+    EXPECT_FALSE(ReadKMLDocument(KmlLine(coordinates), data, error));
+    EXPECT_EQ(error.Kind, TRouteImportErrorKind::rieTooLarge);
+    EXPECT_TRUE(data.Points.empty());
+}
+
+TEST(RouteExchange, WrittenGPXIsValidGPX11AndReadsBack) {
+    const TRouteExchangeOutput route = SampleRoute();
+    const QString text = WriteGPXDocument(route);
+    EXPECT_TRUE(text.startsWith(
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<gpx")));
+    EXPECT_TRUE(text.endsWith(QStringLiteral("</trk>\r\n</gpx>\r\n")));
+    EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("[^\\r]\\n"))));
+    EXPECT_EQ(CheckGPX11Structure(text), QString());
+    // Shortened title and point names, default names for unnamed points, the symbols.
+    EXPECT_TRUE(text.contains(QStringLiteral("    <name>Vecht &amp; Amst...</name>\r\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("      <name>W1</name>\r\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("      <name>A very long ...</name>\r\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("<rtept lat=\"0.000001\" lon=\"-0.5\">")));
+    EXPECT_TRUE(text.contains(QStringLiteral("      <sym>Route Start</sym>\r\n")));
+    EXPECT_EQ(text.count(QStringLiteral("<sym>Route End</sym>")), 2);
+    EXPECT_EQ(text.count(QStringLiteral("<sym>Waypoint</sym>")), 6);
+    EXPECT_TRUE(text.contains(QStringLiteral("    <time>2024-05-01T12:00:30.123Z</time>\r\n")));
+
+    TRouteExchangeData back;
+    TRouteImportError error;
+    ASSERT_TRUE(ReadGPXDocument(text, back, error));
+    EXPECT_EQ(back.Title, QStringLiteral("Vecht & Amst..."));
+    ASSERT_EQ(back.Points.size(), route.Points.size());
+    for (size_t i = 0; i < back.Points.size(); ++i) {
+        EXPECT_EQ(back.Points[i].Lat, route.Points[i].Lat);
+        EXPECT_EQ(back.Points[i].Lng, route.Points[i].Lng);
+    }
+    EXPECT_EQ(back.Points[1].Name, QStringLiteral("W1"));
+
+    TTempDir dir;
+    const QString file = dir.File("route.gpx");
+    WriteExchangeFile(file, text);
+    const QByteArray bytes = ReadFile(file);
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF<?xml"));
+    const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
+    if (!xmllint.isEmpty()) {
+        QString output;
+        EXPECT_TRUE(RunTool(xmllint, {QStringLiteral("--noout"), QStringLiteral("--nonet"), file}, &output))
+            << output.toStdString();
+    }
+}
+
+TEST(RouteExchange, WrittenKMLFollowsTheRouteLayoutAndReadsBack) {
+    const TRouteExchangeOutput route = SampleRoute();
+    const QString text = WriteKMLDocument(route);
+    const QString expectedHead = QStringLiteral(
+        "<kml xmlns=\"http://www.opengis.net/kml/2.2\">\r\n"
+        "  <Document xmlns:orvendqm=\"https://quillmerefmx.app/xmlns/route/1\">\r\n"
+        "    <ExtendedData>\r\n"
+        "      <orvendqm:version>Windows/3.0</orvendqm:version>\r\n"
+        "    </ExtendedData>\r\n"
+        "    <Style id=\"style1\">\r\n"
+        "      <LineStyle>\r\n"
+        "        <width>1.5</width>\r\n"
+        "        <color>7fff0000</color>\r\n"
+        "      </LineStyle>\r\n"
+        "    </Style>\r\n"
+        "    <Placemark>\r\n"
+        "      <name>Vecht &amp; Amstel &lt;Loenen&gt; &quot;tocht&quot;</name>\r\n"
+        "      <ExtendedData>\r\n"
+        "        <orvendqm:tCreated>1714564830</orvendqm:tCreated>\r\n"
+        "        <orvendqm:tStart>1714564830</orvendqm:tStart>\r\n"
+        "        <orvendqm:tEnd>1714564830</orvendqm:tEnd>\r\n"
+        "        <orvendqm:uniqueId>TR1695529575</orvendqm:uniqueId>\r\n"
+        "        <orvendqm:type>route</orvendqm:type>\r\n"
+        "        <orvendqm:name>Vecht &amp; Amstel &lt;Loenen&gt; &quot;tocht&quot;</orvendqm:name>\r\n"
+        "      </ExtendedData>\r\n"
+        "      <styleUrl>#style1</styleUrl>\r\n"
+        "      <LineString>\r\n"
+        "        <extrude>1</extrude>\r\n"
+        "        <altitudeMode>clampedToGround</altitudeMode>\r\n"
+        "        <coordinates>\r\n"
+        "          5.1,52.1\r\n");
+    EXPECT_TRUE(text.startsWith(expectedHead)) << text.toStdString();
+    EXPECT_TRUE(
+        text.endsWith(QStringLiteral("          5.2,52.3\r\n        </coordinates>\r\n      </LineString>\r\n"
+                                     "    </Placemark>\r\n  </Document>\r\n</kml>\r\n")));
+
+    TRouteExchangeData back;
+    TRouteImportError error;
+    ASSERT_TRUE(ReadKMLDocument(text, back, error));
+    EXPECT_EQ(back.Title, route.Title);
+    ASSERT_EQ(back.Points.size(), route.Points.size());
+    for (size_t i = 0; i < back.Points.size(); ++i) {
+        EXPECT_EQ(back.Points[i].Lat, route.Points[i].Lat);
+        EXPECT_EQ(back.Points[i].Lng, route.Points[i].Lng);
+    }
+}
+
+TEST(RouteExchange, KMZArchives) {
+    using K = TRouteImportErrorKind;
+    TTempDir dir;
+    const QByteArray kml = WriteKMLDocument(SampleRoute()).toUtf8();
+    // Round trip through our own writer: one deflated entry.
+    const QString ours = dir.File("ours.kmz");
+    WriteKMZArchive(ours, QStringLiteral("route.KML"), WriteKMLDocument(SampleRoute()));
+    {
+        int e = 0;
+        zip_t* z = zip_open(QFile::encodeName(ours).constData(), ZIP_RDONLY, &e);
+        ASSERT_NE(z, nullptr);
+        EXPECT_EQ(zip_get_num_entries(z, 0), 1);
+        zip_stat_t st;
+        ASSERT_EQ(zip_stat_index(z, 0, 0, &st), 0);
+        EXPECT_STREQ(st.name, "route.KML");
+        EXPECT_EQ(st.comp_method, ZIP_CM_DEFLATE);
+        zip_discard(z);
+    }
+    QString text;
+    TRouteImportError error;
+    ASSERT_TRUE(ReadKMZArchive(ours, text, error));
+    TRouteExchangeData data;
+    ASSERT_TRUE(ReadKMLDocument(text, data, error));
+    EXPECT_EQ(data.Points.size(), 5u);
+
+    // A zip bomb: a few kilobytes that unpack to more than a route file can be.
+    const QString bomb = dir.File("bomb.kmz");
+    WriteZip(bomb, {{"doc.kml", QByteArray(cMaxRouteDocumentBytes + 10, ' ')}});
+
+    struct TCase {
+        const char* Name;
+        QString File;
+        K Kind;
+    };
+    WriteZip(dir.File("image-first.kmz"), {{"files/pic.png", "png"}, {"doc.kml", kml}});
+    WriteZip(dir.File("no-kml.kmz"), {{"pic.png", "png"}});
+    WriteZip(dir.File("escaping.kmz"), {{"../../evil.kml", kml}});
+    WriteZip(dir.File("absolute.kmz"), {{"doc.kml", kml}, {"/etc/evil.txt", "x"}});
+    dir.Write("empty.kmz", QByteArray());
+    dir.Write("text.kmz", "this is no zip archive");
+    const TCase cases[] = {
+        {"image first", dir.File("image-first.kmz"), K::rieKMLNotFirst},
+        {"no kml entry", dir.File("no-kml.kmz"), K::rieKMLMissing},
+        {"entry escaping the folder", dir.File("escaping.kmz"), K::rieInvalidKMZ},
+        {"absolute entry name", dir.File("absolute.kmz"), K::rieInvalidKMZ},
+        {"not a zip archive", dir.File("text.kmz"), K::rieInvalidKMZ},
+        {"empty file", dir.File("empty.kmz"), K::rieInvalidKMZ},
+        {"entry too large", bomb, K::rieTooLarge},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QString kmlText;
+        TRouteImportError e;
+        EXPECT_FALSE(ReadKMZArchive(c.File, kmlText, e));
+        EXPECT_EQ(e.Kind, c.Kind);
+        EXPECT_TRUE(kmlText.isEmpty());
+    }
+}
+
+TEST(RouteExchange, LoadExchangeTextSkipsTheByteOrderMarkAndRefusesHugeFiles) {
+    TTempDir dir;
+    QString text;
+    bool tooLarge = true;
+    ASSERT_TRUE(LoadExchangeText(dir.Write("a.gpx", "\xEF\xBB\xBF<gpx>\xC3\xA9</gpx>"), text, tooLarge));
+    EXPECT_EQ(text, QStringLiteral("<gpx>\u00e9</gpx>"));
+    EXPECT_FALSE(tooLarge);
+    ASSERT_TRUE(LoadExchangeText(dir.Write("b.gpx", "<gpx/>"), text, tooLarge));
+    EXPECT_EQ(text, QStringLiteral("<gpx/>"));
+    QFile big(dir.File("big.gpx"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.resize(cMaxRouteDocumentBytes + 1));
+    big.close();
+    EXPECT_FALSE(LoadExchangeText(dir.File("big.gpx"), text, tooLarge));
+    EXPECT_TRUE(tooLarge);
+    EXPECT_FALSE(LoadExchangeText(dir.File("missing.gpx"), text, tooLarge));
+    EXPECT_FALSE(tooLarge);
+}
+
+TEST(RouteExchange, WritingIntoAMissingFolderRaises) {
+    TTempDir dir;
+    EXPECT_THROW(WriteExchangeFile(dir.File("nope/route.gpx"), QStringLiteral("<gpx/>")), EQuillError);
+    EXPECT_THROW(
+        WriteKMZArchive(dir.File("nope/route.kmz"), QStringLiteral("r.kml"), QStringLiteral("<kml/>")),
+        EQuillError);
+    EXPECT_FALSE(QFile::exists(dir.File("nope")));
+}
+
+// Files written by another program import, and that program reads ours.
+TEST(RouteExchange, ExchangesFilesWithGpsbabel) {
+    const QString gpsbabel = QStandardPaths::findExecutable(QStringLiteral("gpsbabel"));
+    if (gpsbabel.isEmpty())
+        GTEST_SKIP() << "gpsbabel is not installed";
+    TTempDir dir;
+    dir.Write("points.csv", "lat,lon,name\n52.1,5.1,Start\n52.2,5.15,Mid & more\n52.3,5.2,End\n");
+    QString out;
+    ASSERT_TRUE(RunTool(gpsbabel,
+                        {"-i", "unicsv", "-f", dir.File("points.csv"), "-x", "transform,rte=wpt,del", "-o",
+                         "gpx,gpxver=1.1", "-F", dir.File("theirs.gpx")},
+                        &out))
+        << out.toStdString();
+    ASSERT_TRUE(
+        RunTool(gpsbabel,
+                {"-i", "gpx", "-f", dir.File("theirs.gpx"), "-o", "kml", "-F", dir.File("theirs.kml")}, &out))
+        << out.toStdString();
+    ASSERT_TRUE(RunTool(gpsbabel,
+                        {"-i", "unicsv", "-f", dir.File("points.csv"), "-x", "transform,trk=wpt,del", "-o",
+                         "gpx", "-F", dir.File("theirs-track.gpx")},
+                        &out))
+        << out.toStdString();
+
+    for (const char* name : {"theirs.gpx", "theirs.kml", "theirs-track.gpx"}) {
+        SCOPED_TRACE(name);
+        QString text;
+        bool tooLarge = false;
+        ASSERT_TRUE(LoadExchangeText(dir.File(name), text, tooLarge));
+        TRouteExchangeData data;
+        TRouteImportError error;
+        const bool ok = QString::fromLatin1(name).endsWith(".kml") ? ReadKMLDocument(text, data, error)
+                                                                   : ReadGPXDocument(text, data, error);
+        ASSERT_TRUE(ok) << static_cast<int>(error.Kind);
+        ASSERT_EQ(data.Points.size(), 3u);
+        EXPECT_DOUBLE_EQ(data.Points[0].Lat, 52.1);
+        EXPECT_DOUBLE_EQ(data.Points[1].Lng, 5.15);
+        EXPECT_DOUBLE_EQ(data.Points[2].Lat, 52.3);
+        if (QString::fromLatin1(name) == "theirs.gpx") {
+            EXPECT_EQ(data.Points[1].Name, QStringLiteral("Mid & more"));
+        }
+    }
+
+    // gpsbabel reads our GPX and KML and finds the route's points in them.
+    WriteExchangeFile(dir.File("ours.gpx"), WriteGPXDocument(SampleRoute()));
+    WriteExchangeFile(dir.File("ours.kml"), WriteKMLDocument(SampleRoute()));
+    for (const auto& [format, file] : {std::pair{"gpx", "ours.gpx"}, std::pair{"kml", "ours.kml"}}) {
+        SCOPED_TRACE(file);
+        const QString converted = dir.File(QString::fromLatin1(file) + ".out.gpx");
+        ASSERT_TRUE(
+            RunTool(gpsbabel, {"-i", format, "-f", dir.File(file), "-o", "gpx", "-F", converted}, &out))
+            << out.toStdString();
+        const QString result = QString::fromUtf8(ReadFile(converted));
+        EXPECT_TRUE(result.contains(QStringLiteral("lat=\"52.150000000\" lon=\"5.125000000\"")))
+            << result.toStdString();
+        EXPECT_TRUE(result.contains(QStringLiteral("lat=\"0.000001000\" lon=\"-0.500000000\"")))
+            << result.toStdString();
+    }
+}
