@@ -29,9 +29,26 @@ double ToReal(const QVariant& aArg, const QString& aFormat) {
     return v;
 }
 
-} // namespace
+// Puts the separators of aSettings into a number written with "." and no grouping.
+QString Localised(const QString& aNumber, const TFormatSettings* aSettings, bool aGroup) {
+    if (!aSettings)
+        return aNumber;
+    const QChar decimal = aSettings->DecimalSeparator.isNull() ? QChar(u'.') : aSettings->DecimalSeparator;
+    qsizetype intStart = (aNumber.startsWith(u'-') || aNumber.startsWith(u'+')) ? 1 : 0;
+    qsizetype intEnd = intStart;
+    while (intEnd < aNumber.size() && aNumber[intEnd].isDigit())
+        ++intEnd;
+    QString integer = aNumber.mid(intStart, intEnd - intStart);
+    if (aGroup && !aSettings->ThousandSeparator.isNull())
+        for (qsizetype i = integer.size() - 3; i > 0; i -= 3)
+            integer.insert(i, aSettings->ThousandSeparator);
+    QString rest = aNumber.mid(intEnd);
+    if (rest.startsWith(u'.'))
+        rest[0] = decimal;
+    return aNumber.left(intStart) + integer + rest;
+}
 
-QString Format(const QString& aFormat, std::initializer_list<QVariant> aArgs) {
+QString FormatImpl(const QString& aFormat, std::initializer_list<QVariant> aArgs, const TFormatSettings* aSettings) {
     const std::vector<QVariant> args(aArgs);
     QString out;
     out.reserve(aFormat.size() + 16);
@@ -104,16 +121,23 @@ QString Format(const QString& aFormat, std::initializer_list<QVariant> aArgs) {
             break;
         }
         case u'f':
-            text = QString::number(ToReal(arg, aFormat), 'f', precision < 0 ? 2 : precision);
+            text = Localised(QString::number(ToReal(arg, aFormat), 'f', precision < 0 ? 2 : precision), aSettings,
+                             false);
             break;
         case u'e':
-            text = QString::number(ToReal(arg, aFormat), 'E', precision < 0 ? 15 : precision - 1);
+            text = Localised(QString::number(ToReal(arg, aFormat), 'E', precision < 0 ? 15 : precision - 1),
+                             aSettings, false);
             break;
         case u'g':
-            text = QString::number(ToReal(arg, aFormat), 'g', precision < 0 ? 15 : precision);
+            text = Localised(QString::number(ToReal(arg, aFormat), 'g', precision < 0 ? 15 : precision), aSettings,
+                             false);
             break;
         case u'n': {
-            text = QLocale(QLocale::English).toString(ToReal(arg, aFormat), 'f', precision < 0 ? 2 : precision);
+            if (aSettings)
+                text = Localised(QString::number(ToReal(arg, aFormat), 'f', precision < 0 ? 2 : precision),
+                                 aSettings, true);
+            else
+                text = QLocale(QLocale::English).toString(ToReal(arg, aFormat), 'f', precision < 0 ? 2 : precision);
             break;
         }
         case u's':
@@ -128,4 +152,14 @@ QString Format(const QString& aFormat, std::initializer_list<QVariant> aArgs) {
         i = j;
     }
     return out;
+}
+
+} // namespace
+
+QString Format(const QString& aFormat, std::initializer_list<QVariant> aArgs) {
+    return FormatImpl(aFormat, aArgs, nullptr);
+}
+
+QString Format(const QString& aFormat, std::initializer_list<QVariant> aArgs, const TFormatSettings& aSettings) {
+    return FormatImpl(aFormat, aArgs, &aSettings);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "uFormatSettings.h"
+
 #include <QString>
 #include <QVariant>
 #include <initializer_list>
@@ -11,3 +13,6 @@
 // as decimal separator; callers that need other separators pass ready-made strings.
 // A missing or unsuitable argument raises EQuillError, like a faulty format would.
 QString Format(const QString& aFormat, std::initializer_list<QVariant> aArgs);
+// The same under explicit format settings: f, e, g and n use their decimal separator, n also
+// their thousand separator (none when it is null).
+QString Format(const QString& aFormat, std::initializer_list<QVariant> aArgs, const TFormatSettings& aSettings);

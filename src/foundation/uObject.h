@@ -23,3 +23,9 @@ public:
 private:
     QString fMessage;
 };
+
+// Raised when a text does not hold the value it should (a GUID, a number, a date).
+class EConvertError : public EQuillError {
+public:
+    using EQuillError::EQuillError;
+};

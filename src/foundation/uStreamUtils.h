@@ -37,11 +37,6 @@ public:
     EWriteError() : EStreamError(QStringLiteral("Stream write error")) {}
     using EStreamError::EStreamError;
 };
-// Raised when a text does not hold the value it should (a GUID, a number).
-class EConvertError : public EQuillError {
-public:
-    using EQuillError::EQuillError;
-};
 
 void WriteByte(TStream& aStream, std::uint8_t aValue);
 std::uint8_t ReadByte(TStream& aStream);
