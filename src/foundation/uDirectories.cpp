@@ -1,0 +1,365 @@
+#include "uDirectories.h"
+
+#include "uIniFile.h"
+#include "uLogging.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <memory>
+#include <sys/file.h>
+#include <system_error>
+#include <unistd.h>
+
+QString gAppDataPath;
+QString gAppDataProductPath;
+QString gDataProductPath;
+QString gCacheProductPath;
+QString gExePathName;
+QString gExePath;
+QString gExeName;
+QString gIniFilename;
+QString gSQLite3Filename;
+
+QString gTempDir;
+QString gNautiloftDir;
+QString gNautiloftCacheDir;
+QString gAISDir;
+QString gAISCacheDir;
+QString gLayerDir;
+QString gUserLayerDir;
+QString gOverlaysDir;
+QString gTileCacheDir;
+QString gTileArchiveDir;
+QString gLocalAreaCatalogDir;
+QString gNoticesDir;
+QString gNMEAEngineDir;
+QString gAdminTasksDir;
+
+QString gDocumentsPath;
+QString gAppDocumentsPath;
+QString gLogDir;
+QString gNMEARecordingsDir;
+QString gRoutesDir;
+QString gTracksDir;
+QString gNotesDir;
+QString gSharesDir;
+QString gLibraryDir;
+
+QString gAISCacheFilename;
+QString gLocalAreaCatalogFilename;
+QString gAdminTasksFilename;
+QString gLogDirName;
+
+namespace {
+
+const QString kProductRoot = QStringLiteral("/Kestrava/QuillmereFMX");
+const QString kDirIniName = QStringLiteral("directories.ini");
+const QString kSection = QStringLiteral("directories");
+
+QString fDirIniFilename;
+// The override file while CreateDirectoryNames reads it.
+std::unique_ptr<TIniFile> gDirIni;
+
+QString Location(QStandardPaths::StandardLocation aLocation) {
+    return QDir::cleanPath(QStandardPaths::writableLocation(aLocation));
+}
+
+// The user's own files should not be readable by other local users: the product roots are
+// created for their owner only.
+void CreatePrivateFolder(const QString& aPath) {
+    if (QFileInfo::exists(aPath))
+        return;
+    std::error_code ec;
+    const std::filesystem::path p(aPath.toStdString());
+    std::filesystem::create_directories(p, ec);
+    if (!ec)
+        std::filesystem::permissions(p, std::filesystem::perms::owner_all, ec);
+}
+
+// A file counts as in use while another open file holds its lock, as the log writer's
+// files do for as long as a program writes them.
+bool IsFileLocked(const QString& aFilename) {
+    const int fd = ::open(QFile::encodeName(aFilename).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return locked;
+}
+
+// "Log.txt" when it is free, else the first "Log 0001.txt", "Log 0002.txt" … that does not
+// exist yet, in the same folder.
+QString LogFileNameIfInUse(const QString& aFilename) {
+    if (!IsFileLocked(aFilename))
+        return aFilename;
+    const QFileInfo fi(aFilename);
+    const QString suffix = fi.suffix();
+    const QString stem = suffix.isEmpty() ? aFilename : aFilename.left(aFilename.size() - suffix.size() - 1);
+    const QString ext = suffix.isEmpty() ? QString() : u'.' + suffix;
+    for (int i = 1;; ++i) {
+        const QString candidate = QStringLiteral("%1 %2%3").arg(stem).arg(i, 4, 10, QChar(u'0')).arg(ext);
+        if (!QFileInfo::exists(candidate))
+            return candidate;
+    }
+}
+
+QString SQLiteLibraryPath() {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&sqlite3_libversion), &info) != 0 && info.dli_fname)
+        return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).canonicalFilePath();
+    return QString();
+}
+
+} // namespace
+
+QString _ReadOrDefault(const QString& aKey, const QString& aDefault) {
+    if (!gDirIni)
+        return aDefault;
+    return gDirIni->ReadString(kSection, aKey, aDefault);
+}
+
+void _ForceDirectories(const QString& aName, const QString& aPath) {
+    if (aPath.isEmpty()) {
+        LogError(QStringLiteral("Unable to create directory for %1").arg(aName));
+        return;
+    }
+    if (QFileInfo(aPath).isDir()) {
+        Log(QStringLiteral("Directory %1 exists").arg(aPath));
+        return;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(aPath.toStdString()), ec);
+    if (!ec) {
+        Log(QStringLiteral("Created %1 for %2").arg(aPath, aName));
+        if (!QFileInfo(aPath).isDir())
+            LogError(QStringLiteral("  OS reports succesfull creation, but app can not find it"));
+        return;
+    }
+    LogError(QStringLiteral("Unable to create %1 for %2 (code %3): %4")
+                 .arg(aPath, aName)
+                 .arg(ec.value())
+                 .arg(QString::fromStdString(ec.message())));
+}
+
+void CreateRootDirectoryName() {
+    gAppDataPath = Location(QStandardPaths::GenericConfigLocation);
+    gAppDataProductPath = gAppDataPath + kProductRoot;
+    gDataProductPath = Location(QStandardPaths::GenericDataLocation) + kProductRoot;
+    gCacheProductPath = Location(QStandardPaths::GenericCacheLocation) + kProductRoot;
+}
+
+void SetRootDirectory() {
+    CreateRootDirectoryName();
+    CreatePrivateFolder(gAppDataProductPath);
+    CreatePrivateFolder(gDataProductPath);
+    CreatePrivateFolder(gCacheProductPath);
+}
+
+QString DirIniFilename() {
+    return fDirIniFilename;
+}
+
+void CreateDirIniFile(const QString& AFilename) {
+    QFile f(AFilename);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw EIniFileError(QStringLiteral("Cannot write %1: %2").arg(AFilename, f.errorString()));
+    f.write("\xEF\xBB\xBF; Kestrava QuillmereFMX directory override\n"
+            "; Use with care and only when instructed by the support staff.\n");
+    if (!f.flush())
+        throw EIniFileError(QStringLiteral("Cannot write %1: %2").arg(AFilename, f.errorString()));
+}
+
+void CreateDirectoryNames(const QString& aDirIniFilename) {
+    gDirIni.reset();
+    if (!aDirIniFilename.isEmpty()) {
+        try {
+            if (!QFileInfo::exists(aDirIniFilename))
+                CreateDirIniFile(aDirIniFilename);
+            gDirIni = std::make_unique<TIniFile>(aDirIniFilename);
+        } catch (const EIniFileError& e) {
+            gDirIni.reset();
+            LogError(QStringLiteral("CreateDirectoryNames - Error reading file ") + aDirIniFilename +
+                     QStringLiteral(": ") + e.Message());
+        } catch (const std::exception& e) {
+            gDirIni.reset();
+            LogError(QStringLiteral("CreateDirectoryNames - Error reading file ") + aDirIniFilename +
+                     QStringLiteral(": ") + QString::fromUtf8(e.what()));
+        }
+    }
+    // The override file is closed again however this ends.
+    struct TClose {
+        ~TClose() { gDirIni.reset(); }
+    } close;
+
+    const QString P = gDataProductPath;
+    const QString K = gCacheProductPath;
+    gTempDir = _ReadOrDefault(QStringLiteral("temppath"), K + QStringLiteral("/Temp/"));
+    gNautiloftDir = _ReadOrDefault(QStringLiteral("nautiloftpath"), P + QStringLiteral("/Nautiloft/"));
+    gNautiloftCacheDir =
+        _ReadOrDefault(QStringLiteral("nautiloftcachepath"), gNautiloftDir + QStringLiteral("Cache/"));
+    gAISDir = _ReadOrDefault(QStringLiteral("aispath"), P + QStringLiteral("/AIS/"));
+    gAISCacheDir = _ReadOrDefault(QStringLiteral("aiscachepath"), gAISDir + QStringLiteral("Cache/"));
+    gAISCacheFilename = gAISCacheDir + QStringLiteral("AISCache.txt");
+    gLayerDir = _ReadOrDefault(QStringLiteral("layerspath"), P + QStringLiteral("/Layers/"));
+    gUserLayerDir = _ReadOrDefault(QStringLiteral("userlayerspath"), P + QStringLiteral("/UserLayers/"));
+    gOverlaysDir = _ReadOrDefault(QStringLiteral("overlayspath"), P + QStringLiteral("/Overlays/"));
+    gTileCacheDir = _ReadOrDefault(QStringLiteral("tilecachepath"), K + QStringLiteral("/MapCache/"));
+    gTileArchiveDir = _ReadOrDefault(QStringLiteral("tilearchivepath"), P + QStringLiteral("/MapArchive/"));
+    gLocalAreaCatalogDir =
+        _ReadOrDefault(QStringLiteral("localareacatalogpath"), P + QStringLiteral("/Areas/"));
+    gLocalAreaCatalogFilename = gLocalAreaCatalogDir + QStringLiteral("LocalAreaCatalog.area");
+    gNoticesDir = _ReadOrDefault(QStringLiteral("noticespath"), P + QStringLiteral("/Notices/"));
+    gNMEAEngineDir = _ReadOrDefault(QStringLiteral("nmeaenginepath"), P + QStringLiteral("/NMEAEngine/"));
+    gAdminTasksDir = _ReadOrDefault(QStringLiteral("tasks"), P + QStringLiteral("/Tasks/"));
+    gAdminTasksFilename = gAdminTasksDir + QStringLiteral("Tasks.json");
+
+    gDocumentsPath =
+        _ReadOrDefault(QStringLiteral("documentspath"), Location(QStandardPaths::DocumentsLocation));
+    gAppDocumentsPath = _ReadOrDefault(QStringLiteral("appdocumentspath"), gDocumentsPath + kProductRoot);
+    const QString A = gAppDocumentsPath;
+    gLogDir = _ReadOrDefault(QStringLiteral("logpath"), A + QStringLiteral("/Logs/"));
+    gLogDirName = LogFileNameIfInUse(gLogDir + QStringLiteral("Log.txt"));
+    gNMEARecordingsDir =
+        _ReadOrDefault(QStringLiteral("nmearecordingspath"), A + QStringLiteral("/NMEARecordings/"));
+    gRoutesDir = _ReadOrDefault(QStringLiteral("routespath"), A + QStringLiteral("/Routes/"));
+    gTracksDir = _ReadOrDefault(QStringLiteral("trackspath"), A + QStringLiteral("/Tracks/"));
+    gNotesDir = _ReadOrDefault(QStringLiteral("notespath"), A + QStringLiteral("/Notes/"));
+    gSharesDir = _ReadOrDefault(QStringLiteral("sharespath"), A + QStringLiteral("/Shared/"));
+    gLibraryDir = _ReadOrDefault(QStringLiteral("librarypath"), A + QStringLiteral("/Library/"));
+}
+
+void SetDirectories() {
+    SetRootDirectory();
+    gExePathName = QCoreApplication::instance()
+                       ? QCoreApplication::applicationFilePath()
+                       : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    const QFileInfo exe(gExePathName);
+    gExePath = exe.absolutePath() + u'/';
+    gExeName = exe.fileName();
+    gIniFilename = gAppDataProductPath + u'/' + exe.completeBaseName() + QStringLiteral(".ini");
+    gSQLite3Filename = SQLiteLibraryPath();
+    fDirIniFilename = gAppDataProductPath + u'/' + kDirIniName;
+    CreateDirectoryNames(fDirIniFilename);
+
+    _ForceDirectories(QStringLiteral("LogPath"), gLogDir);
+    Log(QStringLiteral("SYSTEM DIRS"));
+    const std::pair<const char*, const QString*> systemDirs[] = {
+        {"AISDir", &gAISDir},
+        {"AISCacheDir", &gAISCacheDir},
+        {"LocalAreaCatalogDir", &gLocalAreaCatalogDir},
+        {"LayerDir", &gLayerDir},
+        {"UserLayerDir", &gUserLayerDir},
+        {"TileArchiveDir", &gTileArchiveDir},
+        {"TileCacheDir", &gTileCacheDir},
+        {"NMEAEngineDir", &gNMEAEngineDir},
+        {"NoticesDir", &gNoticesDir},
+        {"OverlaysDir", &gOverlaysDir},
+        {"AdminTasksDir", &gAdminTasksDir},
+        {"TempDir", &gTempDir},
+        {"NautiloftDir", &gNautiloftDir},
+        {"NautiloftCacheDir", &gNautiloftCacheDir},
+    };
+    for (const auto& [name, path] : systemDirs)
+        _ForceDirectories(QString::fromLatin1(name), *path);
+    Log(QStringLiteral("USER DIRS"));
+    const std::pair<const char*, const QString*> userDirs[] = {
+        {"AppDocumentsPath", &gAppDocumentsPath},
+        {"LibraryDir", &gLibraryDir},
+        {"LogDir", &gLogDir},
+        {"NMEARecordingsDir", &gNMEARecordingsDir},
+        {"NotesDir", &gNotesDir},
+        {"RoutesDir", &gRoutesDir},
+        {"SharesDir", &gSharesDir},
+        {"TracksDir", &gTracksDir},
+    };
+    for (const auto& [name, path] : userDirs)
+        _ForceDirectories(QString::fromLatin1(name), *path);
+}
+
+void DirectoriesToList(QStringList* aList) {
+    if (!aList)
+        return;
+    const std::pair<const char*, const QString*> rows[] = {
+        {"  Executable                  : ", &gExePathName},
+        {"  AppData path                : ", &gAppDataPath},
+        {"  AppData product path        : ", &gAppDataProductPath},
+        {"  Inifile                     : ", &gIniFilename},
+        {"  Temp path                   : ", &gTempDir},
+        {"  Layers                      : ", &gLayerDir},
+        {"  UserLayers                  : ", &gUserLayerDir},
+        {"  Overlays                    : ", &gOverlaysDir},
+        {"  Map cache                   : ", &gTileCacheDir},
+        {"  Map archive                 : ", &gTileArchiveDir},
+        {"  Notices                     : ", &gNoticesDir},
+        {"  LocalAreaCatalog            : ", &gLocalAreaCatalogFilename},
+        {"  AdminTasks filename         : ", &gAdminTasksFilename},
+        {"  Nautiloft path             : ", &gNautiloftDir},
+        {"  Nautiloft cache            : ", &gNautiloftCacheDir},
+        {"  AIS path                    : ", &gAISDir},
+        {"  NMEA Engine path            : ", &gNMEAEngineDir},
+        {"  Documents path              : ", &gDocumentsPath},
+        {"  App documents path          : ", &gAppDocumentsPath},
+        {"  Shared path                 : ", &gSharesDir},
+        {"  Notes                       : ", &gNotesDir},
+        {"  Routes                      : ", &gRoutesDir},
+        {"  Tracks                      : ", &gTracksDir},
+        {"  Logfile                     : ", &gLogDirName},
+        {"  NMEA recordings             : ", &gNMEARecordingsDir},
+        {"  Library                     : ", &gLibraryDir},
+    };
+    for (const auto& [label, value] : rows)
+        aList->append(QString::fromLatin1(label) + *value);
+}
+
+QString GetDirectories() {
+    QStringList list;
+    DirectoriesToList(&list);
+    return list.join(QStringLiteral("\r\n"));
+}
+
+bool IsOnlyReadmeFile(const QString& AFolder) {
+    const QDir dir(AFolder);
+    if (AFolder.isEmpty() || !dir.exists())
+        return false;
+    const QStringList files = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    return files.size() == 1 &&
+           files.front().compare(QStringLiteral("_readme.txt"), Qt::CaseInsensitive) == 0;
+}
+
+QString GetAccountPath() {
+    QString result;
+    try {
+        if (!QFileInfo::exists(gIniFilename))
+            return result;
+        TIniFile ini(gIniFilename);
+        result = ini.ReadString(QStringLiteral("start"), QStringLiteral("accountpath"), QString());
+    } catch (const EIniFileError& e) {
+        LogError(QStringLiteral("GetAccountPath - Error loading from file: ") + e.Message());
+    }
+    return result;
+}
+
+void SaveAccountPath() {
+    try {
+        TIniFile ini(gIniFilename);
+        ini.WriteString(QStringLiteral("start"), QStringLiteral("accountpath"), gDocumentsPath);
+        ini.UpdateFile();
+    } catch (const EIniFileError& e) {
+        LogError(QStringLiteral("SaveAccountPath - Error saving to file: ") + e.Message());
+    }
+}
+
+bool AccountChanged() {
+    const QString stored = GetAccountPath();
+    return !stored.isEmpty() && stored != gDocumentsPath;
+}
