@@ -1,0 +1,255 @@
+#include "uHTTPUtils.h"
+
+#include "uBlockingHttp.h"
+#include "uFormat.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+namespace {
+
+int HexDigit(QChar c) {
+    const char16_t u = c.unicode();
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'a' && u <= 'f')
+        return u - 'a' + 10;
+    if (u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
+    return -1;
+}
+
+qsizetype LastDelimiter(const QString& aDelimiters, const QString& aText) {
+    for (qsizetype i = aText.size() - 1; i >= 0; --i)
+        if (aDelimiters.contains(aText[i]))
+            return i;
+    return -1;
+}
+
+} // namespace
+
+QString SetURLParameter(const QString& aURL, const QString& aParameter, const QString& aNewValue) {
+    if (aParameter.isEmpty())
+        return aURL;
+    const qsizetype start = aURL.indexOf(aParameter);
+    if (start < 0)
+        return aURL;
+    // The value ends at the next "&" after the name (a name may start with its own "&").
+    const qsizetype end = aURL.indexOf(QLatin1Char('&'), start + aParameter.size());
+    const QString oldParameter = aURL.mid(start, end < 0 ? -1 : end - start);
+    const QString newParameter = aParameter + QLatin1Char('=') + aNewValue;
+    if (oldParameter == newParameter)
+        return aURL;
+    QString result = aURL;
+    return result.replace(oldParameter, newParameter);
+}
+
+QString TrailingSlash(const QString& aValue) {
+    return aValue.endsWith(QLatin1Char('/')) ? aValue : aValue + QLatin1Char('/');
+}
+
+QString GetURLFilename(const QString& FilePath, const QString& Delimiter) {
+    return UrlDecode(FilePath.mid(LastDelimiter(Delimiter, FilePath) + 1));
+}
+
+QString GetURLPath(const QString& FilePath, const QString& Delimiter) {
+    return UrlDecode(FilePath.left(LastDelimiter(Delimiter, FilePath) + 1));
+}
+
+QString UrlDecode(const QString& EncodedStr) {
+    QString result;
+    result.reserve(EncodedStr.size());
+    for (qsizetype i = 0; i < EncodedStr.size(); ++i) {
+        const QChar c = EncodedStr[i];
+        if (c == QLatin1Char('+')) {
+            result.append(QLatin1Char(' '));
+        } else if (c == QLatin1Char('%') && i + 2 < EncodedStr.size() && HexDigit(EncodedStr[i + 1]) >= 0 &&
+                   HexDigit(EncodedStr[i + 2]) >= 0) {
+            result.append(QChar(HexDigit(EncodedStr[i + 1]) * 16 + HexDigit(EncodedStr[i + 2])));
+            i += 2;
+        } else {
+            result.append(c);
+        }
+    }
+    return result;
+}
+
+std::int64_t HexToInt(const QString& HexStr) {
+    QStringView digits(HexStr);
+    if (digits.endsWith(QLatin1Char('H'), Qt::CaseInsensitive))
+        digits.chop(1);
+    if (digits.isEmpty())
+        return 0;
+    std::uint64_t value = 0;
+    for (QChar c : digits) {
+        const int d = HexDigit(c);
+        if (d < 0)
+            return 0;
+        value = value * 16 + std::uint64_t(d);
+    }
+    return static_cast<std::int64_t>(value);
+}
+
+void GetBitmapFromURL(QImage* aBitmap, const QString& aURL) {
+    if (!aBitmap)
+        return;
+    QTemporaryFile temp(QDir::tempPath() + QStringLiteral("/qfmx-picture-XXXXXX"));
+    if (!temp.open())
+        throw EHTTPError(QStringLiteral("No temporary file for %1: %2").arg(aURL, temp.errorString()));
+    bool writeFailed = false;
+    THttpCall call;
+    call.Url = QUrl(aURL);
+    call.OnHead = [](const THttpResponseHead& aHead) { return aHead.Status == 200; };
+    call.OnData = [&](const QByteArray& aData) {
+        writeFailed = temp.write(aData) != aData.size();
+        return !writeFailed;
+    };
+    const THttpOutcome outcome = RunHttpCall(call);
+    if (outcome.Head.Status != 200 && outcome.Responded)
+        return; // no picture there: keep what the bitmap holds
+    if (writeFailed)
+        throw EHTTPError(QStringLiteral("Cannot write %1: %2").arg(temp.fileName(), temp.errorString()));
+    if (!outcome.Completed)
+        throw EHTTPError(outcome.ErrorText);
+    temp.flush();
+    temp.seek(0);
+    QImage image;
+    if (image.load(&temp, nullptr))
+        *aBitmap = image;
+}
+
+// --- TAcHTTPClient ---
+
+TAcHTTPClient::TAcHTTPClient() = default;
+
+std::uint32_t TAcHTTPClient::GetTickCount() {
+    static QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    // Only differences count, so any steady origin does; the value wraps like a 32-bit tick.
+    return static_cast<std::uint32_t>(clock.msecsSinceReference());
+}
+
+QNetworkProxy TAcHTTPClient::Proxy() const {
+    if (fProxy.Host.isEmpty())
+        return QNetworkProxy(QNetworkProxy::DefaultProxy);
+    return QNetworkProxy(QNetworkProxy::HttpProxy, fProxy.Host, quint16(fProxy.Port), fProxy.UserName,
+                         fProxy.Password);
+}
+
+void TAcHTTPClient::OnReceiveDataEvent(TObject* Sender, std::int64_t AContentLength, std::int64_t AReadCount,
+                                       bool& Abort) {
+    Abort = FCancelDownload;
+    if (OnProgress)
+        OnProgress(Sender, FStartPosition, FEndPosition, AContentLength, AReadCount, FTimeStart,
+                   GetTickCount(), Abort);
+}
+
+bool TAcHTTPClient::Download(const QString& ASrcUrl, const QString& ADestFileName) {
+    FStartPosition = FEndPosition = FContentLength = -1;
+    FCancelDownload = false;
+    FTimeStart = GetTickCount();
+    const QString partsName = ADestFileName + QStringLiteral(".parts");
+
+    THttpCall head;
+    head.Method = "HEAD";
+    head.Url = QUrl(ASrcUrl);
+    head.ConnectionTimeoutMs = ConnectionTimeout;
+    head.ResponseTimeoutMs = ResponseTimeout;
+    head.Proxy = Proxy();
+    const THttpOutcome probe = RunHttpCall(head);
+    if (!probe.Responded)
+        throw EHTTPError(probe.ErrorText);
+    if (probe.Head.Status < 200 || probe.Head.Status > 299)
+        throw EHTTPError(Format(QStringLiteral("Server error %d: %s (%s)"),
+                                {probe.Head.Status, probe.Head.Reason, ASrcUrl}));
+    const bool canRange =
+        probe.Head.Header("Accept-Ranges").trimmed().compare("bytes", Qt::CaseInsensitive) == 0;
+    FContentLength = probe.Head.ContentLength;
+
+    if (QFileInfo::exists(ADestFileName)) {
+        const qint64 size = QFileInfo(ADestFileName).size();
+        if (FContentLength >= 1 && FContentLength == size) {
+            QFile::remove(partsName);
+            return true;
+        }
+        if (FContentLength < 1)
+            throw EHTTPError(Format(QStringLiteral("the file %s alredy exists"), {ADestFileName}));
+        QFile old(ADestFileName);
+        if (!old.remove())
+            throw EHTTPError(Format(QStringLiteral("the file %s already exists and cannot be removed: %s"),
+                                    {ADestFileName, old.errorString()}));
+    }
+
+    QFile part(partsName);
+    if (!part.open(QIODevice::ReadWrite))
+        throw EHTTPError(QStringLiteral("Cannot open %1: %2").arg(partsName, part.errorString()));
+    // Without ranges the download starts over; a partial file longer than the file on the
+    // server is stale (the file changed) and would never complete, so it starts over too.
+    if (!canRange || (FContentLength >= 0 && part.size() > FContentLength))
+        part.resize(0);
+    part.seek(part.size());
+    FStartPosition = part.pos();
+    FEndPosition = FContentLength;
+
+    if (FEndPosition > 0 && FStartPosition < FEndPosition) {
+        THttpCall get;
+        get.Url = QUrl(ASrcUrl);
+        get.ConnectionTimeoutMs = ConnectionTimeout;
+        get.ResponseTimeoutMs = ResponseTimeout;
+        get.Proxy = Proxy();
+        const bool ranged = FStartPosition > 0;
+        if (ranged)
+            get.Headers.append({"Range", QByteArray("bytes=") + QByteArray::number(FStartPosition) + '-' +
+                                             QByteArray::number(FEndPosition - 1)});
+        int rejectedStatus = 0;
+        QString rejectedReason;
+        bool writeFailed = false;
+        get.OnHead = [&](const THttpResponseHead& aHead) {
+            if (aHead.Status < 200 || aHead.Status > 299) {
+                rejectedStatus = aHead.Status;
+                rejectedReason = aHead.Reason;
+                return false; // an error page never lands in the file
+            }
+            if (ranged && aHead.Status != 206) {
+                // The server sent the whole file instead of the rest: appending it would
+                // corrupt the download, so start over with what comes.
+                part.resize(0);
+                part.seek(0);
+                FStartPosition = 0;
+            }
+            return true;
+        };
+        get.OnData = [&](const QByteArray& aData) {
+            writeFailed = part.write(aData) != aData.size();
+            return !writeFailed;
+        };
+        get.OnProgress = [&](qint64 aReceived, qint64 aTotal) {
+            bool abort = false;
+            OnReceiveDataEvent(this, aTotal, aReceived, abort);
+            return !abort;
+        };
+        const THttpOutcome transfer = RunHttpCall(get);
+        part.flush();
+        if (rejectedStatus != 0)
+            throw EHTTPError(Format(QStringLiteral("Server error %d: %s"), {rejectedStatus, rejectedReason}));
+        if (writeFailed)
+            throw EHTTPError(QStringLiteral("Cannot write %1: %2").arg(partsName, part.errorString()));
+        if (!transfer.Completed)
+            throw EHTTPError(transfer.ErrorText);
+    }
+
+    if (part.size() > 0 && part.size() == FContentLength) {
+        part.close();
+        if (!part.rename(ADestFileName))
+            throw EHTTPError(Format(QStringLiteral("RenameFile from %s to %s: %s"),
+                                    {partsName, ADestFileName, part.errorString()}));
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,34 @@
+#include "uMailUtils.h"
+
+namespace {
+
+bool AllowedChars(QStringView aPart) {
+    for (QChar c : aPart) {
+        const char16_t u = c.unicode();
+        const bool ok = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') ||
+                        u == '+' || u == '-' || u == '.' || u == '_';
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool IsValidEMail(const QString& Value) {
+    const qsizetype at = Value.indexOf(QLatin1Char('@'));
+    if (at < 0 || Value.contains(QLatin1String("..")) || Value.contains(QLatin1String("@@")) ||
+        Value.contains(QLatin1String(".@")) || Value.startsWith(QLatin1Char('.')) ||
+        Value.startsWith(QLatin1Char('@')))
+        return false;
+    const QStringView name = QStringView(Value).left(at);
+    const QStringView server = QStringView(Value).mid(at + 1);
+    // Short domains such as "b.io" are real: the server part needs a label before its first
+    // dot and two characters after it, not a minimum length of its own.
+    if (name.isEmpty() || server.isEmpty())
+        return false;
+    const qsizetype dot = server.indexOf(QLatin1Char('.'));
+    if (dot < 1 || server.size() - dot - 1 < 2)
+        return false;
+    return AllowedChars(name) && AllowedChars(server);
+}
