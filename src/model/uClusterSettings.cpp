@@ -10,12 +10,15 @@ QString ColorText(std::uint32_t aColor) {
     return QStringLiteral("$") + QStringLiteral("%1").arg(aColor, 8, 16, QLatin1Char('0')).toUpper();
 }
 
-QString BoolText(bool aValue) { return aValue ? QStringLiteral("True") : QStringLiteral("False"); }
+QString BoolText(bool aValue) {
+    return aValue ? QStringLiteral("True") : QStringLiteral("False");
+}
 
 class TValues {
 public:
     explicit TValues(const QString& aText) {
-        for (const QString& line : aText.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts)) {
+        for (const QString& line :
+             aText.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts)) {
             const qsizetype eq = line.indexOf(u'=');
             if (eq > 0)
                 fValues.insert(line.left(eq).trimmed().toLower(), line.mid(eq + 1).trimmed());

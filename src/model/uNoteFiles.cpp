@@ -23,8 +23,8 @@ QStringList NoteFilesInDir(const QString& aPath) {
     const QDir dir(aPath);
     if (!dir.exists())
         return result;
-    for (const QFileInfo& info :
-         dir.entryInfoList({QStringLiteral("*.nte")}, QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase))
+    for (const QFileInfo& info : dir.entryInfoList({QStringLiteral("*.nte")}, QDir::Files | QDir::Hidden,
+                                                   QDir::Name | QDir::IgnoreCase))
         if (info.suffix().compare(QStringLiteral("nte"), Qt::CaseInsensitive) == 0 &&
             IsNotesFile(info.absoluteFilePath()))
             result << info.absoluteFilePath();
