@@ -27,7 +27,8 @@ QByteArray Write(TNoteCollection& aCollection) {
 
 // Runs aAction with the log on a file of its own and returns what was logged.
 QString Logged(const TTempDir& aDir, const std::function<void()>& aAction) {
-    const QString file = aDir.File("Log.txt");
+    QDir().mkpath(aDir.File("logs"));
+    const QString file = aDir.File("logs/Log.txt");
     EXPECT_TRUE(TryLogStart(file));
     aAction();
     LogStop();
@@ -222,7 +223,7 @@ TEST(TNoteCollection, NoFileNameSavesAndLogsNothing) {
         c.SetHasChanged(false);
     });
     EXPECT_FALSE(log.contains("TNoteCollection")) << log.toStdString();
-    EXPECT_EQ(QDir(dir.Path()).entryList(QDir::Files), QStringList{"Log.txt"});
+    EXPECT_TRUE(QDir(dir.Path()).entryList(QDir::Files).isEmpty());
 }
 
 TEST(TNoteCollection, TrashAndRestore) {
