@@ -57,7 +57,7 @@ namespace {
 double ParseAngle(const QString& aValue, const QString& aDirection, int aDegreeChars, double aMax,
                   const char* aName, const char* aDirs, QChar aPositive, QChar aNegative) {
     const QString name = QString::fromLatin1(aName);
-    if (aValue.size() <= aDegreeChars)
+    if (aValue.size() <= aDegreeChars + 1)
         Raise(Format(QStringLiteral("Invalid %s format: \"%s\""), {name, aValue}));
     if (aDirection.isEmpty())
         Raise(Format(QStringLiteral("Missing %s direction (%s)"), {name, QString::fromLatin1(aDirs)}));
