@@ -81,6 +81,30 @@ void TWaypoint::FromJSON(const QString& aJSON) {
         SetName(QString::fromStdString(it->is_string() ? it->get<std::string>() : it->dump()));
 }
 
+QString TWaypoint::DisplayName(TMask aFormatLat, TMask aFormatLng, TLanguage aLanguage) const {
+    if (NoPositionAvailable())
+        return QString();
+    if (!fName.isEmpty())
+        return fName;
+    return PositionAsString(Latitude(), Longitude(), aFormatLat, aFormatLng, aLanguage);
+}
+
+void TWaypoint::UpdateName(TMask aFormatLat, TMask aFormatLng, TLanguage aLanguage) {
+    switch (fSource) {
+    case TWaypointSource::wsGPS:
+    case TWaypointSource::wsMap:
+        if (!fUserRenamed)
+            fName = PositionAsString(Latitude(), Longitude(), aFormatLat, aFormatLng, aLanguage);
+        break;
+    case TWaypointSource::wsDatabase:
+        if (!fName.endsWith(QLatin1String("(*)")))
+            fName += QStringLiteral(" (*)");
+        break;
+    case TWaypointSource::wsNone:
+        break;
+    }
+}
+
 int TWaypoint::Index() const {
     return fParentList ? fParentList->IndexOf(this) : -1;
 }

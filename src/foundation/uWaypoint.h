@@ -1,6 +1,7 @@
 #pragma once
 
 #include "uGeoPoint.h"
+#include "uMaritimeConverters.h"
 
 #include <QPolygonF>
 #include <QRectF>
@@ -35,6 +36,14 @@ public:
     bool UserRenamed() const { return fUserRenamed; }
     void SetUserRenamed(bool Value) { fUserRenamed = Value; }
     TWaypoints* ParentList() const { return fParentList; }
+
+    // Empty without a position; the name when there is one; otherwise the position text.
+    QString DisplayName(TMask aFormatLat, TMask aFormatLng, TLanguage aLanguage) const;
+    QString DisplayName() const { return DisplayName(TMask::DDMMmm, TMask::DDDMMmm, TLanguage::lngEnglish); }
+    // Refreshes the automatic name by origin: GPS and map points get their position text
+    // unless the user renamed them, database points get " (*)" appended once. Stored
+    // directly: no change mark, no event.
+    void UpdateName(TMask aFormatLat, TMask aFormatLng, TLanguage aLanguage);
     void SetParentList(TWaypoints* Value) { fParentList = Value; }
 
     // Place in the parent list (by identity); without a list: −1, false, null.

@@ -54,6 +54,46 @@ TEST(TWaypoint, OwnFieldsAndChangeMarks) {
     EXPECT_TRUE(w.UserRenamed());
 }
 
+TEST(TWaypoint, DisplayAndAutomaticNames) {
+    TWaypoint w(0, 0);
+    EXPECT_TRUE(w.DisplayName().isEmpty()); // no position, no name
+    w.SetPosition(52.5, -4.25);
+    EXPECT_EQ(w.DisplayName(), QString::fromUtf8("52° 30.00' N  004° 15.00' W"));
+    EXPECT_EQ(w.DisplayName(TMask::DDMMm, TMask::DDDMMm, TLanguage::lngDutch),
+              QString::fromUtf8("52° 30,0' N  004° 15,0' W"));
+    w.SetName(QStringLiteral("Boei"));
+    EXPECT_EQ(w.DisplayName(), QStringLiteral("Boei"));
+
+    struct TCase {
+        const char* what;
+        TWaypointSource source;
+        bool renamed;
+        const char* before;
+        const char* after;
+    } cases[] = {
+        {"database point gets the mark", TWaypointSource::wsDatabase, false, "Sluis", "Sluis (*)"},
+        {"database mark only once", TWaypointSource::wsDatabase, false, "Sluis (*)", "Sluis (*)"},
+        {"mark without blank counts", TWaypointSource::wsDatabase, false, "Brug(*)", "Brug(*)"},
+        {"renamed GPS point stays", TWaypointSource::wsGPS, true, "Thuis", "Thuis"},
+        {"map point takes its position", TWaypointSource::wsMap, false, "Oud", "52° 30,0' Z  004° 15,0' W"},
+        {"GPS point takes its position", TWaypointSource::wsGPS, false, "", "52° 30,0' Z  004° 15,0' W"},
+        {"no source: nothing", TWaypointSource::wsNone, false, "Vrij", "Vrij"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TWaypoint p(-52.5, -4.25);
+        p.SetSource(c.source);
+        p.SetUserRenamed(c.renamed);
+        p.SetName(QString::fromUtf8(c.before));
+        int changes = 0;
+        p.OnHasChanged = [&](TObject*) { ++changes; };
+        p.UpdateName(TMask::DDMMm, TMask::DDDMMm, TLanguage::lngDutch);
+        p.UpdateName(TMask::DDMMm, TMask::DDDMMm, TLanguage::lngDutch);
+        EXPECT_EQ(p.Name(), QString::fromUtf8(c.after));
+        EXPECT_EQ(changes, 0);
+    }
+}
+
 TEST(TWaypoint, StreamAndJSONForms) {
     TWaypoint w(52.5, 5);
     w.SetGUID(QUuid(QStringLiteral("{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}")));
