@@ -1,10 +1,12 @@
 #include "uGPXDocument.h"
 
+#include "uDM_Language.h"
+
 TGPXCollectionMetadata::TGPXCollectionMetadata() {
     const TDateTime now = NowLocal();
     TimeUTC = now;
     DateCreatedUTC = now;
     DateLastChangedUTC = now;
     // The menu a collection from outside is listed under until the user renames it.
-    MenuName = QStringLiteral("Geïmporteerd");
+    MenuName = InlineText(QStringLiteral("Geïmporteerd"));
 }

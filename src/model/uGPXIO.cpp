@@ -561,3 +561,24 @@ std::unique_ptr<TGPXDocument> TGPXReader::FromXMLDocument(const TGPXXMLDocument*
     _ReadWaypoints(root, *doc);
     return doc;
 }
+
+// ---- TGPXIO --------------------------------------------------------------------------
+
+void TGPXIO::ExportCollectionToFile(TNoteCollection* aCollection, const QString& aFileName,
+                                    TGPXExportMode aMode) {
+    if (!aCollection)
+        throw EGPXError(QStringLiteral("ACollection is nil"));
+    if (aFileName.trimmed().isEmpty())
+        throw EGPXError(QStringLiteral("AFileName is empty"));
+    const auto doc = TGPXMapper::ExportCollectionToGPX(aCollection, aMode);
+    TGPXWriter::SaveToFile(doc.get(), aFileName);
+}
+
+TNoteCollection* TGPXIO::CreateCollectionFromFile(const QString& aFileName) {
+    if (aFileName.trimmed().isEmpty())
+        throw EGPXError(QStringLiteral("AFileName is empty"));
+    // The whole file is read and checked before a collection is made, so a bad file never
+    // leaves a half-filled collection behind.
+    const auto doc = TGPXReader::LoadFromFile(aFileName);
+    return TGPXMapper::MapGPXToCollection(doc.get());
+}

@@ -1,5 +1,7 @@
 #include "uGPXMapper.h"
 
+#include "uNoteCollection.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
@@ -138,4 +140,260 @@ TGPXNoteFieldKind TGPXMapper::StringToNoteFieldType(const QString& aText) {
     if (s == u"yesno")
         return TGPXNoteFieldKind::gfkYesNo;
     return TGPXNoteFieldKind::gfkText;
+}
+
+// ---- mapping ---------------------------------------------------------------------------
+
+namespace {
+
+TGPXNoteFieldKind _NoteFieldTypeToGPXKind(TNoteFieldType aType) {
+    switch (aType) {
+    case TNoteFieldType::nftNone:
+        return TGPXNoteFieldKind::gfkNone;
+    case TNoteFieldType::nftText:
+        return TGPXNoteFieldKind::gfkText;
+    case TNoteFieldType::nftTextBlock:
+        return TGPXNoteFieldKind::gfkTextBlock;
+    case TNoteFieldType::nftNumber:
+        return TGPXNoteFieldKind::gfkNumber;
+    case TNoteFieldType::nftImages:
+        return TGPXNoteFieldKind::gfkImages;
+    case TNoteFieldType::nftYesNo:
+        return TGPXNoteFieldKind::gfkYesNo;
+    }
+    return TGPXNoteFieldKind::gfkText;
+}
+
+TNoteFieldType _GPXKindToNoteFieldType(TGPXNoteFieldKind aKind) {
+    switch (aKind) {
+    case TGPXNoteFieldKind::gfkNone:
+        return TNoteFieldType::nftNone;
+    case TGPXNoteFieldKind::gfkText:
+        return TNoteFieldType::nftText;
+    case TGPXNoteFieldKind::gfkTextBlock:
+        return TNoteFieldType::nftTextBlock;
+    case TGPXNoteFieldKind::gfkNumber:
+        return TNoteFieldType::nftNumber;
+    case TGPXNoteFieldKind::gfkImages:
+        return TNoteFieldType::nftImages;
+    case TGPXNoteFieldKind::gfkYesNo:
+        return TNoteFieldType::nftYesNo;
+    }
+    return TNoteFieldType::nftText;
+}
+
+const TNoteField* _FindFieldDefinitionByID(const TNoteCollection* aCollection, const QUuid& aID) {
+    return aCollection->Fields().FieldByID(aID);
+}
+
+} // namespace
+
+std::unique_ptr<TGPXDocument> TGPXMapper::CreateEmptyGPXDocument() {
+    return std::make_unique<TGPXDocument>();
+}
+
+std::unique_ptr<TGPXDocument> TGPXMapper::ExportCollectionToGPX(TNoteCollection* aCollection,
+                                                                TGPXExportMode aMode) {
+    auto doc = CreateEmptyGPXDocument();
+    MapCollectionToGPX(aCollection, doc.get(), aMode);
+    return doc;
+}
+
+void TGPXMapper::MapCollectionToGPX(TNoteCollection* aCollection, TGPXDocument* aGPX, TGPXExportMode aMode) {
+    if (!aCollection)
+        throw EGPXError(QStringLiteral("ACollection is nil"));
+    if (!aGPX)
+        throw EGPXError(QStringLiteral("AGPX is nil"));
+    _ExportCollectionMetadata(aCollection, aGPX);
+    _ExportFieldDefinitions(aCollection, aGPX);
+    if (aMode == TGPXExportMode::gemFullFidelity)
+        _ExportClusterSettings(aCollection, aGPX);
+    _ExportWaypoints(aCollection, aGPX, aMode);
+}
+
+TNoteCollection* TGPXMapper::MapGPXToCollection(const TGPXDocument* aGPX) {
+    if (!aGPX)
+        throw EGPXError(QStringLiteral("AGPX is nil"));
+    if (!fCollectionFactory)
+        throw EGPXError(QStringLiteral("TGPXMapper.CollectionFactory is not assigned"));
+    TNoteCollection* collection = fCollectionFactory();
+    if (!collection)
+        throw EGPXError(QStringLiteral("TGPXMapper.CollectionFactory returned nil"));
+    PopulateCollectionFromGPX(aGPX, collection);
+    return collection;
+}
+
+void TGPXMapper::PopulateCollectionFromGPX(const TGPXDocument* aGPX, TNoteCollection* aCollection) {
+    if (!aGPX)
+        throw EGPXError(QStringLiteral("AGPX is nil"));
+    if (!aCollection)
+        throw EGPXError(QStringLiteral("ACollection is nil"));
+    _ImportCollectionMetadata(aGPX, aCollection);
+    _ImportFieldDefinitions(aGPX, aCollection);
+    _ImportClusterSettings(aGPX, aCollection);
+    _ImportWaypoints(aGPX, aCollection);
+}
+
+void TGPXMapper::_ExportCollectionMetadata(TNoteCollection* aCollection, TGPXDocument* aGPX) {
+    TGPXCollectionMetadata& m = aGPX->Metadata;
+    m.Name = aCollection->Name();
+    m.Description = aCollection->Description();
+    m.Author = aCollection->Author();
+    m.Copyright = aCollection->Copyright();
+    m.MenuName = aCollection->MenuName();
+    m.CanEditItems = aCollection->CanEditItems();
+    m.CanEditStructure = aCollection->CanEditStructure();
+    m.CanDelete = aCollection->CanDelete();
+    m.CanShare = aCollection->CanShare();
+    m.MinZoom = aCollection->MinZoom();
+    m.MaxZoom = aCollection->MaxZoom();
+    m.DateCreatedUTC = aCollection->DateCreated();
+    m.DateLastChangedUTC = aCollection->DateLastChanged();
+    m.TimeUTC = aCollection->DateLastChanged();
+}
+
+void TGPXMapper::_ExportFieldDefinitions(TNoteCollection* aCollection, TGPXDocument* aGPX) {
+    for (const auto& field : aCollection->Fields()) {
+        auto def = std::make_unique<TGPXFieldDefinition>();
+        def->ID = field->ID();
+        def->Name = field->Name();
+        def->Description = field->Description();
+        def->Kind = _NoteFieldTypeToGPXKind(field->Kind());
+        aGPX->Metadata.FieldDefinitions.push_back(std::move(def));
+    }
+}
+
+void TGPXMapper::_ExportClusterSettings(TNoteCollection* aCollection, TGPXDocument* aGPX) {
+    const TClusterSettings& src = aCollection->ClusterSettings();
+    TGPXClusterSettings& cs = aGPX->Metadata.ClusterSettings;
+    cs.TextColor = src.TextColor;
+    cs.FontSize = src.FontSize;
+    cs.FillClusterList = src.FillClusterList;
+    cs.MaxPixelDistance = src.MaxPixelDistance;
+    cs.DrawWhenMoving = src.DrawWhenMoving;
+    cs.Proportional = src.Proportional;
+    cs.Style = QString::number(static_cast<int>(src.Style));
+    cs.SwitchZoom = src.SwitchZoom;
+    cs.SmallWidthHeight = src.SmallWidthHeight;
+    cs.WidthHeight = src.WidthHeight;
+    cs.Clickable = src.Clickable;
+    cs.ZoomWhenClicked = src.ZoomWhenClicked;
+    cs.UseAddShapeToCluster = src.UseAddShapeToCluster;
+    cs.UseColorSizeCluster = src.UseColorSizeCluster;
+    cs.UseDrawCluster = src.UseDrawCluster;
+    cs.UseMouseOverCluster = src.UseMouseOverCluster;
+    cs.UseMouseOutCluster = src.UseMouseOutCluster;
+    cs.HasSettings = true;
+}
+
+void TGPXMapper::_ExportWaypoints(TNoteCollection* aCollection, TGPXDocument* aGPX, TGPXExportMode aMode) {
+    for (const auto& note : aCollection->Notes()) {
+        auto wpt = std::make_unique<TGPXWaypoint>();
+        wpt->Latitude = note->Latitude();
+        wpt->Longitude = note->Longitude();
+        wpt->Name = note->Title();
+        wpt->Description = note->Text();
+        // The creation time travels as the waypoint's time, so a note read back keeps it.
+        wpt->TimeUTC = note->DateCreated();
+        if (aMode == TGPXExportMode::gemFullFidelity)
+            _ExportWaypointFieldValues(note.get(), wpt.get());
+        aGPX->Waypoints.push_back(std::move(wpt));
+    }
+}
+
+void TGPXMapper::_ExportWaypointFieldValues(const TNote* aNote, TGPXWaypoint* aWaypoint) {
+    for (const auto& field : aNote->Fields()) {
+        auto fv = std::make_unique<TGPXFieldValue>();
+        fv->FieldID = field->ID();
+        fv->Value =
+            field->Kind() == TNoteFieldType::nftYesNo ? NormalizeYesNoValue(field->Value()) : field->Value();
+        aWaypoint->FieldValues.push_back(std::move(fv));
+    }
+}
+
+void TGPXMapper::_ImportCollectionMetadata(const TGPXDocument* aGPX, TNoteCollection* aCollection) {
+    const TGPXCollectionMetadata& m = aGPX->Metadata;
+    aCollection->SetName(m.Name);
+    aCollection->SetDescription(m.Description);
+    aCollection->SetAuthor(m.Author);
+    aCollection->SetCopyright(m.Copyright);
+    aCollection->SetMenuName(m.MenuName);
+    aCollection->SetCanEditItems(m.CanEditItems);
+    aCollection->SetCanEditStructure(m.CanEditStructure);
+    aCollection->SetCanDelete(m.CanDelete);
+    aCollection->SetCanShare(m.CanShare);
+    aCollection->SetMinZoom(static_cast<std::uint8_t>(m.MinZoom & 0xFF));
+    aCollection->SetMaxZoom(static_cast<std::uint8_t>(m.MaxZoom & 0xFF));
+    if (m.DateCreatedUTC > 0)
+        aCollection->SetDateCreated(m.DateCreatedUTC);
+    if (m.DateLastChangedUTC > 0)
+        aCollection->SetDateLastChanged(m.DateLastChangedUTC);
+    else if (m.TimeUTC > 0)
+        aCollection->SetDateLastChanged(m.TimeUTC);
+}
+
+void TGPXMapper::_ImportFieldDefinitions(const TGPXDocument* aGPX, TNoteCollection* aCollection) {
+    for (const auto& def : aGPX->Metadata.FieldDefinitions) {
+        TNoteField* field = aCollection->Fields().AddField();
+        field->SetID(def->ID);
+        field->SetName(def->Name);
+        field->SetDescription(def->Description);
+        field->SetKind(_GPXKindToNoteFieldType(def->Kind));
+    }
+}
+
+void TGPXMapper::_ImportClusterSettings(const TGPXDocument* aGPX, TNoteCollection* aCollection) {
+    const TGPXClusterSettings& src = aGPX->Metadata.ClusterSettings;
+    if (!src.HasSettings)
+        return;
+    TClusterSettings& cs = aCollection->ClusterSettings();
+    cs.TextColor = src.TextColor;
+    cs.FontSize = src.FontSize;
+    cs.FillClusterList = src.FillClusterList;
+    cs.MaxPixelDistance = static_cast<std::uint8_t>(src.MaxPixelDistance & 0xFF);
+    cs.DrawWhenMoving = src.DrawWhenMoving;
+    cs.Proportional = src.Proportional;
+    bool ok = false;
+    const int style = src.Style.trimmed().toInt(&ok);
+    // Only styles that exist are taken over; anything else keeps the collection's own.
+    if (ok && style >= 0 && style <= static_cast<int>(TClusterStyle::csCategories))
+        cs.Style = static_cast<TClusterStyle>(style);
+    cs.SwitchZoom = static_cast<std::uint8_t>(src.SwitchZoom & 0xFF);
+    cs.SmallWidthHeight = static_cast<std::uint8_t>(src.SmallWidthHeight & 0xFF);
+    cs.WidthHeight = static_cast<std::uint8_t>(src.WidthHeight & 0xFF);
+    cs.Clickable = src.Clickable;
+    cs.ZoomWhenClicked = src.ZoomWhenClicked;
+    cs.UseAddShapeToCluster = src.UseAddShapeToCluster;
+    cs.UseColorSizeCluster = src.UseColorSizeCluster;
+    cs.UseDrawCluster = src.UseDrawCluster;
+    cs.UseMouseOverCluster = src.UseMouseOverCluster;
+    cs.UseMouseOutCluster = src.UseMouseOutCluster;
+}
+
+void TGPXMapper::_ImportWaypoints(const TGPXDocument* aGPX, TNoteCollection* aCollection) {
+    for (const auto& wpt : aGPX->Waypoints) {
+        TNote* note = aCollection->Add();
+        note->SetLatitude(wpt->Latitude);
+        note->SetLongitude(wpt->Longitude);
+        note->SetTitle(wpt->Name);
+        note->SetText(wpt->Description);
+        if (wpt->TimeUTC > 0)
+            note->SetDateCreated(wpt->TimeUTC);
+        for (const auto& fv : wpt->FieldValues) {
+            const TNoteField* def = _FindFieldDefinitionByID(aCollection, fv->FieldID);
+            if (!def)
+                continue;
+            const QString value =
+                def->Kind() == TNoteFieldType::nftYesNo ? NormalizeYesNoValue(fv->Value) : fv->Value;
+            TNoteField* field = note->Fields().FieldByID(fv->FieldID);
+            if (!field) {
+                field = note->Fields().AddField();
+                field->SetID(def->ID());
+                field->SetName(def->Name());
+                field->SetDescription(def->Description());
+                field->SetKind(def->Kind());
+            }
+            field->SetValue(value);
+        }
+    }
 }

@@ -6,6 +6,14 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
+
+class TNoteCollection;
+class TNote;
+
+// Makes the collection a GPX import fills; the caller of the import owns it.
+using TGPXCollectionFactory = std::function<TNoteCollection*()>;
 
 // Value conversions shared by the GPX writer and reader, and the mapping between a note
 // collection and its GPX document.
@@ -24,7 +32,32 @@ public:
     static QString NoteFieldTypeToString(TGPXNoteFieldKind aKind);
     static TGPXNoteFieldKind StringToNoteFieldType(const QString& aText);
 
+    static std::unique_ptr<TGPXDocument> CreateEmptyGPXDocument();
+    static std::unique_ptr<TGPXDocument> ExportCollectionToGPX(TNoteCollection* aCollection,
+                                                               TGPXExportMode aMode);
+    static void MapCollectionToGPX(TNoteCollection* aCollection, TGPXDocument* aGPX, TGPXExportMode aMode);
+    // A new collection from the factory, filled from the document; the caller owns it.
+    static TNoteCollection* MapGPXToCollection(const TGPXDocument* aGPX);
+    static void PopulateCollectionFromGPX(const TGPXDocument* aGPX, TNoteCollection* aCollection);
+
+    static void SetCollectionFactory(TGPXCollectionFactory aFactory) {
+        fCollectionFactory = std::move(aFactory);
+    }
+    static const TGPXCollectionFactory& CollectionFactory() { return fCollectionFactory; }
+
 private:
+    static inline TGPXCollectionFactory fCollectionFactory;
+
+    static void _ExportCollectionMetadata(TNoteCollection* aCollection, TGPXDocument* aGPX);
+    static void _ExportFieldDefinitions(TNoteCollection* aCollection, TGPXDocument* aGPX);
+    static void _ExportClusterSettings(TNoteCollection* aCollection, TGPXDocument* aGPX);
+    static void _ExportWaypoints(TNoteCollection* aCollection, TGPXDocument* aGPX, TGPXExportMode aMode);
+    static void _ExportWaypointFieldValues(const TNote* aNote, TGPXWaypoint* aWaypoint);
+    static void _ImportCollectionMetadata(const TGPXDocument* aGPX, TNoteCollection* aCollection);
+    static void _ImportFieldDefinitions(const TGPXDocument* aGPX, TNoteCollection* aCollection);
+    static void _ImportClusterSettings(const TGPXDocument* aGPX, TNoteCollection* aCollection);
+    static void _ImportWaypoints(const TGPXDocument* aGPX, TNoteCollection* aCollection);
+
     static QString _NormalizeBoolText(const QString& aText);
     static QString _NormalizeYesNoValue(const QString& aText);
 };
