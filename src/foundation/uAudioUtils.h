@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QString>
+
+// One sound at a time (anchor-watch alarm, notification bar); main thread only.
+// False when the file does not exist (a playing sound then goes on).
+bool PlayAudio(const QString& aSoundFile, bool aLoop);
+void StopAudio();
+bool IsAudioPlaying();

@@ -1,0 +1,11 @@
+#include "uFMX.ClipboardUtils.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+void CopyToClipboard(const QString& AText) {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return;
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        clipboard->setText(AText);
+}

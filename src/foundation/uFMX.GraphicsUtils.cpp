@@ -1,0 +1,21 @@
+#include "uFMX.GraphicsUtils.h"
+
+#include <cmath>
+
+QImage ConvertToGrayscale(const QImage& SourceBitmap) {
+    if (SourceBitmap.isNull())
+        return QImage();
+    const QImage source = SourceBitmap.convertToFormat(QImage::Format_ARGB32);
+    QImage result(source.size(), QImage::Format_ARGB32);
+    for (int y = 0; y < source.height(); ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+        auto* out = reinterpret_cast<QRgb*>(result.scanLine(y));
+        for (int x = 0; x < source.width(); ++x) {
+            // nearbyint rounds halves to even in the default rounding mode.
+            const int grey =
+                int(std::nearbyint(0.3 * qRed(in[x]) + 0.59 * qGreen(in[x]) + 0.11 * qBlue(in[x])));
+            out[x] = qRgba(grey, grey, grey, qAlpha(in[x]));
+        }
+    }
+    return result;
+}

@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QString>
+
+// The title shown for a document of the library: the HTML title of .html/.htm files, else
+// the file name without folder and extension.
+QString GetTitleFromFile(const QString& AFileName);
+bool TryGetHtmlTitle(const QString& AFileName, QString& ATitle);
