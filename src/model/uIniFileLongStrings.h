@@ -1,0 +1,18 @@
+#pragma once
+
+// Single values read from or written to an ini file by its name, for values that may be very
+// long. They work on the file itself: a caller that shares an open ini file object for the
+// same file reads and writes through that object instead, or that object's next save would
+// overwrite what was written here.
+
+#include <QString>
+
+// Values of up to 1,048,574 characters are returned whole; a longer one raises EQuillError
+// "INI value too large (>1048576 chars) for [section]\key in file". A missing key or file
+// gives ADefault.
+QString ReadIniStringLong(const QString& AFilename, const QString& ASection, const QString& AKey,
+                          const QString& ADefault);
+// Writes the value (replacing the file atomically); raises EQuillError "Failed to write
+// [section]\key to file (WinAPI error n)" with the system's error code when it cannot.
+void WriteIniStringLong(const QString& AFilename, const QString& ASection, const QString& AKey,
+                        const QString& AValue);

@@ -1,0 +1,417 @@
+#include "uSettingsObject.h"
+
+#include "uAISSettings.h"
+#include "uAccountSettings.h"
+#include "uAppSettings.h"
+#include "uDirectories.h"
+#include "uGeneralSettings.h"
+#include "uIniFile.h"
+#include "uLogging.h"
+#include "uMapSettings.h"
+#include "uMyShip.h"
+#include "uRouteSettings.h"
+#include "uTrackSettings.h"
+
+#include <QDate>
+#include <QSaveFile>
+
+#include <cmath>
+#include <limits>
+
+const double DEFAULT_DATE = 36526.0; // 2000-01-01 as days since 1899-12-30
+const QString cDefaultSettingsKey = QStringLiteral("Q%vr2!k9Lm#p");
+TSettings* Settings = nullptr;
+std::function<std::unique_ptr<TCustomNotices>()> TCustomNotices::Factory;
+
+std::recursive_mutex& SettingsSaveLock() {
+    static std::recursive_mutex lock;
+    return lock;
+}
+
+bool SaveSettingsPicture(const QImage& aImage, const QString& aFilename, const char* aFormat) {
+    QSaveFile file(aFilename);
+    if (file.open(QIODevice::WriteOnly) && aImage.save(&file, aFormat) && file.commit())
+        return true;
+    LogError(QStringLiteral("SaveSettingsPicture: could not write %1").arg(aFilename));
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TSettingsObject
+
+TSettingsObject::TSettingsObject(TIniFile* aIniFile) : fIniFile(aIniFile) {
+    EnableUpdate();
+}
+
+TSettingsObject::~TSettingsObject() = default;
+
+void TSettingsObject::LoadProperties() {
+    fIsLoading = true;
+    try {
+        _LoadProperties();
+    } catch (...) {
+        fIsLoading = false;
+        throw;
+    }
+    fIsLoading = false;
+}
+
+void TSettingsObject::SaveProperties() {
+    if (fIsLoading || !fHasChanged)
+        return;
+    std::lock_guard lock(SettingsSaveLock());
+    // A failing write leaves the group marked changed, so the next save tries again.
+    _SaveProperties();
+}
+
+void TSettingsObject::FactoryReset() {
+    fIsResetting = true;
+    try {
+        _FactoryReset();
+    } catch (...) {
+        fIsResetting = false;
+        throw;
+    }
+    fIsResetting = false;
+    fHasChanged = false;
+}
+
+void TSettingsObject::NotifyChange(TObject* Sender, TPropID aPropID) {
+    if (!fIsLoading && fDoUpdate && fOnHasChanged)
+        fOnHasChanged(Sender, aPropID);
+}
+
+void TSettingsObject::DoHasChanged(TObject*) {
+    fHasChanged = true;
+}
+
+void TSettingsObject::DoRequestSave(TObject*) {
+    SaveProperties();
+    if (fIniFile) {
+        std::lock_guard lock(SettingsSaveLock());
+        fIniFile->UpdateFile();
+    }
+}
+
+QString TSettingsObject::ReadString(const QString& aSection, const QString& aKey,
+                                    const QString& aDefault) const {
+    return fIniFile->ReadString(aSection, aKey, aDefault);
+}
+
+void TSettingsObject::WriteString(const QString& aSection, const QString& aKey, const QString& aValue) {
+    fIniFile->WriteString(aSection, aKey, aValue);
+}
+
+namespace {
+void LogInvalidValue(const QString& aSection, const QString& aKey, const QString& aText) {
+    Log(QStringLiteral("TSettingsObject: invalid value \"%1\" for [%2] %3, using default")
+            .arg(aText, aSection, aKey),
+        TLogLevel::llWarning);
+}
+} // namespace
+
+int TSettingsObject::ReadInteger(const QString& aSection, const QString& aKey, int aDefault) const {
+    const std::int64_t v = ReadInt64(aSection, aKey, aDefault);
+    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
+        LogInvalidValue(aSection, aKey, QString::number(v));
+        return aDefault;
+    }
+    return static_cast<int>(v);
+}
+
+int TSettingsObject::ReadOrdinal(const QString& aSection, const QString& aKey, int aDefault, int aMax) const {
+    const int v = ReadInteger(aSection, aKey, aDefault);
+    if (v < 0 || v > aMax) {
+        LogInvalidValue(aSection, aKey, QString::number(v));
+        return aDefault;
+    }
+    return v;
+}
+
+void TSettingsObject::WriteInteger(const QString& aSection, const QString& aKey, int aValue) {
+    WriteInt64(aSection, aKey, aValue);
+}
+
+std::int64_t TSettingsObject::ReadInt64(const QString& aSection, const QString& aKey,
+                                        std::int64_t aDefault) const {
+    const std::int64_t v = fIniFile->ReadInt64(aSection, aKey, aDefault);
+    if (v == aDefault) {
+        // The ini object answers an unreadable value with the default; asking again with
+        // another default tells the two apart, so the unreadable one can be logged.
+        const std::int64_t other = aDefault == 0 ? 1 : 0;
+        if (fIniFile->ReadInt64(aSection, aKey, other) != v) {
+            const QString text = fIniFile->ReadString(aSection, aKey, QString());
+            if (!text.isEmpty())
+                LogInvalidValue(aSection, aKey, text);
+        }
+    }
+    return v;
+}
+
+void TSettingsObject::WriteInt64(const QString& aSection, const QString& aKey, std::int64_t aValue) {
+    fIniFile->WriteString(aSection, aKey, QString::number(aValue));
+}
+
+bool TSettingsObject::ReadBool(const QString& aSection, const QString& aKey, bool aDefault) const {
+    return ReadInt64(aSection, aKey, aDefault ? 1 : 0) != 0;
+}
+
+void TSettingsObject::WriteBool(const QString& aSection, const QString& aKey, bool aValue) {
+    fIniFile->WriteString(aSection, aKey, aValue ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+double TSettingsObject::ReadScaled(const QString& aSection, const QString& aKey, double aScale,
+                                   std::int64_t aDefault) const {
+    return static_cast<double>(ReadInt64(aSection, aKey, aDefault)) / aScale;
+}
+
+void TSettingsObject::WriteScaled(const QString& aSection, const QString& aKey, double aScale, double aValue,
+                                  bool aTruncate) {
+    const double scaled = aValue * aScale;
+    double whole =
+        aTruncate ? std::trunc(scaled) : std::nearbyint(scaled); // default rounding: halves to even
+    // A value that cannot be a 64-bit integer (NaN, infinite or huge) is stored as 0 rather
+    // than as an undefined conversion.
+    if (!std::isfinite(whole) || std::fabs(whole) >= 9.2e18)
+        whole = 0;
+    WriteInt64(aSection, aKey, static_cast<std::int64_t>(whole));
+}
+
+std::uint32_t TSettingsObject::ReadColor(const QString& aSection, const QString& aKey,
+                                         std::uint32_t aDefault) const {
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(ReadInt64(aSection, aKey, aDefault)));
+}
+
+void TSettingsObject::WriteColor(const QString& aSection, const QString& aKey, std::uint32_t aValue) {
+    WriteInt64(aSection, aKey, static_cast<std::int64_t>(aValue));
+}
+
+void TSettingsObject::EraseSection(const QString& aSection) {
+    fIniFile->EraseSection(aSection);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TSettings
+
+TSettings::TSettings(const QString& aIniFilename, TPropertyNotifyEvent aNotifyEvent)
+    : fOnHasChanged(std::move(aNotifyEvent)), fIniFilename(aIniFilename),
+      fIniFile(new TIniFile(aIniFilename)), fOwnsInifile(true), fKey(cDefaultSettingsKey) {
+    Build();
+}
+
+TSettings::TSettings(TIniFile* aIniFile, TPropertyNotifyEvent aNotifyEvent, bool aOwnsInifile)
+    : fOnHasChanged(std::move(aNotifyEvent)), fIniFile(aIniFile), fOwnsInifile(aOwnsInifile),
+      fKey(cDefaultSettingsKey) {
+    if (fIniFile)
+        fIniFilename = fIniFile->FileName();
+    Build();
+}
+
+void TSettings::Connect(TSettingsObject* aGroup, bool aSetRoot) {
+    if (!aGroup)
+        return;
+    aGroup->fOnHasChanged = [this](TObject* Sender, TPropID aProperty) { DoHasChanged(Sender, aProperty); };
+    if (aSetRoot)
+        aGroup->SetSettings(this);
+}
+
+void TSettings::Build() {
+    fIsLoading = false;
+    fGeneralSettings = std::make_unique<TGeneralSettings>(fIniFile);
+    Connect(fGeneralSettings.get(), false);
+    fMapSettings = std::make_unique<TMapSettings>(fIniFile);
+    Connect(fMapSettings.get(), true);
+    fMyShip = std::make_unique<TMyShip>(fIniFile);
+    Connect(fMyShip.get(), true);
+    fRouteSettings = std::make_unique<TRouteSettings>(fIniFile);
+    Connect(fRouteSettings.get(), true);
+    fAISSettings = std::make_unique<TAISSettings>(fIniFile);
+    Connect(fAISSettings.get(), true);
+    fTrackSettings = std::make_unique<TTrackSettings>(fIniFile);
+    Connect(fTrackSettings.get(), true);
+    fAccountSettings = std::make_unique<TAccountSettings>(fIniFile);
+    Connect(fAccountSettings.get(), true);
+    fAppSettings = std::make_unique<TAppSettings>(fIniFile);
+    Connect(fAppSettings.get(), true);
+    CreateDocumentLists();
+}
+
+// The document lists, created after the application settings in this order: note
+// collections, map layers, routes (which get the route settings' route-service registry right
+// after creation), tracks, overlays; then the notices list. Each list's unit adds its line
+// here: create the list on fIniFile into its slot, then Connect(slot, true) (the routes
+// without the back-reference).
+void TSettings::CreateDocumentLists() {
+    Connect(fCollections.get(), true);
+    Connect(fLayers.get(), true);
+    Connect(fRoutes.get(), false);
+    Connect(fTracks.get(), true);
+    Connect(fOverlays.get(), true);
+
+    if (TCustomNotices::Factory)
+        fNotices = TCustomNotices::Factory();
+    if (fNotices) {
+        fNotices->SetFilename(gNoticesDir + QStringLiteral("NtM.dat"));
+        fNotices->fOnHasChanged = [this](TObject* Sender, TPropID aProperty) {
+            DoHasChanged(Sender, aProperty);
+        };
+        fNotices->fOnBeforeLoad = [this](TObject* Sender) { DoBeforeLoad(Sender); };
+        fNotices->fOnAfterLoad = [this](TObject* Sender) { DoAfterLoad(Sender); };
+    }
+}
+
+TSettings::~TSettings() {
+    if (Settings == this)
+        Settings = nullptr;
+    fGeneralSettings.reset();
+    fMapSettings.reset();
+    fMyShip.reset();
+    fLayers.reset();
+    fRoutes.reset();
+    fTracks.reset();
+    fRouteSettings.reset();
+    fAISSettings.reset();
+    fTrackSettings.reset();
+    fCollections.reset();
+    fOverlays.reset();
+    fAccountSettings.reset();
+    fAppSettings.reset();
+    fNotices.reset();
+    if (fOwnsInifile)
+        delete fIniFile;
+}
+
+TSettingsObject* TSettings::Group(TSettingsGroup aGroup) const {
+    switch (aGroup) {
+    case TSettingsGroup::sgMapSettings:
+        return fMapSettings.get();
+    case TSettingsGroup::sgMyShip:
+        return fMyShip.get();
+    case TSettingsGroup::sgLayers:
+        return fLayers.get();
+    case TSettingsGroup::sgRoutes:
+        return fRoutes.get();
+    case TSettingsGroup::sgTracks:
+        return fTracks.get();
+    case TSettingsGroup::sgRouteSettings:
+        return fRouteSettings.get();
+    case TSettingsGroup::sgAISSettings:
+        return fAISSettings.get();
+    case TSettingsGroup::sgGeneralSettings:
+        return fGeneralSettings.get();
+    case TSettingsGroup::sgTrackSettings:
+        return fTrackSettings.get();
+    case TSettingsGroup::sgCollections:
+        return fCollections.get();
+    case TSettingsGroup::sgOverlays:
+        return fOverlays.get();
+    case TSettingsGroup::sgAppSettings:
+        return fAppSettings.get();
+    case TSettingsGroup::sgAccount:
+        return fAccountSettings.get();
+    }
+    return nullptr;
+}
+
+void TSettings::LoadProperties(TSettingsGroups aGroups) {
+    fIsLoading = true;
+    try {
+        for (int g = 0; g <= static_cast<int>(TSettingsGroup::sgAccount); ++g) {
+            const auto group = static_cast<TSettingsGroup>(g);
+            if (aGroups.Contains(group))
+                if (TSettingsObject* obj = Group(group))
+                    obj->LoadProperties();
+        }
+    } catch (...) {
+        fIsLoading = false;
+        throw;
+    }
+    fIsLoading = false;
+}
+
+void TSettings::SaveGroups() {
+    TSettingsObject* order[] = {fGeneralSettings.get(), fMapSettings.get(),   fMyShip.get(),
+                                fAccountSettings.get(), fRouteSettings.get(), fTrackSettings.get(),
+                                fAISSettings.get(),     fCollections.get(),   fAppSettings.get(),
+                                fLayers.get(),          fRoutes.get(),        fTracks.get(),
+                                fOverlays.get()};
+    for (TSettingsObject* group : order)
+        if (group)
+            group->SaveProperties();
+}
+
+void TSettings::SaveProperties() {
+    std::lock_guard lock(SettingsSaveLock());
+    SaveGroups();
+    if (fIniFile)
+        fIniFile->UpdateFile();
+    if (fNotices)
+        fNotices->SaveToFile();
+}
+
+void TSettings::TakeSnapshot() {
+    std::lock_guard lock(SettingsSaveLock());
+    SaveGroups();
+    if (fNotices)
+        fNotices->SaveToFile();
+}
+
+bool TSettings::WriteSnapshot() {
+    std::lock_guard lock(SettingsSaveLock());
+    if (!fIniFile)
+        return true;
+    if (fIniFile->TryUpdateFile())
+        return true;
+    LogError(QStringLiteral("TSettings.WriteSnapshot: could not write %1").arg(fIniFile->FileName()));
+    return false;
+}
+
+void TSettings::FactoryReset(bool aKeepUserSettings) {
+    Log(QStringLiteral("TSettings.FactoryReset"), TLogLevel::llInfo);
+    std::lock_guard lock(SettingsSaveLock());
+    if (!aKeepUserSettings) {
+        TSettingsObject* order[] = {fMapSettings.get(),     fMyShip.get(),      fRouteSettings.get(),
+                                    fGeneralSettings.get(), fCollections.get(), fTrackSettings.get(),
+                                    fAccountSettings.get(), fAppSettings.get(), fRoutes.get(),
+                                    fTracks.get()};
+        for (TSettingsObject* group : order)
+            if (group)
+                group->FactoryReset();
+    }
+    TSettingsObject* always[] = {fAISSettings.get(), fLayers.get(), fOverlays.get()};
+    for (TSettingsObject* group : always)
+        if (group)
+            group->FactoryReset();
+    if (fIniFile)
+        fIniFile->UpdateFile();
+}
+
+bool TSettings::GetHasChanged() const {
+    // The account, application and track groups are deliberately not asked: their changes
+    // alone do not make the tree count as changed, although a save still writes them.
+    const TSettingsObject* order[] = {fMapSettings.get(),     fMyShip.get(),        fLayers.get(),
+                                      fRoutes.get(),          fRouteSettings.get(), fAISSettings.get(),
+                                      fGeneralSettings.get(), fTrackSettings.get(), fCollections.get(),
+                                      fOverlays.get()};
+    for (const TSettingsObject* group : order)
+        if (group && group->GetHasChanged())
+            return true;
+    return false;
+}
+
+QString TSettings::GetKey() const {
+    return fKey;
+}
+
+void TSettings::SetKey(const QString& aKey) {
+    fKey = aKey;
+}
+
+void TSettings::DoHasChanged(TObject* Sender, TPropID aProperty) {
+    if (fOnHasChanged)
+        fOnHasChanged(Sender, aProperty);
+}
+
+void TSettings::DoBeforeLoad(TObject*) {}
+
+void TSettings::DoAfterLoad(TObject*) {}

@@ -1,0 +1,585 @@
+// The settings root and the group base: loading the main ini file, change reports, saving,
+// factory reset, auto-save and damaged files.
+
+#include "SettingsTestSupport.h"
+
+#include "uAISSettings.h"
+#include "uAccountSettings.h"
+#include "uAppSettings.h"
+#include "uGeneralSettings.h"
+#include "uIniFile.h"
+#include "uMapSettings.h"
+#include "uMyShip.h"
+#include "uRouteSettings.h"
+#include "uTrackSettings.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+TEST(SettingsRoot, LoadsEveryGroupOfTheFixture) {
+    TSettingsFixture fx(ReadFixture("settings_full.ini"));
+    fx.Root->LoadProperties(SettingsGroupAll + TSettingsGroups{TSettingsGroup::sgAccount});
+
+    const TMapSettings& map = *fx.Root->MapSettings();
+    EXPECT_FALSE(map.UseLocalCache());
+    EXPECT_EQ(map.MaxDaysInCache(), 30);
+    EXPECT_FALSE(map.UseMouseWheelZoom());
+    EXPECT_DOUBLE_EQ(map.NELat(), 54.0);
+    EXPECT_DOUBLE_EQ(map.NELng(), 8.0);
+    EXPECT_DOUBLE_EQ(map.SWLat(), 51.0);
+    EXPECT_DOUBLE_EQ(map.SWLng(), 3.0);
+    EXPECT_DOUBLE_EQ(map.CenterLat(), 52.5);
+    EXPECT_DOUBLE_EQ(map.CenterLng(), 5.5);
+    EXPECT_EQ(map.Zoomlevel(), 11);
+    EXPECT_FLOAT_EQ(map.ScaleFactor(), 1.25f);
+    EXPECT_EQ(map.AreaCatalogFilename(), "/nonexistent/areas/LocalAreaCatalog.area");
+
+    const TMyShip& ship = *fx.Root->MyShip();
+    EXPECT_EQ(ship.BoatAppearance(), TBoatAppearance::baBoatBlue);
+    EXPECT_FALSE(ship.ShowVector());
+    EXPECT_EQ(ship.VectorLengthMeter(), 2500);
+    EXPECT_FLOAT_EQ(ship.Length(), 1150);
+    EXPECT_FLOAT_EQ(ship.Width(), 380);
+    EXPECT_FLOAT_EQ(ship.Depth(), 160);
+    EXPECT_FLOAT_EQ(ship.Height(), 350);
+    EXPECT_FLOAT_EQ(ship.MinHeight(), 200);
+    EXPECT_FLOAT_EQ(ship.SafetyMargin(), 50);
+    EXPECT_TRUE(ship.LoweringMastAllowed());
+    EXPECT_TRUE(ship.AccountForShipDimensions());
+    EXPECT_EQ(ship.Shipname(), "Zeemeeuw");
+    EXPECT_EQ(ship.ATIS(), "9221234567");
+    EXPECT_EQ(ship.Callsign(), "PD1234");
+    EXPECT_EQ(ship.MMSI(), 244123456);
+    EXPECT_FLOAT_EQ(ship.Weight(), 8500);
+    EXPECT_FLOAT_EQ(ship.NominalSpeed(), 6.2f);
+    EXPECT_FLOAT_EQ(ship.MaxSpeed(), 8.5f);
+    EXPECT_EQ(ship.VesselType(), TVesselType::vtCruiser);
+    EXPECT_EQ(ship.AnchorWatchRadius(), 75);
+    EXPECT_FALSE(ship.AnchorWatchUseSoundAlert());
+    EXPECT_FALSE(ship.AnchorWatchUseEchoDots());
+    EXPECT_FALSE(ship.AnchorWatchUseTimeout());
+    EXPECT_EQ(ship.AnchorWatchTimeoutValue(), 120);
+    EXPECT_TRUE(ship.KeepCentered());
+    EXPECT_DOUBLE_EQ(ship.LookAhead(), -0.25);
+    EXPECT_EQ(DateTimeToQt(ship.LastFixUTC(), Qt::UTC),
+              QDateTime(QDate(2024, 6, 1), QTime(12, 30, 15), Qt::UTC));
+    EXPECT_DOUBLE_EQ(ship.LastLat(), 53.1);
+    EXPECT_DOUBLE_EQ(ship.LastLng(), 5.1);
+    EXPECT_DOUBLE_EQ(ship.LastSoG(), 5.75);
+    EXPECT_DOUBLE_EQ(ship.LastCoG(), 123.5);
+    EXPECT_DOUBLE_EQ(ship.LastCtS(), 120.0);
+    EXPECT_FALSE(ship.ShipImage().isNull()); // no picture stored: the built-in one
+
+    const TRouteSettings& route = *fx.Root->RouteSettings();
+    EXPECT_EQ(route.RouteFillColor(), 0xFF00FF00u);
+    EXPECT_EQ(route.RouteThickness(), 6);
+    EXPECT_EQ(route.RouteStrokeColor(), 0xFFFFFFFFu); // 0x1FFFFFFFF keeps its lower 32 bits
+    EXPECT_EQ(route.RouteStrokeThickness(), 2);
+    EXPECT_FALSE(route.EnableAutoSync());
+    EXPECT_DOUBLE_EQ(route.PointsOnRouteSensitivityNM(), 0.5);
+
+    const TAISSettings& ais = *fx.Root->AISSettings();
+    EXPECT_FALSE(ais.ShowLabel());
+    EXPECT_FALSE(ais.ShowSpeed());
+    EXPECT_TRUE(ais.ShowCourse());
+    EXPECT_FALSE(ais.ShowTrail());
+    EXPECT_TRUE(ais.HideNonMovingTargets());
+
+    const TGeneralSettings& general = *fx.Root->GeneralSettings();
+    EXPECT_EQ(general.AutoSaveIntervalSec(), 300);
+    EXPECT_EQ(general.FormPsnX(), 10);
+    EXPECT_EQ(general.FormPsnY(), 20);
+    EXPECT_EQ(general.FormWidth(), 1280);
+    EXPECT_EQ(general.FormHeight(), 800);
+    EXPECT_EQ(general.Language(), TLanguage::lngEnglish);
+    EXPECT_EQ(static_cast<int>(general.FormatLatitude()), 4);
+    EXPECT_EQ(static_cast<int>(general.FormatLongitude()), 7);
+    EXPECT_EQ(static_cast<int>(general.FormatSpeed()), 15);
+    EXPECT_EQ(static_cast<int>(general.FormatDistance()), 11);
+    EXPECT_EQ(static_cast<int>(general.FormatCourse()), 1);
+    EXPECT_EQ(static_cast<int>(general.UnitSpeed()), 1);
+    EXPECT_EQ(static_cast<int>(general.UnitDistance()), 1);
+    EXPECT_EQ(static_cast<int>(general.FormatTime()), 22);
+    EXPECT_TRUE(general.LogGPS());
+    EXPECT_TRUE(general.LogUsage());
+    EXPECT_TRUE(general.LogShowOnExit());
+    EXPECT_TRUE(general.SaveLogPerSession());
+    EXPECT_DOUBLE_EQ(general.WidthTrackPlayback(), 600);
+    EXPECT_DOUBLE_EQ(general.WidthEditRoute(), 400);
+    EXPECT_DOUBLE_EQ(general.WidthUseRoute(), 500);
+    EXPECT_DOUBLE_EQ(general.WidthDatasets(), 700);
+    EXPECT_EQ(general.SearchHistory(), "Amsterdam;Lelystad");
+    EXPECT_FALSE(general.PreventSleep());
+    EXPECT_EQ(general.ExportFormat(), TRouteFormat::rfGPX);
+    EXPECT_EQ(general.MaskInfo()->Language(), TLanguage::lngEnglish);
+
+    const TTrackSettings& track = *fx.Root->TrackSettings();
+    EXPECT_EQ(track.TrackFillColor(), 0x640000FFu);
+    EXPECT_EQ(track.TrackThickness(), 5);
+    EXPECT_EQ(track.TrackStrokeColor(), 0xB00000FFu);
+    EXPECT_EQ(track.TrackStrokeThickness(), 3);
+    EXPECT_EQ(track.WptCircleRadius(), 300);
+    EXPECT_EQ(track.RecordingIntervalMinutes(), 5);
+    EXPECT_EQ(track.ETASpeedSource(), TETASpeedSource::esNominal);
+
+    const TAppSettings& app = *fx.Root->AppSettings();
+    EXPECT_EQ(app.UpdateStartInterval(), 45);
+    EXPECT_EQ(app.UpdateURL(), "https://updates.example.test/quillmerefmx/updates/");
+    EXPECT_EQ(app.UpdateControlfile(), "control.json");
+    EXPECT_EQ(app.Tips()->Count(), 2); // the null entry is dropped
+    EXPECT_EQ(app.News()->Count(), 1);
+    EXPECT_EQ(app.MicroMsg()->Title(), "Let op");
+    EXPECT_EQ(app.MicroMsg()->FromDate(), DateOf(2024, 5, 1));
+    EXPECT_EQ(app.MicroMsg()->ToDate(), DateOf(2024, 5, 31));
+    EXPECT_EQ(app.AppInfo()->Title(), "Versie 9.1");
+    EXPECT_EQ(app.AppInfo()->Body(), "Nieuwe versie\nmet verbeteringen");
+    EXPECT_EQ(app.AppInfo()->VersionMajor(), 9);
+    EXPECT_EQ(app.AppInfo()->VersionMinor(), 1);
+    EXPECT_EQ(app.AppInfo()->Date(), DateOf(2024, 4, 15));
+    EXPECT_TRUE(app.AppInfo()->HighPriority());
+    EXPECT_EQ(app.AppInfo()->URL(), "https://updates.example.test/setup.exe");
+    EXPECT_TRUE(app.AppInfo()->IsNewVersion());
+    EXPECT_FALSE(app.AppInfo()->IsUserInformed());
+
+    EXPECT_EQ(fx.Root->AccountSettings()->EMail(), "schipper@example.test");
+    EXPECT_EQ(fx.Root->AccountSettings()->Password(), "");
+
+    EXPECT_FALSE(fx.Root->GetHasChanged());
+    EXPECT_TRUE(fx.Reports.empty()); // loading reports nothing
+}
+
+TEST(SettingsRoot, MissingFileGivesTheDefaults) {
+    TSettingsFixture fx;
+    fx.Root->LoadProperties(SettingsGroupAll + TSettingsGroups{TSettingsGroup::sgAccount});
+    const TMapSettings& map = *fx.Root->MapSettings();
+    EXPECT_TRUE(map.UseLocalCache());
+    EXPECT_EQ(map.MaxDaysInCache(), 0);
+    EXPECT_DOUBLE_EQ(map.NELat(), 53.81114);
+    EXPECT_DOUBLE_EQ(map.NELng(), 7.40318);
+    EXPECT_DOUBLE_EQ(map.SWLat(), 50.8434);
+    EXPECT_DOUBLE_EQ(map.SWLng(), 3.2824);
+    EXPECT_DOUBLE_EQ(map.CenterLat(), 52.1436);
+    EXPECT_DOUBLE_EQ(map.CenterLng(), 5.23499);
+    EXPECT_EQ(map.Zoomlevel(), 8);
+    EXPECT_FLOAT_EQ(map.ScaleFactor(), 1.0f);
+    EXPECT_EQ(map.AreaCatalogFilename(), gLocalAreaCatalogFilename);
+
+    const TMyShip& ship = *fx.Root->MyShip();
+    EXPECT_EQ(ship.BoatAppearance(), TBoatAppearance::baArrow);
+    EXPECT_TRUE(ship.ShowVector());
+    EXPECT_EQ(ship.VectorLengthMeter(), 10000);
+    EXPECT_EQ(ship.VesselType(), TVesselType::vtYacht);
+    EXPECT_EQ(ship.AnchorWatchRadius(), 50);
+    EXPECT_EQ(ship.AnchorWatchTimeoutValue(), 60);
+    EXPECT_TRUE(ship.AnchorWatchUseSoundAlert());
+    EXPECT_DOUBLE_EQ(ship.LastLat(), 52.39723);
+    EXPECT_DOUBLE_EQ(ship.LastLng(), 4.8786);
+    EXPECT_EQ(ship.LastFixUTC(), 0.0);
+    EXPECT_FALSE(ship.AccountForShipDimensions());
+
+    const TRouteSettings& route = *fx.Root->RouteSettings();
+    EXPECT_EQ(route.RouteFillColor(), 0xFFFFA500u);
+    EXPECT_EQ(route.RouteStrokeColor(), 0xFFFF0000u);
+    EXPECT_EQ(route.RouteThickness(), 4);
+    EXPECT_EQ(route.RouteStrokeThickness(), 1);
+    EXPECT_TRUE(route.EnableAutoSync());
+    EXPECT_DOUBLE_EQ(route.PointsOnRouteSensitivityNM(), 0.2);
+
+    const TTrackSettings& track = *fx.Root->TrackSettings();
+    EXPECT_EQ(track.TrackFillColor(), 0x640061AAu);
+    EXPECT_EQ(track.TrackStrokeColor(), 0xB00061AAu);
+    EXPECT_EQ(track.WptCircleRadius(), 250);
+    EXPECT_EQ(track.RecordingIntervalMinutes(), 1);
+    EXPECT_EQ(track.ETASpeedSource(), TETASpeedSource::esAverage);
+
+    const TAISSettings& ais = *fx.Root->AISSettings();
+    EXPECT_TRUE(ais.ShowLabel() && ais.ShowSpeed() && ais.ShowCourse() && ais.ShowTrail());
+    EXPECT_FALSE(ais.HideNonMovingTargets());
+
+    const TGeneralSettings& general = *fx.Root->GeneralSettings();
+    EXPECT_EQ(general.AutoSaveIntervalSec(), 600);
+    EXPECT_EQ(general.Language(), TLanguage::lngDutch);
+    EXPECT_EQ(static_cast<int>(general.FormatLatitude()), 5);
+    EXPECT_EQ(static_cast<int>(general.FormatLongitude()), 8);
+    EXPECT_EQ(static_cast<int>(general.FormatSpeed()), 14);
+    EXPECT_EQ(static_cast<int>(general.FormatDistance()), 10);
+    EXPECT_EQ(static_cast<int>(general.FormatCourse()), 2);
+    EXPECT_EQ(static_cast<int>(general.FormatTime()), 21);
+    EXPECT_DOUBLE_EQ(general.WidthTrackPlayback(), 560);
+    EXPECT_DOUBLE_EQ(general.WidthEditRoute(), 380);
+    EXPECT_DOUBLE_EQ(general.WidthUseRoute(), 560);
+    EXPECT_DOUBLE_EQ(general.WidthDatasets(), 630);
+    EXPECT_TRUE(general.PreventSleep());
+    EXPECT_EQ(general.ExportFormat(), TRouteFormat::rfKML);
+    EXPECT_FALSE(general.HasFormBounds());
+
+    const TAppSettings& app = *fx.Root->AppSettings();
+    EXPECT_EQ(app.UpdateStartInterval(), 30);
+    EXPECT_EQ(app.UpdateURL(), TAppSettings::cDefaultUpdateURL);
+    EXPECT_TRUE(app.UpdateURL().endsWith("/quillmerefmx/updates/"));
+    EXPECT_EQ(app.UpdateControlfile(), "updates.json");
+    EXPECT_EQ(app.Tips()->Count(), 0);
+    EXPECT_EQ(app.MicroMsg()->FromDate(), DEFAULT_DATE);
+    EXPECT_EQ(app.AppInfo()->VersionMajor(), TLocalApp::RunningVersionMajor);
+    EXPECT_FALSE(fx.Root->GetHasChanged());
+}
+
+TEST(SettingsRoot, UnknownSectionsAndKeysSurviveALoadSaveCycle) {
+    TSettingsFixture fx(ReadFixture("settings_full.ini"));
+    fx.Root->LoadProperties(SettingsGroupAll + TSettingsGroups{TSettingsGroup::sgAccount});
+    // Change one value in every group so that every group writes its section.
+    fx.Root->MapSettings()->SetZoomlevel(12);
+    fx.Root->MyShip()->SetMMSI(244000001);
+    fx.Root->RouteSettings()->SetRouteThickness(7);
+    fx.Root->AISSettings()->SetShowTrail(true);
+    fx.Root->GeneralSettings()->SetFormPsnX(11);
+    fx.Root->TrackSettings()->SetTrackThickness(6);
+    fx.Root->AccountSettings()->SetEMail("ander@example.test");
+    fx.Root->AppSettings()->SetHasChanged(true);
+    fx.Root->SaveProperties();
+
+    const QString text = QString::fromUtf8(ReadFile(fx.IniPath));
+    EXPECT_TRUE(text.contains("mapextra=kept"));
+    EXPECT_TRUE(text.contains("[unknownsection]\nsomething=else"));
+    EXPECT_TRUE(text.contains("[routes]\nsortorder=2"));
+    EXPECT_TRUE(text.contains("[start]\naccountpath=/home/user/Documents/QuillmereFMX/"));
+    EXPECT_TRUE(text.startsWith("; Hand-written main ini file"));
+
+    // A second tree on the saved file reads back what the first one held.
+    TSettingsFixture again(ReadFile(fx.IniPath));
+    again.Root->LoadProperties(SettingsGroupAll + TSettingsGroups{TSettingsGroup::sgAccount});
+    EXPECT_EQ(again.Root->MapSettings()->Zoomlevel(), 12);
+    EXPECT_EQ(again.Root->MapSettings()->MaxDaysInCache(), 30);
+    EXPECT_DOUBLE_EQ(again.Root->MapSettings()->CenterLat(), 52.5);
+    EXPECT_EQ(again.Root->MyShip()->MMSI(), 244000001);
+    EXPECT_FLOAT_EQ(again.Root->MyShip()->MinHeight(), 200);
+    EXPECT_FLOAT_EQ(again.Root->MyShip()->SafetyMargin(), 50);
+    EXPECT_EQ(again.Root->RouteSettings()->RouteThickness(), 7);
+    EXPECT_EQ(again.Root->RouteSettings()->RouteStrokeColor(), 0xFFFFFFFFu);
+    EXPECT_TRUE(again.Root->AISSettings()->ShowTrail());
+    EXPECT_EQ(again.Root->GeneralSettings()->FormPsnX(), 11);
+    EXPECT_EQ(again.Root->GeneralSettings()->SearchHistory(), "Amsterdam;Lelystad");
+    EXPECT_EQ(again.Root->TrackSettings()->TrackThickness(), 6);
+    EXPECT_EQ(again.Root->AccountSettings()->EMail(), "ander@example.test");
+    EXPECT_EQ(again.Root->AppSettings()->Tips()->Count(), 2);
+    EXPECT_EQ(again.Root->AppSettings()->AppInfo()->Body(), "Nieuwe versie\nmet verbeteringen");
+    EXPECT_EQ(again.Root->AppSettings()->MicroMsg()->ToDate(), DateOf(2024, 5, 31));
+}
+
+TEST(SettingsRoot, SaveWritesTheSectionsInKeyOrder) {
+    TSettingsFixture fx;
+    fx.Root->LoadProperties();
+    fx.Root->AISSettings()->SetShowLabel(false);
+    fx.Root->TrackSettings()->SetETASpeedSource(TETASpeedSource::esNominal);
+    fx.Root->RouteSettings()->SetPointsOnRouteSensitivity(0.2999);
+    fx.Root->SaveProperties();
+    const QString text = QString::fromUtf8(ReadFile(fx.IniPath));
+    EXPECT_TRUE(
+        text.contains("[ais]\nShowLabel=0\nShowSpeed=1\nShowCourse=1\nShowTrail=1\nHideNonMovingTargets=0\n"))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("[tracksettings]\nTrackFillColor=1677746602\nTrackThickness=4\n"
+                              "TrackStrokeColor=2952815018\nTrackStrokeThickness=1\nWptCircleRadius=250\n"
+                              "RecordingInterval=1\nETASpeedSource=1\n"))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("[routesettings]\nRouteFillColor=4294944000\nRouteThickness=4\n"
+                              "RouteStrokeColor=4294901760\nRouteStrokeThickness=1\nRouteEnableAutoSync=1\n"
+                              "PointsOnRouteSensitivity=299\n"))
+        << text.toStdString();
+    // Groups without changes wrote nothing.
+    EXPECT_FALSE(text.contains("[ship]"));
+    EXPECT_FALSE(text.contains("[general]"));
+    EXPECT_FALSE(fx.Root->GetHasChanged());
+}
+
+TEST(SettingsRoot, SaveOfAnUnchangedTreeWritesNoSettings) {
+    TSettingsFixture fx;
+    fx.Root->LoadProperties();
+    fx.Root->SaveProperties();
+    EXPECT_FALSE(QString::fromUtf8(ReadFile(fx.IniPath)).contains("["));
+}
+
+// A notices list of the online services' kind, as it plugs into the root.
+class TRecordingNotices : public TCustomNotices {
+public:
+    void SetFilename(const QString& aValue) override { Filename = aValue; }
+    void SaveToFile() override { ++Saves; }
+    QString Filename;
+    int Saves = 0;
+};
+
+TEST(SettingsRoot, NoticesAreSavedWithEveryTreeSaveAndReportThroughTheRoot) {
+    TCustomNotices::Factory = [] { return std::make_unique<TRecordingNotices>(); };
+    {
+        TSettingsFixture fx;
+        TCustomNotices::Factory = nullptr;
+        auto* notices = static_cast<TRecordingNotices*>(fx.Root->Notices());
+        ASSERT_NE(notices, nullptr);
+        EXPECT_EQ(notices->Filename, gNoticesDir + "NtM.dat");
+        fx.Root->LoadProperties();
+        fx.Root->SaveProperties(); // nothing changed: the notices are written all the same
+        EXPECT_EQ(notices->Saves, 1);
+        notices->fOnHasChanged(notices, TPropID::pidNotices_Visible);
+        EXPECT_EQ(fx.Reports, (TReports{{notices, TPropID::pidNotices_Visible}}));
+        notices->fOnBeforeLoad(notices); // connected, and harmless
+        notices->fOnAfterLoad(notices);
+    }
+    TCustomNotices::Factory = nullptr;
+}
+
+TEST(SettingsRoot, LoadWithAnEmptySetLoadsNothing) {
+    TSettingsFixture fx(ReadFixture("settings_full.ini"));
+    fx.Root->LoadProperties(TSettingsGroups{});
+    EXPECT_EQ(fx.Root->MapSettings()->Zoomlevel(), 8);
+    EXPECT_TRUE(fx.Root->AISSettings()->ShowLabel());
+    fx.Root->LoadProperties(TSettingsGroups{TSettingsGroup::sgAISSettings});
+    EXPECT_FALSE(fx.Root->AISSettings()->ShowLabel());
+    EXPECT_EQ(fx.Root->MapSettings()->Zoomlevel(), 8); // only the asked group
+}
+
+TEST(SettingsRoot, HasChangedIgnoresAccountApplicationAndTheirSaveStillHappens) {
+    TSettingsFixture fx;
+    fx.Root->LoadProperties(SettingsGroupAll + TSettingsGroups{TSettingsGroup::sgAccount});
+    fx.Root->AccountSettings()->SetEMail("a@b.io");
+    fx.Root->AppSettings()->SetHasChanged(true);
+    EXPECT_FALSE(fx.Root->GetHasChanged());
+    fx.Root->SaveProperties();
+    const QString text = QString::fromUtf8(ReadFile(fx.IniPath));
+    EXPECT_TRUE(text.contains("[mydata]\nemail=a@b.io\n"));
+    EXPECT_TRUE(text.contains("[application]\nupdatestartinterval=30\n"));
+
+    // Every other group does count.
+    fx.Root->TrackSettings()->SetWptCircleRadius(10);
+    EXPECT_TRUE(fx.Root->GetHasChanged());
+}
+
+TEST(SettingsRoot, FactoryReset) {
+    TSettingsFixture fx(ReadFixture("settings_full.ini"));
+    fx.Root->LoadProperties();
+    fx.Reports.clear();
+
+    // Keeping the user's settings resets only the AIS settings (and the layer lists).
+    fx.Root->FactoryReset(true);
+    EXPECT_EQ(fx.Root->MapSettings()->Zoomlevel(), 11);
+    EXPECT_TRUE(fx.Root->AISSettings()->ShowLabel());
+    EXPECT_TRUE(fx.Root->AISSettings()->ShowSpeed());
+    EXPECT_FALSE(fx.Root->AISSettings()->HideNonMovingTargets());
+    // The reset's load assigns through the setters, so every value it changed is reported.
+    EXPECT_EQ(fx.Reports, (TReports{{fx.Root->AISSettings(), TPropID::pidAIS_ShowLabel},
+                                    {fx.Root->AISSettings(), TPropID::pidAIS_ShowSpeed},
+                                    {fx.Root->AISSettings(), TPropID::pidAIS_ShowTrail},
+                                    {fx.Root->AISSettings(), TPropID::pidAIS_HideNonMovingTargets}}));
+    QString text = QString::fromUtf8(ReadFile(fx.IniPath));
+    EXPECT_FALSE(text.contains("[ais]"));
+    EXPECT_TRUE(text.contains("[ship]"));
+    EXPECT_FALSE(fx.Root->AISSettings()->GetHasChanged());
+
+    fx.Root->FactoryReset(false);
+    text = QString::fromUtf8(ReadFile(fx.IniPath));
+    for (const char* section :
+         {"[map]", "[ship]", "[routesettings]", "[general]", "[tracksettings]", "[mydata]", "[application]",
+          "[application_micromessage]", "[application_update]"})
+        EXPECT_FALSE(text.contains(section)) << section;
+    EXPECT_TRUE(text.contains("[unknownsection]"));
+    EXPECT_EQ(fx.Root->MapSettings()->Zoomlevel(), 8);
+    EXPECT_FLOAT_EQ(fx.Root->MyShip()->Height(), 0);
+    EXPECT_EQ(fx.Root->GeneralSettings()->Language(), TLanguage::lngDutch);
+    EXPECT_EQ(fx.Root->AppSettings()->UpdateControlfile(), "updates.json");
+    EXPECT_FALSE(fx.Root->GetHasChanged());
+}
+
+TEST(SettingsRoot, ReportsReachTheRootHandlerWithSenderAndProperty) {
+    TSettingsFixture fx;
+    fx.Root->LoadProperties();
+    struct TCase {
+        const char* Name;
+        std::function<void(TSettings&)> Change;
+        std::function<TObject*(TSettings&)> Sender;
+        TPropID Expected;
+    };
+    const TCase cases[] = {
+        {"map cache", [](TSettings& s) { s.MapSettings()->SetUseLocalCache(false); },
+         [](TSettings& s) -> TObject* { return s.MapSettings(); }, TPropID::pidMapSettings_UseLocalCache},
+        {"map days", [](TSettings& s) { s.MapSettings()->SetMaxDaysInCache(30); },
+         [](TSettings& s) -> TObject* { return s.MapSettings(); }, TPropID::pidMapSettings_MaxDaysInCache},
+        {"map wheel", [](TSettings& s) { s.MapSettings()->SetUseMouseWheelZoom(false); },
+         [](TSettings& s) -> TObject* { return s.MapSettings(); }, TPropID::pidMapSettings_UseMouseWheelZoom},
+        {"ship name", [](TSettings& s) { s.MyShip()->SetShipname("Albatros"); },
+         [](TSettings& s) -> TObject* { return s.MyShip(); }, TPropID::pidMyShip_ShipName},
+        {"ship margin", [](TSettings& s) { s.MyShip()->SetSafetyMargin(25); },
+         [](TSettings& s) -> TObject* { return s.MyShip(); }, TPropID::pidMyShip_SafetyMargin},
+        {"ship look-ahead", [](TSettings& s) { s.MyShip()->SetLookAhead(0.5); },
+         [](TSettings& s) -> TObject* { return s.MyShip(); }, TPropID::pidMyShip_LookAhead},
+        {"route fill", [](TSettings& s) { s.RouteSettings()->SetRouteFillColor(1); },
+         [](TSettings& s) -> TObject* { return s.RouteSettings(); }, TPropID::pidRouteSettings_FillColor},
+        {"route sensitivity", [](TSettings& s) { s.RouteSettings()->SetPointsOnRouteSensitivity(1); },
+         [](TSettings& s) -> TObject* { return s.RouteSettings(); },
+         TPropID::pidRouteSettings_PointsOnRouteSensitivity},
+        {"track interval", [](TSettings& s) { s.TrackSettings()->SetRecordingIntervalMinutes(3); },
+         [](TSettings& s) -> TObject* { return s.TrackSettings(); },
+         TPropID::pidTrackSettings_RecordingInterval},
+        {"track eta", [](TSettings& s) { s.TrackSettings()->SetETASpeedSource(TETASpeedSource::esNominal); },
+         [](TSettings& s) -> TObject* { return s.TrackSettings(); },
+         TPropID::pidTrackSettings_ETASpeedSource},
+        {"ais course", [](TSettings& s) { s.AISSettings()->SetShowCourse(false); },
+         [](TSettings& s) -> TObject* { return s.AISSettings(); }, TPropID::pidAIS_ShowCourse},
+        {"general language", [](TSettings& s) { s.GeneralSettings()->SetLanguage(TLanguage::lngGerman); },
+         [](TSettings& s) -> TObject* { return s.GeneralSettings(); }, TPropID::pidGeneralSettings_Language},
+        {"general width", [](TSettings& s) { s.GeneralSettings()->SetWidthDatasets(500); },
+         [](TSettings& s) -> TObject* { return s.GeneralSettings(); },
+         TPropID::pidGeneralSettings_WidthDatasets},
+        {"general export", [](TSettings& s) { s.GeneralSettings()->SetExportFormat(TRouteFormat::rfGPX); },
+         [](TSettings& s) -> TObject* { return s.GeneralSettings(); },
+         TPropID::pidGeneralSettings_ExportFormat},
+        {"account mail", [](TSettings& s) { s.AccountSettings()->SetEMail("x@y.nl"); },
+         [](TSettings& s) -> TObject* { return s.AccountSettings(); }, TPropID::pidMyData_EMail},
+        {"account password", [](TSettings& s) { s.AccountSettings()->SetPassword("geheim"); },
+         [](TSettings& s) -> TObject* { return s.AccountSettings(); }, TPropID::pidMyData_Password},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        fx.Reports.clear();
+        c.Change(*fx.Root);
+        EXPECT_EQ(fx.Reports, (TReports{{c.Sender(*fx.Root), c.Expected}}));
+        // The same value again changes and reports nothing.
+        fx.Reports.clear();
+        auto* group = dynamic_cast<TSettingsObject*>(c.Sender(*fx.Root));
+        group->SetHasChanged(false);
+        c.Change(*fx.Root);
+        EXPECT_TRUE(fx.Reports.empty());
+        EXPECT_FALSE(group->GetHasChanged());
+    }
+}
+
+TEST(SettingsRoot, SettersWithoutReportStillMarkTheGroupChanged) {
+    TSettingsFixture fx;
+    fx.Root->LoadProperties();
+    fx.Root->MapSettings()->SetCenterLat(50);
+    fx.Root->GeneralSettings()->SetSearchHistory("Urk");
+    fx.Root->MyShip()->SetAnchorWatchRadius(10);
+    EXPECT_TRUE(fx.Reports.empty());
+    EXPECT_TRUE(fx.Root->MapSettings()->GetHasChanged());
+    EXPECT_TRUE(fx.Root->GeneralSettings()->GetHasChanged());
+    EXPECT_TRUE(fx.Root->MyShip()->GetHasChanged());
+}
+
+TEST(SettingsRoot, DisableUpdateSilencesReportsButKeepsValues) {
+    TSettingsFixture fx;
+    fx.Root->LoadProperties();
+    TAISSettings& ais = *fx.Root->AISSettings();
+    ais.DisableUpdate();
+    ais.SetShowLabel(false);
+    EXPECT_FALSE(ais.ShowLabel());
+    EXPECT_TRUE(ais.GetHasChanged());
+    EXPECT_TRUE(fx.Reports.empty());
+    ais.EnableUpdate();
+    ais.SetShowLabel(true);
+    EXPECT_EQ(fx.Reports, (TReports{{&ais, TPropID::pidAIS_ShowLabel}}));
+}
+
+TEST(SettingsRoot, NaNAlwaysCountsAsAChange) {
+    TSettingsFixture fx;
+    fx.Root->LoadProperties();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    fx.Root->GeneralSettings()->SetWidthEditRoute(nan);
+    fx.Root->GeneralSettings()->SetWidthEditRoute(nan);
+    EXPECT_EQ(fx.Reports.size(), 2u);
+}
+
+// A write that fails leaves the old file whole, and what was not written reaches the file
+// with the next save.
+TEST(SettingsRoot, FailedSaveLeavesTheOldFileAndTheNextSaveWritesIt) {
+    TTempDir dir;
+    const QString folder = dir.File("cfg");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString ini = folder + "/Quillmere.ini";
+    ASSERT_TRUE(WriteFile(ini, "[ais]\nShowLabel=1\n"));
+    TSettings root(ini, nullptr);
+    root.LoadProperties();
+    root.AISSettings()->SetShowLabel(false);
+
+    const QString moved = dir.File("moved");
+    ASSERT_TRUE(QDir().rename(folder, moved)); // the folder is gone: no temporary file can be made
+    EXPECT_ANY_THROW(root.SaveProperties());
+    EXPECT_EQ(ReadFile(moved + "/Quillmere.ini"), QByteArray("[ais]\nShowLabel=1\n"));
+
+    ASSERT_TRUE(QDir().rename(moved, folder));
+    root.SaveProperties();
+    EXPECT_TRUE(QString::fromUtf8(ReadFile(ini)).contains("ShowLabel=0"));
+}
+
+// The auto-save writes from a pool thread while the main thread goes on changing settings:
+// the file always holds a whole snapshot.
+TEST(SettingsRoot, AutoSaveWritesSnapshotsWhileTheMainThreadChangesSettings) {
+    TSettingsFixture fx;
+    fx.Root->LoadProperties();
+    std::atomic<bool> stop = false;
+    std::atomic<int> written = 0;
+    std::atomic<bool> failed = false;
+    for (int round = 0; round < 20; ++round) {
+        fx.Root->TrackSettings()->SetWptCircleRadius(1000 + round);
+        fx.Root->MyShip()->SetLastFix(45000 + round, 52 + round / 100.0, 4, 5, 90, 91);
+        fx.Root->TakeSnapshot();
+        std::thread saver([&] {
+            if (fx.Root->WriteSnapshot())
+                ++written;
+            else
+                failed = true;
+        });
+        // Meanwhile the main thread keeps changing values (in memory only).
+        for (int i = 0; i < 50; ++i)
+            fx.Root->GeneralSettings()->SetFormPsnX(i);
+        saver.join();
+        const QString text = QString::fromUtf8(ReadFile(fx.IniPath));
+        EXPECT_TRUE(text.contains(QString("WptCircleRadius=%1\n").arg(1000 + round)));
+        EXPECT_TRUE(text.contains("lastcts=9100\n")); // the ship section is whole
+    }
+    stop = true;
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(written, 20);
+}
+
+TEST(SettingsRoot, DamagedFilesLoadWithDefaultsAndALogLine) {
+    struct TCase {
+        const char* Name;
+        QByteArray Content;
+        const char* LogText; // expected in the log, or null
+    };
+    QByteArray junk;
+    for (int i = 0; i < 4096; ++i)
+        junk.append(static_cast<char>((i * 37 + 11) % 256));
+    const TCase cases[] = {
+        {"binary junk", junk, nullptr},
+        {"half-written", QByteArray("[ship]\nLength=1150\nWid"), nullptr},
+        {"out of range",
+         QByteArray("[map]\nzoomlevel=999\n[ship]\nBoatAppearance=77\nMMSI=99999999999\n"
+                    "[general]\nlanguage=42\n"),
+         "invalid value \"999\" for [map] zoomlevel"},
+        {"not a number", QByteArray("[ship]\nLength=abc\nlastfixutc=gisteren\n[ais]\nShowLabel=ja\n"),
+         "invalid value \"abc\" for [ship] Length"},
+        {"missing section", QByteArray("[other]\nx=1\n"), nullptr},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TLogCapture log;
+        TSettingsFixture fx(c.Content);
+        fx.Root->LoadProperties(SettingsGroupAll + TSettingsGroups{TSettingsGroup::sgAccount});
+        EXPECT_EQ(fx.Root->MapSettings()->Zoomlevel(), 8);
+        EXPECT_EQ(fx.Root->MyShip()->BoatAppearance(), TBoatAppearance::baArrow);
+        EXPECT_EQ(fx.Root->MyShip()->MMSI(), 0);
+        EXPECT_EQ(fx.Root->MyShip()->LastFixUTC(), 0.0);
+        EXPECT_EQ(fx.Root->GeneralSettings()->Language(), TLanguage::lngDutch);
+        EXPECT_TRUE(fx.Root->AISSettings()->ShowLabel());
+        const float length = QByteArray(c.Name) == "half-written" ? 1150 : 0;
+        EXPECT_FLOAT_EQ(fx.Root->MyShip()->Length(), length);
+        if (c.LogText) {
+            EXPECT_TRUE(log.Text().contains(c.LogText)) << log.Text().toStdString();
+        }
+    }
+}
+
+} // namespace
