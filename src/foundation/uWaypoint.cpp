@@ -151,22 +151,27 @@ double TWaypoint::GetBearingToPrevWpt() const {
     return prev ? BearingTo(prev->Latitude(), prev->Longitude()) : 0;
 }
 
+namespace {
+// The rhumb-line length of the legs from index aFrom to index aTo of the list.
+double LegsBetween(const TWaypoints& aList, int aFrom, int aTo) {
+    double sum = 0;
+    for (int i = aFrom; i < aTo; ++i) {
+        const TWaypoint* a = aList.Items(i);
+        const TWaypoint* b = aList.Items(i + 1);
+        sum += LOXODROOMVERHEID(a->Latitude(), a->Longitude(), b->Latitude(), b->Longitude());
+    }
+    return sum;
+}
+} // namespace
+
 double TWaypoint::GetDistanceToFirstWpt() const {
     const int index = Index();
-    double sum = 0;
-    for (int i = 0; i < index; ++i)
-        sum += fParentList->Items(i)->GetDistanceToNextWpt();
-    return sum;
+    return index > 0 ? LegsBetween(*fParentList, 0, index) : 0;
 }
 
 double TWaypoint::GetDistanceToLastWpt() const {
     const int index = Index();
-    if (index < 0)
-        return 0;
-    double sum = 0;
-    for (int i = index; i + 1 < fParentList->Count(); ++i)
-        sum += fParentList->Items(i)->GetDistanceToNextWpt();
-    return sum;
+    return index >= 0 ? LegsBetween(*fParentList, index, fParentList->Count() - 1) : 0;
 }
 
 // ---- TWaypoints ---------------------------------------------------------------------------
