@@ -24,9 +24,15 @@ TTempDir::TTempDir() : fDir(QDir::tempPath() + QStringLiteral("/qfmx-test-XXXXXX
         throw std::runtime_error("cannot create a temporary folder");
 }
 
-QString TTempDir::Path() const { return fDir.path(); }
-QString TTempDir::PathWithDelim() const { return fDir.path() + u'/'; }
-QString TTempDir::File(const QString& aName) const { return fDir.path() + u'/' + aName; }
+QString TTempDir::Path() const {
+    return fDir.path();
+}
+QString TTempDir::PathWithDelim() const {
+    return fDir.path() + u'/';
+}
+QString TTempDir::File(const QString& aName) const {
+    return fDir.path() + u'/' + aName;
+}
 
 QString TTempDir::Write(const QString& aName, const QByteArray& aData) const {
     const QString path = File(aName);
@@ -36,7 +42,9 @@ QString TTempDir::Write(const QString& aName, const QByteArray& aData) const {
     return path;
 }
 
-QByteArray TTempDir::Read(const QString& aName) const { return ReadFile(File(aName)); }
+QByteArray TTempDir::Read(const QString& aName) const {
+    return ReadFile(File(aName));
+}
 
 QByteArray ReadFile(const QString& aPath) {
     QFile f(aPath);
@@ -108,8 +116,16 @@ bool WaitFor(const std::function<bool()>& aCondition, std::chrono::milliseconds 
 
 // ---- HTTP server ----
 
-THttpTestServer::THttpTestServer() : fServer(std::make_unique<httplib::Server>()) {
-    fServer->set_logger([this](const httplib::Request& req, const httplib::Response&) {
+THttpTestServer::THttpTestServer() : fServer(std::make_unique<httplib::Server>()) {}
+
+THttpTestServer::~THttpTestServer() {
+    Stop();
+}
+
+// Each route records its request before the test's handler runs, so a test that has its
+// answer can rely on the request being in Requests() already.
+THttpTestServer::THandler THttpTestServer::Recording(THandler aHandler) {
+    return [this, aHandler = std::move(aHandler)](const httplib::Request& req, httplib::Response& res) {
         TRecorded r;
         r.Method = req.method;
         r.Path = req.path;
@@ -118,23 +134,29 @@ THttpTestServer::THttpTestServer() : fServer(std::make_unique<httplib::Server>()
         for (const auto& h : req.headers)
             r.Headers.insert(h);
         r.Body = req.body;
-        std::lock_guard lock(fLock);
-        fRequests.push_back(std::move(r));
-    });
+        {
+            std::lock_guard lock(fLock);
+            fRequests.push_back(std::move(r));
+        }
+        aHandler(req, res);
+    };
 }
 
-THttpTestServer::~THttpTestServer() { Stop(); }
-
-void THttpTestServer::Get(const std::string& aPattern, THandler aHandler) { fServer->Get(aPattern, aHandler); }
+void THttpTestServer::Get(const std::string& aPattern, THandler aHandler) {
+    fServer->Get(aPattern, Recording(std::move(aHandler)));
+}
 void THttpTestServer::Head(const std::string& aPattern, THandler aHandler) {
-    // cpp-httplib answers HEAD through the GET handlers; a dedicated HEAD route is a GET
-    // route whose body the library drops.
-    fServer->Get(aPattern, aHandler);
+    // cpp-httplib answers HEAD through the GET handlers and drops the body.
+    fServer->Get(aPattern, Recording(std::move(aHandler)));
 }
-void THttpTestServer::Post(const std::string& aPattern, THandler aHandler) { fServer->Post(aPattern, aHandler); }
-void THttpTestServer::Put(const std::string& aPattern, THandler aHandler) { fServer->Put(aPattern, aHandler); }
+void THttpTestServer::Post(const std::string& aPattern, THandler aHandler) {
+    fServer->Post(aPattern, Recording(std::move(aHandler)));
+}
+void THttpTestServer::Put(const std::string& aPattern, THandler aHandler) {
+    fServer->Put(aPattern, Recording(std::move(aHandler)));
+}
 void THttpTestServer::Delete(const std::string& aPattern, THandler aHandler) {
-    fServer->Delete(aPattern, aHandler);
+    fServer->Delete(aPattern, Recording(std::move(aHandler)));
 }
 
 void THttpTestServer::Start() {
@@ -154,15 +176,21 @@ void THttpTestServer::Stop() {
     }
 }
 
-QString THttpTestServer::BaseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(fPort); }
-QString THttpTestServer::Url(const QString& aPath) const { return BaseUrl() + aPath; }
+QString THttpTestServer::BaseUrl() const {
+    return QStringLiteral("http://127.0.0.1:%1").arg(fPort);
+}
+QString THttpTestServer::Url(const QString& aPath) const {
+    return BaseUrl() + aPath;
+}
 
 std::vector<THttpTestServer::TRecorded> THttpTestServer::Requests() const {
     std::lock_guard lock(fLock);
     return fRequests;
 }
 
-httplib::Server& THttpTestServer::Raw() { return *fServer; }
+httplib::Server& THttpTestServer::Raw() {
+    return *fServer;
+}
 
 // ---- pseudo-terminals ----
 
@@ -188,7 +216,8 @@ TPtyPair::~TPtyPair() {
 bool TPtyPair::WriteMaster(const QByteArray& aData) {
     qsizetype done = 0;
     while (done < aData.size()) {
-        const ssize_t n = ::write(fMaster, aData.constData() + done, static_cast<size_t>(aData.size() - done));
+        const ssize_t n =
+            ::write(fMaster, aData.constData() + done, static_cast<size_t>(aData.size() - done));
         if (n < 0) {
             if (errno == EINTR || errno == EAGAIN)
                 continue;

@@ -29,9 +29,9 @@ struct Response;
 class TTempDir {
 public:
     TTempDir();
-    QString Path() const;                       // without a trailing separator
-    QString PathWithDelim() const;              // with one, as the program's folder strings are
-    QString File(const QString& aName) const;   // Path() + "/" + aName
+    QString Path() const;                     // without a trailing separator
+    QString PathWithDelim() const;            // with one, as the program's folder strings are
+    QString File(const QString& aName) const; // Path() + "/" + aName
     QString Write(const QString& aName, const QByteArray& aData) const; // returns the full path
     QByteArray Read(const QString& aName) const;
 
@@ -49,7 +49,9 @@ QByteArray ReadFixtureFile(const QString& aPath);
 static inline QString FixturePath(const QString& aName) {
     return QStringLiteral(QFMX_FIXTURES_DIR) + u'/' + aName;
 }
-static inline QByteArray ReadFixture(const QString& aName) { return ReadFixtureFile(FixturePath(aName)); }
+static inline QByteArray ReadFixture(const QString& aName) {
+    return ReadFixtureFile(FixturePath(aName));
+}
 QByteArray ReadFile(const QString& aPath);
 bool WriteFile(const QString& aPath, const QByteArray& aData);
 
@@ -99,6 +101,7 @@ public:
     httplib::Server& Raw();
 
 private:
+    THandler Recording(THandler aHandler);
     std::unique_ptr<httplib::Server> fServer;
     std::thread fThread;
     int fPort = 0;
