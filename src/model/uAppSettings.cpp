@@ -1,5 +1,6 @@
 #include "uAppSettings.h"
 
+#include "uFMX.Base64Utils.h"
 #include "uIniFile.h"
 #include "uLogging.h"
 
