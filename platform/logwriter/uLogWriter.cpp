@@ -37,8 +37,10 @@ QByteArray RecordStart() {
     const time_t secs = tv.tv_sec;
     localtime_r(&secs, &local);
     char buf[64];
+    static const int pid = int(getpid());
+    thread_local const int tid = int(gettid());
     const int n = std::snprintf(buf, sizeof buf, "%02d:%02d:%02d.%03d;%d;%d;", local.tm_hour, local.tm_min,
-                                local.tm_sec, int(tv.tv_usec / 1000), int(getpid()), int(gettid()));
+                                local.tm_sec, int(tv.tv_usec / 1000), pid, tid);
     return QByteArray(buf, n);
 }
 
@@ -115,8 +117,16 @@ TLogFileOutput::~TLogFileOutput() {
     Close();
 }
 
+void TLogFileOutput::WaitForFlushUnlocked(std::unique_lock<std::mutex>& aLock) {
+    ++fWaiters;
+    fWrittenCond.wait(aLock, [this] { return !fFlushing; });
+    --fWaiters;
+}
+
 bool TLogFileOutput::Restart(QString* aError) {
-    std::lock_guard lock(fLock);
+    std::unique_lock lock(fLock);
+    WaitForFlushUnlocked(lock);
+    fPending.clear();
     if (fFd >= 0) {
         ::close(fFd);
         fFd = -1;
@@ -136,7 +146,8 @@ bool TLogFileOutput::Restart(QString* aError) {
 }
 
 void TLogFileOutput::Close() {
-    std::lock_guard lock(fLock);
+    std::unique_lock lock(fLock);
+    WaitForFlushUnlocked(lock);
     if (fFd >= 0) {
         ::close(fFd);
         fFd = -1;
@@ -154,15 +165,32 @@ void TLogFileOutput::Write(TLogWriterLevel aLevel, const QString& aText) {
     record += ';';
     record += StripLogMarkup(aText).toUtf8();
     record += ";\r\n";
-    std::lock_guard lock(fLock);
+    std::unique_lock lock(fLock);
     if (fFd < 0)
         return;
     if (!fHeaderWritten) {
-        record.prepend(kHeader);
+        fPending += kHeader;
         fHeaderWritten = true;
     }
-    // A full disk loses this record but must not stop the program.
-    (void)WriteAll(fFd, record.constData(), std::size_t(record.size()));
+    fPending += record;
+    if (fFlushing)
+        return; // the thread that is writing takes this record along before it stops
+    fFlushing = true;
+    while (!fPending.isEmpty()) {
+        QByteArray batch;
+        batch.swap(fPending);
+        const int fd = fFd;
+        lock.unlock();
+        // A full disk loses these records but must not stop the program.
+        (void)WriteAll(fd, batch.constData(), std::size_t(batch.size()));
+        batch.resize(0);
+        lock.lock();
+        if (fPending.isEmpty() && batch.capacity() > 0)
+            fPending.swap(batch); // keep the buffer for the next round
+    }
+    fFlushing = false;
+    if (fWaiters > 0)
+        fWrittenCond.notify_all();
 }
 
 TLogFileOutput* TLogWriter::RegisterFileOutput(const QString& aFileName, unsigned aLevels) {

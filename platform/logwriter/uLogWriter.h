@@ -9,14 +9,18 @@
 // physical lines), but simple HTML markup is stripped so that texts meant for a browser view
 // read well in a text editor.
 //
-// Each record reaches the file with one write() of the whole record under the output's lock,
-// so records of different threads never mix, and nothing is held back in a buffer that a
-// crash would lose. While a file is open it carries an exclusive flock(), which other
+// Records reach the file whole, through one write() at a time, so records of different
+// threads never mix; records that arrive while a write is under way go together in the next
+// write of the same thread, which returns only when nothing is left. Without other writers
+// a call returns once its record is in the file, so a crash loses at most the records of
+// the last microseconds. While a file is open it carries an exclusive flock(), which other
 // processes (and a second start of the program) can test to see that the file is in use.
 
 #include <QString>
 
 #include <atomic>
+#include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
@@ -61,11 +65,19 @@ public:
     void Write(TLogWriterLevel aLevel, const QString& aText);
 
 private:
+    void WaitForFlushUnlocked(std::unique_lock<std::mutex>& aLock);
+
     mutable std::mutex fLock;
+    std::condition_variable fWrittenCond;
     const QString fFileName;
     std::atomic<unsigned> fLevels;
     int fFd = -1;
     bool fHeaderWritten = false;
+    // Records that arrive while one thread writes wait here; that thread writes them too
+    // before it returns, so a record is never left behind.
+    QByteArray fPending;
+    bool fFlushing = false;
+    int fWaiters = 0; // Close and Restart waiting for the write under way
 };
 
 class TLogWriter {

@@ -139,6 +139,29 @@ void SystemInformation() {
 
 } // namespace
 
+namespace {
+// A quick look for the words the masks react to, so that ordinary lines skip the regular
+// expressions altogether.
+bool MayHoldSecret(QStringView aText) {
+    static const QLatin1StringView words[] = {
+        QLatin1StringView("pass"),  QLatin1StringView("pwd"),    QLatin1StringView("secret"),
+        QLatin1StringView("token"), QLatin1StringView("key"),    QLatin1StringView("sig"),
+        QLatin1StringView("auth"),  QLatin1StringView("bearer"),
+    };
+    const qsizetype n = aText.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = aText[i].unicode() | 0x20; // ASCII letters to lower case
+        if (aText[i] == u'@')
+            return true;
+        for (const QLatin1StringView& w : words)
+            if (c == char16_t(w.front().unicode()) &&
+                aText.mid(i, w.size()).compare(w, Qt::CaseInsensitive) == 0)
+                return true;
+    }
+    return false;
+}
+} // namespace
+
 QString ToString(TLogLevel aLevel) {
     return LogWriterLevelName(WriterLevel(aLevel));
 }
@@ -148,8 +171,6 @@ QString MaskSecrets(const QString& aText) {
     static const QString names = QStringLiteral(
         R"((?:[\w.-]*(?:password|passwd|pwd|secret|token|apikey|api_key|api-key|accesskey|access_key|signature)[\w.-]*|key|sig|auth|pass))");
     constexpr auto ci = QRegularExpression::CaseInsensitiveOption;
-    thread_local const QRegularExpression gate(
-        QStringLiteral("pass|pwd|secret|token|key|sig|auth|bearer|://[^\\s/]*@"), ci);
     thread_local const QRegularExpression userInfo(
         QStringLiteral(R"((\b[a-z][a-z0-9+.-]*://[^\s/:@]+:)[^\s@/]+(@))"), ci);
     thread_local const QRegularExpression authorization(
@@ -159,7 +180,7 @@ QString MaskSecrets(const QString& aText) {
         QStringLiteral(R"(("%1"\s*:\s*")(?:[^"\\]|\\.)*("))").arg(names), ci);
     thread_local const QRegularExpression pair(QStringLiteral(R"((\b%1\s*[=:]\s*)[^\s&#"',;]+)").arg(names),
                                                ci);
-    if (!gate.match(aText).hasMatch())
+    if (!MayHoldSecret(aText))
         return aText;
     QString text = aText;
     text.replace(userInfo, QStringLiteral("\\1***\\2"));
