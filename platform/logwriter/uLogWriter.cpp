@@ -172,20 +172,20 @@ void TLogFileOutput::Write(TLogWriterLevel aLevel, const QString& aText) {
         fPending += kHeader;
         fHeaderWritten = true;
     }
-    fPending += record;
+    fPending.append(record.constData(), std::size_t(record.size()));
     if (fFlushing)
         return; // the thread that is writing takes this record along before it stops
     fFlushing = true;
-    while (!fPending.isEmpty()) {
-        QByteArray batch;
+    while (!fPending.empty()) {
+        std::string batch;
         batch.swap(fPending);
         const int fd = fFd;
         lock.unlock();
         // A full disk loses these records but must not stop the program.
-        (void)WriteAll(fd, batch.constData(), std::size_t(batch.size()));
-        batch.resize(0);
+        (void)WriteAll(fd, batch.data(), batch.size());
+        batch.clear();
         lock.lock();
-        if (fPending.isEmpty() && batch.capacity() > 0)
+        if (fPending.empty())
             fPending.swap(batch); // keep the buffer for the next round
     }
     fFlushing = false;

@@ -24,6 +24,7 @@
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
+#include <string>
 #include <vector>
 
 enum class TLogWriterLevel { lwTrace, lwDebug, lwInfo, lwWarning, lwError, lwException };
@@ -75,7 +76,7 @@ private:
     bool fHeaderWritten = false;
     // Records that arrive while one thread writes wait here; that thread writes them too
     // before it returns, so a record is never left behind.
-    QByteArray fPending;
+    std::string fPending;
     bool fFlushing = false;
     int fWaiters = 0; // Close and Restart waiting for the write under way
 };
