@@ -1,5 +1,6 @@
 #include "uDirectories.h"
 
+#include "uFileUtils.h"
 #include "uIniFile.h"
 #include "uLogging.h"
 
@@ -11,14 +12,10 @@
 
 #include <sqlite3.h>
 
-#include <cerrno>
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <filesystem>
 #include <memory>
-#include <sys/file.h>
 #include <system_error>
-#include <unistd.h>
 
 QString gAppDataPath;
 QString gAppDataProductPath;
@@ -84,33 +81,6 @@ void CreatePrivateFolder(const QString& aPath) {
     std::filesystem::create_directories(p, ec);
     if (!ec)
         std::filesystem::permissions(p, std::filesystem::perms::owner_all, ec);
-}
-
-// A file counts as in use while another open file holds its lock, as the log writer's
-// files do for as long as a program writes them.
-bool IsFileLocked(const QString& aFilename) {
-    const int fd = ::open(QFile::encodeName(aFilename).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-    ::close(fd);
-    return locked;
-}
-
-// "Log.txt" when it is free, else the first "Log 0001.txt", "Log 0002.txt" … that does not
-// exist yet, in the same folder.
-QString LogFileNameIfInUse(const QString& aFilename) {
-    if (!IsFileLocked(aFilename))
-        return aFilename;
-    const QFileInfo fi(aFilename);
-    const QString suffix = fi.suffix();
-    const QString stem = suffix.isEmpty() ? aFilename : aFilename.left(aFilename.size() - suffix.size() - 1);
-    const QString ext = suffix.isEmpty() ? QString() : u'.' + suffix;
-    for (int i = 1;; ++i) {
-        const QString candidate = QStringLiteral("%1 %2%3").arg(stem).arg(i, 4, 10, QChar(u'0')).arg(ext);
-        if (!QFileInfo::exists(candidate))
-            return candidate;
-    }
 }
 
 QString SQLiteLibraryPath() {
@@ -228,7 +198,7 @@ void CreateDirectoryNames(const QString& aDirIniFilename) {
     gAppDocumentsPath = _ReadOrDefault(QStringLiteral("appdocumentspath"), gDocumentsPath + kProductRoot);
     const QString A = gAppDocumentsPath;
     gLogDir = _ReadOrDefault(QStringLiteral("logpath"), A + QStringLiteral("/Logs/"));
-    gLogDirName = LogFileNameIfInUse(gLogDir + QStringLiteral("Log.txt"));
+    gLogDirName = UniqueFilenameIfInUse(gLogDir + QStringLiteral("Log.txt"));
     gNMEARecordingsDir =
         _ReadOrDefault(QStringLiteral("nmearecordingspath"), A + QStringLiteral("/NMEARecordings/"));
     gRoutesDir = _ReadOrDefault(QStringLiteral("routespath"), A + QStringLiteral("/Routes/"));

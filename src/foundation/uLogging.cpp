@@ -4,6 +4,7 @@
 #include "uLogWriter.h"
 #include "uNetworkIdentityLogger.h"
 #include "uObject.h"
+#include "uStringUtils.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -60,11 +61,6 @@ TLogWriterLevel WriterLevel(TLogLevel aLevel) {
 
 void WriteDirect(const QString& aText) {
     gWriter.Write(TLogWriterLevel::lwInfo, MaskSecrets(aText));
-}
-
-QString Trimmed255(const QString& aText) {
-    constexpr int kLimit = 255;
-    return aText.size() > kLimit ? aText.left(kLimit) + QStringLiteral(" ...") : aText;
 }
 
 QString ApplicationTitle() {
@@ -196,7 +192,7 @@ void Log(const QString& aValue, TLogLevel aLevel, bool aTrimmed) {
         return;
     // Masked before trimming, so that a cut can never leave part of a secret behind.
     const QString masked = MaskSecrets(aValue);
-    const QString text = aTrimmed ? Trimmed255(masked) : masked;
+    const QString text = aTrimmed ? TrimLimit(masked, 255) : masked;
     const std::int64_t seq = ++gLogSeq;
     char prefix[32];
     const int n = std::snprintf(prefix, sizeof prefix, "#%.6lld  ", static_cast<long long>(seq));
