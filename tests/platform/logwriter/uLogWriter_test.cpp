@@ -11,6 +11,9 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <thread>
+#include <vector>
+
 namespace {
 QStringList Records(const QByteArray& aFile) {
     QStringList lines = QString::fromUtf8(aFile).split(QStringLiteral("\r\n"));
@@ -107,4 +110,39 @@ TEST(TLogWriter, OpenFileIsLockedAndUncreatableFileIsReported) {
     EXPECT_FALSE(missing.Restart(&error));
     EXPECT_TRUE(error.contains("nosuch/Log.txt")) << error.toStdString();
     missing.Write(TLogWriterLevel::lwInfo, "nowhere"); // no crash, nothing written
+}
+
+TEST(TLogWriter, RecordsFromManyThreadsStayWhole) {
+    TTempDir dir;
+    TLogWriter writer;
+    writer.RegisterFileOutput(dir.File("Log.txt"), 0xFF);
+    ASSERT_TRUE(writer.Clear());
+    writer.Activate();
+    constexpr int kThreads = 8;
+    constexpr int kRecords = 3000;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&writer, t] {
+            for (int i = 0; i < kRecords; ++i)
+                writer.Write(TLogWriterLevel::lwInfo, QStringLiteral("t%1 r%2 ").arg(t).arg(i) +
+                                                          QString(1 + (i * 7) % 300, QChar(u'a' + t)));
+        });
+    for (auto& th : threads)
+        th.join();
+    writer.Deactivate();
+
+    static const QRegularExpression record(R"(^\d\d:\d\d:\d\d\.\d\d\d;\d+;\d+;Info;t(\d) r(\d+) ([a-h]+);$)");
+    const QStringList lines = Records(dir.Read("Log.txt"));
+    ASSERT_EQ(lines.size(), 1 + kThreads * kRecords);
+    EXPECT_EQ(lines.front(), "Date / Time;Process ID;Thread ID;Level;Value;");
+    std::vector<std::vector<bool>> seen(kThreads, std::vector<bool>(kRecords, false));
+    for (qsizetype n = 1; n < lines.size(); ++n) {
+        const auto m = record.match(lines[n]);
+        ASSERT_TRUE(m.hasMatch()) << lines[n].toStdString();
+        const int t = m.captured(1).toInt();
+        const int i = m.captured(2).toInt();
+        EXPECT_EQ(m.captured(3), QString(1 + (i * 7) % 300, QChar(u'a' + t)));
+        EXPECT_FALSE(seen[t][i]);
+        seen[t][i] = true;
+    }
 }
