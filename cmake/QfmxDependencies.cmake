@@ -1,6 +1,6 @@
 # Every outside library the project uses, found once here.
 find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network SerialPort Positioning Svg Xml
-                                         Multimedia Charts Test)
+                                         Multimedia Charts Test DBus)
 find_package(Threads REQUIRED)
 find_package(SQLite3 REQUIRED)
 find_package(ZLIB REQUIRED)
