@@ -59,21 +59,73 @@ QString GetURLPath(const QString& FilePath, const QString& Delimiter) {
     return UrlDecode(FilePath.left(LastDelimiter(Delimiter, FilePath) + 1));
 }
 
+namespace {
+
+// The length of the well-formed UTF-8 sequence at aBytes[aAt], or 0 when none starts there
+// (overlong forms, surrogates and values past U+10FFFF are not well-formed).
+int Utf8SequenceLength(const QByteArray& aBytes, qsizetype aAt, char32_t& aCode) {
+    const auto byte = [&](qsizetype i) { return static_cast<unsigned char>(aBytes[i]); };
+    const unsigned char lead = byte(aAt);
+    int length = 0;
+    char32_t code = 0;
+    char32_t minimum = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2, code = lead & 0x1F, minimum = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3, code = lead & 0x0F, minimum = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4, code = lead & 0x07, minimum = 0x10000;
+    } else {
+        return 0;
+    }
+    if (aAt + length > aBytes.size())
+        return 0;
+    for (int k = 1; k < length; ++k) {
+        if ((byte(aAt + k) & 0xC0) != 0x80)
+            return 0;
+        code = (code << 6) | (byte(aAt + k) & 0x3F);
+    }
+    if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return 0;
+    aCode = code;
+    return length;
+}
+
+// Escaped bytes that form UTF-8 become their characters; any other byte stays the character
+// with its own code, as texts in other encodings always decoded.
+void AppendBytes(QString& aResult, const QByteArray& aBytes) {
+    for (qsizetype i = 0; i < aBytes.size();) {
+        char32_t code = 0;
+        const int length = Utf8SequenceLength(aBytes, i, code);
+        if (length > 0) {
+            aResult.append(QString::fromUcs4(&code, 1));
+            i += length;
+        } else {
+            aResult.append(QChar(static_cast<unsigned char>(aBytes[i])));
+            ++i;
+        }
+    }
+}
+
+} // namespace
+
 QString UrlDecode(const QString& EncodedStr) {
     QString result;
     result.reserve(EncodedStr.size());
+    QByteArray escaped; // a run of consecutive %XX bytes
     for (qsizetype i = 0; i < EncodedStr.size(); ++i) {
         const QChar c = EncodedStr[i];
-        if (c == QLatin1Char('+')) {
-            result.append(QLatin1Char(' '));
-        } else if (c == QLatin1Char('%') && i + 2 < EncodedStr.size() && HexDigit(EncodedStr[i + 1]) >= 0 &&
-                   HexDigit(EncodedStr[i + 2]) >= 0) {
-            result.append(QChar(HexDigit(EncodedStr[i + 1]) * 16 + HexDigit(EncodedStr[i + 2])));
+        if (c == QLatin1Char('%') && i + 2 < EncodedStr.size() && HexDigit(EncodedStr[i + 1]) >= 0 &&
+            HexDigit(EncodedStr[i + 2]) >= 0) {
+            escaped.append(static_cast<char>(HexDigit(EncodedStr[i + 1]) * 16 + HexDigit(EncodedStr[i + 2])));
             i += 2;
-        } else {
-            result.append(c);
+            continue;
         }
+        AppendBytes(result, escaped);
+        escaped.clear();
+        result.append(c == QLatin1Char('+') ? QChar(u' ') : c);
     }
+    AppendBytes(result, escaped);
     return result;
 }
 

@@ -138,9 +138,21 @@ TEST(HTTPUtils, PathsAndDecoding) {
     struct TCase {
         QString In, Out;
     } cases[] = {
-        {u"a%20b+c"_qs, u"a b c"_qs}, {u"%C3%A9"_qs, QString() + QChar(195) + QChar(169)},
-        {u"%41%4a%4A"_qs, u"AJJ"_qs}, {u"100%"_qs, u"100%"_qs},
-        {u"%4"_qs, u"%4"_qs},         {u"%zz1"_qs, u"%zz1"_qs},
+        {u"a%20b+c"_qs, u"a b c"_qs},
+        // Escaped UTF-8 becomes its characters; bytes that are no UTF-8 stay one character each.
+        {u"%C3%A9"_qs, u"é"_qs},
+        {u"caf%C3%A9+au+lait"_qs, u"café au lait"_qs},
+        {u"%E2%9A%93%F0%9F%9A%A2"_qs, u"⚓🚢"_qs},
+        {u"%C3"_qs, QString(QChar(195))},
+        {u"%C3%28"_qs, QString(QChar(195)) + u'('},
+        {u"%C3+%A9"_qs, QString(QChar(195)) + u' ' + QChar(169)},
+        {u"%C0%AF"_qs, QString(QChar(0xC0)) + QChar(0xAF)},                  // overlong "/" is no slash
+        {u"%ED%A0%80"_qs, QString(QChar(0xED)) + QChar(0xA0) + QChar(0x80)}, // a lone surrogate
+        {u"%E9t%E9"_qs, QString(QChar(0xE9)) + u't' + QChar(0xE9)},          // Latin-1 stays as it was
+        {u"%41%4a%4A"_qs, u"AJJ"_qs},
+        {u"100%"_qs, u"100%"_qs},
+        {u"%4"_qs, u"%4"_qs},
+        {u"%zz1"_qs, u"%zz1"_qs},
         {QString(), QString()},
     };
     for (const auto& c : cases) {
