@@ -209,15 +209,20 @@ void WritePolygon(TStream& aStream, const QPolygonF& aValue) {
         WritePointF(aStream, p);
 }
 
-QPolygonF ReadPolygon(TStream& aStream) {
+std::int32_t ReadCount(TStream& aStream, std::int32_t aMinItemBytes) {
     const std::int32_t count = ReadInteger(aStream);
     if (count < 0)
-        throw EReadError(QStringLiteral("Stream read error: negative point count %1").arg(count));
-    // Each point takes 8 bytes; a count the stream cannot hold is damage, not a request for
-    // memory.
+        throw EReadError(QStringLiteral("Stream read error: negative count %1").arg(count));
+    // A count the stream cannot hold is damage, not a request for memory.
     const qint64 left = Remaining(aStream);
-    if (left >= 0 && static_cast<qint64>(count) * 8 > left)
+    if (left >= 0 && static_cast<qint64>(count) * std::max<std::int32_t>(aMinItemBytes, 0) > left)
         throw EReadError();
+    return count;
+}
+
+QPolygonF ReadPolygon(TStream& aStream) {
+    const std::int32_t count = ReadCount(aStream, 8); // each point takes 8 bytes
+    const qint64 left = Remaining(aStream);
     QPolygonF result;
     if (left >= 0)
         result.reserve(count);

@@ -74,6 +74,12 @@ QRectF ReadRectF(TStream& aStream);
 void WritePolygon(TStream& aStream, const QPolygonF& aValue);
 QPolygonF ReadPolygon(TStream& aStream);
 
+// Reads a stored count of items (an integer) and checks it against what the stream still
+// holds, each item taking at least aMinItemBytes: a negative count or one the rest of the
+// stream cannot hold raises EReadError before anything is allocated for it. For the lists
+// of records that the file formats store behind a count.
+std::int32_t ReadCount(TStream& aStream, std::int32_t aMinItemBytes);
+
 // An integer byte count, then the picture as PNG; a null or empty picture is the count 0.
 void WriteBitmap(TStream& aStream, const QImage& aValue);
 // A stored count of 0 leaves aTarget as it was.

@@ -282,6 +282,31 @@ TEST(StreamUtils, DamagedCountsGiveReadErrors) {
     }
 }
 
+TEST(StreamUtils, ReadCountChecksWhatTheStreamHolds) {
+    const struct {
+        const char* Bytes;
+        std::int32_t MinItemBytes;
+        std::int32_t Count; // -1: a read error
+    } cases[] = {
+        {"00 00 00 00", 12, 0},
+        {"02 00 00 00 01 02 03 04 05 06 07 08 09 0A", 5, 2},
+        {"02 00 00 00 01 02 03 04 05 06 07 08 09", 5, -1},
+        {"FF FF FF 7F 01 02", 1, -1},
+        {"FF FF FF FF", 0, -1},
+        {"05 00 00 00", 0, 5}, // items of no fixed size cannot be checked here
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Bytes);
+        TReader reader(Hex(c.Bytes));
+        if (c.Count < 0) {
+            EXPECT_THROW(ReadCount(reader.Buffer, c.MinItemBytes), EReadError);
+        } else {
+            EXPECT_EQ(ReadCount(reader.Buffer, c.MinItemBytes), c.Count);
+            EXPECT_EQ(reader.Buffer.pos(), 4);
+        }
+    }
+}
+
 // On a socket the size is unknown, so a string is taken in pieces as they arrive; a peer that
 // announces more than it sends gives a read error, and an honest one its text.
 TEST(StreamUtils, StringsFromSequentialDevices) {
