@@ -9,6 +9,7 @@ const QString cSection = QStringLiteral("ais");
 void TAISSettings::_LoadProperties() {
     if (!fIniFile)
         return;
+    NoteMissingSection(cSection);
     // Through the setters, so that a factory reset reports every value it changes back.
     SetShowLabel(ReadBool(cSection, QStringLiteral("ShowLabel"), true));
     SetShowSpeed(ReadBool(cSection, QStringLiteral("ShowSpeed"), true));

@@ -19,6 +19,7 @@ QString TAccountSettings::CodecPassword() const {
 void TAccountSettings::_LoadProperties() {
     if (!fIniFile)
         return;
+    NoteMissingSection(cSection);
     fEMail = ReadString(cSection, QStringLiteral("email"), QString());
     const QString cipher = ReadString(cSection, QStringLiteral("password"), QString());
     QString plain;

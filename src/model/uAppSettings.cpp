@@ -317,6 +317,7 @@ std::unique_ptr<TCustomNewsItems> TAppSettings::LoadList(const QString& aKey, co
 void TAppSettings::_LoadProperties() {
     if (!fIniFile)
         return;
+    NoteMissingSection(cSection);
     std::lock_guard lock(Monitor());
     fUpdateStartInterval = ReadInteger(cSection, QStringLiteral("updatestartinterval"), 30);
     fUpdateURL = ReadString(cSection, QStringLiteral("updateurl"), cDefaultUpdateURL);

@@ -7,21 +7,21 @@
 namespace {
 const QString cSection = QStringLiteral("general");
 
-constexpr int cLastLanguage = 5; // lngDanish
-constexpr int cLastMask = 26;    // MMMss
+constexpr int cLastLanguage = static_cast<int>(TLanguage::lngDanish);
+constexpr int cLastMask = static_cast<int>(TMask::MMMss);
 constexpr int cLastUnit = 1;
-constexpr int cLastRouteFormat = 3; // rfGPX
+constexpr int cLastRouteFormat = static_cast<int>(TRouteFormat::rfGPX);
 
-const TLanguage cDefLanguage = static_cast<TLanguage>(1);             // lngDutch
-const TMask cDefFormatLat = static_cast<TMask>(5);                    // DDMMmm
-const TMask cDefFormatLng = static_cast<TMask>(8);                    // DDDMMmm
-const TMask cDefFormatSpeed = static_cast<TMask>(14);                 // CCc
-const TMask cDefFormatDistance = static_cast<TMask>(10);              // NNNn
-const TMask cDefFormatCourse = static_cast<TMask>(2);                 // DDDd
-const TMask cDefFormatTime = static_cast<TMask>(21);                  // HHmm
-const TUnitSpeed cDefUnitSpeed = static_cast<TUnitSpeed>(0);          // suKnots
-const TUnitDistance cDefUnitDistance = static_cast<TUnitDistance>(0); // duMile
-const TRouteFormat cDefExportFormat = static_cast<TRouteFormat>(1);   // rfKML
+constexpr TLanguage cDefLanguage = TLanguage::lngDutch;
+constexpr TMask cDefFormatLat = TMask::DDMMmm;
+constexpr TMask cDefFormatLng = TMask::DDDMMmm;
+constexpr TMask cDefFormatSpeed = TMask::CCc;
+constexpr TMask cDefFormatDistance = TMask::NNNn;
+constexpr TMask cDefFormatCourse = TMask::DDDd;
+constexpr TMask cDefFormatTime = TMask::HHmm;
+constexpr TUnitSpeed cDefUnitSpeed = TUnitSpeed::suKnots;
+constexpr TUnitDistance cDefUnitDistance = TUnitDistance::duMile;
+constexpr TRouteFormat cDefExportFormat = TRouteFormat::rfKML;
 } // namespace
 
 TGeneralSettings::TGeneralSettings(TIniFile* aIniFile)
@@ -61,6 +61,7 @@ void TGeneralSettings::SetUnitDistance(TUnitDistance aValue) {
 
 void TGeneralSettings::_LoadProperties() {
     if (fIniFile) {
+        NoteMissingSection(cSection);
         fAutoSaveIntervalSec = ReadInteger(cSection, QStringLiteral("autosaveintervalsec"), 600);
         fFormPsnX = ReadInteger(cSection, QStringLiteral("formx"), 0);
         fFormPsnY = ReadInteger(cSection, QStringLiteral("formy"), 0);

@@ -26,6 +26,7 @@ void TMapSettings::SetScaleFactor(float aValue) {
 void TMapSettings::_LoadProperties() {
     if (!fIniFile)
         return;
+    NoteMissingSection(cSection);
     fAreaCatalogFilename = ReadString(cSection, QStringLiteral("AreaCatalog"), gLocalAreaCatalogFilename);
     if (fLocalAreaCatalog)
         fLocalAreaCatalog->LoadFromFile(fAreaCatalogFilename);

@@ -148,6 +148,7 @@ bool TMyShip::DimensionFits(float A, float B, bool aUseSafety) const {
 void TMyShip::_LoadProperties() {
     if (!fIniFile)
         return;
+    NoteMissingSection(cSection);
     fBoatAppearance = static_cast<TBoatAppearance>(ReadOrdinal(
         cSection, QStringLiteral("BoatAppearance"), 1, static_cast<int>(TBoatAppearance::baBoatGreen)));
     fShowVector = ReadBool(cSection, QStringLiteral("Vector"), true);

@@ -35,6 +35,7 @@ void TRouteSettings::DoRouteServicesChanged(TObject*) {
 void TRouteSettings::_LoadProperties() {
     if (!fIniFile)
         return;
+    NoteMissingSection(cSection);
     fRouteFillColor = ReadColor(cSection, QStringLiteral("RouteFillColor"), 0xFFFFA500);
     fRouteThickness = ReadInteger(cSection, QStringLiteral("RouteThickness"), 4);
     fRouteStrokeColor = ReadColor(cSection, QStringLiteral("RouteStrokeColor"), 0xFFFF0000);

@@ -190,6 +190,13 @@ void TSettingsObject::EraseSection(const QString& aSection) {
     fIniFile->EraseSection(aSection);
 }
 
+void TSettingsObject::NoteMissingSection(const QString& aSection) const {
+    if (!fIniFile->SectionExists(aSection))
+        Log(QStringLiteral("TSettingsObject: no section [%1] in %2, using defaults")
+                .arg(aSection, fIniFile->FileName()),
+            TLogLevel::llInfo);
+}
+
 // ---------------------------------------------------------------------------------------------
 // TSettings
 

@@ -177,6 +177,9 @@ protected:
     std::uint32_t ReadColor(const QString& aSection, const QString& aKey, std::uint32_t aDefault) const;
     void WriteColor(const QString& aSection, const QString& aKey, std::uint32_t aValue);
     void EraseSection(const QString& aSection);
+    // Logs that the group's section is absent (first start, or a damaged file) and that the
+    // defaults are used.
+    void NoteMissingSection(const QString& aSection) const;
 
     // Atomic because the update service marks the application group changed from its pool
     // tasks while the main thread may ask.

@@ -9,6 +9,7 @@ const QString cSection = QStringLiteral("tracksettings");
 void TTrackSettings::_LoadProperties() {
     if (!fIniFile)
         return;
+    NoteMissingSection(cSection);
     fTrackFillColor = ReadColor(cSection, QStringLiteral("TrackFillColor"), 0x640061AA);
     fTrackThickness = ReadInteger(cSection, QStringLiteral("TrackThickness"), 4);
     fTrackStrokeColor = ReadColor(cSection, QStringLiteral("TrackStrokeColor"), 0xB00061AA);

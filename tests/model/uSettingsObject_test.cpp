@@ -12,6 +12,7 @@
 #include "uMyShip.h"
 #include "uRouteSettings.h"
 #include "uTrackSettings.h"
+#include "uWaypoint.h"
 
 #include <QDir>
 #include <QFile>
@@ -296,6 +297,27 @@ TEST(SettingsRoot, SaveWritesTheSectionsInKeyOrder) {
     EXPECT_FALSE(fx.Root->GetHasChanged());
 }
 
+// The whole file a first save writes: every group with its keys in order and its defaults in
+// their stored forms. The fixture (written by hand from the key tables) holds %DIR% for the
+// folder of the pictures, %CATALOG% for the default catalogue file and %HARBOUR% for the
+// home harbour's JSON, whose GUID is new with every tree.
+TEST(SettingsRoot, FirstSaveWritesEveryGroupWithItsDefaults) {
+    TSettingsFixture fx;
+    fx.Root->LoadProperties(SettingsGroupAll + TSettingsGroups{TSettingsGroup::sgAccount});
+    for (int g = 0; g <= static_cast<int>(TSettingsGroup::sgAccount); ++g)
+        if (TSettingsObject* group = fx.Root->Group(static_cast<TSettingsGroup>(g)))
+            group->SetHasChanged(true);
+    fx.Root->SaveProperties();
+    QStringList lines = QString::fromUtf8(ReadFixture("settings_defaults_saved.ini")).split('\n');
+    while (!lines.isEmpty() && lines.first().startsWith(';'))
+        lines.removeFirst();
+    const QString expected = lines.join('\n')
+                                 .replace("%DIR%", fx.Dir.Path())
+                                 .replace("%CATALOG%", gLocalAreaCatalogFilename)
+                                 .replace("%HARBOUR%", fx.Root->MyShip()->HomeHarbourPoint()->ToJSON());
+    EXPECT_EQ(QString::fromUtf8(ReadFile(fx.IniPath)).toStdString(), expected.toStdString());
+}
+
 TEST(SettingsRoot, SaveOfAnUnchangedTreeWritesNoSettings) {
     TSettingsFixture fx;
     fx.Root->LoadProperties();
@@ -392,66 +414,186 @@ TEST(SettingsRoot, FactoryReset) {
     EXPECT_FALSE(fx.Root->GetHasChanged());
 }
 
-TEST(SettingsRoot, ReportsReachTheRootHandlerWithSenderAndProperty) {
+// Every reporting setter of the groups, run one after the other on one tree (so a row sees
+// what the rows before it set), each with the reports it must give; the same call again must
+// give none and leave the group unchanged.
+TEST(SettingsRoot, EverySetterReportsItsPropertyToTheRootHandler) {
     TSettingsFixture fx;
-    fx.Root->LoadProperties();
+    fx.Root->LoadProperties(SettingsGroupAll + TSettingsGroups{TSettingsGroup::sgAccount});
+    TSettings& s = *fx.Root;
+    using P = TPropID;
     struct TCase {
         const char* Name;
-        std::function<void(TSettings&)> Change;
-        std::function<TObject*(TSettings&)> Sender;
-        TPropID Expected;
+        TSettingsObject* Group;
+        std::function<void()> Change;
+        std::vector<TPropID> Expected;
     };
+    TMyShip* ship = s.MyShip();
+    TMapSettings* map = s.MapSettings();
+    TGeneralSettings* gen = s.GeneralSettings();
+    TRouteSettings* route = s.RouteSettings();
+    TTrackSettings* track = s.TrackSettings();
+    TAISSettings* ais = s.AISSettings();
+    TAccountSettings* acc = s.AccountSettings();
     const TCase cases[] = {
-        {"map cache", [](TSettings& s) { s.MapSettings()->SetUseLocalCache(false); },
-         [](TSettings& s) -> TObject* { return s.MapSettings(); }, TPropID::pidMapSettings_UseLocalCache},
-        {"map days", [](TSettings& s) { s.MapSettings()->SetMaxDaysInCache(30); },
-         [](TSettings& s) -> TObject* { return s.MapSettings(); }, TPropID::pidMapSettings_MaxDaysInCache},
-        {"map wheel", [](TSettings& s) { s.MapSettings()->SetUseMouseWheelZoom(false); },
-         [](TSettings& s) -> TObject* { return s.MapSettings(); }, TPropID::pidMapSettings_UseMouseWheelZoom},
-        {"ship name", [](TSettings& s) { s.MyShip()->SetShipname("Albatros"); },
-         [](TSettings& s) -> TObject* { return s.MyShip(); }, TPropID::pidMyShip_ShipName},
-        {"ship margin", [](TSettings& s) { s.MyShip()->SetSafetyMargin(25); },
-         [](TSettings& s) -> TObject* { return s.MyShip(); }, TPropID::pidMyShip_SafetyMargin},
-        {"ship look-ahead", [](TSettings& s) { s.MyShip()->SetLookAhead(0.5); },
-         [](TSettings& s) -> TObject* { return s.MyShip(); }, TPropID::pidMyShip_LookAhead},
-        {"route fill", [](TSettings& s) { s.RouteSettings()->SetRouteFillColor(1); },
-         [](TSettings& s) -> TObject* { return s.RouteSettings(); }, TPropID::pidRouteSettings_FillColor},
-        {"route sensitivity", [](TSettings& s) { s.RouteSettings()->SetPointsOnRouteSensitivity(1); },
-         [](TSettings& s) -> TObject* { return s.RouteSettings(); },
-         TPropID::pidRouteSettings_PointsOnRouteSensitivity},
-        {"track interval", [](TSettings& s) { s.TrackSettings()->SetRecordingIntervalMinutes(3); },
-         [](TSettings& s) -> TObject* { return s.TrackSettings(); },
-         TPropID::pidTrackSettings_RecordingInterval},
-        {"track eta", [](TSettings& s) { s.TrackSettings()->SetETASpeedSource(TETASpeedSource::esNominal); },
-         [](TSettings& s) -> TObject* { return s.TrackSettings(); },
-         TPropID::pidTrackSettings_ETASpeedSource},
-        {"ais course", [](TSettings& s) { s.AISSettings()->SetShowCourse(false); },
-         [](TSettings& s) -> TObject* { return s.AISSettings(); }, TPropID::pidAIS_ShowCourse},
-        {"general language", [](TSettings& s) { s.GeneralSettings()->SetLanguage(TLanguage::lngGerman); },
-         [](TSettings& s) -> TObject* { return s.GeneralSettings(); }, TPropID::pidGeneralSettings_Language},
-        {"general width", [](TSettings& s) { s.GeneralSettings()->SetWidthDatasets(500); },
-         [](TSettings& s) -> TObject* { return s.GeneralSettings(); },
-         TPropID::pidGeneralSettings_WidthDatasets},
-        {"general export", [](TSettings& s) { s.GeneralSettings()->SetExportFormat(TRouteFormat::rfGPX); },
-         [](TSettings& s) -> TObject* { return s.GeneralSettings(); },
-         TPropID::pidGeneralSettings_ExportFormat},
-        {"account mail", [](TSettings& s) { s.AccountSettings()->SetEMail("x@y.nl"); },
-         [](TSettings& s) -> TObject* { return s.AccountSettings(); }, TPropID::pidMyData_EMail},
-        {"account password", [](TSettings& s) { s.AccountSettings()->SetPassword("geheim"); },
-         [](TSettings& s) -> TObject* { return s.AccountSettings(); }, TPropID::pidMyData_Password},
+        {"Length",
+         ship,
+         [=] { ship->SetLength(500); },
+         {P::pidMyShip_Length, P::pidMyShip_AccountForShipDimensions}},
+        {"Width", ship, [=] { ship->SetWidth(300); }, {P::pidMyShip_Width}},
+        {"Depth", ship, [=] { ship->SetDepth(150); }, {P::pidMyShip_Depth}},
+        {"Height",
+         ship,
+         [=] { ship->SetHeight(350); },
+         {P::pidMyShip_Height, P::pidMyShip_LoweringMastAllowed}},
+        {"MinHeight",
+         ship,
+         [=] { ship->SetMinHeight(350); },
+         {P::pidMyShip_MinHeight, P::pidMyShip_LoweringMastAllowed}},
+        {"SafetyMargin", ship, [=] { ship->SetSafetyMargin(20); }, {P::pidMyShip_SafetyMargin}},
+        {"Shipname", ship, [=] { ship->SetShipname("Albatros"); }, {P::pidMyShip_ShipName}},
+        {"HomeHarbour", ship, [=] { ship->SetHomeHarbour("Urk"); }, {P::pidMyShip_HomeHarbour}},
+        {"ATIS", ship, [=] { ship->SetATIS("9211"); }, {P::pidMyShip_ATIS}},
+        {"Callsign", ship, [=] { ship->SetCallsign("PA1"); }, {P::pidMyShip_CallSign}},
+        {"MMSI", ship, [=] { ship->SetMMSI(244000002); }, {P::pidMyShip_MMSI}},
+        {"Weight", ship, [=] { ship->SetWeight(4000); }, {P::pidMyShip_Weight}},
+        {"NominalSpeed", ship, [=] { ship->SetNominalSpeed(6); }, {P::pidMyShip_NominalSpeed}},
+        {"MaxSpeed", ship, [=] { ship->SetMaxSpeed(8); }, {P::pidMyShip_MaxSpeed}},
+        {"VesselType", ship, [=] { ship->SetVesselType(TVesselType::vtCanoe); }, {P::pidMyShip_VesselType}},
+        {"BoatAppearance",
+         ship,
+         [=] { ship->SetBoatAppearance(TBoatAppearance::baCircle); },
+         {P::pidMyShip_BoatAppearance}},
+        {"LoweringMastAllowed",
+         ship,
+         [=] { ship->SetLoweringMastAllowed(true); },
+         {P::pidMyShip_LoweringMastAllowed}},
+        {"AccountForShipDimensions",
+         ship,
+         [=] { ship->SetAccountForShipDimensions(false); },
+         {P::pidMyShip_AccountForShipDimensions}},
+        {"ShowVector", ship, [=] { ship->SetShowVector(false); }, {P::pidMyShip_ShowVector}},
+        {"VectorLengthMeter",
+         ship,
+         [=] { ship->SetVectorLengthMeter(500); },
+         {P::pidMyShip_VectorLengthMeter}},
+        {"KeepCentered", ship, [=] { ship->SetKeepCentered(true); }, {P::pidMyShip_KeepCentered}},
+        {"LookAhead", ship, [=] { ship->SetLookAhead(0.5); }, {P::pidMyShip_LookAhead}},
+        {"EMail", acc, [=] { acc->SetEMail("x@y.nl"); }, {P::pidMyData_EMail}},
+        {"Password", acc, [=] { acc->SetPassword("geheim"); }, {P::pidMyData_Password}},
+        {"UseLocalCache", map, [=] { map->SetUseLocalCache(false); }, {P::pidMapSettings_UseLocalCache}},
+        {"MaxDaysInCache", map, [=] { map->SetMaxDaysInCache(30); }, {P::pidMapSettings_MaxDaysInCache}},
+        {"UseMouseWheelZoom",
+         map,
+         [=] { map->SetUseMouseWheelZoom(false); },
+         {P::pidMapSettings_UseMouseWheelZoom}},
+        {"Language", gen, [=] { gen->SetLanguage(TLanguage::lngGerman); }, {P::pidGeneralSettings_Language}},
+        {"FormatLatitude",
+         gen,
+         [=] { gen->SetFormatLatitude(TMask::DDMMss); },
+         {P::pidGeneralSettings_FormatLatitude}},
+        {"FormatLongitude",
+         gen,
+         [=] { gen->SetFormatLongitude(TMask::DDDMMss); },
+         {P::pidGeneralSettings_FormatLongitude}},
+        {"FormatCourse",
+         gen,
+         [=] { gen->SetFormatCourse(TMask::DDD); },
+         {P::pidGeneralSettings_FormatCourse}},
+        {"FormatSpeed", gen, [=] { gen->SetFormatSpeed(TMask::CC); }, {P::pidGeneralSettings_FormatSpeed}},
+        {"FormatDistance",
+         gen,
+         [=] { gen->SetFormatDistance(TMask::NNNNNnn); },
+         {P::pidGeneralSettings_FormatDistance}},
+        {"FormatTime", gen, [=] { gen->SetFormatTime(TMask::HHmmss); }, {P::pidGeneralSettings_FormatTime}},
+        {"UnitDistance",
+         gen,
+         [=] { gen->SetUnitDistance(TUnitDistance::duKM); },
+         {P::pidGeneralSettings_UnitDistance}},
+        {"UnitSpeed", gen, [=] { gen->SetUnitSpeed(TUnitSpeed::suKMH); }, {P::pidGeneralSettings_UnitSpeed}},
+        {"LogUsage", gen, [=] { gen->SetLogUsage(true); }, {P::pidGeneralSettings_LogUsage}},
+        {"LogGPS", gen, [=] { gen->SetLogGPS(true); }, {P::pidGeneralSettings_LogGPS}},
+        {"LogShowOnExit", gen, [=] { gen->SetLogShowOnExit(true); }, {P::pidGeneralSettings_LogShowOnExit}},
+        {"SaveLogPerSession",
+         gen,
+         [=] { gen->SetSaveLogPerSession(true); },
+         {P::pidGeneralSettings_SaveLogPerSession}},
+        {"WidthTrackPlayback",
+         gen,
+         [=] { gen->SetWidthTrackPlayback(500); },
+         {P::pidGeneralSettings_WidthTrackPlayback}},
+        {"WidthEditRoute", gen, [=] { gen->SetWidthEditRoute(300); }, {P::pidGeneralSettings_WidthEditRoute}},
+        {"WidthUseRoute", gen, [=] { gen->SetWidthUseRoute(400); }, {P::pidGeneralSettings_WidthUseRoute}},
+        {"WidthDatasets", gen, [=] { gen->SetWidthDatasets(500); }, {P::pidGeneralSettings_WidthDatasets}},
+        {"PreventSleep", gen, [=] { gen->SetPreventSleep(false); }, {P::pidGeneralSettings_PreventSleep}},
+        {"ExportFormat",
+         gen,
+         [=] { gen->SetExportFormat(TRouteFormat::rfGPX); },
+         {P::pidGeneralSettings_ExportFormat}},
+        {"RouteFillColor", route, [=] { route->SetRouteFillColor(1); }, {P::pidRouteSettings_FillColor}},
+        {"RouteStrokeThickness",
+         route,
+         [=] { route->SetRouteStrokeThickness(3); },
+         {P::pidRouteSettings_StrokeThickness}},
+        {"RouteStrokeColor",
+         route,
+         [=] { route->SetRouteStrokeColor(2); },
+         {P::pidRouteSettings_StrokeColor}},
+        {"RouteThickness", route, [=] { route->SetRouteThickness(9); }, {P::pidRouteSettings_Thickness}},
+        {"EnableAutoSync",
+         route,
+         [=] { route->SetEnableAutoSync(false); },
+         {P::pidRouteSettings_EnableAutoSync}},
+        {"PointsOnRouteSensitivity",
+         route,
+         [=] { route->SetPointsOnRouteSensitivity(1); },
+         {P::pidRouteSettings_PointsOnRouteSensitivity}},
+        {"TrackFillColor", track, [=] { track->SetTrackFillColor(1); }, {P::pidTrackSettings_FillColor}},
+        {"TrackStrokeThickness",
+         track,
+         [=] { track->SetTrackStrokeThickness(2); },
+         {P::pidTrackSettings_StrokeThickness}},
+        {"TrackStrokeColor",
+         track,
+         [=] { track->SetTrackStrokeColor(2); },
+         {P::pidTrackSettings_StrokeColor}},
+        {"TrackThickness", track, [=] { track->SetTrackThickness(2); }, {P::pidTrackSettings_Thickness}},
+        {"WptCircleRadius",
+         track,
+         [=] { track->SetWptCircleRadius(100); },
+         {P::pidTrackSettings_WptCircleRadius}},
+        {"RecordingInterval",
+         track,
+         [=] { track->SetRecordingIntervalMinutes(3); },
+         {P::pidTrackSettings_RecordingInterval}},
+        {"ETASpeedSource",
+         track,
+         [=] { track->SetETASpeedSource(TETASpeedSource::esNominal); },
+         {P::pidTrackSettings_ETASpeedSource}},
+        {"ShowLabel", ais, [=] { ais->SetShowLabel(false); }, {P::pidAIS_ShowLabel}},
+        {"ShowSpeed", ais, [=] { ais->SetShowSpeed(false); }, {P::pidAIS_ShowSpeed}},
+        {"ShowCourse", ais, [=] { ais->SetShowCourse(false); }, {P::pidAIS_ShowCourse}},
+        {"ShowTrail", ais, [=] { ais->SetShowTrail(false); }, {P::pidAIS_ShowTrail}},
+        {"HideNonMovingTargets",
+         ais,
+         [=] { ais->SetHideNonMovingTargets(true); },
+         {P::pidAIS_HideNonMovingTargets}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         fx.Reports.clear();
-        c.Change(*fx.Root);
-        EXPECT_EQ(fx.Reports, (TReports{{c.Sender(*fx.Root), c.Expected}}));
-        // The same value again changes and reports nothing.
+        c.Group->SetHasChanged(false);
+        c.Change();
+        TReports expected;
+        for (TPropID pid : c.Expected)
+            expected.emplace_back(c.Group, pid);
+        EXPECT_EQ(fx.Reports, expected);
+        EXPECT_TRUE(c.Group->GetHasChanged());
         fx.Reports.clear();
-        auto* group = dynamic_cast<TSettingsObject*>(c.Sender(*fx.Root));
-        group->SetHasChanged(false);
-        c.Change(*fx.Root);
+        c.Group->SetHasChanged(false);
+        c.Change();
         EXPECT_TRUE(fx.Reports.empty());
-        EXPECT_FALSE(group->GetHasChanged());
+        EXPECT_FALSE(c.Group->GetHasChanged());
     }
 }
 
@@ -553,7 +695,7 @@ TEST(SettingsRoot, DamagedFilesLoadWithDefaultsAndALogLine) {
     for (int i = 0; i < 4096; ++i)
         junk.append(static_cast<char>((i * 37 + 11) % 256));
     const TCase cases[] = {
-        {"binary junk", junk, nullptr},
+        {"binary junk", junk, "no section [ship]"},
         {"half-written", QByteArray("[ship]\nLength=1150\nWid"), nullptr},
         {"out of range",
          QByteArray("[map]\nzoomlevel=999\n[ship]\nBoatAppearance=77\nMMSI=99999999999\n"
@@ -561,7 +703,7 @@ TEST(SettingsRoot, DamagedFilesLoadWithDefaultsAndALogLine) {
          "invalid value \"999\" for [map] zoomlevel"},
         {"not a number", QByteArray("[ship]\nLength=abc\nlastfixutc=gisteren\n[ais]\nShowLabel=ja\n"),
          "invalid value \"abc\" for [ship] Length"},
-        {"missing section", QByteArray("[other]\nx=1\n"), nullptr},
+        {"missing section", QByteArray("[other]\nx=1\n"), "no section [general]"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
