@@ -6,7 +6,8 @@
 static void BM_FormatLogPrefix(benchmark::State& state) {
     qint64 n = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(Format(QStringLiteral("#%.6d  %s"), {++n, QStringLiteral("TRoute.Save: done")}));
+        benchmark::DoNotOptimize(
+            Format(QStringLiteral("#%.6d  %s"), {++n, QStringLiteral("TRoute.Save: done")}));
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_FormatLogPrefix);

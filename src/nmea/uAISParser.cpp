@@ -1,18 +1,27 @@
 #include "uAISParser.h"
 
+#include <bit>
 #include <cstring>
 
 const std::uint8_t pow2_mask[7] = {0, 1, 3, 7, 15, 31, 63};
 
 // ---- payload access -------------------------------------------------------------------
 
+namespace {
+struct TSixBitTable {
+    std::uint8_t Value[256];
+    constexpr TSixBitTable() : Value() {
+        for (int c = 0; c < 256; ++c)
+            Value[c] = c >= 48 && c <= 87    ? static_cast<std::uint8_t>(c - 48)
+                       : c >= 96 && c <= 119 ? static_cast<std::uint8_t>(c - 56)
+                                             : 255;
+    }
+};
+constexpr TSixBitTable SixBit;
+} // namespace
+
 std::uint8_t BinFrom6bit(char C) {
-    const auto c = static_cast<unsigned char>(C);
-    if (c >= 48 && c <= 87)
-        return static_cast<std::uint8_t>(c - 48);
-    if (c >= 96 && c <= 119)
-        return static_cast<std::uint8_t>(c - 56);
-    return 255;
+    return SixBit.Value[static_cast<unsigned char>(C)];
 }
 
 void Init6bit(TSixBit& State) {
@@ -168,14 +177,36 @@ const char* FieldEnd(const char* p) {
 }
 } // namespace
 
-int AssembleVDM(TAIS_State& State, const char* Str) {
+namespace {
+// Steps 1 and 2 of the assembly: the checksum and the address field. The start of the
+// sentence, or nullptr with the result.
+const char* CheckedAISStart(const char* aStr, int& aResult) {
     std::uint8_t sum = 0;
-    if (CheckNMEACheckSum(Str, sum) != 0)
-        return CONST_CHECKSUMFAILED;
-    const char* start = FindNMEAStart(Str);
-    if (start == nullptr || (std::strncmp(start, "!AIVDM", 6) != 0 && std::strncmp(start, "!AIVDO", 6) != 0))
-        return CONST_NOT_AIS;
+    if (CheckNMEACheckSum(aStr, sum) != 0) {
+        aResult = CONST_CHECKSUMFAILED;
+        return nullptr;
+    }
+    const char* start = FindNMEAStart(aStr);
+    if (start == nullptr ||
+        (std::strncmp(start, "!AIVDM", 6) != 0 && std::strncmp(start, "!AIVDO", 6) != 0)) {
+        aResult = CONST_NOT_AIS;
+        return nullptr;
+    }
+    return start;
+}
 
+// The rest of the assembly, for a sentence that passed CheckedAISStart.
+int AssembleChecked(TAIS_State& State, const char* start);
+} // namespace
+
+int AssembleVDM(TAIS_State& State, const char* Str) {
+    int result = CONST_INIT;
+    const char* start = CheckedAISStart(Str, result);
+    return start == nullptr ? result : AssembleChecked(State, start);
+}
+
+namespace {
+int AssembleChecked(TAIS_State& State, const char* start) {
     const char* p = NMEANextField(start);
     if (p == nullptr)
         return CONST_FIELDERROR;
@@ -234,6 +265,7 @@ int AssembleVDM(TAIS_State& State, const char* Str) {
     six.remainder_bits = 0;
     return CONST_PACKAGECOMPLETE;
 }
+} // namespace
 
 int AssembleVDM(TAIS_State& State, const QString& Str) {
     const QByteArray text = Str.toLatin1();
@@ -256,24 +288,58 @@ bool PayloadFits(const TAIS_State& aState, std::initializer_list<int> aLengths, 
     if (!lengthOk)
         return false;
     for (int i = 0; i < length; ++i)
-        if (BinFrom6bit(six.bits[i]) == 255)
+        if (SixBit.Value[static_cast<unsigned char>(six.bits[i])] == 255)
             return false;
     return length * 6 - aState.fill_bits >= aNeededBits;
 }
 
-template <typename T> T Bits(TSixBit& aSix, int aCount) {
-    return static_cast<T>(Get6bit(aSix, aCount));
+// Reads the fields of a payload that PayloadFits has accepted. The payload is packed
+// into bytes once, so that each field is one load and a shift instead of a walk over
+// characters; it starts where the caller's reads (the message id) left off.
+class TBitReader {
+public:
+    explicit TBitReader(const TSixBit& aSix) {
+        const int length = static_cast<int>(strnlen(aSix.bits, SIXBIT_LEN));
+        std::memset(fBytes, 0, sizeof fBytes);
+        int bit = 0;
+        for (int i = 0; i < length; ++i, bit += 6) {
+            const std::uint32_t v = SixBit.Value[static_cast<unsigned char>(aSix.bits[i])] & 0x3F;
+            // Six bits land in at most two bytes.
+            const int byte = bit >> 3, shift = bit & 7;
+            const std::uint32_t spread = v << (10 - shift); // aligned to a 16-bit window
+            fBytes[byte] |= static_cast<std::uint8_t>(spread >> 8);
+            fBytes[byte + 1] |= static_cast<std::uint8_t>(spread);
+        }
+        fPos = aSix.p * 6 - aSix.remainder_bits;
+    }
+    std::uint32_t Read(int aBits) {
+        const int byte = fPos >> 3, shift = fPos & 7;
+        std::uint64_t window;
+        std::memcpy(&window, fBytes + byte, sizeof window);
+        if constexpr (std::endian::native == std::endian::little)
+            window = __builtin_bswap64(window);
+        fPos += aBits;
+        return static_cast<std::uint32_t>((window << shift) >> (64 - aBits));
+    }
+
+private:
+    // Room for the longest payload and a full window behind it.
+    std::uint8_t fBytes[(SIXBIT_LEN * 6) / 8 + 16];
+    int fPos = 0;
+};
+
+template <typename T> T Bits(TBitReader& aReader, int aCount) {
+    return static_cast<T>(aReader.Read(aCount));
 }
 
-void Text(TSixBit& aSix, char* aDest, int aChars) {
+void Text(TBitReader& aReader, char* aDest, int aChars) {
     for (int i = 0; i < aChars; ++i)
-        aDest[i] = AIS2ASCII(static_cast<std::uint8_t>(Get6bit(aSix, 6)));
+        aDest[i] = AIS2ASCII(static_cast<std::uint8_t>(aReader.Read(6)));
     aDest[aChars] = 0;
 }
 
 // Types 1 and 2 share every field; type 3 differs only in its communication state.
-template <typename TMsg> void ReadClassAHead(TAIS_State& aState, TMsg& aMsg) {
-    TSixBit& s = aState.six_state;
+template <typename TMsg> void ReadClassAHead(TAIS_State& aState, TBitReader& s, TMsg& aMsg) {
     aMsg.msgid = aState.msgid;
     aMsg.isrepeat = Bits<std::int16_t>(s, 2);
     aMsg.userid = Bits<std::int32_t>(s, 30);
@@ -295,10 +361,11 @@ template <typename TMsg> void ReadClassAHead(TAIS_State& aState, TMsg& aMsg) {
 int ParseClassA12(TAIS_State& State, TAISMsg_1& Msg) {
     if (!PayloadFits(State, {28}, 168))
         return AIS_BADPAYLOAD;
+    TBitReader s(State.six_state);
     Msg = TAISMsg_1{};
-    ReadClassAHead(State, Msg);
-    Msg.slot_timeout = Bits<std::int16_t>(State.six_state, 3);
-    Msg.sub_message = Bits<std::int32_t>(State.six_state, 14);
+    ReadClassAHead(State, s, Msg);
+    Msg.slot_timeout = Bits<std::int16_t>(s, 3);
+    Msg.sub_message = Bits<std::int32_t>(s, 14);
     ConvPos(Msg.latitude, Msg.longitude);
     ConvRoT(Msg.rot);
     return AIS_DECODED;
@@ -316,11 +383,12 @@ int ParseAIS_2(TAIS_State& State, TAISMsg_2& Msg) {
 int ParseAIS_3(TAIS_State& State, TAISMsg_3& Msg) {
     if (!PayloadFits(State, {28}, 168))
         return AIS_BADPAYLOAD;
+    TBitReader s(State.six_state);
     Msg = TAISMsg_3{};
-    ReadClassAHead(State, Msg);
-    Msg.slot_increment = Bits<std::int32_t>(State.six_state, 13);
-    Msg.num_slots = Bits<std::int16_t>(State.six_state, 3);
-    Msg.keep = Bits<std::int16_t>(State.six_state, 1);
+    ReadClassAHead(State, s, Msg);
+    Msg.slot_increment = Bits<std::int32_t>(s, 13);
+    Msg.num_slots = Bits<std::int16_t>(s, 3);
+    Msg.keep = Bits<std::int16_t>(s, 1);
     ConvPos(Msg.latitude, Msg.longitude);
     ConvRoT(Msg.rot);
     return AIS_DECODED;
@@ -329,7 +397,7 @@ int ParseAIS_3(TAIS_State& State, TAISMsg_3& Msg) {
 int ParseAIS_4(TAIS_State& State, TAISMsg_4& Msg) {
     if (!PayloadFits(State, {28}, 168))
         return AIS_BADPAYLOAD;
-    TSixBit& s = State.six_state;
+    TBitReader s(State.six_state);
     Msg = TAISMsg_4{};
     Msg.msgid = State.msgid;
     Msg.isrepeat = Bits<std::int16_t>(s, 2);
@@ -356,7 +424,7 @@ int ParseAIS_4(TAIS_State& State, TAISMsg_4& Msg) {
 int ParseAIS_5(TAIS_State& State, TAISMsg_5& Msg) {
     if (!PayloadFits(State, {71}, 424))
         return AIS_BADPAYLOAD;
-    TSixBit& s = State.six_state;
+    TBitReader s(State.six_state);
     Msg = TAISMsg_5{};
     Msg.msgid = State.msgid;
     Msg.isrepeat = Bits<std::int16_t>(s, 2);
@@ -382,7 +450,7 @@ int ParseAIS_5(TAIS_State& State, TAISMsg_5& Msg) {
 int ParseAIS_18(TAIS_State& State, TAISMsg_18& Msg) {
     if (!PayloadFits(State, {28}, 168))
         return AIS_BADPAYLOAD;
-    TSixBit& s = State.six_state;
+    TBitReader s(State.six_state);
     Msg = TAISMsg_18{};
     Msg.msgid = State.msgid;
     Msg.isrepeat = Bits<std::int16_t>(s, 2);
@@ -421,7 +489,7 @@ int ParseAIS_18(TAIS_State& State, TAISMsg_18& Msg) {
 int ParseAIS_19(TAIS_State& State, TAISMsg_19& Msg) {
     if (!PayloadFits(State, {52}, 312))
         return AIS_BADPAYLOAD;
-    TSixBit& s = State.six_state;
+    TBitReader s(State.six_state);
     Msg = TAISMsg_19{};
     Msg.msgid = State.msgid;
     Msg.isrepeat = Bits<std::int16_t>(s, 2);
@@ -454,7 +522,7 @@ int ParseAIS_24(TAIS_State& State, TAISMsg_24& Msg) {
     // 27-character part B is too short and refused below.
     if (!PayloadFits(State, {27, 28}, 160))
         return AIS_BADPAYLOAD;
-    TSixBit& s = State.six_state;
+    TBitReader s(State.six_state);
     TAISMsg_24 msg{};
     msg.msgid = State.msgid;
     msg.isrepeat = Bits<std::int16_t>(s, 2);
@@ -544,12 +612,10 @@ TAISAssembler::TAISAssembler(std::size_t aMaxPending) : fMaxPending(aMaxPending 
 int TAISAssembler::Assemble(int aSourceID, const char* aSentence, TAIS_State& aComplete) {
     // The checks of AssembleVDM come first, on a scratch state, so that a refused sentence
     // never touches a message being assembled.
-    std::uint8_t sum = 0;
-    if (CheckNMEACheckSum(aSentence, sum) != 0)
-        return CONST_CHECKSUMFAILED;
-    const char* start = FindNMEAStart(aSentence);
-    if (start == nullptr || (std::strncmp(start, "!AIVDM", 6) != 0 && std::strncmp(start, "!AIVDO", 6) != 0))
-        return CONST_NOT_AIS;
+    int refused = CONST_INIT;
+    const char* start = CheckedAISStart(aSentence, refused);
+    if (start == nullptr)
+        return refused;
     const char* p = NMEANextField(start);
     const std::uint32_t total = NMEAUInt(p);
     p = NMEANextField(p);
@@ -559,8 +625,10 @@ int TAISAssembler::Assemble(int aSourceID, const char* aSentence, TAIS_State& aC
     const char* channel = NMEANextField(p);
 
     if (total <= 1) {
-        TAIS_State single{};
-        const int result = AssembleVDM(single, aSentence);
+        TAIS_State single;
+        single.total = 0;
+        single.msgid = 0;
+        const int result = AssembleChecked(single, start);
         if (result == CONST_PACKAGECOMPLETE)
             aComplete = single;
         return result;
@@ -577,7 +645,7 @@ int TAISAssembler::Assemble(int aSourceID, const char* aSentence, TAIS_State& aC
         return CONST_OUTOFSEQUENCEPACKET; // its first fragment was missed
     }
     it->second.Stamp = ++fClock;
-    const int result = AssembleVDM(it->second.State, aSentence);
+    const int result = AssembleChecked(it->second.State, start);
     if (result == CONST_PACKAGECOMPLETE)
         aComplete = it->second.State;
     if (result == CONST_PACKAGECOMPLETE || result == CONST_OUTOFSEQUENCEPACKET || it->second.State.total == 0)
