@@ -1,9 +1,12 @@
 #include "uFMX.GraphicUtilities.h"
 
+#include "uControlUtils.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -40,6 +43,17 @@ const QImage* TImageList::Bitmap(const QString& aName) {
         return &destination->Rendered;
     }
     return nullptr;
+}
+
+int _ControlWidth(const QWidget* control) {
+    if (!control || control->isHidden())
+        return 0;
+    const QMargins m = ControlMargins(control);
+    return control->width() + m.left() + m.right();
+}
+
+int _ControlHeight(const QWidget* control) {
+    return ControlHeight(control);
 }
 
 qreal _GetTextWidth(const QString& str, const QFont& font) {

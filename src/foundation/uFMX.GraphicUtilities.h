@@ -18,6 +18,8 @@
 
 // A list of named pictures: source items hold the pictures, each destination shows one
 // layer cut from a source.
+class QWidget;
+
 class TImageList {
 public:
     struct TSourceItem {
@@ -46,6 +48,9 @@ private:
     std::vector<std::unique_ptr<TDestinationItem>> fDestination;
 };
 
+// 0 for a hidden control; else its size plus its outer margins (see ControlMargins).
+int _ControlWidth(const QWidget* control);
+int _ControlHeight(const QWidget* control);
 qreal _GetTextWidth(const QString& str, const QFont& font);
 // Left = least X, Right = greatest X, Top = least Y, Bottom = greatest Y; all zero for no points.
 QRectF PolyBounds(const QPolygonF& points);
