@@ -37,3 +37,5 @@ void StopAudio() {
 bool IsAudioPlaying() {
     return gPlaying;
 }
+
+bool IsAudioLoading() { return gEffect && gEffect->status() == QSoundEffect::Loading; }

@@ -7,3 +7,5 @@
 bool PlayAudio(const QString& aSoundFile, bool aLoop);
 void StopAudio();
 bool IsAudioPlaying();
+// True while the last sound file is still being read (loading runs on a thread of its own).
+bool IsAudioLoading();

@@ -13,14 +13,25 @@ QByteArray THttpResponseHead::Header(const QByteArray& aName) const {
     return {};
 }
 
-THttpOutcome RunHttpCall(const THttpCall& aCall) {
+namespace {
+
+bool IsRedirect(int aStatus) {
+    return aStatus == 301 || aStatus == 302 || aStatus == 303 || aStatus == 307 || aStatus == 308;
+}
+
+// One request without following redirects. When aMayRedirect and the answer is a redirect
+// with a usable target, aRedirect gets the target and nothing is handed to the callbacks.
+THttpOutcome RunOnce(const THttpCall& aCall, const QUrl& aUrl, const QByteArray& aMethod, bool aMayRedirect,
+                     QUrl& aRedirect) {
     THttpOutcome outcome;
     QNetworkAccessManager manager;
     manager.setProxy(aCall.Proxy);
-    manager.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    // Redirects are followed by the caller, one fresh request per hop: Qt's own following
+    // can merge the headers of the redirect into those of the final answer (two
+    // Content-Length values), which breaks every length check.
+    manager.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 
-    QNetworkRequest request(aCall.Url);
-    request.setMaximumRedirectsAllowed(5);
+    QNetworkRequest request(aUrl);
     // Byte counts must be those on the wire: sizes are compared with Content-Length and
     // ranges are byte offsets, so no transparent decompression.
     request.setRawHeader("Accept-Encoding", "identity");
@@ -32,9 +43,9 @@ THttpOutcome RunHttpCall(const THttpCall& aCall) {
     connectTimer.setSingleShot(true);
     responseTimer.setSingleShot(true);
 
-    QNetworkReply* reply = aCall.Method == "HEAD"  ? manager.head(request)
-                           : aCall.Method == "GET" ? manager.get(request)
-                                                   : manager.sendCustomRequest(request, aCall.Method);
+    QNetworkReply* reply = aMethod == "HEAD"  ? manager.head(request)
+                           : aMethod == "GET" ? manager.get(request)
+                                              : manager.sendCustomRequest(request, aMethod);
     std::unique_ptr<QNetworkReply> owner(reply);
     bool headDone = false;
 
@@ -58,11 +69,21 @@ THttpOutcome RunHttpCall(const THttpCall& aCall) {
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (!status.isValid())
             return true; // no status line (yet)
-        // A redirect that is being followed is not the answer; its successor is.
-        const int code = status.toInt();
-        const bool redirect = code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
-        if (redirect && !reply->isFinished())
-            return true;
+        if (aMayRedirect && IsRedirect(status.toInt())) {
+            const QByteArray location = reply->rawHeader("Location");
+            const QUrl target = aUrl.resolved(QUrl::fromEncoded(location));
+            const bool downgrade =
+                aUrl.scheme() == QLatin1String("https") && target.scheme() != QLatin1String("https");
+            if (!location.isEmpty() && target.isValid() && !downgrade &&
+                (target.scheme() == QLatin1String("http") || target.scheme() == QLatin1String("https"))) {
+                aRedirect = target;
+                headDone = true;
+                outcome.Responded = true;
+                outcome.Head.Status = status.toInt();
+                stop(true, false, QString());
+                return false;
+            }
+        }
         headDone = true;
         outcome.Responded = true;
         auto& head = outcome.Head;
@@ -72,7 +93,7 @@ THttpOutcome RunHttpCall(const THttpCall& aCall) {
         head.ContentLength = length.isValid() ? length.toLongLong() : -1;
         for (const auto& pair : reply->rawHeaderPairs())
             head.Headers.append(pair);
-        head.FinalUrl = reply->url();
+        head.FinalUrl = aUrl;
         if (aCall.OnHead && !aCall.OnHead(head)) {
             stop(true, false, QString());
             return false;
@@ -140,4 +161,22 @@ THttpOutcome RunHttpCall(const THttpCall& aCall) {
         outcome.ErrorText = reply->errorString();
     }
     return outcome;
+}
+
+} // namespace
+
+THttpOutcome RunHttpCall(const THttpCall& aCall) {
+    QUrl url = aCall.Url;
+    QByteArray method = aCall.Method;
+    for (int hop = 0;; ++hop) {
+        QUrl next;
+        THttpOutcome outcome = RunOnce(aCall, url, method, hop < 5, next);
+        if (next.isEmpty())
+            return outcome;
+        // 303 asks for a GET; so do 301 and 302 for anything but GET and HEAD, as browsers do.
+        if (outcome.Head.Status == 303 || ((outcome.Head.Status == 301 || outcome.Head.Status == 302) &&
+                                           method != "GET" && method != "HEAD"))
+            method = "GET";
+        url = next;
+    }
 }

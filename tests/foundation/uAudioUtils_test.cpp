@@ -56,6 +56,8 @@ TEST(AudioUtils, OneSoundAtATime) {
     EXPECT_FALSE(IsAudioPlaying());
     StopAudio();
     EXPECT_FALSE(PlayAudio(dir.Path(), false)) << "a folder is no sound file";
+    // Let the loader finish before the files go away.
+    EXPECT_TRUE(WaitFor([] { return !IsAudioLoading(); }));
 }
 
 TEST(ClipboardUtils, CopiesText) {

@@ -218,6 +218,9 @@ protected:
         File.Data = Payload(100000);
         Server.Get("/file", [this](const httplib::Request& q, httplib::Response& r) { File.Serve(q, r); });
         Server.Get("/moved", [](const httplib::Request&, httplib::Response& r) { r.set_redirect("/file"); });
+        Server.Get("/twice",
+                   [](const httplib::Request&, httplib::Response& r) { r.set_redirect("/moved", 301); });
+        Server.Get("/loop", [](const httplib::Request&, httplib::Response& r) { r.set_redirect("/loop"); });
         Server.Get("/missing", [](const httplib::Request&, httplib::Response& r) {
             r.status = 404;
             r.set_content("<html>not here</html>", "text/html");
@@ -372,6 +375,19 @@ TEST_F(AcHTTPClient, StatusesAndRedirects) {
 
     ASSERT_TRUE(client.Download(Server.Url(u"/moved"_qs), Dest()));
     EXPECT_TRUE(BytesEqual(File.Data, ReadFile(Dest())));
+    QFile::remove(Dest());
+    ASSERT_TRUE(client.Download(Server.Url(u"/twice"_qs), Dest()));
+    EXPECT_TRUE(BytesEqual(File.Data, ReadFile(Dest())));
+
+    // A redirect loop ends after five hops with the redirect as the answer.
+    const size_t before = Server.Requests().size();
+    try {
+        client.Download(Server.Url(u"/loop"_qs), Dir.File(u"loop.bin"_qs));
+        ADD_FAILURE() << "no error for a redirect loop";
+    } catch (const EHTTPError& e) {
+        EXPECT_TRUE(e.Message().startsWith(u"Server error 302: Found"_qs)) << e.Message().toStdString();
+    }
+    EXPECT_EQ(Server.Requests().size() - before, 6u);
 }
 
 TEST_F(AcHTTPClient, UnknownLength) {
