@@ -13,6 +13,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 TEST(FileUtils, ConvertBytes) {
@@ -143,6 +144,12 @@ TEST(FileUtils, GetDirSizeAddsEveryFile) {
         QFile f(big.File(QString::fromLatin1(name)));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         ASSERT_TRUE(f.resize(3LL << 30));
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(f.fileName()).constData(), &st), 0);
+        if (st.st_blocks * 512LL > (1LL << 20)) {
+            f.remove();
+            GTEST_SKIP() << "the temporary folder's file system has no sparse files";
+        }
     }
     EXPECT_EQ(GetDirSize(big.Path(), true), 6LL << 30);
 }
