@@ -3,6 +3,7 @@
 #include "uFMX.Base64Utils.h"
 #include "uIniFile.h"
 #include "uLogging.h"
+#include "uVersionInfo.h"
 
 #include <QDate>
 #include <QFileInfo>
@@ -18,8 +19,12 @@ using ordered_json = nlohmann::ordered_json;
 
 const QString TAppSettings::cDefaultUpdateURL =
     QStringLiteral("https://updates.kestrava.nl/quillmerefmx/updates/");
-int TLocalApp::RunningVersionMajor = 1;
-int TLocalApp::RunningVersionMinor = 0;
+int TLocalApp::RunningVersionMajor() {
+    return XAID.MajorVersion;
+}
+int TLocalApp::RunningVersionMinor() {
+    return XAID.MinorVersion;
+}
 
 namespace {
 const QString cSection = QStringLiteral("application");
@@ -193,12 +198,13 @@ void TLocalMicroMessage::SaveProperties(TIniFile* aIniFile) {
 // ---------------------------------------------------------------------------------------------
 
 TLocalApp::TLocalApp()
-    : fVersionMajor(RunningVersionMajor), fVersionMinor(RunningVersionMinor), fDate(DEFAULT_DATE) {}
+    : fVersionMajor(RunningVersionMajor()), fVersionMinor(RunningVersionMinor()), fDate(DEFAULT_DATE) {}
 
 void TLocalApp::UpdateFrom(const TApp* aApp) {
     const bool newer =
-        aApp && (aApp->fVersionMajor > RunningVersionMajor ||
-                 (aApp->fVersionMajor == RunningVersionMajor && aApp->fVersionMinor > RunningVersionMinor));
+        aApp &&
+        (aApp->fVersionMajor > RunningVersionMajor() ||
+         (aApp->fVersionMajor == RunningVersionMajor() && aApp->fVersionMinor > RunningVersionMinor()));
     if (!newer) {
         fIsNewVersion = false;
         return;
@@ -223,7 +229,7 @@ bool TLocalApp::GetIsDownloaded() const {
 }
 
 bool TLocalApp::IsInstalled() const {
-    return RunningVersionMajor == fVersionMajor && RunningVersionMinor == fVersionMinor;
+    return RunningVersionMajor() == fVersionMajor && RunningVersionMinor() == fVersionMinor;
 }
 
 void TLocalApp::LoadProperties(TIniFile* aIniFile) {
@@ -246,9 +252,9 @@ void TLocalApp::LoadProperties(TIniFile* aIniFile) {
             Log(QStringLiteral("Error loading TLocalApp"), TLogLevel::llError);
     }
     fVersionMajor =
-        aIniFile->ReadInteger(cAppSection, QStringLiteral("appversionmajor"), RunningVersionMajor);
+        aIniFile->ReadInteger(cAppSection, QStringLiteral("appversionmajor"), RunningVersionMajor());
     fVersionMinor =
-        aIniFile->ReadInteger(cAppSection, QStringLiteral("appversionminor"), RunningVersionMinor);
+        aIniFile->ReadInteger(cAppSection, QStringLiteral("appversionminor"), RunningVersionMinor());
     fDate = ReadDate(aIniFile, cAppSection, QStringLiteral("appdate"),
                      QStringLiteral("TLocalApp.LoadProperties: invalid appdate value \"%1\", using default"));
     fHighPriority = aIniFile->ReadBool(cAppSection, QStringLiteral("apphighpriority"), false);

@@ -82,9 +82,9 @@ class TLocalApp : public TObject {
 public:
     TLocalApp();
 
-    // The version of the running program; the shell sets it at start-up from the build.
-    static int RunningVersionMajor;
-    static int RunningVersionMinor;
+    // The version of the running program.
+    static int RunningVersionMajor();
+    static int RunningVersionMinor();
 
     int VersionMajor() const { return fVersionMajor; }
     int VersionMinor() const { return fVersionMinor; }

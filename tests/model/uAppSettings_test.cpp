@@ -106,8 +106,16 @@ TEST(AppSettings, VersionOfferAndItsBody) {
     TSettingsFixture fx;
     TAppSettings& app = LoadedApp(fx);
     TLocalApp& info = *app.AppInfo();
-    const int major = TLocalApp::RunningVersionMajor;
-    const int minor = TLocalApp::RunningVersionMinor;
+    const int major = TLocalApp::RunningVersionMajor();
+    const int minor = TLocalApp::RunningVersionMinor();
+
+    EXPECT_TRUE(info.IsInstalled()); // no offer: the stored version is the running one
+    EXPECT_FALSE(info.IsDownloaded());
+    info.SetDownloadedFilename(fx.Dir.File("setup.bin"));
+    EXPECT_FALSE(info.IsDownloaded());
+    WriteFile(fx.Dir.File("setup.bin"), "installer");
+    EXPECT_TRUE(info.IsDownloaded());
+    info.SetDownloadedFilename(QString());
 
     TApp same;
     same.fTitle = "Same";

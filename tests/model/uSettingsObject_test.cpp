@@ -226,7 +226,7 @@ TEST(SettingsRoot, MissingFileGivesTheDefaults) {
     EXPECT_EQ(app.UpdateControlfile(), "updates.json");
     EXPECT_EQ(app.Tips()->Count(), 0);
     EXPECT_EQ(app.MicroMsg()->FromDate(), DEFAULT_DATE);
-    EXPECT_EQ(app.AppInfo()->VersionMajor(), TLocalApp::RunningVersionMajor);
+    EXPECT_EQ(app.AppInfo()->VersionMajor(), TLocalApp::RunningVersionMajor());
     EXPECT_FALSE(fx.Root->GetHasChanged());
 }
 
