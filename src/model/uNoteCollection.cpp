@@ -1,5 +1,6 @@
 #include "uNoteCollection.h"
 
+#include "uFileUtils.h"
 #include "uFormat.h"
 #include "uLogging.h"
 #include "uStorageUtils.h"
@@ -41,21 +42,6 @@ QImage MarkerPicture(const char* aResourceName) {
 QString WithExtension(const QString& aPath, const QString& aExt) {
     const QFileInfo info(aPath);
     return QDir(info.path()).filePath(info.completeBaseName() + aExt);
-}
-
-// A free name next to aFullName: the name itself, else "<name>_<n><ext>" with n from 1.
-QString UniqueTrashTarget(const QString& aFullName) {
-    if (!QFileInfo::exists(aFullName))
-        return aFullName;
-    const QFileInfo info(aFullName);
-    const QString dir = info.path();
-    const QString base = info.completeBaseName();
-    const QString ext = info.suffix().isEmpty() ? QString() : QStringLiteral(".") + info.suffix();
-    for (int n = 1;; ++n) {
-        const QString candidate = QDir(dir).filePath(QStringLiteral("%1_%2%3").arg(base).arg(n).arg(ext));
-        if (!QFileInfo::exists(candidate))
-            return candidate;
-    }
 }
 
 QString SystemError(const QFile& aFile) {
@@ -322,7 +308,7 @@ void TNoteCollection::SaveToStream(TStream* aStream) {
 
 void TNoteCollection::SaveToFile(const QString& aFilename) {
     if (!aFilename.isEmpty() && fParent)
-        fFilename = fParent->RequestFilename(QFileInfo(aFilename).completeBaseName());
+        fFilename = fParent->RequestFilename(FilenamePart(aFilename));
     const QString full = GetFullFilename();
     if (aFilename.isEmpty() && fFileEstablished && !QFileInfo::exists(full)) {
         LogWarning(
@@ -379,7 +365,7 @@ void TNoteCollection::SaveToTrash() {
 QString TNoteCollection::RestoreFromTrash(const QString& aFilename) {
     if (!QFileInfo(aFilename).isFile() || !aFilename.endsWith(QStringLiteral(".nte~")))
         return QString();
-    const QString target = UniqueTrashTarget(WithExtension(aFilename, QStringLiteral(".nte")));
+    const QString target = GetUniqueFilename(WithExtension(aFilename, QStringLiteral(".nte")));
     QFile file(aFilename);
     if (!file.rename(target)) {
         LogError(Format(QStringLiteral("Unable to rename file %s to %s (%s)"),
