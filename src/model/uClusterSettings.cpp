@@ -1,5 +1,7 @@
 #include "uClusterSettings.h"
 
+#include "uFMX.Base64Utils.h"
+
 #include <QHash>
 #include <QRegularExpression>
 #include <QStringList>
@@ -7,7 +9,7 @@
 namespace {
 
 QString ColorText(std::uint32_t aColor) {
-    return QStringLiteral("$") + QStringLiteral("%1").arg(aColor, 8, 16, QLatin1Char('0')).toUpper();
+    return AlphaColorToHex(aColor);
 }
 
 QString BoolText(bool aValue) {
@@ -25,14 +27,7 @@ public:
         }
     }
     std::uint32_t Color(const char* aKey, std::uint32_t aDefault) const {
-        QString s = fValues.value(QString::fromLatin1(aKey).toLower());
-        bool ok = false;
-        std::uint32_t value = 0;
-        if (s.startsWith(u'$') || s.startsWith(u'#'))
-            value = s.mid(1).toUInt(&ok, 16);
-        else if (!s.isEmpty())
-            value = s.toUInt(&ok, 10);
-        return ok ? value : aDefault;
+        return HexToAlphaColor(fValues.value(QString::fromLatin1(aKey).toLower()), aDefault);
     }
     std::int64_t Int(const char* aKey, std::int64_t aDefault, std::int64_t aMin, std::int64_t aMax) const {
         bool ok = false;

@@ -1,12 +1,11 @@
 #include "uNoteCollection.h"
 
+#include "uFMX.GraphicUtilities.h"
 #include "uFileUtils.h"
 #include "uFormat.h"
 #include "uLogging.h"
-#include "uStorageUtils.h"
-#if __has_include("uPropertyID.h")
 #include "uPropertyID.h"
-#endif
+#include "uStorageUtils.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -19,9 +18,13 @@
 
 namespace {
 
-// The marker pictures of the three kinds: a round pin in the kind's colour. They are
-// drawn here rather than shipped as files, so every installation has them.
+// The marker pictures of the three kinds: the program's resource of that name when it has
+// one, else a round pin in the kind's colour drawn here, so a collection always has one.
 QImage MarkerPicture(const char* aResourceName) {
+    QImage resource;
+    LoadBitmapFromResource(&resource, QString::fromLatin1(aResourceName));
+    if (!resource.isNull())
+        return resource;
     QColor fill(0xFF, 0x9C, 0x00);
     if (qstrcmp(aResourceName, "marker_tracknote") == 0)
         fill = QColor(0x00, 0x99, 0x33);
@@ -498,11 +501,7 @@ void TNoteCollection::SetVisible(bool aValue) {
     if (fVisible == aValue)
         return;
     fVisible = aValue;
-#if __has_include("uPropertyID.h")
     NotifyChange(TPropID::pidNoteCollection_Visible);
-#else
-    SaveToFile(); // until the settings' property identifiers are there, showing only saves
-#endif
 }
 
 // ---- kinds -----------------------------------------------------------------------------

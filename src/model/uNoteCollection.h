@@ -8,6 +8,7 @@
 #include "uDateTime.h"
 #include "uNotes.h"
 #include "uObject.h"
+#include "uPropertyID.h"
 #include "uStreamUtils.h"
 
 #include <QByteArray>
@@ -19,7 +20,6 @@
 #include <memory>
 
 class TNoteCollection;
-enum class TPropID : std::uint8_t; // uPropertyID.h
 
 enum class TNoteCollectionKind : std::int32_t { ncUserNotes, ncTrackNotes, ncUserLayer };
 

@@ -9,6 +9,7 @@
 #include "uLogging.h"
 #include "uMapSettings.h"
 #include "uMyShip.h"
+#include "uNoteCollections.h"
 #include "uRouteSettings.h"
 #include "uTrackSettings.h"
 
@@ -248,7 +249,12 @@ void TSettings::Build() {
 // after creation), tracks, overlays; then the notices list. Each list's unit adds its line
 // here: create the list on fIniFile into its slot, then Connect(slot, true) (the routes
 // without the back-reference).
+TNoteCollections* TSettings::Collections() const {
+    return static_cast<TNoteCollections*>(fCollections.get());
+}
+
 void TSettings::CreateDocumentLists() {
+    fCollections = std::make_unique<TNoteCollections>(fIniFile);
     Connect(fCollections.get(), true);
     Connect(fLayers.get(), true);
     Connect(fRoutes.get(), false);

@@ -32,6 +32,7 @@ class TTrackSettings;
 class TAccountSettings;
 class TAppSettings;
 class TAISSettings;
+class TNoteCollections;
 
 // The groups the root loads, in the order in which it loads them.
 enum class TSettingsGroup {
@@ -265,6 +266,7 @@ public:
     TAISSettings* AISSettings() const { return fAISSettings.get(); }
     // The document lists as groups; their units add typed accessors beside these.
     TSettingsObject* CollectionsGroup() const { return fCollections.get(); }
+    TNoteCollections* Collections() const;
     TSettingsObject* LayersGroup() const { return fLayers.get(); }
     TSettingsObject* RoutesGroup() const { return fRoutes.get(); }
     TSettingsObject* TracksGroup() const { return fTracks.get(); }
