@@ -51,6 +51,12 @@ struct TFileRoute {
     }
 };
 
+// Large enough that a transfer is still running when a test stops it; built once.
+QByteArray BigPayload() {
+    static const QByteArray data = Payload(20 * 1000 * 1000);
+    return data;
+}
+
 // A handler that does not answer until released (or 30 s pass).
 struct TStall {
     std::mutex Lock;
@@ -211,12 +217,15 @@ protected:
     TTempDir Dir;
     THttpTestServer Server;
     TFileRoute File;
+    TFileRoute Big;
     TStall Stall;
     std::unique_ptr<TReleaseOnExit> Releaser;
 
     void SetUp() override {
         File.Data = Payload(100000);
+        Big.Data = BigPayload();
         Server.Get("/file", [this](const httplib::Request& q, httplib::Response& r) { File.Serve(q, r); });
+        Server.Get("/big", [this](const httplib::Request& q, httplib::Response& r) { Big.Serve(q, r); });
         Server.Get("/moved", [](const httplib::Request&, httplib::Response& r) { r.set_redirect("/file"); });
         Server.Get("/twice",
                    [](const httplib::Request&, httplib::Response& r) { r.set_redirect("/moved", 301); });
@@ -421,12 +430,11 @@ TEST_F(AcHTTPClient, AbortAndTimeOut) {
     // The owner's cancel flag works the same way, from another thread.
     client.OnProgress = nullptr;
     QFile::remove(Parts());
-    File.Data = Payload(20 * 1000 * 1000);
     std::thread canceller([&] {
         WaitFor([&] { return QFileInfo(Parts()).size() > 0; }, std::chrono::seconds(20));
         client.SetCancelDownload(true);
     });
-    EXPECT_THROW(client.Download(Server.Url(u"/file"_qs), Dest()), EHTTPError);
+    EXPECT_THROW(client.Download(Server.Url(u"/big"_qs), Dest()), EHTTPError);
     canceller.join();
     EXPECT_FALSE(QFile::exists(Dest()));
 
