@@ -20,6 +20,10 @@ using TRouteModalities = TSet<TRouteModality>;
 enum class TRouteServiceType { rsManual, rsAPIService };
 using TRouteServiceTypes = TSet<TRouteServiceType>;
 
+// What a planner offers beyond joining a start and an end.
+enum class TRouteServiceFeature { rsfViapoints };
+using TRouteServiceFeatures = TSet<TRouteServiceFeature>;
+
 enum class TRouteServiceEnabled { enTRUE, enFALSE, enBOTH };
 
 class TRouteService : public TObject {
@@ -41,6 +45,8 @@ public:
     void SetRouteModalities(TRouteModalities aValue) { fRouteModalities = aValue; }
     const QString& URL() const { return fURL; }
     void SetURL(const QString& aValue) { fURL = aValue; }
+    TRouteServiceFeatures Features() const { return fFeatures; }
+    void SetFeatures(TRouteServiceFeatures aValue) { fFeatures = aValue; }
     TIniFile* IniFile() const { return fIniFile; }
 
     // The service's own section: "routeservice_" followed by its name.
@@ -60,6 +66,7 @@ protected:
     TRouteModalities fRouteModalities;
     TRouteServiceType fRouteServiceType = TRouteServiceType::rsAPIService;
     bool fIsDefault = false;
+    TRouteServiceFeatures fFeatures;
     TIniFile* fIniFile = nullptr; // not owned
     bool fIsUpdating = false;
 };

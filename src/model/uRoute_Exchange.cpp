@@ -1,0 +1,344 @@
+// The import and export operations of TRoute: GPX, KML and KMZ files.
+
+#include "uRoute.h"
+
+#include "uFormat.h"
+#include "uLogging.h"
+#include "uRouteExchange.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+namespace {
+
+QString UpperSuffix(const QString& aFilename) {
+    const QString suffix = QFileInfo(aFilename).suffix();
+    return suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix.toUpper();
+}
+
+} // namespace
+
+bool TRoute::FailImport(TRouteImportErrorKind aKind, int32_t aPointIndex) {
+    FImportError = {aKind, aPointIndex};
+    return false;
+}
+
+void TRoute::RaiseImportError(int32_t aCode, const QString& aFormat) {
+    if (OnImportRoute_Error)
+        OnImportRoute_Error(this, this, aCode, aFormat);
+}
+
+bool TRoute::Import(const QString& aFilename) {
+    const QString suffix = UpperSuffix(aFilename);
+    if (suffix == QLatin1String(".KML"))
+        return Import(aFilename, TRouteFormat::rfKML);
+    if (suffix == QLatin1String(".KMZ"))
+        return Import(aFilename, TRouteFormat::rfKMZ);
+    if (suffix == QLatin1String(".GPX"))
+        return Import(aFilename, TRouteFormat::rfGPX);
+    return FailImport(TRouteImportErrorKind::rieUnsupportedFormat);
+}
+
+bool TRoute::Import(const QString& aFilename, TRouteFormat aFormat) {
+    FImportError = {TRouteImportErrorKind::rieUnknown, 0};
+    if (!QFileInfo(aFilename).isFile())
+        FailImport(TRouteImportErrorKind::rieFileNotFound);
+    bool result = false;
+    switch (aFormat) {
+    case TRouteFormat::rfKML:
+        result = ImportKML(aFilename);
+        break;
+    case TRouteFormat::rfKMZ:
+        result = ImportKMZ(aFilename);
+        break;
+    case TRouteFormat::rfGPX:
+        result = ImportGPX(aFilename);
+        break;
+    case TRouteFormat::rfNone:
+        return FailImport(TRouteImportErrorKind::rieUnsupportedFormat);
+    }
+    if (result)
+        FImportError = {TRouteImportErrorKind::rieNone, 0};
+    return result;
+}
+
+bool TRoute::ImportGPX(const QString& aFilename) {
+    if (!QFileInfo(aFilename).isFile() || UpperSuffix(aFilename) != QLatin1String(".GPX")) {
+        RaiseImportError(104, QStringLiteral("GPX"));
+        return false;
+    }
+    if (OnImportRoute_Begin)
+        OnImportRoute_Begin(this, this);
+    bool result = false;
+    QString text;
+    bool tooLarge = false;
+    if (!LoadExchangeText(aFilename, text, tooLarge)) {
+        LogWarning(Format("Unable to load %s", {aFilename}));
+        FailImport(tooLarge ? TRouteImportErrorKind::rieTooLarge : TRouteImportErrorKind::rieReadFailed);
+    } else {
+        try {
+            result = ReadFromGPXStr(text);
+            if (!result)
+                LogWarning(Format("Invalid GPX format for %s", {aFilename}));
+        } catch (const std::exception&) {
+            LogWarning(Format("Exception while processing %s", {aFilename}));
+            result = false;
+        }
+    }
+    if (OnImportRoute_End)
+        OnImportRoute_End(this, this);
+    SetHasManualCorrections(true);
+    if (!result)
+        RaiseImportError(104, QStringLiteral("GPX"));
+    return result;
+}
+
+bool TRoute::ImportKML(const QString& aFilename) {
+    if (!QFileInfo(aFilename).isFile() || UpperSuffix(aFilename) != QLatin1String(".KML")) {
+        RaiseImportError(104, QStringLiteral("KML"));
+        return false;
+    }
+    if (OnImportRoute_Begin)
+        OnImportRoute_Begin(this, this);
+    bool result = false;
+    QString text;
+    bool tooLarge = false;
+    if (!LoadExchangeText(aFilename, text, tooLarge)) {
+        LogWarning(Format("Unable to load %s", {aFilename}));
+        FailImport(tooLarge ? TRouteImportErrorKind::rieTooLarge : TRouteImportErrorKind::rieReadFailed);
+    } else {
+        try {
+            result = ReadFromKMLStr(text);
+            if (!result)
+                LogWarning(Format("Invalid KML format for %s", {aFilename}));
+        } catch (const std::exception&) {
+            LogWarning(Format("Exception while processing %s", {aFilename}));
+            result = false;
+        }
+    }
+    if (OnImportRoute_End)
+        OnImportRoute_End(this, this);
+    SetHasManualCorrections(true);
+    if (!result)
+        RaiseImportError(104, QStringLiteral("KML"));
+    return result;
+}
+
+bool TRoute::ImportKMZ(const QString& aFilename) {
+    if (!QFileInfo(aFilename).isFile() || UpperSuffix(aFilename) != QLatin1String(".KMZ")) {
+        RaiseImportError(104, QStringLiteral("KMZ"));
+        return false;
+    }
+    bool result = false;
+    bool begun = false;
+    try {
+        QString text;
+        TRouteImportError error;
+        if (ReadKMZArchive(aFilename, text, error)) {
+            if (OnImportRoute_Begin)
+                OnImportRoute_Begin(this, this);
+            begun = true;
+            result = ReadFromKMLStr(text);
+        } else {
+            FImportError = error;
+        }
+    } catch (const std::exception& e) {
+        LogWarning(Format("Unable to import KMZ %s: %s", {aFilename, QString::fromUtf8(e.what())}));
+        FailImport(TRouteImportErrorKind::rieReadFailed);
+        result = false;
+    }
+    if (begun && result && OnImportRoute_End)
+        OnImportRoute_End(this, this);
+    if (!result)
+        RaiseImportError(104, QStringLiteral("KMZ"));
+    return result;
+}
+
+void TRoute::ApplyImport(const TRouteExchangeData& aData, bool aWaypointsFirst) {
+    const bool doUpdate = fDoUpdate;
+    fDoUpdate = false; // one distance at the end instead of one per point
+    const auto& points = aData.Points;
+    auto addWaypoints = [&] {
+        for (const TRouteExchangePoint* p : {&points.front(), &points.back()}) {
+            TWaypoint* w = AddWaypoint(p->Lat, p->Lng);
+            w->SetSource(TWaypointSource::wsMap);
+        }
+    };
+    if (aWaypointsFirst)
+        addWaypoints();
+    const int32_t count = static_cast<int32_t>(points.size());
+    for (int32_t i = 0; i < count; ++i) {
+        const TRouteExchangePoint& p = points[static_cast<size_t>(i)];
+        TWaypoint* r = AddRoutepoint(p.Lat, p.Lng);
+        if (!p.Name.isEmpty())
+            r->SetName(p.Name);
+        if (OnImportRoute_Progress)
+            OnImportRoute_Progress(this, this, count, i + 1);
+    }
+    if (!aWaypointsFirst)
+        addWaypoints();
+    fDoUpdate = doUpdate;
+    CalcRouteDistance();
+}
+
+// Both readers look at the whole document before they touch the route, so a file that
+// fails leaves the route as it was.
+bool TRoute::ReadFromKMLStr(const QString& aText) {
+    TRouteExchangeData data;
+    TRouteImportError error;
+    if (!ReadKMLDocument(aText, data, error))
+        return FailImport(error.Kind, error.PointIndex);
+    fTitle = data.Title;
+    ApplyImport(data, true);
+    return true;
+}
+
+bool TRoute::ReadFromGPXStr(const QString& aText) {
+    TRouteExchangeData data;
+    TRouteImportError error;
+    if (!ReadGPXDocument(aText, data, error))
+        return FailImport(error.Kind, error.PointIndex);
+    fTitle = data.Title; // stored without marking the route changed
+    ApplyImport(data, false);
+    return true;
+}
+
+namespace {
+
+TRouteExchangeOutput OutputOf(const TRoute& aRoute) {
+    TRouteExchangeOutput out;
+    out.Title = aRoute.Title();
+    out.Description = aRoute.Description();
+    out.GUID = aRoute.GUID();
+    out.CreatedUnixSeconds = DateTimeToQt(aRoute.DateCreated(), Qt::LocalTime).toSecsSinceEpoch();
+    out.TimeUTC = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ"));
+    out.Points.reserve(static_cast<size_t>(aRoute.RoutePoints()->Count()));
+    for (const TWaypoint* p : *aRoute.RoutePoints())
+        out.Points.push_back({p->Latitude(), p->Longitude(), p->Name()});
+    return out;
+}
+
+} // namespace
+
+QString TRoute::WriteToGPXStr() {
+    return WriteGPXDocument(OutputOf(*this));
+}
+
+QString TRoute::WriteToKMLStr() {
+    return WriteKMLDocument(OutputOf(*this));
+}
+
+QString TRoute::ExportFolder(const QString& aDestinationFolder) const {
+    QString folder = aDestinationFolder.isEmpty() ? QFileInfo(GetFullFilename()).path() : aDestinationFolder;
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder;
+}
+
+QString TRoute::ExportBaseName() const {
+    return QFileInfo(fFilename).completeBaseName();
+}
+
+QString TRoute::Export(TRouteFormat aFormat, TRouteConvention aConvention,
+                       const QString& aDestinationFolder) {
+    if (aFormat == TRouteFormat::rfNone)
+        return {};
+    const bool loaded = EnsureBody();
+    QString result;
+    try {
+        switch (aFormat) {
+        case TRouteFormat::rfKML:
+            result = ExportKML(aConvention, aDestinationFolder);
+            break;
+        case TRouteFormat::rfKMZ:
+            result = ExportKMZ(aConvention, aDestinationFolder);
+            break;
+        case TRouteFormat::rfGPX:
+            result = ExportGPX(aConvention, aDestinationFolder);
+            break;
+        case TRouteFormat::rfNone:
+            break;
+        }
+    } catch (...) {
+        if (loaded)
+            ClearBody();
+        throw;
+    }
+    if (loaded)
+        ClearBody();
+    return result;
+}
+
+QString TRoute::ExportGPX(TRouteConvention aConvention, const QString& aDestinationFolder) {
+    const QString name = ExportFolder(aDestinationFolder) + (aConvention == TRouteConvention::rcZevro
+                                                                 ? QStringLiteral("route.gpx")
+                                                                 : ExportBaseName() + QStringLiteral(".GPX"));
+    WriteExchangeFile(name, WriteToGPXStr());
+    return name;
+}
+
+QString TRoute::ExportKML(TRouteConvention aConvention, const QString& aDestinationFolder) {
+    const QString name = ExportFolder(aDestinationFolder) + (aConvention == TRouteConvention::rcZevro
+                                                                 ? QStringLiteral("routes.kml")
+                                                                 : ExportBaseName() + QStringLiteral(".KML"));
+    WriteExchangeFile(name, WriteToKMLStr());
+    return name;
+}
+
+QString TRoute::ExportKMZ(TRouteConvention aConvention, const QString& aDestinationFolder) {
+    QString name;
+    QString entry;
+    if (aConvention == TRouteConvention::rcZevro) {
+        // The account service's naming: the local clock read as if it were UTC.
+        const QDateTime local = QDateTime::currentDateTime();
+        const qint64 seconds = QDateTime(local.date(), local.time(), Qt::UTC).toSecsSinceEpoch();
+        name = Format("route_%d_%.3d.kmz", {seconds, QRandomGenerator::global()->bounded(999)});
+        entry = QStringLiteral("routes.kml");
+    } else {
+        name = ExportBaseName() + QStringLiteral(".KMZ");
+        entry = ExportBaseName() + QStringLiteral(".KML");
+    }
+    name = ExportFolder(aDestinationFolder) + name;
+    // The KML goes into the archive straight from memory: no loose KML file is written
+    // beside the route (where it would replace an earlier export of the same name).
+    try {
+        WriteKMZArchive(name, entry, WriteToKMLStr());
+    } catch (const EQuillError& e) {
+        LogError(e.Message());
+        return {};
+    }
+    return name;
+}
+
+QString TRoute::ExportX(const QString& aFilename, TRouteFormat aFormat, TRouteConvention aConvention,
+                        const QString& aDestinationFolder) {
+    if (!QFileInfo(aFilename).isFile())
+        return {};
+    TRoute route;
+    route.DisableUpdate();
+    route.SetFilename(aFilename);
+    try {
+        route.LoadFromFile(true);
+    } catch (const std::exception&) {
+        LogError(Format("TRoute.ExportTemp: invalid file '%s'. Renamed and excluded.", {aFilename}));
+        const QFileInfo info(aFilename);
+        QFile::rename(aFilename, info.path() + QLatin1Char('/') + info.completeBaseName() +
+                                     QStringLiteral(".rte-error"));
+        return {};
+    }
+    const QString exported = route.Export(aFormat, aConvention, aDestinationFolder);
+    Log(Format("Exported %s to %s for %s", {aFilename, exported, ToString(aConvention)}));
+    return exported;
+}
+
+QString TRoute::ConvertTo(const QString& aFilename, TRouteFormat aFormat, TRouteConvention aConvention) {
+    if (!QFileInfo(aFilename).isFile())
+        return {};
+    TRoute route;
+    route.DisableUpdate();
+    route.SetFilename(aFilename);
+    route.LoadFromFile(true);
+    return route.Export(aFormat, aConvention, QFileInfo(aFilename).path());
+}
