@@ -1,0 +1,182 @@
+#include "uTrackingTypes.h"
+
+#include "TPUMar1.h"
+
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+
+bool Differs(double a, double b) {
+    return std::isnan(a) || std::isnan(b) || a != b;
+}
+
+qint64 BytesLeft(const TStream& aStream) {
+    if (aStream.isSequential())
+        return -1;
+    return aStream.size() - aStream.pos();
+}
+
+} // namespace
+
+// ---- TTrackpoint -----------------------------------------------------------------------
+
+TTrackpoint::TTrackpoint(double aLat, double aLng, double aSpeed, double aCourse, double aHeading)
+    : TGeoPoint(aLat, aLng), fDateTimeUTC(NowLocal()), fSpeed(aSpeed), fCourse(aCourse), fHeading(aHeading) {}
+
+void TTrackpoint::ToStream(TStream* aStream) const {
+    if (!aStream)
+        return;
+    TGeoPoint::ToStream(aStream);
+    WriteDateTime(*aStream, fDateTimeUTC);
+    WriteDouble(*aStream, fSpeed);
+    WriteDouble(*aStream, fCourse);
+    WriteDouble(*aStream, fHeading);
+    WriteDouble(*aStream, fXTE);
+    WriteDouble(*aStream, fATD);
+}
+
+void TTrackpoint::LoadFromStream(TStream* aStream) {
+    if (!aStream)
+        return;
+    TGeoPoint::LoadFromStream(aStream);
+    fDateTimeUTC = ReadDateTime(*aStream);
+    fSpeed = ReadDouble(*aStream);
+    fCourse = ReadDouble(*aStream);
+    fHeading = ReadDouble(*aStream);
+    fXTE = ReadDouble(*aStream);
+    fATD = ReadDouble(*aStream);
+}
+
+void TTrackpoint::SetDateTimeUTC(TDateTime aValue) {
+    if (!Differs(fDateTimeUTC, aValue))
+        return;
+    fDateTimeUTC = aValue;
+    SetHasChanged();
+}
+
+void TTrackpoint::SetXTE(double aValue) {
+    if (!Differs(fXTE, aValue))
+        return;
+    fXTE = aValue;
+    SetHasChanged();
+}
+
+void TTrackpoint::SetATD(double aValue) {
+    if (!Differs(fATD, aValue))
+        return;
+    fATD = aValue;
+    SetHasChanged();
+}
+
+// ---- TTrackpoints ----------------------------------------------------------------------
+
+TTrackpoints::TTrackpoints(bool aOwnsObjects) : fOwnsObjects(aOwnsObjects) {}
+
+TTrackpoints::~TTrackpoints() {
+    FreeAll();
+}
+
+void TTrackpoints::FreeAll() {
+    if (fOwnsObjects)
+        for (TTrackpoint* p : fItems)
+            delete p;
+    fItems.clear();
+}
+
+TTrackpoint* TTrackpoints::First() {
+    if (fItems.empty())
+        throw std::out_of_range("List index out of bounds (0)");
+    fCursor = fItems.front();
+    return fCursor;
+}
+
+TTrackpoint* TTrackpoints::Last() {
+    if (fItems.empty())
+        throw std::out_of_range("List index out of bounds (-1)");
+    fCursor = fItems.back();
+    return fCursor;
+}
+
+void TTrackpoints::AddPoint(TTrackpoint* aPoint) {
+    if (!aPoint)
+        return;
+    fItems.push_back(aPoint);
+    aPoint->SetParentList(this);
+    fCursor = aPoint;
+    fHasChanged = true;
+    const bool havePrevious = !(fPrevLat == 0 && fPrevLng == 0 && fPrevAlt == 0);
+    if (havePrevious)
+        fDistanceTraveled += LOXODROOMVERHEID(fPrevLat, fPrevLng, aPoint->Latitude(), aPoint->Longitude());
+    fPrevLat = aPoint->Latitude();
+    fPrevLng = aPoint->Longitude();
+    fPrevAlt = aPoint->Altitude();
+}
+
+void TTrackpoints::ClearPoints() {
+    // The cursor may point at a freed point now; the recorder sets a new one with the next
+    // point it adds, and nothing reads it in between.
+    if (fCursor && fOwnsObjects)
+        fCursor = nullptr;
+    FreeAll();
+    fPrevLat = fPrevLng = fPrevAlt = 0;
+    fDistanceTraveled = 0;
+    fHasChanged = true;
+}
+
+double TTrackpoints::CalcDistanceTraveled() {
+    double sum = 0;
+    for (std::size_t i = 1; i < fItems.size(); ++i)
+        sum += LOXODROOMVERHEID(fItems[i - 1]->Latitude(), fItems[i - 1]->Longitude(), fItems[i]->Latitude(),
+                                fItems[i]->Longitude());
+    fDistanceTraveled = sum;
+    return sum;
+}
+
+void TTrackpoints::ToStream(TStream* aStream) {
+    if (!aStream)
+        return;
+    WriteInteger(*aStream, static_cast<std::int32_t>(fItems.size()));
+    for (TTrackpoint* p : fItems)
+        p->SaveToStream(aStream);
+}
+
+void TTrackpoints::SaveToStream(TStream* aStream) {
+    if (!aStream)
+        return;
+    ToStream(aStream);
+    fHasChanged = false;
+}
+
+void TTrackpoints::LoadFromStream(TStream* aStream) {
+    if (!aStream)
+        return;
+    fCursor = nullptr;
+    FreeAll();
+    const std::int32_t count = ReadInteger(*aStream);
+    const qint64 left = BytesLeft(*aStream);
+    if (count < 0 || (left >= 0 && static_cast<qint64>(count) * TTrackpoint::cMinRecordSize > left))
+        throw EReadError(
+            QStringLiteral("Stream read error: track point count %1 is more than the stream can hold")
+                .arg(count));
+    fItems.reserve(static_cast<std::size_t>(count));
+    for (std::int32_t i = 0; i < count; ++i) {
+        auto point = std::make_unique<TTrackpoint>();
+        point->LoadFromStream(aStream);
+        point->SetParentList(this);
+        fItems.push_back(point.release());
+    }
+    fCursor = fItems.empty() ? nullptr : fItems.back();
+    CalcDistanceTraveled();
+    fPrevLat = fPrevLng = fPrevAlt = 0;
+    fHasChanged = false;
+}
+
+bool TTrackpoints::GetHasChanged() const {
+    if (fHasChanged)
+        return true;
+    for (const TTrackpoint* p : fItems)
+        if (p->GetHasChanged())
+            return true;
+    return false;
+}
