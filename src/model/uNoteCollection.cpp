@@ -261,8 +261,7 @@ void TNoteCollection::LoadFromStream(TStream* aStream, std::int32_t aVersion) {
         fBitmap = picture;
         fBitmapBytes = pictureBytes;
     }
-    const std::int32_t count = ReadInteger(*aStream);
-    CheckStoredCount(*aStream, count, cMinNoteRecordSize, QStringLiteral("note"));
+    const std::int32_t count = ReadCount(*aStream, cMinNoteRecordSize);
     fNotes.Clear();
     // Adding the notes marks the collection changed, which would stamp the time of reading
     // over the stored time of the last change.

@@ -62,7 +62,7 @@ public:
     // The error code of every failed import.
     static constexpr int cImportErrorCode = 104;
     // More notes than any stored collection can hold are refused when reading.
-    static constexpr qint64 cMinNoteRecordSize = 149;
+    static constexpr std::int32_t cMinNoteRecordSize = 149;
 
     // -- content
     virtual TNote* Add();

@@ -11,31 +11,14 @@
 
 namespace {
 const QString cNoValue = QStringLiteral("::novalue::");
-
-qint64 RemainingBytes(const TStream& aStream) {
-    if (aStream.isSequential())
-        return -1;
-    return std::max<qint64>(aStream.size() - aStream.pos(), 0);
-}
 } // namespace
 
 // ---- stored pictures and counts --------------------------------------------------------
 
-void CheckStoredCount(TStream& aStream, std::int32_t aCount, qint64 aMinRecordSize, const QString& aWhat) {
-    if (aCount < 0)
-        throw EReadError(QStringLiteral("Stream read error: negative %1 count %2").arg(aWhat).arg(aCount));
-    const qint64 left = RemainingBytes(aStream);
-    if (left >= 0 && static_cast<qint64>(aCount) * aMinRecordSize > left)
-        throw EReadError(QStringLiteral("Stream read error: %1 count %2 is more than the stream can hold")
-                             .arg(aWhat)
-                             .arg(aCount));
-}
-
 void ReadStoredPicture(TStream& aStream, QImage& aImage, QByteArray& aStoredBytes) {
-    const std::int32_t count = ReadInteger(aStream);
+    const std::int32_t count = ReadCount(aStream, 1);
     if (count == 0)
         return;
-    CheckStoredCount(aStream, count, 1, QStringLiteral("picture byte"));
     const QByteArray bytes = aStream.read(count);
     if (bytes.size() != count)
         throw EReadError();
@@ -227,9 +210,8 @@ void TNoteFields::SaveToStream(TStream* aStream) const {
 void TNoteFields::LoadFromStream(TStream* aStream) {
     if (!aStream)
         return;
-    const std::int32_t count = ReadInteger(*aStream);
     // GUID (80 bytes), two empty strings, the kind and an empty value: 96 bytes at least.
-    CheckStoredCount(*aStream, count, 96, QStringLiteral("field"));
+    const std::int32_t count = ReadCount(*aStream, 96);
     for (std::int32_t i = 0; i < count; ++i)
         NewField()->LoadFromStream(aStream);
 }

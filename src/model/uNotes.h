@@ -37,10 +37,6 @@ constexpr int cMaxPictureSide = 4096;
 void ReadStoredPicture(TStream& aStream, QImage& aImage, QByteArray& aStoredBytes);
 void WriteStoredPicture(TStream& aStream, const QImage& aImage, const QByteArray& aStoredBytes);
 
-// Refuses a stored element count that is negative or that the rest of the stream cannot
-// hold at aMinRecordSize bytes per element (raises EReadError).
-void CheckStoredCount(TStream& aStream, std::int32_t aCount, qint64 aMinRecordSize, const QString& aWhat);
-
 class TNoteField : public TObject {
 public:
     TNoteField();
