@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 const double DEFAULT_DATE = 36526.0; // 2000-01-01 as days since 1899-12-30
 const QString cDefaultSettingsKey = QStringLiteral("Q%vr2!k9Lm#p");
@@ -57,15 +58,36 @@ void TSettingsObject::LoadProperties() {
     fIsLoading = false;
 }
 
+namespace {
+// Saves of the whole tree write the file once at their end rather than once per group. Only
+// read and changed while holding the save lock.
+int gSaveBatch = 0;
+
+struct TSaveBatch {
+    TSaveBatch() { ++gSaveBatch; }
+    ~TSaveBatch() { --gSaveBatch; }
+    TSaveBatch(const TSaveBatch&) = delete;
+    TSaveBatch& operator=(const TSaveBatch&) = delete;
+};
+} // namespace
+
+void TSettingsObject::WriteFile() {
+    if (fIniFile && gSaveBatch == 0)
+        fIniFile->UpdateFile();
+}
+
 void TSettingsObject::SaveProperties() {
     if (fIsLoading || !fHasChanged)
         return;
     std::lock_guard lock(SettingsSaveLock());
-    // A failing write leaves the group marked changed, so the next save tries again.
     _SaveProperties();
+    // When the file cannot be written the ini object keeps the values and stays modified, so
+    // the next save of the tree writes them.
+    WriteFile();
 }
 
 void TSettingsObject::FactoryReset() {
+    std::lock_guard lock(SettingsSaveLock());
     fIsResetting = true;
     try {
         _FactoryReset();
@@ -75,6 +97,7 @@ void TSettingsObject::FactoryReset() {
     }
     fIsResetting = false;
     fHasChanged = false;
+    WriteFile();
 }
 
 void TSettingsObject::NotifyChange(TObject* Sender, TPropID aPropID) {
@@ -88,10 +111,6 @@ void TSettingsObject::DoHasChanged(TObject*) {
 
 void TSettingsObject::DoRequestSave(TObject*) {
     SaveProperties();
-    if (fIniFile) {
-        std::lock_guard lock(SettingsSaveLock());
-        fIniFile->UpdateFile();
-    }
 }
 
 QString TSettingsObject::ReadString(const QString& aSection, const QString& aKey,
@@ -343,6 +362,7 @@ void TSettings::LoadProperties(TSettingsGroups aGroups) {
 }
 
 void TSettings::SaveGroups() {
+    const TSaveBatch batch;
     TSettingsObject* order[] = {fGeneralSettings.get(), fMapSettings.get(),   fMyShip.get(),
                                 fAccountSettings.get(), fRouteSettings.get(), fTrackSettings.get(),
                                 fAISSettings.get(),     fCollections.get(),   fAppSettings.get(),
@@ -382,6 +402,8 @@ bool TSettings::WriteSnapshot() {
 void TSettings::FactoryReset(bool aKeepUserSettings) {
     Log(QStringLiteral("TSettings.FactoryReset"), TLogLevel::llInfo);
     std::lock_guard lock(SettingsSaveLock());
+    std::optional<TSaveBatch> batch;
+    batch.emplace();
     if (!aKeepUserSettings) {
         TSettingsObject* order[] = {fMapSettings.get(),     fMyShip.get(),      fRouteSettings.get(),
                                     fGeneralSettings.get(), fCollections.get(), fTrackSettings.get(),
@@ -395,6 +417,7 @@ void TSettings::FactoryReset(bool aKeepUserSettings) {
     for (TSettingsObject* group : always)
         if (group)
             group->FactoryReset();
+    batch.reset();
     if (fIniFile)
         fIniFile->UpdateFile();
 }

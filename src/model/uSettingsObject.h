@@ -105,7 +105,9 @@ public:
     TSettingsObject(const TSettingsObject&) = delete;
     TSettingsObject& operator=(const TSettingsObject&) = delete;
 
-    // The entry points; the underscore operations are never called from outside.
+    // The entry points; the underscore operations are never called from outside. A save or
+    // reset of one group writes the file at once (atomically); inside a save or reset of the
+    // whole tree the file is written once, at its end.
     void LoadProperties();
     void SaveProperties();
     void FactoryReset();
@@ -181,6 +183,8 @@ protected:
     // Logs that the group's section is absent (first start, or a damaged file) and that the
     // defaults are used.
     void NoteMissingSection(const QString& aSection) const;
+    // Writes the ini file object to disk unless a save of the whole tree is running.
+    void WriteFile();
 
     // Atomic because the update service marks the application group changed from its pool
     // tasks while the main thread may ask.

@@ -318,6 +318,26 @@ TEST(SettingsRoot, FirstSaveWritesEveryGroupWithItsDefaults) {
     EXPECT_EQ(QString::fromUtf8(ReadFile(fx.IniPath)).toStdString(), expected.toStdString());
 }
 
+// A group saved or reset on its own reaches the file at once; the auto-save's snapshot stays
+// in memory until its write.
+TEST(SettingsRoot, WhenTheFileIsWritten) {
+    TSettingsFixture fx;
+    fx.Root->LoadProperties();
+    fx.Root->AISSettings()->SetShowSpeed(false);
+    fx.Root->AISSettings()->SaveProperties();
+    EXPECT_TRUE(QString::fromUtf8(ReadFile(fx.IniPath)).contains("ShowSpeed=0"));
+
+    fx.Root->AISSettings()->FactoryReset();
+    EXPECT_FALSE(QString::fromUtf8(ReadFile(fx.IniPath)).contains("[ais]"));
+
+    fx.Root->TrackSettings()->SetTrackThickness(8);
+    fx.Root->TakeSnapshot();
+    EXPECT_FALSE(fx.Root->TrackSettings()->GetHasChanged());
+    EXPECT_FALSE(QString::fromUtf8(ReadFile(fx.IniPath)).contains("TrackThickness=8"));
+    EXPECT_TRUE(fx.Root->WriteSnapshot());
+    EXPECT_TRUE(QString::fromUtf8(ReadFile(fx.IniPath)).contains("TrackThickness=8"));
+}
+
 TEST(SettingsRoot, SaveOfAnUnchangedTreeWritesNoSettings) {
     TSettingsFixture fx;
     fx.Root->LoadProperties();
