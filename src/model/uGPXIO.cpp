@@ -85,11 +85,26 @@ private:
     void _StartGPX(const QString& aName) { fXml.writeStartElement(cGPX11NamespaceURI, aName); }
     void _StartQM(const QString& aName) { fXml.writeStartElement(cQMGPXNamespaceURI, aName); }
     void _End() { fXml.writeEndElement(); }
+    // Element text with its carriage returns as character references: written raw, an
+    // XML reader turns CR LF into LF, and a note's text would not come back as it was.
+    void _WriteText(const QString& aValue) {
+        const QStringList parts = aValue.split(u'\r');
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            if (i > 0)
+                fXml.writeEntityReference(QStringLiteral("#13"));
+            if (!parts[i].isEmpty())
+                fXml.writeCharacters(parts[i]);
+        }
+    }
     void _TextGPX(const QString& aName, const QString& aValue) {
-        fXml.writeTextElement(cGPX11NamespaceURI, aName, aValue);
+        fXml.writeStartElement(cGPX11NamespaceURI, aName);
+        _WriteText(aValue);
+        fXml.writeEndElement();
     }
     void _TextQM(const QString& aName, const QString& aValue) {
-        fXml.writeTextElement(cQMGPXNamespaceURI, aName, aValue);
+        fXml.writeStartElement(cQMGPXNamespaceURI, aName);
+        _WriteText(aValue);
+        fXml.writeEndElement();
     }
     void _AddTextChildIfNotEmptyGPX(const QString& aName, const QString& aValue) {
         if (NotBlank(aValue))
@@ -225,7 +240,7 @@ private:
         for (const auto& fv : aWpt.FieldValues) {
             _StartQM(QStringLiteral("fieldValue"));
             fXml.writeAttribute(QStringLiteral("fieldId"), GuidText(fv->FieldID));
-            fXml.writeCharacters(fv->Value);
+            _WriteText(fv->Value);
             _End();
         }
         _End();

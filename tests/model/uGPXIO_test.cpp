@@ -60,7 +60,7 @@ std::unique_ptr<TGPXDocument> SampleDocument(bool aFull) {
         wpt->Latitude = positions[i][0];
         wpt->Longitude = positions[i][1];
         wpt->Name = QString("Punt %1").arg(i);
-        wpt->Description = i == 1 ? "" : "Regel 1\nRegel 2";
+        wpt->Description = i == 1 ? "" : i == 0 ? "Regel 1\nRegel 2" : "Regel 1\r\nRegel 2";
         wpt->TimeUTC = i == 0 ? LocalOf(2022, 8, 1, 6, 30, 0) : 0;
         if (aFull) {
             for (const auto& def : m.FieldDefinitions) {
