@@ -400,7 +400,8 @@ bool TNoteCollection::Import(const QString& aFilename) {
         return false;
     }
     temp.fFilename.clear(); // the temporary collection never writes anything back
-    const bool nameTaken = fParent && fParent->CollectionByName(temp.Name()) != nullptr;
+    const TNoteCollection* holder = fParent ? fParent->CollectionByName(temp.Name()) : nullptr;
+    const bool nameTaken = holder && holder != this;
     CopyFrom(&temp);
     temp.fHasChanged = false;
     if (nameTaken)

@@ -47,7 +47,12 @@ void WriteStoredPicture(TStream& aStream, const QImage& aImage, const QByteArray
             throw EWriteError();
         return;
     }
-    WriteBitmap(aStream, aImage);
+    // Never write what reading refuses: a picture larger than the limit is scaled down.
+    if (aImage.width() > cMaxPictureSide || aImage.height() > cMaxPictureSide)
+        WriteBitmap(aStream, aImage.scaled(cMaxPictureSide, cMaxPictureSide, Qt::KeepAspectRatio,
+                                           Qt::SmoothTransformation));
+    else
+        WriteBitmap(aStream, aImage);
 }
 
 // ---- TNoteField ------------------------------------------------------------------------
@@ -359,7 +364,7 @@ void TNote::ToStream(TStream* aStream) const {
     WriteString(*aStream, fTitle);
     WriteString(*aStream, fText);
     if (fBitmap)
-        WriteBitmap(*aStream, *fBitmap);
+        WriteStoredPicture(*aStream, *fBitmap, QByteArray());
     else
         WriteStoredPicture(*aStream, fStoredBitmap, fStoredBitmapBytes);
 }

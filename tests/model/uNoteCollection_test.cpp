@@ -387,3 +387,20 @@ TEST(TNoteCollection, KindsAndTheirNotes) {
           static_cast<TNoteCollection*>(&layer)})
         c->SetHasChanged(false);
 }
+
+TEST(TNoteCollection, OversizedPicturesAreStoredSoTheyReadBack) {
+    TTempDir dir;
+    const QString file = dir.File("groot.nte");
+    {
+        TUserLayer c;
+        c.SetFilename(file);
+        QImage big(cMaxPictureSide * 2, 10, QImage::Format_ARGB32);
+        big.fill(Qt::green);
+        c.SetBitmap(big);
+        c.SaveToFile();
+    }
+    TUserLayer back;
+    back.LoadFromFile(file);
+    EXPECT_TRUE(back.FileEstablished());
+    EXPECT_EQ(back.Bitmap().width(), cMaxPictureSide);
+}

@@ -1,8 +1,8 @@
 #include "uRoutes.h"
 
 #include "TestSupport.h"
-#include "uIniFile.h"
 #include "uDirectories.h"
+#include "uIniFile.h"
 #include "uLogging.h"
 #include "uRouteExchange.h"
 #include "uRoutingService.h"
