@@ -55,6 +55,14 @@ double ReadDate(TIniFile* aIniFile, const QString& aSection, const QString& aKey
     return value;
 }
 
+// What is written when a message came without a picture: one transparent pixel, so the
+// stored path always names a readable picture.
+QImage EmptyPicture() {
+    QImage img(1, 1, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    return img;
+}
+
 QString PictureBeside(TIniFile* aIniFile, const QString& aName) {
     return QFileInfo(aIniFile->FileName()).absolutePath() + QLatin1Char('/') + aName;
 }
@@ -191,7 +199,7 @@ void TLocalMicroMessage::SaveProperties(TIniFile* aIniFile) {
     aIniFile->WriteString(cMicroSection, QStringLiteral("micromsgfromdate"), DateToText(fFromDate));
     aIniFile->WriteString(cMicroSection, QStringLiteral("micromsgtodate"), DateToText(fToDate));
     const QString image = PictureBeside(aIniFile, QStringLiteral("imgmicromessage.png"));
-    SaveSettingsPicture(fBitmap.isNull() ? QImage(1, 1, QImage::Format_ARGB32) : fBitmap, image, "PNG");
+    SaveSettingsPicture(fBitmap.isNull() ? EmptyPicture() : fBitmap, image, "PNG");
     aIniFile->WriteString(cMicroSection, QStringLiteral("micromsgimage"), image);
 }
 
@@ -274,7 +282,7 @@ void TLocalApp::SaveProperties(TIniFile* aIniFile) {
     aIniFile->WriteString(cAppSection, QStringLiteral("apptitle"), fTitle);
     aIniFile->WriteString(cAppSection, QStringLiteral("appbody"), UrlEncode(fBody));
     const QString image = PictureBeside(aIniFile, QStringLiteral("appimage.png"));
-    SaveSettingsPicture(fBitmap.isNull() ? QImage(1, 1, QImage::Format_ARGB32) : fBitmap, image, "PNG");
+    SaveSettingsPicture(fBitmap.isNull() ? EmptyPicture() : fBitmap, image, "PNG");
     aIniFile->WriteString(cAppSection, QStringLiteral("appimage"), image);
     aIniFile->WriteInteger(cAppSection, QStringLiteral("appversionmajor"), fVersionMajor);
     aIniFile->WriteInteger(cAppSection, QStringLiteral("appversionminor"), fVersionMinor);
