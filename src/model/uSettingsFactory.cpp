@@ -5,6 +5,7 @@
 #include "uGeneralSettings.h"
 #include "uMapSettings.h"
 #include "uMyShip.h"
+#include "uNoteCollections.h"
 #include "uRouteSettings.h"
 #include "uTrackSettings.h"
 
@@ -50,13 +51,14 @@ std::optional<bool> Accepts(TSettingsType aType, TObject* aObject) {
     case TSettingsType::stNews:
     case TSettingsType::stLibrary:
         return Is<TAppSettings>(aObject);
+    case TSettingsType::stUserLayers:
+        return Is<TNoteCollections>(aObject);
     case TSettingsType::stNMEASourceManager:
         return true;
     case TSettingsType::stMaps:
     case TSettingsType::stRoutes:
     case TSettingsType::stTracks:
     case TSettingsType::stLayers:
-    case TSettingsType::stUserLayers:
     case TSettingsType::stNautiloft:
         return std::nullopt;
     case TSettingsType::stNone:

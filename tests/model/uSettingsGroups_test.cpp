@@ -338,6 +338,8 @@ TEST(SettingsFactory, CreatesThePageOnlyForTheObjectItEdits) {
         {TSettingsType::stMaps, s.MapSettings(), false},
         {TSettingsType::stMaps, &list, true},
         {TSettingsType::stRoutes, &list, true},
+        {TSettingsType::stUserLayers, s.CollectionsGroup(), true},
+        {TSettingsType::stUserLayers, s.AppSettings(), false},
         {TSettingsType::stNone, s.GeneralSettings(), false},
         {TSettingsType::stApplicationSettings, s.AppSettings(), false},
         {TSettingsType::stTips, s.AppSettings(), false},
