@@ -11,6 +11,7 @@
 #include "uMyShip.h"
 #include "uNoteCollections.h"
 #include "uRouteSettings.h"
+#include "uRoutes.h"
 #include "uTrackSettings.h"
 
 #include <QDate>
@@ -272,10 +273,17 @@ TNoteCollections* TSettings::Collections() const {
     return static_cast<TNoteCollections*>(fCollections.get());
 }
 
+TRoutes* TSettings::Routes() const {
+    return static_cast<TRoutes*>(fRoutes.get());
+}
+
 void TSettings::CreateDocumentLists() {
     fCollections = std::make_unique<TNoteCollections>(fIniFile);
     Connect(fCollections.get(), true);
     Connect(fLayers.get(), true);
+    auto routes = std::make_unique<TRoutes>(fIniFile);
+    routes->SetRouteServices(fRouteSettings ? fRouteSettings->RouteServices() : nullptr);
+    fRoutes = std::move(routes);
     Connect(fRoutes.get(), false);
     Connect(fTracks.get(), true);
     Connect(fOverlays.get(), true);

@@ -33,6 +33,7 @@ class TAccountSettings;
 class TAppSettings;
 class TAISSettings;
 class TNoteCollections;
+class TRoutes;
 
 // The groups the root loads, in the order in which it loads them.
 enum class TSettingsGroup {
@@ -273,6 +274,7 @@ public:
     TNoteCollections* Collections() const;
     TSettingsObject* LayersGroup() const { return fLayers.get(); }
     TSettingsObject* RoutesGroup() const { return fRoutes.get(); }
+    TRoutes* Routes() const;
     TSettingsObject* TracksGroup() const { return fTracks.get(); }
     TSettingsObject* OverlaysGroup() const { return fOverlays.get(); }
     TCustomNotices* Notices() const { return fNotices.get(); }

@@ -4,8 +4,10 @@
 #include "uIniFile.h"
 #include "uLogging.h"
 #include "uRouteExchange.h"
+#include "uRoutes_helpers.h"
 #include "uRoutingService.h"
 #include "uRoutingServices.h"
+#include "uSharedUtils.h"
 #include "uStorageUtils.h"
 
 #include <QBuffer>
@@ -708,4 +710,15 @@ TEST(Route, ExportOfAStandAloneFile) {
               QString());
     EXPECT_FALSE(QFile::exists(dir.File("Broken.rte")));
     EXPECT_TRUE(QFile::exists(dir.File("Broken.rte-error")));
+}
+
+TEST(Route, DetailTextGivesTheTotalDistance) {
+    EXPECT_EQ(TRouteHelper::DetailText(nullptr), QString());
+    TRoute route;
+    MakeSmallRoute(route);
+    const QString text = TRouteHelper::DetailText(&route);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Totale afstand: "))) << text.toStdString();
+    EXPECT_EQ(text,
+              QStringLiteral("Totale afstand: ") +
+                  DistanceToString(route.GetRouteDistance(), TUnitDistance::duMile, TLanguage::lngDutch));
 }

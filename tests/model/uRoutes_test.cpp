@@ -5,6 +5,7 @@
 #include "uIniFile.h"
 #include "uLogging.h"
 #include "uRouteExchange.h"
+#include "uRouteSettings.h"
 #include "uRoutingService.h"
 #include "uRoutingServices.h"
 
@@ -361,4 +362,12 @@ TEST(Routes, ChangedRoutesAreSavedWhenTheCollectionGoes) {
         route->AddRoutepoint(52, 5);
     }
     EXPECT_TRUE(QFile::exists(QDir(folder).filePath(QStringLiteral("Unsaved.rte"))));
+}
+
+TEST(Routes, TheSettingsRootOwnsTheRoutesWithTheRouteServices) {
+    TTempDir dir;
+    TSettings settings(dir.File("main.ini"), nullptr);
+    ASSERT_NE(settings.Routes(), nullptr);
+    EXPECT_EQ(settings.Routes(), settings.RoutesGroup());
+    EXPECT_EQ(settings.Routes()->RouteServices(), settings.RouteSettings()->RouteServices());
 }
