@@ -262,8 +262,6 @@ bool TryLogStart(const QString& aFilename) {
         }
         // A start after a stop registers afresh instead of doubling every output.
         gWriter.UnregisterAll();
-        if (paramLogToBrowser)
-            EnableLogToBrowser(true);
         // The previous run's files are kept (it may have crashed, and its log is what
         // support needs); each start still begins its own files empty.
         KeepPreviousRun(GetLogFilename());
@@ -296,6 +294,9 @@ bool TryLogStart(const QString& aFilename) {
         LogNetworkIdentity();
         LogTouchDevices();
         WriteDirect(kSeparator);
+        // Only now is there a file to show.
+        if (paramLogToBrowser)
+            EnableLogToBrowser(true);
         return true;
     } catch (...) {
         UseLog = false;

@@ -1,5 +1,6 @@
 #include "uDirectories.h"
 
+#include "uGlobalParams.h"
 #include "uLogging.h"
 
 #include "TestSupport.h"
@@ -286,4 +287,28 @@ TEST_F(TDirectoriesTest, AccountPath) {
     EXPECT_EQ(GetAccountPath(), "");
     SaveAccountPath();
     EXPECT_FALSE(AccountChanged());
+}
+
+TEST_F(TDirectoriesTest, SaveLogPerSessionSetting) {
+    SetDirectories();
+    struct TCase {
+        const char* Name;
+        const char* Ini; // nullptr: no main ini file
+        bool Expected;
+    };
+    const TCase cases[] = {
+        {"no ini file", nullptr, false},
+        {"key missing", "[general]\nlanguage=NL\n", false},
+        {"on", "[General]\nSaveLogPerSession=1\n", true},
+        {"off", "[general]\nsavelogpersession=0\n", false},
+        {"unreadable value", "[general]\nsavelogpersession=yes\n", false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QFile::remove(gIniFilename);
+        if (c.Ini) {
+            ASSERT_TRUE(WriteFile(gIniFilename, c.Ini));
+        }
+        EXPECT_EQ(SaveLogPerSession(), c.Expected);
+    }
 }
