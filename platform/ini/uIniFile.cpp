@@ -123,6 +123,7 @@ std::optional<std::int64_t> ParseInt64(const QString& aText) {
 
 TIniFile::TIniFile(const QString& aFileName) : fFileName(aFileName) {
     fSections.push_back(TSection{}); // the lines before the first section
+    fDiskState = DiskStateOf(false, QByteArray());
     std::lock_guard fileLock(gFileLock);
     QFile file(aFileName);
     if (!file.exists())
@@ -135,6 +136,7 @@ TIniFile::TIniFile(const QString& aFileName) : fFileName(aFileName) {
     if (file.error() != QFileDevice::NoError)
         throw EIniFileError(QStringLiteral("Cannot read ini file %1: %2").arg(aFileName, file.errorString()));
     ParseText(DecodeBytes(bytes, fWriteBOM));
+    fDiskState = DiskStateOf(true, bytes);
 }
 
 TIniFile::~TIniFile() = default;
@@ -220,14 +222,20 @@ void TIniFile::WriteString(const QString& aSection, const QString& aKey, const Q
     if (HasLineBreak(aValue))
         throw EIniFileError(QStringLiteral("Ini value of [%1]%2 holds a line break").arg(section, key));
     std::lock_guard lock(fLock);
+    if (WriteUnlocked(section, key, aValue)) {
+        fOps.push_back({TOp::opWrite, section, key, aValue});
+        Changed();
+    }
+}
+
+bool TIniFile::WriteUnlocked(const QString& section, const QString& key, const QString& aValue) {
     if (auto* found = const_cast<TLine*>(FindKey(section, key))) {
         const QString raw = found->Key + u'=' + QuoteValue(aValue);
         if (found->Value == aValue && found->Raw == raw)
-            return;
+            return false;
         found->Value = aValue;
         found->Raw = raw;
-        Changed();
-        return;
+        return true;
     }
     TLine line;
     line.IsKey = true;
@@ -252,8 +260,7 @@ void TIniFile::WriteString(const QString& aSection, const QString& aKey, const Q
                     pos = i + 1;
         }
         s.Lines.insert(s.Lines.begin() + pos, std::move(line));
-        Changed();
-        return;
+        return true;
     }
     // A new section goes at the end, set off from what precedes it by one blank line.
     TSection& last = fSections.back();
@@ -268,7 +275,7 @@ void TIniFile::WriteString(const QString& aSection, const QString& aKey, const Q
     s.Header = u'[' + section + u']';
     s.Lines.push_back(std::move(line));
     fSections.push_back(std::move(s));
-    Changed();
+    return true;
 }
 
 int TIniFile::ReadInteger(const QString& aSection, const QString& aKey, int aDefault) const {
@@ -368,6 +375,13 @@ QStringList TIniFile::ReadSectionValues(const QString& aSection) const {
 
 void TIniFile::DeleteKey(const QString& aSection, const QString& aKey) {
     std::lock_guard lock(fLock);
+    if (DeleteKeyUnlocked(aSection, aKey)) {
+        fOps.push_back({TOp::opDeleteKey, aSection, aKey, QString()});
+        Changed();
+    }
+}
+
+bool TIniFile::DeleteKeyUnlocked(const QString& aSection, const QString& aKey) {
     const QString section = Fold(aSection);
     const QString key = Fold(aKey);
     bool removed = false;
@@ -380,23 +394,29 @@ void TIniFile::DeleteKey(const QString& aSection, const QString& aKey) {
         std::erase_if(s.Lines, [&](const TLine& l) { return l.IsKey && l.Folded == key; });
         removed = removed || s.Lines.size() != before;
     }
-    if (removed)
-        Changed();
+    return removed;
 }
 
 void TIniFile::EraseSection(const QString& aSection) {
     std::lock_guard lock(fLock);
+    if (EraseSectionUnlocked(aSection)) {
+        fOps.push_back({TOp::opEraseSection, aSection, QString(), QString()});
+        Changed();
+    }
+}
+
+bool TIniFile::EraseSectionUnlocked(const QString& aSection) {
     const QString section = Fold(aSection);
     const auto before = fSections.size();
     std::erase_if(fSections, [&](const TSection& s) { return s.HasHeader && s.Folded == section; });
-    if (fSections.size() != before)
-        Changed();
+    return fSections.size() != before;
 }
 
 void TIniFile::Clear() {
     std::lock_guard lock(fLock);
     fSections.clear();
     fSections.push_back(TSection{});
+    fOps.push_back({TOp::opSetText, QString(), QString(), QString()});
     Changed();
 }
 
@@ -411,14 +431,54 @@ void TIniFile::SetText(const QString& aText) {
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     ParseText(text);
+    fOps.push_back({TOp::opSetText, QString(), QString(), text});
     Changed();
 }
 
+TIniFile::TDiskState TIniFile::DiskStateOf(bool aExists, const QByteArray& aBytes) {
+    return TDiskState{aExists, aBytes.size(), qHash(aBytes)};
+}
+
+void TIniFile::MergeWithDiskUnlocked() {
+    // Someone else (another ini object on the same file, or another program) saved the file
+    // since we read it: start from what is there now and make our own changes again, so
+    // that their changes are not lost by ours.
+    QFile disk(fFileName);
+    const bool exists = disk.exists();
+    QByteArray bytes;
+    if (exists) {
+        if (!disk.open(QIODevice::ReadOnly))
+            return;
+        bytes = disk.readAll();
+    }
+    if (DiskStateOf(exists, bytes) == fDiskState)
+        return;
+    bool bomOnDisk = false;
+    ParseText(DecodeBytes(bytes, bomOnDisk));
+    for (const TOp& op : fOps) {
+        switch (op.Kind) {
+        case TOp::opWrite:
+            WriteUnlocked(op.Section, op.Key, op.Value);
+            break;
+        case TOp::opDeleteKey:
+            DeleteKeyUnlocked(op.Section, op.Key);
+            break;
+        case TOp::opEraseSection:
+            EraseSectionUnlocked(op.Section);
+            break;
+        case TOp::opSetText:
+            ParseText(op.Value);
+            break;
+        }
+    }
+}
+
 void TIniFile::SaveUnlocked() {
+    std::lock_guard fileLock(gFileLock);
+    MergeWithDiskUnlocked();
     QByteArray bytes = TextUnlocked().toUtf8();
     if (fWriteBOM)
         bytes.prepend("\xEF\xBB\xBF");
-    std::lock_guard fileLock(gFileLock);
     QSaveFile file(fFileName);
     if (!file.open(QIODevice::WriteOnly))
         throw EIniFileError(
@@ -426,6 +486,8 @@ void TIniFile::SaveUnlocked() {
     if (file.write(bytes) != bytes.size() || !file.commit())
         throw EIniFileError(
             QStringLiteral("Cannot write ini file %1: %2").arg(fFileName, file.errorString()));
+    fDiskState = DiskStateOf(true, bytes);
+    fOps.clear();
     fModified = false;
 }
 

@@ -15,9 +15,13 @@
 //
 // Changes stay in memory until UpdateFile(), which replaces the file atomically (a temporary
 // file renamed over the old one); with SetAutoSave(true) every change is saved at once.
+// When the file was saved by someone else since it was read (another ini object on the same
+// file, as the account path and the long-value helpers use), UpdateFile starts from the
+// file as it is now and makes this object's changes over it, so neither side loses its keys.
 // All members may be called from any thread; saves of all ini objects of the process are
 // serialised.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -114,7 +118,27 @@ private:
         std::vector<TLine> Lines;
     };
 
+    // The changes since the last load or save, to make again over a file that someone else
+    // saved in the meantime.
+    struct TOp {
+        enum TKind { opWrite, opDeleteKey, opEraseSection, opSetText } Kind;
+        QString Section;
+        QString Key;
+        QString Value; // the value written, or the whole text
+    };
+    struct TDiskState {
+        bool Exists = false;
+        qsizetype Size = 0;
+        std::size_t Hash = 0;
+        bool operator==(const TDiskState&) const = default;
+    };
+    static TDiskState DiskStateOf(bool aExists, const QByteArray& aBytes);
+
     void ParseText(const QString& aText);
+    bool WriteUnlocked(const QString& aSection, const QString& aKey, const QString& aValue);
+    bool DeleteKeyUnlocked(const QString& aSection, const QString& aKey);
+    bool EraseSectionUnlocked(const QString& aSection);
+    void MergeWithDiskUnlocked();
     QString TextUnlocked() const;
     const TLine* FindKey(const QString& aSection, const QString& aKey) const;
     void Changed();
@@ -127,4 +151,6 @@ private:
     bool fAutoSave = false;
     bool fWriteBOM = false;
     bool fModified = false;
+    std::vector<TOp> fOps;
+    TDiskState fDiskState; // of the file as last read or written
 };

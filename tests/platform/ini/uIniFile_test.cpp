@@ -395,3 +395,46 @@ TEST(TIniFile, ManyThreadsOnOneObject) {
         EXPECT_EQ(back.ReadInteger("shared", QStringLiteral("last%1").arg(t), -1), kKeys - 1);
     }
 }
+
+TEST(TIniFile, SavesOfOthersInBetweenAreKept) {
+    TTempDir dir;
+    const QString path =
+        dir.Write("shared.ini", "; main settings\n[general]\nlanguage=NL\nold=1\n[map]\nzoom=3\n");
+    TIniFile settings(path); // a long-lived object, as the settings keep one
+    settings.WriteString("general", "language", "EN");
+    settings.DeleteKey("general", "old");
+
+    // Meanwhile another object writes a key of its own and saves.
+    {
+        TIniFile other(path);
+        other.WriteString("start", "accountpath", "/home/jan/Documents");
+        other.WriteString("map", "zoom", "5");
+        other.UpdateFile();
+    }
+    settings.WriteInteger("map", "scale", 100);
+    settings.UpdateFile();
+    EXPECT_EQ(dir.Read("shared.ini"),
+              QByteArray("; main settings\n[general]\nlanguage=EN\n[map]\nzoom=5\nscale=100\n\n"
+                         "[start]\naccountpath=/home/jan/Documents\n"));
+    EXPECT_EQ(settings.ReadString("start", "accountpath", ""), "/home/jan/Documents");
+
+    // A file edited by hand in between is merged the same way; a section this object erased
+    // stays erased, and Clear wins over everything that was there.
+    ASSERT_TRUE(WriteFile(path, ReadFile(path) + "[added]\nby=hand\n"));
+    settings.EraseSection("map");
+    settings.UpdateFile();
+    EXPECT_TRUE(BytesEqual("; main settings\n[general]\nlanguage=EN\n"
+                           "[start]\naccountpath=/home/jan/Documents\n[added]\nby=hand\n",
+                           dir.Read("shared.ini")));
+    ASSERT_TRUE(WriteFile(path, "[late]\nk=v\n"));
+    settings.Clear();
+    settings.WriteString("new", "k", "1");
+    settings.UpdateFile();
+    EXPECT_EQ(dir.Read("shared.ini"), QByteArray("[new]\nk=1\n"));
+
+    // A file removed by someone else holds only this object's later changes afterwards.
+    QFile::remove(path);
+    settings.WriteString("new", "k", "2");
+    settings.UpdateFile();
+    EXPECT_EQ(dir.Read("shared.ini"), QByteArray("[new]\nk=2\n"));
+}
