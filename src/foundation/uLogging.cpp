@@ -1,14 +1,15 @@
 #include "uLogging.h"
 
+#include "uFMX.ShellUtils.h"
 #include "uGlobalParams.h"
 #include "uLogWriter.h"
 #include "uNetworkIdentityLogger.h"
 #include "uObject.h"
 #include "uStringUtils.h"
+#include "uVersionInfo.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -21,7 +22,6 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QSysInfo>
-#include <QUrl>
 
 #include <cstdio>
 #include <exception>
@@ -92,10 +92,6 @@ QString ReadTextFile(const QString& aPath) {
     if (!f.open(QIODevice::ReadOnly))
         return QString();
     return QString::fromUtf8(f.readAll());
-}
-
-bool OpenLocalFile(const QString& aPath) {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(aPath));
 }
 
 // An exception that nobody caught ends the program; it goes into the exceptions file first,
@@ -340,7 +336,7 @@ void EnableLogToBrowser(bool Value) {
         BrowserOutputHandler = true;
         const QString file = GetLogFilename();
         if (!file.isEmpty())
-            OpenLocalFile(file);
+            ShowURL(file);
     } else {
         BrowserOutputHandler = false;
     }
@@ -348,11 +344,11 @@ void EnableLogToBrowser(bool Value) {
 
 void OpenLogAsTextFile() {
     Log(QStringLiteral("Logfile shown to user"), TLogLevel::llInfo);
-    OpenLocalFile(GetLogFilename());
+    OpenAsTextFile(GetLogFilename());
 }
 
 void ShowLogInExplorer() {
-    OpenLocalFile(QFileInfo(GetLogFilename()).absolutePath());
+    ShowInExplorer(GetLogFilename());
 }
 
 QString ExceptionsLogFilename() {
