@@ -57,10 +57,13 @@ function(qfmx_tests name)
   target_link_libraries(${target} PRIVATE qfmx_testsupport ${links} GTest::gtest GTest::gmock)
   target_compile_definitions(${target} PRIVATE
     QFMX_FIXTURES_DIR="${CMAKE_CURRENT_SOURCE_DIR}/fixtures")
-  set(labels ${name} ${ARG_LABELS})
+  # The labels go on the folder, which gives them to every test in it: passed through the
+  # discovery's PROPERTIES, a list like "model;tsan" is flattened, so "tsan" became a stray
+  # property name and "ctest -L tsan" found no test at all.
+  set_property(DIRECTORY APPEND PROPERTY LABELS ${name} ${ARG_LABELS})
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${labels}" TIMEOUT 300
+    PROPERTIES TIMEOUT 300
                ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
 endfunction()
