@@ -142,15 +142,28 @@ TWaitResult TNMEADataMessageQueue::PushItem(const TNMEADataMessage& Item) {
 }
 
 TWaitResult TNMEADataMessageQueue::PopItem(TNMEADataMessage& Item) {
+    static const std::atomic<bool> never{false};
+    return PopItem(Item, never);
+}
+
+void TNMEADataMessageQueue::WakePoppers() {
+    {
+        // Taking the lock orders the caller's flag before a waiter's next look at it.
+        std::lock_guard lock(fRingLock);
+    }
+    fNotEmpty.notify_all();
+}
+
+TWaitResult TNMEADataMessageQueue::PopItem(TNMEADataMessage& Item, const std::atomic<bool>& aCancelled) {
     if (FClosedAtomic.load() != 0)
         return TWaitResult::wrAbandoned;
     {
         std::unique_lock lock(fRingLock);
         const bool any = fNotEmpty.wait_for(lock, std::chrono::milliseconds(fPopTimeout),
-                                            [this] { return fRingShutDown || fCount > 0; });
+                                            [&] { return fRingShutDown || fCount > 0 || aCancelled.load(); });
         if (fRingShutDown)
             return TWaitResult::wrAbandoned;
-        if (!any)
+        if (!any || fCount == 0)
             return TWaitResult::wrTimeout;
         Item = std::move(fRing[fHead]);
         fRing[fHead] = TNMEADataMessage{};

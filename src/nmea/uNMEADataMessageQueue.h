@@ -92,6 +92,10 @@ public:
 
     TWaitResult PushItem(const TNMEADataMessage& Item);
     TWaitResult PopItem(TNMEADataMessage& Item);
+    // As PopItem, but a wait also ends (with wrTimeout) once aCancelled is true and
+    // WakePoppers has been called, so that a consumer can be cancelled at once.
+    TWaitResult PopItem(TNMEADataMessage& Item, const std::atomic<bool>& aCancelled);
+    void WakePoppers();
     void ShutDown();
 
     TNMEADataMessageQueueState GetState() const;
