@@ -1,0 +1,44 @@
+#include "uNMEATextFile.h"
+
+#include "uObject.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+QString DecodeTextWithBOM(const QByteArray& aBytes) {
+    if (aBytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(aBytes.mid(3));
+    if (aBytes.startsWith("\xFF\xFE")) {
+        QStringDecoder decoder(QStringDecoder::Utf16LE);
+        return decoder(aBytes.mid(2));
+    }
+    if (aBytes.startsWith("\xFE\xFF")) {
+        QStringDecoder decoder(QStringDecoder::Utf16BE);
+        return decoder(aBytes.mid(2));
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8(aBytes);
+    if (!utf8.hasError())
+        return text;
+    return QString::fromLatin1(aBytes);
+}
+
+QString ReadTextFile(const QString& aFileName) {
+    QFile file(aFileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EQuillError(file.errorString());
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw EQuillError(file.errorString());
+    return DecodeTextWithBOM(bytes);
+}
+
+void WriteTextFile(const QString& aFileName, const QString& aText) {
+    QSaveFile file(aFileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw EQuillError(QStringLiteral("Cannot write %1: %2").arg(aFileName, file.errorString()));
+    const QByteArray bytes = aText.toUtf8();
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        throw EQuillError(QStringLiteral("Cannot write %1: %2").arg(aFileName, file.errorString()));
+}
