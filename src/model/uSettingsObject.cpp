@@ -13,6 +13,7 @@
 #include "uRouteSettings.h"
 #include "uRoutes.h"
 #include "uTrackSettings.h"
+#include "uTracks.h"
 
 #include <QDate>
 #include <QSaveFile>
@@ -277,6 +278,10 @@ TRoutes* TSettings::Routes() const {
     return static_cast<TRoutes*>(fRoutes.get());
 }
 
+TTracks* TSettings::Tracks() const {
+    return static_cast<TTracks*>(fTracks.get());
+}
+
 void TSettings::CreateDocumentLists() {
     fCollections = std::make_unique<TNoteCollections>(fIniFile);
     Connect(fCollections.get(), true);
@@ -285,6 +290,7 @@ void TSettings::CreateDocumentLists() {
     routes->SetRouteServices(fRouteSettings ? fRouteSettings->RouteServices() : nullptr);
     fRoutes = std::move(routes);
     Connect(fRoutes.get(), false);
+    fTracks = std::make_unique<TTracks>(fIniFile);
     Connect(fTracks.get(), true);
     Connect(fOverlays.get(), true);
 

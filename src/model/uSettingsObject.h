@@ -32,6 +32,7 @@ class TTrackSettings;
 class TAccountSettings;
 class TAppSettings;
 class TAISSettings;
+class TTracks;
 class TNoteCollections;
 class TRoutes;
 
@@ -276,6 +277,7 @@ public:
     TSettingsObject* RoutesGroup() const { return fRoutes.get(); }
     TRoutes* Routes() const;
     TSettingsObject* TracksGroup() const { return fTracks.get(); }
+    TTracks* Tracks() const;
     TSettingsObject* OverlaysGroup() const { return fOverlays.get(); }
     TCustomNotices* Notices() const { return fNotices.get(); }
 

@@ -80,9 +80,7 @@ void TTracks::Adopt(TTrack* aTrack) {
     aTrack->SaveToFile(QString(), true);
 }
 
-// The route is only read through its inline list accessors; the sanitizer's type check on
-// that access would tie every program that lists tracks to the route unit's type data.
-__attribute__((no_sanitize("vptr"))) TTrack* TTracks::Add(TRoute* aRoute) {
+TTrack* TTracks::Add(TRoute* aRoute) {
     TTrack* track = fTracks.Add(std::make_unique<TTrack>());
     track->SetParent(this);
     track->SetStartDateTime(NowUTC());

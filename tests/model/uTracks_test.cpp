@@ -6,6 +6,7 @@
 #include "uDirectories.h"
 #include "uIniFile.h"
 #include "uLogging.h"
+#include "uRoute.h"
 
 #include "SettingsTestSupport.h"
 #include "TestSupport.h"
@@ -144,6 +145,31 @@ TEST(TTracks, FactoriesSaveTheirTracksAtOnce) {
     }
     EXPECT_EQ(mobs, 1);
     EXPECT_EQ(trips, 1);
+}
+
+TEST(TTracks, ATrackFromARouteCopiesItsPointsAndMeasuresIt) {
+    TTempDir dir;
+    TTracks tracks(nullptr);
+    tracks.SetRootDir(dir.Path());
+    TRoute route;
+    route.AddWaypoint(52.0, 5.0);
+    route.AddWaypoint(53.0, 5.0);
+    route.AddRoutepoint(52.0, 5.0);
+    route.AddRoutepoint(52.5, 5.0);
+    route.AddRoutepoint(53.0, 5.0);
+    TTrack* t = tracks.Add(&route);
+    ASSERT_EQ(t->RoutePoints()->Count(), 3);
+    EXPECT_EQ(t->Waypoints()->Count(), 2);
+    EXPECT_EQ(t->RoutePoints()->Items(1)->GUID(), route.RoutePoints()->Items(1)->GUID());
+    EXPECT_NE(t->RoutePoints()->Items(1), route.RoutePoints()->Items(1));
+    EXPECT_EQ(t->RoutePoints()->Legs()->Count(), 2);
+    EXPECT_DOUBLE_EQ(t->RouteDistance(), 60);
+    EXPECT_EQ(t->Notes()->Name(), t->Title());
+    EXPECT_TRUE(t->BodyLoaded());
+    EXPECT_TRUE(QFileInfo::exists(t->FullFilename()));
+    t->Start();
+    EXPECT_TRUE(t->IsApproachingRoute());
+    t->Stop();
 }
 
 TEST(TTracks, ActiveAndPlaybackTracksBlockRemovalAndRefresh) {
