@@ -1,0 +1,94 @@
+// Loading a long voyage: a track file of 1,000,000 recorded fixes (about six days at one fix
+// every half second), with its body, as the track pages and the playback do. Reports the
+// time per load and the peak resident memory the load reached.
+
+#include "TestSupport.h"
+#include "uTrack.h"
+#include "uTracks.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <string>
+
+namespace {
+
+constexpr int cPoints = 1000000;
+
+// A "VmHWM"/"VmRSS" line of /proc/self/status in MiB.
+double StatusMiB(const char* aKey) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(aKey, 0) == 0)
+            return std::stod(line.substr(line.find(':') + 1)) / 1024.0;
+    return 0;
+}
+
+// Resets the peak resident size to the current one, so each load reports its own peak.
+void ResetPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+QString WriteLongTrack(const TTempDir& aDir) {
+    const QString file = aDir.File("long.trk");
+    TTrack track;
+    track.SetTitle(QStringLiteral("Long voyage"));
+    for (int i = 0; i < cPoints; ++i) {
+        auto* p = new TTrackpoint(52.0 + i * 1e-6, 5.0 + i * 1e-6, 6.5, 45, 47);
+        p->SetDateTimeUTC(45500.0 + i / 172800.0);
+        track.TrackPoints()->AddPoint(p);
+    }
+    QFile out(file);
+    out.open(QIODevice::WriteOnly);
+    track.SaveToStream(&out);
+    return file;
+}
+
+void BM_LoadTrackFile(benchmark::State& state) {
+    TTempDir dir;
+    const QString file = WriteLongTrack(dir);
+    double peak = 0, growth = 0;
+    for (auto _ : state) {
+        ResetPeak();
+        const double before = StatusMiB("VmRSS");
+        TTrack track;
+        track.SetFilename(file);
+        track.LoadFromFile(true);
+        benchmark::DoNotOptimize(track.TrackPoints()->Count());
+        if (track.TrackPoints()->Count() != cPoints)
+            state.SkipWithError("the track did not load completely");
+        peak = StatusMiB("VmHWM");
+        growth = StatusMiB("VmRSS") - before;
+    }
+    state.SetItemsProcessed(state.iterations() * cPoints);
+    state.counters["peak_rss_MiB"] = peak;
+    state.counters["loaded_track_MiB"] = growth;
+    state.counters["file_MiB"] = static_cast<double>(QFile(file).size()) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_LoadTrackFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_LoadTrackHeader(benchmark::State& state) {
+    TTempDir dir;
+    const QString file = WriteLongTrack(dir);
+    for (auto _ : state) {
+        TTrack track;
+        track.SetFilename(file);
+        track.LoadFromFile(false);
+        benchmark::DoNotOptimize(track.TrackpointsCount());
+    }
+}
+BENCHMARK(BM_LoadTrackHeader)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
