@@ -6,6 +6,7 @@
 #include "uDirectories.h"
 #include "uGeneralSettings.h"
 #include "uIniFile.h"
+#include "uLayers.h"
 #include "uLogging.h"
 #include "uMapSettings.h"
 #include "uMyShip.h"
@@ -285,6 +286,7 @@ TTracks* TSettings::Tracks() const {
 void TSettings::CreateDocumentLists() {
     fCollections = std::make_unique<TNoteCollections>(fIniFile);
     Connect(fCollections.get(), true);
+    fLayers = std::make_unique<TLayers>(fIniFile);
     Connect(fLayers.get(), true);
     auto routes = std::make_unique<TRoutes>(fIniFile);
     routes->SetRouteServices(fRouteSettings ? fRouteSettings->RouteServices() : nullptr);
@@ -325,6 +327,10 @@ TSettings::~TSettings() {
     fNotices.reset();
     if (fOwnsInifile)
         delete fIniFile;
+}
+
+TLayers* TSettings::Layers() const {
+    return static_cast<TLayers*>(fLayers.get());
 }
 
 TSettingsObject* TSettings::Group(TSettingsGroup aGroup) const {

@@ -35,6 +35,7 @@ class TAISSettings;
 class TTracks;
 class TNoteCollections;
 class TRoutes;
+class TLayers;
 
 // The groups the root loads, in the order in which it loads them.
 enum class TSettingsGroup {
@@ -280,6 +281,7 @@ public:
     TTracks* Tracks() const;
     TSettingsObject* OverlaysGroup() const { return fOverlays.get(); }
     TCustomNotices* Notices() const { return fNotices.get(); }
+    TLayers* Layers() const;
 
     // The group object of a member of TSettingsGroup, or null for an empty slot.
     TSettingsObject* Group(TSettingsGroup aGroup) const;
