@@ -11,6 +11,7 @@
 #include "uMapSettings.h"
 #include "uMyShip.h"
 #include "uNoteCollections.h"
+#include "uOverlays.h"
 #include "uRouteSettings.h"
 #include "uRoutes.h"
 #include "uTrackSettings.h"
@@ -80,7 +81,8 @@ void TSettingsObject::WriteFile() {
 }
 
 void TSettingsObject::SaveProperties() {
-    if (fIsLoading || !fHasChanged)
+    // GetHasChanged: a group may hold changed objects of its own (the overlays).
+    if (fIsLoading || !GetHasChanged())
         return;
     std::lock_guard lock(SettingsSaveLock());
     _SaveProperties();
@@ -294,6 +296,7 @@ void TSettings::CreateDocumentLists() {
     Connect(fRoutes.get(), false);
     fTracks = std::make_unique<TTracks>(fIniFile);
     Connect(fTracks.get(), true);
+    fOverlays = std::make_unique<TOverlays>(fIniFile);
     Connect(fOverlays.get(), true);
 
     if (TCustomNotices::Factory)
@@ -327,6 +330,10 @@ TSettings::~TSettings() {
     fNotices.reset();
     if (fOwnsInifile)
         delete fIniFile;
+}
+
+TOverlays* TSettings::Overlays() const {
+    return static_cast<TOverlays*>(fOverlays.get());
 }
 
 TLayers* TSettings::Layers() const {

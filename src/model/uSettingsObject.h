@@ -36,6 +36,7 @@ class TTracks;
 class TNoteCollections;
 class TRoutes;
 class TLayers;
+class TOverlays;
 
 // The groups the root loads, in the order in which it loads them.
 enum class TSettingsGroup {
@@ -282,6 +283,7 @@ public:
     TSettingsObject* OverlaysGroup() const { return fOverlays.get(); }
     TCustomNotices* Notices() const { return fNotices.get(); }
     TLayers* Layers() const;
+    TOverlays* Overlays() const;
 
     // The group object of a member of TSettingsGroup, or null for an empty slot.
     TSettingsObject* Group(TSettingsGroup aGroup) const;

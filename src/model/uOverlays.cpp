@@ -1,0 +1,617 @@
+#include "uOverlays.h"
+
+#include "uDirectories.h"
+#include "uFMX.Base64Utils.h"
+#include "uFMX.GraphicUtilities.h"
+#include "uFormat.h"
+#include "uIniFile.h"
+#include "uIniFileLongStrings.h"
+#include "uLogging.h"
+#include "uMarkerFiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cmath>
+#include <limits>
+
+const QString TOverlay::cSection = QStringLiteral("Overlay");
+const QString TOverlays::cSectionName = QStringLiteral("Overlays");
+
+namespace {
+
+const QString cRootDirKey = QStringLiteral("RootDir");
+const QString cLastKey = QStringLiteral("lasttileservername");
+const QString cCatalogName = QStringLiteral("catalog.json");
+
+// The picture of a server without a thumbnail of its own: a grey 32 x 32 square with a cross.
+const char* const cPlaceholderThumbnail =
+    "iVBORw0KGgoAAAANSUhEUgAAACAAAAAgCAYAAABzenr0AAAAqElEQVR42tWXSw6AIAxE59gclrvoigQJ31J4cdFoTJx50dKPQggPGUo3"
+    "Mcar8QFID26ap6ty4xsQpZ9K05MQNS/"
+    "VDE9AtHzUMvOE6HmoZ+QBMdLXyGQHYkZbMwYWiFldzYqvQKxoylt4VU+rn9czaU0AvTNt0ZE1yz1K"
+    "+BZA3tF23v8vAPoL0CREjyFaiNBSjDYjtB2jAwk6kqFDKTqWo4sJuprhyykZL3PBdSQXEqS/AAAAAElFTkSuQmCC";
+
+QString WithDelimiter(const QString& aFolder) {
+    if (aFolder.isEmpty() || aFolder.endsWith(QLatin1Char('/')))
+        return aFolder;
+    return aFolder + QLatin1Char('/');
+}
+
+int ReadRanged(const TIniFile& aIni, const QString& aKey, int aDefault, int aMin, int aMax) {
+    const int v = aIni.ReadInteger(TOverlay::cSection, aKey, aDefault);
+    if (v < aMin || v > aMax) {
+        LogWarning(Format("TOverlay.LoadProperties: invalid value %d for %s, using %d", {v, aKey, aDefault}));
+        return aDefault;
+    }
+    return v;
+}
+
+double ReadThousandths(const TIniFile& aIni, const QString& aKey, int aDefault) {
+    return aIni.ReadInteger(TOverlay::cSection, aKey, aDefault) / 1000.0;
+}
+
+void WriteThousandths(TIniFile& aIni, const QString& aKey, double aValue) {
+    // Halves to even, as the rounding of the stored values always was.
+    const double scaled = std::nearbyint(aValue * 1000.0);
+    int v = 0;
+    if (std::isfinite(scaled))
+        v = static_cast<int>(std::clamp(scaled, double(std::numeric_limits<int>::min()),
+                                        double(std::numeric_limits<int>::max())));
+    aIni.WriteInteger(TOverlay::cSection, aKey, v);
+}
+
+// A delimited list as the order is stored: comma-separated, a name with blanks, commas or
+// quotes inside double quotes (quotes doubled).
+QString QuoteName(const QString& aName) {
+    bool quote = aName.isEmpty();
+    for (QChar c : aName)
+        if (c.isSpace() || c == QLatin1Char(',') || c == QLatin1Char('"'))
+            quote = true;
+    if (!quote)
+        return aName;
+    QString s = aName;
+    s.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return QLatin1Char('"') + s + QLatin1Char('"');
+}
+
+QStringList SplitDelimited(const QString& aText) {
+    QStringList result;
+    qsizetype i = 0;
+    const qsizetype n = aText.size();
+    while (i < n) {
+        while (i < n && aText[i].isSpace())
+            ++i;
+        QString item;
+        if (i < n && aText[i] == QLatin1Char('"')) {
+            ++i;
+            while (i < n) {
+                if (aText[i] == QLatin1Char('"')) {
+                    if (i + 1 < n && aText[i + 1] == QLatin1Char('"')) {
+                        item += QLatin1Char('"');
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                item += aText[i++];
+            }
+            while (i < n && aText[i] != QLatin1Char(','))
+                ++i;
+        } else {
+            while (i < n && aText[i] != QLatin1Char(','))
+                item += aText[i++];
+            item = item.trimmed();
+        }
+        result << item;
+        if (i < n && aText[i] == QLatin1Char(',')) {
+            ++i;
+            if (i == n)
+                result << QString();
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TOverlay
+
+TOverlay::TOverlay() : fThumbnail(std::make_unique<QImage>()) {}
+
+TOverlay::~TOverlay() = default;
+
+void TOverlay::Notify(TPropID aProperty) {
+    if (OnHasChanged && !fUpdating)
+        OnHasChanged(this, aProperty);
+}
+
+void TOverlay::SetVisible(bool aValue) {
+    if (fVisible == aValue)
+        return;
+    fVisible = aValue;
+    fHasChanged = true;
+    Notify(TPropID::pidOverlay_Visible);
+}
+
+void TOverlay::SetIsDefaultTileServer(bool aValue) {
+    if (fIsDefaultTileServer == aValue)
+        return;
+    fIsDefaultTileServer = aValue;
+    fHasChanged = true;
+    Notify(TPropID::pidOverlay_IsDefaultTileServer);
+}
+
+void TOverlay::SetThumbnail(std::unique_ptr<QImage> aBitmap) {
+    fThumbnail = aBitmap ? std::move(aBitmap) : std::make_unique<QImage>();
+}
+
+bool TOverlay::IsValidURLMask(const QString& aMask) {
+    int placeholders = 0;
+    for (qsizetype i = 0; i < aMask.size(); ++i) {
+        if (aMask[i] != QLatin1Char('%'))
+            continue;
+        if (i + 1 < aMask.size() && aMask[i + 1] == QLatin1Char('d'))
+            ++placeholders;
+        else if (i + 1 >= aMask.size() || aMask[i + 1] != QLatin1Char('%'))
+            return false;
+        ++i;
+    }
+    return aMask.isEmpty() || placeholders == 3;
+}
+
+bool TOverlay::GetTile(QString& aAddress, int x, int y, int zoom) const {
+    aAddress.clear();
+    if (!IsValidURLMask(fURLMask))
+        return false;
+    // Our own substitution: the mask is data from a downloaded file, never a format.
+    const int values[3] = {zoom, x, y};
+    int next = 0;
+    for (qsizetype i = 0; i < fURLMask.size(); ++i) {
+        const QChar c = fURLMask[i];
+        if (c == QLatin1Char('%') && i + 1 < fURLMask.size()) {
+            if (fURLMask[i + 1] == QLatin1Char('d'))
+                aAddress += QString::number(values[next++]);
+            else
+                aAddress += QLatin1Char('%');
+            ++i;
+        } else {
+            aAddress += c;
+        }
+    }
+    return true;
+}
+
+bool TOverlay::LoadFromFile(const QString& aFileName, QString* aError) {
+    if (!QFileInfo(aFileName).isFile())
+        return true;
+    fFilename = aFileName;
+    try {
+        const TIniFile ini(aFileName);
+        LoadProperties(ini);
+    } catch (const EIniFileError& e) {
+        if (aError)
+            *aError = e.Message();
+        return false;
+    }
+    LoadErrorTile();
+    if (!IsValidURLMask(fURLMask)) {
+        if (aError)
+            *aError = Format("invalid urlmask \"%s\" (three %%d expected)", {fURLMask});
+        return false;
+    }
+    return true;
+}
+
+void TOverlay::LoadProperties(const TIniFile& aIni) {
+    const QString& s = cSection;
+    fTileServerType = aIni.ReadString(s, QStringLiteral("tileservertype"), QStringLiteral("tsNone"));
+    fSupportsOfflineTiles = aIni.ReadBool(s, QStringLiteral("supportsofflinetiles"), false);
+    fName = aIni.ReadString(s, QStringLiteral("name"), QString());
+
+    QString thumbnail;
+    bool readable = true;
+    try {
+        thumbnail = fFilename.isEmpty()
+                        ? aIni.ReadString(s, QStringLiteral("thumbnail"), QString())
+                        : ReadIniStringLong(fFilename, s, QStringLiteral("thumbnail"), QString());
+    } catch (const EQuillError&) {
+        readable = false; // too long to be a thumbnail
+    }
+    if (!fThumbnail)
+        fThumbnail = std::make_unique<QImage>();
+    const bool decoded = readable && TryFMXBitmapFromBase64Enc(thumbnail, fThumbnail.get(), nullptr);
+    if (!decoded || fThumbnail->isNull()) {
+        if (fThumbnail->isNull())
+            FMXBitmapFromBase64Enc(QString::fromLatin1(cPlaceholderThumbnail), fThumbnail.get());
+        if (!decoded)
+            Log(Format("TOverlay.LoadProperties - failed to load thumbnail for %s", {fName}),
+                TLogLevel::llInfo);
+    }
+
+    fDisplayName = aIni.ReadString(s, QStringLiteral("displayname"), QString());
+    fDescription = aIni.ReadString(s, QStringLiteral("description"), QString());
+    fCopyright = aIni.ReadString(s, QStringLiteral("copyright"), QString());
+    fURLMask = aIni.ReadString(s, QStringLiteral("urlmask"), QString());
+    fHost = aIni.ReadString(s, QStringLiteral("host"), QString());
+    fOverlayType = static_cast<TOverlayType>(ReadRanged(aIni, QStringLiteral("overlaytype"), 1, 0, 3));
+    fMaxZoom = static_cast<std::uint8_t>(ReadRanged(aIni, QStringLiteral("maxzoom"), 15, 0, 255));
+    fMinZoom = static_cast<std::uint8_t>(ReadRanged(aIni, QStringLiteral("minzoom"), 1, 0, 255));
+    fVisible = aIni.ReadBool(s, QStringLiteral("visible"), false);
+    fOpacity = std::clamp(ReadThousandths(aIni, QStringLiteral("opacity"), 1000), 0.0, 1.0);
+    fIsDefaultTileServer = aIni.ReadBool(s, QStringLiteral("isdefaulttileserver"), false);
+    fBounds_NELat = ReadThousandths(aIni, QStringLiteral("boundsnelat"), 0);
+    fBounds_NELng = ReadThousandths(aIni, QStringLiteral("boundsnelng"), 0);
+    fBounds_SWLat = ReadThousandths(aIni, QStringLiteral("boundsswlat"), 0);
+    fBounds_SWLng = ReadThousandths(aIni, QStringLiteral("boundsswlng"), 0);
+    fHasChanged = false;
+}
+
+void TOverlay::LoadErrorTile() {
+    fErrorTile.reset();
+    if (fFilename.isEmpty())
+        return;
+    const QFileInfo info(fFilename);
+    const QString name = info.dir().filePath(info.completeBaseName() + QStringLiteral(".errtile"));
+    if (!QFileInfo(name).isFile())
+        return;
+    auto tile = std::make_unique<QImage>();
+    if (tile->load(name))
+        fErrorTile = std::move(tile);
+}
+
+void TOverlay::SaveToFile() {
+    SaveToFile(fFilename);
+}
+
+void TOverlay::SaveToFile(const QString& aFileName) {
+    if (aFileName.isEmpty())
+        return;
+    try {
+        TIniFile ini(aFileName);
+        SaveProperties(ini);
+        ini.UpdateFile();
+    } catch (const EIniFileError& e) {
+        throw EQuillError(Format("TOverlay.SaveToFile: %s", {e.Message()}));
+    }
+    fHasChanged = false;
+}
+
+void TOverlay::SaveProperties(TIniFile& aIni) {
+    const QString& s = cSection;
+    aIni.WriteString(s, QStringLiteral("tileservertype"), fTileServerType);
+    aIni.WriteBool(s, QStringLiteral("supportsofflinetiles"), fSupportsOfflineTiles);
+    aIni.WriteString(s, QStringLiteral("name"), fName);
+    // One line in the same file write as the other keys, so a failed save leaves the old
+    // file whole.
+    QString thumbnail;
+    if (!TryFMXBitmapToBase64Enc(fThumbnail.get(), thumbnail, QString())) {
+        Log(Format("TOverlay.SaveProperties - failed to save thumbnail for %s", {fName}), TLogLevel::llInfo);
+        thumbnail.clear();
+    }
+    aIni.WriteString(s, QStringLiteral("thumbnail"), NormalizeBase64(thumbnail));
+    aIni.WriteString(s, QStringLiteral("displayname"), fDisplayName);
+    aIni.WriteString(s, QStringLiteral("description"), fDescription);
+    aIni.WriteString(s, QStringLiteral("copyright"), fCopyright);
+    aIni.WriteString(s, QStringLiteral("urlmask"), fURLMask);
+    aIni.WriteString(s, QStringLiteral("host"), fHost);
+    aIni.WriteInteger(s, QStringLiteral("overlaytype"), static_cast<int>(fOverlayType));
+    aIni.WriteInteger(s, QStringLiteral("maxzoom"), fMaxZoom);
+    aIni.WriteInteger(s, QStringLiteral("minzoom"), fMinZoom);
+    aIni.WriteBool(s, QStringLiteral("visible"), fVisible);
+    WriteThousandths(aIni, QStringLiteral("opacity"), fOpacity);
+    aIni.WriteBool(s, QStringLiteral("isdefaulttileserver"), fIsDefaultTileServer);
+    WriteThousandths(aIni, QStringLiteral("boundsnelat"), fBounds_NELat);
+    WriteThousandths(aIni, QStringLiteral("boundsnelng"), fBounds_NELng);
+    WriteThousandths(aIni, QStringLiteral("boundsswlat"), fBounds_SWLat);
+    WriteThousandths(aIni, QStringLiteral("boundsswlng"), fBounds_SWLng);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TOverlays
+
+TOverlays::TOverlays(TIniFile* aIniFile) : TSettingsObject(aIniFile) {}
+
+TOverlays::~TOverlays() {
+    fCatalog.reset();
+    fOverlays.clear();
+}
+
+void TOverlays::SetRootDir(const QString& aValue) {
+    fRootDir = aValue;
+    {
+        std::lock_guard lock(fLock);
+        fCatalogDir = fRootDir;
+    }
+    LoadOverlayServers();
+}
+
+TOverlay* TOverlays::AddOverlay() {
+    auto overlay = std::make_unique<TOverlay>();
+    overlay->OnHasChanged = [this](TObject* Sender, TPropID aProperty) {
+        DoOverlayChanged(Sender, aProperty);
+    };
+    fOverlays.push_back(std::move(overlay));
+    return fOverlays.back().get();
+}
+
+void TOverlays::DoOverlayChanged(TObject* Sender, TPropID aProperty) {
+    fHasChanged = true;
+    NotifyChange(Sender, aProperty);
+}
+
+TOverlay* TOverlays::AddOverlay_OpenStreetMap() {
+    TOverlay* o = AddOverlay();
+    o->BeginUpdate();
+    o->SetName(QStringLiteral("OpenStreetmap_(DE)"));
+    o->SetDisplayName(QStringLiteral("Open Streetmap (DE)"));
+    o->SetDescription(QStringLiteral("Kaartmateriaal van Open Streetmap, server in Duitsland"));
+    o->SetCopyright(QStringLiteral("(c) Open Streetmap"));
+    o->SetURLMask(QStringLiteral("http://tile.openstreetmap.de/%d/%d/%d.png"));
+    o->SetHost(QStringLiteral("tile.openstreetmap.de"));
+    o->SetOverlayType(TOverlayType::otMap);
+    o->SetMinZoom(6);
+    o->SetMaxZoom(21);
+    o->SetOpacity(1);
+    LoadBitmapFromResource(o->Thumbnail(), QStringLiteral("openstreetmap"));
+    if (o->Thumbnail()->isNull())
+        FMXBitmapFromBase64Enc(QString::fromLatin1(cPlaceholderThumbnail), o->Thumbnail());
+    o->SetHasChanged(false);
+    o->EndUpdate();
+    return o;
+}
+
+TOverlay* TOverlays::AddOverlay_OpenSeaMap() {
+    TOverlay* o = AddOverlay();
+    o->BeginUpdate();
+    o->SetName(QStringLiteral("OpenSeamap"));
+    o->SetDisplayName(QStringLiteral("Open Seamap"));
+    o->SetDescription(QStringLiteral("Kaartmateriaal van Open Seamap"));
+    o->SetCopyright(QStringLiteral("(c) Open Seamap"));
+    o->SetURLMask(QStringLiteral("http://tiles.openseamap.org/seamark/%d/%d/%d.png"));
+    o->SetHost(QStringLiteral("tiles.openseamap.org"));
+    o->SetOverlayType(TOverlayType::otOverlay);
+    o->SetMinZoom(6);
+    o->SetMaxZoom(20);
+    o->SetOpacity(1);
+    LoadBitmapFromResource(o->Thumbnail(), QStringLiteral("openseamap"));
+    if (o->Thumbnail()->isNull())
+        FMXBitmapFromBase64Enc(QString::fromLatin1(cPlaceholderThumbnail), o->Thumbnail());
+    o->SetHasChanged(false);
+    o->EndUpdate();
+    return o;
+}
+
+void TOverlays::LoadDefaultTileServer() {
+    fOverlays.clear();
+    AddOverlay_OpenStreetMap()->SetIsDefaultTileServer(true);
+    AddOverlay_OpenSeaMap()->SetVisible(true);
+}
+
+void TOverlays::LoadOverlayServers() {
+    fOverlays.clear();
+    if (!fRootDir.isEmpty() && QFileInfo(fRootDir).isDir()) {
+        for (const QString& file : OverlayFilesInDir(WithDelimiter(fRootDir))) {
+            TOverlay* overlay = AddOverlay();
+            QString error;
+            if (!overlay->LoadFromFile(file, &error)) {
+                LogWarning(Format("TOverlays.LoadOverlayServers: skipped \"%s\": %s", {file, error}));
+                fOverlays.pop_back();
+            }
+        }
+    }
+    if (fOverlays.empty())
+        LoadDefaultTileServer();
+    UpdateCatalogSource();
+}
+
+void TOverlays::UpdateCatalogSource() {
+    std::vector<TCatalogEntry> entries;
+    for (const auto& o : fOverlays)
+        entries.push_back({o->Name(), o->Filename()});
+    std::lock_guard lock(fLock);
+    fCatalogSource = std::move(entries);
+}
+
+TOverlay* TOverlays::OverlayByName(const QString& aName) const {
+    for (const auto& o : fOverlays)
+        if (o->Name() == aName)
+            return o.get();
+    return nullptr;
+}
+
+int TOverlays::CountByType(TOverlayType aType) const {
+    int n = 0;
+    for (const auto& o : fOverlays)
+        if (o->OverlayType() == aType)
+            ++n;
+    return n;
+}
+
+TOverlay* TOverlays::GetDefaultTileserver() {
+    for (const auto& o : fOverlays)
+        if (o->IsDefaultTileServer())
+            return o.get();
+    if (fOverlays.empty())
+        return nullptr;
+    fOverlays.front()->SetIsDefaultTileServer(true);
+    return fOverlays.front().get();
+}
+
+void TOverlays::ClearDefaultTileServers(bool aSaveChange) {
+    for (const auto& o : fOverlays) {
+        const bool changed = o->HasChanged();
+        o->SetIsDefaultTileServer(false);
+        if (!aSaveChange)
+            o->SetHasChanged(changed);
+    }
+}
+
+void TOverlays::SetDefaultTileServer(TOverlay* aOverlay, bool aSaveChange) {
+    if (!aOverlay)
+        return;
+    ClearDefaultTileServers(aSaveChange);
+    const bool changed = aOverlay->HasChanged();
+    aOverlay->SetIsDefaultTileServer(true);
+    if (!aSaveChange)
+        aOverlay->SetHasChanged(changed);
+}
+
+TOverlay* TOverlays::GetLastTileserver() const {
+    if (fLastTileServerName.isEmpty())
+        return nullptr;
+    return OverlayByName(fLastTileServerName);
+}
+
+void TOverlays::SetLastTileserver(const TOverlay* aOverlay) {
+    fLastTileServerName = aOverlay ? aOverlay->Name() : QString();
+    fHasChanged = true;
+}
+
+QString TOverlays::GetOrder() const {
+    QStringList names;
+    for (const auto& o : fOverlays)
+        names << QuoteName(o->Name());
+    return names.join(QLatin1Char(','));
+}
+
+void TOverlays::SetOrder(const QString& aText) {
+    if (aText.isEmpty())
+        return;
+    const QStringList names = SplitDelimited(aText);
+    if (names.size() != Count())
+        return;
+    for (int i = 0; i < Count(); ++i)
+        for (int j = i; j < Count(); ++j)
+            if (fOverlays[static_cast<std::size_t>(j)]->Name() == names[i]) {
+                std::swap(fOverlays[static_cast<std::size_t>(i)], fOverlays[static_cast<std::size_t>(j)]);
+                break;
+            }
+}
+
+bool TOverlays::GetHasChanged() const {
+    if (fHasChanged)
+        return true;
+    // A built-in server has no file to be written to, so its flag asks for no save.
+    for (const auto& o : fOverlays)
+        if (o->HasChanged() && !o->Filename().isEmpty())
+            return true;
+    return false;
+}
+
+// ----- catalogue
+
+QString TOverlays::CatalogFilename() const {
+    return WithDelimiter(fCatalogDir) + cCatalogName;
+}
+
+TLocalCatalog* TOverlays::GetCatalog() {
+    std::lock_guard lock(fLock);
+    if (!fCatalog)
+        CreateCatalog();
+    return fCatalog.get();
+}
+
+void TOverlays::CreateCatalog() {
+    std::lock_guard lock(fLock);
+    fCatalog.reset();
+    if (QFileInfo::exists(CatalogFilename())) {
+        LoadCatalog();
+        return;
+    }
+    auto catalog = std::make_unique<TLocalCatalog>();
+    for (const TCatalogEntry& entry : fCatalogSource) {
+        if (entry.FullFilename.isEmpty() || !QFileInfo(entry.FullFilename).isFile())
+            continue;
+        TFileCatalogItem* item = catalog->Add();
+        item->fTitle = entry.Name;
+        item->fFilename = QFileInfo(entry.FullFilename).fileName();
+    }
+    fCatalog = std::move(catalog);
+    SaveCatalog();
+}
+
+void TOverlays::LoadCatalog() {
+    std::lock_guard lock(fLock);
+    fCatalog.reset();
+    const QString filename = CatalogFilename();
+    if (!QFileInfo::exists(filename)) {
+        CreateCatalog();
+        return;
+    }
+    auto catalog = std::make_unique<TLocalCatalog>();
+    catalog->LoadFromJSONFile(filename);
+    fCatalog = std::move(catalog);
+}
+
+void TOverlays::SaveCatalog() {
+    std::lock_guard lock(fLock);
+    if (!fCatalog)
+        return;
+    fCatalog->fFilename = CatalogFilename();
+    fCatalog->SaveAsJSON();
+}
+
+void TOverlays::DestroyCatalog() {
+    std::lock_guard lock(fLock);
+    fCatalog.reset();
+}
+
+void TOverlays::SnapshotCatalog(TLocalCatalog& aTarget) {
+    std::lock_guard lock(fLock);
+    aTarget.Assign(*GetCatalog());
+}
+
+void TOverlays::ReplaceCatalog(const TFileCatalog& aSource) {
+    std::lock_guard lock(fLock);
+    GetCatalog()->Assign(aSource);
+    SaveCatalog();
+}
+
+// ----- settings object
+
+void TOverlays::_LoadProperties() {
+    if (!fIniFile)
+        return;
+    const QString root = ReadString(cSectionName, cRootDirKey, gOverlaysDir);
+    fLastTileServerName = ReadString(cSectionName, cLastKey, QString());
+    // The built-in servers' flags change while they are set up; a reset loads like a start
+    // and reports nothing either.
+    const bool loading = fIsLoading;
+    fIsLoading = true;
+    try {
+        SetRootDir(root);
+    } catch (...) {
+        fIsLoading = loading;
+        throw;
+    }
+    fIsLoading = loading;
+    fHasChanged = false;
+}
+
+void TOverlays::_SaveProperties() {
+    if (!fIniFile)
+        return;
+    WriteString(cSectionName, cRootDirKey, fRootDir);
+    WriteString(cSectionName, cLastKey, fLastTileServerName);
+    for (const auto& o : fOverlays) {
+        if (!o->HasChanged())
+            continue;
+        try {
+            o->SaveToFile();
+        } catch (const EQuillError& e) {
+            // The others are saved all the same; this one stays changed for the next save.
+            LogError(e.Message());
+        }
+    }
+    fHasChanged = false;
+}
+
+void TOverlays::_FactoryReset() {
+    Log(QStringLiteral("TOverlays.FactoryReset"), TLogLevel::llInfo);
+    if (!fIniFile)
+        return;
+    EraseSection(cSectionName);
+    _LoadProperties();
+}
