@@ -299,7 +299,8 @@ void TLocalApp::SaveProperties(TIniFile* aIniFile) {
 TAppSettings::TAppSettings(TIniFile* aIniFile)
     : TSettingsObject(aIniFile), fUpdateControlfile(QStringLiteral("updates.json")),
       fUpdateURL(cDefaultUpdateURL), fTips(TCustomNewsItems::Create()), fNews(TCustomNewsItems::Create()),
-      fMicroMsg(std::make_unique<TLocalMicroMessage>()), fAppInfo(std::make_unique<TLocalApp>()) {
+      fMicroMsg(std::make_unique<TLocalMicroMessage>()), fAppInfo(std::make_unique<TLocalApp>()),
+      fLocalLibrary(std::make_unique<TLocalLibrary>()) {
     ConnectList(fTips.get());
     ConnectList(fNews.get());
     fMicroMsg->fOnHasChanged = [this](TObject* Sender) { DoHasChanged(Sender); };
@@ -307,6 +308,12 @@ TAppSettings::TAppSettings(TIniFile* aIniFile)
 }
 
 TAppSettings::~TAppSettings() = default;
+
+void TAppSettings::SetLanguage(TLanguage aValue) {
+    fLanguage = aValue;
+    if (fLocalLibrary)
+        fLocalLibrary->SetLanguage(aValue);
+}
 
 void TAppSettings::ConnectList(TCustomNewsItems* aList) {
     aList->fOnHasChanged = [this](TObject* Sender) { DoHasChanged(Sender); };
@@ -340,6 +347,7 @@ void TAppSettings::_LoadProperties() {
     fNews = LoadList(QStringLiteral("news"), QStringLiteral("Error TAppSettings: loading fNews"));
     fMicroMsg->LoadProperties(fIniFile);
     fAppInfo->LoadProperties(fIniFile);
+    fLocalLibrary->LoadProperties(fIniFile);
     fHasChanged = false;
 }
 
@@ -366,6 +374,7 @@ void TAppSettings::_SaveProperties() {
     }
     fMicroMsg->SaveProperties(fIniFile);
     fAppInfo->SaveProperties(fIniFile);
+    fLocalLibrary->SaveProperties(fIniFile);
     fHasChanged = false;
 }
 

@@ -6,6 +6,7 @@
 // the document library keeps "application_library").
 
 #include "uLanguageUtils.h"
+#include "uLocalLibrary.h"
 #include "uSettingsObject.h"
 
 #include <QImage>
@@ -145,8 +146,9 @@ public:
     TLocalMicroMessage* MicroMsg() const { return fMicroMsg.get(); }
     TLocalApp* AppInfo() const { return fAppInfo.get(); }
     TLanguage Language() const { return fLanguage; }
-    // The library's language; no changed flag, no report.
-    void SetLanguage(TLanguage aValue) { fLanguage = aValue; }
+    // The library's language, passed on to the library; no changed flag, no report.
+    void SetLanguage(TLanguage aValue);
+    TLocalLibrary* LocalLibrary() const { return fLocalLibrary.get(); }
 
     static const QString cDefaultUpdateURL;
 
@@ -165,8 +167,8 @@ private:
     std::unique_ptr<TCustomNewsItems> fNews;
     std::unique_ptr<TLocalMicroMessage> fMicroMsg;
     std::unique_ptr<TLocalApp> fAppInfo;
-    // The document library joins here: created with the group, loaded and saved after the
-    // version information, told the language by SetLanguage.
+    // Created with the group, loaded and saved after the version information.
+    std::unique_ptr<TLocalLibrary> fLocalLibrary;
     int fUpdateStartInterval = 30;
     TLanguage fLanguage = TLanguage::lngNone;
 };
