@@ -1,6 +1,7 @@
 #include "uRoutes.h"
 
 #include "uDirectories.h"
+#include "uFMX.ShellUtils.h"
 #include "uFileUtils.h"
 #include "uFormat.h"
 #include "uLogging.h"
@@ -117,6 +118,7 @@ std::vector<TRoute*> TRoutesList::MostRecentRoutes(int aMaximum) {
 // TRoutes: the settings group
 
 TRoutes::TRoutes(TIniFile* aIniFile) : TSettingsObject(aIniFile) {
+    OnShowInExplorer = [](const QString& aFilename) { ShowInExplorer(aFilename); };
     if (fIniFile == nullptr) {
         fRootDir = gRoutesDir;
         return;

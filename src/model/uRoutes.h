@@ -125,7 +125,7 @@ public:
     TRouteProgressEvent OnImportRoute_Progress;
     TRouteEvent OnImportRoute_Begin;
     TRouteErrorEvent OnImportRoute_Error;
-    // Shows a written export in the file manager; the shell connects it.
+    // Shows the last written export in the file manager (the desktop's, unless replaced).
     std::function<void(const QString& aFilename)> OnShowInExplorer;
 
 protected:
