@@ -1,6 +1,7 @@
 #include "uNMEASource_COM_Utils.h"
 
 #include "uDM_Language.h"
+#include "uSerialDevice.h"
 
 #include <QDir>
 #include <QFile>
@@ -256,6 +257,14 @@ bool OpenSerialPort(QSerialPort& aPort, const QString& aPortName, QString& aErro
     if (!aPort.open(QIODevice::ReadWrite)) {
         aCode = CodeOf(aPort.error());
         aError = MessageOf(aCode, aPort.errorString());
+        return false;
+    }
+    // Qt's exclusive open does not hold against a privileged opener; the descriptor lock
+    // does, and it is the one the serial readers take.
+    if (!LockDeviceDescriptor(static_cast<int>(aPort.handle()))) {
+        aPort.close();
+        aCode = 5;
+        aError = MessageOf(aCode, QString());
         return false;
     }
     // Devices powered from the handshake lines need DTR and RTS; a pseudo-terminal has
