@@ -31,9 +31,16 @@ TEST(ComPortAliases, ManualDevicesGetStableNamesAndAreListedWhilePresent) {
         EXPECT_TRUE(TComPortAliases::DisplayName(name).startsWith(name + " ("))
             << TComPortAliases::DisplayName(name).toStdString();
     }
-    // The terminal is gone with both its sides.
-    if (!QFile::exists(node)) {
-        EXPECT_FALSE(TComPortAliases::PresentPorts().contains(name));
+    // A manual device is listed only while its node exists (a pseudo-terminal's number may
+    // be taken again at once by someone else, so a plain file stands in for the node here).
+    {
+        TTempDir nodeDir;
+        const QString fake = nodeDir.Write("ttyFake", "");
+        const QString fakeName = TComPortAliases::AddManualDevice(fake);
+        EXPECT_NE(fakeName, name);
+        EXPECT_TRUE(TComPortAliases::PresentPorts().contains(fakeName));
+        QFile::remove(fake);
+        EXPECT_FALSE(TComPortAliases::PresentPorts().contains(fakeName));
     }
     EXPECT_TRUE(TComPortAliases::DevicePath("COM250").isEmpty());
     EXPECT_TRUE(TComPortAliases::DevicePath("LPT1").isEmpty());
@@ -134,7 +141,8 @@ TEST(ComPortUtils, LineSettingsThisSystemCannotMakeAreRefused) {
         EXPECT_EQ(error.isEmpty(), c.Ok);
     }
     // The rate reaches the terminal itself, where the other side can see it.
-    ASSERT_TRUE(ApplyLineSettings(port, TBaudRate::br38400, TParity::paNone, TDataBits::db8, TStopBits::sb1, error));
+    ASSERT_TRUE(
+        ApplyLineSettings(port, TBaudRate::br38400, TParity::paNone, TDataBits::db8, TStopBits::sb1, error));
     termios tio{};
     ASSERT_EQ(tcgetattr(pty.MasterFd(), &tio), 0);
     EXPECT_EQ(cfgetospeed(&tio), static_cast<speed_t>(B38400));
