@@ -1,6 +1,6 @@
 // Loading a long voyage: a track file of 1,000,000 recorded fixes (about six days at one fix
 // every half second), with its body, as the track pages and the playback do. Reports the
-// time per load and the peak resident memory the load reached.
+// time per load, the peak resident memory of the process and how far the load raised it.
 
 #include "TestSupport.h"
 #include "uTrack.h"
@@ -10,6 +10,8 @@
 #include <QFile>
 
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 #include <fstream>
 #include <string>
@@ -33,8 +35,13 @@ void ResetPeak() {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-QString WriteLongTrack(const TTempDir& aDir) {
-    const QString file = aDir.File("long.trk");
+// Written once per run: both benchmarks read the same file.
+QString WriteLongTrack() {
+    static TTempDir dir;
+    static QString written;
+    if (!written.isEmpty())
+        return written;
+    const QString file = dir.File("long.trk");
     TTrack track;
     track.SetTitle(QStringLiteral("Long voyage"));
     for (int i = 0; i < cPoints; ++i) {
@@ -45,16 +52,18 @@ QString WriteLongTrack(const TTempDir& aDir) {
     QFile out(file);
     out.open(QIODevice::WriteOnly);
     track.SaveToStream(&out);
+    written = file;
     return file;
 }
 
 void BM_LoadTrackFile(benchmark::State& state) {
-    TTempDir dir;
-    const QString file = WriteLongTrack(dir);
+    const QString file = WriteLongTrack();
     double peak = 0, growth = 0;
     for (auto _ : state) {
-        ResetPeak();
+        // Memory the previous round freed goes back first, so the peak is this load's own.
+        malloc_trim(0);
         const double before = StatusMiB("VmRSS");
+        ResetPeak();
         TTrack track;
         track.SetFilename(file);
         track.LoadFromFile(true);
@@ -62,18 +71,17 @@ void BM_LoadTrackFile(benchmark::State& state) {
         if (track.TrackPoints()->Count() != cPoints)
             state.SkipWithError("the track did not load completely");
         peak = StatusMiB("VmHWM");
-        growth = StatusMiB("VmRSS") - before;
+        growth = peak - before;
     }
     state.SetItemsProcessed(state.iterations() * cPoints);
     state.counters["peak_rss_MiB"] = peak;
-    state.counters["loaded_track_MiB"] = growth;
+    state.counters["load_peak_growth_MiB"] = growth;
     state.counters["file_MiB"] = static_cast<double>(QFile(file).size()) / (1024.0 * 1024.0);
 }
-BENCHMARK(BM_LoadTrackFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadTrackFile)->Unit(benchmark::kMillisecond);
 
 void BM_LoadTrackHeader(benchmark::State& state) {
-    TTempDir dir;
-    const QString file = WriteLongTrack(dir);
+    const QString file = WriteLongTrack();
     for (auto _ : state) {
         TTrack track;
         track.SetFilename(file);
