@@ -2,6 +2,9 @@
 
 #include "TPUMar1.h"
 
+#include <QBuffer>
+
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -160,11 +163,25 @@ void TTrackpoints::LoadFromStream(TStream* aStream) {
             QStringLiteral("Stream read error: track point count %1 is more than the stream can hold")
                 .arg(count));
     fItems.reserve(static_cast<std::size_t>(count));
-    for (std::int32_t i = 0; i < count; ++i) {
-        auto point = std::make_unique<TTrackpoint>();
-        point->LoadFromStream(aStream);
-        point->SetParentList(this);
-        fItems.push_back(point.release());
+    // A valid record is always cMinRecordSize bytes (the GUID text has 38 characters), so the
+    // records are read in blocks from memory: a file device asks the system for its size at
+    // every string it reads, which made long tracks slow to load.
+    constexpr std::int32_t cBlock = 4096;
+    for (std::int32_t i = 0; i < count;) {
+        const std::int32_t n = std::min(cBlock, count - i);
+        QByteArray bytes = aStream->read(static_cast<qint64>(n) * TTrackpoint::cMinRecordSize);
+        if (bytes.size() != static_cast<qsizetype>(n) * TTrackpoint::cMinRecordSize)
+            throw EReadError();
+        QBuffer block(&bytes);
+        block.open(QIODevice::ReadOnly);
+        for (std::int32_t k = 0; k < n; ++k, ++i) {
+            auto point = std::make_unique<TTrackpoint>();
+            point->LoadFromStream(&block);
+            point->SetParentList(this);
+            fItems.push_back(point.release());
+        }
+        if (block.pos() != block.size())
+            throw EReadError(QStringLiteral("Stream read error: damaged track point record"));
     }
     fCursor = fItems.empty() ? nullptr : fItems.back();
     CalcDistanceTraveled();
