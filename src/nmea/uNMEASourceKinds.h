@@ -1,0 +1,54 @@
+#pragma once
+
+// The source kinds whose readers live in the engine: their settings and file keys.
+
+#include "uNMEASource.h"
+
+#define QFMX_SOURCE_CLASS(Name)                                                                              \
+public:                                                                                                      \
+    static const char* StaticClassName() {                                                                   \
+        return #Name;                                                                                        \
+    }                                                                                                        \
+    const char* ClassName() const override {                                                                 \
+        return #Name;                                                                                        \
+    }
+
+class TNMEASource_TCP : public TNMEASource {
+    QFMX_SOURCE_CLASS(TNMEASource_TCP)
+    TJSONValue ToJSON() const override;
+    void FromJSON(const TJSONValue& aJSONObject) override;
+    QString SettingsAsString() const override;
+    QString fHost;
+    int fPort = 0;
+    bool fAutoReconnect = false;
+};
+
+class TNMEASource_File : public TNMEASource {
+    QFMX_SOURCE_CLASS(TNMEASource_File)
+    TJSONValue ToJSON() const override;
+    void FromJSON(const TJSONValue& aJSONObject) override;
+    QString SettingsAsString() const override;
+    QString fFilename;
+    int fStartLine = 0;
+};
+
+class TNMEASource_Manual : public TNMEASource {
+    QFMX_SOURCE_CLASS(TNMEASource_Manual)
+    TJSONValue ToJSON() const override;
+    void FromJSON(const TJSONValue& aJSONObject) override;
+    QString SettingsAsString() const override;
+    QString fNMEA; // one sentence a line
+    int fDelay = 500;
+};
+
+class TNMEASource_MouseClick : public TNMEASource {
+    QFMX_SOURCE_CLASS(TNMEASource_MouseClick)
+    TNMEASource_MouseClick();
+    QString SettingsAsString() const override { return QStringLiteral("[no settings]"); }
+};
+
+class TNMEASource_WLS : public TNMEASource {
+    QFMX_SOURCE_CLASS(TNMEASource_WLS)
+    QString SettingsAsString() const override;
+    int fReportInterval = 1000; // not saved
+};
