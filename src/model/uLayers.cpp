@@ -249,16 +249,20 @@ QString TLayers::CatalogFilename() const {
 TLocalCatalog* TLayers::GetCatalog() {
     std::lock_guard lock(fLock);
     if (!fCatalog)
-        CreateCatalog();
+        CreateCatalogLocked();
     return fCatalog.get();
 }
 
 void TLayers::CreateCatalog() {
     std::lock_guard lock(fLock);
+    CreateCatalogLocked();
+}
+
+void TLayers::CreateCatalogLocked() {
     fCatalog.reset();
     const QString filename = CatalogFilename();
     if (QFileInfo::exists(filename)) {
-        LoadCatalog();
+        LoadCatalogLocked();
     } else {
         auto catalog = std::make_unique<TLocalCatalog>();
         catalog->fFilename = filename;
@@ -270,7 +274,7 @@ void TLayers::CreateCatalog() {
             item->fFilename = entry.Filename;
         }
         fCatalog = std::move(catalog);
-        SaveCatalog();
+        SaveCatalogLocked();
     }
     // A layer that the catalogue does not know starts again from its own InitialVisible.
     if (fIniFile && fCatalog)
@@ -281,10 +285,14 @@ void TLayers::CreateCatalog() {
 
 void TLayers::LoadCatalog() {
     std::lock_guard lock(fLock);
+    LoadCatalogLocked();
+}
+
+void TLayers::LoadCatalogLocked() {
     fCatalog.reset();
     const QString filename = CatalogFilename();
     if (!QFileInfo::exists(filename)) {
-        CreateCatalog();
+        CreateCatalogLocked();
         return;
     }
     auto catalog = std::make_unique<TLocalCatalog>();
@@ -295,6 +303,10 @@ void TLayers::LoadCatalog() {
 
 void TLayers::SaveCatalog() {
     std::lock_guard lock(fLock);
+    SaveCatalogLocked();
+}
+
+void TLayers::SaveCatalogLocked() {
     if (!fCatalog)
         return;
     fCatalog->fFilename = CatalogFilename();
@@ -308,13 +320,17 @@ void TLayers::DestroyCatalog() {
 
 void TLayers::SnapshotCatalog(TLocalCatalog& aTarget) {
     std::lock_guard lock(fLock);
-    aTarget.Assign(*GetCatalog());
+    if (!fCatalog)
+        CreateCatalogLocked();
+    aTarget.Assign(*fCatalog);
 }
 
 void TLayers::ReplaceCatalog(const TFileCatalog& aSource) {
     std::lock_guard lock(fLock);
-    GetCatalog()->Assign(aSource);
-    SaveCatalog();
+    if (!fCatalog)
+        CreateCatalogLocked();
+    fCatalog->Assign(aSource);
+    SaveCatalogLocked();
 }
 
 // ----- settings object

@@ -137,9 +137,13 @@ private:
     };
     void UpdateCatalogSource();
     QString CatalogFilename() const; // under fLock
+    // The catalogue operations with fLock held by the caller.
+    void CreateCatalogLocked();
+    void LoadCatalogLocked();
+    void SaveCatalogLocked();
 
     QString fRootDir;
-    std::recursive_mutex fLock;   // the catalogue, the catalogue source and its folder
+    std::mutex fLock;             // the catalogue, the catalogue source and its folder
     std::vector<TLayer*> fLayers; // sorted by display name; owned through fOwned
     // Every layer ever listed. A refresh drops layers from the list, but the chart may still
     // reach them through the groups it drew, so they live as long as the list.

@@ -509,15 +509,19 @@ QString TOverlays::CatalogFilename() const {
 TLocalCatalog* TOverlays::GetCatalog() {
     std::lock_guard lock(fLock);
     if (!fCatalog)
-        CreateCatalog();
+        CreateCatalogLocked();
     return fCatalog.get();
 }
 
 void TOverlays::CreateCatalog() {
     std::lock_guard lock(fLock);
+    CreateCatalogLocked();
+}
+
+void TOverlays::CreateCatalogLocked() {
     fCatalog.reset();
     if (QFileInfo::exists(CatalogFilename())) {
-        LoadCatalog();
+        LoadCatalogLocked();
         return;
     }
     auto catalog = std::make_unique<TLocalCatalog>();
@@ -529,15 +533,19 @@ void TOverlays::CreateCatalog() {
         item->fFilename = QFileInfo(entry.FullFilename).fileName();
     }
     fCatalog = std::move(catalog);
-    SaveCatalog();
+    SaveCatalogLocked();
 }
 
 void TOverlays::LoadCatalog() {
     std::lock_guard lock(fLock);
+    LoadCatalogLocked();
+}
+
+void TOverlays::LoadCatalogLocked() {
     fCatalog.reset();
     const QString filename = CatalogFilename();
     if (!QFileInfo::exists(filename)) {
-        CreateCatalog();
+        CreateCatalogLocked();
         return;
     }
     auto catalog = std::make_unique<TLocalCatalog>();
@@ -547,6 +555,10 @@ void TOverlays::LoadCatalog() {
 
 void TOverlays::SaveCatalog() {
     std::lock_guard lock(fLock);
+    SaveCatalogLocked();
+}
+
+void TOverlays::SaveCatalogLocked() {
     if (!fCatalog)
         return;
     fCatalog->fFilename = CatalogFilename();
@@ -560,13 +572,17 @@ void TOverlays::DestroyCatalog() {
 
 void TOverlays::SnapshotCatalog(TLocalCatalog& aTarget) {
     std::lock_guard lock(fLock);
-    aTarget.Assign(*GetCatalog());
+    if (!fCatalog)
+        CreateCatalogLocked();
+    aTarget.Assign(*fCatalog);
 }
 
 void TOverlays::ReplaceCatalog(const TFileCatalog& aSource) {
     std::lock_guard lock(fLock);
-    GetCatalog()->Assign(aSource);
-    SaveCatalog();
+    if (!fCatalog)
+        CreateCatalogLocked();
+    fCatalog->Assign(aSource);
+    SaveCatalogLocked();
 }
 
 // ----- settings object

@@ -195,8 +195,12 @@ private:
     };
     void UpdateCatalogSource();
     QString CatalogFilename() const; // under fLock
+    // The catalogue operations with fLock held by the caller.
+    void CreateCatalogLocked();
+    void LoadCatalogLocked();
+    void SaveCatalogLocked();
 
-    std::recursive_mutex fLock; // the catalogue, its source and its folder
+    std::mutex fLock; // the catalogue, its source and its folder
     std::vector<std::unique_ptr<TOverlay>> fOverlays;
     QString fRootDir;
     std::unique_ptr<TLocalCatalog> fCatalog;
