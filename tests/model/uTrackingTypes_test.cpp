@@ -139,7 +139,7 @@ TEST(TTrackpoints, StreamRoundTripSetsCursorDistanceAndClearsFlags) {
     EXPECT_DOUBLE_EQ(loaded.DistanceTraveled(), 75);
 }
 
-TEST(TTrackpoints, StoredCountsTheStreamCannotHoldAreRefusedBeforeReading) {
+TEST(TTrackpoints, DamagedCountsAndRecordsAreRefused) {
     TTrackpoints list;
     list.AddPoint(Point(52, 5));
     const QByteArray one = Write(list);
@@ -151,6 +151,7 @@ TEST(TTrackpoints, StoredCountsTheStreamCannotHoldAreRefusedBeforeReading) {
         {"two announced, one there", Hex("02 00 00 00") + one.mid(4)},
         {"a billion on an empty stream", Hex("00 CA 9A 3B")},
         {"one announced, record cut", one.left(one.size() - 1)},
+        {"GUID text one character short", Hex("01 00 00 00 25 00 00 00") + one.mid(8)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -158,6 +159,6 @@ TEST(TTrackpoints, StoredCountsTheStreamCannotHoldAreRefusedBeforeReading) {
         in.setData(c.bytes);
         in.open(QIODevice::ReadOnly);
         TTrackpoints target;
-        EXPECT_THROW(target.LoadFromStream(&in), EStreamError);
+        EXPECT_THROW(target.LoadFromStream(&in), EQuillError);
     }
 }
