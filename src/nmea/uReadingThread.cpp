@@ -1,0 +1,632 @@
+#include "uReadingThread.h"
+
+#include "uFormat.h"
+#include "uMainThread.h"
+#include "uNMEAFilter.h"
+#include "uNMEAUtils.h"
+#include "uSentenceTypes.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <cxxabi.h>
+#include <pthread.h>
+#include <typeinfo>
+
+namespace {
+
+constexpr double MSPerDay = 86400000.0;
+
+std::int64_t WholeMilliSecondsBetween(TDateTime a, TDateTime b) {
+    return static_cast<std::int64_t>(std::floor(std::abs(a - b) * MSPerDay + 1e-6));
+}
+
+QString ExceptionClassName(const std::exception& e) {
+    const char* mangled = typeid(e).name();
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    QString result = QString::fromLatin1(status == 0 && demangled ? demangled : mangled);
+    std::free(demangled);
+    return result;
+}
+
+QString ExceptionMessage(const std::exception& e) {
+    if (auto* q = dynamic_cast<const EQuillError*>(&e))
+        return q->Message();
+    return QString::fromUtf8(e.what());
+}
+
+std::function<void(bool)>& KeepAwakeHandler() {
+    static std::function<void(bool)> handler;
+    return handler;
+}
+
+} // namespace
+
+// --- sentence states ---
+
+QString TSentenceStateHelper::ToString(TSentenceState aState) {
+    switch (aState) {
+    case TSentenceState::ssRaw:
+        return QStringLiteral("Raw");
+    case TSentenceState::ssPushedToQueue:
+        return QStringLiteral("Pushed");
+    case TSentenceState::ssDiscarded:
+        return QStringLiteral("Discarded");
+    }
+    return {};
+}
+
+QString TSentenceStateHelper::ToShortString(TSentenceState aState) {
+    switch (aState) {
+    case TSentenceState::ssRaw:
+        return QStringLiteral("R");
+    case TSentenceState::ssPushedToQueue:
+        return QStringLiteral("P");
+    case TSentenceState::ssDiscarded:
+        return QStringLiteral("D");
+    }
+    return {};
+}
+
+static QString JoinStates(TSentenceStates aStates, bool aShort) {
+    QStringList parts;
+    for (auto s : {TSentenceState::ssRaw, TSentenceState::ssPushedToQueue, TSentenceState::ssDiscarded})
+        if (aStates.Contains(s))
+            parts << (aShort ? TSentenceStateHelper::ToShortString(s) : TSentenceStateHelper::ToString(s));
+    return parts.join(aShort ? QStringLiteral(",") : QStringLiteral(", "));
+}
+
+QString TSentenceStatesHelper::ToString(TSentenceStates aStates) {
+    return JoinStates(aStates, false);
+}
+
+QString TSentenceStatesHelper::ToShortString(TSentenceStates aStates) {
+    return JoinStates(aStates, true);
+}
+
+// --- TReadingThread ---
+
+TReadingThread::TReadingThread(int aSourceID, bool aValidateChecksum, TNMEADataMessageQueue* aQueue,
+                               TNMEAFilter* aFilter, std::uint32_t aNMEATimeOut,
+                               TReadingThreadStateEvent aOnNotify, TReadingLogEvent aOnLog,
+                               TSentenceReceivedEvent aOnSentenceReceived, TReadingProgressEvent aOnProgress,
+                               TReadingErrorEvent aOnError, TReadingTimeOutEvent aOnNMEATimeOut,
+                               std::uint64_t aGeneration)
+    : FQueue(aQueue), FFilter(aFilter), fSourceID(aSourceID), fGeneration(aGeneration),
+      fOnNotify(std::move(aOnNotify)), FOnLog(std::move(aOnLog)),
+      FOnSentenceReceived(std::move(aOnSentenceReceived)), fOnProgress(std::move(aOnProgress)),
+      FOnError(std::move(aOnError)), fOnNMEATimeOut(std::move(aOnNMEATimeOut)),
+      fValidateChecksum(aValidateChecksum), fNMEATimeOut(aNMEATimeOut), fLastReceived(NowLocal()) {}
+
+TReadingThread::~TReadingThread() {
+    {
+        // A running thread's stop report and last log lines are no longer wanted.
+        std::lock_guard guard(FCriticalSection);
+        fOnNotify = nullptr;
+        FOnLog = nullptr;
+    }
+    if (fThread.joinable()) {
+        fTerminated = true;
+        {
+            std::lock_guard guard(fCancelLock);
+            fCancelEvent = true;
+            fCancelFlag = true;
+        }
+        fCancelCond.notify_all();
+        WaitFor();
+    }
+    StopRawRecording();
+    // Calls still queued for this reader are dropped: they must not reach a freed
+    // object.
+    fGate->Close();
+}
+
+void TReadingThread::Start() {
+    if (fStarted.exchange(true))
+        return;
+    fThread = std::thread([this] { Execute(); });
+}
+
+bool TReadingThread::WaitForFinished(std::chrono::milliseconds aTimeout) {
+    std::unique_lock lock(fFinishedLock);
+    return fFinishedCond.wait_for(lock, aTimeout, [this] { return fFinished.load(); });
+}
+
+void TReadingThread::WaitFor() {
+    if (!fThread.joinable() || fThread.get_id() == std::this_thread::get_id())
+        return;
+    if (IsMainThread()) {
+        // A reader may be waiting for a call of its own on the main thread (a synchronised
+        // call of a subclass): keep that call able to run while we wait.
+        while (!WaitForFinished(std::chrono::milliseconds(5)))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    fThread.join();
+}
+
+void TReadingThread::DropQueuedCalls() {
+    fGate->Close();
+}
+
+void TReadingThread::Cancel() {
+    {
+        std::lock_guard guard(fCancelLock);
+        fCancelEvent = true;
+        fCancelFlag = true;
+    }
+    fCancelCond.notify_all();
+    SetDone(true);
+}
+
+void TReadingThread::Terminate() {
+    Log(Format(QStringLiteral("Terminate called on %s for sourceID %d"),
+               {QString::fromLatin1(ClassName()), GetSourceID()}),
+        TEngineLogLevel::llNormal);
+    fTerminated = true;
+    fCancelCond.notify_all();
+}
+
+bool TReadingThread::CancelRequested() const {
+    return fCancelFlag.load();
+}
+
+bool TReadingThread::WaitForCancel(std::chrono::milliseconds aTimeout) {
+    std::unique_lock lock(fCancelLock);
+    if (aTimeout.count() <= 0)
+        return fCancelEvent;
+    return fCancelCond.wait_for(lock, aTimeout, [this] { return fCancelEvent; });
+}
+
+void TReadingThread::QueueCall(std::function<void()> aCall) {
+    auto gate = fGate;
+    if (IsMainThread()) {
+        gate->Run(aCall);
+        return;
+    }
+    QueueToMain([gate, call = std::move(aCall)] { gate->Run(call); });
+}
+
+void TReadingThread::Log(const QString& aMsg, TEngineLogLevel aLogLevel) {
+    TReadingLogEvent handler;
+    {
+        std::lock_guard guard(FCriticalSection);
+        if (aLogLevel == TEngineLogLevel::llDetailed && !fLogDetailed)
+            return;
+        handler = FOnLog;
+    }
+    if (!handler)
+        return;
+    const int id = GetSourceID();
+    QueueCall([this, handler, id, aMsg] {
+        try {
+            handler(this, id, aMsg);
+        } catch (...) {
+            // A failing log handler must not take the reader's report with it.
+        }
+    });
+}
+
+void TReadingThread::LogSentence(const QString& aSentence, TSentenceStates aStates) {
+    TSentenceReceivedEvent handler = GetOnSentenceReceived();
+    if (!handler)
+        return;
+    const int id = GetSourceID();
+    QueueCall([this, handler, id, aSentence, aStates] {
+        try {
+            handler(this, id, aSentence, aStates);
+        } catch (const std::exception& e) {
+            Log(Format(QStringLiteral("Error: %s.LogSentence - %s"),
+                       {QString::fromLatin1(ClassName()), ExceptionMessage(e)}),
+                TEngineLogLevel::llNormal);
+        }
+    });
+}
+
+void TReadingThread::Notify(TReadingThreadState aState) {
+    TReadingThreadStateEvent handler = GetOnNotify();
+    if (!handler)
+        return;
+    const int id = GetSourceID();
+    QueueCall([this, handler, id, aState] {
+        try {
+            handler(this, id, aState);
+        } catch (const std::exception& e) {
+            Log(Format(QStringLiteral("Error: %s.Notify - %s"),
+                       {QString::fromLatin1(ClassName()), ExceptionMessage(e)}),
+                TEngineLogLevel::llNormal);
+        }
+    });
+}
+
+void TReadingThread::ReportProgress(std::int64_t aMax, std::int64_t aValue) {
+    TReadingProgressEvent handler;
+    {
+        std::lock_guard guard(FCriticalSection);
+        handler = fOnProgress;
+    }
+    if (!handler)
+        return;
+    const int id = GetSourceID();
+    QueueCall([this, handler, id, aMax, aValue] {
+        try {
+            handler(this, id, aMax, aValue);
+        } catch (const std::exception& e) {
+            Log(Format(QStringLiteral("Error: %s.ReportProgress - %s"),
+                       {QString::fromLatin1(ClassName()), ExceptionMessage(e)}),
+                TEngineLogLevel::llNormal);
+        }
+    });
+}
+
+void TReadingThread::ReportException(const QString& aErrorMsg, int aErrorCode) {
+    TReadingErrorEvent handler;
+    {
+        std::lock_guard guard(FCriticalSection);
+        handler = FOnError;
+    }
+    if (!handler)
+        return;
+    const int id = GetSourceID();
+    // Not guarded, as the owner's error handler expects; but no exception may
+    // leave the event loop, so whatever it raises ends here.
+    QueueCall([this, handler, id, aErrorMsg, aErrorCode] {
+        try {
+            handler(this, id, aErrorMsg, aErrorCode);
+        } catch (...) {
+        }
+    });
+}
+
+TNMEADataMessage TReadingThread::ReadSentence() {
+    TNMEADataMessage msg;
+    msg.SourceID = GetSourceID();
+    msg.Generation = fGeneration;
+    msg.UTCTimestamp = NowUTC();
+    return msg;
+}
+
+bool TReadingThread::ValidateSentence(const QString& aSentence, bool aUpdateStatistics) {
+    bool valid = true;
+    if (aSentence.isEmpty()) {
+        Log(QStringLiteral("Sentence is empty"), TEngineLogLevel::llDetailed);
+        valid = false;
+    }
+    if (valid && aSentence[0] != u'$' && aSentence[0] != u'!') {
+        Log(Format(QStringLiteral("Invalid prefix: %s"), {QString(aSentence[0])}),
+            TEngineLogLevel::llDetailed);
+        valid = false;
+    }
+    const qsizetype star = valid ? aSentence.indexOf(u'*') : -1;
+    if (valid && star < 0) {
+        Log(Format(QStringLiteral("No checksum found in sentence: \"%s\""), {aSentence}),
+            TEngineLogLevel::llDetailed);
+        valid = false;
+    }
+    if (valid) {
+        for (QChar c : aSentence) {
+            const char16_t u = c.unicode();
+            if (u == u'\n' || u == u'\r' || (u >= 32 && u <= 126))
+                continue;
+            Log(Format(QStringLiteral("Invalid character in sentence: \"%s\""), {aSentence}),
+                TEngineLogLevel::llDetailed);
+            valid = false;
+        }
+    }
+    if (valid && GetValidateChecksum()) {
+        const QString tail = aSentence.mid(star + 1);
+        if (tail.size() < 2) {
+            Log(QStringLiteral("Invalid checksum format"), TEngineLogLevel::llDetailed);
+            valid = false;
+        } else {
+            bool ok = false;
+            const uint given = tail.left(2).toUInt(&ok, 16);
+            if (!ok || tail[0] == u'+' || tail[0] == u'-' || tail[0] == u' ') {
+                Log(QStringLiteral("Invalid checksum value"), TEngineLogLevel::llDetailed);
+                valid = false;
+            } else {
+                std::uint8_t sum = 0;
+                for (qsizetype i = 1; i < star; ++i)
+                    sum ^= static_cast<std::uint8_t>(aSentence[i].unicode() & 0xFF);
+                valid = sum == given;
+            }
+        }
+    }
+    if (aUpdateStatistics)
+        (valid ? FMessagesValidated : FMessagesInvalidated).fetch_add(1, std::memory_order_relaxed);
+    return valid;
+}
+
+bool TReadingThread::PassesFilter(const QString& aSentence) {
+    TNMEAFilter* filter = GetFilter();
+    if (filter == nullptr || !filter->GetEnabled())
+        return true;
+    const TFilterMode mode = filter->GetFilterMode();
+    if (filter->GetCount() == 0)
+        return mode != TFilterMode::fmWhitelist;
+    const bool listed = filter->ContainsSentence(TSentenceTypeHelper::FromSentence(aSentence));
+    bool passes = true;
+    if (mode == TFilterMode::fmWhitelist || mode == TFilterMode::fmBlacklist) {
+        (listed ? FMessagesIncluded : FMessagesExcluded).fetch_add(1, std::memory_order_relaxed);
+        passes = mode == TFilterMode::fmWhitelist ? listed : !listed;
+    }
+    return passes && filter->InBoundingBox(aSentence);
+}
+
+bool TReadingThread::PushToQueue(const TNMEADataMessage& aMessage) {
+    if (FQueue != nullptr && FQueue->PushItem(aMessage) == TWaitResult::wrSignaled)
+        return true;
+    Log(QStringLiteral("Queue push timeout or error"), TEngineLogLevel::llDetailed);
+    return false;
+}
+
+QString TReadingThread::GetStatistics() const {
+    nlohmann::ordered_json j;
+    {
+        std::lock_guard guard(FCriticalSection);
+        j["read"] = FMessagesRead.load();
+        j["validated"] = FMessagesValidated.load();
+        j["invalidated"] = FMessagesInvalidated.load();
+        j["included"] = FMessagesIncluded.load();
+        j["excluded"] = FMessagesExcluded.load();
+        j["dropped"] = FMessagesDropped.load();
+    }
+    return QString::fromStdString(j.dump(4));
+}
+
+void TReadingThread::Execute() {
+    {
+        const QByteArray name =
+            Format(QStringLiteral("%s_for_sourceid_%d"), {QString::fromLatin1(ClassName()), GetSourceID()})
+                .toLatin1()
+                .left(15); // the kernel keeps 15 characters of a thread name
+        pthread_setname_np(pthread_self(), name.constData());
+    }
+    try {
+        RunBody();
+    } catch (const std::exception& e) {
+        Log(Format(QStringLiteral("Thread exception in %s – %s: %s"),
+                   {QString::fromLatin1(ClassName()), ExceptionClassName(e), ExceptionMessage(e)}),
+            TEngineLogLevel::llNormal);
+    } catch (...) {
+        Log(Format(QStringLiteral("Thread exception in %s – %s: %s"),
+                   {QString::fromLatin1(ClassName()), QStringLiteral("unknown"),
+                    QStringLiteral("unknown error")}),
+            TEngineLogLevel::llNormal);
+    }
+    {
+        std::lock_guard guard(fFinishedLock);
+        fFinished = true;
+    }
+    fFinishedCond.notify_all();
+    // The owner's end-of-thread handler runs on the main thread after the body.
+    TReadingTerminateEvent onTerminate = GetOnTerminate();
+    if (onTerminate)
+        QueueCall([this, onTerminate] {
+            try {
+                onTerminate(this);
+            } catch (...) {
+            }
+        });
+}
+
+void TReadingThread::RunBody() {
+    Notify(TReadingThreadState::rtsStarted);
+    Log(QStringLiteral("Thread started"), TEngineLogLevel::llNormal);
+    FMessagesRead = 0;
+    FMessagesValidated = 0;
+    FMessagesInvalidated = 0;
+    FMessagesIncluded = 0;
+    FMessagesExcluded = 0;
+    FMessagesDropped = 0;
+
+    TNMEADataMessage msg;
+    for (;;) {
+        if (WaitForCancel(fPassInterval) || GetDone() || fTerminated.load())
+            break;
+        TSentenceStates states;
+
+        const std::uint32_t timeout = GetNMEATimeOut();
+        if (timeout > 0) {
+            const TDateTime now = NowLocal();
+            if (WholeMilliSecondsBetween(now, GetLastReceived()) > timeout) {
+                TReadingTimeOutEvent handler = GetOnNMEATimeOut();
+                if (handler) {
+                    const int id = GetSourceID();
+                    QueueCall([this, handler, id] {
+                        try {
+                            handler(this, id);
+                        } catch (...) {
+                        }
+                    });
+                }
+                SetLastReceived(now);
+            }
+        }
+
+        msg = ReadSentence();
+        states.Include(TSentenceState::ssRaw);
+        if (msg.Sentence == NMEADoneMarker) {
+            SetDone(true);
+            Log(QStringLiteral("End of data signal received."), TEngineLogLevel::llDetailed);
+            break;
+        }
+        if (!msg.Sentence.isEmpty()) {
+            if (!ValidateSentence(msg.Sentence, true)) {
+                states.Include(TSentenceState::ssDiscarded);
+                Log(Format(QStringLiteral("Invalid: \"%s\""), {msg.Sentence}), TEngineLogLevel::llDetailed);
+            } else if (PassesFilter(msg.Sentence)) {
+                // Only a sentence the queue took counts as delivered and as data for
+                // the no-data time-out; a refused one is counted as dropped.
+                if (PushToQueue(msg)) {
+                    states.Include(TSentenceState::ssPushedToQueue);
+                    SetLastReceived(NowLocal());
+                } else {
+                    FMessagesDropped.fetch_add(1, std::memory_order_relaxed);
+                }
+            } else {
+                Log(Format(QStringLiteral("Filtered out: \"%s\""), {msg.Sentence}),
+                    TEngineLogLevel::llDetailed);
+            }
+        }
+        LogSentence(msg.Sentence, states);
+    }
+
+    bool cancelled;
+    {
+        std::lock_guard guard(fCancelLock);
+        cancelled = fCancelEvent;
+    }
+    if (cancelled) {
+        msg.Sentence = NMEADoneMarker;
+        PushToQueue(msg);
+        Log(QStringLiteral("Thread cancelled"), TEngineLogLevel::llNormal);
+    } else {
+        Log(QStringLiteral("Thread stopped"), TEngineLogLevel::llNormal);
+    }
+    Notify(TReadingThreadState::rtsStopped);
+    Terminate();
+}
+
+// --- raw recording ---
+
+void TReadingThread::StartRawRecording(const QString& aFilename, bool aAppend) {
+    {
+        std::lock_guard guard(fRawLock);
+        if (fRawWriter)
+            throw ERawRecordingError(QStringLiteral("Raw recording already active for this source"));
+    }
+    auto file = std::make_unique<QFile>(aFilename);
+    const QIODevice::OpenMode mode =
+        aAppend ? (QIODevice::WriteOnly | QIODevice::Append) : (QIODevice::WriteOnly | QIODevice::Truncate);
+    if (!file->open(mode))
+        throw ERawRecordingError(Format(QStringLiteral("Cannot open raw recording file %s: %s"),
+                                        {aFilename, file->errorString()}));
+    if (file->pos() == 0 && file->size() == 0) {
+        static const char bom[] = "\xEF\xBB\xBF";
+        if (file->write(bom, 3) != 3 || !file->flush())
+            throw ERawRecordingError(Format(QStringLiteral("Cannot write raw recording file %s: %s"),
+                                            {aFilename, file->errorString()}));
+    }
+    std::lock_guard guard(fRawLock);
+    if (fRawWriter)
+        throw ERawRecordingError(QStringLiteral("Raw recording already active for this source"));
+    fRawWriter = std::move(file);
+}
+
+void TReadingThread::RecordRawData(const QString& aData) {
+    std::unique_ptr<QFile> failed;
+    QString error;
+    {
+        std::lock_guard guard(fRawLock);
+        if (!fRawWriter)
+            return;
+        const QByteArray bytes = aData.toUtf8();
+        if (fRawWriter->write(bytes) != bytes.size() || !fRawWriter->flush()) {
+            error = fRawWriter->errorString();
+            failed = std::move(fRawWriter);
+        }
+    }
+    if (failed) {
+        failed.reset();
+        Log(Format(QStringLiteral("Raw recording stopped, write failed: %s"), {error}),
+            TEngineLogLevel::llNormal);
+    }
+}
+
+void TReadingThread::StopRawRecording() {
+    std::unique_ptr<QFile> writer;
+    {
+        std::lock_guard guard(fRawLock);
+        writer = std::move(fRawWriter);
+    }
+    if (!writer)
+        return;
+    if (!writer->flush())
+        Log(Format(QStringLiteral("StopRawRecording - close failed: %s"), {writer->errorString()}),
+            TEngineLogLevel::llNormal);
+    writer->close();
+}
+
+bool TReadingThread::IsRawRecording() const {
+    std::lock_guard guard(fRawLock);
+    return fRawWriter != nullptr;
+}
+
+// --- properties ---
+
+void TReadingThread::UpdateFilter(TNMEAFilter* aFilter) {
+    std::lock_guard guard(FCriticalSection);
+    FFilter = aFilter;
+}
+
+#define QFMX_LOCKED_PROPERTY(Type, Name, Field)                                                              \
+    Type TReadingThread::Get##Name() const {                                                                 \
+        std::lock_guard guard(FCriticalSection);                                                             \
+        return Field;                                                                                        \
+    }                                                                                                        \
+    void TReadingThread::Set##Name(Type aValue) {                                                            \
+        std::lock_guard guard(FCriticalSection);                                                             \
+        Field = std::move(aValue);                                                                           \
+    }
+
+QFMX_LOCKED_PROPERTY(int, SourceID, fSourceID)
+QFMX_LOCKED_PROPERTY(bool, Done, fDone)
+QFMX_LOCKED_PROPERTY(TDateTime, LastReceived, fLastReceived)
+QFMX_LOCKED_PROPERTY(bool, LogDetailed, fLogDetailed)
+QFMX_LOCKED_PROPERTY(std::uint32_t, NMEATimeOut, fNMEATimeOut)
+QFMX_LOCKED_PROPERTY(bool, ValidateChecksum, fValidateChecksum)
+QFMX_LOCKED_PROPERTY(TReadingLogEvent, OnLog, FOnLog)
+QFMX_LOCKED_PROPERTY(TReadingThreadStateEvent, OnNotify, fOnNotify)
+QFMX_LOCKED_PROPERTY(TReadingTimeOutEvent, OnNMEATimeOut, fOnNMEATimeOut)
+QFMX_LOCKED_PROPERTY(TSentenceReceivedEvent, OnSentenceReceived, FOnSentenceReceived)
+QFMX_LOCKED_PROPERTY(TReadingTerminateEvent, OnTerminate, fOnTerminate)
+#undef QFMX_LOCKED_PROPERTY
+
+TNMEAFilter* TReadingThread::GetFilter() const {
+    std::lock_guard guard(FCriticalSection);
+    return FFilter;
+}
+
+// --- TSourceThreads ---
+
+void TSourceThreads::SetKeepAwakeHandler(std::function<void(bool)> aHandler) {
+    KeepAwakeHandler() = std::move(aHandler);
+}
+
+int TSourceThreads::AddSourceThread(TReadingThread* aThread) {
+    aThread->SetLogDetailed(fLogDetailed);
+    fThreads.push_back(aThread);
+    if (fThreads.size() == 1 && KeepAwakeHandler())
+        KeepAwakeHandler()(true);
+    return static_cast<int>(fThreads.size()) - 1;
+}
+
+void TSourceThreads::RemoveSourceThread(TReadingThread* aThread) {
+    auto it = std::find(fThreads.begin(), fThreads.end(), aThread);
+    if (it == fThreads.end())
+        return;
+    fThreads.erase(it);
+    if (fThreads.empty() && KeepAwakeHandler())
+        KeepAwakeHandler()(false);
+}
+
+TReadingThread* TSourceThreads::ByID(int aID) const {
+    for (auto* t : fThreads)
+        if (t->GetSourceID() == aID)
+            return t;
+    return nullptr;
+}
+
+bool TSourceThreads::Contains(const TReadingThread* aThread) const {
+    return std::find(fThreads.begin(), fThreads.end(), aThread) != fThreads.end();
+}
+
+void TSourceThreads::SetLogDetailed(bool aValue) {
+    fLogDetailed = aValue;
+    for (auto* t : fThreads)
+        t->SetLogDetailed(aValue);
+}

@@ -1,0 +1,243 @@
+#pragma once
+
+#include "uLogTypes.h"
+#include "uNMEADataMessage.h"
+#include "uNMEADataMessageQueue.h"
+#include "uObject.h"
+#include "uSet.h"
+
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class QFile;
+class TNMEAFilter;
+
+enum class TReadingThreadState { rtsStarted, rtsStopped };
+
+// What happened to one sentence in a reader: read, pushed into the main queue,
+// refused.
+enum class TSentenceState : std::uint8_t { ssRaw, ssPushedToQueue, ssDiscarded };
+using TSentenceStates = TSet<TSentenceState, std::uint8_t>;
+
+struct TSentenceStateHelper {
+    static QString ToString(TSentenceState aState);
+    static QString ToShortString(TSentenceState aState);
+};
+struct TSentenceStatesHelper {
+    static QString ToString(TSentenceStates aStates);
+    static QString ToShortString(TSentenceStates aStates);
+};
+
+using TReadingThreadStateEvent =
+    std::function<void(TObject* Sender, int aSourceID, TReadingThreadState aState)>;
+using TReadingLogEvent = std::function<void(TObject* Sender, int aSourceID, const QString& aMsg)>;
+using TSentenceReceivedEvent =
+    std::function<void(TObject* Sender, int aSourceID, const QString& aSentence, TSentenceStates aStates)>;
+using TReadingProgressEvent =
+    std::function<void(TObject* Sender, int aSourceID, std::int64_t aMax, std::int64_t aValue)>;
+using TReadingErrorEvent =
+    std::function<void(TObject* Sender, int aSourceID, const QString& aErrorMsg, int aErrorCode)>;
+using TReadingTimeOutEvent = std::function<void(TObject* Sender, int aSourceID)>;
+// Raised on the main thread once the thread body has ended.
+using TReadingTerminateEvent = std::function<void(TObject* Sender)>;
+
+// Raised for a second raw recording on one reader.
+class ERawRecordingError : public EQuillError {
+public:
+    using EQuillError::EQuillError;
+};
+
+// The common base of every reader thread: the subclass supplies ReadSentence,
+// the base validates, filters and queues what it returns, keeps the no-data
+// time-out, counts, records the raw stream on request and reports everything to
+// its owner on the main thread. A reader never waits for the main thread, so
+// the owner may wait for a reader.
+class TReadingThread : public TObject {
+public:
+    TReadingThread(int aSourceID, bool aValidateChecksum, TNMEADataMessageQueue* aQueue, TNMEAFilter* aFilter,
+                   std::uint32_t aNMEATimeOut, TReadingThreadStateEvent aOnNotify, TReadingLogEvent aOnLog,
+                   TSentenceReceivedEvent aOnSentenceReceived, TReadingProgressEvent aOnProgress,
+                   TReadingErrorEvent aOnError, TReadingTimeOutEvent aOnNMEATimeOut,
+                   std::uint64_t aGeneration = 0);
+    ~TReadingThread() override;
+    TReadingThread(const TReadingThread&) = delete;
+    TReadingThread& operator=(const TReadingThread&) = delete;
+
+    virtual const char* ClassName() const { return "TReadingThread"; }
+
+    // The thread is created suspended; the owner starts it once.
+    void Start();
+    bool Started() const { return fStarted.load(); }
+    // True once the body has ended (or when the thread was never started).
+    bool Finished() const { return fFinished.load(); }
+    // Waits for the thread to end and joins it. On the main thread the event loop keeps
+    // running meanwhile, so that a reader which waits for the main thread can still end.
+    void WaitFor();
+    // Waits at most aTimeout for the body to end; true when it has.
+    bool WaitForFinished(std::chrono::milliseconds aTimeout);
+
+    void Cancel();
+    void Terminate();
+    bool Terminated() const { return fTerminated.load(); }
+
+    bool ValidateSentence(const QString& aSentence, bool aUpdateStatistics);
+    bool PassesFilter(const QString& aSentence);
+    bool PushToQueue(const TNMEADataMessage& aMessage);
+    QString GetStatistics() const;
+
+    void StartRawRecording(const QString& aFilename, bool aAppend);
+    void StopRawRecording();
+    void RecordRawData(const QString& aData);
+    bool IsRawRecording() const;
+
+    void UpdateFilter(TNMEAFilter* aFilter);
+
+    int GetSourceID() const;
+    void SetSourceID(int aValue);
+    std::uint64_t GetGeneration() const { return fGeneration; }
+    bool GetDone() const;
+    void SetDone(bool aValue);
+    TDateTime GetLastReceived() const;
+    void SetLastReceived(TDateTime aValue);
+    bool GetLogDetailed() const;
+    void SetLogDetailed(bool aValue);
+    std::uint32_t GetNMEATimeOut() const;
+    void SetNMEATimeOut(std::uint32_t aValue);
+    bool GetValidateChecksum() const;
+    void SetValidateChecksum(bool aValue);
+    TNMEAFilter* GetFilter() const;
+    TReadingLogEvent GetOnLog() const;
+    void SetOnLog(TReadingLogEvent aValue);
+    TReadingThreadStateEvent GetOnNotify() const;
+    void SetOnNotify(TReadingThreadStateEvent aValue);
+    TReadingTimeOutEvent GetOnNMEATimeOut() const;
+    void SetOnNMEATimeOut(TReadingTimeOutEvent aValue);
+    TSentenceReceivedEvent GetOnSentenceReceived() const;
+    void SetOnSentenceReceived(TSentenceReceivedEvent aValue);
+    TReadingTerminateEvent GetOnTerminate() const;
+    void SetOnTerminate(TReadingTerminateEvent aValue);
+
+    void Lock() { FCriticalSection.lock(); }
+    void Unlock() { FCriticalSection.unlock(); }
+
+    std::uint32_t MessagesRead() const { return FMessagesRead.load(); }
+    std::uint32_t MessagesValidated() const { return FMessagesValidated.load(); }
+    std::uint32_t MessagesInvalidated() const { return FMessagesInvalidated.load(); }
+    std::uint32_t MessagesIncluded() const { return FMessagesIncluded.load(); }
+    std::uint32_t MessagesExcluded() const { return FMessagesExcluded.load(); }
+    // Accepted sentences that the main queue refused (full or shut down).
+    std::uint32_t MessagesDropped() const { return FMessagesDropped.load(); }
+
+    // The wait at the top of each pass of the loop (10 ms). Only the throughput
+    // benchmark shortens it, to measure what the pipeline behind the readers can
+    // take.
+    void SetPassInterval(std::chrono::milliseconds aValue) { fPassInterval = aValue; }
+
+    // Drops every call this reader has queued to the main thread and not yet
+    // delivered.
+    void DropQueuedCalls();
+
+protected:
+    // Returns the next message of the medium: a sentence, an empty text (nothing
+    // complete yet) or "::DONE::". The base prepares the message with this
+    // reader's source id, generation and the current UTC time; subclasses call it
+    // first.
+    virtual TNMEADataMessage ReadSentence();
+
+    void Log(const QString& aMsg, TEngineLogLevel aLogLevel);
+    void LogSentence(const QString& aSentence, TSentenceStates aStates);
+    void Notify(TReadingThreadState aState);
+    void ReportProgress(std::int64_t aMax, std::int64_t aValue);
+    void ReportException(const QString& aErrorMsg, int aErrorCode);
+
+    // Whether the cancel event is set; subclasses that block on their medium poll
+    // it.
+    bool CancelRequested() const;
+    bool WaitForCancel(std::chrono::milliseconds aTimeout);
+
+    std::atomic<std::uint32_t> FMessagesRead{0};
+
+private:
+    void Execute();
+    void RunBody();
+    // Runs aCall on the main thread (at once when already there) unless the
+    // reader is gone.
+    void QueueCall(std::function<void()> aCall);
+
+    mutable std::recursive_mutex FCriticalSection;
+    TNMEADataMessageQueue* FQueue;
+    TNMEAFilter* FFilter;
+    int fSourceID;
+    std::uint64_t fGeneration;
+
+    mutable std::mutex fCancelLock;
+    std::condition_variable fCancelCond;
+    bool fCancelEvent = false;
+    std::atomic<bool> fCancelFlag{false};
+
+    bool fLogDetailed = false;
+    mutable std::mutex fRawLock;
+    std::unique_ptr<QFile> fRawWriter;
+
+    TReadingThreadStateEvent fOnNotify;
+    TReadingLogEvent FOnLog;
+    TSentenceReceivedEvent FOnSentenceReceived;
+    TReadingProgressEvent fOnProgress;
+    TReadingErrorEvent FOnError;
+    TReadingTimeOutEvent fOnNMEATimeOut;
+    TReadingTerminateEvent fOnTerminate;
+
+    bool fDone = false;
+    bool fValidateChecksum;
+    std::atomic<std::uint32_t> FMessagesValidated{0};
+    std::atomic<std::uint32_t> FMessagesInvalidated{0};
+    std::atomic<std::uint32_t> FMessagesIncluded{0};
+    std::atomic<std::uint32_t> FMessagesExcluded{0};
+    std::atomic<std::uint32_t> FMessagesDropped{0};
+    std::uint32_t fNMEATimeOut;
+    TDateTime fLastReceived;
+
+    std::chrono::milliseconds fPassInterval{10};
+    std::atomic<bool> fTerminated{false};
+    std::atomic<bool> fStarted{false};
+    std::atomic<bool> fFinished{false};
+    std::mutex fFinishedLock;
+    std::condition_variable fFinishedCond;
+    std::thread fThread;
+    std::shared_ptr<TCallGate> fGate = std::make_shared<TCallGate>();
+};
+
+// The engine's running readers; it owns none of them. While any reader is
+// listed the system is kept awake through the keep-awake handler, when the
+// program has set one.
+class TSourceThreads {
+public:
+    int AddSourceThread(TReadingThread* aThread);
+    void RemoveSourceThread(TReadingThread* aThread);
+    TReadingThread* ByID(int aID) const;
+    bool ThreadExists(int aID) const { return ByID(aID) != nullptr; }
+    bool GetLogDetailed() const { return fLogDetailed; }
+    void SetLogDetailed(bool aValue);
+
+    int Count() const { return static_cast<int>(fThreads.size()); }
+    TReadingThread* operator[](int aIndex) const { return fThreads[static_cast<std::size_t>(aIndex)]; }
+    bool Contains(const TReadingThread* aThread) const;
+    const std::vector<TReadingThread*>& Items() const { return fThreads; }
+
+    // Called with true when the first reader is added and with false when the
+    // last one goes (the program's keep-awake service hangs here).
+    static void SetKeepAwakeHandler(std::function<void(bool aKeepAwake)> aHandler);
+    bool KeepingAwake() const { return !fThreads.empty(); }
+
+private:
+    std::vector<TReadingThread*> fThreads;
+    bool fLogDetailed = false;
+};

@@ -1,0 +1,57 @@
+#pragma once
+
+// A reader that replays given text, for tests and benchmarks of the pipeline behind the
+// reader base: each pass hands the next line to the base. Real readers get their lines
+// from a port, a socket or a file; everything after ReadSentence is the same.
+
+#include "uReadingThread.h"
+
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+
+class TReplayReadingThread : public TReadingThread {
+public:
+    enum class TEnd {
+        Done, // "::DONE::" after the last line
+        Idle, // empty reads after the last line, until cancelled
+        Loop  // start again at the first line
+    };
+
+    template <typename... Args>
+    TReplayReadingThread(QStringList aLines, TEnd aEnd, Args&&... aArgs)
+        : TReadingThread(std::forward<Args>(aArgs)...), fLines(std::move(aLines)), fEnd(aEnd) {}
+
+    const char* ClassName() const override { return "TReplayReadingThread"; }
+    int LinesHandedOut() const { return fHandedOut.load(); }
+
+    // Runs on the reader's thread before each read (a test's hook into the medium).
+    std::function<void()> BeforeRead;
+
+protected:
+    TNMEADataMessage ReadSentence() override {
+        TNMEADataMessage msg = TReadingThread::ReadSentence();
+        if (BeforeRead)
+            BeforeRead();
+        if (fNext >= fLines.size()) {
+            if (fEnd == TEnd::Done) {
+                msg.Sentence = NMEADoneMarker;
+                return msg;
+            }
+            if (fEnd == TEnd::Idle || fLines.isEmpty())
+                return msg;
+            fNext = 0;
+        }
+        msg.Sentence = fLines[fNext++];
+        ++FMessagesRead;
+        ++fHandedOut;
+        return msg;
+    }
+
+private:
+    QStringList fLines;
+    TEnd fEnd;
+    qsizetype fNext = 0;
+    std::atomic<int> fHandedOut{0};
+};
