@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 
 #include <csignal>
+#include <future>
 #include <memory>
 #include <sys/resource.h>
 
@@ -387,7 +388,14 @@ TEST(ReadingThread, DestroyingAReaderThatWaitsForTheMainThreadDoesNotHang) {
     auto reader = MakeReader({RMC}, TReplayReadingThread::TEnd::Loop, &queue, nullptr, r);
     std::atomic<int> synced{0};
     // A medium that hands work to the main thread and waits for it on every read.
-    reader->BeforeRead = [&] { SyncToMain([&] { ++synced; }); };
+    reader->BeforeRead = [&] {
+        auto done = std::make_shared<std::promise<void>>();
+        QueueToMain([&synced, done] {
+            ++synced;
+            done->set_value();
+        });
+        done->get_future().wait();
+    };
     reader->Start();
     ASSERT_TRUE(WaitFor([&] { return synced.load() > 3; }));
     // The main thread now waits for the reader while the reader waits for it.
