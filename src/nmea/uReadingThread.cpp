@@ -100,7 +100,7 @@ TReadingThread::TReadingThread(int aSourceID, bool aValidateChecksum, TNMEADataM
       fOnNotify(std::move(aOnNotify)), FOnLog(std::move(aOnLog)),
       FOnSentenceReceived(std::move(aOnSentenceReceived)), fOnProgress(std::move(aOnProgress)),
       FOnError(std::move(aOnError)), fOnNMEATimeOut(std::move(aOnNMEATimeOut)),
-      fValidateChecksum(aValidateChecksum), fNMEATimeOut(aNMEATimeOut), fLastReceived(NowLocal()) {}
+      fValidateChecksum(aValidateChecksum), fNMEATimeOut(aNMEATimeOut), fLastReceived(NowUTC()) {}
 
 TReadingThread::~TReadingThread() {
     {
@@ -431,7 +431,7 @@ void TReadingThread::RunBody() {
 
         const std::uint32_t timeout = GetNMEATimeOut();
         if (timeout > 0) {
-            const TDateTime now = NowLocal();
+            const TDateTime now = NowUTC();
             if (WholeMilliSecondsBetween(now, GetLastReceived()) > timeout) {
                 TReadingTimeOutEvent handler = GetOnNMEATimeOut();
                 if (handler) {
@@ -463,7 +463,7 @@ void TReadingThread::RunBody() {
                 // the no-data time-out; a refused one is counted as dropped.
                 if (PushToQueue(msg)) {
                     states.Include(TSentenceState::ssPushedToQueue);
-                    SetLastReceived(NowLocal());
+                    SetLastReceived(NowUTC());
                 } else {
                     FMessagesDropped.fetch_add(1, std::memory_order_relaxed);
                 }

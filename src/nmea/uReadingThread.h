@@ -203,6 +203,7 @@ private:
     std::atomic<std::uint32_t> FMessagesExcluded{0};
     std::atomic<std::uint32_t> FMessagesDropped{0};
     std::uint32_t fNMEATimeOut;
+    // UTC, so that a change of the clocks (summer time) does not look like missing data.
     TDateTime fLastReceived;
 
     std::chrono::milliseconds fPassInterval{10};
