@@ -1,0 +1,881 @@
+#include "uDM_NMEAEngine.h"
+
+#include "uFormat.h"
+#include "uMainThread.h"
+#include "uNMEAFilter.h"
+#include "uNMEASource.h"
+#include "uSentenceTypes.h"
+
+#include <algorithm>
+#include <cstring>
+
+TNMEAEngine* NMEAEngine = nullptr;
+
+namespace {
+
+// The few things the engine reads and sets on a source, in one place.
+bool OffersNav(const TNMEASource* s) {
+    return s->Options().ForNavigationData();
+}
+bool OffersAIS(const TNMEASource* s) {
+    return s->Options().ForAISData();
+}
+bool DeliversNav(const TNMEASource* s) {
+    return s->Helpers().fDeliversNavigationData;
+}
+bool IsSerial(const TNMEASource* s) {
+    return std::strcmp(s->ClassName(), "TNMEASource_COM") == 0;
+}
+
+QString ExceptionText(const std::exception& e) {
+    if (auto* q = dynamic_cast<const EQuillError*>(&e))
+        return q->Message();
+    return QString::fromUtf8(e.what());
+}
+
+} // namespace
+
+std::map<QString, TNMEAEngine::TReaderClass>& TNMEAEngine::ReaderClasses() {
+    static std::map<QString, TReaderClass> classes;
+    return classes;
+}
+
+void TNMEAEngine::RegisterReaderClass(const QString& aSourceClassName, std::uint32_t aNoDataTimeOut,
+                                      TReaderFactory aFactory) {
+    ReaderClasses()[aSourceClassName] = TReaderClass{aNoDataTimeOut, std::move(aFactory)};
+}
+
+TNMEAEngine::TNMEAEngine() {
+    fSources = std::make_unique<TNMEASources>();
+
+    FQueue = std::make_unique<TNMEADataMessageQueue>(1000, 100, 100);
+    FQueue->SetOnStateChange([this](TObject* Sender) { DoMainQueueStateChange(Sender); });
+    FQueue->SetOnMetadataChange(
+        [this](TObject* Sender, std::uint32_t size, std::uint32_t in, std::uint32_t out) {
+            DoMainQueueMetadataChange(Sender, size, in, out);
+        });
+
+    FFilter = std::make_unique<TNMEAFilter>();
+    FFilter->SetEnabled(true);
+    FFilter->SetFilterMode(TFilterMode::fmWhitelist);
+    FFilter->AddSentences(TSentenceTypes{TSentenceType::stRMC, TSentenceType::stGGA, TSentenceType::stGLL,
+                                         TSentenceType::stVDM, TSentenceType::stVDO});
+
+    FDistributor = std::make_unique<TMessageDistributor>(
+        FQueue.get(), &fSubscribedConsumers, &FConsumersLock,
+        [this](TObject* Sender, const QString& aMsg) { DoLog(Sender, aMsg); });
+
+    fParser = std::make_unique<TNMEAConsumer_Parser>();
+    fParser->SetSources(fSources.get());
+    fParser->SetOnLog([this](TObject* Sender, const QString& aMsg) { DoLog(Sender, aMsg); });
+    fParser->SetOnParsed([this](TObject* Sender, const TParsedData* aData) { DoParsed(Sender, aData); });
+
+    fRWOSubscriptionManager = std::make_unique<TRWOSubscriptionManager>();
+    fRWONotifier = std::make_unique<TRWONotifier>(fRWOSubscriptionManager.get());
+    fRWONotifier->SetSources(fSources.get());
+
+    SubscribeConsumer(fParser.get());
+    fParser->Start();
+    FDistributor->Start();
+}
+
+TNMEAEngine::~TNMEAEngine() {
+    Stop();
+    SaveSources();
+    FQueue->ShutDown();
+    if (fParser)
+        fParser->Stop();
+    fParser.reset();
+    fRWOSubscriptionManager->UnsubscribeAll();
+    fRWONotifier.reset();
+    fRWOSubscriptionManager.reset();
+    fGate->Close();
+    if (NMEAEngine == this)
+        NMEAEngine = nullptr;
+}
+
+// --- consumers and distributor ---
+
+void TNMEAEngine::Stop() {
+    StopDistributor();
+    UnsubscribeAllConsumers();
+    StopSources();
+}
+
+void TNMEAEngine::StopDistributor() {
+    if (!FDistributor)
+        return;
+    FDistributor->RequestStop();
+    FDistributor->WaitFor();
+    FDistributor.reset();
+    Log(QStringLiteral("TNMEAEngine.StopDistributor - Message distributor stopped."),
+        TEngineLogLevel::llNormal);
+}
+
+void TNMEAEngine::SubscribeConsumer(TNMEAConsumer* AConsumer) {
+    if (AConsumer == nullptr)
+        return;
+    {
+        std::lock_guard guard(FConsumersLock);
+        if (std::find(fSubscribedConsumers.begin(), fSubscribedConsumers.end(), AConsumer) !=
+            fSubscribedConsumers.end())
+            return;
+        fSubscribedConsumers.push_back(AConsumer);
+    }
+    Log(Format(QStringLiteral("Consumer %s subscribed."), {AConsumer->DisplayName()}),
+        TEngineLogLevel::llNormal);
+}
+
+void TNMEAEngine::UnsubscribeConsumer(TNMEAConsumer* AConsumer) {
+    bool listed = false;
+    {
+        std::lock_guard guard(FConsumersLock);
+        auto it = std::find(fSubscribedConsumers.begin(), fSubscribedConsumers.end(), AConsumer);
+        if (it != fSubscribedConsumers.end()) {
+            fSubscribedConsumers.erase(it);
+            listed = true;
+        }
+    }
+    // A dispatch that took its snapshot before the removal may still be pushing to the
+    // consumer; once it is done no push can reach it, and its owner may free it.
+    if (FDistributor)
+        FDistributor->WaitForDispatch();
+    if (listed)
+        Log(Format(QStringLiteral("Consumer %s unsubscribed."), {AConsumer->DisplayName()}),
+            TEngineLogLevel::llNormal);
+}
+
+void TNMEAEngine::UnsubscribeAllConsumers() {
+    TNMEAConsumers copy;
+    {
+        std::lock_guard guard(FConsumersLock);
+        copy.swap(fSubscribedConsumers);
+    }
+    if (FDistributor)
+        FDistributor->WaitForDispatch();
+    for (TNMEAConsumer* consumer : copy) {
+        consumer->Cancel();
+        consumer->Stop();
+    }
+    Log(QStringLiteral("All consumers unsubscribed."), TEngineLogLevel::llNormal);
+}
+
+int TNMEAEngine::SubscribedConsumerCount() const {
+    std::lock_guard guard(FConsumersLock);
+    return static_cast<int>(fSubscribedConsumers.size());
+}
+
+void TNMEAEngine::StopLogger() {
+    if (!fLogger)
+        return;
+    fLogger->SetOnLog(nullptr);
+    fLogger->Stop();
+    UnsubscribeConsumer(fLogger.get());
+    fLogger.reset();
+    Log(QStringLiteral("TNMEAEngine.StopLogger - NMEA logger stopped."), TEngineLogLevel::llNormal);
+}
+
+void TNMEAEngine::StopStatistics() {
+    // Nothing to stop when no statistics consumer runs.
+    if (!fStatistics)
+        return;
+    fStatistics->SetOnLog(nullptr);
+    fStatistics->Stop();
+    UnsubscribeConsumer(fStatistics.get());
+    fStatistics.reset();
+    Log(QStringLiteral("TNMEAEngine.StopStatistics - NMEA statistics stopped."), TEngineLogLevel::llNormal);
+}
+
+// --- logging ---
+
+void TNMEAEngine::Log(const QString& aMsg, TEngineLogLevel aLogLevel) {
+    if (aLogLevel == TEngineLogLevel::llDetailed && !fLogDetailed)
+        return;
+    if (OnLog)
+        OnLog(this, aMsg);
+}
+
+void TNMEAEngine::LogSentenceReceived(int aSourceID, const QString& aMsg) {
+    if (OnLogSentenceReceived)
+        OnLogSentenceReceived(this, aSourceID, aMsg);
+}
+
+void TNMEAEngine::DoLog(TObject*, const QString& aMsg) {
+    Log(aMsg, TEngineLogLevel::llNormal);
+}
+
+// --- state ---
+
+void TNMEAEngine::StateInclude(TEngineState aState) {
+    if (fStates.Contains(aState))
+        return;
+    fStates.Include(aState);
+    if (OnStateChange)
+        OnStateChange(this);
+}
+
+void TNMEAEngine::StateExclude(TEngineState aState) {
+    if (!fStates.Contains(aState))
+        return;
+    fStates.Exclude(aState);
+    if (OnStateChange)
+        OnStateChange(this);
+}
+
+void TNMEAEngine::UpdateStateFromSources() {
+    int running = 0, navSuppliers = 0;
+    for (int i = 0; i < fSources->Count(); ++i) {
+        TNMEASource* s = fSources->Items(i);
+        if (!s->GetIsRunning())
+            continue;
+        ++running;
+        if (OffersNav(s) && DeliversNav(s))
+            ++navSuppliers;
+    }
+    if (navSuppliers == 0)
+        StateInclude(TEngineState::esNoNavigationSourceActive);
+    else
+        StateExclude(TEngineState::esNoNavigationSourceActive);
+    if (running == 0)
+        StateInclude(TEngineState::esNoSourcesActive);
+    else
+        StateExclude(TEngineState::esNoSourcesActive);
+}
+
+// --- handlers ---
+
+void TNMEAEngine::DoParsed(TObject*, const TParsedData* aParsedData) {
+    if (aParsedData == nullptr)
+        return;
+    TNMEASource* source = fSources->ByID(aParsedData->SourceID());
+    if (source == nullptr)
+        return;
+    // Data of a serial session are current only while that session is the port's; until
+    // the serial half tracks sessions, data without a session (generation 0) are stale.
+    const bool current = !IsSerial(source) || aParsedData->Generation() != 0;
+    if (!current) {
+        Log(Format(QStringLiteral("Discarded stale COM data source=%d generation=%d"),
+                   {aParsedData->SourceID(), static_cast<qulonglong>(aParsedData->Generation())}),
+            TEngineLogLevel::llDetailed);
+        return;
+    }
+    TSentenceTypes types = source->SentenceTypes();
+    types.Include(aParsedData->SentenceType());
+    source->SetSentenceTypes(types);
+    fRWONotifier->ProcessParsedData(aParsedData);
+    Log(Format(QStringLiteral("Parsed %s for source '%s'"),
+               {TSentenceTypeHelper::ToString(aParsedData->SentenceType()), source->DisplayName()}),
+        TEngineLogLevel::llDetailed);
+}
+
+void TNMEAEngine::DoReceiveThreadState(TObject* Sender, int aSourceID, TReadingThreadState aState) {
+    TNMEASource* source = fSources->ByID(aSourceID);
+    if (source != nullptr) {
+        source->SetIsRunning(aState == TReadingThreadState::rtsStarted);
+        if (IsSerial(source))
+            EnsureDataSuppliers();
+    }
+    UpdateStateFromSources();
+    if (source != nullptr && OffersNav(source))
+        StateExclude(TEngineState::esStartingNAVSource);
+    if (OnReceiveThreadState)
+        OnReceiveThreadState(Sender, aSourceID, aState);
+}
+
+void TNMEAEngine::DoReadingError(TObject*, int aSourceID, const QString& aErrorMsg, int aErrorCode) {
+    TNMEASource* source = fSources->ByID(aSourceID);
+    Log(Format(
+            QStringLiteral("Error on source %d (%s): %s (code: %d)"),
+            {aSourceID, source ? source->DisplayName() : QStringLiteral("not found"), aErrorMsg, aErrorCode}),
+        TEngineLogLevel::llNormal);
+    if (aErrorCode != 9011 && aErrorCode != 9012 && OnReadingError)
+        OnReadingError(this, aSourceID, aErrorMsg, aErrorCode);
+}
+
+void TNMEAEngine::DoReadingLog(TObject*, int aSourceID, const QString& aMsg) {
+    if (TNMEASource* source = fSources->ByID(aSourceID))
+        Log(Format(QStringLiteral("%s;%s"), {source->DisplayName(), aMsg}), TEngineLogLevel::llNormal);
+}
+
+void TNMEAEngine::DoReadingProgress(TObject* Sender, int aSourceID, std::int64_t aMax, std::int64_t aValue) {
+    if (OnReadingProgress)
+        OnReadingProgress(Sender, aSourceID, aMax, aValue);
+}
+
+void TNMEAEngine::DoSentenceReceived(TObject*, int aSourceID, const QString& aSentence,
+                                     TSentenceStates aStates) {
+    TNMEASource* source = fSources->ByID(aSourceID);
+    if (source == nullptr)
+        return;
+    if (!aStates.Contains(TSentenceState::ssDiscarded))
+        source->TrackSentenceType(aSentence);
+    if (aStates.Contains(TSentenceState::ssPushedToQueue))
+        source->TimeOutReset();
+    LogSentenceReceived(
+        aSourceID, Format(QStringLiteral("%s (%s);%s"),
+                          {source->DisplayName(), TSentenceStatesHelper::ToShortString(aStates), aSentence}));
+}
+
+void TNMEAEngine::DoNMEATimeOut(TObject*, int aSourceID) {
+    TNMEASource* source = fSources->ByID(aSourceID);
+    if (source == nullptr)
+        return;
+    const int count = source->TimeOut();
+    Log(Format(QStringLiteral("NMEA timeout: nr %d on %s (%d)"), {count, source->DisplayName(), aSourceID}),
+        TEngineLogLevel::llNormal);
+    if (source->TimedOut() && OnNMEATimeOut) {
+        Log(QStringLiteral("NMEA timeout: reported to user, timeout reset"), TEngineLogLevel::llNormal);
+        OnNMEATimeOut(this, aSourceID);
+        source->TimeOutReset();
+    }
+}
+
+void TNMEAEngine::DoMainQueueStateChange(TObject*) {
+    if (FQueue->GetState() == TNMEADataMessageQueueState::qsReceiving)
+        StateExclude(TEngineState::esMainQueueNotReceiving);
+    else
+        StateInclude(TEngineState::esMainQueueNotReceiving);
+}
+
+void TNMEAEngine::DoMainQueueMetadataChange(TObject* Sender, std::uint32_t QueueSize,
+                                            std::uint32_t EnqueuedCount, std::uint32_t DequeuedCount) {
+    if (OnQueueMetadataChange)
+        OnQueueMetadataChange(Sender, QueueSize, EnqueuedCount, DequeuedCount);
+}
+
+// --- settings ---
+
+void TNMEAEngine::SetLogDetailed(bool Value) {
+    fLogDetailed = Value;
+    FSourceThreads.SetLogDetailed(Value);
+    if (fParser)
+        fParser->SetLogDetailed(Value);
+    if (fLogger)
+        fLogger->SetLogDetailed(Value);
+    if (fStatistics)
+        fStatistics->SetLogDetailed(Value);
+}
+
+TCoGSoGCalculationMode TNMEAEngine::GetCoGSoGCalculationMode() const {
+    return fRWONotifier->GetCoGSoGCalculationMode();
+}
+
+void TNMEAEngine::SetCoGSoGCalculationMode(TCoGSoGCalculationMode Value) {
+    if (Value == fRWONotifier->GetCoGSoGCalculationMode())
+        return;
+    fRWONotifier->SetCoGSoGCalculationMode(Value);
+    Log(QStringLiteral("CoG/SoG calculation mode set to ") + CoGSoGCalculationModeToString(Value),
+        TEngineLogLevel::llNormal);
+}
+
+std::uint32_t TNMEAEngine::GetNativeMotionTimeoutMS() const {
+    return fRWONotifier->GetNativeMotionTimeoutMS();
+}
+
+void TNMEAEngine::SetNativeMotionTimeoutMS(std::uint32_t Value) {
+    if (Value == fRWONotifier->GetNativeMotionTimeoutMS())
+        return;
+    fRWONotifier->SetNativeMotionTimeoutMS(Value);
+    Log(Format(QStringLiteral("Native CoG/SoG timeout set to %d ms"), {Value}), TEngineLogLevel::llNormal);
+}
+
+void TNMEAEngine::SaveSources() {
+    // Sources that were never loaded from a file nor given one are not written anywhere.
+    if (fSourcesFileName.isEmpty() && fSources->Filename().isEmpty())
+        return;
+    try {
+        fSources->SaveToFile(fSourcesFileName);
+    } catch (const std::exception& e) {
+        Log(Format(QStringLiteral("TNMEAEngine.SaveSources - %s"), {ExceptionText(e)}),
+            TEngineLogLevel::llNormal);
+    }
+}
+
+// --- source start and stop ---
+
+TReaderArgs TNMEAEngine::CommonReaderArgs(TNMEASource& aSource) {
+    TReaderArgs args;
+    args.SourceID = aSource.ID();
+    args.ValidateChecksum = aSource.Options().UseChecksumValidation();
+    args.Queue = FQueue.get();
+    args.Filter = FFilter.get();
+    args.OnNotify = [this](TObject* Sender, int id, TReadingThreadState state) {
+        DoReceiveThreadState(Sender, id, state);
+    };
+    args.OnLog = [this](TObject* Sender, int id, const QString& msg) { DoReadingLog(Sender, id, msg); };
+    args.OnSentenceReceived = [this](TObject* Sender, int id, const QString& sentence,
+                                     TSentenceStates states) {
+        DoSentenceReceived(Sender, id, sentence, states);
+    };
+    args.OnProgress = [this](TObject* Sender, int id, std::int64_t max, std::int64_t value) {
+        DoReadingProgress(Sender, id, max, value);
+    };
+    args.OnError = [this](TObject* Sender, int id, const QString& msg, int code) {
+        DoReadingError(Sender, id, msg, code);
+    };
+    args.OnNMEATimeOut = [this](TObject* Sender, int id) { DoNMEATimeOut(Sender, id); };
+    return args;
+}
+
+TReadingThread* TNMEAEngine::ReaderOf(TObject* Sender) const {
+    auto* reader = dynamic_cast<TReadingThread*>(Sender);
+    if (reader == nullptr)
+        return nullptr;
+    for (const auto& owned : fReaders)
+        if (owned.get() == reader)
+            return reader;
+    return nullptr;
+}
+
+std::unique_ptr<TReadingThread> TNMEAEngine::TakeReader(TReadingThread* aThread) {
+    auto it =
+        std::find_if(fReaders.begin(), fReaders.end(), [&](const auto& r) { return r.get() == aThread; });
+    if (it == fReaders.end())
+        return nullptr;
+    std::unique_ptr<TReadingThread> reader = std::move(*it);
+    fReaders.erase(it);
+    return reader;
+}
+
+// The reader of a source that has not been told to end yet (a stopped reader may still be
+// listed until it has finished, next to the one that replaced it).
+static TReadingThread* LiveReaderOf(const TSourceThreads& aThreads, int aSourceID) {
+    for (auto it = aThreads.Items().rbegin(); it != aThreads.Items().rend(); ++it)
+        if ((*it)->GetSourceID() == aSourceID && !(*it)->Terminated())
+            return *it;
+    return nullptr;
+}
+
+TReadingThread* TNMEAEngine::StartSource(TNMEASource* aSource) {
+    if (aSource == nullptr)
+        return nullptr;
+    return StartSourceDirect(aSource);
+}
+
+TReadingThread* TNMEAEngine::StartSourceDirect(TNMEASource* aSource) {
+    if (aSource == nullptr)
+        return nullptr;
+    const QString name = aSource->DisplayName();
+    const int id = aSource->ID();
+    Log(Format(QStringLiteral("TNMEAEngine.StartSource - Starting source '%s' (%d)"), {name, id}),
+        TEngineLogLevel::llNormal);
+
+    bool confirmed = true;
+    bool setsDelivery = false;
+    TNMEASource* navSupplier = nullptr;
+    TNMEASource* aisSupplier = nullptr;
+    if (IsSerial(aSource)) {
+        Log(QStringLiteral("COM delivery selection deferred until reader start"),
+            TEngineLogLevel::llDetailed);
+    } else if (MayOverrideCurrentRWOLinks(aSource, navSupplier, aisSupplier)) {
+        if (navSupplier && aisSupplier)
+            Log(Format(QStringLiteral("Source '%s' can override delivery for NavData and AISData"), {name}),
+                TEngineLogLevel::llDetailed);
+        else if (navSupplier)
+            Log(Format(QStringLiteral("Source '%s' can override delivery for NavData"), {name}),
+                TEngineLogLevel::llDetailed);
+        else if (aisSupplier)
+            Log(Format(QStringLiteral("Source '%s' can override delivery for AISData"), {name}),
+                TEngineLogLevel::llDetailed);
+        if (OnRequestStartConfirmation) {
+            Log(QStringLiteral("Request user confirmation"), TEngineLogLevel::llDetailed);
+            OnRequestStartConfirmation(this, aSource, confirmed);
+        }
+    } else {
+        setsDelivery = true;
+        aSource->Helpers().fDeliversNavigationData = aSource->Options().ForNavigationData();
+        aSource->Helpers().fDeliversAISData = aSource->Options().ForAISData();
+        Log(Format(QStringLiteral("Delivery set to %s"), {aSource->Helpers().AsString()}),
+            TEngineLogLevel::llDetailed);
+    }
+    if (!confirmed) {
+        Log(Format(QStringLiteral("User aborted start of source '%s' (%d)"), {name, id}),
+            TEngineLogLevel::llDetailed);
+        return nullptr;
+    }
+
+    if (aSource->GetIsRunning() || LiveReaderOf(FSourceThreads, id) != nullptr) {
+        StopSource(aSource, true);
+        // Stopping reset the delivery state; the restarted source keeps the roles it was
+        // just given, or it would deliver nothing after a restart.
+        if (setsDelivery) {
+            aSource->Helpers().fDeliversNavigationData = aSource->Options().ForNavigationData();
+            aSource->Helpers().fDeliversAISData = aSource->Options().ForAISData();
+        }
+    }
+
+    const bool offersNav = OffersNav(aSource);
+    if (offersNav)
+        StateInclude(TEngineState::esStartingNAVSource);
+
+    fSources->ClearRestartFlags();
+    if (offersNav && navSupplier && navSupplier != aSource)
+        navSupplier->Helpers().fRestartForNavigationData = true;
+    if (OffersAIS(aSource) && aisSupplier && aisSupplier != aSource)
+        aisSupplier->Helpers().fRestartForAISData = true;
+
+    auto kind = ReaderClasses().find(QString::fromLatin1(aSource->ClassName()));
+    std::unique_ptr<TReadingThread> reader;
+    if (kind != ReaderClasses().end()) {
+        TReaderArgs args = CommonReaderArgs(*aSource);
+        args.NMEATimeOut = kind->second.NoDataTimeOut;
+        try {
+            reader = kind->second.Factory(*aSource, args);
+        } catch (const std::exception& e) {
+            Log(Format(QStringLiteral("TNMEAEngine.StartSource - %s"), {ExceptionText(e)}),
+                TEngineLogLevel::llNormal);
+        }
+    }
+    if (!reader) {
+        Log(Format(QStringLiteral("TNMEAEngine.StartSource - Starting '%s' failed."), {name}),
+            TEngineLogLevel::llNormal);
+        if (offersNav)
+            StateExclude(TEngineState::esStartingNAVSource);
+        return nullptr;
+    }
+
+    TReadingThread* thread = reader.get();
+    thread->SetOnTerminate([this](TObject* Sender) { DoReadingThreadTerminate(Sender); });
+    fReaders.push_back(std::move(reader));
+    FSourceThreads.AddSourceThread(thread);
+    fRWONotifier->ResetSource(id);
+    aSource->SetSentenceTypes(TSentenceTypes{});
+    thread->Start();
+    fSources->SourcesChanged(aSource, TNMEASourceAction::saChange);
+    Log(Format(QStringLiteral("TNMEAEngine.StartSource - Thread for '%s' started. Settings: %s. Options: %s. "
+                              "Delivery: %s."),
+               {name, aSource->SettingsAsString(), aSource->Options().AsString(),
+                aSource->Helpers().AsString()}),
+        TEngineLogLevel::llNormal);
+    return thread;
+}
+
+void TNMEAEngine::StopSource(TNMEASource* aSource, bool aResetDeliveryState) {
+    if (aSource == nullptr)
+        return;
+    const int id = aSource->ID();
+    Log(Format(QStringLiteral("TNMEAEngine.StopSource - %s (%d)"), {aSource->DisplayName(), id}),
+        TEngineLogLevel::llNormal);
+    if (TReadingThread* reader = LiveReaderOf(FSourceThreads, id))
+        StopSourceThread(reader, aSource->DisplayName());
+    fRWONotifier->ResetSource(id);
+    aSource->SetIsRunning(false);
+    if (aResetDeliveryState)
+        ResetDeliveryState(aSource);
+    fSources->SourcesChanged(aSource, TNMEASourceAction::saChange);
+    UpdateStateFromSources();
+    if (OffersNav(aSource))
+        StateExclude(TEngineState::esStartingNAVSource);
+}
+
+void TNMEAEngine::StopSourceThread(TReadingThread* aThread, const QString& aName) {
+    if (aThread == nullptr)
+        return;
+    aThread->Cancel();
+    aThread->Terminate();
+    Log(aName.isEmpty() ? QStringLiteral("Thread stopped")
+                        : Format(QStringLiteral("Thread for '%s' stopped"), {aName}),
+        TEngineLogLevel::llNormal);
+}
+
+void TNMEAEngine::DoReadingThreadTerminate(TObject* Sender) {
+    TReadingThread* reader = ReaderOf(Sender);
+    if (reader == nullptr)
+        return;
+    const int id = reader->GetSourceID();
+    TNMEASource* source = fSources->ByID(id);
+    if (source)
+        Log(Format(QStringLiteral("TNMEAEngine.DoReadingThreadTerminate - %s (%d)"),
+                   {source->DisplayName(), id}),
+            TEngineLogLevel::llNormal);
+    else
+        Log(Format(QStringLiteral("TNMEAEngine.DoReadingThreadTerminate - unknown source (%d)"), {id}),
+            TEngineLogLevel::llNormal);
+    // A reader that ends while a newer one of the same source already runs leaves the
+    // newer one's values and running mark alone.
+    const bool replaced = LiveReaderOf(FSourceThreads, id) != nullptr;
+    if (source && !replaced) {
+        fRWONotifier->ResetSource(id);
+        source->SetIsRunning(false);
+    }
+    UpdateStateFromSources();
+    if (source && OffersNav(source) && !replaced)
+        StateExclude(TEngineState::esStartingNAVSource);
+    auto gate = fGate;
+    QueueToMain([gate, this, reader] { gate->Run([&] { FinalizeReadingThread(reader); }); });
+}
+
+void TNMEAEngine::FinalizeReadingThread(TReadingThread* aThread) {
+    // Only for a reader still listed that has ended: StopSources may have taken it already.
+    if (!FSourceThreads.Contains(aThread) || ReaderOf(aThread) == nullptr || !aThread->Finished())
+        return;
+    const int id = aThread->GetSourceID();
+    FSourceThreads.RemoveSourceThread(aThread);
+    if (OnReceiveThreadState)
+        OnReceiveThreadState(aThread, id, TReadingThreadState::rtsStopped);
+    aThread->DropQueuedCalls();
+    aThread->SetOnTerminate(nullptr);
+    std::unique_ptr<TReadingThread> reader = TakeReader(aThread);
+    reader->WaitFor();
+    reader.reset();
+}
+
+void TNMEAEngine::StopSources() {
+    Log(Format(QStringLiteral("TNMEAEngine.StopSources - stopping %d sources"), {FSourceThreads.Count()}),
+        TEngineLogLevel::llNormal);
+    const std::vector<TReadingThread*> copy = FSourceThreads.Items();
+    for (TReadingThread* reader : copy) {
+        if (TNMEASource* source = fSources->ByID(reader->GetSourceID()))
+            source->SetIsRunning(false);
+        reader->SetOnTerminate(nullptr);
+        StopSourceThread(reader);
+    }
+    for (TReadingThread* reader : copy) {
+        // Taken out of the lists first: while we wait, the event loop runs, and nothing
+        // it runs may reach this reader through the lists any more.
+        FSourceThreads.RemoveSourceThread(reader);
+        std::unique_ptr<TReadingThread> owned = TakeReader(reader);
+        if (!owned)
+            continue;
+        owned->WaitFor();
+        owned->DropQueuedCalls();
+        owned.reset();
+    }
+    StateExclude(TEngineState::esStartingNAVSource);
+    UpdateStateFromSources();
+    Log(QStringLiteral("All source threads stopped"), TEngineLogLevel::llNormal);
+}
+
+bool TNMEAEngine::DeleteSource(TNMEASource* aSource) {
+    if (aSource == nullptr)
+        return false;
+    if (FSourceThreads.ThreadExists(aSource->ID()) || aSource->GetIsCheckingConnectivity()) {
+        Log(Format(QStringLiteral("Delete deferred: source %d is still closing"), {aSource->ID()}),
+            TEngineLogLevel::llNormal);
+        return false;
+    }
+    fSources->DeleteSource(aSource);
+    SaveSources();
+    return true;
+}
+
+void TNMEAEngine::PauseSource(TNMEASource* aSource) {
+    if (aSource == nullptr)
+        return;
+    Log(Format(QStringLiteral("TNMEAEngine.PauseSource - %s (%d)"), {aSource->DisplayName(), aSource->ID()}),
+        TEngineLogLevel::llNormal);
+    aSource->SetIsPausing(true);
+    StopSource(aSource, true);
+}
+
+void TNMEAEngine::PauseSources() {
+    Log(Format(QStringLiteral("TNMEAEngine.PauseSources - pausing %d sources"), {FSourceThreads.Count()}),
+        TEngineLogLevel::llNormal);
+    const std::vector<TReadingThread*> copy = FSourceThreads.Items();
+    for (TReadingThread* reader : copy) {
+        // A reader already told to end belongs to a source that was stopped, not paused.
+        if (reader->Terminated())
+            continue;
+        if (TNMEASource* source = fSources->ByID(reader->GetSourceID()))
+            PauseSource(source);
+    }
+}
+
+void TNMEAEngine::ResumeSource(TNMEASource* aSource) {
+    if (aSource == nullptr || !aSource->GetIsPausing())
+        return;
+    Log(Format(QStringLiteral("TNMEAEngine.ResumeSource - %s (%d)"), {aSource->DisplayName(), aSource->ID()}),
+        TEngineLogLevel::llNormal);
+    aSource->SetIsPausing(false);
+    StartSource(aSource);
+}
+
+void TNMEAEngine::ResumeSources() {
+    Log(Format(QStringLiteral("TNMEAEngine.ResumeSources - resuming %d sources"),
+               {fSources->CountPausedSources()}),
+        TEngineLogLevel::llNormal);
+    for (int i = 0; i < fSources->Count(); ++i)
+        ResumeSource(fSources->Items(i));
+}
+
+std::vector<TNMEASource*> TNMEAEngine::AutoStartSources() {
+    std::vector<TNMEASource*> failed;
+    Log(Format(QStringLiteral("TNMEAEngine.AutoStartSources - Starting %d sources"),
+               {fSources->CountAutostartSources()}),
+        TEngineLogLevel::llNormal);
+    std::vector<TNMEASource*> candidates;
+    for (int i = 0; i < fSources->Count(); ++i)
+        candidates.push_back(fSources->Items(i));
+    for (TNMEASource* source : candidates) {
+        if (!source->Options().StartWithApp() || source->GetIsRunning())
+            continue;
+        if (OnAutoStart)
+            OnAutoStart(this, source);
+        if (StartSource(source) != nullptr) {
+            Log(QStringLiteral("Start requested: ") + source->DisplayName(), TEngineLogLevel::llNormal);
+        } else {
+            Log(Format(QStringLiteral("TNMEAEngine.AutoStartSources - Could not start '%s'."),
+                       {source->DisplayName()}),
+                TEngineLogLevel::llNormal);
+            failed.push_back(source);
+        }
+    }
+    return failed;
+}
+
+// --- navigation and AIS suppliers ---
+
+bool MayOverrideCurrentRWOLinks(TNMEASource* aSource, TNMEASource*& aSource_NavData,
+                                TNMEASource*& aSource_AISData) {
+    aSource_NavData = nullptr;
+    aSource_AISData = nullptr;
+    if (aSource == nullptr || !aSource->Options().GetCanLinkToRWO() || NMEAEngine == nullptr)
+        return false;
+    aSource_NavData = NMEAEngine->Sources()->DeliversNavigationData();
+    aSource_AISData = NMEAEngine->Sources()->DeliversAISData();
+    return (OffersNav(aSource) && aSource_NavData != nullptr && aSource_NavData != aSource) ||
+           (OffersAIS(aSource) && aSource_AISData != nullptr && aSource_AISData != aSource);
+}
+
+bool TNMEAEngine::SelectNavigationSource(int aSourceID) {
+    if (aSourceID < 0) {
+        fSources->SetSourceDeliveringNavigationData(nullptr);
+        UpdateStateFromSources();
+        return true;
+    }
+    TNMEASource* source = fSources->ByID(aSourceID);
+    if (source == nullptr || !source->GetIsRunning() || !OffersNav(source))
+        return false;
+    // A serial source can be chosen only once its port's session is confirmed, which the
+    // serial half decides; until it tracks sessions, serial sources are refused here.
+    if (IsSerial(source))
+        return false;
+    Log(Format(QStringLiteral("Navigation supplier selected: source=%d"), {aSourceID}),
+        TEngineLogLevel::llNormal);
+    fSources->SetSourceDeliveringNavigationData(source);
+    UpdateStateFromSources();
+    return true;
+}
+
+bool TNMEAEngine::SelectAISSource(int aSourceID) {
+    if (aSourceID < 0) {
+        fSources->SetSourceDeliveringAISData(nullptr);
+        UpdateStateFromSources();
+        return true;
+    }
+    TNMEASource* source = fSources->ByID(aSourceID);
+    if (source == nullptr || !source->GetIsRunning() || !OffersAIS(source))
+        return false;
+    fSources->SetSourceDeliveringAISData(source);
+    Log(Format(QStringLiteral("AIS supplier selected: source=%d"), {aSourceID}), TEngineLogLevel::llNormal);
+    UpdateStateFromSources();
+    return true;
+}
+
+void TNMEAEngine::EnsureDataSuppliers() {
+    TNMEASource* nav = fSources->ByID(fSources->PreferredNavigationSourceID());
+    SelectNavigationSource(nav && nav->GetIsRunning() && OffersNav(nav) ? nav->ID() : -1);
+    TNMEASource* ais = fSources->ByID(fSources->PreferredAISSourceID());
+    SelectAISSource(ais && ais->GetIsRunning() && OffersAIS(ais) ? ais->ID() : -1);
+}
+
+bool TNMEAEngine::ResolveDataSupplierPreferences(bool& aNeedsUserChoice) {
+    aNeedsUserChoice = false;
+    bool result = true;
+    bool stored = false;
+    int navCount = 0, aisCount = 0;
+    TNMEASource* lastNav = nullptr;
+    TNMEASource* lastAIS = nullptr;
+    for (int i = 0; i < fSources->Count(); ++i) {
+        TNMEASource* s = fSources->Items(i);
+        if (!s->GetIsRunning())
+            continue;
+        if (OffersNav(s)) {
+            ++navCount;
+            lastNav = s;
+        }
+        if (OffersAIS(s)) {
+            ++aisCount;
+            lastAIS = s;
+        }
+    }
+
+    const int prefNav = fSources->PreferredNavigationSourceID();
+    TNMEASource* nav = prefNav >= 0 ? fSources->ByID(prefNav) : nullptr;
+    if (nav && nav->GetIsRunning() && OffersNav(nav)) {
+        result = SelectNavigationSource(nav->ID());
+    } else if (prefNav >= 0) {
+        result = SelectNavigationSource(-1);
+        aNeedsUserChoice = navCount > 0;
+    } else if (navCount == 0) {
+        result = SelectNavigationSource(-1);
+    } else if (navCount == 1) {
+        if (SelectNavigationSource(lastNav->ID())) {
+            fSources->SetPreferredNavigationSourceID(lastNav->ID());
+            stored = true;
+        } else {
+            result = false;
+        }
+    } else {
+        result = SelectNavigationSource(-1);
+        aNeedsUserChoice = true;
+    }
+
+    const int prefAIS = fSources->PreferredAISSourceID();
+    TNMEASource* ais = prefAIS >= 0 ? fSources->ByID(prefAIS) : nullptr;
+    if (ais && ais->GetIsRunning() && OffersAIS(ais)) {
+        result = SelectAISSource(ais->ID()) && result;
+    } else if (prefAIS >= 0) {
+        result = SelectAISSource(-1) && result;
+        if (aisCount > 0)
+            aNeedsUserChoice = true;
+    } else if (aisCount == 0) {
+        result = SelectAISSource(-1) && result;
+    } else if (aisCount == 1) {
+        if (SelectAISSource(lastAIS->ID())) {
+            fSources->SetPreferredAISSourceID(lastAIS->ID());
+            stored = true;
+        } else {
+            result = false;
+        }
+    } else {
+        result = SelectAISSource(-1) && result;
+        aNeedsUserChoice = true;
+    }
+
+    if (stored) {
+        SaveSources();
+        Log(Format(QStringLiteral("Data supplier preference saved: navigation=%d ais=%d"),
+                   {fSources->PreferredNavigationSourceID(), fSources->PreferredAISSourceID()}),
+            TEngineLogLevel::llNormal);
+    }
+    return result;
+}
+
+void TNMEAEngine::ResetDeliveryState(TNMEASource* aSource) {
+    if (aSource == nullptr)
+        return;
+    auto& helpers = aSource->Helpers();
+    helpers.fDeliversNavigationData = false;
+    helpers.fDeliversAISData = false;
+    helpers.fRestartForNavigationData = false;
+    helpers.fRestartForAISData = false;
+    std::vector<TNMEASource*> others;
+    for (int i = 0; i < fSources->Count(); ++i)
+        if (fSources->Items(i) != aSource)
+            others.push_back(fSources->Items(i));
+    for (TNMEASource* other : others) {
+        if (other->Helpers().fRestartForNavigationData) {
+            other->Helpers().fRestartForNavigationData = false;
+            fSources->SetSourceDeliveringNavigationData(other);
+            if (!other->GetIsRunning())
+                StartSource(other);
+        }
+        if (other->Helpers().fRestartForAISData) {
+            other->Helpers().fRestartForAISData = false;
+            fSources->SetSourceDeliveringAISData(other);
+            if (!other->GetIsRunning())
+                StartSource(other);
+        }
+    }
+}

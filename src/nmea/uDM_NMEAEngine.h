@@ -1,0 +1,212 @@
+#pragma once
+
+#include "uLogTypes.h"
+#include "uMessageDistributor.h"
+#include "uNMEAConsumer.h"
+#include "uNMEAConsumer_Parser.h"
+#include "uNMEADataMessageQueue.h"
+#include "uObject.h"
+#include "uRWONotifier.h"
+#include "uRWOSubscriptionManager.h"
+#include "uReadingThread.h"
+#include "uSet.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class TNMEAFilter;
+class TNMEASource;
+class TNMEASources;
+
+enum class TEngineState : std::uint8_t {
+    esStartingNAVSource = 0,
+    esMainQueueNotReceiving = 1,
+    esNoSourcesActive = 2,
+    esNoNavigationSourceActive = 3
+};
+using TEngineStates = TSet<TEngineState, std::uint8_t>;
+
+class TNMEAEngine;
+
+using TEngineLogEvent = std::function<void(TObject* Sender, const QString& aMsg)>;
+using TEngineNotifyEvent = std::function<void(TObject* Sender)>;
+using TLogSentenceReceivedEvent = std::function<void(TObject* Sender, int aSourceID, const QString& aMsg)>;
+using TEngineReadingErrorEvent =
+    std::function<void(TObject* Sender, int aSourceID, const QString& aErrorMsg, int aErrorCode)>;
+using TEngineTimeOutEvent = std::function<void(TObject* Sender, int aSourceID)>;
+using TConfirmationEvent = std::function<void(TObject* Sender, TNMEASource* aSource, bool& Confirmed)>;
+using TSourceEvent = std::function<void(TObject* Sender, TNMEASource* aSource)>;
+
+// What every reader gets, whatever its kind.
+struct TReaderArgs {
+    int SourceID = -1;
+    bool ValidateChecksum = false;
+    TNMEADataMessageQueue* Queue = nullptr;
+    TNMEAFilter* Filter = nullptr;
+    std::uint32_t NMEATimeOut = 0;
+    TReadingThreadStateEvent OnNotify;
+    TReadingLogEvent OnLog;
+    TSentenceReceivedEvent OnSentenceReceived;
+    TReadingProgressEvent OnProgress;
+    TReadingErrorEvent OnError;
+    TReadingTimeOutEvent OnNMEATimeOut;
+    std::uint64_t Generation = 0;
+};
+
+// Creates the reader of one source kind. Each kind registers its reader under the class
+// name of its source, with the kind's no-data time-out (0: none).
+using TReaderFactory =
+    std::function<std::unique_ptr<TReadingThread>(TNMEASource& aSource, const TReaderArgs& aArgs)>;
+
+// The boat-data engine: owns the main queue, the filter, the distributor, the parser
+// consumer, the running readers, the value notifier and the subscriptions. Everything but
+// the threads it owns runs on the main thread; readers, the queue and the consumers reach
+// it only through queued calls, and it never waits for a thread that waits for the main
+// thread.
+class TNMEAEngine : public TObject {
+public:
+    TNMEAEngine();
+    ~TNMEAEngine() override;
+    TNMEAEngine(const TNMEAEngine&) = delete;
+    TNMEAEngine& operator=(const TNMEAEngine&) = delete;
+
+    static void RegisterReaderClass(const QString& aSourceClassName, std::uint32_t aNoDataTimeOut,
+                                    TReaderFactory aFactory);
+
+    TEngineStates States() const { return fStates; }
+    TNMEADataMessageQueue* Queue() const { return FQueue.get(); }
+    TNMEAFilter* Filter() const { return FFilter.get(); }
+    TSourceThreads& SourceThreads() { return FSourceThreads; }
+    TNMEASources* Sources() const { return fSources.get(); }
+    TNMEAConsumer_Parser* Parser() const { return fParser.get(); }
+    TNMEAConsumer* Logger() const { return fLogger.get(); }
+    TNMEAConsumer* Statistics() const { return fStatistics.get(); }
+    TRWOSubscriptionManager* RWOSubscriptionManager() const { return fRWOSubscriptionManager.get(); }
+    TRWONotifier* RWONotifier() const { return fRWONotifier.get(); }
+
+    void Stop();
+    void StopDistributor();
+    void SubscribeConsumer(TNMEAConsumer* AConsumer);
+    void UnsubscribeConsumer(TNMEAConsumer* AConsumer);
+    void UnsubscribeAllConsumers();
+    void StopLogger();
+    void StopStatistics();
+    int SubscribedConsumerCount() const;
+
+    void Log(const QString& aMsg, TEngineLogLevel aLogLevel);
+    void LogSentenceReceived(int aSourceID, const QString& aMsg);
+    void DoLog(TObject* Sender, const QString& aMsg);
+
+    // Handlers of the readers, the queue and the parser (main thread).
+    void DoParsed(TObject* Sender, const TParsedData* aParsedData);
+    void DoReceiveThreadState(TObject* Sender, int aSourceID, TReadingThreadState aState);
+    void DoReadingError(TObject* Sender, int aSourceID, const QString& aErrorMsg, int aErrorCode);
+    void DoReadingLog(TObject* Sender, int aSourceID, const QString& aMsg);
+    void DoReadingProgress(TObject* Sender, int aSourceID, std::int64_t aMax, std::int64_t aValue);
+    void DoSentenceReceived(TObject* Sender, int aSourceID, const QString& aSentence,
+                            TSentenceStates aStates);
+    void DoNMEATimeOut(TObject* Sender, int aSourceID);
+    void DoMainQueueStateChange(TObject* Sender);
+    void DoMainQueueMetadataChange(TObject* Sender, std::uint32_t QueueSize, std::uint32_t EnqueuedCount,
+                                   std::uint32_t DequeuedCount);
+
+    void StateInclude(TEngineState aState);
+    void StateExclude(TEngineState aState);
+    void UpdateStateFromSources();
+
+    bool GetLogDetailed() const { return fLogDetailed; }
+    void SetLogDetailed(bool Value);
+    TCoGSoGCalculationMode GetCoGSoGCalculationMode() const;
+    void SetCoGSoGCalculationMode(TCoGSoGCalculationMode Value);
+    std::uint32_t GetNativeMotionTimeoutMS() const;
+    void SetNativeMotionTimeoutMS(std::uint32_t Value);
+    double GetFilePlaybackSpeed() const { return fFilePlaybackSpeed; }
+    void SetFilePlaybackSpeed(double Value) { fFilePlaybackSpeed = Value; }
+
+    // Source start and stop.
+    TReadingThread* StartSource(TNMEASource* aSource);
+    TReadingThread* StartSourceDirect(TNMEASource* aSource);
+    void StopSource(TNMEASource* aSource, bool aResetDeliveryState);
+    void StopSourceThread(TReadingThread* aThread, const QString& aName = QString());
+    void StopSources();
+    bool DeleteSource(TNMEASource* aSource);
+    void PauseSource(TNMEASource* aSource);
+    void PauseSources();
+    void ResumeSource(TNMEASource* aSource);
+    void ResumeSources();
+    void DoReadingThreadTerminate(TObject* Sender);
+    void FinalizeReadingThread(TReadingThread* aThread);
+    std::vector<TNMEASource*> AutoStartSources();
+
+    // Navigation and AIS suppliers.
+    bool SelectNavigationSource(int aSourceID);
+    bool SelectAISSource(int aSourceID);
+    void EnsureDataSuppliers();
+    bool ResolveDataSupplierPreferences(bool& aNeedsUserChoice);
+    void ResetDeliveryState(TNMEASource* aSource);
+
+    // Where the source profiles are saved ("SourceProfiles.json" in the program's folder
+    // unless the owner loaded them from elsewhere).
+    QString GetSourcesFileName() const { return fSourcesFileName; }
+    void SetSourcesFileName(const QString& aValue) { fSourcesFileName = aValue; }
+
+    // Events, raised on the main thread.
+    TEngineLogEvent OnLog;
+    TEngineNotifyEvent OnStateChange;
+    TReadingThreadStateEvent OnReceiveThreadState;
+    TQueueMetadataEvent OnQueueMetadataChange;
+    TLogSentenceReceivedEvent OnLogSentenceReceived;
+    TReadingProgressEvent OnReadingProgress;
+    TEngineReadingErrorEvent OnReadingError;
+    TEngineTimeOutEvent OnNMEATimeOut;
+    TConfirmationEvent OnRequestStartConfirmation;
+    TSourceEvent OnAutoStart;
+
+private:
+    struct TReaderClass {
+        std::uint32_t NoDataTimeOut = 0;
+        TReaderFactory Factory;
+    };
+    static std::map<QString, TReaderClass>& ReaderClasses();
+
+    TReaderArgs CommonReaderArgs(TNMEASource& aSource);
+    TReadingThread* ReaderOf(TObject* Sender) const;
+    std::unique_ptr<TReadingThread> TakeReader(TReadingThread* aThread);
+    void SaveSources();
+
+    TEngineStates fStates{TEngineState::esMainQueueNotReceiving, TEngineState::esNoSourcesActive,
+                          TEngineState::esNoNavigationSourceActive};
+    std::unique_ptr<TNMEADataMessageQueue> FQueue;
+    std::unique_ptr<TNMEAFilter> FFilter;
+    TSourceThreads FSourceThreads;
+    // The readers the engine owns; FSourceThreads lists those that still run.
+    std::vector<std::unique_ptr<TReadingThread>> fReaders;
+    std::unique_ptr<TNMEASources> fSources;
+    std::unique_ptr<TMessageDistributor> FDistributor;
+    TNMEAConsumers fSubscribedConsumers;
+    std::unique_ptr<TNMEAConsumer_Parser> fParser;
+    std::unique_ptr<TNMEAConsumer> fLogger;
+    std::unique_ptr<TNMEAConsumer> fStatistics;
+    std::unique_ptr<TRWOSubscriptionManager> fRWOSubscriptionManager;
+    std::unique_ptr<TRWONotifier> fRWONotifier;
+    mutable std::mutex FConsumersLock;
+    double fFilePlaybackSpeed = 1.0;
+    bool fLogDetailed = false;
+    QString fSourcesFileName;
+    // Closed on destruction: calls this engine queued to itself are then dropped.
+    std::shared_ptr<TCallGate> fGate = std::make_shared<TCallGate>();
+};
+
+// The program's one engine (set by its owner); MayOverrideCurrentRWOLinks reaches it here.
+extern TNMEAEngine* NMEAEngine;
+
+// Would starting aSource take the navigation or AIS role from another source? The current
+// suppliers come back in the two outputs.
+bool MayOverrideCurrentRWOLinks(TNMEASource* aSource, TNMEASource*& aSource_NavData,
+                                TNMEASource*& aSource_AISData);
