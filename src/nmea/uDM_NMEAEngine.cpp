@@ -270,7 +270,11 @@ void TNMEAEngine::DoParsed(TObject*, const TParsedData* aParsedData) {
 
 void TNMEAEngine::DoReceiveThreadState(TObject* Sender, int aSourceID, TReadingThreadState aState) {
     TNMEASource* source = fSources->ByID(aSourceID);
-    if (source != nullptr) {
+    // A reader the engine has stopped already counts as stopped: its late reports must not
+    // mark the source running again, nor stop the reader that replaced it.
+    TReadingThread* reader = ReaderOf(Sender);
+    const bool stoppedByEngine = reader != nullptr && reader->Cancelled();
+    if (source != nullptr && !stoppedByEngine) {
         source->SetIsRunning(aState == TReadingThreadState::rtsStarted);
         if (IsSerial(source))
             EnsureDataSuppliers();

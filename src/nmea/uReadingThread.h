@@ -85,6 +85,8 @@ public:
     bool WaitForFinished(std::chrono::milliseconds aTimeout);
 
     void Cancel();
+    // Whether Cancel was called: the owner stopped this reader.
+    bool Cancelled() const { return fCancelFlag.load(); }
     void Terminate();
     bool Terminated() const { return fTerminated.load(); }
 

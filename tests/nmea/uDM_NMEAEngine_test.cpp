@@ -409,3 +409,26 @@ TEST(NMEAEngine, StartStopPauseResumeDeleteUnderLoadFromFourReaders) {
     // Stopping everything again and destroying the engine is quiet.
     rig.Engine->StopSources();
 }
+
+// Starting a running source stops its reader first; the old reader's late reports must
+// not mark the source stopped while the new one runs, and it keeps its delivery roles.
+TEST(NMEAEngine, StartingARunningSourceReplacesItsReader) {
+    TEngineRig rig;
+    auto* s = rig.AddSource("Again", {}, true, true);
+    TReadingThread* first = rig.Engine->StartSource(s);
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(rig.WaitRunning(s));
+    TReadingThread* second = rig.Engine->StartSource(s);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first, second);
+    ASSERT_TRUE(WaitFor([&] { return rig.Engine->SourceThreads().Count() == 1; }));
+    EXPECT_EQ(rig.Engine->SourceThreads()[0], second);
+    ASSERT_TRUE(rig.WaitRunning(s));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(s->GetIsRunning());
+    EXPECT_TRUE(s->Helpers().fDeliversNavigationData);
+    EXPECT_TRUE(s->Helpers().fDeliversAISData);
+    rig.Engine->StopSource(s, true);
+    ASSERT_TRUE(rig.WaitNoReaders());
+    EXPECT_FALSE(s->GetIsRunning());
+}
