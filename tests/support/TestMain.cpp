@@ -3,6 +3,16 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_THREAD__)
+// Qt is not built with the thread sanitiser and locks with futexes it cannot see, so the
+// memory Qt allocates and frees for its own event queue (posted from several threads)
+// looks unordered. Only the allocation calls made inside Qt are ignored; every access our
+// own code makes, also inside Qt's callbacks, is still checked.
+extern "C" const char* __tsan_default_suppressions() {
+    return "called_from_lib:libQt6Core.so.6\n";
+}
+#endif
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
