@@ -1,6 +1,6 @@
 // Sentences per second from four reader threads through the main queue, the distributor,
 // the parser consumer and the main thread's notifier to a subscriber. The readers replay
-// RMC sentences with their 10 ms pause between passes switched off, so what is measured
+// text sentences with their 10 ms pause between passes switched off, so what is measured
 // is what the pipeline behind them can carry.
 #include "../tests/nmea/ReplayReader.h"
 #include "uDM_NMEAEngine.h"
@@ -33,14 +33,12 @@ public:
     std::int64_t Count = 0;
 };
 
-QStringList Fixes(int aSource) {
+// Text sentences with a different text each: every one is published (any source may send
+// them), so every sentence a reader takes reaches the subscriber.
+QStringList Lines(int aSource) {
     QStringList lines;
-    for (int i = 0; i < 100; ++i) {
-        const QString body = QStringLiteral("$GPRMC,12%1.00,A,52%2.%3,N,004%4.0000,E,6.0,45.0,010624,,")
-                                 .arg(i % 60, 4, 10, QChar(u'0'))
-                                 .arg(aSource + 10, 2, 10, QChar(u'0'))
-                                 .arg(i, 4, 10, QChar(u'0'))
-                                 .arg(aSource + 10, 2, 10, QChar(u'0'));
+    for (int i = 0; i < 1000; ++i) {
+        const QString body = QStringLiteral("$GPTXT,01,01,02,reader %1 line %2").arg(aSource).arg(i);
         lines << body + QStringLiteral("*%1").arg(CalculateChecksum(body), 2, 16, QChar(u'0')).toUpper();
     }
     return lines;
@@ -64,21 +62,18 @@ static void BM_EngineReaderToSubscriber_FourReaders(benchmark::State& state) {
         TNMEAEngine engine;
         NMEAEngine = &engine;
         auto counter = std::make_shared<TCounter>();
-        engine.RWOSubscriptionManager()->Subscribe(QStringLiteral("position"), counter);
+        engine.RWOSubscriptionManager()->Subscribe(QStringLiteral("message"), counter);
+        engine.Filter()->AddSentences({TSentenceType::stTXT});
         std::vector<TNMEASource*> sources;
         for (int i = 0; i < 4; ++i) {
             auto s = std::make_unique<TNMEASource_Replay>();
-            s->Lines = Fixes(i);
-            // Every reader supplies navigation data so that each of its fixes is published.
-            s->Options().SetForNavigationData(true);
+            s->Lines = Lines(i);
             s->Options().SetUseChecksumValidation(true);
             sources.push_back(s.get());
             engine.Sources()->Add(std::move(s));
         }
-        for (auto* s : sources) {
+        for (auto* s : sources)
             engine.StartSource(s);
-            s->Helpers().fDeliversNavigationData = true;
-        }
         while (counter->Count < perRound)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         total += counter->Count;

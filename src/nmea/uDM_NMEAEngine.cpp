@@ -50,10 +50,6 @@ TNMEAEngine::TNMEAEngine() {
 
     FQueue = std::make_unique<TNMEADataMessageQueue>(1000, 100, 100);
     FQueue->SetOnStateChange([this](TObject* Sender) { DoMainQueueStateChange(Sender); });
-    FQueue->SetOnMetadataChange(
-        [this](TObject* Sender, std::uint32_t size, std::uint32_t in, std::uint32_t out) {
-            DoMainQueueMetadataChange(Sender, size, in, out);
-        });
 
     FFilter = std::make_unique<TNMEAFilter>();
     FFilter->SetEnabled(true);
@@ -263,9 +259,10 @@ void TNMEAEngine::DoParsed(TObject*, const TParsedData* aParsedData) {
     types.Include(aParsedData->SentenceType());
     source->SetSentenceTypes(types);
     fRWONotifier->ProcessParsedData(aParsedData);
-    Log(Format(QStringLiteral("Parsed %s for source '%s'"),
-               {TSentenceTypeHelper::ToString(aParsedData->SentenceType()), source->DisplayName()}),
-        TEngineLogLevel::llDetailed);
+    if (fLogDetailed)
+        Log(Format(QStringLiteral("Parsed %s for source '%s'"),
+                   {TSentenceTypeHelper::ToString(aParsedData->SentenceType()), source->DisplayName()}),
+            TEngineLogLevel::llDetailed);
 }
 
 void TNMEAEngine::DoReceiveThreadState(TObject* Sender, int aSourceID, TReadingThreadState aState) {
@@ -315,6 +312,8 @@ void TNMEAEngine::DoSentenceReceived(TObject*, int aSourceID, const QString& aSe
         source->TrackSentenceType(aSentence);
     if (aStates.Contains(TSentenceState::ssPushedToQueue))
         source->TimeOutReset();
+    if (!OnLogSentenceReceived)
+        return; // the text is made only for a listener: this runs for every sentence
     LogSentenceReceived(
         aSourceID, Format(QStringLiteral("%s (%s);%s"),
                           {source->DisplayName(), TSentenceStatesHelper::ToShortString(aStates), aSentence}));
@@ -343,8 +342,19 @@ void TNMEAEngine::DoMainQueueStateChange(TObject*) {
 
 void TNMEAEngine::DoMainQueueMetadataChange(TObject* Sender, std::uint32_t QueueSize,
                                             std::uint32_t EnqueuedCount, std::uint32_t DequeuedCount) {
-    if (OnQueueMetadataChange)
-        OnQueueMetadataChange(Sender, QueueSize, EnqueuedCount, DequeuedCount);
+    if (fOnQueueMetadataChange)
+        fOnQueueMetadataChange(Sender, QueueSize, EnqueuedCount, DequeuedCount);
+}
+
+void TNMEAEngine::SetOnQueueMetadataChange(TQueueMetadataEvent aHandler) {
+    fOnQueueMetadataChange = std::move(aHandler);
+    if (fOnQueueMetadataChange)
+        FQueue->SetOnMetadataChange(
+            [this](TObject* Sender, std::uint32_t size, std::uint32_t in, std::uint32_t out) {
+                DoMainQueueMetadataChange(Sender, size, in, out);
+            });
+    else
+        FQueue->SetOnMetadataChange(nullptr);
 }
 
 // --- settings ---

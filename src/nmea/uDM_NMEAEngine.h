@@ -156,11 +156,15 @@ public:
     QString GetSourcesFileName() const { return fSourcesFileName; }
     void SetSourcesFileName(const QString& aValue) { fSourcesFileName = aValue; }
 
+    // Raised for every metadata change of the main queue. The queue reports its changes
+    // (two per sentence) to the main thread only while someone listens here.
+    TQueueMetadataEvent GetOnQueueMetadataChange() const { return fOnQueueMetadataChange; }
+    void SetOnQueueMetadataChange(TQueueMetadataEvent aHandler);
+
     // Events, raised on the main thread.
     TEngineLogEvent OnLog;
     TEngineNotifyEvent OnStateChange;
     TReadingThreadStateEvent OnReceiveThreadState;
-    TQueueMetadataEvent OnQueueMetadataChange;
     TLogSentenceReceivedEvent OnLogSentenceReceived;
     TReadingProgressEvent OnReadingProgress;
     TEngineReadingErrorEvent OnReadingError;
@@ -199,6 +203,7 @@ private:
     double fFilePlaybackSpeed = 1.0;
     bool fLogDetailed = false;
     QString fSourcesFileName;
+    TQueueMetadataEvent fOnQueueMetadataChange;
     // Closed on destruction: calls this engine queued to itself are then dropped.
     std::shared_ptr<TCallGate> fGate = std::make_shared<TCallGate>();
 };

@@ -211,19 +211,40 @@ void TReadingThread::Log(const QString& aMsg, TEngineLogLevel aLogLevel) {
 }
 
 void TReadingThread::LogSentence(const QString& aSentence, TSentenceStates aStates) {
-    TSentenceReceivedEvent handler = GetOnSentenceReceived();
+    if (!GetOnSentenceReceived())
+        return;
+    // Reports wait in a list of their own; one queued call hands over all that have come
+    // by the time it runs, in order. At full speed that is one call for many sentences
+    // instead of one each, which the main thread's event loop would not keep up with.
+    bool first;
+    {
+        std::lock_guard guard(fReportLock);
+        first = fPendingReports.empty();
+        fPendingReports.push_back(TSentenceReport{aSentence, aStates});
+    }
+    if (first)
+        QueueCall([this] { DeliverSentenceReports(); });
+}
+
+void TReadingThread::DeliverSentenceReports() {
+    std::vector<TSentenceReport> reports;
+    {
+        std::lock_guard guard(fReportLock);
+        reports.swap(fPendingReports);
+    }
+    const TSentenceReceivedEvent handler = GetOnSentenceReceived();
     if (!handler)
         return;
     const int id = GetSourceID();
-    QueueCall([this, handler, id, aSentence, aStates] {
+    for (const auto& report : reports) {
         try {
-            handler(this, id, aSentence, aStates);
+            handler(this, id, report.Sentence, report.States);
         } catch (const std::exception& e) {
             Log(Format(QStringLiteral("Error: %s.LogSentence - %s"),
                        {QString::fromLatin1(ClassName()), ExceptionMessage(e)}),
                 TEngineLogLevel::llNormal);
         }
-    });
+    }
 }
 
 void TReadingThread::Notify(TReadingThreadState aState) {

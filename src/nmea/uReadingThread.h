@@ -170,6 +170,7 @@ protected:
 private:
     void Execute();
     void RunBody();
+    void DeliverSentenceReports();
     // Runs aCall on the main thread (at once when already there) unless the
     // reader is gone.
     void QueueCall(std::function<void()> aCall);
@@ -196,6 +197,13 @@ private:
     TReadingErrorEvent FOnError;
     TReadingTimeOutEvent fOnNMEATimeOut;
     TReadingTerminateEvent fOnTerminate;
+
+    struct TSentenceReport {
+        QString Sentence;
+        TSentenceStates States;
+    };
+    std::mutex fReportLock;
+    std::vector<TSentenceReport> fPendingReports;
 
     bool fDone = false;
     bool fValidateChecksum;
