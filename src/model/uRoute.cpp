@@ -157,7 +157,16 @@ void TRoute::LoadFromFile(bool aWithBody) {
         QFile file(name);
         if (!file.open(QIODevice::ReadOnly))
             throw EQuillError(file.errorString());
-        LoadFromStream(&file, aWithBody, version);
+        if (!aWithBody) {
+            LoadFromStream(&file, false, version); // the header is a few hundred bytes
+        } else {
+            // A body is parsed from memory: its many small reads cost more from the file.
+            QByteArray bytes = file.readAll();
+            file.close();
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::ReadOnly);
+            LoadFromStream(&buffer, true, version);
+        }
     } catch (const std::exception& e) {
         const QString message = dynamic_cast<const EQuillError*>(&e)
                                     ? static_cast<const EQuillError&>(e).Message()
