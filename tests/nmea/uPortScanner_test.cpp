@@ -17,7 +17,7 @@
 namespace {
 
 QByteArray WithChecksum(const QString& aBody) {
-    return (aBody + "*" + QString("%1").arg(CalculateChecksum(aBody.mid(1)), 2, 16, QChar('0')).toUpper() +
+    return (aBody + "*" + QString("%1").arg(CalculateChecksum(aBody), 2, 16, QChar('0')).toUpper() +
             "\r\n")
         .toLatin1();
 }
