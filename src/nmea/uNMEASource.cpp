@@ -1,5 +1,7 @@
 #include "uNMEASource.h"
 
+#include "uNMEASource_COM.h"
+
 #include "uLogging.h"
 #include "uMainThread.h"
 #include "uNMEADataMessageQueue.h"
@@ -42,6 +44,7 @@ std::mutex gRegistryLock;
 std::map<QString, TNMEASourceClass>& Registry() {
     static std::map<QString, TNMEASourceClass> registry = [] {
         std::map<QString, TNMEASourceClass> r;
+        r["TNMEASource_COM"] = [] { return std::make_unique<TNMEASource_COM>(); };
         r["TNMEASource_TCP"] = [] { return std::make_unique<TNMEASource_TCP>(); };
         r["TNMEASource_File"] = [] { return std::make_unique<TNMEASource_File>(); };
         r["TNMEASource_Manual"] = [] { return std::make_unique<TNMEASource_Manual>(); };

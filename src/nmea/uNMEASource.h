@@ -2,6 +2,7 @@
 
 #include "uJSONUtils.h"
 #include "uNMEADataMessageQueue.h"
+#include "uNMEASource_COM_Types.h"
 #include "uObject.h"
 #include "uSentenceTypes.h"
 #include "uSet.h"
@@ -74,8 +75,8 @@ enum class TConnectivityDiagCode {
     cdcTCPNoNMEA
 };
 
-// Kinds of serial devices, for their default display names.
-enum class TDeviceType { dtUndetermined, dtInvalid, dtGPS, dtGPSAIS, dtAIS, dtMeteo };
+// Kinds of serial devices (TDeviceType, with the serial port types), for their default
+// display names.
 constexpr int DeviceTypeCount = 6;
 
 class INMEASourceObserver {

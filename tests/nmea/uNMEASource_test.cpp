@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "uNMEASource.h"
 #include "uNMEASourceKinds.h"
+#include "uNMEASource_COM.h"
 #include "uNMEASource_Track.h"
 
 #include <gtest/gtest.h>
@@ -103,15 +104,17 @@ TEST(NMEASources, EntriesOfTheFile) {
         "usechecksumvalidation":true,"preferredaissourceid":3})");
     TNMEASources list;
     list.LoadFromFile(file);
-    ASSERT_EQ(list.Count(), 3);
+    ASSERT_EQ(list.Count(), 4);
     EXPECT_EQ(list.Items(0)->DisplayName(), "A");
     EXPECT_EQ(list.Items(0)->ID(), 3);
     EXPECT_EQ(list.Items(1)->DisplayName(), "B");
     EXPECT_EQ(list.Items(1)->ID(), 0); // its id was taken: the smallest free one
     EXPECT_FALSE(list.Items(1)->Options().StartWithApp());
     EXPECT_EQ(dynamic_cast<TNMEASource_Manual*>(list.Items(1))->fDelay, 500);
-    EXPECT_TRUE(list.Items(2)->DisplayName().isEmpty()); // a missing string is empty
-    EXPECT_EQ(dynamic_cast<TNMEASource_TCP*>(list.Items(2))->fPort, 0);
+    EXPECT_EQ(list.Items(2)->SettingsAsString(),
+              "COM=ttyUSB0; Baud=4800; Parity=default; Databits=default; Stopbits=default");
+    EXPECT_TRUE(list.Items(3)->DisplayName().isEmpty()); // a missing string is empty
+    EXPECT_EQ(dynamic_cast<TNMEASource_TCP*>(list.Items(3))->fPort, 0);
     EXPECT_TRUE(list.UseChecksumValidation());
     EXPECT_EQ(list.PreferredAISSourceID(), 3);
 
@@ -120,8 +123,8 @@ TEST(NMEASources, EntriesOfTheFile) {
     list.SaveToFile();
     const TJSONValue saved = ParseFile(dir, "SourceProfiles.json");
     ASSERT_EQ(saved["sources"].size(), 5u);
-    EXPECT_EQ(saved["sources"][3]["classtype"], "TNMEASource_Unheard");
-    EXPECT_EQ(saved["sources"][4]["port"], "ttyUSB0");
+    EXPECT_EQ(saved["sources"][4]["classtype"], "TNMEASource_Unheard");
+    EXPECT_EQ(saved["sources"][2]["port"], "ttyUSB0");
 }
 
 TEST(NMEASources, ADamagedFileIsKeptAndNeverOverwrittenByAnEmptyList) {
