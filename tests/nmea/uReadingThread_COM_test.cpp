@@ -1,0 +1,165 @@
+#include "uReadingThread_COM.h"
+
+#include "uNMEADataMessageQueue.h"
+#include "uNMEAFilter.h"
+#include "uNMEAUtils.h"
+
+#include "TestSupport.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <vector>
+
+namespace {
+
+QByteArray WithChecksum(const QString& aBody) {
+    return (aBody + "*" + QString("%1").arg(CalculateChecksum(aBody), 2, 16, QChar('0')).toUpper() + "\r\n")
+        .toLatin1();
+}
+
+const QByteArray RMC = WithChecksum("$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W");
+const QByteArray GGA = WithChecksum("$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,");
+const QByteArray VDM = "!AIVDM,1,1,,B,177KQJ5000G?tO`K>RA1wUbN0TKH,0*5C\r\n";
+
+// One reader on the slave side of a pseudo-terminal, with what it reports collected on the
+// main thread.
+struct TReaderRig {
+    TPtyPair Pty;
+    QString Port = TComPortAliases::AddManualDevice(Pty.SlaveName());
+    TNMEADataMessageQueue Queue{1000, 100, 100};
+    TNMEAFilter Filter;
+    std::vector<std::pair<QString, int>> Errors;
+    std::vector<TReadingThreadState> States;
+    std::vector<std::pair<QString, TSentenceStates>> Sentences;
+    std::unique_ptr<TComReadingThread> Reader;
+
+    void Make(TBaudRate aBaud, std::uint64_t aGeneration = 5) {
+        Reader = std::make_unique<TComReadingThread>(
+            3, true, &Queue, &Filter, 0,
+            [this](TObject*, int, TReadingThreadState s) { States.push_back(s); }, nullptr,
+            [this](TObject*, int, const QString& aSentence, TSentenceStates aStates) {
+                Sentences.emplace_back(aSentence, aStates);
+            },
+            nullptr,
+            [this](TObject*, int, const QString& aMsg, int aCode) { Errors.emplace_back(aMsg, aCode); },
+            nullptr, Port, aBaud, TParity::paNone, TDataBits::db8, TStopBits::sb1, QString(), aGeneration);
+    }
+    // Pops until aCount sentences arrived or the time is up.
+    std::vector<TNMEADataMessage> Pop(std::size_t aCount) {
+        std::vector<TNMEADataMessage> got;
+        WaitFor([&] {
+            TNMEADataMessage m;
+            if (Queue.PopItem(m) == TWaitResult::wrSignaled)
+                got.push_back(m);
+            QCoreApplication::processEvents();
+            return got.size() >= aCount;
+        });
+        return got;
+    }
+};
+
+} // namespace
+
+TEST(ComReadingThread, ReadsFiltersAndQueuesAtEitherRate) {
+    struct {
+        TBaudRate Baud;
+        QByteArray Wanted;
+        TSentenceType Type;
+    } cases[] = {{TBaudRate::br4800, RMC, TSentenceType::stRMC},
+                 {TBaudRate::br38400, VDM, TSentenceType::stVDM}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(TBaudRateHelper::ToString(c.Baud).toStdString());
+        TReaderRig rig;
+        rig.Filter.SetFilterMode(TFilterMode::fmWhitelist);
+        rig.Filter.AddSentence(c.Type);
+        rig.Filter.SetEnabled(true);
+        rig.Make(c.Baud, 42);
+        ASSERT_TRUE(rig.Reader->InitSucceeded());
+        rig.Reader->Start();
+        // Noise, a sentence the filter drops, a bad checksum and three wanted ones in one write.
+        ASSERT_TRUE(
+            rig.Pty.WriteMaster("garbage" + GGA + "$GPRMC,1*00\r\n" + c.Wanted + c.Wanted + c.Wanted));
+        const auto got = rig.Pop(3);
+        ASSERT_EQ(got.size(), 3u);
+        for (const auto& m : got) {
+            EXPECT_EQ(m.Sentence.toLatin1() + "\r\n", c.Wanted);
+            EXPECT_EQ(m.SourceID, 3);
+            EXPECT_EQ(m.Generation, 42u);
+        }
+        // The noise was reported once as discarded raw text.
+        ASSERT_TRUE(WaitFor([&] {
+            QCoreApplication::processEvents();
+            for (const auto& s : rig.Sentences)
+                if (s.first == "garbage")
+                    return s.second == (TSentenceStates{TSentenceState::ssRaw, TSentenceState::ssDiscarded});
+            return false;
+        }));
+        EXPECT_EQ(rig.Reader->MessagesRead(), 5u);
+        rig.Reader->Cancel();
+        rig.Reader->WaitFor();
+    }
+}
+
+TEST(ComReadingThread, PullingTheDeviceEndsTheReaderAndReportsIt) {
+    TReaderRig rig;
+    rig.Filter.SetEnabled(false);
+    rig.Make(TBaudRate::br4800);
+    ASSERT_TRUE(rig.Reader->InitSucceeded());
+    rig.Reader->Start();
+    ASSERT_TRUE(rig.Pty.WriteMaster(RMC));
+    ASSERT_EQ(rig.Pop(1).size(), 1u);
+    rig.Pty.CloseMaster();
+    ASSERT_TRUE(WaitFor([&] {
+        QCoreApplication::processEvents();
+        return rig.Reader->Finished();
+    }));
+    ASSERT_TRUE(WaitFor([&] {
+        QCoreApplication::processEvents();
+        return !rig.Errors.empty() && !rig.States.empty() &&
+               rig.States.back() == TReadingThreadState::rtsStopped;
+    }));
+    EXPECT_EQ(rig.Errors.front().second, TComReadingThread::PcodePortError);
+    EXPECT_TRUE(rig.Errors.front().first.endsWith("(Pcode: 9014)")) << rig.Errors.front().first.toStdString();
+    EXPECT_TRUE(rig.Errors.front().first.startsWith("COM error port '"))
+        << rig.Errors.front().first.toStdString();
+}
+
+TEST(ComReadingThread, PortThatDoesNotOpenIsReportedToTheCaller) {
+    TReaderRig rig;
+    // Held by another opener.
+    QString msg;
+    int code = 0;
+    TSerialDevice holder;
+    ASSERT_TRUE(holder.Open(rig.Pty.SlaveName(), TBaudRate::br4800, TParity::paNone, TDataBits::db8,
+                            TStopBits::sb1, msg, code));
+    rig.Make(TBaudRate::br4800);
+    EXPECT_FALSE(rig.Reader->InitSucceeded());
+    rig.Reader->Cancel();
+    rig.Reader->Start();
+    rig.Reader->WaitFor();
+    holder.Close();
+    // A port name nobody knows.
+    rig.Port = "COM253";
+    rig.Make(TBaudRate::br4800);
+    EXPECT_FALSE(rig.Reader->InitSucceeded());
+}
+
+TEST(ComReadingThread, LineErrorKindsCountAndJoin) {
+    TLineErrorCounts counts;
+    EXPECT_FALSE(counts.HasErrors());
+    EXPECT_EQ(counts.GetCount(TLineError::leFrame), -1);
+    counts.AddOrUpdate(TLineErrors{TLineError::leFrame, TLineError::leParity});
+    counts.AddOrUpdate(TLineError::leFrame);
+    EXPECT_TRUE(counts.HasErrors());
+    EXPECT_EQ(counts.GetCount(TLineError::leFrame), 2);
+    EXPECT_EQ(counts.GetCount(TLineError::leParity), 1);
+    EXPECT_EQ(TLineErrorsHelper::ToString(
+                  TLineErrors{TLineError::leParity, TLineError::leBreak, TLineError::leOverrun}),
+              "Break; Overrun; Parity");
+    EXPECT_EQ(TLineErrorHelper::ToString(TLineError::leTxFull), "TxFull");
+    EXPECT_TRUE(TComReadingThread::IsFatalPortError(EIO));
+    EXPECT_FALSE(TComReadingThread::IsFatalPortError(EAGAIN));
+}
