@@ -12,6 +12,9 @@
 
 namespace {
 
+// Guards the creation of the mailbox (which may happen on any thread).
+std::mutex gMailboxLock;
+
 // Queued calls wait in a mailbox of our own, guarded by a standard mutex; the event posted
 // for each call only says "take the next one". So the hand-over of a call from a worker
 // to the main thread is ordered by a lock that thread checkers see, rather than only by
@@ -29,6 +32,10 @@ public:
 
 protected:
     void customEvent(QEvent*) override {
+        {
+            // Orders this thread after whichever thread made the mailbox.
+            std::lock_guard created(gMailboxLock);
+        }
         std::function<void()> call;
         {
             std::lock_guard guard(fLock);
@@ -45,7 +52,6 @@ private:
     std::deque<std::function<void()>> fCalls;
 };
 
-std::mutex gMailboxLock;
 QPointer<TMainThreadMailbox> gMailbox;
 QPointer<QCoreApplication> gMailboxApp;
 

@@ -269,6 +269,8 @@ void TNMEASource::StartCheckConnectivity(TSourceProc aOnStart, TSourceResultProc
     if (auto old = std::exchange(fTestConnectivityThread, nullptr)) {
         old->Terminated = true;
         old->Gate->Close();
+        if (old->Thread.joinable())
+            old->Thread.join(); // its test is over (it gave the busy flag back)
         QueueToMain([old]() mutable { old.reset(); });
     }
     fSentenceTypes = TSentenceTypes{};
@@ -337,11 +339,14 @@ void TNMEASource::CancelCheckConnectivity() {
     test->Cancelled.notify_all();
     if (fConnBusy.load() != 0)
         fConnectivityDone.WaitFor(1000);
+    // The thread still reads this source after its test returns; it has been told to
+    // stop, so joining it here is short, and the source may then go at any time.
+    if (test->Thread.joinable() && test->Thread.get_id() != std::this_thread::get_id())
+        test->Thread.join();
     // Withdraws the calls of this test that have not run yet.
     test->Gate->Close();
     fTestConnectivityThread.reset();
-    // The thread object goes later, on the main thread; joining there never waits long,
-    // because the test has been told to stop.
+    // The thread object itself goes later, on the main thread.
     QueueToMain([test]() mutable { test.reset(); });
     LogDetailed(QStringLiteral("TNMEASource.CancelCheckConnectivity - Cancel requested, free deferred"));
 }
