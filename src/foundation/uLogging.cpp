@@ -6,6 +6,7 @@
 #include "uNetworkIdentityLogger.h"
 #include "uObject.h"
 #include "uStringUtils.h"
+#include "uTextDecoding.h"
 #include "uVersionInfo.h"
 
 #include <QCoreApplication>
@@ -20,7 +21,6 @@
 #include <QNetworkInterface>
 #include <QPointingDevice>
 #include <QRegularExpression>
-#include <QStringDecoder>
 #include <QSysInfo>
 
 #include <cstdio>
@@ -65,26 +65,6 @@ void WriteDirect(const QString& aText) {
 
 QString ApplicationTitle() {
     return QGuiApplication::applicationDisplayName();
-}
-
-QString DecodeText(const QByteArray& aBytes) {
-    if (aBytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(aBytes.mid(3));
-    if (aBytes.startsWith("\xFF\xFE") || aBytes.startsWith("\xFE\xFF")) {
-        QStringDecoder d(aBytes.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
-        return d.decode(aBytes.mid(2));
-    }
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString text = utf8.decode(aBytes);
-    if (!utf8.hasError())
-        return text;
-    QStringDecoder cp1252("windows-1252");
-    if (cp1252.isValid()) {
-        const QString t = cp1252.decode(aBytes);
-        if (!cp1252.hasError())
-            return t;
-    }
-    return QString::fromLatin1(aBytes);
 }
 
 QString ReadTextFile(const QString& aPath) {
@@ -221,7 +201,7 @@ void LogAppend(const QString& aFilename) {
     QFile f(aFilename);
     if (!f.exists() || !f.open(QIODevice::ReadOnly))
         return;
-    QStringList lines = DecodeText(f.readAll()).split(u'\n');
+    QStringList lines = DecodeTextBytes(f.readAll()).split(u'\n');
     if (!lines.isEmpty() && lines.back().isEmpty())
         lines.removeLast();
     WriteDirect(QStringLiteral("COM Port Log - start - %1").arg(QFileInfo(aFilename).fileName()));
@@ -429,7 +409,7 @@ QByteArray TruncateLogFileKeepingHeader(const QString& aFilename, const QString&
     const QByteArray bytes = f.readAll();
     if (bytes.size() <= aMaxBytes)
         return bytes;
-    return TruncateLogTextKeepingHeader(DecodeText(bytes), aMarkerText, aMaxBytes).toUtf8();
+    return TruncateLogTextKeepingHeader(DecodeTextBytes(bytes), aMarkerText, aMaxBytes).toUtf8();
 }
 
 QByteArray TruncateFileToTail(const QString& aFilename, std::int32_t aMaxBytes) {

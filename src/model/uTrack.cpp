@@ -5,6 +5,7 @@
 #include "uFormat.h"
 #include "uLogging.h"
 #include "uStorageUtils.h"
+#include "uTextDecoding.h"
 #include "uTracks.h"
 
 #include <QDir>
@@ -13,7 +14,6 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QStringDecoder>
 
 #include <cmath>
 #include <numbers>
@@ -48,23 +48,6 @@ constexpr qint64 cMinWaypointRecordSize = 4 + 38 * 2 + 3 * 8 + 4 + 1 + 4;
 
 QString ErrorText(const std::exception& e) {
     return QString::fromUtf8(e.what());
-}
-
-// The log of a track is 8-bit text without a byte-order mark. We write UTF-8; files of
-// the old Windows program hold their code page, so text that is no valid UTF-8 is read as
-// Windows-1252.
-QString DecodeLogText(const QByteArray& aBytes) {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(aBytes);
-    if (!utf8.hasError())
-        return text;
-    QStringDecoder cp1252("windows-1252");
-    if (cp1252.isValid()) {
-        text = cp1252.decode(aBytes);
-        if (!cp1252.hasError())
-            return text;
-    }
-    return QString::fromLatin1(aBytes);
 }
 
 QString DefaultTitle() {
@@ -563,7 +546,8 @@ void TTrack::LoadFromStream(TStream* aStream, bool aWithBody, std::int32_t aVers
             fNotes->LoadFromStream(aStream, notesVersion);
             fNotes->SetHasChanged(false);
             const QByteArray logBytes = aStream->readAll();
-            fLog = logBytes.isEmpty() ? QStringList() : DecodeLogText(logBytes).split(QStringLiteral("\r\n"));
+            fLog = logBytes.isEmpty() ? QStringList()
+                                      : DecodeEightBitText(logBytes).split(QStringLiteral("\r\n"));
             if (!fLog.isEmpty() && fLog.back().isEmpty())
                 fLog.removeLast();
             fBodyLoaded = true;
