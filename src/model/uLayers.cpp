@@ -18,7 +18,6 @@ const QString TLayers::cSection = QStringLiteral("layers");
 namespace {
 
 const QString cRootDirKey = QStringLiteral("RootDir");
-const QString cCatalogName = QStringLiteral("catalog.json");
 
 QString VisibleKey(const QString& aFilename) {
     return QStringLiteral("LayerVisible-") + aFilename;
@@ -241,23 +240,6 @@ void TLayers::RestoreVisibilityStates() {
 
 // ----- catalogue
 
-QString TLayers::CatalogFilename() const {
-    // The default folder ends with a delimiter; one from the ini file may not.
-    return WithDelimiter(fCatalogDir) + cCatalogName;
-}
-
-TLocalCatalog* TLayers::GetCatalog() {
-    std::lock_guard lock(fLock);
-    if (!fCatalog)
-        CreateCatalogLocked();
-    return fCatalog.get();
-}
-
-void TLayers::CreateCatalog() {
-    std::lock_guard lock(fLock);
-    CreateCatalogLocked();
-}
-
 void TLayers::CreateCatalogLocked() {
     fCatalog.reset();
     const QString filename = CatalogFilename();
@@ -281,56 +263,6 @@ void TLayers::CreateCatalogLocked() {
         for (const TCatalogEntry& entry : fCatalogSource)
             if (!fCatalog->ItemByFilename(entry.Filename))
                 fIniFile->DeleteKey(cSection, VisibleKey(entry.Filename));
-}
-
-void TLayers::LoadCatalog() {
-    std::lock_guard lock(fLock);
-    LoadCatalogLocked();
-}
-
-void TLayers::LoadCatalogLocked() {
-    fCatalog.reset();
-    const QString filename = CatalogFilename();
-    if (!QFileInfo::exists(filename)) {
-        CreateCatalogLocked();
-        return;
-    }
-    auto catalog = std::make_unique<TLocalCatalog>();
-    catalog->LoadFromJSONFile(filename);
-    catalog->fFilename = filename;
-    fCatalog = std::move(catalog);
-}
-
-void TLayers::SaveCatalog() {
-    std::lock_guard lock(fLock);
-    SaveCatalogLocked();
-}
-
-void TLayers::SaveCatalogLocked() {
-    if (!fCatalog)
-        return;
-    fCatalog->fFilename = CatalogFilename();
-    fCatalog->SaveAsJSON();
-}
-
-void TLayers::DestroyCatalog() {
-    std::lock_guard lock(fLock);
-    fCatalog.reset();
-}
-
-void TLayers::SnapshotCatalog(TLocalCatalog& aTarget) {
-    std::lock_guard lock(fLock);
-    if (!fCatalog)
-        CreateCatalogLocked();
-    aTarget.Assign(*fCatalog);
-}
-
-void TLayers::ReplaceCatalog(const TFileCatalog& aSource) {
-    std::lock_guard lock(fLock);
-    if (!fCatalog)
-        CreateCatalogLocked();
-    fCatalog->Assign(aSource);
-    SaveCatalogLocked();
 }
 
 // ----- settings object

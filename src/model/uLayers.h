@@ -8,6 +8,7 @@
 // from its task through SnapshotCatalog, which builds it on first use from a copy of the
 // list kept under the catalogue lock, never from the list itself.
 
+#include "uCatalogOwner.h"
 #include "uMarkerTypes.h"
 #include "uSettingsObject.h"
 #include "uUpdateObjects.h"
@@ -79,7 +80,7 @@ private:
     std::int64_t fLoadTime = 0;
 };
 
-class TLayers : public TSettingsObject {
+class TLayers : public TSettingsObject, public TCatalogOwner {
 public:
     explicit TLayers(TIniFile* aIniFile);
     ~TLayers() override;
@@ -108,19 +109,8 @@ public:
     void RestoreVisibilityStates();
     bool HasVisibilityStates() const { return fVisibilityStates != nullptr; }
 
-    // The catalogue, made on first use: loaded from "catalog.json", or built from the listed
-    // layers and saved. A malformed file raises (EQuillError). Main thread.
-    TLocalCatalog* GetCatalog();
+    // The catalogue (see TCatalogOwner), built from the listed layers when it has no file.
     TLocalCatalog* Catalog() { return GetCatalog(); }
-    void CreateCatalog();
-    void LoadCatalog();
-    void SaveCatalog();
-    void DestroyCatalog();
-    // For the update service's task (any thread): a copy of the catalogue, made on first use
-    // as GetCatalog does. Raises as GetCatalog does.
-    void SnapshotCatalog(TLocalCatalog& aTarget);
-    // Main thread: the update service's result replaces the catalogue's items and is saved.
-    void ReplaceCatalog(const TFileCatalog& aSource);
 
     static const QString cSection;
 
@@ -136,22 +126,15 @@ private:
         QString FullFilename;
     };
     void UpdateCatalogSource();
-    QString CatalogFilename() const; // under fLock
-    // The catalogue operations with fLock held by the caller.
-    void CreateCatalogLocked();
-    void LoadCatalogLocked();
-    void SaveCatalogLocked();
+    void CreateCatalogLocked() override;
 
     QString fRootDir;
-    std::mutex fLock;             // the catalogue, the catalogue source and its folder
     std::vector<TLayer*> fLayers; // sorted by display name; owned through fOwned
     // Every layer ever listed. A refresh drops layers from the list, but the chart may still
     // reach them through the groups it drew, so they live as long as the list.
     std::vector<std::unique_ptr<TLayer>> fOwned;
-    std::unique_ptr<TLocalCatalog> fCatalog;
     std::unique_ptr<QStringList> fVisibilityStates; // "name=value" pairs
     bool fAllListable = false;
     // A copy of what the catalogue needs of the list, kept under fLock for the update task.
     std::vector<TCatalogEntry> fCatalogSource;
-    QString fCatalogDir;
 };

@@ -22,7 +22,6 @@ namespace {
 
 const QString cRootDirKey = QStringLiteral("RootDir");
 const QString cLastKey = QStringLiteral("lasttileservername");
-const QString cCatalogName = QStringLiteral("catalog.json");
 
 // The picture of a server without a thumbnail of its own: a grey 32 x 32 square with a cross.
 const char* const cPlaceholderThumbnail =
@@ -502,22 +501,6 @@ bool TOverlays::GetHasChanged() const {
 
 // ----- catalogue
 
-QString TOverlays::CatalogFilename() const {
-    return WithDelimiter(fCatalogDir) + cCatalogName;
-}
-
-TLocalCatalog* TOverlays::GetCatalog() {
-    std::lock_guard lock(fLock);
-    if (!fCatalog)
-        CreateCatalogLocked();
-    return fCatalog.get();
-}
-
-void TOverlays::CreateCatalog() {
-    std::lock_guard lock(fLock);
-    CreateCatalogLocked();
-}
-
 void TOverlays::CreateCatalogLocked() {
     fCatalog.reset();
     if (QFileInfo::exists(CatalogFilename())) {
@@ -533,55 +516,6 @@ void TOverlays::CreateCatalogLocked() {
         item->fFilename = QFileInfo(entry.FullFilename).fileName();
     }
     fCatalog = std::move(catalog);
-    SaveCatalogLocked();
-}
-
-void TOverlays::LoadCatalog() {
-    std::lock_guard lock(fLock);
-    LoadCatalogLocked();
-}
-
-void TOverlays::LoadCatalogLocked() {
-    fCatalog.reset();
-    const QString filename = CatalogFilename();
-    if (!QFileInfo::exists(filename)) {
-        CreateCatalogLocked();
-        return;
-    }
-    auto catalog = std::make_unique<TLocalCatalog>();
-    catalog->LoadFromJSONFile(filename);
-    fCatalog = std::move(catalog);
-}
-
-void TOverlays::SaveCatalog() {
-    std::lock_guard lock(fLock);
-    SaveCatalogLocked();
-}
-
-void TOverlays::SaveCatalogLocked() {
-    if (!fCatalog)
-        return;
-    fCatalog->fFilename = CatalogFilename();
-    fCatalog->SaveAsJSON();
-}
-
-void TOverlays::DestroyCatalog() {
-    std::lock_guard lock(fLock);
-    fCatalog.reset();
-}
-
-void TOverlays::SnapshotCatalog(TLocalCatalog& aTarget) {
-    std::lock_guard lock(fLock);
-    if (!fCatalog)
-        CreateCatalogLocked();
-    aTarget.Assign(*fCatalog);
-}
-
-void TOverlays::ReplaceCatalog(const TFileCatalog& aSource) {
-    std::lock_guard lock(fLock);
-    if (!fCatalog)
-        CreateCatalogLocked();
-    fCatalog->Assign(aSource);
     SaveCatalogLocked();
 }
 

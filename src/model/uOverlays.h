@@ -8,6 +8,7 @@
 // Main thread only, except the catalogue: the update service's task copies it through
 // SnapshotCatalog, which works under the catalogue lock on a copy of the list.
 
+#include "uCatalogOwner.h"
 #include "uOverlayTypes.h"
 #include "uSettingsObject.h"
 #include "uUpdateObjects.h"
@@ -138,7 +139,7 @@ private:
     bool fSupportsOfflineTiles = false;
 };
 
-class TOverlays : public TSettingsObject {
+class TOverlays : public TSettingsObject, public TCatalogOwner {
 public:
     explicit TOverlays(TIniFile* aIniFile);
     ~TOverlays() override;
@@ -171,16 +172,6 @@ public:
 
     bool GetHasChanged() const override;
 
-    // As the layer list's catalogue: made on first use, main thread; the update task uses
-    // SnapshotCatalog, and its result comes back through ReplaceCatalog.
-    TLocalCatalog* GetCatalog();
-    void CreateCatalog();
-    void LoadCatalog();
-    void SaveCatalog();
-    void DestroyCatalog();
-    void SnapshotCatalog(TLocalCatalog& aTarget);
-    void ReplaceCatalog(const TFileCatalog& aSource);
-
     static const QString cSectionName;
 
 protected:
@@ -194,17 +185,11 @@ private:
         QString FullFilename;
     };
     void UpdateCatalogSource();
-    QString CatalogFilename() const; // under fLock
-    // The catalogue operations with fLock held by the caller.
-    void CreateCatalogLocked();
-    void LoadCatalogLocked();
-    void SaveCatalogLocked();
+    // The catalogue (see TCatalogOwner), built from the overlay files when it has no file.
+    void CreateCatalogLocked() override;
 
-    std::mutex fLock; // the catalogue, its source and its folder
     std::vector<std::unique_ptr<TOverlay>> fOverlays;
     QString fRootDir;
-    std::unique_ptr<TLocalCatalog> fCatalog;
     QString fLastTileServerName;
-    std::vector<TCatalogEntry> fCatalogSource;
-    QString fCatalogDir;
+    std::vector<TCatalogEntry> fCatalogSource; // under fLock
 };

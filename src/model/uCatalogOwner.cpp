@@ -1,0 +1,81 @@
+#include "uCatalogOwner.h"
+
+#include <QFileInfo>
+
+namespace {
+const QString cCatalogName = QStringLiteral("catalog.json");
+
+QString WithDelimiter(const QString& aFolder) {
+    if (aFolder.isEmpty() || aFolder.endsWith(QLatin1Char('/')))
+        return aFolder;
+    return aFolder + QLatin1Char('/');
+}
+} // namespace
+
+QString TCatalogOwner::CatalogFilename() const {
+    // The default folder ends with a delimiter; one from the ini file may not.
+    return WithDelimiter(fCatalogDir) + cCatalogName;
+}
+
+TLocalCatalog* TCatalogOwner::GetCatalog() {
+    std::lock_guard lock(fLock);
+    if (!fCatalog)
+        CreateCatalogLocked();
+    return fCatalog.get();
+}
+
+void TCatalogOwner::CreateCatalog() {
+    std::lock_guard lock(fLock);
+    CreateCatalogLocked();
+}
+
+void TCatalogOwner::LoadCatalog() {
+    std::lock_guard lock(fLock);
+    LoadCatalogLocked();
+}
+
+void TCatalogOwner::LoadCatalogLocked() {
+    fCatalog.reset();
+    const QString filename = CatalogFilename();
+    if (!QFileInfo::exists(filename)) {
+        CreateCatalogLocked();
+        return;
+    }
+    auto catalog = std::make_unique<TLocalCatalog>();
+    catalog->LoadFromJSONFile(filename);
+    // The file's own record of its name is stale once the folder moved.
+    catalog->fFilename = filename;
+    fCatalog = std::move(catalog);
+}
+
+void TCatalogOwner::SaveCatalog() {
+    std::lock_guard lock(fLock);
+    SaveCatalogLocked();
+}
+
+void TCatalogOwner::SaveCatalogLocked() {
+    if (!fCatalog)
+        return;
+    fCatalog->fFilename = CatalogFilename();
+    fCatalog->SaveAsJSON();
+}
+
+void TCatalogOwner::DestroyCatalog() {
+    std::lock_guard lock(fLock);
+    fCatalog.reset();
+}
+
+void TCatalogOwner::SnapshotCatalog(TLocalCatalog& aTarget) {
+    std::lock_guard lock(fLock);
+    if (!fCatalog)
+        CreateCatalogLocked();
+    aTarget.Assign(*fCatalog);
+}
+
+void TCatalogOwner::ReplaceCatalog(const TFileCatalog& aSource) {
+    std::lock_guard lock(fLock);
+    if (!fCatalog)
+        CreateCatalogLocked();
+    fCatalog->Assign(aSource);
+    SaveCatalogLocked();
+}
