@@ -405,33 +405,57 @@ bool ApplyLineSettings(QSerialPort& aPort, TBaudRate aBaudRate, TParity aParity,
     return true;
 }
 
+bool TPortLockObj::TryLockFor(std::chrono::milliseconds aWait) {
+    const auto me = std::this_thread::get_id();
+    std::unique_lock lock(fLock);
+    if (fDepth > 0 && fOwner == me) {
+        ++fDepth;
+        return true;
+    }
+    if (!fFree.wait_for(lock, aWait, [this] { return fDepth == 0; }))
+        return false;
+    fOwner = me;
+    fDepth = 1;
+    return true;
+}
+
+void TPortLockObj::Unlock() {
+    {
+        std::lock_guard lock(fLock);
+        if (fDepth == 0 || --fDepth > 0)
+            return;
+        fOwner = std::thread::id();
+    }
+    fFree.notify_one();
+}
+
 class TComPortLocks::TPortGuard : public ILockGuard {
 public:
-    explicit TPortGuard(std::recursive_timed_mutex& aObj) : FObj(aObj) {}
-    ~TPortGuard() override { FObj.unlock(); }
+    explicit TPortGuard(TPortLockObj& aObj) : FObj(aObj) {}
+    ~TPortGuard() override { FObj.Unlock(); }
 
 private:
-    std::recursive_timed_mutex& FObj;
+    TPortLockObj& FObj;
 };
 
 QString TComPortLocks::Normalise(const QString& aPort) {
     return aPort.trimmed().toUpper();
 }
 
-std::recursive_timed_mutex& TComPortLocks::GetLockObj(const QString& aPort) {
+TPortLockObj& TComPortLocks::GetLockObj(const QString& aPort) {
     static std::mutex mapLock;
     // Lock objects live as long as the program, so a reference handed out stays valid.
-    static std::map<QString, std::unique_ptr<std::recursive_timed_mutex>> map;
+    static std::map<QString, std::unique_ptr<TPortLockObj>> map;
     std::lock_guard lock(mapLock);
     auto& slot = map[Normalise(aPort)];
     if (!slot)
-        slot = std::make_unique<std::recursive_timed_mutex>();
+        slot = std::make_unique<TPortLockObj>();
     return *slot;
 }
 
 std::shared_ptr<ILockGuard> TComPortLocks::TryAcquire(const QString& aPort, std::chrono::milliseconds aWait) {
-    std::recursive_timed_mutex& obj = GetLockObj(aPort);
-    if (!obj.try_lock_for(aWait))
+    TPortLockObj& obj = GetLockObj(aPort);
+    if (!obj.TryLockFor(aWait))
         return nullptr;
     return std::make_shared<TPortGuard>(obj);
 }

@@ -12,9 +12,11 @@
 #include <QStringList>
 
 #include <chrono>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 class QSerialPort;
 class TPortScanner;
@@ -99,6 +101,20 @@ public:
 // One lock per normalised port name for the whole process. The lock is re-entrant for the
 // thread that holds it. Waits are bounded: a reader's open or a test never hangs behind a
 // party that keeps the port.
+// A re-entrant lock with a bounded wait, built on a plain mutex and a condition variable
+// (thread checkers do not see the timed lock calls of the standard timed mutexes).
+class TPortLockObj {
+public:
+    bool TryLockFor(std::chrono::milliseconds aWait);
+    void Unlock();
+
+private:
+    std::mutex fLock;
+    std::condition_variable fFree;
+    std::thread::id fOwner;
+    int fDepth = 0;
+};
+
 class TComPortLocks {
 public:
     static constexpr std::chrono::milliseconds DefaultWait{5000};
@@ -113,5 +129,5 @@ public:
 
 private:
     class TPortGuard;
-    static std::recursive_timed_mutex& GetLockObj(const QString& aPort);
+    static TPortLockObj& GetLockObj(const QString& aPort);
 };

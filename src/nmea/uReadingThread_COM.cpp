@@ -130,7 +130,7 @@ bool TComReadingThread::InitializeComPort(const QString& aPortName, TBaudRate aB
             Trace(QStringLiteral("Open failed: %1 (%2)").arg(error).arg(code));
             return false;
         }
-        fComPort.LineErrorCounters(fLastCounters) ? fHasCounters = true : fHasCounters = false;
+        fHasCounters = fComPort.LineErrorCounters(fLastCounters);
         Trace(QStringLiteral("Port opened (%1)").arg(node));
         return true;
     } catch (const std::exception&) {
