@@ -1,5 +1,7 @@
 #include "uSharedFormatSettings.h"
 
+#include "uLanguageUtils.h"
+
 const TFormatSettings& FS_Input() {
     static const TFormatSettings s = [] {
         TFormatSettings fs = TFormatSettings::Create();
@@ -34,12 +36,11 @@ const TFormatSettings& FS_Date_Zevro_AreaCatalog() {
 }
 
 namespace uSharedFormatSettings {
+// The same settings as the language utilities' own.
 const TFormatSettings& FS_Output_NL() {
-    static const TFormatSettings s = TFormatSettings::Create(QStringLiteral("nl-NL"));
-    return s;
+    return uLanguageUtils::FS_Output_NL();
 }
 const TFormatSettings& FS_Output_EN() {
-    static const TFormatSettings s = TFormatSettings::Create(QStringLiteral("en-US"));
-    return s;
+    return uLanguageUtils::FS_Output_EN();
 }
 } // namespace uSharedFormatSettings

@@ -5,12 +5,13 @@
 namespace {
 const QString cCatalogName = QStringLiteral("catalog.json");
 
+} // namespace
+
 QString WithDelimiter(const QString& aFolder) {
     if (aFolder.isEmpty() || aFolder.endsWith(QLatin1Char('/')))
         return aFolder;
     return aFolder + QLatin1Char('/');
 }
-} // namespace
 
 QString TCatalogOwner::CatalogFilename() const {
     // The default folder ends with a delimiter; one from the ini file may not.

@@ -6,6 +6,10 @@
 #include <memory>
 #include <mutex>
 
+// A folder name that ends in a delimiter (an empty one stays empty): the default folders end
+// with one, folders from the ini file may not.
+QString WithDelimiter(const QString& aFolder);
+
 // The file catalogue ("catalog.json") kept by a list of downloadable files (the layers, the
 // overlays): made on first use, loaded from its folder or, when there is no file yet, built
 // by the list from what it holds and saved. The update service's task works on a copy made

@@ -29,12 +29,6 @@ TLayerGroupSettings* GroupSettingsOf(const TECShapes* aShapes) {
     return dynamic_cast<TLayerGroupSettings*>(aShapes->Data());
 }
 
-QString WithDelimiter(const QString& aFolder) {
-    if (aFolder.isEmpty() || aFolder.endsWith(QLatin1Char('/')))
-        return aFolder;
-    return aFolder + QLatin1Char('/');
-}
-
 bool FolderExists(const QString& aFolder) {
     return !aFolder.isEmpty() && QFileInfo(aFolder).isDir();
 }

@@ -30,12 +30,6 @@ const char* const cPlaceholderThumbnail =
     "VDE9AtHzUMvOE6HmoZ+QBMdLXyGQHYkZbMwYWiFldzYqvQKxoylt4VU+rn9czaU0AvTNt0ZE1yz1K"
     "+BZA3tF23v8vAPoL0CREjyFaiNBSjDYjtB2jAwk6kqFDKTqWo4sJuprhyykZL3PBdSQXEqS/AAAAAElFTkSuQmCC";
 
-QString WithDelimiter(const QString& aFolder) {
-    if (aFolder.isEmpty() || aFolder.endsWith(QLatin1Char('/')))
-        return aFolder;
-    return aFolder + QLatin1Char('/');
-}
-
 int ReadRanged(const TIniFile& aIni, const QString& aKey, int aDefault, int aMin, int aMax) {
     const int v = aIni.ReadInteger(TOverlay::cSection, aKey, aDefault);
     if (v < aMin || v > aMax) {
