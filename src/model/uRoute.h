@@ -191,6 +191,10 @@ public:
     TRouteErrorEvent OnImportRoute_Error;
 
 private:
+    // A GPX or KML import: the checks, the import events and the error report around the
+    // format's own reader.
+    bool ImportExchangeText(const QString& aFilename, const QString& aFormat,
+                            bool (TRoute::*aReadFromStr)(const QString&));
     void WriteLayout(TStream& aStream, TDateTime aModified, bool aClearFlags);
     void LinkWaypoint(TWaypoint* aWaypoint);
     void LinkRoutepoint(TWaypoint* aPoint);

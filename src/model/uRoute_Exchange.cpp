@@ -64,9 +64,10 @@ bool TRoute::Import(const QString& aFilename, TRouteFormat aFormat) {
     return result;
 }
 
-bool TRoute::ImportGPX(const QString& aFilename) {
-    if (!QFileInfo(aFilename).isFile() || UpperSuffix(aFilename) != QLatin1String(".GPX")) {
-        RaiseImportError(104, QStringLiteral("GPX"));
+bool TRoute::ImportExchangeText(const QString& aFilename, const QString& aFormat,
+                                bool (TRoute::*aReadFromStr)(const QString&)) {
+    if (!QFileInfo(aFilename).isFile() || UpperSuffix(aFilename) != QLatin1Char('.') + aFormat) {
+        RaiseImportError(104, aFormat);
         return false;
     }
     if (OnImportRoute_Begin)
@@ -79,9 +80,9 @@ bool TRoute::ImportGPX(const QString& aFilename) {
         FailImport(tooLarge ? TRouteImportErrorKind::rieTooLarge : TRouteImportErrorKind::rieReadFailed);
     } else {
         try {
-            result = ReadFromGPXStr(text);
+            result = (this->*aReadFromStr)(text);
             if (!result)
-                LogWarning(Format("Invalid GPX format for %s", {aFilename}));
+                LogWarning(Format("Invalid %s format for %s", {aFormat, aFilename}));
         } catch (const std::exception&) {
             LogWarning(Format("Exception while processing %s", {aFilename}));
             result = false;
@@ -91,39 +92,16 @@ bool TRoute::ImportGPX(const QString& aFilename) {
         OnImportRoute_End(this, this);
     SetHasManualCorrections(true);
     if (!result)
-        RaiseImportError(104, QStringLiteral("GPX"));
+        RaiseImportError(104, aFormat);
     return result;
 }
 
+bool TRoute::ImportGPX(const QString& aFilename) {
+    return ImportExchangeText(aFilename, QStringLiteral("GPX"), &TRoute::ReadFromGPXStr);
+}
+
 bool TRoute::ImportKML(const QString& aFilename) {
-    if (!QFileInfo(aFilename).isFile() || UpperSuffix(aFilename) != QLatin1String(".KML")) {
-        RaiseImportError(104, QStringLiteral("KML"));
-        return false;
-    }
-    if (OnImportRoute_Begin)
-        OnImportRoute_Begin(this, this);
-    bool result = false;
-    QString text;
-    bool tooLarge = false;
-    if (!LoadExchangeText(aFilename, text, tooLarge)) {
-        LogWarning(Format("Unable to load %s", {aFilename}));
-        FailImport(tooLarge ? TRouteImportErrorKind::rieTooLarge : TRouteImportErrorKind::rieReadFailed);
-    } else {
-        try {
-            result = ReadFromKMLStr(text);
-            if (!result)
-                LogWarning(Format("Invalid KML format for %s", {aFilename}));
-        } catch (const std::exception&) {
-            LogWarning(Format("Exception while processing %s", {aFilename}));
-            result = false;
-        }
-    }
-    if (OnImportRoute_End)
-        OnImportRoute_End(this, this);
-    SetHasManualCorrections(true);
-    if (!result)
-        RaiseImportError(104, QStringLiteral("KML"));
-    return result;
+    return ImportExchangeText(aFilename, QStringLiteral("KML"), &TRoute::ReadFromKMLStr);
 }
 
 bool TRoute::ImportKMZ(const QString& aFilename) {
