@@ -150,7 +150,10 @@ THttpOutcome RunOnce(const THttpCall& aCall, const QUrl& aUrl, const QByteArray&
 
     const auto error = reply->error();
     // Qt reports HTTP error statuses as reply errors too; those are answers, not failures.
-    const bool statusError = outcome.Responded && error >= QNetworkReply::ContentAccessDenied &&
+    // Only an error status counts so: a transfer of a good answer that breaks off (a protocol
+    // failure, a failed resend) is a failure, never a complete but short body.
+    const bool statusError = outcome.Responded && outcome.Head.Status >= 400 &&
+                             error >= QNetworkReply::ContentAccessDenied &&
                              error <= QNetworkReply::UnknownServerError;
     if (outcome.StoppedByCaller || outcome.TimedOut) {
         if (outcome.ErrorText.isEmpty())

@@ -116,7 +116,12 @@ bool WaitFor(const std::function<bool()>& aCondition, std::chrono::milliseconds 
 
 // ---- HTTP server ----
 
-THttpTestServer::THttpTestServer() : fServer(std::make_unique<httplib::Server>()) {}
+THttpTestServer::THttpTestServer() : fServer(std::make_unique<httplib::Server>()) {
+    // The library's 5 s write time-out cuts a response short when the client under test is
+    // starved of processor time (sanitizer builds on a loaded machine) and stops reading for
+    // a while; tests that want a broken transfer cut it on purpose.
+    fServer->set_write_timeout(std::chrono::seconds(60));
+}
 
 THttpTestServer::~THttpTestServer() {
     Stop();
