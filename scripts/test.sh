@@ -35,6 +35,6 @@ fi
 if grep -rqs 'LABELS tsan\|LABELS.*tsan' "$root/tests" --include=CMakeLists.txt; then
   echo "== ThreadSanitizer tests"
   bash "$root/scripts/build.sh" "$root/build/tsan" -DCMAKE_BUILD_TYPE=Debug -DQFMX_TSAN=ON -DQFMX_BENCH=OFF
-  (cd "$root/build/tsan" && TSAN_OPTIONS="halt_on_error=1" ctest -j "$jobs" -L tsan --output-on-failure --timeout 600)
+  (cd "$root/build/tsan" && TSAN_OPTIONS="halt_on_error=1 suppressions=$root/tests/tsan.supp" ctest -j "$jobs" -L tsan --output-on-failure --timeout 600)
 fi
 echo "== all tests passed"

@@ -7,7 +7,9 @@
 #include <QPointer>
 #include <QThread>
 
+#include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 
 namespace {
@@ -88,5 +90,35 @@ void SyncToMain(const std::function<void()>& aCall) {
         aCall();
         return;
     }
-    QMetaObject::invokeMethod(app, aCall, Qt::BlockingQueuedConnection);
+    // Through the mailbox, with the wait on a standard mutex: the caller then sees the call's
+    // effects (and may free what it used) ordered by locks a thread checker sees, not only by
+    // the event loop's internal semaphore. The call still runs after what this thread queued.
+    struct TDone {
+        std::mutex Lock;
+        std::condition_variable Cv;
+        bool Done = false;
+    };
+    auto done = std::make_shared<TDone>();
+    // Signals when the posted call goes: after it has run (or thrown), or when the mailbox is
+    // destroyed with the call still in it, so the caller is never left waiting.
+    struct TSignal {
+        explicit TSignal(std::shared_ptr<TDone> aDone) : D(std::move(aDone)) {}
+        TSignal(const TSignal&) = delete;
+        TSignal& operator=(const TSignal&) = delete;
+        std::shared_ptr<TDone> D;
+        ~TSignal() {
+            {
+                std::lock_guard guard(D->Lock);
+                D->Done = true;
+            }
+            D->Cv.notify_all();
+        }
+    };
+    auto signal = std::make_shared<TSignal>(done);
+    Mailbox(app)->Post([signal = std::move(signal), &aCall]() mutable {
+        const auto last = std::move(signal);
+        aCall();
+    });
+    std::unique_lock lock(done->Lock);
+    done->Cv.wait(lock, [&] { return done->Done; });
 }

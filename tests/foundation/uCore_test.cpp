@@ -1,14 +1,16 @@
 // The small building blocks every subsystem uses: sets, date-time conversion, Format.
+#include "TestSupport.h"
 #include "uDateTime.h"
 #include "uFormat.h"
 #include "uMainThread.h"
 #include "uObject.h"
 #include "uSet.h"
-#include "TestSupport.h"
 
 #include <QCoreApplication>
 #include <QThread>
 #include <cmath>
+#include <thread>
+#include <vector>
 
 namespace {
 enum class TColour { cRed, cGreen, cBlue };
@@ -81,4 +83,29 @@ TEST(MainThread, QueuedCallsRunOnTheMainThread) {
     worker.join();
     ASSERT_TRUE(WaitFor([&] { return ran.load(); }));
     EXPECT_EQ(seen, QCoreApplication::instance()->thread());
+}
+
+TEST(MainThread, SyncCallsWaitAndRunAfterWhatWasQueued) {
+    std::vector<int> order; // touched only on the main thread
+    QThread* seen = nullptr;
+    std::atomic<bool> returned{false};
+    std::vector<int> seenByWorker;
+    std::thread worker([&] {
+        QueueToMain([&] { order.push_back(1); });
+        SyncToMain([&] {
+            seen = QThread::currentThread();
+            order.push_back(2);
+        });
+        // The call has run when SyncToMain returns, and its effects are visible here.
+        seenByWorker = order;
+        returned = true;
+    });
+    ASSERT_TRUE(WaitFor([&] { return returned.load(); }));
+    worker.join();
+    EXPECT_EQ(seen, QCoreApplication::instance()->thread());
+    EXPECT_EQ(seenByWorker, (std::vector<int>{1, 2}));
+    // On the main thread itself it runs at once.
+    bool direct = false;
+    SyncToMain([&] { direct = true; });
+    EXPECT_TRUE(direct);
 }
