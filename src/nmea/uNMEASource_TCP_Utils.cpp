@@ -9,7 +9,9 @@
 #include <QElapsedTimer>
 #include <QThreadPool>
 
+#include <deque>
 #include <exception>
+#include <mutex>
 
 bool HostExists(const QString& aHost, int aPort, QString& aMessage) {
     aMessage.clear();
@@ -97,8 +99,37 @@ bool HostTransmitsNMEA(const QString& aHost, int aPort, QString& aMessage, TTraf
     }
 }
 
+namespace {
+
+// Probe tasks reach the pool thread through a queue of our own under a standard mutex, so the
+// hand-over of a task's data is ordered by a lock the thread checker sees (the pool hands its
+// work over under Qt's own futex-based lock). Never freed: pool threads may still take from it
+// while the program ends.
+void StartProbe(std::function<void()> aTask) {
+    struct TQueue {
+        std::mutex Lock;
+        std::deque<std::function<void()>> Tasks;
+    };
+    static auto* queue = new TQueue;
+    {
+        std::lock_guard guard(queue->Lock);
+        queue->Tasks.push_back(std::move(aTask));
+    }
+    QThreadPool::globalInstance()->start([] {
+        std::function<void()> task;
+        {
+            std::lock_guard guard(queue->Lock);
+            task = std::move(queue->Tasks.front());
+            queue->Tasks.pop_front();
+        }
+        task();
+    });
+}
+
+} // namespace
+
 void HostExists_Async(const QString& aHost, int aPort, THostExistsCallback aCallback) {
-    QThreadPool::globalInstance()->start([aHost, aPort, aCallback = std::move(aCallback)] {
+    StartProbe([aHost, aPort, aCallback = std::move(aCallback)] {
         QString message;
         const bool result = HostExists(aHost, aPort, message);
         SyncToMain([&] {
@@ -114,7 +145,7 @@ void HostExists_Async(const QString& aHost, int aPort, THostExistsCallback aCall
 }
 
 void HostTransmitsNMEA_Async(const QString& aHost, int aPort, TNMEACallback aCallback, int aListenMs) {
-    QThreadPool::globalInstance()->start([aHost, aPort, aListenMs, aCallback = std::move(aCallback)] {
+    StartProbe([aHost, aPort, aListenMs, aCallback = std::move(aCallback)] {
         QString message;
         TTrafficTypes traffic;
         TSentenceTypes sentences;
