@@ -550,59 +550,41 @@ int ParseAIS_24(TAIS_State& State, TAISMsg_24& Msg) {
     return AIS_DECODED;
 }
 
+namespace {
+// Decodes into a fresh record of the message's type and hands it over only when it decoded,
+// so a failed decode leaves the caller's message as it was.
+template <typename TMsg>
+int DecodeInto(TAIS_State& State, TAISMessage& Msg, int (*aParse)(TAIS_State&, TMsg&)) {
+    TMsg m;
+    const int result = aParse(State, m);
+    if (result == AIS_DECODED)
+        Msg = m;
+    return result;
+}
+} // namespace
+
 int DecodeAISMessage(TAIS_State& State, TAISMessage& Msg) {
     State.msgid = static_cast<std::uint8_t>(Get6bit(State.six_state, 6));
-    int result = AIS_DECODED;
     switch (State.msgid) {
     case 1:
-    case 2: {
-        TAISMsg_1 m;
-        result = ParseClassA12(State, m);
-        if (result == AIS_DECODED)
-            Msg = m;
-        break;
-    }
-    case 3: {
-        TAISMsg_3 m;
-        if ((result = ParseAIS_3(State, m)) == AIS_DECODED)
-            Msg = m;
-        break;
-    }
-    case 4: {
-        TAISMsg_4 m;
-        if ((result = ParseAIS_4(State, m)) == AIS_DECODED)
-            Msg = m;
-        break;
-    }
-    case 5: {
-        TAISMsg_5 m;
-        if ((result = ParseAIS_5(State, m)) == AIS_DECODED)
-            Msg = m;
-        break;
-    }
-    case 18: {
-        TAISMsg_18 m;
-        if ((result = ParseAIS_18(State, m)) == AIS_DECODED)
-            Msg = m;
-        break;
-    }
-    case 19: {
-        TAISMsg_19 m;
-        if ((result = ParseAIS_19(State, m)) == AIS_DECODED)
-            Msg = m;
-        break;
-    }
-    case 24: {
-        TAISMsg_24 m;
-        if ((result = ParseAIS_24(State, m)) == AIS_DECODED)
-            Msg = m;
-        break;
-    }
+    case 2:
+        return DecodeInto<TAISMsg_1>(State, Msg, ParseClassA12);
+    case 3:
+        return DecodeInto<TAISMsg_3>(State, Msg, ParseAIS_3);
+    case 4:
+        return DecodeInto<TAISMsg_4>(State, Msg, ParseAIS_4);
+    case 5:
+        return DecodeInto<TAISMsg_5>(State, Msg, ParseAIS_5);
+    case 18:
+        return DecodeInto<TAISMsg_18>(State, Msg, ParseAIS_18);
+    case 19:
+        return DecodeInto<TAISMsg_19>(State, Msg, ParseAIS_19);
+    case 24:
+        return DecodeInto<TAISMsg_24>(State, Msg, ParseAIS_24);
     default:
         Msg = std::monostate{};
-        break;
+        return AIS_DECODED;
     }
-    return result;
 }
 
 // ---- per-source assembly --------------------------------------------------------------
