@@ -249,7 +249,72 @@ TTime ParseNMEATimestamp(const QString& Sentence) {
     }
 }
 
+namespace {
+// Asks for the time of day of every sentence a recording plays. Most sentences carry none
+// (AIS, heading) and the well-formed ones carry six digits: both are answered here without
+// the split and the raised error of the full parse, which made file playback many times
+// slower. Anything else goes through the full parse, so the answers stay the same.
+enum class TQuickTime { qtNone, qtTime, qtAsk };
+
+TQuickTime QuickNMEATimestamp(const QString& aSentence, TTime& aValue) {
+    const char16_t* s = reinterpret_cast<const char16_t*>(aSentence.constData());
+    const qsizetype n = aSentence.size();
+    qsizetype end = 0;
+    while (end < n && s[end] != u',' && s[end] != u'*')
+        ++end;
+    if (end == n)
+        return TQuickTime::qtNone; // no field at all
+    if (end != 6 || !IsNMEAStartChar(s[0]))
+        return TQuickTime::qtNone;
+    auto upper = [](char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c; };
+    const char16_t a = upper(s[3]), b = upper(s[4]), c = upper(s[5]);
+    int field;
+    if ((a == u'R' && b == u'M' && c == u'C') || (a == u'G' && b == u'G' && c == u'A') ||
+        (a == u'Z' && b == u'D' && c == u'A'))
+        field = 1;
+    else if (a == u'G' && b == u'L' && c == u'L')
+        field = 5;
+    else
+        return TQuickTime::qtNone;
+    // Fields are separated by "," and "*" alike, as in the full parse.
+    qsizetype start = end + 1;
+    for (int i = 1; i < field; ++i) {
+        while (start < n && s[start] != u',' && s[start] != u'*')
+            ++start;
+        if (start >= n)
+            return TQuickTime::qtAsk;
+        ++start;
+    }
+    qsizetype stop = start;
+    while (stop < n && s[stop] != u',' && s[stop] != u'*')
+        ++stop;
+    if (stop - start < 6)
+        return TQuickTime::qtAsk;
+    int digits[6];
+    for (int i = 0; i < 6; ++i) {
+        const char16_t d = s[start + i];
+        if (d < u'0' || d > u'9')
+            return TQuickTime::qtAsk;
+        digits[i] = d - u'0';
+    }
+    const int h = digits[0] * 10 + digits[1], m = digits[2] * 10 + digits[3],
+              sec = digits[4] * 10 + digits[5];
+    if (h > 23 || m > 59 || sec > 59)
+        return TQuickTime::qtNone;
+    aValue = (h * 3600.0 + m * 60.0 + sec) / 86400.0;
+    return TQuickTime::qtTime;
+}
+} // namespace
+
 bool TryParseNMEATimestamp(const QString& Sentence, TTime& aValue) {
+    switch (QuickNMEATimestamp(Sentence, aValue)) {
+    case TQuickTime::qtNone:
+        return false;
+    case TQuickTime::qtTime:
+        return true;
+    case TQuickTime::qtAsk:
+        break;
+    }
     try {
         aValue = ParseNMEATimestamp(Sentence);
         return true;

@@ -200,6 +200,56 @@ TEST(ParserUtils, TimestampOfASentence) {
     EXPECT_DOUBLE_EQ(t, Time(0, 0, 1));
 }
 
+// The try form answers common sentences without the full parse; whatever the shape of the
+// sentence, its answer must be the full parse's.
+TEST(ParserUtils, TimestampTryFormAnswersAsTheFullParse) {
+    const char* sentences[] = {
+        "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A",
+        "$gprmc,123519.50,A*00",
+        "$GPGGA,235959,x",
+        "$GPGGA,240000,x",
+        "$GPGGA,126000,x",
+        "$GPGGA,125960,x",
+        "$GPGGA,12345,x",
+        "$GPGGA,+12345,x",
+        "$GPGGA,1234 56,x",
+        "$GPGGA,12a456,x",
+        "$GPGGA,",
+        "$GPGGA",
+        "$GPGGA*123456",
+        "!GPGGA,123456",
+        "#GPGGA,123456",
+        "$GPGGAX,123456",
+        "$GGA,123456",
+        "$GPZDA,201530.00,04,07,2002,00,00*60",
+        "$GPGLL,4916.45,N,12311.12,W,225444,A,*1D",
+        "$GPGLL,4916.45,N,12311.12,W",
+        "$GPGLL,4916.45,N,12311.12*W,225444",
+        "$GPGLL,4916.45,N,12311.12,W,22544",
+        "$HEHDT,272.5,T*2D",
+        "!AIVDM,1,1,,B,177KQJ5000G?tO`K>RA1wUbN0TKH,0*5C",
+        "$GPVTG,054.7,T,034.4,M*48",
+        "",
+        "garbage",
+    };
+    for (const char* text : sentences) {
+        SCOPED_TRACE(text);
+        const QString sentence = QString::fromLatin1(text);
+        bool parsed = true;
+        TTime full = -1;
+        try {
+            full = ParseNMEATimestamp(sentence);
+        } catch (const std::exception&) {
+            parsed = false;
+        }
+        TTime quick = -1;
+        EXPECT_EQ(TryParseNMEATimestamp(sentence, quick), parsed);
+        if (parsed) {
+            EXPECT_DOUBLE_EQ(quick, full);
+        }
+    }
+}
+
 TEST(ParserUtils, PositionFixes) {
     struct TCase {
         const char* Sentence;
