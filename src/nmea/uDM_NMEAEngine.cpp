@@ -4,6 +4,7 @@
 #include "uMainThread.h"
 #include "uNMEAFilter.h"
 #include "uNMEASource.h"
+#include "uReadingThread_File.h"
 #include "uSentenceTypes.h"
 
 #include <algorithm>
@@ -428,7 +429,15 @@ TReaderArgs TNMEAEngine::CommonReaderArgs(TNMEASource& aSource) {
         DoReadingError(Sender, id, msg, code);
     };
     args.OnNMEATimeOut = [this](TObject* Sender, int id) { DoNMEATimeOut(Sender, id); };
+    args.FilePlaybackSpeed = fFilePlaybackSpeed;
     return args;
+}
+
+void TNMEAEngine::SetFilePlaybackSpeed(double Value) {
+    fFilePlaybackSpeed = Value;
+    for (TReadingThread* reader : FSourceThreads.Items())
+        if (auto* file = dynamic_cast<TFileReadingThread*>(reader))
+            file->SetSpeedMultiplier(Value);
 }
 
 TReadingThread* TNMEAEngine::ReaderOf(TObject* Sender) const {

@@ -57,6 +57,8 @@ struct TReaderArgs {
     TReadingErrorEvent OnError;
     TReadingTimeOutEvent OnNMEATimeOut;
     std::uint64_t Generation = 0;
+    // The engine's playback speed, for the readers that play recordings.
+    double FilePlaybackSpeed = 1.0;
 };
 
 // Creates the reader of one source kind. Each kind registers its reader under the class
@@ -127,7 +129,8 @@ public:
     std::uint32_t GetNativeMotionTimeoutMS() const;
     void SetNativeMotionTimeoutMS(std::uint32_t Value);
     double GetFilePlaybackSpeed() const { return fFilePlaybackSpeed; }
-    void SetFilePlaybackSpeed(double Value) { fFilePlaybackSpeed = Value; }
+    // Also changes the speed of every running file reader.
+    void SetFilePlaybackSpeed(double Value);
 
     // Source start and stop.
     TReadingThread* StartSource(TNMEASource* aSource);

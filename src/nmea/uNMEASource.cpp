@@ -6,6 +6,7 @@
 #include "uMainThread.h"
 #include "uNMEADataMessageQueue.h"
 #include "uNMEASourceKinds.h"
+#include "uNMEASource_File.h"
 #include "uNMEASource_Track.h"
 #include "uNMEATextFile.h"
 
@@ -410,22 +411,6 @@ QString TNMEASource_TCP::SettingsAsString() const {
         .arg(fHost)
         .arg(fPort)
         .arg(BoolText(fAutoReconnect));
-}
-
-TJSONValue TNMEASource_File::ToJSON() const {
-    TJSONValue o = TNMEASource::ToJSON();
-    o["filename"] = Std(fFilename);
-    o["startline"] = fStartLine;
-    return o;
-}
-void TNMEASource_File::FromJSON(const TJSONValue& o) {
-    TNMEASource::FromJSON(o);
-    fFilename = StringKey(o, "filename");
-    ReadInt(o, "startline", fStartLine);
-    fOptions->SetStartWithApp(false); // a recording is never played at program start
-}
-QString TNMEASource_File::SettingsAsString() const {
-    return QStringLiteral("Filename = %1").arg(fFilename);
 }
 
 TJSONValue TNMEASource_Manual::ToJSON() const {

@@ -23,15 +23,6 @@ class TNMEASource_TCP : public TNMEASource {
     bool fAutoReconnect = false;
 };
 
-class TNMEASource_File : public TNMEASource {
-    QFMX_SOURCE_CLASS(TNMEASource_File)
-    TJSONValue ToJSON() const override;
-    void FromJSON(const TJSONValue& aJSONObject) override;
-    QString SettingsAsString() const override;
-    QString fFilename;
-    int fStartLine = 0;
-};
-
 class TNMEASource_Manual : public TNMEASource {
     QFMX_SOURCE_CLASS(TNMEASource_Manual)
     TJSONValue ToJSON() const override;

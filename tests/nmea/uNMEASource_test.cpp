@@ -5,6 +5,7 @@
 #include "uNMEASource.h"
 #include "uNMEASourceKinds.h"
 #include "uNMEASource_COM.h"
+#include "uNMEASource_File.h"
 #include "uNMEASource_Track.h"
 
 #include <gtest/gtest.h>
