@@ -4,8 +4,13 @@
 #include "uMainThread.h"
 #include "uNMEAFilter.h"
 #include "uNMEASource.h"
+#include "uNMEASource_WLS.h"
 #include "uReadingThread_File.h"
+#include "uReadingThread_WLS.h"
 #include "uSentenceTypes.h"
+#include "uWLSLocationHub.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cstring>
@@ -47,6 +52,7 @@ void TNMEAEngine::RegisterReaderClass(const QString& aSourceClassName, std::uint
 }
 
 TNMEAEngine::TNMEAEngine() {
+    RegisterWLSReaderClass();
     fSources = std::make_unique<TNMEASources>();
 
     FQueue = std::make_unique<TNMEADataMessageQueue>(1000, 100, 100);
@@ -78,6 +84,7 @@ TNMEAEngine::TNMEAEngine() {
 
 TNMEAEngine::~TNMEAEngine() {
     Stop();
+    FreeWLSHub();
     SaveSources();
     FQueue->ShutDown();
     if (fParser)
@@ -557,6 +564,10 @@ TReadingThread* TNMEAEngine::StartSourceDirect(TNMEASource* aSource) {
         return nullptr;
     }
 
+    // A live location source gets the one hub, which feeds the new reader.
+    if (auto* wlsReader = dynamic_cast<TReadingThread_WLS*>(reader.get()); wlsReader && !wlsReader->TestRun())
+        CreateWLSHub(wlsReader, id);
+
     TReadingThread* thread = reader.get();
     thread->SetOnTerminate([this](TObject* Sender) { DoReadingThreadTerminate(Sender); });
     fReaders.push_back(std::move(reader));
@@ -579,8 +590,12 @@ void TNMEAEngine::StopSource(TNMEASource* aSource, bool aResetDeliveryState) {
     const int id = aSource->ID();
     Log(Format(QStringLiteral("TNMEAEngine.StopSource - %s (%d)"), {aSource->DisplayName(), id}),
         TEngineLogLevel::llNormal);
-    if (TReadingThread* reader = LiveReaderOf(FSourceThreads, id))
+    if (TReadingThread* reader = LiveReaderOf(FSourceThreads, id)) {
+        // The hub goes first, so that no fix is pushed into a reader that is ending.
+        if (reader == fWLSHubReader)
+            FreeWLSHub();
         StopSourceThread(reader, aSource->DisplayName());
+    }
     fRWONotifier->ResetSource(id);
     aSource->SetIsRunning(false);
     if (aResetDeliveryState)
@@ -633,6 +648,8 @@ void TNMEAEngine::FinalizeReadingThread(TReadingThread* aThread) {
     if (!FSourceThreads.Contains(aThread) || ReaderOf(aThread) == nullptr || !aThread->Finished())
         return;
     const int id = aThread->GetSourceID();
+    if (aThread == fWLSHubReader)
+        FreeWLSHub();
     FSourceThreads.RemoveSourceThread(aThread);
     if (OnReceiveThreadState)
         OnReceiveThreadState(aThread, id, TReadingThreadState::rtsStopped);
@@ -650,6 +667,8 @@ void TNMEAEngine::StopSources() {
     for (TReadingThread* reader : copy) {
         if (TNMEASource* source = fSources->ByID(reader->GetSourceID()))
             source->SetIsRunning(false);
+        if (reader == fWLSHubReader)
+            FreeWLSHub();
         reader->SetOnTerminate(nullptr);
         StopSourceThread(reader);
     }
@@ -734,6 +753,14 @@ std::vector<TNMEASource*> TNMEAEngine::AutoStartSources() {
             continue;
         if (OnAutoStart)
             OnAutoStart(this, source);
+        if (auto* wls = dynamic_cast<TNMEASource_WLS*>(source);
+            wls && !QFileInfo(wls->TestFilename()).isFile() && !TNMEASource_WLS::LocationSensorAvailable()) {
+            const QString text =
+                QStringLiteral("TNMEAEngine.AutoStartSources - No location sensor available for '%s'.");
+            Log(Format(text, {source->DisplayName()}), TEngineLogLevel::llNormal);
+            failed.push_back(source);
+            continue;
+        }
         if (StartSource(source) != nullptr) {
             Log(QStringLiteral("Start requested: ") + source->DisplayName(), TEngineLogLevel::llNormal);
         } else {
@@ -744,6 +771,46 @@ std::vector<TNMEASource*> TNMEAEngine::AutoStartSources() {
         }
     }
     return failed;
+}
+
+// --- location hub ---
+
+void TNMEAEngine::CreateWLSHub(TReadingThread_WLS* aReader, int aSourceID) {
+    FreeWLSHub();
+    fWLSSink = std::make_shared<TWLSFixSinkAdapter>(aReader);
+    fWLSHubReader = aReader;
+    std::weak_ptr<TCallGate> gate = fGate;
+    fWLSHub = std::make_unique<TWLSLocationHub>(fWLSSink, [this, gate, aSourceID](TSensorState aState) {
+        if (auto g = gate.lock())
+            g->Run([&] { DoWLSSensorStateChanged(aSourceID, aState); });
+    });
+}
+
+void TNMEAEngine::FreeWLSHub() {
+    // Detached first: once this returns no fix is on its way into the reader.
+    if (fWLSSink)
+        fWLSSink->Detach();
+    fWLSHub.reset();
+    fWLSSink.reset();
+    fWLSHubReader = nullptr;
+}
+
+void TNMEAEngine::DoWLSSensorStateChanged(int aSourceID, TSensorState aState) {
+    if (!fWLSHub)
+        return;
+    switch (aState) {
+    case TSensorState::Removed:
+        DoReadingError(this, aSourceID, QStringLiteral("Location sensor removed"), 9201);
+        break;
+    case TSensorState::AccessDenied:
+        DoReadingError(this, aSourceID, QStringLiteral("Location access denied"), 9202);
+        break;
+    case TSensorState::Error:
+        DoReadingError(this, aSourceID, QStringLiteral("Location sensor error"), 9201);
+        break;
+    default:
+        break;
+    }
 }
 
 // --- navigation and AIS suppliers ---

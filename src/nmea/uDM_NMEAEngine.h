@@ -23,6 +23,10 @@
 class TNMEAFilter;
 class TNMEASource;
 class TNMEASources;
+class TReadingThread_WLS;
+class TWLSFixSinkAdapter;
+class TWLSLocationHub;
+enum class TSensorState;
 
 enum class TEngineState : std::uint8_t {
     esStartingNAVSource = 0,
@@ -117,6 +121,10 @@ public:
     void DoMainQueueStateChange(TObject* Sender);
     void DoMainQueueMetadataChange(TObject* Sender, std::uint32_t QueueSize, std::uint32_t EnqueuedCount,
                                    std::uint32_t DequeuedCount);
+    // A state report of the location hub of source aSourceID; ignored while no hub exists.
+    void DoWLSSensorStateChanged(int aSourceID, TSensorState aState);
+    // The hub of the running live location source, or none.
+    TWLSLocationHub* WLSHub() const { return fWLSHub.get(); }
 
     void StateInclude(TEngineState aState);
     void StateExclude(TEngineState aState);
@@ -185,6 +193,8 @@ private:
     TReaderArgs CommonReaderArgs(TNMEASource& aSource);
     TReadingThread* ReaderOf(TObject* Sender) const;
     std::unique_ptr<TReadingThread> TakeReader(TReadingThread* aThread);
+    void CreateWLSHub(TReadingThread_WLS* aReader, int aSourceID);
+    void FreeWLSHub();
     void SaveSources();
 
     TEngineStates fStates{TEngineState::esMainQueueNotReceiving, TEngineState::esNoSourcesActive,
@@ -207,6 +217,10 @@ private:
     bool fLogDetailed = false;
     QString fSourcesFileName;
     TQueueMetadataEvent fOnQueueMetadataChange;
+    // The one location hub, the sink it pushes into and the reader behind that sink.
+    std::unique_ptr<TWLSLocationHub> fWLSHub;
+    std::shared_ptr<TWLSFixSinkAdapter> fWLSSink;
+    TReadingThread* fWLSHubReader = nullptr;
     // Closed on destruction: calls this engine queued to itself are then dropped.
     std::shared_ptr<TCallGate> fGate = std::make_shared<TCallGate>();
 };

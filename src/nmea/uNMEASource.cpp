@@ -8,6 +8,7 @@
 #include "uNMEASourceKinds.h"
 #include "uNMEASource_File.h"
 #include "uNMEASource_Track.h"
+#include "uNMEASource_WLS.h"
 #include "uNMEATextFile.h"
 
 #include <QDateTime>
@@ -244,6 +245,10 @@ bool TNMEASource::TestCancelled() const {
     return !test || test->Terminated.load();
 }
 
+bool TNMEASource::InConnectivityTest() const {
+    return tCurrentTest != nullptr;
+}
+
 bool TNMEASource::TryBeginConnectivity() {
     int expected = 0;
     if (!fConnBusy.compare_exchange_strong(expected, 1))
@@ -432,10 +437,6 @@ QString TNMEASource_Manual::SettingsAsString() const {
 TNMEASource_MouseClick::TNMEASource_MouseClick() {
     fOptions->SetForNavigationData(true);
     fSentenceTypes = TSentenceTypes{TSentenceType::stRMC};
-}
-
-QString TNMEASource_WLS::SettingsAsString() const {
-    return QStringLiteral("ReportInterval=%1ms").arg(fReportInterval);
 }
 
 // ---- list ----

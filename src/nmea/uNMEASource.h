@@ -231,6 +231,9 @@ public:
 protected:
     // Whether the running test was cancelled (kinds poll it in long tests).
     bool TestCancelled() const;
+    // Whether the calling thread runs this program's connectivity test (false for a direct
+    // call of CheckConnectivity).
+    bool InConnectivityTest() const;
     void DoOptionsChanged();
 
     QString fDisplayName;

@@ -37,9 +37,3 @@ class TNMEASource_MouseClick : public TNMEASource {
     TNMEASource_MouseClick();
     QString SettingsAsString() const override { return QStringLiteral("[no settings]"); }
 };
-
-class TNMEASource_WLS : public TNMEASource {
-    QFMX_SOURCE_CLASS(TNMEASource_WLS)
-    QString SettingsAsString() const override;
-    int fReportInterval = 1000; // not saved
-};

@@ -1,0 +1,280 @@
+#include "uReadingThread_WLS.h"
+
+#include "uDM_NMEAEngine.h"
+#include "uFormat.h"
+#include "uNMEASource_WLS.h"
+#include "uNMEAUtils.h"
+
+#include <QFileInfo>
+
+#include <chrono>
+#include <cmath>
+
+namespace {
+
+constexpr double MSPerDay = 86400000.0;
+
+std::uint64_t TickCountMS() {
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          std::chrono::steady_clock::now().time_since_epoch())
+                                          .count());
+}
+
+// Holds a reader's lock for a scope.
+class TReaderLock {
+public:
+    explicit TReaderLock(TReadingThread& aReader) : fReader(aReader) { fReader.Lock(); }
+    ~TReaderLock() { Unlock(); }
+    TReaderLock(const TReaderLock&) = delete;
+    TReaderLock& operator=(const TReaderLock&) = delete;
+    void Unlock() {
+        if (fLocked) {
+            fLocked = false;
+            fReader.Unlock();
+        }
+    }
+
+private:
+    TReadingThread& fReader;
+    bool fLocked = true;
+};
+
+} // namespace
+
+TReadingThread_WLS::TReadingThread_WLS(int aSourceID, bool aValidateChecksum, TNMEADataMessageQueue* aQueue,
+                                       TNMEAFilter* aFilter, std::uint32_t aNMEATimeOut,
+                                       TReadingThreadStateEvent aOnNotify, TReadingLogEvent aOnLog,
+                                       TSentenceReceivedEvent aOnSentenceReceived,
+                                       TReadingProgressEvent aOnProgress, TReadingErrorEvent aOnError,
+                                       TReadingTimeOutEvent aOnNMEATimeOut, std::uint32_t aReportIntervalMs,
+                                       bool aTestRun, const QString& aTestTrackFile)
+    : TReadingThread(aSourceID, aValidateChecksum, aQueue, aFilter, aNMEATimeOut, std::move(aOnNotify),
+                     std::move(aOnLog), std::move(aOnSentenceReceived), std::move(aOnProgress),
+                     std::move(aOnError), std::move(aOnNMEATimeOut)),
+      fReportIntervalMs(aReportIntervalMs), fTestRun(aTestRun),
+      fTestTrackFile(aTestRun ? aTestTrackFile : QString()) {
+    Log(QStringLiteral("TReadingThread_WLS"), TEngineLogLevel::llNormal);
+    if (!fTestRun)
+        return;
+    Log(Format(QStringLiteral("TESTRUN using %s as input"), {fTestTrackFile}), TEngineLogLevel::llNormal);
+    fTestUtc = NowUTC();
+    fTestNextTickMS = TickCountMS();
+    if (QFileInfo(fTestTrackFile).isFile()) {
+        fTestReader = std::make_unique<TTestTrackReader>(fTestTrackFile);
+    } else {
+        // Without a file the playback ends at its first step.
+        Log(Format(QStringLiteral("TESTRUN failed: file \"%s\" does not exist"), {fTestTrackFile}),
+            TEngineLogLevel::llNormal);
+    }
+}
+
+TReadingThread_WLS::~TReadingThread_WLS() {
+    // The thread reads the test file and the motion fields: it ends before they go.
+    SignalNewData();
+    Cancel();
+    WaitFor();
+}
+
+std::uint32_t TReadingThread_WLS::_EffectiveReportIntervalMs() const {
+    return fReportIntervalMs < 300 ? 300 : fReportIntervalMs;
+}
+
+double TReadingThread_WLS::_MinDeltaSecs() const {
+    const double secs = _EffectiveReportIntervalMs() / 1000.0;
+    return secs < 0.3 ? 0.3 : secs;
+}
+
+void TReadingThread_WLS::SignalNewData() {
+    {
+        std::lock_guard guard(fNewDataLock);
+        fNewDataEvent = true;
+    }
+    fNewDataCond.notify_all();
+}
+
+bool TReadingThread_WLS::WaitNewData(std::chrono::milliseconds aTimeout) {
+    std::unique_lock lock(fNewDataLock);
+    const bool signalled = fNewDataCond.wait_for(lock, aTimeout, [this] { return fNewDataEvent; });
+    fNewDataEvent = false;
+    return signalled;
+}
+
+void TReadingThread_WLS::HandleNewLocation(double aLatitude, double aLongitude, TDateTime aUtcTime) {
+    Log(QStringLiteral("TReadingThread_WLS.HandleNewLocation - start"), TEngineLogLevel::llDetailed);
+    if (!std::isfinite(aLatitude) || !std::isfinite(aLongitude))
+        return;
+    bool first = false;
+    {
+        TReaderLock guard(*this);
+        first = !fFirstFixHandled;
+        fFirstFixHandled = true;
+    }
+    if (first) {
+        Log(QStringLiteral("TReadingThread_WLS.HandleNewLocation - first fix"), TEngineLogLevel::llDetailed);
+        Log(Format(QStringLiteral("First fix: utc=%0:s lat=%1:.6f lon=%2:.6f"),
+                   {DateTimeToQt(aUtcTime, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                    aLatitude, aLongitude}),
+            TEngineLogLevel::llNormal);
+    }
+    UpdateCoordinates(aLatitude, aLongitude, aUtcTime);
+    Log(QStringLiteral("TReadingThread_WLS.HandleNewLocation - end"), TEngineLogLevel::llDetailed);
+}
+
+void TReadingThread_WLS::UpdateCoordinates(double aLatitude, double aLongitude, TDateTime aUtcTime) {
+    Log(QStringLiteral("TReadingThread_WLS.UpdateCoordinates - start"), TEngineLogLevel::llDetailed);
+    TReaderLock guard(*this);
+    if (!fHasPrevFix) {
+        fPrevLatitude = aLatitude;
+        fPrevLongitude = aLongitude;
+        fPrevTime = aUtcTime;
+        fHasPrevFix = true;
+        fFirstFixPending = false;
+        fLatitude = aLatitude;
+        fLongitude = aLongitude;
+        fDateTime = aUtcTime;
+        fSpeed = 0;
+        fCourse = 0;
+        fHasNewData = true;
+        Log(QStringLiteral("TReadingThread_WLS.UpdateCoordinates - fire first NewDataEvent"),
+            TEngineLogLevel::llDetailed);
+        SignalNewData();
+        return;
+    }
+    const double dt = (aUtcTime - fPrevTime) * 86400.0;
+    // Too early (or from the past): dropped, and the reference stays, so the next fix is
+    // measured against the last one used.
+    if (dt < _MinDeltaSecs() - 0.005)
+        return;
+    if (dt > 10) {
+        // After a gap the motion starts again from this fix.
+        fPrevLatitude = aLatitude;
+        fPrevLongitude = aLongitude;
+        fPrevTime = aUtcTime;
+        fFirstFixPending = true;
+        return;
+    }
+    const double distance = CalcDistance(aLatitude, aLongitude, fPrevLatitude, fPrevLongitude);
+    if (distance > 0) {
+        fSpeed = distance / dt * 3600.0;
+        fCourse = CalcCourse(fCourseState, aLatitude, aLongitude, fPrevLatitude, fPrevLongitude);
+    } else {
+        fSpeed = 0;
+    }
+    if (fFirstFixPending) {
+        fFirstFixPending = false;
+        fLatitude = fPrevLatitude;
+        fLongitude = fPrevLongitude;
+        fDateTime = fPrevTime;
+    } else {
+        fLatitude = aLatitude;
+        fLongitude = aLongitude;
+        fDateTime = aUtcTime;
+    }
+    fPrevLatitude = aLatitude;
+    fPrevLongitude = aLongitude;
+    fPrevTime = aUtcTime;
+    fHasNewData = true;
+    Log(QStringLiteral("TReadingThread_WLS.UpdateCoordinates - fire NewDataEvent"),
+        TEngineLogLevel::llDetailed);
+    SignalNewData();
+    guard.Unlock();
+    Log(QStringLiteral("TReadingThread_WLS.UpdateCoordinates - end"), TEngineLogLevel::llDetailed);
+}
+
+bool TReadingThread_WLS::_TryReadNextTestPoint(double& aLatitude, double& aLongitude) {
+    if (!fTestReader)
+        return false;
+    QString line;
+    while (fTestReader->ReadLine(line)) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.isEmpty())
+            continue;
+        const QStringList fields = SplitTestTrackLine(trimmed);
+        double lat = 0;
+        double lon = 0;
+        // Playback checks no ranges and passes over lines it cannot read.
+        if (fields.size() < 2 || !TryParseTestTrackNumber(fields[0], lat) ||
+            !TryParseTestTrackNumber(fields[1], lon))
+            continue;
+        aLatitude = lat;
+        aLongitude = lon;
+        return true;
+    }
+    return false;
+}
+
+TNMEADataMessage TReadingThread_WLS::ReadSentence() {
+    TNMEADataMessage msg = TReadingThread::ReadSentence();
+    const std::uint32_t interval = _EffectiveReportIntervalMs();
+    const double intervalDays = interval / MSPerDay;
+    auto stopping = [this] { return GetDone() || Terminated() || CancelRequested(); };
+    while (!stopping()) {
+        if (WaitNewData(std::chrono::milliseconds(250))) {
+            TReaderLock guard(*this);
+            if (fHasNewData) {
+                msg.Sentence = ConstructRMCSentence(fLatitude, fLongitude, fCourse, fSpeed, fDateTime);
+                fHasNewData = false;
+                msg.UTCTimestamp = fDateTime;
+                ++FMessagesRead;
+                return msg;
+            }
+            continue;
+        }
+        if (stopping())
+            break;
+        if (!fTestRun)
+            continue;
+        if (!fTestEOFReached && TickCountMS() >= fTestNextTickMS) {
+            double lat = 0;
+            double lon = 0;
+            if (_TryReadNextTestPoint(lat, lon)) {
+                HandleNewLocation(lat, lon, fTestUtc);
+                fTestNextTickMS = TickCountMS() + interval;
+                fTestUtc += intervalDays;
+            } else {
+                fTestEOFReached = true;
+                SignalNewData();
+            }
+        }
+        bool waiting = false;
+        {
+            TReaderLock guard(*this);
+            waiting = fHasNewData;
+        }
+        if (fTestEOFReached && !waiting && !fTestDoneSent) {
+            msg.Sentence = NMEADoneMarker;
+            msg.UTCTimestamp = fTestUtc;
+            fTestDoneSent = true;
+            return msg;
+        }
+    }
+    return msg;
+}
+
+// ---- sink adapter ----
+
+void TWLSFixSinkAdapter::PushFix(const TWLSFix& AFix) {
+    std::lock_guard guard(fLock);
+    if (FThread)
+        FThread->HandleNewLocation(AFix.Latitude, AFix.Longitude, AFix.UtcTime);
+}
+
+void TWLSFixSinkAdapter::Detach() {
+    std::lock_guard guard(fLock);
+    FThread = nullptr;
+}
+
+// ---- registration ----
+
+void RegisterWLSReaderClass() {
+    TNMEAEngine::RegisterReaderClass(
+        QStringLiteral("TNMEASource_WLS"), 0, [](TNMEASource& aSource, const TReaderArgs& a) {
+            auto& wls = static_cast<TNMEASource_WLS&>(aSource);
+            // A test run only when the file is there now; otherwise the live sensor is used.
+            const bool testRun = !wls.TestFilename().isEmpty() && QFileInfo(wls.TestFilename()).isFile();
+            return std::unique_ptr<TReadingThread>(std::make_unique<TReadingThread_WLS>(
+                a.SourceID, a.ValidateChecksum, a.Queue, a.Filter, a.NMEATimeOut, a.OnNotify, a.OnLog,
+                a.OnSentenceReceived, a.OnProgress, a.OnError, a.OnNMEATimeOut, wls.ReportIntervalMs(),
+                testRun, wls.TestFilename()));
+        });
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "uCourseCalculation.h"
+#include "uReadingThread.h"
+#include "uWLSLocationHub.h"
+
+#include <QString>
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+class TTestTrackReader;
+
+// The reader of a location source: turns fixes into RMC sentences, with speed and course
+// from consecutive fixes, at most one per report interval. Live, the location hub pushes the
+// platform's fixes in through TWLSFixSinkAdapter; in a test run the reader plays a test-track
+// file, one point per interval on a simulated clock, and ends after the last point.
+class TReadingThread_WLS : public TReadingThread {
+public:
+    TReadingThread_WLS(int aSourceID, bool aValidateChecksum, TNMEADataMessageQueue* aQueue,
+                       TNMEAFilter* aFilter, std::uint32_t aNMEATimeOut, TReadingThreadStateEvent aOnNotify,
+                       TReadingLogEvent aOnLog, TSentenceReceivedEvent aOnSentenceReceived,
+                       TReadingProgressEvent aOnProgress, TReadingErrorEvent aOnError,
+                       TReadingTimeOutEvent aOnNMEATimeOut, std::uint32_t aReportIntervalMs, bool aTestRun,
+                       const QString& aTestTrackFile);
+    ~TReadingThread_WLS() override;
+
+    const char* ClassName() const override { return "TReadingThread_WLS"; }
+
+    // The report interval, at least 300 ms.
+    std::uint32_t _EffectiveReportIntervalMs() const;
+    // The smallest time between two fixes that are used, in seconds.
+    double _MinDeltaSecs() const;
+    bool TestRun() const { return fTestRun; }
+
+    // Every fix, live (on the thread of the sensor's events) or from the test file (on the
+    // reader's thread).
+    void HandleNewLocation(double aLatitude, double aLongitude, TDateTime aUtcTime);
+
+protected:
+    void UpdateCoordinates(double aLatitude, double aLongitude, TDateTime aUtcTime);
+    bool _TryReadNextTestPoint(double& aLatitude, double& aLongitude);
+    TNMEADataMessage ReadSentence() override;
+
+private:
+    void SignalNewData();
+    bool WaitNewData(std::chrono::milliseconds aTimeout);
+
+    // Fields up to fHasNewData are guarded by the reader's lock.
+    TDateTime fDateTime = 0;
+    double fLatitude = 0;
+    double fLongitude = 0;
+    double fSpeed = 0;
+    double fCourse = 0;
+    double fPrevLatitude = 0;
+    double fPrevLongitude = 0;
+    TDateTime fPrevTime = 0;
+    bool fHasPrevFix = false;
+    bool fFirstFixPending = false;
+    bool fHasNewData = false;
+    // This reader's own course reference, so that another motion reader running at the same
+    // time never bends this one's course.
+    TCourseState fCourseState;
+
+    // An auto-reset event: it only wakes the reader, the data it announces is read under the lock.
+    std::mutex fNewDataLock;
+    std::condition_variable fNewDataCond;
+    bool fNewDataEvent = false;
+
+    std::uint32_t fReportIntervalMs;
+    bool fFirstFixHandled = false;
+    bool fTestRun;
+    QString fTestTrackFile;
+    std::unique_ptr<TTestTrackReader> fTestReader;
+    bool fTestEOFReached = false;
+    bool fTestDoneSent = false;
+    std::uint64_t fTestNextTickMS = 0;
+    TDateTime fTestUtc = 0;
+};
+
+// The hub's fix sink on one reader. It does not own the reader: the engine frees the hub
+// (and detaches the adapter) before it lets the reader go.
+class TWLSFixSinkAdapter : public IWLSFixSink {
+public:
+    explicit TWLSFixSinkAdapter(TReadingThread_WLS* AThread) : FThread(AThread) {}
+    void PushFix(const TWLSFix& AFix) override;
+    // Later fixes are dropped; returns once a fix being handed over has arrived.
+    void Detach();
+
+private:
+    std::mutex fLock;
+    TReadingThread_WLS* FThread;
+};
+
+// Makes the engine create a TReadingThread_WLS for each started TNMEASource_WLS.
+void RegisterWLSReaderClass();

@@ -1,0 +1,180 @@
+#include "uWLSLocationHub.h"
+
+#include "uFormat.h"
+#include "uLogging.h"
+#include "uMainThread.h"
+#include "uNMEADataMessageQueue.h"
+
+#include <QElapsedTimer>
+
+#include <cmath>
+#include <cstdlib>
+#include <cxxabi.h>
+#include <exception>
+#include <limits>
+#include <typeinfo>
+
+namespace {
+
+std::uint64_t SteadyTickCount() {
+    static QElapsedTimer timer = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    // Never 0, which stands for "no event yet".
+    return static_cast<std::uint64_t>(timer.elapsed()) + 1;
+}
+
+QString ClassNameOf(const std::exception& e) {
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status);
+    QString result = QString::fromLatin1(status == 0 && demangled ? demangled : typeid(e).name());
+    std::free(demangled);
+    return result;
+}
+
+QString MessageOf(const std::exception& e) {
+    if (auto* q = dynamic_cast<const EQuillError*>(&e))
+        return q->Message();
+    return QString::fromUtf8(e.what());
+}
+
+} // namespace
+
+TWLSLocationHub::TWLSLocationHub(std::shared_ptr<IWLSFixSink> ASink,
+                                 TWLSSensorStateEvent AOnSensorStateChanged)
+    : FSink(std::move(ASink)), FOnSensorStateChanged(std::move(AOnSensorStateChanged)), fUtcNow(NowUTC),
+      fTickCount(SteadyTickCount), fGate(std::make_shared<TCallGate>()) {
+    FSensor = std::make_unique<TLocationSensor>();
+    FSensor->OnLocationChanged = [this](double aOldLat, double aOldLon, double aNewLat, double aNewLon) {
+        DoLocationChanged(aOldLat, aOldLon, aNewLat, aNewLon);
+    };
+    FSensor->OnStateChanged = [this] { DoStateChanged(); };
+    FSensor->OnSensorRemoved = [this] { DoSensorRemoved(); };
+    FSensor->SetActivityTypeNavigation();
+    FSensor->SetActive(true);
+    Log(QStringLiteral("TWLSLocationHub.Create - Sensor activated"), TLogLevel::llInfo);
+    if (FSensor->HasSensor())
+        DoStateChanged();
+    else
+        Log(QStringLiteral("TWLSLocationHub.Create - no location sensor available"), TLogLevel::llInfo);
+}
+
+TWLSLocationHub::~TWLSLocationHub() {
+    FOnSensorStateChanged = nullptr;
+    fGate->Close();
+    if (FSensor) {
+        FSensor->OnLocationChanged = nullptr;
+        FSensor->OnStateChanged = nullptr;
+        FSensor->OnSensorRemoved = nullptr;
+        FSensor->SetActive(false);
+        FSensor.reset();
+    }
+    FSink.reset();
+}
+
+void TWLSLocationHub::SetClock(std::function<TDateTime()> aUtcNow,
+                               std::function<std::uint64_t()> aTickCount) {
+    fUtcNow = aUtcNow ? std::move(aUtcNow) : std::function<TDateTime()>(NowUTC);
+    fTickCount = aTickCount ? std::move(aTickCount) : std::function<std::uint64_t()>(SteadyTickCount);
+}
+
+TWLSFix TWLSLocationHub::LastFix() const {
+    std::lock_guard guard(fFixLock);
+    return FLastFix;
+}
+
+bool TWLSLocationHub::HasLastFix() const {
+    std::lock_guard guard(fFixLock);
+    return FHasLastFix;
+}
+
+std::int32_t TWLSLocationHub::LastFixAgeSeconds() const {
+    TWLSFix fix;
+    {
+        std::lock_guard guard(fFixLock);
+        if (!FHasLastFix)
+            return std::numeric_limits<std::int32_t>::max();
+        fix = FLastFix;
+    }
+    const double seconds = std::floor((fUtcNow() - fix.UtcTime) * 86400.0 + 1e-6);
+    if (seconds >= std::numeric_limits<std::int32_t>::max())
+        return std::numeric_limits<std::int32_t>::max();
+    if (seconds <= std::numeric_limits<std::int32_t>::min())
+        return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(seconds);
+}
+
+bool TWLSLocationHub::HasRecentFix(std::int32_t AMaxAgeSeconds) const {
+    return HasLastFix() && LastFixAgeSeconds() <= AMaxAgeSeconds;
+}
+
+void TWLSLocationHub::ClearLastFix() {
+    std::lock_guard guard(fFixLock);
+    FLastFix = TWLSFix{};
+    FHasLastFix = false;
+}
+
+void TWLSLocationHub::DoLocationChanged(double, double, double aNewLat, double aNewLon) {
+    if (!std::isfinite(aNewLat) || !std::isfinite(aNewLon))
+        return;
+    const std::uint64_t tick = fTickCount();
+    if (FLastEventTick == 0)
+        Log(Format(QStringLiteral("WLS event: lat=%.6f lon=%.6f (first)"), {aNewLat, aNewLon}),
+            TLogLevel::llInfo);
+    else
+        Log(Format(QStringLiteral("WLS event: lat=%.6f lon=%.6f (+%d ms)"),
+                   {aNewLat, aNewLon, static_cast<qint64>(tick - FLastEventTick)}),
+            TLogLevel::llInfo);
+    FLastEventTick = tick;
+    if (!FSink)
+        return;
+    TWLSFix fix{aNewLat, aNewLon, fUtcNow()};
+    {
+        std::lock_guard guard(fFixLock);
+        FLastFix = fix;
+        FHasLastFix = true;
+    }
+    try {
+        FSink->PushFix(fix);
+    } catch (const std::exception& e) {
+        Log(QStringLiteral("TWLSLocationHub.DoLocationChanged - PushFix failed: ") + ClassNameOf(e) +
+                QStringLiteral(" - ") + MessageOf(e),
+            TLogLevel::llInfo);
+    } catch (...) {
+        Log(QStringLiteral("TWLSLocationHub.DoLocationChanged - PushFix failed: unknown - "),
+            TLogLevel::llInfo);
+    }
+}
+
+void TWLSLocationHub::DoStateChanged() {
+    if (FSensor && FSensor->HasSensor())
+        ReportState(FSensor->State());
+}
+
+void TWLSLocationHub::DoSensorRemoved() {
+    ReportState(TSensorState::Removed);
+}
+
+void TWLSLocationHub::ReportState(TSensorState aState) {
+    if (FHasLastState && aState == FLastState)
+        return;
+    FLastState = aState;
+    FHasLastState = true;
+    Log(QStringLiteral("TWLSLocationHub - sensor state: ") + SensorStateName(aState), TLogLevel::llInfo);
+    if (!FOnSensorStateChanged)
+        return;
+    // Always later, also on the main thread: the owner may be in the middle of making or
+    // freeing this hub.
+    std::weak_ptr<TCallGate> gate = fGate;
+    QueueToMain([gate, handler = FOnSensorStateChanged, aState] {
+        if (auto g = gate.lock())
+            g->Run([&] {
+                try {
+                    handler(aState);
+                } catch (...) {
+                }
+            });
+    });
+}
