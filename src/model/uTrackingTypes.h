@@ -9,6 +9,7 @@
 #include "uStreamUtils.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -108,3 +109,6 @@ private:
     bool fHasChanged = false;
     bool fRecordingEnabled = false;
 };
+
+// Raised for the point a playback has just reached.
+using TTrackpointChangeEvent = std::function<void(TObject* Sender, TTrackpoint* aTrackpoint)>;

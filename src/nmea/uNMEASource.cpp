@@ -7,6 +7,8 @@
 #include "uNMEADataMessageQueue.h"
 #include "uNMEASourceKinds.h"
 #include "uNMEASource_File.h"
+#include "uNMEASource_Manual.h"
+#include "uNMEASource_MouseClick.h"
 #include "uNMEASource_Track.h"
 #include "uNMEASource_WLS.h"
 #include "uNMEATextFile.h"
@@ -416,27 +418,6 @@ QString TNMEASource_TCP::SettingsAsString() const {
         .arg(fHost)
         .arg(fPort)
         .arg(BoolText(fAutoReconnect));
-}
-
-TJSONValue TNMEASource_Manual::ToJSON() const {
-    TJSONValue o = TNMEASource::ToJSON();
-    o["nmea"] = Std(fNMEA);
-    o["delay"] = fDelay;
-    return o;
-}
-void TNMEASource_Manual::FromJSON(const TJSONValue& o) {
-    TNMEASource::FromJSON(o);
-    fNMEA = StringKey(o, "nmea");
-    ReadInt(o, "delay", fDelay);
-    fOptions->SetStartWithApp(false);
-}
-QString TNMEASource_Manual::SettingsAsString() const {
-    return QStringLiteral("Delay=%1 (msec)").arg(fDelay);
-}
-
-TNMEASource_MouseClick::TNMEASource_MouseClick() {
-    fOptions->SetForNavigationData(true);
-    fSentenceTypes = TSentenceTypes{TSentenceType::stRMC};
 }
 
 // ---- list ----

@@ -22,18 +22,3 @@ class TNMEASource_TCP : public TNMEASource {
     int fPort = 0;
     bool fAutoReconnect = false;
 };
-
-class TNMEASource_Manual : public TNMEASource {
-    QFMX_SOURCE_CLASS(TNMEASource_Manual)
-    TJSONValue ToJSON() const override;
-    void FromJSON(const TJSONValue& aJSONObject) override;
-    QString SettingsAsString() const override;
-    QString fNMEA; // one sentence a line
-    int fDelay = 500;
-};
-
-class TNMEASource_MouseClick : public TNMEASource {
-    QFMX_SOURCE_CLASS(TNMEASource_MouseClick)
-    TNMEASource_MouseClick();
-    QString SettingsAsString() const override { return QStringLiteral("[no settings]"); }
-};

@@ -6,6 +6,7 @@
 #include "uNMEASourceKinds.h"
 #include "uNMEASource_COM.h"
 #include "uNMEASource_File.h"
+#include "uNMEASource_Manual.h"
 #include "uNMEASource_Track.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,90 @@
+#include "uNMEASource_Manual.h"
+
+#include "uDM_NMEAEngine.h"
+#include "uNMEAUtils.h"
+#include "uReadingThread_Manual.h"
+#include "uSentenceTypes.h"
+#include "uTrafficTypes.h"
+
+#include <QRegularExpression>
+
+TNMEASource_Manual::TNMEASource_Manual() = default;
+
+bool TNMEASource_Manual::CheckConnectivity() {
+    TNMEASource::CheckConnectivity();
+    // Written directly: the check runs on its own thread, and the owner hears the outcome
+    // through the completion call on the main thread.
+    fDataAvailable = !fNMEA.isEmpty();
+    fNMEAAvailable = false;
+    fMessage.clear();
+    fSentenceTypes = TSentenceTypes{};
+    fDetectedTraffic = TTrafficTypes{};
+    if (fNMEA.isEmpty()) {
+        fMessage = QStringLiteral("No data available");
+        return false;
+    }
+    TSentenceTypes types;
+    bool found = false;
+    for (const QString& line : fNMEA.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")))) {
+        const QString sentence = line.trimmed();
+        if (IsValidNMEAStart(sentence)) {
+            types.Include(TSentenceTypeHelper::FromSentence(sentence));
+            found = true;
+        }
+    }
+    fSentenceTypes = types;
+    if (found) {
+        fNMEAAvailable = true;
+        TTrafficTypes traffic;
+        for (int t = static_cast<int>(TSentenceType::stUnknown); t <= static_cast<int>(TSentenceType::stXDR);
+             ++t)
+            if (types.Contains(static_cast<TSentenceType>(t)))
+                traffic.Include(TTrafficTypeHelper::FromSentenceType(static_cast<TSentenceType>(t)));
+        fDetectedTraffic = traffic;
+    } else {
+        fMessage = QStringLiteral("No NMEA sentences found");
+    }
+    return fDataAvailable && fNMEAAvailable;
+}
+
+bool TNMEASource_Manual::GetAvailable() {
+    return TNMEASource::GetAvailable() && fDataAvailable;
+}
+
+TJSONValue TNMEASource_Manual::ToJSON() const {
+    TJSONValue o = TNMEASource::ToJSON();
+    o["nmea"] = fNMEA.toStdString();
+    o["delay"] = fDelay;
+    return o;
+}
+
+void TNMEASource_Manual::FromJSON(const TJSONValue& o) {
+    TNMEASource::FromJSON(o);
+    auto nmea = o.find("nmea");
+    fNMEA =
+        nmea != o.end() && nmea->is_string() ? QString::fromStdString(nmea->get<std::string>()) : QString();
+    if (auto delay = o.find("delay"); delay != o.end() && delay->is_number_integer())
+        fDelay = delay->get<std::int32_t>();
+    fOptions->SetStartWithApp(false); // typed sentences are only replayed on request
+}
+
+QString TNMEASource_Manual::SettingsAsString() const {
+    return QStringLiteral("Delay=%1 (msec)").arg(fDelay);
+}
+
+void RegisterManualReaderClass() {
+    TNMEAEngine::RegisterReaderClass(
+        QStringLiteral("TNMEASource_Manual"), 30000,
+        [](TNMEASource& aSource, const TReaderArgs& a) -> std::unique_ptr<TReadingThread> {
+            auto& manual = dynamic_cast<TNMEASource_Manual&>(aSource);
+            return std::make_unique<TManualReadingThread>(
+                a.SourceID, a.ValidateChecksum, a.Queue, a.Filter, a.NMEATimeOut, a.OnNotify, a.OnLog,
+                a.OnSentenceReceived, a.OnProgress, a.OnError, a.OnNMEATimeOut, manual.fNMEA, manual.fDelay);
+        });
+}
+
+namespace {
+// The source list creates manual sources through this unit, so the engine knows their reader
+// as soon as the program runs.
+[[maybe_unused]] const bool gManualReaderRegistered = (RegisterManualReaderClass(), true);
+} // namespace

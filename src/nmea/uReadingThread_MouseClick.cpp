@@ -1,0 +1,132 @@
+#include "uReadingThread_MouseClick.h"
+
+#include "uNMEAUtils.h"
+
+namespace {
+
+// The reader's own lock for a scope.
+class TReaderLock {
+public:
+    explicit TReaderLock(TReadingThread& aReader) : fReader(aReader) { fReader.Lock(); }
+    ~TReaderLock() { fReader.Unlock(); }
+    TReaderLock(const TReaderLock&) = delete;
+    TReaderLock& operator=(const TReaderLock&) = delete;
+
+private:
+    TReadingThread& fReader;
+};
+
+} // namespace
+
+TMouseClickReadingThread::TMouseClickReadingThread(
+    int aSourceID, bool aValidateChecksum, TNMEADataMessageQueue* aQueue, TNMEAFilter* aFilter,
+    std::uint32_t aNMEATimeOut, TReadingThreadStateEvent aOnNotify, TReadingLogEvent aOnLog,
+    TSentenceReceivedEvent aOnSentenceReceived, TReadingProgressEvent aOnProgress,
+    TReadingErrorEvent aOnError, TReadingTimeOutEvent aOnNMEATimeOut)
+    : TReadingThread(aSourceID, aValidateChecksum, aQueue, aFilter, aNMEATimeOut, std::move(aOnNotify),
+                     std::move(aOnLog), std::move(aOnSentenceReceived), std::move(aOnProgress),
+                     std::move(aOnError), std::move(aOnNMEATimeOut)) {
+    Log(QStringLiteral("TMouseClickReadingThread"), TEngineLogLevel::llNormal);
+}
+
+TMouseClickReadingThread::~TMouseClickReadingThread() {
+    // Wake a waiting read, then let the thread end before its fields go.
+    SignalNewData();
+    Cancel();
+    WaitFor();
+}
+
+void TMouseClickReadingThread::SignalNewData() {
+    {
+        std::lock_guard guard(fNewDataLock);
+        FNewDataEvent = true;
+    }
+    fNewDataCond.notify_one();
+}
+
+bool TMouseClickReadingThread::WaitForNewData(std::chrono::milliseconds aTimeout) {
+    std::unique_lock lock(fNewDataLock);
+    if (!fNewDataCond.wait_for(lock, aTimeout, [this] { return FNewDataEvent; }))
+        return false;
+    FNewDataEvent = false;
+    return true;
+}
+
+void TMouseClickReadingThread::UpdateCoordinates(double aLatitude, double aLongitude) {
+    UpdateCoordinates(aLatitude, aLongitude, NowUTC());
+}
+
+void TMouseClickReadingThread::UpdateCoordinates(double aLatitude, double aLongitude, TDateTime aNowUTC) {
+    bool announce = false;
+    {
+        TReaderLock guard(*this);
+        if (!FHasPrevFix) {
+            // The first click only sets the start: speed and course need a second one.
+            FPrevLatitude = aLatitude;
+            FPrevLongitude = aLongitude;
+            FPrevTime = aNowUTC;
+            FHasPrevFix = true;
+            FFirstFixPending = true;
+            return;
+        }
+        const double dt = (aNowUTC - FPrevTime) * 86400.0;
+        if (dt < 0.3 || dt > 10) {
+            // Too quick to be a move, or too late to be the same one.
+            FPrevTime = aNowUTC;
+            return;
+        }
+        const double distance = CalcDistance(aLatitude, aLongitude, FPrevLatitude, FPrevLongitude);
+        if (distance < 0.001) {
+            FPrevTime = aNowUTC;
+            return;
+        }
+        fSpeed = distance / dt * 3600.0;
+        fCourse = CalcCourse(fCourseState, aLatitude, aLongitude, FPrevLatitude, FPrevLongitude);
+        if (FFirstFixPending) {
+            // The ship starts at the first click, heading for the second.
+            FLatitude = FPrevLatitude;
+            FLongitude = FPrevLongitude;
+            fDateTime = FPrevTime;
+            FFirstFixPending = false;
+        } else {
+            FLatitude = aLatitude;
+            FLongitude = aLongitude;
+            fDateTime = aNowUTC;
+        }
+        FPrevLatitude = aLatitude;
+        FPrevLongitude = aLongitude;
+        FPrevTime = aNowUTC;
+        FHasNewData = true;
+        announce = true;
+    }
+    if (announce)
+        SignalNewData();
+}
+
+TNMEADataMessage TMouseClickReadingThread::ReadSentence() {
+    TNMEADataMessage msg = TReadingThread::ReadSentence();
+    while (!GetDone() && !Terminated()) {
+        if (!WaitForNewData(std::chrono::milliseconds(50)))
+            continue;
+        TReaderLock guard(*this);
+        if (!FHasNewData)
+            continue;
+        msg.Sentence = ConstructRMCSentence(FLatitude, FLongitude, fCourse, fSpeed, fDateTime);
+        msg.UTCTimestamp = fDateTime;
+        FHasNewData = false;
+        ++FMessagesRead;
+        return msg;
+    }
+    return msg; // stopped: the empty sentence, which the loop skips
+}
+
+void UpdateMouseClickReaders(const TSourceThreads& aThreads, double aLatitude, double aLongitude) {
+    UpdateMouseClickReaders(aThreads, aLatitude, aLongitude, NowUTC());
+}
+
+void UpdateMouseClickReaders(const TSourceThreads& aThreads, double aLatitude, double aLongitude,
+                             TDateTime aNowUTC) {
+    for (TReadingThread* thread : aThreads.Items())
+        if (auto* reader = dynamic_cast<TMouseClickReadingThread*>(thread))
+            reader->UpdateCoordinates(aLatitude, aLongitude, aNowUTC);
+}

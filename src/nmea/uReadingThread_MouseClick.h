@@ -1,0 +1,58 @@
+#pragma once
+
+#include "uCourseCalculation.h"
+#include "uReadingThread.h"
+
+#include <condition_variable>
+#include <mutex>
+
+// Turns clicks on the chart into RMC sentences: the speed and course come from the previous
+// click, so dragging the ship around by clicks looks like sailing. The chart hands each click
+// over with UpdateCoordinates (main thread); the reader thread emits what is waiting. The
+// course state belongs to this reader alone.
+class TMouseClickReadingThread : public TReadingThread {
+public:
+    TMouseClickReadingThread(int aSourceID, bool aValidateChecksum, TNMEADataMessageQueue* aQueue,
+                             TNMEAFilter* aFilter, std::uint32_t aNMEATimeOut,
+                             TReadingThreadStateEvent aOnNotify, TReadingLogEvent aOnLog,
+                             TSentenceReceivedEvent aOnSentenceReceived, TReadingProgressEvent aOnProgress,
+                             TReadingErrorEvent aOnError, TReadingTimeOutEvent aOnNMEATimeOut);
+    ~TMouseClickReadingThread() override;
+
+    const char* ClassName() const override { return "TMouseClickReadingThread"; }
+
+    // One click in degrees, at the current time (UTC) or at aNowUTC.
+    void UpdateCoordinates(double aLatitude, double aLongitude);
+    void UpdateCoordinates(double aLatitude, double aLongitude, TDateTime aNowUTC);
+
+protected:
+    TNMEADataMessage ReadSentence() override;
+
+private:
+    // Auto-reset: one wait takes the signal.
+    void SignalNewData();
+    bool WaitForNewData(std::chrono::milliseconds aTimeout);
+
+    TDateTime fDateTime = 0;
+    double FLatitude = 0;
+    double FLongitude = 0;
+    double fSpeed = 0;
+    double fCourse = 0;
+    double FPrevLatitude = 0;
+    double FPrevLongitude = 0;
+    TDateTime FPrevTime = 0;
+    bool FHasPrevFix = false;
+    bool FFirstFixPending = false;
+    bool FHasNewData = false;
+    TCourseState fCourseState;
+
+    std::mutex fNewDataLock;
+    std::condition_variable fNewDataCond;
+    bool FNewDataEvent = false;
+};
+
+// Hands one chart click to every mouse-click reader among aThreads (main thread), made now
+// or at aNowUTC.
+void UpdateMouseClickReaders(const TSourceThreads& aThreads, double aLatitude, double aLongitude);
+void UpdateMouseClickReaders(const TSourceThreads& aThreads, double aLatitude, double aLongitude,
+                             TDateTime aNowUTC);

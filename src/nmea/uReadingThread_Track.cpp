@@ -1,0 +1,335 @@
+#include "uReadingThread_Track.h"
+
+#include "uFormat.h"
+#include "uMainThread.h"
+#include "uNMEAUtils.h"
+
+#include <chrono>
+#include <cmath>
+#include <cxxabi.h>
+#include <exception>
+#include <typeinfo>
+
+namespace {
+
+constexpr double MSPerDay = 86400000.0;
+constexpr std::int64_t SliceMs = 15;
+
+// The reader's own lock for a scope.
+class TReaderLock {
+public:
+    explicit TReaderLock(TReadingThread& aReader) : fReader(aReader) { fReader.Lock(); }
+    ~TReaderLock() { fReader.Unlock(); }
+    TReaderLock(const TReaderLock&) = delete;
+    TReaderLock& operator=(const TReaderLock&) = delete;
+
+private:
+    TReadingThread& fReader;
+};
+
+QString ExceptionClass(const std::exception& e) {
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status);
+    QString result = QString::fromLatin1(status == 0 && demangled ? demangled : typeid(e).name());
+    std::free(demangled);
+    return result;
+}
+
+QString ExceptionText(const std::exception& e) {
+    if (auto* q = dynamic_cast<const EQuillError*>(&e))
+        return q->Message();
+    return QString::fromUtf8(e.what());
+}
+
+} // namespace
+
+TTrackReadingThread::TTrackReadingThread(int aSourceID, bool aValidateChecksum, TNMEADataMessageQueue* aQueue,
+                                         TNMEAFilter* aFilter, std::uint32_t aNMEATimeOut,
+                                         TReadingThreadStateEvent aOnNotify, TReadingLogEvent aOnLog,
+                                         TSentenceReceivedEvent aOnSentenceReceived,
+                                         TReadingProgressEvent aOnProgress, TReadingErrorEvent aOnError,
+                                         TReadingTimeOutEvent aOnNMEATimeOut, TTrackpoints* aTrackPoints,
+                                         double aPlaybackSpeed, TNotifyEvent aOnTrackingDone,
+                                         TTrackpointChangeEvent aOnTrackpointChange)
+    : TReadingThread(aSourceID, aValidateChecksum, aQueue, aFilter, aNMEATimeOut, std::move(aOnNotify),
+                     std::move(aOnLog), std::move(aOnSentenceReceived), std::move(aOnProgress),
+                     std::move(aOnError), std::move(aOnNMEATimeOut)),
+      fTrackPoints(aTrackPoints), FSpeedMultiplier(aPlaybackSpeed),
+      fOnTrackingDone(std::move(aOnTrackingDone)), fOnTrackpointChange(std::move(aOnTrackpointChange)),
+      fPointGate(std::make_shared<TCallGate>()) {
+    try {
+        const int count = fTrackPoints ? fTrackPoints->Count() : 0;
+        Log(Format(QStringLiteral("TTrackReadingThread: %d points, playbackspeed  %.1f"),
+                   {count, aPlaybackSpeed}),
+            TEngineLogLevel::llNormal);
+        fCountLines = count;
+        ReportProgress(count, 0);
+    } catch (const std::exception& e) {
+        ReportException(
+            Format(QStringLiteral("Error opening track: %s (Pcode: %d)"), {ExceptionText(e), 9061}), 9061);
+    }
+}
+
+TTrackReadingThread::~TTrackReadingThread() {
+    // The thread reads the points and the events of this object: it ends before they go.
+    Cancel();
+    WaitFor();
+    fPointGate->Close();
+}
+
+std::int64_t TTrackReadingThread::PlaybackWaitMs(TDateTime aLastUTC, TDateTime aNextUTC, double aSpeed) {
+    if (!(aSpeed > 0) || !(aLastUTC > 0) || !(aNextUTC > 0))
+        return 0;
+    // The recorded gap to the microsecond first: time stamps are kept as fractions of a day,
+    // and a gap of exactly half a millisecond after the division must stay a half.
+    const double gapMs = std::round(std::fabs(aNextUTC - aLastUTC) * MSPerDay * 1000.0) / 1000.0;
+    return static_cast<std::int64_t>(std::nearbyint(gapMs / aSpeed)); // halves to even
+}
+
+void TTrackReadingThread::SetPlaybackWait(TPlaybackWait aWait) {
+    TReaderLock guard(*this);
+    fPlaybackWait = std::move(aWait);
+}
+
+void TTrackReadingThread::SlicedWait(std::int64_t aWaitMs, const std::function<bool()>& aStopWaiting) {
+    using namespace std::chrono;
+    const auto start = steady_clock::now();
+    while (!aStopWaiting()) {
+        const std::int64_t elapsed = duration_cast<milliseconds>(steady_clock::now() - start).count();
+        if (elapsed >= aWaitMs)
+            break;
+        // A stop request wakes the slice at once; pause and jumps are seen within a slice.
+        WaitForCancel(milliseconds(std::min(SliceMs, aWaitMs - elapsed)));
+    }
+}
+
+TNMEADataMessage TTrackReadingThread::EndOfTrack(TNMEADataMessage aMsg) {
+    Log(QStringLiteral("End of trackpoints reached."), TEngineLogLevel::llDetailed);
+    aMsg.Sentence = NMEADoneMarker;
+    TrackingDone();
+    return aMsg;
+}
+
+TNMEADataMessage TTrackReadingThread::ReadSentence() {
+    TNMEADataMessage msg = TReadingThread::ReadSentence();
+    try {
+        const std::int64_t count = fTrackPoints ? fTrackPoints->Count() : 0;
+        TDateTime lastTime = 0;
+        TDateTime nextTime = 0;
+        TPlaybackWait customWait;
+        // The end is decided under the lock but reported outside it: the owner's handler runs
+        // on the main thread, which may want the lock meanwhile.
+        bool atEnd;
+        {
+            TReaderLock guard(*this);
+            atEnd = iTrackpoint >= count - 1;
+        }
+        if (atEnd)
+            return EndOfTrack(msg);
+
+        while (GetPause() && !GetDone() && !Terminated())
+            WaitForCancel(std::chrono::milliseconds(SliceMs));
+
+        {
+            TReaderLock guard(*this);
+            const std::int64_t next = iTrackpoint + 1;
+            if (next >= 0 && next < count)
+                nextTime = fTrackPoints->Items(static_cast<int>(next))->DateTimeUTC();
+            lastTime = FLastTimestampUTC;
+            customWait = fPlaybackWait;
+        }
+
+        const std::int64_t wait = PlaybackWaitMs(lastTime, nextTime, GetSpeedMultiplier());
+        if (wait > 0) {
+            const std::int32_t token = fSleepToken.load();
+            const std::function<bool()> stopWaiting = [this, token] {
+                return GetDone() || Terminated() || GetPause() || fSleepToken.load() != token;
+            };
+            if (customWait)
+                customWait(wait, stopWaiting);
+            else
+                SlicedWait(wait, stopWaiting);
+        }
+        // A stopped playback releases nothing more: the ship must not move after the stop.
+        if (GetDone() || Terminated())
+            return msg;
+
+        TTrackpoint* point = nullptr;
+        std::int64_t index;
+        {
+            TReaderLock guard(*this);
+            ++iTrackpoint;
+            index = iTrackpoint;
+            if (index >= 0 && index < count)
+                point = fTrackPoints->Items(static_cast<int>(index));
+        }
+        if (!point)
+            return EndOfTrack(msg);
+
+        const std::uint32_t counter = ++FMessagesRead;
+        if (fUpdateInterval > 0 && counter % fUpdateInterval == 0) {
+            ReportProgress(fCountLines, counter);
+            UpdateControls(fCountLines, counter);
+        }
+        Log(Format(QStringLiteral("Read trackpoint: %d"), {static_cast<qlonglong>(index)}),
+            TEngineLogLevel::llDetailed);
+        DoTrackpointChange(point);
+
+        const TDateTime time = point->DateTimeUTC();
+        msg.Sentence =
+            ConstructRMCSentence(point->Lat(), point->Lng(), point->Course(), point->Speed(), time);
+        msg.UTCTimestamp = time; // the recorded clock, not the clock of the replay
+        {
+            TReaderLock guard(*this);
+            FLastTimestampUTC = time;
+        }
+    } catch (const std::exception& e) {
+        ReportException(
+            Format(QStringLiteral("Unexpected error in ReadSentence at class '%s': %s (Pcode: %d)"),
+                   {ExceptionClass(e), ExceptionText(e), 9062}),
+            9062);
+    }
+    return msg;
+}
+
+void TTrackReadingThread::DoTrackpointChange(TTrackpoint* aPoint) {
+    TTrackpointChangeEvent handler;
+    {
+        TReaderLock guard(*this);
+        handler = fOnTrackpointChange;
+    }
+    if (!handler)
+        return;
+    auto gate = fPointGate;
+    QueueToMain([gate, handler, self = this, aPoint] {
+        gate->Run([&] {
+            try {
+                handler(self, aPoint);
+            } catch (...) {
+                // The owner's failure must not leave the event loop.
+            }
+        });
+    });
+}
+
+void TTrackReadingThread::TrackingDone() {
+    TNotifyEvent handler;
+    {
+        TReaderLock guard(*this);
+        handler = fOnTrackingDone;
+    }
+    if (!handler)
+        return;
+    SyncToMain([&] {
+        try {
+            handler(this);
+        } catch (...) {
+        }
+    });
+}
+
+void TTrackReadingThread::UpdateControls(std::int64_t aMax, std::int64_t aValue) {
+    TReadingProgressEvent handler = GetOnUpdateControls();
+    if (!handler)
+        return;
+    const int id = GetSourceID();
+    SyncToMain([&] {
+        try {
+            handler(this, id, aMax, aValue);
+        } catch (...) {
+        }
+    });
+}
+
+// --- position ---
+
+void TTrackReadingThread::Moved() {
+    ++fSleepToken;
+    FLastTimestampUTC = fTrackPoints->Items(static_cast<int>(iTrackpoint))->DateTimeUTC();
+}
+
+void TTrackReadingThread::FastForward(double aMinutes) {
+    TReaderLock guard(*this);
+    const std::int64_t count = fTrackPoints ? fTrackPoints->Count() : 0;
+    if (iTrackpoint < 0 || iTrackpoint >= count)
+        return;
+    const std::int64_t from = iTrackpoint;
+    const TDateTime limit =
+        fTrackPoints->Items(static_cast<int>(iTrackpoint))->DateTimeUTC() + aMinutes / 1440.0;
+    while (iTrackpoint < count - 1 &&
+           fTrackPoints->Items(static_cast<int>(iTrackpoint + 1))->DateTimeUTC() <= limit)
+        ++iTrackpoint;
+    if (iTrackpoint != from)
+        Moved();
+}
+
+void TTrackReadingThread::FastBackward(double aMinutes) {
+    TReaderLock guard(*this);
+    const std::int64_t count = fTrackPoints ? fTrackPoints->Count() : 0;
+    // Past the end (the last point released) there is no point to measure from.
+    if (iTrackpoint <= 0 || iTrackpoint >= count)
+        return;
+    const std::int64_t from = iTrackpoint;
+    const TDateTime limit =
+        fTrackPoints->Items(static_cast<int>(iTrackpoint))->DateTimeUTC() - aMinutes / 1440.0;
+    while (iTrackpoint > 0 && fTrackPoints->Items(static_cast<int>(iTrackpoint - 1))->DateTimeUTC() >= limit)
+        --iTrackpoint;
+    if (iTrackpoint != from)
+        Moved();
+}
+
+void TTrackReadingThread::JumpToOffset(double aMinutesFromStart) {
+    TReaderLock guard(*this);
+    if (!fTrackPoints || fTrackPoints->Count() == 0)
+        return;
+    JumpToTime(fTrackPoints->Items(0)->DateTimeUTC() + aMinutesFromStart / 1440.0);
+}
+
+void TTrackReadingThread::JumpToTime(TDateTime aTimeUTC) {
+    TReaderLock guard(*this);
+    const int count = fTrackPoints ? fTrackPoints->Count() : 0;
+    for (int i = 0; i < count; ++i) {
+        if (fTrackPoints->Items(i)->DateTimeUTC() >= aTimeUTC) {
+            iTrackpoint = i;
+            Moved();
+            return;
+        }
+    }
+}
+
+// --- properties ---
+
+bool TTrackReadingThread::GetPause() {
+    TReaderLock guard(*this);
+    return fPause;
+}
+
+void TTrackReadingThread::SetPause(bool aValue) {
+    TReaderLock guard(*this);
+    fPause = aValue;
+}
+
+double TTrackReadingThread::GetSpeedMultiplier() {
+    TReaderLock guard(*this);
+    return FSpeedMultiplier;
+}
+
+void TTrackReadingThread::SetSpeedMultiplier(double aValue) {
+    TReaderLock guard(*this);
+    FSpeedMultiplier = aValue;
+}
+
+std::int64_t TTrackReadingThread::GetCountLines() {
+    TReaderLock guard(*this);
+    return fCountLines;
+}
+
+TReadingProgressEvent TTrackReadingThread::GetOnUpdateControls() {
+    TReaderLock guard(*this);
+    return fOnUpdateControls;
+}
+
+void TTrackReadingThread::SetOnUpdateControls(TReadingProgressEvent aValue) {
+    TReaderLock guard(*this);
+    fOnUpdateControls = std::move(aValue);
+}
