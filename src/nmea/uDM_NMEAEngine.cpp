@@ -1,9 +1,13 @@
 #include "uDM_NMEAEngine.h"
 
+#include "uCOMDeviceWatcher.h"
+#include "uFileUtils.h"
 #include "uFormat.h"
 #include "uMainThread.h"
 #include "uNMEAFilter.h"
 #include "uNMEASource.h"
+#include "uNMEASource_COM.h"
+#include "uNMEASource_COM_Utils.h"
 #include "uNMEASource_WLS.h"
 #include "uReadingThread_File.h"
 #include "uReadingThread_WLS.h"
@@ -11,6 +15,8 @@
 #include "uWLSLocationHub.h"
 
 #include <QFileInfo>
+
+#include <QTimer>
 
 #include <algorithm>
 #include <cstring>
@@ -54,6 +60,7 @@ void TNMEAEngine::RegisterReaderClass(const QString& aSourceClassName, std::uint
 TNMEAEngine::TNMEAEngine() {
     RegisterWLSReaderClass();
     fSources = std::make_unique<TNMEASources>();
+    CreateCOM();
 
     FQueue = std::make_unique<TNMEADataMessageQueue>(1000, 100, 100);
     FQueue->SetOnStateChange([this](TObject* Sender) { DoMainQueueStateChange(Sender); });
@@ -83,9 +90,12 @@ TNMEAEngine::TNMEAEngine() {
 }
 
 TNMEAEngine::~TNMEAEngine() {
+    fCOMTimer->stop();
+    fcpDeviceArrivalRemoval->Stop();
     Stop();
     FreeWLSHub();
     SaveSources();
+    SaveCOMPortAliases();
     FQueue->ShutDown();
     if (fParser)
         fParser->Stop();
@@ -254,9 +264,8 @@ void TNMEAEngine::DoParsed(TObject*, const TParsedData* aParsedData) {
     TNMEASource* source = fSources->ByID(aParsedData->SourceID());
     if (source == nullptr)
         return;
-    // Data of a serial session are current only while that session is the port's; until
-    // the serial half tracks sessions, data without a session (generation 0) are stale.
-    const bool current = !IsSerial(source) || aParsedData->Generation() != 0;
+    // Data of a serial session are current only while that session is the port's.
+    const bool current = !IsSerial(source) || COMDataCurrent(source, aParsedData->Generation());
     if (!current) {
         Log(Format(QStringLiteral("Discarded stale COM data source=%d generation=%d"),
                    {aParsedData->SourceID(), static_cast<qulonglong>(aParsedData->Generation())}),
@@ -274,6 +283,17 @@ void TNMEAEngine::DoParsed(TObject*, const TParsedData* aParsedData) {
 }
 
 void TNMEAEngine::DoReceiveThreadState(TObject* Sender, int aSourceID, TReadingThreadState aState) {
+    if (!COMCallbackCurrent(Sender, aSourceID))
+        return;
+    // A serial start counts once the coordinator takes the session as open.
+    bool comStarted = false, comWasNew = false;
+    if (aState == TReadingThreadState::rtsStarted) {
+        auto session = fCOMSessions.find(ReaderOf(Sender));
+        if (session != fCOMSessions.end() && fCOMCoordinator->Opened(session->second)) {
+            comStarted = true;
+            comWasNew = fCOMNewSources.erase(aSourceID) > 0;
+        }
+    }
     TNMEASource* source = fSources->ByID(aSourceID);
     // A reader the engine has stopped already counts as stopped: its late reports must not
     // mark the source running again, nor stop the reader that replaced it.
@@ -281,8 +301,13 @@ void TNMEAEngine::DoReceiveThreadState(TObject* Sender, int aSourceID, TReadingT
     const bool stoppedByEngine = reader != nullptr && reader->Cancelled();
     if (source != nullptr && !stoppedByEngine) {
         source->SetIsRunning(aState == TReadingThreadState::rtsStarted);
-        if (IsSerial(source))
+        if (IsSerial(source) && aState == TReadingThreadState::rtsStarted)
+            static_cast<TNMEASource_COM*>(source)->SetPortAvailable(true);
+        if (IsSerial(source)) {
             EnsureDataSuppliers();
+            if (comStarted)
+                NotifyCOMStarted(source, comWasNew);
+        }
     }
     UpdateStateFromSources();
     if (source != nullptr && OffersNav(source))
@@ -291,7 +316,9 @@ void TNMEAEngine::DoReceiveThreadState(TObject* Sender, int aSourceID, TReadingT
         OnReceiveThreadState(Sender, aSourceID, aState);
 }
 
-void TNMEAEngine::DoReadingError(TObject*, int aSourceID, const QString& aErrorMsg, int aErrorCode) {
+void TNMEAEngine::DoReadingError(TObject* Sender, int aSourceID, const QString& aErrorMsg, int aErrorCode) {
+    if (!COMCallbackCurrent(Sender, aSourceID))
+        return;
     TNMEASource* source = fSources->ByID(aSourceID);
     Log(Format(
             QStringLiteral("Error on source %d (%s): %s (code: %d)"),
@@ -301,18 +328,24 @@ void TNMEAEngine::DoReadingError(TObject*, int aSourceID, const QString& aErrorM
         OnReadingError(this, aSourceID, aErrorMsg, aErrorCode);
 }
 
-void TNMEAEngine::DoReadingLog(TObject*, int aSourceID, const QString& aMsg) {
+void TNMEAEngine::DoReadingLog(TObject* Sender, int aSourceID, const QString& aMsg) {
+    if (!COMCallbackCurrent(Sender, aSourceID))
+        return;
     if (TNMEASource* source = fSources->ByID(aSourceID))
         Log(Format(QStringLiteral("%s;%s"), {source->DisplayName(), aMsg}), TEngineLogLevel::llNormal);
 }
 
 void TNMEAEngine::DoReadingProgress(TObject* Sender, int aSourceID, std::int64_t aMax, std::int64_t aValue) {
+    if (!COMCallbackCurrent(Sender, aSourceID))
+        return;
     if (OnReadingProgress)
         OnReadingProgress(Sender, aSourceID, aMax, aValue);
 }
 
-void TNMEAEngine::DoSentenceReceived(TObject*, int aSourceID, const QString& aSentence,
+void TNMEAEngine::DoSentenceReceived(TObject* Sender, int aSourceID, const QString& aSentence,
                                      TSentenceStates aStates) {
+    if (!COMCallbackCurrent(Sender, aSourceID))
+        return;
     TNMEASource* source = fSources->ByID(aSourceID);
     if (source == nullptr)
         return;
@@ -327,7 +360,9 @@ void TNMEAEngine::DoSentenceReceived(TObject*, int aSourceID, const QString& aSe
                           {source->DisplayName(), TSentenceStatesHelper::ToShortString(aStates), aSentence}));
 }
 
-void TNMEAEngine::DoNMEATimeOut(TObject*, int aSourceID) {
+void TNMEAEngine::DoNMEATimeOut(TObject* Sender, int aSourceID) {
+    if (!COMCallbackCurrent(Sender, aSourceID))
+        return;
     TNMEASource* source = fSources->ByID(aSourceID);
     if (source == nullptr)
         return;
@@ -437,6 +472,7 @@ TReaderArgs TNMEAEngine::CommonReaderArgs(TNMEASource& aSource) {
     };
     args.OnNMEATimeOut = [this](TObject* Sender, int id) { DoNMEATimeOut(Sender, id); };
     args.FilePlaybackSpeed = fFilePlaybackSpeed;
+    args.Generation = fCOMCurrentToken.Generation;
     return args;
 }
 
@@ -479,6 +515,11 @@ static TReadingThread* LiveReaderOf(const TSourceThreads& aThreads, int aSourceI
 TReadingThread* TNMEAEngine::StartSource(TNMEASource* aSource) {
     if (aSource == nullptr)
         return nullptr;
+    if (IsSerial(aSource)) {
+        // The coordinator opens the port; the reader exists now only when it did so at once.
+        StartCOMSource(aSource);
+        return LiveReaderOf(FSourceThreads, aSource->ID());
+    }
     return StartSourceDirect(aSource);
 }
 
@@ -523,6 +564,14 @@ TReadingThread* TNMEAEngine::StartSourceDirect(TNMEASource* aSource) {
             TEngineLogLevel::llDetailed);
         return nullptr;
     }
+    if (IsSerial(aSource) && fCOMCurrentToken.Generation != 0 && !COMTokenCurrent(fCOMCurrentToken)) {
+        Log(Format(QStringLiteral("TNMEAEngine.StartSource - stale COM start ignored: source=%d port=%s "
+                                  "generation=%d"),
+                   {id, static_cast<TNMEASource_COM*>(aSource)->COMPort(),
+                    static_cast<qulonglong>(fCOMCurrentToken.Generation)}),
+            TEngineLogLevel::llNormal);
+        return nullptr;
+    }
 
     if (aSource->GetIsRunning() || LiveReaderOf(FSourceThreads, id) != nullptr) {
         StopSource(aSource, true);
@@ -544,6 +593,13 @@ TReadingThread* TNMEAEngine::StartSourceDirect(TNMEASource* aSource) {
     if (OffersAIS(aSource) && aisSupplier && aisSupplier != aSource)
         aisSupplier->Helpers().fRestartForAISData = true;
 
+    if (IsSerial(aSource)) {
+        auto* com = static_cast<TNMEASource_COM*>(aSource);
+        com->SetCOMPort_LogFilename(fLogDetailed && !fCOMPort_LogfileMask.isEmpty()
+                                        ? UniqueFilenameIfInUse(Format(fCOMPort_LogfileMask, {id}))
+                                        : QString());
+    }
+
     auto kind = ReaderClasses().find(QString::fromLatin1(aSource->ClassName()));
     std::unique_ptr<TReadingThread> reader;
     if (kind != ReaderClasses().end()) {
@@ -556,7 +612,7 @@ TReadingThread* TNMEAEngine::StartSourceDirect(TNMEASource* aSource) {
                 TEngineLogLevel::llNormal);
         }
     }
-    if (!reader) {
+    if (!reader || COMReaderOpenFailed(reader)) {
         Log(Format(QStringLiteral("TNMEAEngine.StartSource - Starting '%s' failed."), {name}),
             TEngineLogLevel::llNormal);
         if (offersNav)
@@ -590,6 +646,10 @@ void TNMEAEngine::StopSource(TNMEASource* aSource, bool aResetDeliveryState) {
     const int id = aSource->ID();
     Log(Format(QStringLiteral("TNMEAEngine.StopSource - %s (%d)"), {aSource->DisplayName(), id}),
         TEngineLogLevel::llNormal);
+    // A serial session ends through the coordinator; a serial reader started without one
+    // (or of any other kind) is stopped directly.
+    if (IsSerial(aSource))
+        StopCOMSource(aSource);
     if (TReadingThread* reader = LiveReaderOf(FSourceThreads, id)) {
         // The hub goes first, so that no fix is pushed into a reader that is ending.
         if (reader == fWLSHubReader)
@@ -650,7 +710,11 @@ void TNMEAEngine::FinalizeReadingThread(TReadingThread* aThread) {
     const int id = aThread->GetSourceID();
     if (aThread == fWLSHubReader)
         FreeWLSHub();
+    const auto session = fCOMSessions.find(aThread);
+    const bool hadToken = session != fCOMSessions.end();
+    const TCOMToken token = hadToken ? session->second : TCOMToken{};
     FSourceThreads.RemoveSourceThread(aThread);
+    ForgetCOMSession(aThread);
     if (OnReceiveThreadState)
         OnReceiveThreadState(aThread, id, TReadingThreadState::rtsStopped);
     aThread->DropQueuedCalls();
@@ -658,11 +722,19 @@ void TNMEAEngine::FinalizeReadingThread(TReadingThread* aThread) {
     std::unique_ptr<TReadingThread> reader = TakeReader(aThread);
     reader->WaitFor();
     reader.reset();
+    if (hadToken) {
+        Log(Format(QStringLiteral("COM coordinator closed source=%d port=%s generation=%d"),
+                   {token.SourceID, token.Port, static_cast<qulonglong>(token.Generation)}),
+            TEngineLogLevel::llNormal);
+        fCOMCoordinator->Closed(token);
+        ProcessCOMCoordinator();
+    }
 }
 
 void TNMEAEngine::StopSources() {
     Log(Format(QStringLiteral("TNMEAEngine.StopSources - stopping %d sources"), {FSourceThreads.Count()}),
         TEngineLogLevel::llNormal);
+    ShutdownCOM();
     const std::vector<TReadingThread*> copy = FSourceThreads.Items();
     for (TReadingThread* reader : copy) {
         if (TNMEASource* source = fSources->ByID(reader->GetSourceID()))
@@ -676,6 +748,7 @@ void TNMEAEngine::StopSources() {
         // Taken out of the lists first: while we wait, the event loop runs, and nothing
         // it runs may reach this reader through the lists any more.
         FSourceThreads.RemoveSourceThread(reader);
+        ForgetCOMSession(reader);
         std::unique_ptr<TReadingThread> owned = TakeReader(reader);
         if (!owned)
             continue;
@@ -696,6 +769,8 @@ bool TNMEAEngine::DeleteSource(TNMEASource* aSource) {
             TEngineLogLevel::llNormal);
         return false;
     }
+    if (IsSerial(aSource))
+        DeleteCOMSource(aSource);
     fSources->DeleteSource(aSource);
     SaveSources();
     return true;
@@ -742,9 +817,13 @@ void TNMEAEngine::ResumeSources() {
 
 std::vector<TNMEASource*> TNMEAEngine::AutoStartSources() {
     std::vector<TNMEASource*> failed;
+    MarkCOMReady();
+    SyncCOMSources();
+    RefreshCOMInventory();
     Log(Format(QStringLiteral("TNMEAEngine.AutoStartSources - Starting %d sources"),
                {fSources->CountAutostartSources()}),
         TEngineLogLevel::llNormal);
+    const TCommPorts presentPorts = EnumerateCOMPortsPresent();
     std::vector<TNMEASource*> candidates;
     for (int i = 0; i < fSources->Count(); ++i)
         candidates.push_back(fSources->Items(i));
@@ -753,6 +832,10 @@ std::vector<TNMEASource*> TNMEAEngine::AutoStartSources() {
             continue;
         if (OnAutoStart)
             OnAutoStart(this, source);
+        if (IsSerial(source) && AutoStartCOMSourceDeferred(source, presentPorts)) {
+            failed.push_back(source);
+            continue;
+        }
         if (auto* wls = dynamic_cast<TNMEASource_WLS*>(source);
             wls && !QFileInfo(wls->TestFilename()).isFile() && !TNMEASource_WLS::LocationSensorAvailable()) {
             const QString text =
@@ -829,6 +912,7 @@ bool MayOverrideCurrentRWOLinks(TNMEASource* aSource, TNMEASource*& aSource_NavD
 
 bool TNMEAEngine::SelectNavigationSource(int aSourceID) {
     if (aSourceID < 0) {
+        fCOMCoordinator->ClearNAV();
         fSources->SetSourceDeliveringNavigationData(nullptr);
         UpdateStateFromSources();
         return true;
@@ -836,12 +920,14 @@ bool TNMEAEngine::SelectNavigationSource(int aSourceID) {
     TNMEASource* source = fSources->ByID(aSourceID);
     if (source == nullptr || !source->GetIsRunning() || !OffersNav(source))
         return false;
-    // A serial source can be chosen only once its port's session is confirmed, which the
-    // serial half decides; until it tracks sessions, serial sources are refused here.
-    if (IsSerial(source))
-        return false;
-    Log(Format(QStringLiteral("Navigation supplier selected: source=%d"), {aSourceID}),
-        TEngineLogLevel::llNormal);
+    // A serial source can be chosen only once its port's session is confirmed.
+    if (IsSerial(source)) {
+        if (!SelectCOMNavigationSource(source))
+            return false;
+    } else {
+        Log(Format(QStringLiteral("Navigation supplier selected: source=%d"), {aSourceID}),
+            TEngineLogLevel::llNormal);
+    }
     fSources->SetSourceDeliveringNavigationData(source);
     UpdateStateFromSources();
     return true;

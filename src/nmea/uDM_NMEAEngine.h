@@ -1,10 +1,12 @@
 #pragma once
 
+#include "uCOMCoordinator.h"
 #include "uLogTypes.h"
 #include "uMessageDistributor.h"
 #include "uNMEAConsumer.h"
 #include "uNMEAConsumer_Parser.h"
 #include "uNMEADataMessageQueue.h"
+#include "uNMEASource_COM_Types.h"
 #include "uObject.h"
 #include "uRWONotifier.h"
 #include "uRWOSubscriptionManager.h"
@@ -13,6 +15,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -20,13 +23,17 @@
 #include <mutex>
 #include <vector>
 
+class QTimer;
+class TCOMDeviceWatcher;
 class TNMEAFilter;
+class TNMEASource_COM;
 class TNMEASource;
 class TNMEASources;
 class TReadingThread_WLS;
 class TWLSFixSinkAdapter;
 class TWLSLocationHub;
 enum class TSensorState;
+class TSourceIDs;
 
 enum class TEngineState : std::uint8_t {
     esStartingNAVSource = 0,
@@ -36,8 +43,23 @@ enum class TEngineState : std::uint8_t {
 };
 using TEngineStates = TSet<TEngineState, std::uint8_t>;
 
+// What became of a serial device that appeared or was probed.
+enum class TDeviceArrivalState {
+    dasDetecting,
+    dasExistingStarted,
+    dasExistingNotStarted,
+    dasNewStarted,
+    dasNewNotStarted,
+    dasInvalid
+};
+// Why a user scan was cancelled.
+enum class TDetectCancelReason { dcrNone, dcrDeviceArrived, dcrDeviceRemoved };
+
 class TNMEAEngine;
 
+using TDeviceArrivalEvent =
+    std::function<void(TObject* Sender, TNMEASource* aSource, TDeviceArrivalState aState)>;
+using TDeviceRemovalEvent = std::function<void(TObject* Sender, const TSourceIDs& aSourceIDs)>;
 using TEngineLogEvent = std::function<void(TObject* Sender, const QString& aMsg)>;
 using TEngineNotifyEvent = std::function<void(TObject* Sender)>;
 using TLogSentenceReceivedEvent = std::function<void(TObject* Sender, int aSourceID, const QString& aMsg)>;
@@ -162,6 +184,46 @@ public:
     bool ResolveDataSupplierPreferences(bool& aNeedsUserChoice);
     void ResetDeliveryState(TNMEASource* aSource);
 
+    // Serial half: sessions of the COM coordinator, device arrival and removal, detection
+    // runs (uDM_NMEAEngine_COM.cpp).
+    bool COMCallbackCurrent(TObject* Sender, int aSourceID) const;
+    bool COMTokenCurrent(const TCOMToken& aToken) const;
+    void EnsureCOMSource(TNMEASource* aSource);
+    void SyncCOMSources();
+    void RefreshCOMInventory();
+    void ProcessCOMCoordinator();
+    void CancelCOMSession(const TCOMToken& aToken);
+    void StartCOMDetection(const TCOMToken& aToken);
+    void CompleteCOMDetection(const TCOMToken& aToken, TNMEASource* aSource, bool aOK);
+    void NotifyCOMStarted(TNMEASource* aSource, bool aWasNew);
+    void DetectCOMDevices(std::function<void()> aOnStart,
+                          std::function<void(const TCommPorts&)> aOnStartTesting,
+                          std::function<void()> aOnDone);
+    void CancelDetectCOMDevices(TDetectCancelReason aReason, bool aFireOnDone);
+    void DetectNMEADeviceOnPort(const QString& aPort, bool aStartWhenFound, bool aOnArrival);
+    void DetectionPortSucceeded();
+    void DetectionPortFinished();
+    void AllDetectionsFinished();
+    void NotifyDetectEvent(bool aOnArrival, TNMEASource* aSource, TDeviceArrivalState aState);
+    void COMTimerTick(TObject* Sender);
+    void fcpDeviceArrival(TObject* Sender, const QString& DeviceName);
+    void fcpDeviceRemoved(TObject* Sender, const QString& DeviceName);
+    bool COMConnectionsSettled() const;
+    TCOMCoordinator* COMCoordinator() const { return fCOMCoordinator.get(); }
+    TCommPorts AvailablePorts() const { return fAvailablePorts; }
+    bool DetectInProgress() const;
+    int DetectPendingCount() const { return FDetectPendingCount.load(); }
+    int DetectSuccessCount() const { return FDetectSuccessCount.load(); }
+    TDetectCancelReason DetectCancelReason() const;
+    QString GetCOMPort_LogfileMask() const { return fCOMPort_LogfileMask; }
+    void SetCOMPort_LogfileMask(const QString& aValue) { fCOMPort_LogfileMask = aValue; }
+    // How often the port inventory is looked at for devices that came or went (1000 ms);
+    // the COM timer's own interval (50 ms). Tests shorten both.
+    void SetCOMDevicePollInterval(int aMS);
+    void SetCOMTimerInterval(int aMS);
+    // The file of stable COM names, kept beside the source profiles.
+    QString COMPortAliasesFileName() const;
+
     // Where the source profiles are saved ("SourceProfiles.json" in the program's folder
     // unless the owner loaded them from elsewhere).
     QString GetSourcesFileName() const { return fSourcesFileName; }
@@ -182,6 +244,9 @@ public:
     TEngineTimeOutEvent OnNMEATimeOut;
     TConfirmationEvent OnRequestStartConfirmation;
     TSourceEvent OnAutoStart;
+    TDeviceArrivalEvent OnDeviceArrival;
+    TDeviceArrivalEvent OnScanDetect;
+    TDeviceRemovalEvent OnDeviceRemoval;
 
 private:
     struct TReaderClass {
@@ -196,6 +261,20 @@ private:
     void CreateWLSHub(TReadingThread_WLS* aReader, int aSourceID);
     void FreeWLSHub();
     void SaveSources();
+    // Serial half helpers (uDM_NMEAEngine_COM.cpp).
+    void CreateCOM();
+    void MarkCOMReady();
+    void ShutdownCOM();
+    void ForgetCOMSession(TReadingThread* aThread);
+    bool COMDataCurrent(TNMEASource* aSource, std::uint64_t aGeneration) const;
+    bool COMReaderOpenFailed(std::unique_ptr<TReadingThread>& aReader);
+    bool SelectCOMNavigationSource(TNMEASource* aSource);
+    bool AutoStartCOMSourceDeferred(TNMEASource* aSource, const TCommPorts& aPresent);
+    void StartCOMSource(TNMEASource* aSource);
+    void StopCOMSource(TNMEASource* aSource);
+    void DeleteCOMSource(TNMEASource* aSource);
+    void LoadCOMPortAliases();
+    void SaveCOMPortAliases();
 
     TEngineStates fStates{TEngineState::esMainQueueNotReceiving, TEngineState::esNoSourcesActive,
                           TEngineState::esNoNavigationSourceActive};
@@ -221,6 +300,30 @@ private:
     std::unique_ptr<TWLSLocationHub> fWLSHub;
     std::shared_ptr<TWLSFixSinkAdapter> fWLSSink;
     TReadingThread* fWLSHubReader = nullptr;
+    // The serial half; everything but the detection run state is used on the main thread.
+    TCommPorts fAvailablePorts;
+    std::unique_ptr<TCOMCoordinator> fCOMCoordinator;
+    std::unique_ptr<QTimer> fCOMTimer;
+    std::unique_ptr<TCOMDeviceWatcher> fcpDeviceArrivalRemoval;
+    std::map<TReadingThread*, TCOMToken> fCOMSessions;
+    std::map<QString, std::unique_ptr<TNMEASource_COM>> fCOMDetections;
+    std::map<QString, TCOMToken> fCOMDetectionTokens;
+    std::map<QString, bool> fCOMDetectionManual;
+    std::map<int, QString> fCOMRegisteredPorts;
+    std::map<int, bool> fCOMNewSources;
+    bool fCOMReady = false;
+    bool fCOMManualScan = false;
+    bool fCOMProcessing = false;
+    bool fCOMShuttingDown = false;
+    bool fCOMAliasesLoaded = false;
+    TCOMToken fCOMCurrentToken;
+    QString fCOMPort_LogfileMask;
+    mutable std::mutex fCritDetect;
+    bool FDetectInProgress = false;
+    std::atomic<int> FDetectPendingCount{0};
+    std::atomic<int> FDetectSuccessCount{0};
+    TDetectCancelReason FDetectCancelReason = TDetectCancelReason::dcrNone;
+    std::function<void()> FDetectOnDone;
     // Closed on destruction: calls this engine queued to itself are then dropped.
     std::shared_ptr<TCallGate> fGate = std::make_shared<TCallGate>();
 };

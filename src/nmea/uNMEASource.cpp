@@ -243,8 +243,9 @@ bool TNMEASource::CheckConnectivity() {
 }
 
 bool TNMEASource::TestCancelled() const {
+    // A check called directly (not as a test of its own thread) has nothing to cancel it.
     TTestThread* test = tCurrentTest;
-    return !test || test->Terminated.load();
+    return test != nullptr && test->Terminated.load();
 }
 
 bool TNMEASource::InConnectivityTest() const {
@@ -455,6 +456,17 @@ TNMEASource* TNMEASources::AddSource(const QString& aClassName) {
     Wire(raw);
     raw->Options().SetUseChecksumValidation(fUseChecksumValidation);
     Add(std::move(source));
+    fSaveBlocked = false;
+    SourcesChanged(raw, TNMEASourceAction::saAdd);
+    return raw;
+}
+
+TNMEASource* TNMEASources::AddExisting(std::unique_ptr<TNMEASource> aSource) {
+    TNMEASource* raw = aSource.get();
+    if (raw == nullptr)
+        return nullptr;
+    Wire(raw);
+    Add(std::move(aSource));
     fSaveBlocked = false;
     SourcesChanged(raw, TNMEASourceAction::saAdd);
     return raw;

@@ -283,6 +283,8 @@ public:
     TNMEASource* AddSource(const QString& aClassName);
     std::unique_ptr<TNMEASource> NewSource(const QString& aClassName) const;
     int Add(std::unique_ptr<TNMEASource> aSource);
+    // Takes a source made elsewhere (a detected device) into the list as AddSource does.
+    TNMEASource* AddExisting(std::unique_ptr<TNMEASource> aSource);
     void DeleteSource(TNMEASource* aSource);
     void Clear();
 

@@ -167,6 +167,22 @@ bool TComPortAliases::LoadFromFile(const QString& aFileName) {
                                               o.value(QStringLiteral("manual")).toBool()};
     }
     std::lock_guard lock(Lock());
+    // Devices named before the file was read keep their name where the file does not take
+    // it, else they get a free one; the file's names win.
+    for (const auto& [number, device] : Table()) {
+        const bool known = std::any_of(table.begin(), table.end(),
+                                       [&](const auto& entry) { return entry.second.Key == device.Key; });
+        if (known)
+            continue;
+        int n = number;
+        if (table.count(n)) {
+            n = FirstAutomaticNumber;
+            while (n <= 254 && table.count(n))
+                ++n;
+        }
+        if (n <= 254)
+            table[n] = device;
+    }
     Table() = std::move(table);
     return true;
 }

@@ -130,7 +130,9 @@ void TPortScanner::DoRxFlag(const QByteArray& aData) {
 }
 
 TScanDeviceType TPortScanner::DoScanPort(TCommPort aPort, TBaudRate& aBaud) {
-    fCancelScan = false;
+    // A cancel that came before the scan began counts: the flag is cleared when a scan
+    // ends, not when it starts (a probe cancelled while its port was being tested would
+    // otherwise scan for all its windows).
     fPortError = false;
     bool found = false;
     const QString portText = TCommPortHelper::ToString(aPort);
@@ -211,6 +213,7 @@ TScanDeviceType TPortScanner::DoScanPort(TCommPort aPort, TBaudRate& aBaud) {
         Log(QStringLiteral("No NMEA traffic found"), TEngineLogLevel::llNormal);
     }
     fParsedData.reset();
+    fCancelScan = false;
     return result;
 }
 

@@ -1,0 +1,751 @@
+// The serial half of the engine: keeps the COM coordinator's registrations in step with the
+// serial sources, feeds it the port inventory, carries out its commands (probe a port, open
+// a reader, close a session), reports the outcomes back by token, and runs the user's
+// device scans. Everything here runs on the main thread; readers and probes reach it only
+// through queued calls.
+
+#include "uDM_NMEAEngine.h"
+
+#include "uCOMDeviceWatcher.h"
+#include "uFormat.h"
+#include "uMainThread.h"
+#include "uNMEASource.h"
+#include "uNMEASource_COM.h"
+#include "uNMEASource_COM_Utils.h"
+#include "uReadingThread_COM.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+constexpr int COMTimerIntervalMS = 50;
+constexpr int DevicePollIntervalMS = 1000;
+constexpr std::uint32_t COMNoDataTimeOutMS = 30000;
+
+TNMEASource_COM* AsCOM(TNMEASource* aSource) {
+    if (aSource == nullptr || std::strcmp(aSource->ClassName(), TNMEASource_COM::StaticClassName()) != 0)
+        return nullptr;
+    return static_cast<TNMEASource_COM*>(aSource);
+}
+
+bool InSessionOrStopping(TCOMPhase aPhase) {
+    return aPhase == TCOMPhase::cpDetecting || aPhase == TCOMPhase::cpStarting ||
+           aPhase == TCOMPhase::cpConnected || aPhase == TCOMPhase::cpStopping;
+}
+
+bool Live(TCOMPhase aPhase) {
+    return aPhase == TCOMPhase::cpStarting || aPhase == TCOMPhase::cpConnected;
+}
+
+// "COM<n>" for a valid port text, else empty.
+QString CanonicalPort(const QString& aPort) {
+    int code = 0;
+    const TCommPort port = StrToCommPort(aPort.trimmed(), code);
+    if (code != 1)
+        return QString();
+    return QStringLiteral("COM") + QString::number(CommPortNumber(port));
+}
+
+QString ErrorText(const std::exception& e) {
+    if (auto* q = dynamic_cast<const EQuillError*>(&e))
+        return q->Message();
+    return QString::fromUtf8(e.what());
+}
+
+// The present ports as the coordinator sees them: the alias table's COM names.
+class TCOMInventoryAdapter : public ICOMInventory {
+public:
+    QStringList Ports() override { return TComPortAliases::PresentPorts(); }
+};
+
+class TCOMClockAdapter : public ICOMClock {
+public:
+    TCOMClockAdapter() { fWatch.start(); }
+    std::uint64_t NowMS() override { return static_cast<std::uint64_t>(fWatch.elapsed()); }
+
+private:
+    QElapsedTimer fWatch;
+};
+
+void RegisterCOMReader() {
+    TNMEAEngine::RegisterReaderClass(
+        QString::fromLatin1(TNMEASource_COM::StaticClassName()), COMNoDataTimeOutMS,
+        [](TNMEASource& aSource, const TReaderArgs& a) -> std::unique_ptr<TReadingThread> {
+            auto& com = static_cast<TNMEASource_COM&>(aSource);
+            return std::make_unique<TComReadingThread>(
+                a.SourceID, a.ValidateChecksum, a.Queue, a.Filter, a.NMEATimeOut, a.OnNotify, a.OnLog,
+                a.OnSentenceReceived, a.OnProgress, a.OnError, a.OnNMEATimeOut, com.COMPort(), com.BaudRate(),
+                com.Parity(), com.DataBits(), com.StopBits(), com.COMPort_LogFilename(), a.Generation);
+        });
+}
+
+} // namespace
+
+// --- creation ---
+
+void TNMEAEngine::CreateCOM() {
+    static std::once_flag registered;
+    std::call_once(registered, RegisterCOMReader);
+    fAvailablePorts = EnumerateCOMPortsAvailable();
+    fCOMCoordinator =
+        std::make_unique<TCOMCoordinator>(std::make_shared<TCOMInventoryAdapter>(),
+                                          std::make_shared<TCOMClockAdapter>(), fSources->AutoDetect());
+    fCOMTimer = std::make_unique<QTimer>();
+    fCOMTimer->setInterval(COMTimerIntervalMS);
+    auto gate = fGate;
+    QObject::connect(fCOMTimer.get(), &QTimer::timeout,
+                     [this, gate] { gate->Run([&] { COMTimerTick(this); }); });
+    fcpDeviceArrivalRemoval = std::make_unique<TCOMDeviceWatcher>(DevicePollIntervalMS);
+    fcpDeviceArrivalRemoval->OnDeviceArrival = [this](TObject* Sender, const QString& aName) {
+        fcpDeviceArrival(Sender, aName);
+    };
+    fcpDeviceArrivalRemoval->OnDeviceRemoval = [this](TObject* Sender, const QString& aName) {
+        fcpDeviceRemoved(Sender, aName);
+    };
+    fcpDeviceArrivalRemoval->Start();
+}
+
+void TNMEAEngine::SetCOMDevicePollInterval(int aMS) {
+    fcpDeviceArrivalRemoval->Stop();
+    fcpDeviceArrivalRemoval = std::make_unique<TCOMDeviceWatcher>(aMS);
+    fcpDeviceArrivalRemoval->OnDeviceArrival = [this](TObject* Sender, const QString& aName) {
+        fcpDeviceArrival(Sender, aName);
+    };
+    fcpDeviceArrivalRemoval->OnDeviceRemoval = [this](TObject* Sender, const QString& aName) {
+        fcpDeviceRemoved(Sender, aName);
+    };
+    fcpDeviceArrivalRemoval->Start();
+}
+
+void TNMEAEngine::SetCOMTimerInterval(int aMS) {
+    fCOMTimer->setInterval(aMS);
+}
+
+void TNMEAEngine::MarkCOMReady() {
+    if (!fCOMReady) {
+        fCOMReady = true;
+        LoadCOMPortAliases();
+    }
+    if (!fCOMShuttingDown && !fCOMTimer->isActive())
+        fCOMTimer->start();
+}
+
+QString TNMEAEngine::COMPortAliasesFileName() const {
+    const QString sources = fSourcesFileName.isEmpty() ? fSources->Filename() : fSourcesFileName;
+    if (sources.isEmpty())
+        return QString();
+    return QFileInfo(sources).absolutePath() + QStringLiteral("/COMPortAliases.json");
+}
+
+void TNMEAEngine::LoadCOMPortAliases() {
+    const QString name = COMPortAliasesFileName();
+    if (fCOMAliasesLoaded || name.isEmpty())
+        return;
+    fCOMAliasesLoaded = true;
+    if (QFileInfo::exists(name) && !TComPortAliases::LoadFromFile(name))
+        Log(Format(QStringLiteral("TNMEAEngine - COM port names could not be read from %s"), {name}),
+            TEngineLogLevel::llNormal);
+}
+
+void TNMEAEngine::SaveCOMPortAliases() {
+    // Only where the names were read from (or could have been): never a file of its own.
+    if (!fCOMAliasesLoaded)
+        return;
+    const QString name = COMPortAliasesFileName();
+    if (!name.isEmpty() && !TComPortAliases::SaveToFile(name))
+        Log(Format(QStringLiteral("TNMEAEngine - COM port names could not be saved to %s"), {name}),
+            TEngineLogLevel::llNormal);
+}
+
+// --- session checks ---
+
+bool TNMEAEngine::COMCallbackCurrent(TObject* Sender, int aSourceID) const {
+    auto* reader = dynamic_cast<TComReadingThread*>(Sender);
+    if (reader == nullptr)
+        return true;
+    const auto it = fCOMSessions.find(reader);
+    if (it == fCOMSessions.end() || it->second.SourceID != aSourceID)
+        return false;
+    TCOMSnapshot s;
+    try {
+        return fCOMCoordinator->Current(it->second, s) && Live(s.Phase);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool TNMEAEngine::COMTokenCurrent(const TCOMToken& aToken) const {
+    TCOMSnapshot s;
+    try {
+        return fCOMCoordinator->Current(aToken, s) && s.Phase == TCOMPhase::cpStarting;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool TNMEAEngine::COMDataCurrent(TNMEASource* aSource, std::uint64_t aGeneration) const {
+    TNMEASource_COM* com = AsCOM(aSource);
+    const QString port = com ? CanonicalPort(com->COMPort()) : QString();
+    if (aGeneration == 0 || port.isEmpty())
+        return false;
+    TCOMSnapshot s;
+    if (!fCOMCoordinator->TrySnapshot(port, s))
+        return false;
+    return s.Token.SourceID == aSource->ID() && s.Token.Generation == aGeneration && Live(s.Phase);
+}
+
+bool TNMEAEngine::COMConnectionsSettled() const {
+    return fCOMCoordinator != nullptr && fCOMCoordinator->Settled();
+}
+
+// --- registrations ---
+
+void TNMEAEngine::EnsureCOMSource(TNMEASource* aSource) {
+    TNMEASource_COM* com = AsCOM(aSource);
+    if (com == nullptr)
+        return;
+    const QString port = CanonicalPort(com->COMPort());
+    if (port.isEmpty())
+        return;
+    const int id = com->ID();
+    const auto reg = fCOMRegisteredPorts.find(id);
+    if (reg != fCOMRegisteredPorts.end()) {
+        if (reg->second.compare(port, Qt::CaseInsensitive) == 0)
+            return;
+        const QString old = reg->second;
+        TCOMSnapshot s;
+        const bool hasOld = fCOMCoordinator->TrySnapshot(old, s);
+        try {
+            if (hasOld && !s.Removed)
+                fCOMCoordinator->RemoveSource(old);
+        } catch (const std::exception& e) {
+            Log(Format(QStringLiteral("TNMEAEngine.EnsureCOMSource - %s"), {ErrorText(e)}),
+                TEngineLogLevel::llDetailed);
+        }
+        // The old port's session closes first; the source moves on a later call.
+        if (hasOld && InSessionOrStopping(s.Phase))
+            return;
+        fCOMRegisteredPorts.erase(id);
+    }
+    try {
+        fCOMCoordinator->RegisterSource(id, port, false);
+    } catch (const std::exception&) {
+        // Another source holds the port, or its entry is still closing: tried again on the
+        // next synchronisation (every tick), so this is not logged.
+        return;
+    }
+    fCOMRegisteredPorts[id] = port;
+    Log(Format(QStringLiteral("COM coordinator registered source=%d port=%s"), {id, port}),
+        TEngineLogLevel::llDetailed);
+}
+
+void TNMEAEngine::SyncCOMSources() {
+    if (!fCOMReady || fCOMShuttingDown)
+        return;
+    fCOMCoordinator->SetAutoDetect(fSources->AutoDetect());
+    for (int i = 0; i < fSources->Count(); ++i)
+        EnsureCOMSource(fSources->Items(i));
+    const std::map<int, QString> registered = fCOMRegisteredPorts;
+    for (const auto& [id, port] : registered) {
+        if (AsCOM(fSources->ByID(id)) != nullptr)
+            continue;
+        try {
+            fCOMCoordinator->RemoveSource(port);
+        } catch (const std::exception&) {
+            // Its entry is gone already.
+        }
+        fCOMRegisteredPorts.erase(id);
+    }
+}
+
+// --- inventory and commands ---
+
+void TNMEAEngine::COMTimerTick(TObject*) {
+    RefreshCOMInventory();
+}
+
+void TNMEAEngine::RefreshCOMInventory() {
+    if (!fCOMReady || fCOMShuttingDown)
+        return;
+    SyncCOMSources();
+    try {
+        fCOMCoordinator->Tick();
+    } catch (const std::exception& e) {
+        Log(QStringLiteral("COM inventory failed; previous presence retained: ") + ErrorText(e),
+            TEngineLogLevel::llNormal);
+        return;
+    }
+    TSourceIDs removed;
+    const std::map<int, QString> registered = fCOMRegisteredPorts;
+    for (const auto& [id, port] : registered) {
+        TNMEASource_COM* com = AsCOM(fSources->ByID(id));
+        TCOMSnapshot s;
+        if (com == nullptr || !fCOMCoordinator->TrySnapshot(port, s) || com->PortAvailable() == s.Present)
+            continue;
+        com->SetPortAvailable(s.Present);
+        if (!s.Present) {
+            com->SetIsRunning(false);
+            fRWONotifier->ResetSource(id);
+            removed.Include(id);
+            Log(Format(QStringLiteral("COM coordinator absent source=%d port=%s generation=%d"),
+                       {id, port, static_cast<qulonglong>(s.Token.Generation)}),
+                TEngineLogLevel::llNormal);
+        } else if (!s.Wanted) {
+            NotifyDetectEvent(true, com, TDeviceArrivalState::dasExistingNotStarted);
+        }
+        fSources->SourcesChanged(com, TNMEASourceAction::saChange);
+    }
+    if (removed.Count() > 0)
+        EnsureDataSuppliers();
+    ProcessCOMCoordinator();
+    if (removed.Count() > 0) {
+        UpdateStateFromSources();
+        if (OnDeviceRemoval)
+            OnDeviceRemoval(this, removed);
+    }
+}
+
+void TNMEAEngine::ProcessCOMCoordinator() {
+    if (fCOMProcessing || !fCOMCoordinator)
+        return;
+    fCOMProcessing = true;
+    struct TReset {
+        bool& Flag;
+        ~TReset() { Flag = false; }
+    } reset{fCOMProcessing};
+    TCOMCommand command;
+    // Reports made while carrying a command out (Failed, Closed) may queue more: taken here too.
+    while (fCOMCoordinator->TakeCommand(command)) {
+        const TCOMToken& token = command.Token;
+        switch (command.Action) {
+        case TCOMAction::caDetect:
+            StartCOMDetection(token);
+            break;
+        case TCOMAction::caOpen: {
+            TNMEASource* source = fSources->ByID(token.SourceID);
+            if (AsCOM(source) == nullptr) {
+                fCOMCoordinator->Failed(token, QStringLiteral("COM source not found"));
+                fCOMCoordinator->Closed(token);
+                break;
+            }
+            TReadingThread* thread = nullptr;
+            fCOMCurrentToken = token;
+            try {
+                thread = StartSourceDirect(source);
+            } catch (const std::exception& e) {
+                Log(Format(QStringLiteral("TNMEAEngine.StartSource - %s"), {ErrorText(e)}),
+                    TEngineLogLevel::llNormal);
+            }
+            fCOMCurrentToken = TCOMToken{QString(), 0, 0};
+            if (thread != nullptr)
+                fCOMSessions[thread] = token;
+            else if (COMTokenCurrent(token))
+                fCOMCoordinator->Failed(token, QStringLiteral("COM reader could not be opened"));
+            break;
+        }
+        case TCOMAction::caCancel:
+            CancelCOMSession(token);
+            break;
+        }
+    }
+}
+
+void TNMEAEngine::CancelCOMSession(const TCOMToken& aToken) {
+    for (const auto& [thread, token] : fCOMSessions) {
+        if (token.Generation == aToken.Generation &&
+            token.Port.compare(aToken.Port, Qt::CaseInsensitive) == 0) {
+            TNMEASource* source = fSources->ByID(token.SourceID);
+            // Its end is reported by FinalizeReadingThread, which closes the session.
+            StopSourceThread(thread, source ? source->DisplayName() : QString());
+            return;
+        }
+    }
+    // A probe still running on the port closes the session when it completes.
+    if (fCOMDetections.count(aToken.Port) != 0)
+        return;
+    fCOMCoordinator->Closed(aToken);
+}
+
+void TNMEAEngine::ForgetCOMSession(TReadingThread* aThread) {
+    fCOMSessions.erase(aThread);
+}
+
+bool TNMEAEngine::COMReaderOpenFailed(std::unique_ptr<TReadingThread>& aReader) {
+    auto* com = dynamic_cast<TComReadingThread*>(aReader.get());
+    if (com == nullptr || com->InitSucceeded())
+        return false;
+    // Started only so that it can end in order.
+    aReader->Cancel();
+    aReader->Start();
+    aReader->WaitFor();
+    aReader->DropQueuedCalls();
+    aReader.reset();
+    return true;
+}
+
+void TNMEAEngine::NotifyCOMStarted(TNMEASource* aSource, bool aWasNew) {
+    if (OnDeviceArrival)
+        OnDeviceArrival(this, aSource,
+                        aWasNew ? TDeviceArrivalState::dasNewStarted
+                                : TDeviceArrivalState::dasExistingStarted);
+}
+
+void TNMEAEngine::NotifyDetectEvent(bool aOnArrival, TNMEASource* aSource, TDeviceArrivalState aState) {
+    const TDeviceArrivalEvent& handler = aOnArrival ? OnDeviceArrival : OnScanDetect;
+    if (handler)
+        handler(this, aSource, aState);
+}
+
+// --- source start, stop and delete ---
+
+void TNMEAEngine::StartCOMSource(TNMEASource* aSource) {
+    MarkCOMReady();
+    EnsureCOMSource(aSource);
+    // Asked for before the inventory is looked at: a first look at a present port would
+    // otherwise find it unwanted and announce it as an existing device not started.
+    try {
+        fCOMCoordinator->RequestStart(static_cast<TNMEASource_COM*>(aSource)->COMPort());
+    } catch (const std::exception& e) {
+        Log(Format(QStringLiteral("TNMEAEngine.StartSource - %s"), {ErrorText(e)}),
+            TEngineLogLevel::llNormal);
+    }
+    RefreshCOMInventory();
+    ProcessCOMCoordinator();
+}
+
+void TNMEAEngine::StopCOMSource(TNMEASource* aSource) {
+    // Inside the coordinator's own open the old reader is simply stopped: asking the
+    // coordinator would cancel the session being opened.
+    if (fCOMCurrentToken.Generation != 0)
+        return;
+    MarkCOMReady();
+    EnsureCOMSource(aSource);
+    try {
+        fCOMCoordinator->RequestStop(static_cast<TNMEASource_COM*>(aSource)->COMPort());
+    } catch (const std::exception& e) {
+        Log(Format(QStringLiteral("TNMEAEngine.StopSource - %s"), {ErrorText(e)}),
+            TEngineLogLevel::llDetailed);
+    }
+    ProcessCOMCoordinator();
+}
+
+void TNMEAEngine::DeleteCOMSource(TNMEASource* aSource) {
+    const int id = aSource->ID();
+    const auto reg = fCOMRegisteredPorts.find(id);
+    if (reg != fCOMRegisteredPorts.end()) {
+        try {
+            fCOMCoordinator->RemoveSource(reg->second);
+        } catch (const std::exception&) {
+            // No entry left for it.
+        }
+        ProcessCOMCoordinator();
+        fCOMRegisteredPorts.erase(id);
+    }
+    fCOMNewSources.erase(id);
+}
+
+bool TNMEAEngine::AutoStartCOMSourceDeferred(TNMEASource* aSource, const TCommPorts& aPresent) {
+    auto* com = static_cast<TNMEASource_COM*>(aSource);
+    int code = 0;
+    const TCommPort port = StrToCommPort(com->COMPort().trimmed(), code);
+    if (code == 1 && aPresent.Contains(port))
+        return false;
+    // Stays requested: the source starts when its device is plugged in.
+    EnsureCOMSource(aSource);
+    try {
+        fCOMCoordinator->RequestStart(com->COMPort());
+    } catch (const std::exception&) {
+        // Not a valid port name: nothing can ever start it.
+    }
+    Log(Format(QStringLiteral("TNMEAEngine.AutoStartSources - COM port for '%s' is not present: %s."),
+               {aSource->DisplayName(), com->COMPort()}),
+        TEngineLogLevel::llNormal);
+    return true;
+}
+
+bool TNMEAEngine::SelectCOMNavigationSource(TNMEASource* aSource) {
+    TNMEASource_COM* com = AsCOM(aSource);
+    const QString port = com ? CanonicalPort(com->COMPort()) : QString();
+    TCOMSnapshot s;
+    if (port.isEmpty() || !fCOMCoordinator->TrySnapshot(port, s) || s.Token.SourceID != aSource->ID() ||
+        !fCOMCoordinator->SelectNAV(s.Token))
+        return false;
+    Log(Format(QStringLiteral("Navigation supplier selected: source=%d port=%s generation=%d"),
+               {aSource->ID(), port, static_cast<qulonglong>(s.Token.Generation)}),
+        TEngineLogLevel::llNormal);
+    return true;
+}
+
+void TNMEAEngine::ShutdownCOM() {
+    fCOMShuttingDown = true;
+    fCOMTimer->stop();
+    fCOMCoordinator->Shutdown();
+    ProcessCOMCoordinator();
+    for (auto& [port, probe] : fCOMDetections)
+        probe->CancelCheckConnectivity();
+    for (auto& [port, probe] : fCOMDetections)
+        probe->WaitForConnectivityCheckToFinish(1000);
+    fCOMDetections.clear();
+    fCOMDetectionTokens.clear();
+    fCOMDetectionManual.clear();
+}
+
+// --- probes ---
+
+void TNMEAEngine::StartCOMDetection(const TCOMToken& aToken) {
+    const QString port = aToken.Port;
+    if (fCOMDetections.count(port) != 0)
+        return;
+    const bool manual = fCOMManualScan;
+    auto gate = fGate;
+    auto probe = TNMEASource_COM::Detect(
+        port,
+        [this, gate, aToken, manual](TNMEASource* aSource) {
+            gate->Run([&] {
+                TCOMSnapshot s;
+                if (fCOMCoordinator->TrySnapshot(aToken.Port, s) && s.Token.Generation == aToken.Generation &&
+                    s.Phase == TCOMPhase::cpDetecting)
+                    NotifyDetectEvent(!manual, aSource, TDeviceArrivalState::dasDetecting);
+            });
+        },
+        [this, gate, aToken](TNMEASource* aSource, bool aOK) {
+            gate->Run([&] { CompleteCOMDetection(aToken, aSource, aOK); });
+        });
+    probe->Options().SetUseChecksumValidation(fSources->UseChecksumValidation());
+    fCOMDetections[port] = std::move(probe);
+    fCOMDetectionTokens[port] = aToken;
+    fCOMDetectionManual[port] = manual;
+    Log(Format(QStringLiteral("COM coordinator detect source=%d port=%s generation=%d"),
+               {aToken.SourceID, port, static_cast<qulonglong>(aToken.Generation)}),
+        TEngineLogLevel::llNormal);
+}
+
+void TNMEAEngine::CompleteCOMDetection(const TCOMToken& aToken, TNMEASource* aSource, bool aOK) {
+    const QString port = aToken.Port;
+    const auto manualIt = fCOMDetectionManual.find(port);
+    const bool manual = manualIt != fCOMDetectionManual.end() && manualIt->second;
+    std::unique_ptr<TNMEASource_COM> probe;
+    const auto it = fCOMDetections.find(port);
+    if (it != fCOMDetections.end() && it->second.get() == aSource) {
+        probe = std::move(it->second);
+        fCOMDetections.erase(it);
+    }
+    TNMEASource_COM* com = AsCOM(aSource);
+    const bool accepted = aOK && probe && com && com->DeviceType() != TDeviceType::dtInvalid;
+    if (accepted) {
+        // The coordinator is asked before the source joins the list: a refused detection
+        // (its session was cancelled meanwhile) leaves no trace there or in the file.
+        const int id = fSources->GetUniqueID();
+        probe->SetID(id);
+        if (fCOMCoordinator->Detected(aToken, id)) {
+            TNMEASource_COM* added = probe.get();
+            fSources->AddExisting(std::move(probe));
+            added->SetDisplayName(
+                fSources->GetUniqueDisplayname(fSources->GetDefaultCOMName(added->DeviceType())));
+            fCOMRegisteredPorts[id] = port;
+            fCOMNewSources[id] = true;
+            // An automatic probe starts what it found only while the user allows automatic
+            // detection; it may have been switched off while the probe ran.
+            if (!manual && !fSources->AutoDetect())
+                fCOMCoordinator->RequestStop(port);
+            const TCOMSnapshot s = fCOMCoordinator->Snapshot(port);
+            QString decision;
+            if (s.Wanted)
+                decision = manual ? QStringLiteral("started (scan asked to start what it finds)")
+                                  : QStringLiteral("started automatically (automatic detection is on)");
+            else
+                decision = manual ? QStringLiteral("not started (scan without start)")
+                                  : QStringLiteral("not started (automatic detection is off)");
+            Log(Format(QStringLiteral("TNMEAEngine.CompleteCOMDetection - NMEA device on %s added as '%s' "
+                                      "(source=%d): %s"),
+                       {port, added->DisplayName(), id, decision}),
+                TEngineLogLevel::llNormal);
+            SaveSources();
+            SaveCOMPortAliases();
+            if (manual) {
+                DetectionPortSucceeded();
+                NotifyDetectEvent(false, added, TDeviceArrivalState::dasNewNotStarted);
+            }
+        }
+    } else {
+        fCOMCoordinator->Failed(aToken, QStringLiteral("No NMEA device detected"));
+        if (aSource != nullptr)
+            NotifyDetectEvent(!manual, aSource, TDeviceArrivalState::dasInvalid);
+    }
+    fCOMDetectionTokens.erase(port);
+    fCOMDetectionManual.erase(port);
+    fCOMCoordinator->Closed(aToken);
+    if (probe) {
+        // Not taken into the list: freed once this call (the probe's own callback) is over.
+        std::shared_ptr<TNMEASource_COM> rest(std::move(probe));
+        QueueToMain([rest]() mutable { rest.reset(); });
+    }
+    if (manual) {
+        DetectionPortFinished();
+        AllDetectionsFinished();
+    }
+    ProcessCOMCoordinator();
+}
+
+// --- user scans ---
+
+bool TNMEAEngine::DetectInProgress() const {
+    std::lock_guard lock(fCritDetect);
+    return FDetectInProgress;
+}
+
+TDetectCancelReason TNMEAEngine::DetectCancelReason() const {
+    std::lock_guard lock(fCritDetect);
+    return FDetectCancelReason;
+}
+
+void TNMEAEngine::DetectCOMDevices(std::function<void()> aOnStart,
+                                   std::function<void(const TCommPorts&)> aOnStartTesting,
+                                   std::function<void()> aOnDone) {
+    if (DetectInProgress()) {
+        Log(QStringLiteral("TNMEAEngine.DetectCOMDevices: detection already in progress, call ignored."),
+            TEngineLogLevel::llNormal);
+        return;
+    }
+    MarkCOMReady();
+    SyncCOMSources();
+    const TCommPorts present = EnumerateCOMPortsPresent();
+    TCommPorts toTest;
+    for (int n = 1; n <= 254; ++n) {
+        const TCommPort p = CommPortOf(n);
+        if (!present.Contains(p))
+            continue;
+        const QString port = QStringLiteral("COM") + QString::number(n);
+        bool used = false;
+        for (int i = 0; i < fSources->Count() && !used; ++i)
+            if (TNMEASource_COM* com = AsCOM(fSources->Items(i)))
+                used = CanonicalPort(com->COMPort()) == port;
+        TCOMSnapshot s;
+        if (used || fCOMDetections.count(port) != 0 ||
+            (fCOMCoordinator->TrySnapshot(port, s) && InSessionOrStopping(s.Phase)))
+            continue;
+        toTest.Include(p);
+    }
+    const int count = toTest.Count();
+    {
+        std::lock_guard lock(fCritDetect);
+        if (FDetectInProgress)
+            return;
+        FDetectInProgress = count > 0;
+        FDetectPendingCount = count;
+        FDetectSuccessCount = 0;
+        FDetectCancelReason = TDetectCancelReason::dcrNone;
+        FDetectOnDone = count > 0 ? aOnDone : nullptr;
+    }
+    if (count == 0) {
+        if (aOnDone)
+            aOnDone();
+        return;
+    }
+    Log(Format(QStringLiteral("TNMEAEngine.DetectCOMDevices: ports to test: '%s'"),
+               {TCommPortsHelper::AsString(toTest)}),
+        TEngineLogLevel::llNormal);
+    fCOMManualScan = true;
+    if (aOnStart)
+        aOnStart();
+    if (aOnStartTesting)
+        aOnStartTesting(toTest);
+    fCOMCoordinator->RequestScan(false);
+    RefreshCOMInventory();
+}
+
+void TNMEAEngine::CancelDetectCOMDevices(TDetectCancelReason aReason, bool aFireOnDone) {
+    if (!DetectInProgress())
+        return;
+    fCOMCoordinator->CancelScan();
+    std::function<void()> done;
+    {
+        std::lock_guard lock(fCritDetect);
+        FDetectInProgress = false;
+        FDetectPendingCount = 0;
+        FDetectCancelReason = aReason;
+        if (aFireOnDone)
+            done = std::move(FDetectOnDone);
+        FDetectOnDone = nullptr;
+    }
+    if (done) {
+        auto gate = fGate;
+        QueueToMain([gate, done] { gate->Run([&] { done(); }); });
+    }
+    Log(Format(QStringLiteral(
+                   "TNMEAEngine.CancelDetectCOMDevices: manual scan cancelled by caller (reason=%d)."),
+               {static_cast<int>(aReason)}),
+        TEngineLogLevel::llNormal);
+}
+
+void TNMEAEngine::DetectNMEADeviceOnPort(const QString&, bool aStartWhenFound, bool aOnArrival) {
+    MarkCOMReady();
+    fCOMManualScan = !aOnArrival;
+    if (aOnArrival)
+        fCOMCoordinator->InventoryChanged();
+    else
+        fCOMCoordinator->RequestScan(aStartWhenFound);
+    RefreshCOMInventory();
+}
+
+void TNMEAEngine::DetectionPortSucceeded() {
+    ++FDetectSuccessCount;
+}
+
+void TNMEAEngine::DetectionPortFinished() {
+    if (!DetectInProgress())
+        return;
+    // Never below 0: probes of ports the coordinator added to the scan later also count
+    // down, and a run whose count went past 0 would never end.
+    int pending = FDetectPendingCount.load();
+    while (pending > 0 && !FDetectPendingCount.compare_exchange_weak(pending, pending - 1)) {
+    }
+}
+
+void TNMEAEngine::AllDetectionsFinished() {
+    if (FDetectPendingCount.load() != 0)
+        return;
+    fCOMManualScan = false;
+    std::function<void()> done;
+    {
+        std::lock_guard lock(fCritDetect);
+        FDetectInProgress = false;
+        done = std::move(FDetectOnDone);
+        FDetectOnDone = nullptr;
+    }
+    if (done)
+        done();
+}
+
+// --- device events ---
+
+void TNMEAEngine::fcpDeviceArrival(TObject*, const QString& DeviceName) {
+    Log(Format(
+            QStringLiteral("TNMEAEngine.fcpDeviceArrival - COM device '%s' arrived; inventory invalidated"),
+            {DeviceName}),
+        TEngineLogLevel::llNormal);
+    CancelDetectCOMDevices(TDetectCancelReason::dcrDeviceArrived, true);
+    fCOMCoordinator->InventoryChanged();
+    if (fCOMReady && !fCOMShuttingDown) {
+        fCOMTimer->start();
+        RefreshCOMInventory();
+    }
+}
+
+void TNMEAEngine::fcpDeviceRemoved(TObject*, const QString& DeviceName) {
+    Log(Format(
+            QStringLiteral("TNMEAEngine.fcpDeviceRemoved - COM device '%s' removed; inventory invalidated"),
+            {DeviceName}),
+        TEngineLogLevel::llNormal);
+    CancelDetectCOMDevices(TDetectCancelReason::dcrDeviceRemoved, true);
+    fCOMCoordinator->InventoryChanged();
+    if (fCOMReady && !fCOMShuttingDown) {
+        fCOMTimer->start();
+        RefreshCOMInventory();
+    }
+}
