@@ -1,10 +1,12 @@
 #include "uLocationSensor.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QGeoCoordinate>
 #include <QGeoPositionInfo>
 #include <QStringList>
 #include <QTimer>
+#include <QVariantMap>
 
 #include <cmath>
 #include <limits>
@@ -18,7 +20,18 @@ TPositionSourceFactory& Factory() {
     return factory;
 }
 
+QString& DesktopId() {
+    static QString id;
+    return id;
+}
+
 QGeoPositionInfoSource* CreatePlatformSource(QObject* aParent) {
+    QVariantMap parameters;
+    {
+        std::lock_guard guard(gFactoryLock);
+        parameters.insert(QStringLiteral("desktopId"),
+                          DesktopId().isEmpty() ? QCoreApplication::applicationName() : DesktopId());
+    }
     const QStringList names = QGeoPositionInfoSource::availableSources();
     // geoclue2 first; the NMEA plugin would open serial ports by itself and the poll plugin
     // only watches areas.
@@ -30,7 +43,7 @@ QGeoPositionInfoSource* CreatePlatformSource(QObject* aParent) {
             name != QStringLiteral("positionpoll"))
             order << name;
     for (const QString& name : order)
-        if (QGeoPositionInfoSource* source = QGeoPositionInfoSource::createSource(name, aParent))
+        if (QGeoPositionInfoSource* source = QGeoPositionInfoSource::createSource(name, parameters, aParent))
             return source;
     return nullptr;
 }
@@ -89,6 +102,11 @@ QString PositionErrorName(QGeoPositionInfoSource::Error aError) {
         return QStringLiteral("NoError");
     }
     return QStringLiteral("UnknownSourceError");
+}
+
+void SetLocationDesktopId(const QString& aDesktopId) {
+    std::lock_guard guard(gFactoryLock);
+    DesktopId() = aDesktopId;
 }
 
 void SetPositionSourceFactory(TPositionSourceFactory aFactory) {

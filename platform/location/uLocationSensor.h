@@ -27,6 +27,9 @@ void SetPositionSourceFactory(TPositionSourceFactory aFactory);
 // The platform's position source: geoclue2 when present, else any other plugin but the NMEA
 // one (which would open serial ports that the boat-data engine owns). Null when there is none.
 QGeoPositionInfoSource* CreatePositionSource(QObject* aParent);
+// The desktop-file id the platform's location service knows the program by (geoclue grants
+// access per desktop id); the application name until the program sets it.
+void SetLocationDesktopId(const QString& aDesktopId);
 
 // One location sensor, used on the thread that created it (which runs an event loop). Its
 // events are raised on that thread.
