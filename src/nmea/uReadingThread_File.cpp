@@ -338,7 +338,8 @@ TNMEADataMessage TFileReadingThread::ReadSentence() {
         }
         QString sentence;
         if (GetNextSentence(sentence)) {
-            Log(Format(QStringLiteral("Read sentence: \"%s\""), {sentence}), TEngineLogLevel::llDetailed);
+            if (GetLogDetailed()) // formatted only when it is wanted: this runs for every sentence
+                Log(Format(QStringLiteral("Read sentence: \"%s\""), {sentence}), TEngineLogLevel::llDetailed);
             if (ValidateSentence(sentence, false)) {
                 WaitForPlaybackMoment(sentence);
                 msg.UTCTimestamp = NowUTC(); // the moment of release, not the time in the file
