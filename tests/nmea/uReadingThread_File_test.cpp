@@ -291,7 +291,8 @@ TEST(FileReadingThread, ProgressEveryTenLinesAndAtTheEnd) {
     QStringList lines;
     for (int i = 0; i < 25; ++i)
         lines << Hdt;
-    TPlayback play(WriteRecording(dir, "trip.nmea", lines), 0);
+    // Sentences without a time play without pacing waits, at any speed.
+    TPlayback play(WriteRecording(dir, "trip.nmea", lines), 1);
     EXPECT_EQ(play.Reader->GetCountLines(), 25);
     play.Reader->Start();
     ASSERT_TRUE(play.WaitFinished());
