@@ -311,6 +311,9 @@ struct TTrackSourceRig : TSourceKindRig {
 TEST(TrackPlayback, PlaysAsPacedRMCThroughTheEngine) {
     TWaitRecorder waits;
     RegisterRecordingTrackReader(waits);
+    struct TRestore {
+        ~TRestore() { RegisterTrackReaderClass(); } // the program's own reader again
+    } restore;
     {
         TTrackSourceRig rig({At(12, 0), At(12, 1), At(12, 1, 30), At(12, 1, 45)});
         rig.Engine->SetFilePlaybackSpeed(4);
@@ -320,7 +323,7 @@ TEST(TrackPlayback, PlaysAsPacedRMCThroughTheEngine) {
         EXPECT_EQ(rig.Done, 1);
         EXPECT_EQ(rig.Changes, (std::vector<int>{0, 1, 2, 3}));
         EXPECT_FALSE(rig.Source->GetIsRunning());
-        ASSERT_TRUE(WaitFor([&] { return rig.Values.get()->Of("position").size() == 4; }));
+        ASSERT_TRUE(WaitFor([&] { return rig.Values->Of("position").size() == 4; }));
         EXPECT_EQ(rig.Values->Of("position"),
                   (QStringList{"52.0000,4.0000", "52.0100,4.0000", "52.0200,4.0000", "52.0300,4.0000"}));
         EXPECT_EQ(rig.Values->Of("sog"), (QStringList{"5.0", "6.0", "7.0", "8.0"}));
@@ -329,7 +332,6 @@ TEST(TrackPlayback, PlaysAsPacedRMCThroughTheEngine) {
         EXPECT_TRUE(rig.Logs.contains("TNMEAEngine.DoReadingThreadTerminate - Track 1 (" +
                                       QString::number(rig.Source->ID()) + ")"));
     }
-    RegisterTrackReaderClass();
 }
 
 TEST(TrackPlayback, StopMidwayThroughTheEngine) {
