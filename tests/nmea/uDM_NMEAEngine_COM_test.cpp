@@ -373,3 +373,29 @@ TEST(NMEAEngineCOM, AutoStartOfAnAbsentPortStartsWhenTheDeviceArrives) {
     EXPECT_EQ(rig.StatesOf(rig.Arrivals, port),
               std::vector<TDeviceArrivalState>{TDeviceArrivalState::dasExistingStarted});
 }
+
+// A source whose port changes while its reader runs: the old session closes first, and only
+// then is the source registered on its new port.
+TEST(NMEAEngineCOM, PortChangedWhileRunningMovesAfterTheOldSessionClosed) {
+    TCOMRig rig(false);
+    TTalker first;
+    TTalker second;
+    auto* source = rig.Engine->Sources()->AddSource<TNMEASource_COM>();
+    source->SetCOMPort(first.Port);
+    rig.Engine->StartSource(source);
+    ASSERT_TRUE(WaitFor([&] { return source->GetIsRunning(); }));
+
+    source->SetCOMPort(second.Port);
+    rig.Engine->SyncCOMSources();
+    // Still closing on the old port: not yet on the new one.
+    TCOMSnapshot s;
+    EXPECT_FALSE(rig.Engine->COMCoordinator()->TrySnapshot(second.Port, s) &&
+                 s.Token.SourceID == source->ID());
+    ASSERT_TRUE(WaitFor([&] {
+        return rig.Engine->SourceThreads().Count() == 0 &&
+               rig.Engine->COMCoordinator()->TrySnapshot(second.Port, s) && s.Token.SourceID == source->ID();
+    }));
+    EXPECT_TRUE(rig.Logged(
+        QStringLiteral("COM coordinator closed source=%1 port=%2").arg(source->ID()).arg(first.Port)));
+    EXPECT_EQ(s.Phase, TCOMPhase::cpStopped);
+}
