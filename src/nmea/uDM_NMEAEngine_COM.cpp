@@ -516,7 +516,6 @@ void TNMEAEngine::StartCOMDetection(const TCOMToken& aToken) {
         [this, gate, aToken](TNMEASource* aSource, bool aOK) {
             gate->Run([&] { CompleteCOMDetection(aToken, aSource, aOK); });
         });
-    probe->Options().SetUseChecksumValidation(fSources->UseChecksumValidation());
     fCOMDetections[port] = std::move(probe);
     fCOMDetectionTokens[port] = aToken;
     fCOMDetectionManual[port] = manual;

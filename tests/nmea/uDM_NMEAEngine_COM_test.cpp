@@ -393,9 +393,9 @@ TEST(NMEAEngineCOM, PortChangedWhileRunningMovesAfterTheOldSessionClosed) {
                  s.Token.SourceID == source->ID());
     ASSERT_TRUE(WaitFor([&] {
         return rig.Engine->SourceThreads().Count() == 0 &&
-               rig.Engine->COMCoordinator()->TrySnapshot(second.Port, s) && s.Token.SourceID == source->ID();
+               rig.Engine->COMCoordinator()->TrySnapshot(second.Port, s) &&
+               s.Token.SourceID == source->ID() && s.Phase == TCOMPhase::cpStopped; // seen there, not wanted
     }));
     EXPECT_TRUE(rig.Logged(
         QStringLiteral("COM coordinator closed source=%1 port=%2").arg(source->ID()).arg(first.Port)));
-    EXPECT_EQ(s.Phase, TCOMPhase::cpStopped);
 }
