@@ -399,3 +399,43 @@ TEST(NMEAEngineCOM, PortChangedWhileRunningMovesAfterTheOldSessionClosed) {
     EXPECT_TRUE(rig.Logged(
         QStringLiteral("COM coordinator closed source=%1 port=%2").arg(source->ID()).arg(first.Port)));
 }
+
+// A port that is there but cannot be opened as a serial port (here a plain file): the start
+// fails, the session ends in the error phase with its reason, and nothing is left running.
+TEST(NMEAEngineCOM, PortThatCannotBeOpenedEndsInError) {
+    TCOMRig rig(false);
+    TTempDir dir;
+    const QString port = TComPortAliases::AddManualDevice(dir.Write("ttyPlainFile", ""));
+    auto* source = rig.Engine->Sources()->AddSource<TNMEASource_COM>();
+    source->SetDisplayName("Broken");
+    source->SetCOMPort(port);
+    source->Options().SetForNavigationData(true);
+    EXPECT_EQ(rig.Engine->StartSource(source), nullptr);
+    TCOMSnapshot s;
+    ASSERT_TRUE(WaitFor(
+        [&] { return rig.Engine->COMCoordinator()->TrySnapshot(port, s) && s.Phase == TCOMPhase::cpError; }));
+    EXPECT_EQ(s.ErrorText, "COM reader could not be opened");
+    EXPECT_TRUE(rig.Logged("TNMEAEngine.StartSource - Starting 'Broken' failed."));
+    EXPECT_EQ(rig.Engine->SourceThreads().Count(), 0);
+    EXPECT_FALSE(source->GetIsRunning());
+    EXPECT_FALSE(rig.Engine->States().Contains(TEngineState::esStartingNAVSource));
+    EXPECT_TRUE(WaitFor([&] { return rig.Engine->COMConnectionsSettled(); }));
+}
+
+// A probe request that starts what it finds, with automatic detection off.
+TEST(NMEAEngineCOM, ProbeRequestWithStartStartsTheFoundDevice) {
+    TCOMRig rig(false);
+    TTalker device;
+    device.Talk();
+    ASSERT_TRUE(WaitFor([&] { return rig.Logged("COM device '" + device.Port + "' arrived"); }));
+    rig.Engine->DetectNMEADeviceOnPort(QString(), true, false);
+    ASSERT_TRUE(
+        WaitFor([&] { return rig.SourceOn(device.Port) && rig.SourceOn(device.Port)->GetIsRunning(); }));
+    EXPECT_TRUE(rig.Logged("started (scan asked to start what it finds)"));
+    const auto scan = rig.StatesOf(rig.ScanDetects, device.Port);
+    ASSERT_FALSE(scan.empty());
+    EXPECT_EQ(scan.front(), TDeviceArrivalState::dasDetecting);
+    ASSERT_TRUE(WaitFor([&] { return !rig.StatesOf(rig.Arrivals, device.Port).empty(); }));
+    EXPECT_EQ(rig.StatesOf(rig.Arrivals, device.Port),
+              std::vector<TDeviceArrivalState>{TDeviceArrivalState::dasNewStarted});
+}
