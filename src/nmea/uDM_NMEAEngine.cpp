@@ -8,8 +8,11 @@
 #include "uNMEASource.h"
 #include "uNMEASource_COM.h"
 #include "uNMEASource_COM_Utils.h"
+#include "uNMEASource_TCP.h"
+#include "uNMEASource_TCP_Utils.h"
 #include "uNMEASource_WLS.h"
 #include "uReadingThread_File.h"
+#include "uReadingThread_TCP.h"
 #include "uReadingThread_WLS.h"
 #include "uSentenceTypes.h"
 #include "uWLSLocationHub.h"
@@ -59,6 +62,7 @@ void TNMEAEngine::RegisterReaderClass(const QString& aSourceClassName, std::uint
 
 TNMEAEngine::TNMEAEngine() {
     RegisterWLSReaderClass();
+    RegisterTcpReadingThread();
     fSources = std::make_unique<TNMEASources>();
     CreateCOM();
 
@@ -835,6 +839,20 @@ std::vector<TNMEASource*> TNMEAEngine::AutoStartSources() {
         if (IsSerial(source) && AutoStartCOMSourceDeferred(source, presentPorts)) {
             failed.push_back(source);
             continue;
+        }
+        if (auto* tcp = dynamic_cast<TNMEASource_TCP*>(source)) {
+            QString message;
+            const bool reachable = HostExists(tcp->Host(), tcp->Port(), message);
+            tcp->SetHostAvailable(reachable);
+            if (!reachable) {
+                Log(Format(
+                        QStringLiteral(
+                            "TNMEAEngine.AutoStartSources - TCP source '%s' is not reachable at %s:%d: %s."),
+                        {tcp->DisplayName(), tcp->Host(), tcp->Port(), message}),
+                    TEngineLogLevel::llNormal);
+                failed.push_back(source);
+                continue;
+            }
         }
         if (auto* wls = dynamic_cast<TNMEASource_WLS*>(source);
             wls && !QFileInfo(wls->TestFilename()).isFile() && !TNMEASource_WLS::LocationSensorAvailable()) {

@@ -399,28 +399,6 @@ void TNMEASource::FromJSON(const TJSONValue& o) {
     }
 }
 
-// ---- kinds ----
-
-TJSONValue TNMEASource_TCP::ToJSON() const {
-    TJSONValue o = TNMEASource::ToJSON();
-    o["host"] = Std(fHost);
-    o["port"] = fPort;
-    o["autoreconnect"] = fAutoReconnect;
-    return o;
-}
-void TNMEASource_TCP::FromJSON(const TJSONValue& o) {
-    TNMEASource::FromJSON(o);
-    fHost = StringKey(o, "host");
-    ReadInt(o, "port", fPort);
-    ReadBool(o, "autoreconnect", fAutoReconnect);
-}
-QString TNMEASource_TCP::SettingsAsString() const {
-    return QStringLiteral("Host=%1; Port=%2; Autoreconnect=%3")
-        .arg(fHost)
-        .arg(fPort)
-        .arg(BoolText(fAutoReconnect));
-}
-
 // ---- list ----
 
 TNMEASources::TNMEASources() : fGate(std::make_shared<TCallGate>()) {

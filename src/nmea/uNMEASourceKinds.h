@@ -13,12 +13,5 @@ public:                                                                         
         return #Name;                                                                                        \
     }
 
-class TNMEASource_TCP : public TNMEASource {
-    QFMX_SOURCE_CLASS(TNMEASource_TCP)
-    TJSONValue ToJSON() const override;
-    void FromJSON(const TJSONValue& aJSONObject) override;
-    QString SettingsAsString() const override;
-    QString fHost;
-    int fPort = 0;
-    bool fAutoReconnect = false;
-};
+// The TCP kind has a unit of its own; whoever knows the kinds knows it too.
+#include "uNMEASource_TCP.h"

@@ -2,8 +2,19 @@
 
 #include "uFormat.h"
 
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QMetaEnum>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 TNMEATcpClient::TNMEATcpClient() : fSocket(std::make_unique<QTcpSocket>()) {}
 
@@ -21,9 +32,13 @@ bool TNMEATcpClient::Connect(QString& aError) {
     }
     const auto protocol =
         IPVersion == TIdIPVersion::Id_IPv6 ? QAbstractSocket::IPv6Protocol : QAbstractSocket::IPv4Protocol;
-    fSocket->connectToHost(Host, static_cast<quint16>(Port), QIODevice::ReadWrite, protocol);
-    if (fSocket->waitForConnected(ConnectTimeout) && fSocket->state() == QAbstractSocket::ConnectedState)
-        return true;
+    if (!ShouldAbort) {
+        fSocket->connectToHost(Host, static_cast<quint16>(Port), QIODevice::ReadWrite, protocol);
+        if (fSocket->waitForConnected(ConnectTimeout) && fSocket->state() == QAbstractSocket::ConnectedState)
+            return true;
+    } else {
+        return ConnectAbortable(protocol, aError);
+    }
     const QAbstractSocket::SocketError error = fSocket->error();
     QString kind;
     QString message = fSocket->errorString();
@@ -38,6 +53,92 @@ bool TNMEATcpClient::Connect(QString& aError) {
     if (kind.isEmpty())
         return false; // no reason known: the caller says the connection was not established
     aError = kind + QStringLiteral(": ") + message;
+    return false;
+}
+
+namespace {
+
+QString ErrnoText(int aErr) {
+    char buffer[256];
+    // The GNU form: thread-safe, and it answers with a pointer to the text.
+    return QString::fromLocal8Bit(::strerror_r(aErr, buffer, sizeof buffer));
+}
+
+// The same kinds the socket's own connect reports, so that texts do not depend on the path.
+QString ConnectErrorText(int aErr) {
+    switch (aErr) {
+    case ECONNREFUSED:
+        return QStringLiteral("ConnectionRefusedError: Connection refused");
+    case ETIMEDOUT:
+        return QStringLiteral("EIdConnectTimeout: Connect timed out.");
+    default:
+        return QStringLiteral("NetworkError: ") + ErrnoText(aErr);
+    }
+}
+
+} // namespace
+
+bool TNMEATcpClient::ConnectAbortable(QAbstractSocket::NetworkLayerProtocol aProtocol, QString& aError) {
+    // The socket's own wait cannot be cut into slices (a timed-out wait gives the attempt
+    // up), so the connect is made on a plain descriptor, polled in short slices between
+    // which the owner is asked, and the connected descriptor is handed to the socket.
+    addrinfo hints{};
+    hints.ai_family = aProtocol == QAbstractSocket::IPv6Protocol ? AF_INET6 : AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICSERV;
+    addrinfo* found = nullptr;
+    const QByteArray port = QByteArray::number(Port);
+    if (::getaddrinfo(Host.toUtf8().constData(), port.constData(), &hints, &found) != 0 || found == nullptr) {
+        aError = QStringLiteral("HostNotFoundError: Host not found");
+        return false;
+    }
+    std::unique_ptr<addrinfo, void (*)(addrinfo*)> addresses(found, ::freeaddrinfo);
+    QElapsedTimer waited;
+    waited.start();
+    QString lastError = QStringLiteral("HostNotFoundError: Host not found");
+    for (addrinfo* ai = addresses.get(); ai != nullptr; ai = ai->ai_next) {
+        const int fd = ::socket(ai->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0) {
+            lastError = QStringLiteral("UnsupportedSocketOperationError: ") + ErrnoText(errno);
+            continue;
+        }
+        int err = ::connect(fd, ai->ai_addr, ai->ai_addrlen) == 0 ? 0 : errno;
+        if (err == EINPROGRESS) {
+            err = ETIMEDOUT;
+            while (waited.elapsed() < ConnectTimeout) {
+                pollfd p{fd, POLLOUT, 0};
+                const int slice = static_cast<int>(std::min<qint64>(100, ConnectTimeout - waited.elapsed()));
+                const int ready = ::poll(&p, 1, std::max(slice, 0));
+                if (ready > 0) {
+                    socklen_t length = sizeof err;
+                    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &length) != 0)
+                        err = errno;
+                    break;
+                }
+                if (ready < 0 && errno != EINTR) {
+                    err = errno;
+                    break;
+                }
+                if (ShouldAbort()) {
+                    ::close(fd);
+                    aError = QStringLiteral("EIdConnectAborted: Connect aborted.");
+                    return false;
+                }
+            }
+        }
+        if (err == 0) {
+            if (fSocket->setSocketDescriptor(fd, QAbstractSocket::ConnectedState, QIODevice::ReadWrite))
+                return true;
+            lastError = QStringLiteral("UnknownSocketError: ") + fSocket->errorString();
+            ::close(fd);
+            continue;
+        }
+        ::close(fd);
+        lastError = ConnectErrorText(err);
+        if (waited.elapsed() >= ConnectTimeout)
+            break;
+    }
+    aError = lastError;
     return false;
 }
 
@@ -86,6 +187,30 @@ TIdIPVersion OtherIPVersion(TIdIPVersion aVersion) {
 
 QString IPVersionName(TIdIPVersion aVersion) {
     return aVersion == TIdIPVersion::Id_IPv6 ? QStringLiteral("IPv6") : QStringLiteral("IPv4");
+}
+
+bool EnableTcpKeepAlive(QTcpSocket& aSocket, int aIdleMs, int aIntervalMs, QString& aError) {
+    aError.clear();
+    const qintptr fd = aSocket.socketDescriptor();
+    if (fd < 0) {
+        aError = QStringLiteral("the socket is not connected");
+        return false;
+    }
+    const int on = 1;
+    const int idle = std::max(1, aIdleMs / 1000);
+    const int interval = std::max(1, aIntervalMs / 1000);
+    const auto fail = [&](const char* aOption) {
+        aError = QStringLiteral("%1: %2").arg(QLatin1StringView(aOption), ErrnoText(errno));
+        return false;
+    };
+    const int s = static_cast<int>(fd);
+    if (::setsockopt(s, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on) != 0)
+        return fail("SO_KEEPALIVE");
+    if (::setsockopt(s, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle) != 0)
+        return fail("TCP_KEEPIDLE");
+    if (::setsockopt(s, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval) != 0)
+        return fail("TCP_KEEPINTVL");
+    return true;
 }
 
 bool IsValidTcpPort(int aPort) {

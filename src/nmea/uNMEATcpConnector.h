@@ -3,6 +3,7 @@
 #include <QString>
 #include <QTcpSocket>
 
+#include <functional>
 #include <memory>
 
 // The IP versions a connection can be made on (named as the reader's log lines name them).
@@ -23,6 +24,9 @@ public:
     TIdIPVersion IPVersion = TIdIPVersion::Id_IPv4;
     int ConnectTimeout = 5000; // ms
     int ReadTimeout = 5000;    // ms
+    // Asked between short slices of a connect wait: true ends the attempt at once, so that a
+    // reader being stopped does not sit out a whole connect time-out.
+    std::function<bool()> ShouldAbort;
 
     QTcpSocket& Socket() { return *fSocket; }
     // Tries one connect with the current host, port and IP version; true when connected.
@@ -34,8 +38,15 @@ public:
     void Disconnect();
 
 private:
+    bool ConnectAbortable(QAbstractSocket::NetworkLayerProtocol aProtocol, QString& aError);
+
     std::unique_ptr<QTcpSocket> fSocket;
 };
+
+// Switches the socket's keep-alive on with the given idle time and probe interval (whole
+// seconds on this system, at least 1). False with the system's reason in aError when the
+// socket has no descriptor or refuses an option.
+bool EnableTcpKeepAlive(QTcpSocket& aSocket, int aIdleMs, int aIntervalMs, QString& aError);
 
 // What ConnectNMEATcp made.
 struct TNMEATcpConnectionInfo {

@@ -418,6 +418,14 @@ void TReadingThread::Execute() {
                     QStringLiteral("unknown error")}),
             TEngineLogLevel::llNormal);
     }
+    try {
+        ThreadBodyEnded();
+    } catch (const std::exception& e) {
+        Log(Format(QStringLiteral("Thread exception in %s – %s: %s"),
+                   {QString::fromLatin1(ClassName()), ExceptionClassName(e), ExceptionMessage(e)}),
+            TEngineLogLevel::llNormal);
+    } catch (...) {
+    }
     {
         std::lock_guard guard(fFinishedLock);
         fFinished = true;

@@ -153,6 +153,10 @@ protected:
     // reader's source id, generation and the current UTC time; subclasses call it
     // first.
     virtual TNMEADataMessage ReadSentence();
+    // Runs on the reader's own thread once its loop has ended, before anyone hears of the
+    // end. A kind frees here what its thread made: a socket belongs to the thread that
+    // created it and must go on that thread.
+    virtual void ThreadBodyEnded() {}
 
     void Log(const QString& aMsg, TEngineLogLevel aLogLevel);
     void LogSentence(const QString& aSentence, TSentenceStates aStates);

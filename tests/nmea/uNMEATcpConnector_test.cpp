@@ -1,13 +1,15 @@
 #include "NMEATcpTestServer.h"
 #include "TestSupport.h"
+#include "uMainThread.h"
 #include "uNMEASource_TCP_Utils.h"
 #include "uNMEATcpConnector.h"
-#include "uMainThread.h"
 #include "uNMEAUtils.h"
 
 #include <gtest/gtest.h>
 
 #include <QTcpServer>
+
+#include <netinet/tcp.h>
 
 namespace {
 
@@ -233,4 +235,59 @@ TEST(NMEATcpProbes, AsyncProbesAnswerOnTheMainThread) {
     ASSERT_TRUE(WaitFor([&] { return nmeaDone; }));
     EXPECT_TRUE(nmeaResult);
     EXPECT_EQ(seen, TSentenceTypes({TSentenceType::stRMC}));
+}
+
+TEST(NMEATcpConnector, KeepAliveIsSwitchedOnWithItsTimes) {
+    TNMEATcpTestServer server("127.0.0.1");
+    ASSERT_TRUE(server.Listening());
+    TNMEATcpClient client;
+    QString error;
+    EXPECT_FALSE(EnableTcpKeepAlive(client.Socket(), 10000, 1000, error)); // no socket yet
+    EXPECT_FALSE(error.isEmpty());
+    client.Host = "127.0.0.1";
+    client.Port = server.Port();
+    ASSERT_TRUE(client.Connect(error)) << error.toStdString();
+    ASSERT_TRUE(EnableTcpKeepAlive(client.Socket(), 10000, 1000, error)) << error.toStdString();
+    const int fd = static_cast<int>(client.Socket().socketDescriptor());
+    int on = 0, idle = 0, interval = 0;
+    socklen_t n = sizeof(int);
+    ASSERT_EQ(::getsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, &n), 0);
+    ASSERT_EQ(::getsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, &n), 0);
+    ASSERT_EQ(::getsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, &n), 0);
+    EXPECT_EQ(on, 1);
+    EXPECT_EQ(idle, 10);
+    EXPECT_EQ(interval, 1);
+}
+
+// A connect that the server does not answer (its accept queue is full, so the handshake is
+// never completed) ends as soon as the owner no longer wants it, not after the time-out.
+TEST(NMEATcpConnector, AConnectInProgressCanBeAborted) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof a;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &length), 0);
+    std::vector<int> fillers;
+    for (int i = 0; i < 3; ++i) {
+        const int f = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        ::connect(f, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        fillers.push_back(f);
+    }
+    TNMEATcpClient client;
+    client.Host = "127.0.0.1";
+    client.Port = ntohs(a.sin_port);
+    client.ConnectTimeout = 60000;
+    std::atomic<int> asked{0};
+    client.ShouldAbort = [&] { return ++asked >= 2; };
+    QString error;
+    EXPECT_FALSE(client.Connect(error));
+    EXPECT_EQ(error, "EIdConnectAborted: Connect aborted.");
+    EXPECT_EQ(asked.load(), 2);
+    for (int f : fillers)
+        ::close(f);
+    ::close(listener);
 }

@@ -1,0 +1,436 @@
+// The TCP reader against real servers on the loopback addresses: started through the engine
+// with its queue, distributor, parser and notifier, values reaching a subscriber on the main
+// thread; and on its own with a queue where the framing is what is looked at.
+
+#include "NMEATcpTestServer.h"
+#include "TestSupport.h"
+#include "uDM_NMEAEngine.h"
+#include "uNMEADataMessageQueue.h"
+#include "uNMEASource.h"
+#include "uNMEASource_TCP.h"
+#include "uNMEAUtils.h"
+#include "uReadingThread_TCP.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <memory>
+
+namespace {
+
+QString Sealed(const QString& aBody) {
+    return aBody + QStringLiteral("*%1").arg(CalculateChecksum(aBody), 2, 16, QChar(u'0')).toUpper();
+}
+
+// An RMC fix at 52°30' N and aMinutesEast minutes east of Greenwich.
+QString RMC(int aMinutesEast) {
+    return Sealed(QStringLiteral("$GPRMC,120000.00,A,5230.0000,N,000%1.0000,E,6.0,45.0,010624,,")
+                      .arg(aMinutesEast, 2, 10, QChar(u'0')));
+}
+QByteArray Line(const QString& aSentence) {
+    return aSentence.toLatin1() + "\r\n";
+}
+
+// Records the positions it is given, on the main thread.
+class TPositionLog : public IRWODataSubscriber {
+public:
+    void UpdateData(const QString&, std::int32_t, const TValue& Value, TDateTime) override {
+        if (Value.IsType<TPointF>())
+            Entries << QStringLiteral("%1,%2")
+                           .arg(Value.AsType<TPointF>().X, 0, 'f', 4)
+                           .arg(Value.AsType<TPointF>().Y, 0, 'f', 4);
+    }
+    QStringList Entries;
+};
+
+// Short waits for the tests; the defaults come back afterwards.
+class TcpReader : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fSaved = TTcpReadingThread::DefaultTimings();
+        TTcpReaderTimings t;
+        t.ConnectTimeout = 2000;
+        t.RetryInterval = 20;
+        t.ReconnectPause = 10;
+        t.CallLimit = 200;
+        TTcpReadingThread::SetDefaultTimings(t);
+    }
+    void TearDown() override { TTcpReadingThread::SetDefaultTimings(fSaved); }
+
+private:
+    TTcpReaderTimings fSaved;
+};
+
+struct TEngineRig {
+    std::unique_ptr<TNMEAEngine> Engine;
+    std::shared_ptr<TPositionLog> Positions = std::make_shared<TPositionLog>();
+    QStringList Logs;
+    QStringList Errors;
+
+    TEngineRig() {
+        Engine = std::make_unique<TNMEAEngine>();
+        NMEAEngine = Engine.get();
+        // Reader lines come as "<source name>;<line>".
+        Engine->OnLog = [this](TObject*, const QString& m) {
+            Logs << (m.startsWith("Mast;") ? m.mid(5) : m);
+        };
+        Engine->OnReadingError = [this](TObject*, int, const QString& m, int aCode) {
+            Errors << QStringLiteral("%1 %2").arg(aCode).arg(m);
+        };
+        Engine->RWOSubscriptionManager()->Subscribe("position", Positions);
+    }
+    ~TEngineRig() {
+        Engine.reset();
+        NMEAEngine = nullptr;
+    }
+    TNMEASource_TCP* AddSource(const QString& aHost, int aPort, bool aAutoReconnect) {
+        auto* s = Engine->Sources()->AddSource<TNMEASource_TCP>();
+        s->SetDisplayName("Mast");
+        s->SetHost(aHost);
+        s->SetPort(aPort);
+        s->SetAutoReconnect(aAutoReconnect);
+        s->Options().SetForNavigationData(true);
+        s->Options().SetUseChecksumValidation(true);
+        return s;
+    }
+    bool Logged(const QString& aStart) const {
+        for (const QString& l : Logs)
+            if (l.startsWith(aStart))
+                return true;
+        return false;
+    }
+    int CountLogged(const QString& aStart) const {
+        int n = 0;
+        for (const QString& l : Logs)
+            n += l.startsWith(aStart) ? 1 : 0;
+        return n;
+    }
+    bool WaitNoReaders() {
+        return WaitFor([&] { return Engine->SourceThreads().Count() == 0; });
+    }
+};
+
+QStringList Drain(TNMEADataMessageQueue& aQueue) {
+    QStringList out;
+    TNMEADataMessage m;
+    while (aQueue.PopItem(m) == TWaitResult::wrSignaled)
+        out << m.Sentence;
+    return out;
+}
+
+std::unique_ptr<TTcpReadingThread> MakeReader(TNMEADataMessageQueue& aQueue, const QString& aHost, int aPort,
+                                              bool aAutoReconnect, QStringList* aLogs = nullptr,
+                                              QStringList* aRaw = nullptr) {
+    return std::make_unique<TTcpReadingThread>(
+        3, true, &aQueue, nullptr, 0, nullptr,
+        [aLogs](TObject*, int, const QString& aMsg) {
+            if (aLogs)
+                *aLogs << aMsg;
+        },
+        [aRaw](TObject*, int, const QString& aSentence, TSentenceStates aStates) {
+            if (aRaw && aStates.Contains(TSentenceState::ssDiscarded))
+                *aRaw << aSentence;
+        },
+        nullptr, nullptr, nullptr, aHost, aPort, aAutoReconnect);
+}
+
+} // namespace
+
+// The server sends, drops the connection and goes away, then comes back on the same port:
+// the reader started by the engine reconnects and the new values reach the subscriber.
+TEST_F(TcpReader, ReconnectsToAServerThatComesBackAndTheValuesArrive) {
+    TEngineRig rig;
+    auto server = std::make_unique<TNMEATcpTestServer>("127.0.0.1");
+    ASSERT_TRUE(server->Listening());
+    const int port = server->Port();
+    server->SetGreeting(Line(RMC(10)));
+    auto* source = rig.AddSource("127.0.0.1", port, true);
+    ASSERT_NE(rig.Engine->StartSource(source), nullptr);
+    ASSERT_TRUE(WaitFor([&] { return rig.Positions->Entries.contains("52.5000,0.1667"); }));
+
+    server.reset(); // connection dropped, nothing listens any more
+    ASSERT_TRUE(WaitFor([&] { return rig.Logged("Waiting for TCP server: "); }));
+    EXPECT_TRUE(rig.Logged("TCP: connection lost (closed by peer or network error), reconnecting..."));
+
+    server = std::make_unique<TNMEATcpTestServer>("127.0.0.1", port);
+    ASSERT_TRUE(server->Listening());
+    server->SetGreeting(Line(RMC(20)));
+    ASSERT_TRUE(WaitFor([&] { return rig.Positions->Entries.contains("52.5000,0.3333"); }));
+    EXPECT_EQ(rig.CountLogged(QStringLiteral("NMEA TCP connected: host=127.0.0.1, peer=127.0.0.1, port=%1, "
+                                             "family=IPv4, fallback=no")
+                                  .arg(port)),
+              2);
+    EXPECT_TRUE(rig.Logged(QStringLiteral("TTcpReadingThread: 127.0.0.1, port %1").arg(port)));
+    EXPECT_TRUE(source->GetIsRunning());
+    EXPECT_TRUE(rig.Errors.isEmpty()) << rig.Errors.join("\n").toStdString();
+
+    rig.Engine->StopSource(source, true);
+    EXPECT_TRUE(rig.WaitNoReaders());
+}
+
+TEST_F(TcpReader, ReadsFromAnIPv6LoopbackServer) {
+    TNMEATcpTestServer server("::1");
+    if (!server.Listening())
+        GTEST_SKIP() << "no IPv6 loopback here";
+    server.SetGreeting(Line(RMC(30)));
+    TEngineRig rig;
+    auto* source = rig.AddSource(" [::1] ", server.Port(), true);
+    ASSERT_NE(rig.Engine->StartSource(source), nullptr);
+    ASSERT_TRUE(WaitFor([&] { return rig.Positions->Entries.contains("52.5000,0.5000"); }));
+    EXPECT_TRUE(
+        rig.Logged(QStringLiteral("NMEA TCP connected: host=::1, peer=::1, port=%1, family=IPv6, fallback=no")
+                       .arg(server.Port())));
+
+    // A dropped connection is made again on the same family.
+    server.DropClient();
+    ASSERT_TRUE(server.WaitForClient(2));
+    ASSERT_TRUE(server.Send(Line(RMC(40))));
+    ASSERT_TRUE(WaitFor([&] { return rig.Positions->Entries.contains("52.5000,0.6667"); }));
+    rig.Engine->StopSource(source, true);
+    EXPECT_TRUE(rig.WaitNoReaders());
+}
+
+// A host name tried on IPv6 first where only IPv4 listens: the first connection falls back,
+// and the reconnect tries IPv4 first (so it needs no fallback).
+TEST_F(TcpReader, ReconnectPrefersTheVersionThatWorked) {
+    TNMEATcpTestServer server("127.0.0.1");
+    ASSERT_TRUE(server.Listening());
+    server.SetGreeting(Line(RMC(10)));
+    TEngineRig rig;
+    auto* source = rig.AddSource("localhost", server.Port(), true);
+    ASSERT_NE(rig.Engine->StartSource(source), nullptr);
+    ASSERT_TRUE(server.WaitForClient(1));
+    server.DropClient();
+    ASSERT_TRUE(server.WaitForClient(2));
+    ASSERT_TRUE(WaitFor([&] { return rig.CountLogged("NMEA TCP connected: host=localhost") == 2; }));
+    QStringList connects;
+    for (const QString& l : rig.Logs)
+        if (l.startsWith("NMEA TCP connected: "))
+            connects << l.section(", family=", 1);
+    EXPECT_EQ(connects, QStringList({"IPv4, fallback=yes", "IPv4, fallback=no"}));
+    rig.Engine->StopSource(source, true);
+    EXPECT_TRUE(rig.WaitNoReaders());
+}
+
+// Without auto-reconnect a lost connection ends the reader: it returns "::DONE::", the
+// engine sees it stop, and the server never sees a second connection.
+TEST_F(TcpReader, WithoutAutoReconnectALostConnectionEndsTheReader) {
+    TNMEATcpTestServer server("127.0.0.1");
+    ASSERT_TRUE(server.Listening());
+    server.SetGreeting(Line(RMC(10)));
+    TEngineRig rig;
+    auto* source = rig.AddSource("127.0.0.1", server.Port(), false);
+    ASSERT_NE(rig.Engine->StartSource(source), nullptr);
+    ASSERT_TRUE(WaitFor([&] { return rig.Positions->Entries.contains("52.5000,0.1667"); }));
+    server.DropClient();
+    ASSERT_TRUE(rig.WaitNoReaders());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(source->GetIsRunning());
+    EXPECT_TRUE(rig.Logged("TCP: connection lost (closed by peer or network error); auto-reconnect is off, "
+                           "the reader ends"));
+    EXPECT_FALSE(rig.Logged("Waiting for TCP server: "));
+    EXPECT_EQ(server.Accepted(), 1);
+    EXPECT_TRUE(rig.Errors.isEmpty());
+}
+
+// A first connection that cannot be made: one error event (9114) either way; with
+// auto-reconnect the reader waits for the server, without it the reader ends.
+TEST_F(TcpReader, FirstConnectionFailureIsReportedOnce) {
+    int port;
+    {
+        TNMEATcpTestServer probe("127.0.0.1");
+        port = probe.Port(); // free again once the probe is gone
+    }
+    for (bool autoReconnect : {false, true}) {
+        SCOPED_TRACE(autoReconnect ? "auto-reconnect" : "no auto-reconnect");
+        TEngineRig rig;
+        auto* source = rig.AddSource("127.0.0.1", port, autoReconnect);
+        ASSERT_NE(rig.Engine->StartSource(source), nullptr);
+        ASSERT_TRUE(WaitFor([&] { return !rig.Errors.isEmpty(); }));
+        EXPECT_TRUE(rig.Errors[0].startsWith("9114 TCP Connection error: IPv4: ConnectionRefusedError: "))
+            << rig.Errors[0].toStdString();
+        EXPECT_TRUE(rig.Errors[0].endsWith("(Pcode: 9114)"));
+        if (autoReconnect) {
+            ASSERT_TRUE(WaitFor([&] { return rig.CountLogged("Waiting for TCP server: IPv4: ") >= 3; }));
+            TNMEATcpTestServer server("127.0.0.1", port);
+            ASSERT_TRUE(server.Listening());
+            server.SetGreeting(Line(RMC(50)));
+            ASSERT_TRUE(WaitFor([&] { return rig.Positions->Entries.contains("52.5000,0.8333"); }));
+            rig.Engine->StopSource(source, true);
+        } else {
+            ASSERT_TRUE(rig.WaitNoReaders());
+            EXPECT_TRUE(rig.Logged("TCP: no connection and auto-reconnect is off, the reader ends"));
+        }
+        EXPECT_TRUE(rig.WaitNoReaders());
+        EXPECT_EQ(rig.Errors.size(), 1);
+    }
+}
+
+// A port outside 1..65535 is refused with its own message and never cut to 16 bits: the
+// server at p is not reached through 65536 + p.
+TEST_F(TcpReader, PortOutsideTheTcpRangeIsRefused) {
+    TNMEATcpTestServer server("127.0.0.1");
+    ASSERT_TRUE(server.Listening());
+    for (int port : {0, -1, 65536 + server.Port(), 1 << 20}) {
+        SCOPED_TRACE(port);
+        TEngineRig rig;
+        auto* source = rig.AddSource("127.0.0.1", port, true);
+        ASSERT_NE(rig.Engine->StartSource(source), nullptr);
+        ASSERT_TRUE(rig.WaitNoReaders());
+        QCoreApplication::processEvents();
+        ASSERT_EQ(rig.Errors.size(), 1);
+        EXPECT_EQ(rig.Errors[0],
+                  QStringLiteral("9114 TCP Connection error: Invalid port %1: a TCP port lies between "
+                                 "1 and 65535 (Pcode: 9114)")
+                      .arg(port));
+        EXPECT_FALSE(source->GetIsRunning());
+    }
+    EXPECT_EQ(server.Accepted(), 0);
+}
+
+// A connection that stays open but silent is made again once the data watchdog fires.
+TEST_F(TcpReader, SilentConnectionIsMadeAgain) {
+    TTcpReaderTimings t = TTcpReadingThread::DefaultTimings();
+    t.NoDataReconnect = 150;
+    TTcpReadingThread::SetDefaultTimings(t);
+    TNMEATcpTestServer server("127.0.0.1");
+    ASSERT_TRUE(server.Listening());
+    TEngineRig rig;
+    auto* source = rig.AddSource("127.0.0.1", server.Port(), true);
+    ASSERT_NE(rig.Engine->StartSource(source), nullptr);
+    ASSERT_TRUE(server.WaitForClient(3));
+    ASSERT_TRUE(WaitFor([&] { return rig.Logged("TCP: no data received for "); }));
+    rig.Engine->StopSource(source, true);
+    EXPECT_TRUE(rig.WaitNoReaders());
+}
+
+// The reader makes no socket and no connection while it is created: that happens on its own
+// thread once it runs. A listener that nobody accepts on shows it: a connect made during
+// construction would already wait in its queue.
+TEST_F(TcpReader, CreatingTheReaderDoesNotConnect) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof a;
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(fd, 4), 0);
+    ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length), 0);
+    const int port = ntohs(a.sin_port);
+
+    TNMEADataMessageQueue queue(1000, 100, 100);
+    auto reader = MakeReader(queue, "127.0.0.1", port, true);
+    EXPECT_LT(::accept(fd, nullptr, nullptr), 0); // nothing connected yet
+    EXPECT_EQ(errno, EAGAIN);
+
+    reader->Start();
+    pollfd p{fd, POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 10000), 1);
+    const int client = ::accept(fd, nullptr, nullptr);
+    EXPECT_GE(client, 0);
+    ASSERT_TRUE(WaitFor([&] { return reader->ConnectionsMade() == 1; }));
+    reader.reset(); // stops and joins the thread, which frees its socket
+    if (client >= 0)
+        ::close(client);
+    ::close(fd);
+}
+
+// Framing at the reader: a sentence split over two sends comes whole, three in one send
+// come one by one, garbage is reported as discarded and never returned, and what arrived
+// right before the server closed is still delivered before the reader ends.
+TEST_F(TcpReader, FramesTheStreamAndKeepsWhatCameBeforeTheClose) {
+    TNMEATcpTestServer server("127.0.0.1");
+    ASSERT_TRUE(server.Listening());
+    TNMEADataMessageQueue queue(1000, 100, 100);
+    QStringList logs;
+    QStringList discarded;
+    auto reader = MakeReader(queue, "127.0.0.1", server.Port(), false, &logs, &discarded);
+    reader->Start();
+    const QString a = RMC(1), b = RMC(2), c = RMC(3), d = RMC(4), e = RMC(5);
+    ASSERT_TRUE(server.Send(a.left(20).toLatin1()));
+    ASSERT_TRUE(WaitFor([&] { return reader->ConnectionsMade() == 1; }));
+    ASSERT_TRUE(server.Send(a.mid(20).toLatin1() + "\r\nnoise here " + Line(b) + Line(c) + Line(d)));
+    ASSERT_TRUE(server.Send(Line(e)));
+    server.DropClient();
+    ASSERT_TRUE(WaitFor([&] { return reader->Finished(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Drain(queue), QStringList({a, b, c, d, e})); // ended by the medium: no end marker
+    EXPECT_EQ(reader->MessagesRead(), 5u);
+    EXPECT_TRUE(discarded.join("").contains("noise here")) << discarded.join("|").toStdString();
+    EXPECT_TRUE(logs.contains("TCP Connected (Pcode: 9100)"));
+    EXPECT_TRUE(logs.contains("TCP Disonnected (Pcode: 9101)"));
+    EXPECT_TRUE(logs.contains("TCP Status: Connecting to 127.0.0.1. (Pcode: 9102)"));
+    EXPECT_FALSE(logs.join("\n").contains("keepalive could not be enabled"));
+}
+
+// Stopping a reader that waits for a server that is not there ends it promptly with one end
+// marker, and the reader can be freed at once.
+TEST_F(TcpReader, StopWhileTheServerIsAwayEndsTheReader) {
+    int port;
+    {
+        TNMEATcpTestServer probe("127.0.0.1");
+        port = probe.Port();
+    }
+    TNMEADataMessageQueue queue(1000, 100, 100);
+    QStringList logs;
+    auto reader = MakeReader(queue, "127.0.0.1", port, true, &logs);
+    reader->Start();
+    ASSERT_TRUE(WaitFor([&] { return logs.filter("Waiting for TCP server: ").size() >= 2; }));
+    reader->Cancel();
+    reader->Terminate();
+    ASSERT_TRUE(WaitFor([&] { return reader->Finished(); }));
+    EXPECT_EQ(Drain(queue), QStringList({"::DONE::"}));
+}
+
+// A server that never completes the handshake (its accept queue is full): a stop ends the
+// connect in progress instead of sitting out its time-out.
+TEST_F(TcpReader, StopEndsAConnectInProgress) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof a;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &length), 0);
+    std::vector<int> fillers;
+    for (int i = 0; i < 3; ++i) {
+        const int f = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        ::connect(f, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        fillers.push_back(f);
+    }
+    TNMEADataMessageQueue queue(1000, 100, 100);
+    QStringList logs;
+    QStringList errors;
+    auto reader = std::make_unique<TTcpReadingThread>(
+        3, true, &queue, nullptr, 0, nullptr, [&](TObject*, int, const QString& aMsg) { logs << aMsg; },
+        nullptr, nullptr, [&](TObject*, int, const QString& aMsg, int) { errors << aMsg; }, nullptr,
+        "127.0.0.1", ntohs(a.sin_port), true);
+    TTcpReaderTimings t = reader->Timings();
+    t.ConnectTimeout = 120000;
+    reader->SetTimings(t);
+    reader->Start();
+    ASSERT_TRUE(WaitFor([&] { return logs.contains("TCP Status: Connecting to 127.0.0.1. (Pcode: 9102)"); }));
+    reader->Cancel();
+    reader->Terminate();
+    ASSERT_TRUE(WaitFor([&] { return reader->Finished(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reader->ConnectionsMade(), 0);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString(); // a stop is no connect error
+    EXPECT_EQ(Drain(queue), QStringList({"::DONE::"}));
+    reader.reset();
+    for (int f : fillers)
+        ::close(f);
+    ::close(listener);
+}
