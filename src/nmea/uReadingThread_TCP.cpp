@@ -245,7 +245,6 @@ TNMEADataMessage TTcpReadingThread::ReadSentence() {
                      PcodeConnectFailed}),
                 PcodeConnectFailed);
             fGaveUp = true;
-            fAutoReconnect = false;
         } else if (!Connect(true) && !fAutoReconnect && !StopRequested()) {
             Log(QStringLiteral("TCP: no connection and auto-reconnect is off, the reader ends"),
                 TEngineLogLevel::llNormal);

@@ -71,8 +71,9 @@ private:
     // Waits aMs unless the reader is stopped; true when it is.
     bool Pause(int aMs);
     bool StopRequested() const { return Terminated() || CancelRequested(); }
-    // The connection was lost (or never made) and auto-reconnect is off: the reader ends.
-    bool EndsHere() const { return !fAutoReconnect && fGaveUp; }
+    // The reader ends: its port cannot exist, or auto-reconnect is off and the connection
+    // was lost or never made.
+    bool EndsHere() const { return fGaveUp; }
 
     QString fHost;
     int fPort;
@@ -84,7 +85,7 @@ private:
     TIdIPVersion fPreferredIPVersion = TIdIPVersion::Id_IPv6;
     std::uint32_t fLastDataTick = 0;
     bool fConnected = false;
-    bool fGaveUp = false;
+    bool fGaveUp = false; // reader thread only
     std::atomic<int> fConnectionsMade{0};
 };
 
