@@ -183,14 +183,104 @@ int TNMEAEngine::SubscribedConsumerCount() const {
     return static_cast<int>(fSubscribedConsumers.size());
 }
 
+namespace {
+
+// The display names of a source list by identifier, without aGone (a source that is being
+// deleted is still listed while its observers hear of it).
+std::map<int, QString> SourceNames(const TNMEASources& aSources, const TNMEASource* aGone = nullptr) {
+    std::map<int, QString> names;
+    for (int i = 0; i < aSources.Count(); ++i) {
+        const TNMEASource* s = aSources.Items(i);
+        if (s != aGone)
+            names[s->ID()] = s->DisplayName();
+    }
+    return names;
+}
+
+// Keeps the running logger's table of source names in step with the source list.
+class TLoggerSourceNames : public INMEASourceObserver {
+public:
+    TLoggerSourceNames(TNMEASources& aSources, TNMEAConsumer_Logger& aLogger)
+        : fSources(aSources), fLogger(aLogger), fNames(SourceNames(aSources)) {
+        fLogger.SetSourceNames(fNames);
+        fSources.RegisterObserver(this);
+    }
+    ~TLoggerSourceNames() override { fSources.UnRegisterObserver(this); }
+    TLoggerSourceNames(const TLoggerSourceNames&) = delete;
+    TLoggerSourceNames& operator=(const TLoggerSourceNames&) = delete;
+
+    void SourcesChanged(TNMEASource* aSource, TNMEASourceAction aAction) override {
+        auto names = SourceNames(fSources, aAction == TNMEASourceAction::saDelete ? aSource : nullptr);
+        // Most changes of a source (running, types seen) leave the names as they were.
+        if (names == fNames)
+            return;
+        fNames = names;
+        fLogger.SetSourceNames(std::move(names));
+    }
+
+private:
+    TNMEASources& fSources;
+    TNMEAConsumer_Logger& fLogger;
+    std::map<int, QString> fNames;
+};
+
+} // namespace
+
+void TNMEAEngine::StartLogger() {
+    if (fLogger)
+        return;
+    fLogger = std::make_unique<TNMEAConsumer_Logger>();
+    fLogger->SetSources(fSources.get());
+    fLoggerNames = std::make_unique<TLoggerSourceNames>(*fSources, *fLogger);
+    fLogger->SetLogDetailed(fLogDetailed);
+    fLogger->SetOnLog([this](TObject* Sender, const QString& aMsg) { DoLog(Sender, aMsg); });
+    fLogger->SetOnLogQueue(fOnNMEALogged);
+    SubscribeConsumer(fLogger.get());
+    fLogger->Start();
+    Log(QStringLiteral("TNMEAEngine.StartLogger - NMEA logger started."), TEngineLogLevel::llNormal);
+}
+
 void TNMEAEngine::StopLogger() {
     if (!fLogger)
         return;
+    fLogger->SetOnLogQueue(nullptr);
     fLogger->SetOnLog(nullptr);
+    fLoggerNames.reset();
     fLogger->Stop();
     UnsubscribeConsumer(fLogger.get());
     fLogger.reset();
     Log(QStringLiteral("TNMEAEngine.StopLogger - NMEA logger stopped."), TEngineLogLevel::llNormal);
+}
+
+void TNMEAEngine::SetOnNMEALogged(TNMEALogEvent aValue) {
+    fOnNMEALogged = std::move(aValue);
+    if (fLogger)
+        fLogger->SetOnLogQueue(fOnNMEALogged);
+}
+
+void TNMEAEngine::StartStatistics() {
+    if (fStatistics)
+        return;
+    fStatistics = std::make_unique<TNMEAConsumer_Statistics>();
+    fStatistics->SetSources(fSources.get());
+    fStatistics->SetLogDetailed(fLogDetailed);
+    fStatistics->SetOnLog([this](TObject* Sender, const QString& aMsg) { DoLog(Sender, aMsg); });
+    fStatistics->SetOnUpdate(
+        [this](TObject* Sender, const QString& aJSON) { DoUpdateNMEAStatistics(Sender, aJSON); });
+    SubscribeConsumer(fStatistics.get());
+    fStatistics->Start();
+    Log(QStringLiteral("TNMEAEngine.StartStatistics - NMEA statistics started."), TEngineLogLevel::llNormal);
+}
+
+void TNMEAEngine::DoUpdateNMEAStatistics(TObject* Sender, const QString& aJSON) {
+    if (fOnNMEAStats)
+        fOnNMEAStats(Sender, aJSON);
+}
+
+void TNMEAEngine::SetOnNMEAStatistics(TStatisticsUpdateEvent aValue) {
+    fOnNMEAStats = std::move(aValue);
+    if (fStatistics)
+        fStatistics->SetOnUpdate(fOnNMEAStats);
 }
 
 void TNMEAEngine::StopStatistics() {

@@ -4,7 +4,9 @@
 #include "uLogTypes.h"
 #include "uMessageDistributor.h"
 #include "uNMEAConsumer.h"
+#include "uNMEAConsumer_Logger.h"
 #include "uNMEAConsumer_Parser.h"
+#include "uNMEAConsumer_Statistics.h"
 #include "uNMEADataMessageQueue.h"
 #include "uNMEASource_COM_Types.h"
 #include "uObject.h"
@@ -23,6 +25,7 @@
 #include <mutex>
 #include <vector>
 
+class INMEASourceObserver;
 class QTimer;
 class TCOMDeviceWatcher;
 class TNMEAFilter;
@@ -113,8 +116,8 @@ public:
     TSourceThreads& SourceThreads() { return FSourceThreads; }
     TNMEASources* Sources() const { return fSources.get(); }
     TNMEAConsumer_Parser* Parser() const { return fParser.get(); }
-    TNMEAConsumer* Logger() const { return fLogger.get(); }
-    TNMEAConsumer* Statistics() const { return fStatistics.get(); }
+    TNMEAConsumer_Logger* Logger() const { return fLogger.get(); }
+    TNMEAConsumer_Statistics* Statistics() const { return fStatistics.get(); }
     TRWOSubscriptionManager* RWOSubscriptionManager() const { return fRWOSubscriptionManager.get(); }
     TRWONotifier* RWONotifier() const { return fRWONotifier.get(); }
 
@@ -123,7 +126,9 @@ public:
     void SubscribeConsumer(TNMEAConsumer* AConsumer);
     void UnsubscribeConsumer(TNMEAConsumer* AConsumer);
     void UnsubscribeAllConsumers();
+    void StartLogger();
     void StopLogger();
+    void StartStatistics();
     void StopStatistics();
     int SubscribedConsumerCount() const;
 
@@ -147,6 +152,7 @@ public:
     void DoWLSSensorStateChanged(int aSourceID, TSensorState aState);
     // The hub of the running live location source, or none.
     TWLSLocationHub* WLSHub() const { return fWLSHub.get(); }
+    void DoUpdateNMEAStatistics(TObject* Sender, const QString& aJSON);
 
     void StateInclude(TEngineState aState);
     void StateExclude(TEngineState aState);
@@ -234,6 +240,13 @@ public:
     TQueueMetadataEvent GetOnQueueMetadataChange() const { return fOnQueueMetadataChange; }
     void SetOnQueueMetadataChange(TQueueMetadataEvent aHandler);
 
+    // The logger's lines and the statistics snapshots (main thread). Setting one while its
+    // consumer runs hands the new handler to that consumer.
+    TNMEALogEvent GetOnNMEALogged() const { return fOnNMEALogged; }
+    void SetOnNMEALogged(TNMEALogEvent aValue);
+    TStatisticsUpdateEvent GetOnNMEAStatistics() const { return fOnNMEAStats; }
+    void SetOnNMEAStatistics(TStatisticsUpdateEvent aValue);
+
     // Events, raised on the main thread.
     TEngineLogEvent OnLog;
     TEngineNotifyEvent OnStateChange;
@@ -287,8 +300,13 @@ private:
     std::unique_ptr<TMessageDistributor> FDistributor;
     TNMEAConsumers fSubscribedConsumers;
     std::unique_ptr<TNMEAConsumer_Parser> fParser;
-    std::unique_ptr<TNMEAConsumer> fLogger;
-    std::unique_ptr<TNMEAConsumer> fStatistics;
+    std::unique_ptr<TNMEAConsumer_Logger> fLogger;
+    std::unique_ptr<TNMEAConsumer_Statistics> fStatistics;
+    TNMEALogEvent fOnNMEALogged;
+    TStatisticsUpdateEvent fOnNMEAStats;
+    // Hands the running logger a new table of source names whenever the list changes (the
+    // logger's thread never reads the source list itself). Goes before the list does.
+    std::unique_ptr<INMEASourceObserver> fLoggerNames;
     std::unique_ptr<TRWOSubscriptionManager> fRWOSubscriptionManager;
     std::unique_ptr<TRWONotifier> fRWONotifier;
     mutable std::mutex FConsumersLock;

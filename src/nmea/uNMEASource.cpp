@@ -457,6 +457,8 @@ int TNMEASources::Add(std::unique_ptr<TNMEASource> aSource) {
         std::any_of(fItems.begin(), fItems.end(), [&](const auto& s) { return s->ID() == id; });
     if (id < 0 || taken)
         raw->fID = GetUniqueID();
+    // A listed source reports its changes (a new name) to the list's observers.
+    Wire(raw);
     fItems.push_back(std::move(aSource));
     return Count() - 1;
 }
