@@ -17,6 +17,7 @@ TNMEAConsumer_Parser::TNMEAConsumer_Parser() {
 }
 
 TNMEAConsumer_Parser::~TNMEAConsumer_Parser() {
+    *fAlive = false;
     // The thread calls into this class, so it must end before this part of the object goes.
     Stop();
 }
@@ -111,25 +112,46 @@ void TNMEAConsumer_Parser::ProcessMessage(const TNMEADataMessage& aMsg) {
         parsed->SetPrefixType(TPrefixTypeHelper::FromToken(tokens.first()));
         parsed->SetTalkerID(TalkerIDFromToken(tokens.first().mid(1)));
 
-        const TNMEAParsedEvent handler = GetOnParsed();
-        std::shared_ptr<TParsedData> copy;
+        TNMEAParsedEvent handler = GetOnParsed();
+        std::unique_ptr<TParsedData> copy;
         if (handler)
             copy = parsed->Clone();          // before the list may merge the object away
         fParsedDataList.AddOrUpdate(parsed); // an object the list did not take is freed here
         if (copy) {
-            QueueCall([this, handler, copy] {
-                try {
-                    handler(this, copy.get());
-                } catch (const std::exception& e) {
-                    QueueLog(QStringLiteral("Error: %1.ProcessMessage - %2")
-                                 .arg(QString::fromLatin1(ClassName()), QString::fromUtf8(e.what())),
-                             TEngineLogLevel::llNormal);
-                }
-            });
+            // At full speed one queued call carries many results: a call (and a wake-up of
+            // the main thread) per sentence is what the main thread would not keep up with.
+            bool first;
+            {
+                std::lock_guard guard(fPendingLock);
+                first = fPending.empty();
+                fPending.push_back(TPendingParsed{std::move(handler), std::move(copy)});
+            }
+            if (first)
+                QueueCall([this] { DeliverParsed(); });
         }
     } catch (const std::exception& e) {
         QueueLog(QStringLiteral("Error processing sentence (") + aMsg.Sentence + QStringLiteral("): ") +
                      QString::fromUtf8(e.what()),
                  TEngineLogLevel::llNormal);
+    }
+}
+
+void TNMEAConsumer_Parser::DeliverParsed() {
+    std::vector<TPendingParsed> batch;
+    {
+        std::lock_guard guard(fPendingLock);
+        batch.swap(fPending);
+    }
+    const std::shared_ptr<std::atomic<bool>> alive = fAlive;
+    for (const TPendingParsed& item : batch) {
+        if (!*alive)
+            return;
+        try {
+            item.Handler(this, item.Data.get());
+        } catch (const std::exception& e) {
+            QueueLog(QStringLiteral("Error: %1.ProcessMessage - %2")
+                         .arg(QString::fromLatin1(ClassName()), QString::fromUtf8(e.what())),
+                     TEngineLogLevel::llNormal);
+        }
     }
 }

@@ -4,8 +4,11 @@
 #include "uParsedData.h"
 #include "uSentenceTypes.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 // aParsedData is valid while the handler runs; a handler that keeps data copies it.
 using TNMEAParsedEvent = std::function<void(TObject* Sender, const TParsedData* aParsedData)>;
@@ -38,6 +41,18 @@ protected:
     void ProcessMessage(const TNMEADataMessage& aMsg) override;
 
 private:
+    // Results wait here for the main thread; one queued call hands over all that have come
+    // by the time it runs, in order, each to the handler that was set when it was parsed.
+    struct TPendingParsed {
+        TNMEAParsedEvent Handler;
+        std::unique_ptr<TParsedData> Data;
+    };
+    void DeliverParsed();
+
     TParsedDataList fParsedDataList;
     TNMEAParsedEvent fOnParsed;
+    std::mutex fPendingLock;
+    std::vector<TPendingParsed> fPending;
+    // Cleared first on destruction: a handler that frees the parser ends the hand-over.
+    std::shared_ptr<std::atomic<bool>> fAlive = std::make_shared<std::atomic<bool>>(true);
 };

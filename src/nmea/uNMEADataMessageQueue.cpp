@@ -3,6 +3,7 @@
 #include "uFormat.h"
 #include "uMainThread.h"
 
+#include <algorithm>
 #include <chrono>
 
 // ---- watchdog -------------------------------------------------------------------------
@@ -22,24 +23,21 @@ void TNMEATimeoutMonitor::Start() {
         fThread = std::thread([this] { Execute(); });
 }
 
+std::int64_t TNMEATimeoutMonitor::NowMS() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 void TNMEATimeoutMonitor::NMEAReceived() {
-    // Pushes come by the thousand; only the first one after a wait needs the lock.
-    if (fEventSet.exchange(true))
-        return;
-    {
-        std::lock_guard guard(fEventLock);
-        FEvent = true;
-    }
-    fEventCond.notify_one();
+    fLastPushMS.store(NowMS(), std::memory_order_relaxed);
 }
 
 void TNMEATimeoutMonitor::Shutdown() {
     {
         std::lock_guard guard(fEventLock);
         fTerminated = true;
-        FEvent = true;
     }
-    fEventSet = true;
     fEventCond.notify_one();
 }
 
@@ -52,17 +50,19 @@ void TNMEATimeoutMonitor::DisableCallback() {
 
 void TNMEATimeoutMonitor::Execute() {
     std::unique_lock lock(fEventLock);
+    // The moment the current time-out is counted from: the last push, or the last report
+    // (while nothing arrives, the report repeats every time-out).
+    std::int64_t from = NowMS();
     while (!fTerminated) {
-        const bool signalled =
-            fEventCond.wait_for(lock, std::chrono::milliseconds(FTimeout), [this] { return FEvent; });
-        if (fTerminated)
-            break;
-        if (signalled) {
-            // This order keeps a push that comes in between from being lost.
-            fEventSet = false;
-            FEvent = false;
-            continue;
+        const std::int64_t pushed = fLastPushMS.load(std::memory_order_relaxed);
+        if (pushed > from)
+            from = pushed;
+        const std::int64_t left = from + FTimeout - NowMS();
+        if (left > 0) {
+            fEventCond.wait_for(lock, std::chrono::milliseconds(left), [this] { return fTerminated; });
+            continue; // look again: a push may have come meanwhile
         }
+        from = NowMS();
         // No push for the whole time-out: tell the main thread. The call checks there that
         // the handler is still wanted.
         TNotifyEvent handler;
@@ -90,6 +90,7 @@ TNMEADataMessageQueue::TNMEADataMessageQueue(int AQueueDepth, std::uint32_t Push
     : fRing(static_cast<std::size_t>(AQueueDepth > 0 ? AQueueDepth : 1000)),
       fPushTimeout(PushTimeout == Infinite ? 100 : PushTimeout),
       fPopTimeout(PopTimeout == Infinite ? 100 : PopTimeout) {
+    fWakeRoom = std::max<std::size_t>(1, fRing.size() / 8);
     fTimeoutMonitor = std::make_unique<TNMEATimeoutMonitor>(
         this, aNoDataTimeout, [this](TObject* aSender) { HandleNMEAReceiveTimeout(aSender); });
     fTimeoutMonitor->Start();
@@ -116,8 +117,13 @@ TWaitResult TNMEADataMessageQueue::PushItem(const TNMEADataMessage& Item) {
         return TWaitResult::wrAbandoned;
     {
         std::unique_lock lock(fRingLock);
-        const bool room = fNotFull.wait_for(lock, std::chrono::milliseconds(fPushTimeout),
-                                            [this] { return fRingShutDown || fCount < fRing.size(); });
+        bool room = fRingShutDown || fCount < fRing.size();
+        if (!room) {
+            ++fPushWaiters;
+            room = fNotFull.wait_for(lock, std::chrono::milliseconds(fPushTimeout),
+                                     [this] { return fRingShutDown || fCount < fRing.size(); });
+            --fPushWaiters;
+        }
         if (fRingShutDown)
             return TWaitResult::wrAbandoned;
         if (!room)
@@ -129,15 +135,17 @@ TWaitResult TNMEADataMessageQueue::PushItem(const TNMEADataMessage& Item) {
     ++FEnqueuedCount;
     if (Item.Sentence != NMEADoneMarker)
         SetState(TNMEADataMessageQueueState::qsReceiving);
-    if (fTimeoutMonitor && GetEnableTimeoutCheck())
+    if (fTimeoutMonitor && fEnableTimeoutCheck.load())
         fTimeoutMonitor->NMEAReceived();
     TriggerMetadataChange();
-    TNMEADataMessageEvent pushed;
-    {
-        std::lock_guard guard(FLock);
-        pushed = fOnItemPushed;
+    if (fHasPushedHandler.load()) {
+        TNMEADataMessageEvent pushed;
+        {
+            std::lock_guard guard(FLock);
+            pushed = fOnItemPushed;
+        }
+        FireDataMessageEvent(pushed, Item);
     }
-    FireDataMessageEvent(pushed, Item);
     return TWaitResult::wrSignaled;
 }
 
@@ -157,6 +165,7 @@ void TNMEADataMessageQueue::WakePoppers() {
 TWaitResult TNMEADataMessageQueue::PopItem(TNMEADataMessage& Item, const std::atomic<bool>& aCancelled) {
     if (FClosedAtomic.load() != 0)
         return TWaitResult::wrAbandoned;
+    bool wakePushers = false;
     {
         std::unique_lock lock(fRingLock);
         const bool any = fNotEmpty.wait_for(lock, std::chrono::milliseconds(fPopTimeout),
@@ -169,16 +178,20 @@ TWaitResult TNMEADataMessageQueue::PopItem(TNMEADataMessage& Item, const std::at
         fRing[fHead] = TNMEADataMessage{};
         fHead = (fHead + 1) % fRing.size();
         --fCount;
+        wakePushers = fPushWaiters > 0 && fRing.size() - fCount >= fWakeRoom;
     }
-    fNotFull.notify_one();
+    if (wakePushers)
+        fNotFull.notify_all();
     ++FDequeuedCount;
     TriggerMetadataChange();
-    TNMEADataMessageEvent popped;
-    {
-        std::lock_guard guard(FLock);
-        popped = fOnItemPopped;
+    if (fHasPoppedHandler.load()) {
+        TNMEADataMessageEvent popped;
+        {
+            std::lock_guard guard(FLock);
+            popped = fOnItemPopped;
+        }
+        FireDataMessageEvent(popped, Item);
     }
-    FireDataMessageEvent(popped, Item);
     return TWaitResult::wrSignaled;
 }
 
@@ -202,8 +215,7 @@ std::uint32_t TNMEADataMessageQueue::Length() const {
 }
 
 TNMEADataMessageQueueState TNMEADataMessageQueue::GetState() const {
-    std::lock_guard guard(FLock);
-    return fState;
+    return fState.load();
 }
 
 void TNMEADataMessageQueue::SetEnableTimeoutCheck(bool aValue) {
@@ -214,8 +226,7 @@ void TNMEADataMessageQueue::SetEnableTimeoutCheck(bool aValue) {
 }
 
 bool TNMEADataMessageQueue::GetEnableTimeoutCheck() const {
-    std::lock_guard guard(FLock);
-    return fEnableTimeoutCheck;
+    return fEnableTimeoutCheck.load();
 }
 
 QString TNMEADataMessageQueue::GetQueueStatistics() const {
@@ -230,6 +241,8 @@ void TNMEADataMessageQueue::HandleNMEAReceiveTimeout(TObject* /*Sender*/) {
 }
 
 void TNMEADataMessageQueue::SetState(TNMEADataMessageQueueState aState) {
+    if (aState == fState.load())
+        return; // every push asks; the state rarely changes
     TNotifyEvent handler;
     {
         std::lock_guard guard(FLock);
@@ -249,6 +262,8 @@ void TNMEADataMessageQueue::SetState(TNMEADataMessageQueueState aState) {
 }
 
 void TNMEADataMessageQueue::TriggerMetadataChange() {
+    if (!fHasMetadataHandler.load())
+        return;
     TQueueMetadataEvent handler;
     std::uint32_t length = 0, enqueued = 0, dequeued = 0;
     {
@@ -285,6 +300,7 @@ TQueueMetadataEvent TNMEADataMessageQueue::GetOnMetadataChange() const {
 void TNMEADataMessageQueue::SetOnMetadataChange(TQueueMetadataEvent aHandler) {
     std::lock_guard guard(FLock);
     FOnMetadataChange = std::move(aHandler);
+    fHasMetadataHandler = static_cast<bool>(FOnMetadataChange);
 }
 TNotifyEvent TNMEADataMessageQueue::GetOnStateChange() const {
     std::lock_guard guard(FLock);
@@ -301,6 +317,7 @@ TNMEADataMessageEvent TNMEADataMessageQueue::GetOnItemPushed() const {
 void TNMEADataMessageQueue::SetOnItemPushed(TNMEADataMessageEvent aHandler) {
     std::lock_guard guard(FLock);
     fOnItemPushed = std::move(aHandler);
+    fHasPushedHandler = static_cast<bool>(fOnItemPushed);
 }
 TNMEADataMessageEvent TNMEADataMessageQueue::GetOnItemPopped() const {
     std::lock_guard guard(FLock);
@@ -309,4 +326,5 @@ TNMEADataMessageEvent TNMEADataMessageQueue::GetOnItemPopped() const {
 void TNMEADataMessageQueue::SetOnItemPopped(TNMEADataMessageEvent aHandler) {
     std::lock_guard guard(FLock);
     fOnItemPopped = std::move(aHandler);
+    fHasPoppedHandler = static_cast<bool>(fOnItemPopped);
 }

@@ -66,10 +66,12 @@ private:
     std::shared_ptr<TCallGate> fGate = std::make_shared<TCallGate>();
     std::mutex fCallbackLock;
     TNotifyEvent FOnTimeout;
+    // The watchdog only needs to know when the last push came: pushers note the time and
+    // never wake it (a wake-up per pushed sentence would cost a thread switch each).
+    static std::int64_t NowMS();
+    std::atomic<std::int64_t> fLastPushMS{0};
     std::mutex fEventLock;
     std::condition_variable fEventCond;
-    bool FEvent = false;
-    std::atomic<bool> fEventSet{false};
     bool fTerminated = false;
     std::thread fThread;
 };
@@ -133,6 +135,10 @@ private:
     std::size_t fHead = 0;
     std::size_t fCount = 0;
     bool fRingShutDown = false;
+    // Pushers waiting for room are woken once an eighth of the ring is free again, not at
+    // every pop: under overload each pop would otherwise switch to a reader for one push.
+    std::size_t fPushWaiters = 0;
+    std::size_t fWakeRoom = 1;
 
     mutable std::mutex FLock;
     std::atomic<int> FClosedAtomic{0};
@@ -140,8 +146,12 @@ private:
     std::atomic<std::uint32_t> FDequeuedCount{0};
     std::uint32_t fPushTimeout;
     std::uint32_t fPopTimeout;
-    bool fEnableTimeoutCheck = true;
-    TNMEADataMessageQueueState fState = TNMEADataMessageQueueState::qsNotReceiving;
+    // Written under FLock; read without it on every push and pop.
+    std::atomic<bool> fEnableTimeoutCheck{true};
+    std::atomic<TNMEADataMessageQueueState> fState{TNMEADataMessageQueueState::qsNotReceiving};
+    std::atomic<bool> fHasMetadataHandler{false};
+    std::atomic<bool> fHasPushedHandler{false};
+    std::atomic<bool> fHasPoppedHandler{false};
     std::unique_ptr<TNMEATimeoutMonitor> fTimeoutMonitor;
     TQueueMetadataEvent FOnMetadataChange;
     TNotifyEvent FOnStateChange;
