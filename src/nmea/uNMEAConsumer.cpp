@@ -194,6 +194,8 @@ QStringList TNMEAConsumer::GetTokens(const QString& aSentence) {
         return tokens;
     qsizetype start = 0;
     const qsizetype n = aSentence.size();
+    // Every sentence is split once per consumer: size the list once instead of growing it.
+    tokens.reserve(aSentence.count(u',') + aSentence.count(u'*') + 1);
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = aSentence[i];
         if (c == u',' || c == u'*') {

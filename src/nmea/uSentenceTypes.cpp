@@ -13,24 +13,30 @@ QString TSentenceTypeHelper::ToString(TSentenceType aType) {
     return QString::fromLatin1(SentenceTypeNames[i]);
 }
 
-TSentenceType TSentenceTypeHelper::FromString(const QString& aValue) {
-    const QString upper = aValue.toUpper();
+namespace {
+// Asked for every sentence on several threads: compares in place, without copies.
+TSentenceType SentenceTypeOf(QStringView aValue) {
     for (int i = 0; i < SentenceTypeCount; ++i)
-        if (upper == QLatin1StringView(SentenceTypeNames[i]))
+        if (aValue.compare(QLatin1StringView(SentenceTypeNames[i]), Qt::CaseInsensitive) == 0)
             return static_cast<TSentenceType>(i);
     return TSentenceType::stUnknown;
+}
+} // namespace
+
+TSentenceType TSentenceTypeHelper::FromString(const QString& aValue) {
+    return SentenceTypeOf(aValue);
 }
 
 TSentenceType TSentenceTypeHelper::FromToken(const QString& aToken) {
     if (aToken.size() != 6 || !IsNMEAStartChar(aToken[0].unicode()))
         return TSentenceType::stUnknown;
-    return FromString(aToken.mid(3, 3));
+    return SentenceTypeOf(QStringView(aToken).mid(3, 3));
 }
 
 TSentenceType TSentenceTypeHelper::FromSentence(const QString& aSentence) {
     if (aSentence.size() < 6)
         return TSentenceType::stUnknown;
-    return FromString(aSentence.mid(3, 3));
+    return SentenceTypeOf(QStringView(aSentence).mid(3, 3));
 }
 
 bool TSentenceTypesHelper::HasNAVSentences(TSentenceTypes aTypes) {

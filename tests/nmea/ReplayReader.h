@@ -23,6 +23,13 @@ public:
     TReplayReadingThread(QStringList aLines, TEnd aEnd, Args&&... aArgs)
         : TReadingThread(std::forward<Args>(aArgs)...), fLines(std::move(aLines)), fEnd(aEnd) {}
 
+    // The thread reads the lines and the hook: it ends before they go (the base would wait
+    // for it only after this part of the object is gone).
+    ~TReplayReadingThread() override {
+        Cancel();
+        WaitFor();
+    }
+
     const char* ClassName() const override { return "TReplayReadingThread"; }
     int LinesHandedOut() const { return fHandedOut.load(); }
 
