@@ -434,3 +434,27 @@ TEST_F(TcpReader, StopEndsAConnectInProgress) {
         ::close(f);
     ::close(listener);
 }
+
+// The extractor keeps its text over a reconnect: a sentence cut off by the old connection is
+// discarded (and logged as such) once the next sentence starts, never glued to it.
+TEST_F(TcpReader, PartialSentenceOfALostConnectionIsDiscarded) {
+    TNMEATcpTestServer server("127.0.0.1");
+    ASSERT_TRUE(server.Listening());
+    TNMEADataMessageQueue queue(1000, 100, 100);
+    QStringList discarded;
+    auto reader = MakeReader(queue, "127.0.0.1", server.Port(), true, nullptr, &discarded);
+    reader->Start();
+    ASSERT_TRUE(server.Send("$GPRMC,1200"));
+    ASSERT_TRUE(WaitFor([&] { return reader->ConnectionsMade() == 1; }));
+    server.DropClient();
+    ASSERT_TRUE(server.WaitForClient(2));
+    const QString full = RMC(7);
+    ASSERT_TRUE(server.Send(Line(full)));
+    TNMEADataMessage m;
+    ASSERT_TRUE(WaitFor([&] { return queue.PopItem(m) == TWaitResult::wrSignaled; }));
+    EXPECT_EQ(m.Sentence, full);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(discarded.contains("$GPRMC,1200")) << discarded.join("|").toStdString();
+    reader.reset();
+    EXPECT_EQ(Drain(queue), QStringList({"::DONE::"}));
+}
