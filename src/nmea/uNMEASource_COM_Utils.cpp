@@ -170,8 +170,9 @@ bool TComPortAliases::LoadFromFile(const QString& aFileName) {
     // Devices named before the file was read keep their name where the file does not take
     // it, else they get a free one; the file's names win.
     for (const auto& [number, device] : Table()) {
+        const QString& deviceKey = device.Key;
         const bool known = std::any_of(table.begin(), table.end(),
-                                       [&](const auto& entry) { return entry.second.Key == device.Key; });
+                                       [&](const auto& entry) { return entry.second.Key == deviceKey; });
         if (known)
             continue;
         int n = number;

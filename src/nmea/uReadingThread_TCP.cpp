@@ -14,7 +14,6 @@ namespace {
 constexpr int PcodeConnected = 9100;
 constexpr int PcodeDisconnected = 9101;
 constexpr int PcodeStatus = 9102;
-constexpr int PcodeReadFailed = 9111;
 constexpr int PcodeConnectFailed = 9114;
 
 // A 32-bit millisecond tick; differences are taken unsigned, so they stay right when it
