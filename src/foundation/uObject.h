@@ -24,6 +24,12 @@ private:
     QString fMessage;
 };
 
+// The text of any exception: an EQuillError's own message (exactly as written), otherwise
+// what() read as UTF-8.
+QString ExceptionMessage(const std::exception& aError);
+// The readable class name of an exception's dynamic type, for log lines.
+QString ExceptionClassName(const std::exception& aError);
+
 // Raised when a text does not hold the value it should (a GUID, a number, a date).
 class EConvertError : public EQuillError {
 public:

@@ -42,12 +42,6 @@ bool IsSerial(const TNMEASource* s) {
     return std::strcmp(s->ClassName(), "TNMEASource_COM") == 0;
 }
 
-QString ExceptionText(const std::exception& e) {
-    if (auto* q = dynamic_cast<const EQuillError*>(&e))
-        return q->Message();
-    return QString::fromUtf8(e.what());
-}
-
 } // namespace
 
 std::map<QString, TNMEAEngine::TReaderClass>& TNMEAEngine::ReaderClasses() {
@@ -537,7 +531,7 @@ void TNMEAEngine::SaveSources() {
     try {
         fSources->SaveToFile(fSourcesFileName);
     } catch (const std::exception& e) {
-        Log(Format(QStringLiteral("TNMEAEngine.SaveSources - %s"), {ExceptionText(e)}),
+        Log(Format(QStringLiteral("TNMEAEngine.SaveSources - %s"), {ExceptionMessage(e)}),
             TEngineLogLevel::llNormal);
     }
 }
@@ -702,7 +696,7 @@ TReadingThread* TNMEAEngine::StartSourceDirect(TNMEASource* aSource) {
         try {
             reader = kind->second.Factory(*aSource, args);
         } catch (const std::exception& e) {
-            Log(Format(QStringLiteral("TNMEAEngine.StartSource - %s"), {ExceptionText(e)}),
+            Log(Format(QStringLiteral("TNMEAEngine.StartSource - %s"), {ExceptionMessage(e)}),
                 TEngineLogLevel::llNormal);
         }
     }

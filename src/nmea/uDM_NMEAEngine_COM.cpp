@@ -51,12 +51,6 @@ QString CanonicalPort(const QString& aPort) {
     return QStringLiteral("COM") + QString::number(CommPortNumber(port));
 }
 
-QString ErrorText(const std::exception& e) {
-    if (auto* q = dynamic_cast<const EQuillError*>(&e))
-        return q->Message();
-    return QString::fromUtf8(e.what());
-}
-
 // The present ports as the coordinator sees them: the alias table's COM names.
 class TCOMInventoryAdapter : public ICOMInventory {
 public:
@@ -224,7 +218,7 @@ void TNMEAEngine::EnsureCOMSource(TNMEASource* aSource) {
             if (hasOld && !s.Removed)
                 fCOMCoordinator->RemoveSource(old);
         } catch (const std::exception& e) {
-            Log(Format(QStringLiteral("TNMEAEngine.EnsureCOMSource - %s"), {ErrorText(e)}),
+            Log(Format(QStringLiteral("TNMEAEngine.EnsureCOMSource - %s"), {ExceptionMessage(e)}),
                 TEngineLogLevel::llDetailed);
         }
         // The old port's session closes first; the source moves on a later call.
@@ -276,7 +270,7 @@ void TNMEAEngine::RefreshCOMInventory() {
     try {
         fCOMCoordinator->Tick();
     } catch (const std::exception& e) {
-        Log(QStringLiteral("COM inventory failed; previous presence retained: ") + ErrorText(e),
+        Log(QStringLiteral("COM inventory failed; previous presence retained: ") + ExceptionMessage(e),
             TEngineLogLevel::llNormal);
         return;
     }
@@ -338,7 +332,7 @@ void TNMEAEngine::ProcessCOMCoordinator() {
             try {
                 thread = StartSourceDirect(source);
             } catch (const std::exception& e) {
-                Log(Format(QStringLiteral("TNMEAEngine.StartSource - %s"), {ErrorText(e)}),
+                Log(Format(QStringLiteral("TNMEAEngine.StartSource - %s"), {ExceptionMessage(e)}),
                     TEngineLogLevel::llNormal);
             }
             fCOMCurrentToken = TCOMToken{QString(), 0, 0};
@@ -411,7 +405,7 @@ void TNMEAEngine::StartCOMSource(TNMEASource* aSource) {
     try {
         fCOMCoordinator->RequestStart(static_cast<TNMEASource_COM*>(aSource)->COMPort());
     } catch (const std::exception& e) {
-        Log(Format(QStringLiteral("TNMEAEngine.StartSource - %s"), {ErrorText(e)}),
+        Log(Format(QStringLiteral("TNMEAEngine.StartSource - %s"), {ExceptionMessage(e)}),
             TEngineLogLevel::llNormal);
     }
     RefreshCOMInventory();
@@ -428,7 +422,7 @@ void TNMEAEngine::StopCOMSource(TNMEASource* aSource) {
     try {
         fCOMCoordinator->RequestStop(static_cast<TNMEASource_COM*>(aSource)->COMPort());
     } catch (const std::exception& e) {
-        Log(Format(QStringLiteral("TNMEAEngine.StopSource - %s"), {ErrorText(e)}),
+        Log(Format(QStringLiteral("TNMEAEngine.StopSource - %s"), {ExceptionMessage(e)}),
             TEngineLogLevel::llDetailed);
     }
     ProcessCOMCoordinator();

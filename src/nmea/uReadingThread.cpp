@@ -11,10 +11,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
-#include <cxxabi.h>
 #include <pthread.h>
-#include <typeinfo>
 
 namespace {
 
@@ -22,21 +22,6 @@ constexpr double MSPerDay = 86400000.0;
 
 std::int64_t WholeMilliSecondsBetween(TDateTime a, TDateTime b) {
     return static_cast<std::int64_t>(std::floor(std::abs(a - b) * MSPerDay + 1e-6));
-}
-
-QString ExceptionClassName(const std::exception& e) {
-    const char* mangled = typeid(e).name();
-    int status = 0;
-    char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
-    QString result = QString::fromLatin1(status == 0 && demangled ? demangled : mangled);
-    std::free(demangled);
-    return result;
-}
-
-QString ExceptionMessage(const std::exception& e) {
-    if (auto* q = dynamic_cast<const EQuillError*>(&e))
-        return q->Message();
-    return QString::fromUtf8(e.what());
 }
 
 std::function<void(bool)>& KeepAwakeHandler() {
@@ -179,6 +164,28 @@ bool TReadingThread::WaitForCancel(std::chrono::milliseconds aTimeout) {
     if (aTimeout.count() <= 0)
         return fCancelEvent;
     return fCancelCond.wait_for(lock, aTimeout, [this] { return fCancelEvent; });
+}
+
+std::uint64_t TReadingThread::TickMs() {
+    using namespace std::chrono;
+    return static_cast<std::uint64_t>(
+        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+void TReadingThread::SlicedWait(std::int64_t aWaitMs, const std::function<bool()>& aStopWaiting) {
+    using namespace std::chrono;
+    const auto start = steady_clock::now();
+    while (!aStopWaiting()) {
+        const std::int64_t elapsed = duration_cast<milliseconds>(steady_clock::now() - start).count();
+        if (elapsed >= aWaitMs)
+            break;
+        WaitForCancel(std::min(WaitSlice, milliseconds(aWaitMs - elapsed)));
+    }
+}
+
+void TReadingThread::WaitWhile(const std::function<bool()>& aCondition) {
+    while (aCondition())
+        WaitForCancel(WaitSlice);
 }
 
 void TReadingThread::QueueCall(std::function<void()> aCall) {

@@ -169,15 +169,26 @@ protected:
     bool CancelRequested() const;
     bool WaitForCancel(std::chrono::milliseconds aTimeout);
 
+    // A monotonic millisecond tick for pacing (never moves with the wall clock).
+    static std::uint64_t TickMs();
+    // The playback readers' waits go in slices of 15 ms, so that a pause, a new speed or
+    // a jump set by the main thread is seen within one slice; a stop request ends a
+    // slice at once. SlicedWait returns after aWaitMs or as soon as aStopWaiting answers
+    // true; WaitWhile returns as soon as aCondition no longer holds.
+    static constexpr std::chrono::milliseconds WaitSlice{15};
+    void SlicedWait(std::int64_t aWaitMs, const std::function<bool()>& aStopWaiting);
+    void WaitWhile(const std::function<bool()>& aCondition);
+
+    // Runs aCall on the main thread (at once when already there) unless the
+    // reader is gone or DropQueuedCalls was called.
+    void QueueCall(std::function<void()> aCall);
+
     std::atomic<std::uint32_t> FMessagesRead{0};
 
 private:
     void Execute();
     void RunBody();
     void DeliverSentenceReports();
-    // Runs aCall on the main thread (at once when already there) unless the
-    // reader is gone.
-    void QueueCall(std::function<void()> aCall);
 
     mutable std::recursive_mutex FCriticalSection;
     TNMEADataMessageQueue* FQueue;
@@ -228,6 +239,55 @@ private:
     std::condition_variable fFinishedCond;
     std::thread fThread;
     std::shared_ptr<TCallGate> fGate = std::make_shared<TCallGate>();
+};
+
+// Holds a reader's lock (the one around the properties the main thread changes while the
+// reader runs) for a scope; Unlock lets go early.
+class TReaderLock {
+public:
+    explicit TReaderLock(const TReadingThread& aReader) : fReader(const_cast<TReadingThread&>(aReader)) {
+        fReader.Lock();
+    }
+    ~TReaderLock() { Unlock(); }
+    TReaderLock(const TReaderLock&) = delete;
+    TReaderLock& operator=(const TReaderLock&) = delete;
+    void Unlock() {
+        if (fLocked) {
+            fLocked = false;
+            fReader.Unlock();
+        }
+    }
+
+private:
+    TReadingThread& fReader;
+    bool fLocked = true;
+};
+
+// An auto-reset event: Signal wakes a waiting Wait, which takes the signal. The readers
+// fed from the main thread (clicks, location fixes) sleep on one; it only wakes them, the
+// data it announces is read under the reader's lock.
+class TAutoResetEvent {
+public:
+    void Signal() {
+        {
+            std::lock_guard guard(fLock);
+            fSignalled = true;
+        }
+        fCond.notify_all();
+    }
+    // True when the event was signalled within aTimeout.
+    bool Wait(std::chrono::milliseconds aTimeout) {
+        std::unique_lock lock(fLock);
+        if (!fCond.wait_for(lock, aTimeout, [this] { return fSignalled; }))
+            return false;
+        fSignalled = false;
+        return true;
+    }
+
+private:
+    std::mutex fLock;
+    std::condition_variable fCond;
+    bool fSignalled = false;
 };
 
 // The engine's running readers; it owns none of them. While any reader is

@@ -10,14 +10,11 @@
 #include <QFileInfo>
 
 #include <cerrno>
-#include <chrono>
 #include <cmath>
 #include <cstring>
-#include <cxxabi.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <system_error>
-#include <typeinfo>
 #include <unistd.h>
 
 namespace {
@@ -25,42 +22,6 @@ namespace {
 QString SystemError(int aErrno) {
     return QString::fromStdString(std::generic_category().message(aErrno));
 }
-
-QString ExceptionClassName(const std::exception& e) {
-    int status = 0;
-    char* demangled = abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status);
-    QString result = QString::fromLatin1(status == 0 && demangled ? demangled : typeid(e).name());
-    std::free(demangled);
-    return result;
-}
-
-QString ExceptionMessage(const std::exception& e) {
-    if (auto* q = dynamic_cast<const EQuillError*>(&e))
-        return q->Message();
-    return QString::fromUtf8(e.what());
-}
-
-std::uint64_t TickMs() {
-    using namespace std::chrono;
-    return static_cast<std::uint64_t>(
-        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
-
-// The base's lock around the properties the main thread changes while the reader runs.
-class TReaderLock {
-public:
-    explicit TReaderLock(const TReadingThread& aReader) : fReader(const_cast<TReadingThread&>(aReader)) {
-        fReader.Lock();
-    }
-    ~TReaderLock() { fReader.Unlock(); }
-    TReaderLock(const TReaderLock&) = delete;
-    TReaderLock& operator=(const TReaderLock&) = delete;
-
-private:
-    TReadingThread& fReader;
-};
-
-constexpr std::chrono::milliseconds WaitSlice{15};
 
 } // namespace
 
@@ -281,8 +242,7 @@ bool TFileReadingThread::GetNextSentence(QString& aSentence) {
         if (!FReader || FReader->EndOfStream() || Stopping())
             return false;
         if (GetPause()) {
-            while (GetPause() && !Stopping() && FFileOpen)
-                WaitForCancel(WaitSlice);
+            WaitWhile([this] { return GetPause() && !Stopping() && FFileOpen; });
             if (Stopping() || !FFileOpen)
                 return false;
         }
@@ -312,14 +272,13 @@ void TFileReadingThread::WaitForPlaybackMoment(const QString& aSentence) {
     const TPlaybackPacer::TRelease release = fPacing.Plan(timeOfDayMs, speed, TickMs());
     if (!release.Wait)
         return;
-    // Measured from the anchor each slice, so oversleeping one slice does not delay the
-    // next sentence; a pause, a new speed or a stop releases the sentence at once.
-    for (;;) {
-        const std::uint64_t now = TickMs();
-        if (now >= release.TargetTick || Stopping() || GetPause() || GetSpeedMultiplier() != speed)
-            return;
-        WaitForCancel(std::min(WaitSlice, std::chrono::milliseconds(release.TargetTick - now)));
-    }
+    // Up to the moment the anchor gives, so oversleeping one wait does not delay the next
+    // sentence; a pause, a new speed or a stop releases the sentence at once.
+    const std::uint64_t now = TickMs();
+    if (now >= release.TargetTick)
+        return;
+    SlicedWait(static_cast<std::int64_t>(release.TargetTick - now),
+               [&] { return Stopping() || GetPause() || GetSpeedMultiplier() != speed; });
 }
 
 TNMEADataMessage TFileReadingThread::ReadSentence() {

@@ -2,22 +2,6 @@
 
 #include "uNMEAUtils.h"
 
-namespace {
-
-// The reader's own lock for a scope.
-class TReaderLock {
-public:
-    explicit TReaderLock(TReadingThread& aReader) : fReader(aReader) { fReader.Lock(); }
-    ~TReaderLock() { fReader.Unlock(); }
-    TReaderLock(const TReaderLock&) = delete;
-    TReaderLock& operator=(const TReaderLock&) = delete;
-
-private:
-    TReadingThread& fReader;
-};
-
-} // namespace
-
 TMouseClickReadingThread::TMouseClickReadingThread(
     int aSourceID, bool aValidateChecksum, TNMEADataMessageQueue* aQueue, TNMEAFilter* aFilter,
     std::uint32_t aNMEATimeOut, TReadingThreadStateEvent aOnNotify, TReadingLogEvent aOnLog,
@@ -31,25 +15,9 @@ TMouseClickReadingThread::TMouseClickReadingThread(
 
 TMouseClickReadingThread::~TMouseClickReadingThread() {
     // Wake a waiting read, then let the thread end before its fields go.
-    SignalNewData();
+    fNewData.Signal();
     Cancel();
     WaitFor();
-}
-
-void TMouseClickReadingThread::SignalNewData() {
-    {
-        std::lock_guard guard(fNewDataLock);
-        FNewDataEvent = true;
-    }
-    fNewDataCond.notify_one();
-}
-
-bool TMouseClickReadingThread::WaitForNewData(std::chrono::milliseconds aTimeout) {
-    std::unique_lock lock(fNewDataLock);
-    if (!fNewDataCond.wait_for(lock, aTimeout, [this] { return FNewDataEvent; }))
-        return false;
-    FNewDataEvent = false;
-    return true;
 }
 
 void TMouseClickReadingThread::UpdateCoordinates(double aLatitude, double aLongitude) {
@@ -100,13 +68,13 @@ void TMouseClickReadingThread::UpdateCoordinates(double aLatitude, double aLongi
         announce = true;
     }
     if (announce)
-        SignalNewData();
+        fNewData.Signal();
 }
 
 TNMEADataMessage TMouseClickReadingThread::ReadSentence() {
     TNMEADataMessage msg = TReadingThread::ReadSentence();
     while (!GetDone() && !Terminated()) {
-        if (!WaitForNewData(std::chrono::milliseconds(50)))
+        if (!fNewData.Wait(std::chrono::milliseconds(50)))
             continue;
         TReaderLock guard(*this);
         if (!FHasNewData)

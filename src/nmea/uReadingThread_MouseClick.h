@@ -3,9 +3,6 @@
 #include "uCourseCalculation.h"
 #include "uReadingThread.h"
 
-#include <condition_variable>
-#include <mutex>
-
 // Turns clicks on the chart into RMC sentences: the speed and course come from the previous
 // click, so dragging the ship around by clicks looks like sailing. The chart hands each click
 // over with UpdateCoordinates (main thread); the reader thread emits what is waiting. The
@@ -29,10 +26,6 @@ protected:
     TNMEADataMessage ReadSentence() override;
 
 private:
-    // Auto-reset: one wait takes the signal.
-    void SignalNewData();
-    bool WaitForNewData(std::chrono::milliseconds aTimeout);
-
     TDateTime fDateTime = 0;
     double FLatitude = 0;
     double FLongitude = 0;
@@ -45,10 +38,7 @@ private:
     bool FFirstFixPending = false;
     bool FHasNewData = false;
     TCourseState fCourseState;
-
-    std::mutex fNewDataLock;
-    std::condition_variable fNewDataCond;
-    bool FNewDataEvent = false;
+    TAutoResetEvent fNewData;
 };
 
 // Hands one chart click to every mouse-click reader among aThreads (main thread), made now

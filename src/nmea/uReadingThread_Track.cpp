@@ -6,41 +6,10 @@
 
 #include <chrono>
 #include <cmath>
-#include <cxxabi.h>
-#include <exception>
-#include <typeinfo>
 
 namespace {
 
 constexpr double MSPerDay = 86400000.0;
-constexpr std::int64_t SliceMs = 15;
-
-// The reader's own lock for a scope.
-class TReaderLock {
-public:
-    explicit TReaderLock(TReadingThread& aReader) : fReader(aReader) { fReader.Lock(); }
-    ~TReaderLock() { fReader.Unlock(); }
-    TReaderLock(const TReaderLock&) = delete;
-    TReaderLock& operator=(const TReaderLock&) = delete;
-
-private:
-    TReadingThread& fReader;
-};
-
-QString ExceptionClass(const std::exception& e) {
-    int status = 0;
-    char* demangled = abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status);
-    QString result = QString::fromLatin1(status == 0 && demangled ? demangled : typeid(e).name());
-    std::free(demangled);
-    return result;
-}
-
-QString ExceptionText(const std::exception& e) {
-    if (auto* q = dynamic_cast<const EQuillError*>(&e))
-        return q->Message();
-    return QString::fromUtf8(e.what());
-}
-
 } // namespace
 
 TTrackReadingThread::TTrackReadingThread(int aSourceID, bool aValidateChecksum, TNMEADataMessageQueue* aQueue,
@@ -55,8 +24,7 @@ TTrackReadingThread::TTrackReadingThread(int aSourceID, bool aValidateChecksum, 
                      std::move(aOnLog), std::move(aOnSentenceReceived), std::move(aOnProgress),
                      std::move(aOnError), std::move(aOnNMEATimeOut)),
       fTrackPoints(aTrackPoints), FSpeedMultiplier(aPlaybackSpeed),
-      fOnTrackingDone(std::move(aOnTrackingDone)), fOnTrackpointChange(std::move(aOnTrackpointChange)),
-      fPointGate(std::make_shared<TCallGate>()) {
+      fOnTrackingDone(std::move(aOnTrackingDone)), fOnTrackpointChange(std::move(aOnTrackpointChange)) {
     try {
         const int count = fTrackPoints ? fTrackPoints->Count() : 0;
         Log(Format(QStringLiteral("TTrackReadingThread: %d points, playbackspeed  %.1f"),
@@ -66,7 +34,7 @@ TTrackReadingThread::TTrackReadingThread(int aSourceID, bool aValidateChecksum, 
         ReportProgress(count, 0);
     } catch (const std::exception& e) {
         ReportException(
-            Format(QStringLiteral("Error opening track: %s (Pcode: %d)"), {ExceptionText(e), 9061}), 9061);
+            Format(QStringLiteral("Error opening track: %s (Pcode: %d)"), {ExceptionMessage(e), 9061}), 9061);
     }
 }
 
@@ -74,7 +42,9 @@ TTrackReadingThread::~TTrackReadingThread() {
     // The thread reads the points and the events of this object: it ends before they go.
     Cancel();
     WaitFor();
-    fPointGate->Close();
+    // Point reports still queued are dropped: they name points of a track that may go
+    // with this reader.
+    DropQueuedCalls();
 }
 
 std::int64_t TTrackReadingThread::PlaybackWaitMs(TDateTime aLastUTC, TDateTime aNextUTC, double aSpeed) {
@@ -89,18 +59,6 @@ std::int64_t TTrackReadingThread::PlaybackWaitMs(TDateTime aLastUTC, TDateTime a
 void TTrackReadingThread::SetPlaybackWait(TPlaybackWait aWait) {
     TReaderLock guard(*this);
     fPlaybackWait = std::move(aWait);
-}
-
-void TTrackReadingThread::SlicedWait(std::int64_t aWaitMs, const std::function<bool()>& aStopWaiting) {
-    using namespace std::chrono;
-    const auto start = steady_clock::now();
-    while (!aStopWaiting()) {
-        const std::int64_t elapsed = duration_cast<milliseconds>(steady_clock::now() - start).count();
-        if (elapsed >= aWaitMs)
-            break;
-        // A stop request wakes the slice at once; pause and jumps are seen within a slice.
-        WaitForCancel(milliseconds(std::min(SliceMs, aWaitMs - elapsed)));
-    }
 }
 
 TNMEADataMessage TTrackReadingThread::EndOfTrack(TNMEADataMessage aMsg) {
@@ -127,8 +85,7 @@ TNMEADataMessage TTrackReadingThread::ReadSentence() {
         if (atEnd)
             return EndOfTrack(msg);
 
-        while (GetPause() && !GetDone() && !Terminated())
-            WaitForCancel(std::chrono::milliseconds(SliceMs));
+        WaitWhile([this] { return GetPause() && !GetDone() && !Terminated(); });
 
         {
             TReaderLock guard(*this);
@@ -186,7 +143,7 @@ TNMEADataMessage TTrackReadingThread::ReadSentence() {
     } catch (const std::exception& e) {
         ReportException(
             Format(QStringLiteral("Unexpected error in ReadSentence at class '%s': %s (Pcode: %d)"),
-                   {ExceptionClass(e), ExceptionText(e), 9062}),
+                   {ExceptionClassName(e), ExceptionMessage(e), 9062}),
             9062);
     }
     return msg;
@@ -200,15 +157,12 @@ void TTrackReadingThread::DoTrackpointChange(TTrackpoint* aPoint) {
     }
     if (!handler)
         return;
-    auto gate = fPointGate;
-    QueueToMain([gate, handler, self = this, aPoint] {
-        gate->Run([&] {
-            try {
-                handler(self, aPoint);
-            } catch (...) {
-                // The owner's failure must not leave the event loop.
-            }
-        });
+    QueueCall([handler, self = this, aPoint] {
+        try {
+            handler(self, aPoint);
+        } catch (...) {
+            // The owner's failure must not leave the event loop.
+        }
     });
 }
 

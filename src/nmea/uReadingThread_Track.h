@@ -63,7 +63,6 @@ protected:
 private:
     TNMEADataMessage EndOfTrack(TNMEADataMessage aMsg);
     void Moved();
-    void SlicedWait(std::int64_t aWaitMs, const std::function<bool()>& aStopWaiting);
 
     TTrackpoints* fTrackPoints; // not owned
     std::int64_t iTrackpoint = -1;
@@ -77,6 +76,4 @@ private:
     TNotifyEvent fOnTrackingDone;
     TTrackpointChangeEvent fOnTrackpointChange;
     TPlaybackWait fPlaybackWait;
-    // Point reports still queued when this reader goes are dropped.
-    std::shared_ptr<TCallGate> fPointGate;
 };

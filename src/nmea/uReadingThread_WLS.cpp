@@ -7,37 +7,11 @@
 
 #include <QFileInfo>
 
-#include <chrono>
 #include <cmath>
 
 namespace {
 
 constexpr double MSPerDay = 86400000.0;
-
-std::uint64_t TickCountMS() {
-    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                          std::chrono::steady_clock::now().time_since_epoch())
-                                          .count());
-}
-
-// Holds a reader's lock for a scope.
-class TReaderLock {
-public:
-    explicit TReaderLock(TReadingThread& aReader) : fReader(aReader) { fReader.Lock(); }
-    ~TReaderLock() { Unlock(); }
-    TReaderLock(const TReaderLock&) = delete;
-    TReaderLock& operator=(const TReaderLock&) = delete;
-    void Unlock() {
-        if (fLocked) {
-            fLocked = false;
-            fReader.Unlock();
-        }
-    }
-
-private:
-    TReadingThread& fReader;
-    bool fLocked = true;
-};
 
 } // namespace
 
@@ -58,7 +32,7 @@ TReadingThread_WLS::TReadingThread_WLS(int aSourceID, bool aValidateChecksum, TN
         return;
     Log(Format(QStringLiteral("TESTRUN using %s as input"), {fTestTrackFile}), TEngineLogLevel::llNormal);
     fTestUtc = NowUTC();
-    fTestNextTickMS = TickCountMS();
+    fTestNextTickMS = TickMs();
     if (QFileInfo(fTestTrackFile).isFile()) {
         fTestReader = std::make_unique<TTestTrackReader>(fTestTrackFile);
     } else {
@@ -70,7 +44,7 @@ TReadingThread_WLS::TReadingThread_WLS(int aSourceID, bool aValidateChecksum, TN
 
 TReadingThread_WLS::~TReadingThread_WLS() {
     // The thread reads the test file and the motion fields: it ends before they go.
-    SignalNewData();
+    fNewData.Signal();
     Cancel();
     WaitFor();
 }
@@ -82,21 +56,6 @@ std::uint32_t TReadingThread_WLS::_EffectiveReportIntervalMs() const {
 double TReadingThread_WLS::_MinDeltaSecs() const {
     const double secs = _EffectiveReportIntervalMs() / 1000.0;
     return secs < 0.3 ? 0.3 : secs;
-}
-
-void TReadingThread_WLS::SignalNewData() {
-    {
-        std::lock_guard guard(fNewDataLock);
-        fNewDataEvent = true;
-    }
-    fNewDataCond.notify_all();
-}
-
-bool TReadingThread_WLS::WaitNewData(std::chrono::milliseconds aTimeout) {
-    std::unique_lock lock(fNewDataLock);
-    const bool signalled = fNewDataCond.wait_for(lock, aTimeout, [this] { return fNewDataEvent; });
-    fNewDataEvent = false;
-    return signalled;
 }
 
 void TReadingThread_WLS::HandleNewLocation(double aLatitude, double aLongitude, TDateTime aUtcTime) {
@@ -137,7 +96,7 @@ void TReadingThread_WLS::UpdateCoordinates(double aLatitude, double aLongitude, 
         fHasNewData = true;
         Log(QStringLiteral("TReadingThread_WLS.UpdateCoordinates - fire first NewDataEvent"),
             TEngineLogLevel::llDetailed);
-        SignalNewData();
+        fNewData.Signal();
         return;
     }
     const double dt = (aUtcTime - fPrevTime) * 86400.0;
@@ -176,7 +135,7 @@ void TReadingThread_WLS::UpdateCoordinates(double aLatitude, double aLongitude, 
     fHasNewData = true;
     Log(QStringLiteral("TReadingThread_WLS.UpdateCoordinates - fire NewDataEvent"),
         TEngineLogLevel::llDetailed);
-    SignalNewData();
+    fNewData.Signal();
     guard.Unlock();
     Log(QStringLiteral("TReadingThread_WLS.UpdateCoordinates - end"), TEngineLogLevel::llDetailed);
 }
@@ -209,7 +168,7 @@ TNMEADataMessage TReadingThread_WLS::ReadSentence() {
     const double intervalDays = interval / MSPerDay;
     auto stopping = [this] { return GetDone() || Terminated() || CancelRequested(); };
     while (!stopping()) {
-        if (WaitNewData(std::chrono::milliseconds(250))) {
+        if (fNewData.Wait(std::chrono::milliseconds(250))) {
             TReaderLock guard(*this);
             if (fHasNewData) {
                 msg.Sentence = ConstructRMCSentence(fLatitude, fLongitude, fCourse, fSpeed, fDateTime);
@@ -224,16 +183,16 @@ TNMEADataMessage TReadingThread_WLS::ReadSentence() {
             break;
         if (!fTestRun)
             continue;
-        if (!fTestEOFReached && TickCountMS() >= fTestNextTickMS) {
+        if (!fTestEOFReached && TickMs() >= fTestNextTickMS) {
             double lat = 0;
             double lon = 0;
             if (_TryReadNextTestPoint(lat, lon)) {
                 HandleNewLocation(lat, lon, fTestUtc);
-                fTestNextTickMS = TickCountMS() + interval;
+                fTestNextTickMS = TickMs() + interval;
                 fTestUtc += intervalDays;
             } else {
                 fTestEOFReached = true;
-                SignalNewData();
+                fNewData.Signal();
             }
         }
         bool waiting = false;

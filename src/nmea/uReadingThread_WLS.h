@@ -6,7 +6,6 @@
 
 #include <QString>
 
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -45,9 +44,6 @@ protected:
     TNMEADataMessage ReadSentence() override;
 
 private:
-    void SignalNewData();
-    bool WaitNewData(std::chrono::milliseconds aTimeout);
-
     // Fields up to fHasNewData are guarded by the reader's lock.
     TDateTime fDateTime = 0;
     double fLatitude = 0;
@@ -64,10 +60,7 @@ private:
     // time never bends this one's course.
     TCourseState fCourseState;
 
-    // An auto-reset event: it only wakes the reader, the data it announces is read under the lock.
-    std::mutex fNewDataLock;
-    std::condition_variable fNewDataCond;
-    bool fNewDataEvent = false;
+    TAutoResetEvent fNewData;
 
     std::uint32_t fReportIntervalMs;
     bool fFirstFixHandled = false;

@@ -9,10 +9,8 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <cxxabi.h>
 #include <exception>
 #include <limits>
-#include <typeinfo>
 
 namespace {
 
@@ -24,20 +22,6 @@ std::uint64_t SteadyTickCount() {
     }();
     // Never 0, which stands for "no event yet".
     return static_cast<std::uint64_t>(timer.elapsed()) + 1;
-}
-
-QString ClassNameOf(const std::exception& e) {
-    int status = 0;
-    char* demangled = abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status);
-    QString result = QString::fromLatin1(status == 0 && demangled ? demangled : typeid(e).name());
-    std::free(demangled);
-    return result;
-}
-
-QString MessageOf(const std::exception& e) {
-    if (auto* q = dynamic_cast<const EQuillError*>(&e))
-        return q->Message();
-    return QString::fromUtf8(e.what());
 }
 
 } // namespace
@@ -139,8 +123,8 @@ void TWLSLocationHub::DoLocationChanged(double, double, double aNewLat, double a
     try {
         FSink->PushFix(fix);
     } catch (const std::exception& e) {
-        Log(QStringLiteral("TWLSLocationHub.DoLocationChanged - PushFix failed: ") + ClassNameOf(e) +
-                QStringLiteral(" - ") + MessageOf(e),
+        Log(QStringLiteral("TWLSLocationHub.DoLocationChanged - PushFix failed: ") + ExceptionClassName(e) +
+                QStringLiteral(" - ") + ExceptionMessage(e),
             TLogLevel::llInfo);
     } catch (...) {
         Log(QStringLiteral("TWLSLocationHub.DoLocationChanged - PushFix failed: unknown - "),
