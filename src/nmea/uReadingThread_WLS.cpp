@@ -35,6 +35,9 @@ TReadingThread_WLS::TReadingThread_WLS(int aSourceID, bool aValidateChecksum, TN
     fTestNextTickMS = TickMs();
     if (QFileInfo(fTestTrackFile).isFile()) {
         fTestReader = std::make_unique<TTestTrackReader>(fTestTrackFile);
+        if (!fTestReader->IsOpen())
+            Log(Format(QStringLiteral("TESTRUN failed: file \"%s\" cannot be read"), {fTestTrackFile}),
+                TEngineLogLevel::llNormal);
     } else {
         // Without a file the playback ends at its first step.
         Log(Format(QStringLiteral("TESTRUN failed: file \"%s\" does not exist"), {fTestTrackFile}),
@@ -145,16 +148,22 @@ bool TReadingThread_WLS::_TryReadNextTestPoint(double& aLatitude, double& aLongi
         return false;
     QString line;
     while (fTestReader->ReadLine(line)) {
+        ++fTestLineNo;
         const QString trimmed = line.trimmed();
         if (trimmed.isEmpty())
             continue;
         const QStringList fields = SplitTestTrackLine(trimmed);
         double lat = 0;
         double lon = 0;
-        // Playback checks no ranges and passes over lines it cannot read.
+        // Playback checks no ranges and passes over lines it cannot read, naming each in
+        // the log so that a damaged file does not lose points unnoticed.
         if (fields.size() < 2 || !TryParseTestTrackNumber(fields[0], lat) ||
-            !TryParseTestTrackNumber(fields[1], lon))
+            !TryParseTestTrackNumber(fields[1], lon)) {
+            Log(Format(QStringLiteral("TESTRUN: line %d passed over, no latitude/longitude pair: \"%s\""),
+                       {fTestLineNo, trimmed}),
+                TEngineLogLevel::llNormal);
             continue;
+        }
         aLatitude = lat;
         aLongitude = lon;
         return true;

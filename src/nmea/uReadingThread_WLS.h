@@ -67,6 +67,7 @@ private:
     bool fTestRun;
     QString fTestTrackFile;
     std::unique_ptr<TTestTrackReader> fTestReader;
+    int fTestLineNo = 0;
     bool fTestEOFReached = false;
     bool fTestDoneSent = false;
     std::uint64_t fTestNextTickMS = 0;

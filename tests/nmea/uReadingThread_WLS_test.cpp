@@ -160,6 +160,9 @@ TEST(ReadingThreadWLS, TestRunPlaysOnePointPerIntervalOnASimulatedClockThenEnds)
     QCoreApplication::processEvents();
     EXPECT_TRUE(logs.contains("TESTRUN using " + file + " as input"));
     EXPECT_TRUE(logs.filter("First fix: utc=").size() == 1);
+    // The line it could not read is named, with its number (after the two blank lines).
+    EXPECT_TRUE(logs.contains("TESTRUN: line 3 passed over, no latitude/longitude pair: \"not a point\""))
+        << logs.join('\n').toStdString();
 }
 
 TEST(ReadingThreadWLS, TestRunWithoutItsFileEndsWithoutAPosition) {
