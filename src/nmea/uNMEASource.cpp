@@ -19,6 +19,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <limits>
 #include <random>
 #include <utility>
 
@@ -28,17 +30,9 @@ QString BoolText(bool v) {
     return v ? QStringLiteral("True") : QStringLiteral("False");
 }
 
-QString StringKey(const TJSONValue& o, const char* aKey) {
-    auto it = o.find(aKey);
-    return it != o.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
-}
 void ReadBool(const TJSONValue& o, const char* aKey, bool& aValue) {
     if (auto it = o.find(aKey); it != o.end() && it->is_boolean())
         aValue = it->get<bool>();
-}
-void ReadInt(const TJSONValue& o, const char* aKey, int& aValue) {
-    if (auto it = o.find(aKey); it != o.end() && it->is_number_integer())
-        aValue = it->get<int>();
 }
 std::string Std(const QString& s) {
     return s.toStdString();
@@ -61,6 +55,26 @@ std::map<QString, TNMEASourceClass>& Registry() {
 }
 
 } // namespace
+
+QString JSONStringKey(const TJSONValue& aObject, const char* aKey) {
+    auto it = aObject.find(aKey);
+    return it != aObject.end() && it->is_string() ? QString::fromStdString(it->get<std::string>())
+                                                  : QString();
+}
+
+void ReadJSONInt(const TJSONValue& aObject, const char* aKey, int& aValue) {
+    auto it = aObject.find(aKey);
+    if (it == aObject.end() || !it->is_number_integer())
+        return;
+    constexpr std::int64_t lo = std::numeric_limits<int>::min();
+    constexpr std::int64_t hi = std::numeric_limits<int>::max();
+    if (it->is_number_unsigned()) {
+        const auto v = it->get<std::uint64_t>();
+        aValue = v > static_cast<std::uint64_t>(hi) ? static_cast<int>(hi) : static_cast<int>(v);
+    } else {
+        aValue = static_cast<int>(std::clamp(it->get<std::int64_t>(), lo, hi));
+    }
+}
 
 void RegisterNMEASourceClass(const QString& aClassName, TNMEASourceClass aFactory) {
     std::lock_guard guard(gRegistryLock);
@@ -376,8 +390,8 @@ TJSONValue TNMEASource::ToJSON() const {
 }
 
 void TNMEASource::FromJSON(const TJSONValue& o) {
-    fDisplayName = StringKey(o, "displayname");
-    ReadInt(o, "id", fID);
+    fDisplayName = JSONStringKey(o, "displayname");
+    ReadJSONInt(o, "id", fID);
     if (auto it = o.find("options"); it != o.end() && it->is_object()) {
         bool v;
         const TJSONValue& op = *it;
@@ -710,8 +724,8 @@ void TNMEASources::FromJSONObject(const TJSONValue& obj) {
     }
     ReadBool(obj, "usechecksumvalidation", fUseChecksumValidation);
     ReadBool(obj, "autodetect", fAutoDetect);
-    ReadInt(obj, "preferrednavigationsourceid", fPreferredNavigationSourceID);
-    ReadInt(obj, "preferredaissourceid", fPreferredAISSourceID);
+    ReadJSONInt(obj, "preferrednavigationsourceid", fPreferredNavigationSourceID);
+    ReadJSONInt(obj, "preferredaissourceid", fPreferredAISSourceID);
 }
 
 TJSONValue TNMEASources::ToJSONObject() const {

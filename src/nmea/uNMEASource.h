@@ -156,6 +156,12 @@ public:
     bool fDeliversNavigationData = false;
 };
 
+// The readers of one key of a stored source. A text of another type reads as empty; an
+// integer that does not fit an int is kept as the nearest one that does, never cut into
+// some other value; a missing key or one of another type leaves aValue as it was.
+QString JSONStringKey(const TJSONValue& aObject, const char* aKey);
+void ReadJSONInt(const TJSONValue& aObject, const char* aKey, int& aValue);
+
 // One configured supplier of NMEA data. Sources are made, changed and freed on the main
 // thread; a connectivity test runs on a thread of its own and reports through calls
 // queued to the main thread.

@@ -11,12 +11,6 @@ namespace {
 
 std::atomic<std::uint32_t> ScanWindowMS{6000};
 
-QString StringKeyOf(const TJSONValue& o, const char* aKey) {
-    if (auto it = o.find(aKey); it != o.end() && it->is_string())
-        return QString::fromStdString(it->get<std::string>());
-    return QString();
-}
-
 } // namespace
 
 TNMEASource_COM::TNMEASource_COM() = default;
@@ -48,12 +42,12 @@ TJSONValue TNMEASource_COM::ToJSON() const {
 
 void TNMEASource_COM::FromJSON(const TJSONValue& o) {
     TNMEASource::FromJSON(o);
-    fDeviceType = TDeviceTypeHelper::FromString(StringKeyOf(o, "devicetype"));
-    FCOMPort = StringKeyOf(o, "port");
-    FBaudRate = TBaudRateHelper::FromString(StringKeyOf(o, "baud"));
-    FParity = TParityHelper::FromString(StringKeyOf(o, "parity"));
-    FDataBits = TDatabitsHelper::FromString(StringKeyOf(o, "databits"));
-    FStopBits = TStopbitsHelper::FromString(StringKeyOf(o, "stopbits"));
+    fDeviceType = TDeviceTypeHelper::FromString(JSONStringKey(o, "devicetype"));
+    FCOMPort = JSONStringKey(o, "port");
+    FBaudRate = TBaudRateHelper::FromString(JSONStringKey(o, "baud"));
+    FParity = TParityHelper::FromString(JSONStringKey(o, "parity"));
+    FDataBits = TDatabitsHelper::FromString(JSONStringKey(o, "databits"));
+    FStopBits = TStopbitsHelper::FromString(JSONStringKey(o, "stopbits"));
 }
 
 QString TNMEASource_COM::SettingsAsString() const {

@@ -8,11 +8,6 @@
 
 namespace {
 
-QString StringKey(const TJSONValue& o, const char* aKey) {
-    auto it = o.find(aKey);
-    return it != o.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
-}
-
 // The file kind and its reader are known from program start on, so the profile loader can
 // create file sources and the engine can play them.
 const bool gFileKindRegistered = [] {
@@ -67,9 +62,8 @@ TJSONValue TNMEASource_File::ToJSON() const {
 
 void TNMEASource_File::FromJSON(const TJSONValue& o) {
     TNMEASource::FromJSON(o);
-    fFilename = StringKey(o, "filename");
-    if (auto it = o.find("startline"); it != o.end() && it->is_number_integer())
-        fStartLine = it->get<int>();
+    fFilename = JSONStringKey(o, "filename");
+    ReadJSONInt(o, "startline", fStartLine);
     // A recording is never played at program start, whatever the file says.
     Options().SetStartWithApp(false);
 }

@@ -60,11 +60,8 @@ TJSONValue TNMEASource_Manual::ToJSON() const {
 
 void TNMEASource_Manual::FromJSON(const TJSONValue& o) {
     TNMEASource::FromJSON(o);
-    auto nmea = o.find("nmea");
-    fNMEA =
-        nmea != o.end() && nmea->is_string() ? QString::fromStdString(nmea->get<std::string>()) : QString();
-    if (auto delay = o.find("delay"); delay != o.end() && delay->is_number_integer())
-        fDelay = delay->get<std::int32_t>();
+    fNMEA = JSONStringKey(o, "nmea");
+    ReadJSONInt(o, "delay", fDelay);
     fOptions->SetStartWithApp(false); // typed sentences are only replayed on request
 }
 

@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 
-#include <limits>
 #include <memory>
 
 namespace {
@@ -141,18 +140,9 @@ void TNMEASource_TCP::FromJSON(const TJSONValue& o) {
     fHost.clear();
     if (auto it = o.find("host"); it != o.end() && it->is_string())
         fHost = QString::fromStdString(it->get<std::string>());
-    if (auto it = o.find("port"); it != o.end() && it->is_number_integer()) {
-        // A number that does not fit is kept as the nearest one that does (and is refused
-        // as a port later with its own message), never cut into some valid port.
-        constexpr std::int64_t lo = std::numeric_limits<int>::min();
-        constexpr std::int64_t hi = std::numeric_limits<int>::max();
-        if (it->is_number_unsigned()) {
-            const auto v = it->get<std::uint64_t>();
-            fPort = v > static_cast<std::uint64_t>(hi) ? static_cast<int>(hi) : static_cast<int>(v);
-        } else {
-            fPort = static_cast<int>(std::clamp(it->get<std::int64_t>(), lo, hi));
-        }
-    }
+    // A port that does not fit is refused later with its own message, never cut into some
+    // valid port.
+    ReadJSONInt(o, "port", fPort);
     if (auto it = o.find("autoreconnect"); it != o.end() && it->is_boolean())
         fAutoReconnect = it->get<bool>();
 }
