@@ -94,18 +94,13 @@ void TNMEAEngine::CreateCOM() {
     auto gate = fGate;
     QObject::connect(fCOMTimer.get(), &QTimer::timeout,
                      [this, gate] { gate->Run([&] { COMTimerTick(this); }); });
-    fcpDeviceArrivalRemoval = std::make_unique<TCOMDeviceWatcher>(DevicePollIntervalMS);
-    fcpDeviceArrivalRemoval->OnDeviceArrival = [this](TObject* Sender, const QString& aName) {
-        fcpDeviceArrival(Sender, aName);
-    };
-    fcpDeviceArrivalRemoval->OnDeviceRemoval = [this](TObject* Sender, const QString& aName) {
-        fcpDeviceRemoved(Sender, aName);
-    };
-    fcpDeviceArrivalRemoval->Start();
+    SetCOMDevicePollInterval(DevicePollIntervalMS);
 }
 
 void TNMEAEngine::SetCOMDevicePollInterval(int aMS) {
-    fcpDeviceArrivalRemoval->Stop();
+    // A new watcher: the poll interval is fixed when one starts.
+    if (fcpDeviceArrivalRemoval)
+        fcpDeviceArrivalRemoval->Stop();
     fcpDeviceArrivalRemoval = std::make_unique<TCOMDeviceWatcher>(aMS);
     fcpDeviceArrivalRemoval->OnDeviceArrival = [this](TObject* Sender, const QString& aName) {
         fcpDeviceArrival(Sender, aName);
