@@ -5,6 +5,8 @@
 // Date-times in files and streams: days since 1899-12-30 00:00, the fraction being the time
 // of day. Whether a value is UTC or local time is decided by its owner, not by this type.
 using TDateTime = double;
+// Milliseconds in one day of TDateTime.
+constexpr double MSPerDay = 86400000.0;
 
 // Converts a QDateTime to days since 1899-12-30, reading its wall-clock fields as they are
 // (a local time stays local, a UTC time stays UTC).

@@ -22,8 +22,6 @@ const QString KeyCTS = QStringLiteral("cts");
 const QString KeyMessage = QStringLiteral("message");
 const QString KeyBaro = QStringLiteral("nmea_baro_hpa");
 
-constexpr double MSPerDay = 86400000.0;
-
 bool SameText(const char* a, const char* b, std::size_t aLength) {
     return std::strncmp(a, b, aLength) == 0;
 }

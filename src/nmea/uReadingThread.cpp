@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr double MSPerDay = 86400000.0;
-
 std::int64_t WholeMilliSecondsBetween(TDateTime a, TDateTime b) {
     return static_cast<std::int64_t>(std::floor(std::abs(a - b) * MSPerDay + 1e-6));
 }

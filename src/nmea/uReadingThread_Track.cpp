@@ -7,11 +7,6 @@
 #include <chrono>
 #include <cmath>
 
-namespace {
-
-constexpr double MSPerDay = 86400000.0;
-} // namespace
-
 TTrackReadingThread::TTrackReadingThread(int aSourceID, bool aValidateChecksum, TNMEADataMessageQueue* aQueue,
                                          TNMEAFilter* aFilter, std::uint32_t aNMEATimeOut,
                                          TReadingThreadStateEvent aOnNotify, TReadingLogEvent aOnLog,

@@ -9,12 +9,6 @@
 
 #include <cmath>
 
-namespace {
-
-constexpr double MSPerDay = 86400000.0;
-
-} // namespace
-
 TReadingThread_WLS::TReadingThread_WLS(int aSourceID, bool aValidateChecksum, TNMEADataMessageQueue* aQueue,
                                        TNMEAFilter* aFilter, std::uint32_t aNMEATimeOut,
                                        TReadingThreadStateEvent aOnNotify, TReadingLogEvent aOnLog,
