@@ -23,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <vector>
 
 class INMEASourceObserver;
@@ -208,7 +209,7 @@ public:
     void CancelDetectCOMDevices(TDetectCancelReason aReason, bool aFireOnDone);
     void DetectNMEADeviceOnPort(const QString& aPort, bool aStartWhenFound, bool aOnArrival);
     void DetectionPortSucceeded();
-    void DetectionPortFinished();
+    void DetectionPortFinished(const QString& aPort);
     void AllDetectionsFinished();
     void NotifyDetectEvent(bool aOnArrival, TNMEASource* aSource, TDeviceArrivalState aState);
     void COMTimerTick(TObject* Sender);
@@ -339,6 +340,8 @@ private:
     mutable std::mutex fCritDetect;
     bool FDetectInProgress = false;
     std::atomic<int> FDetectPendingCount{0};
+    // The ports of the running scan whose first probe has not ended yet (under fCritDetect).
+    std::set<QString> FDetectPendingPorts;
     std::atomic<int> FDetectSuccessCount{0};
     TDetectCancelReason FDetectCancelReason = TDetectCancelReason::dcrNone;
     std::function<void()> FDetectOnDone;

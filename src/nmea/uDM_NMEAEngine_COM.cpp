@@ -574,7 +574,7 @@ void TNMEAEngine::CompleteCOMDetection(const TCOMToken& aToken, TNMEASource* aSo
         QueueToMain([rest]() mutable { rest.reset(); });
     }
     if (manual) {
-        DetectionPortFinished();
+        DetectionPortFinished(port);
         AllDetectionsFinished();
     }
     ProcessCOMCoordinator();
@@ -626,6 +626,10 @@ void TNMEAEngine::DetectCOMDevices(std::function<void()> aOnStart,
             return;
         FDetectInProgress = count > 0;
         FDetectPendingCount = count;
+        FDetectPendingPorts.clear();
+        for (int n = 1; n <= 254; ++n)
+            if (toTest.Contains(CommPortOf(n)))
+                FDetectPendingPorts.insert(QStringLiteral("COM") + QString::number(n));
         FDetectSuccessCount = 0;
         FDetectCancelReason = TDetectCancelReason::dcrNone;
         FDetectOnDone = count > 0 ? aOnDone : nullptr;
@@ -656,6 +660,7 @@ void TNMEAEngine::CancelDetectCOMDevices(TDetectCancelReason aReason, bool aFire
         std::lock_guard lock(fCritDetect);
         FDetectInProgress = false;
         FDetectPendingCount = 0;
+        FDetectPendingPorts.clear();
         FDetectCancelReason = aReason;
         if (aFireOnDone)
             done = std::move(FDetectOnDone);
@@ -685,19 +690,25 @@ void TNMEAEngine::DetectionPortSucceeded() {
     ++FDetectSuccessCount;
 }
 
-void TNMEAEngine::DetectionPortFinished() {
+void TNMEAEngine::DetectionPortFinished(const QString& aPort) {
     if (!DetectInProgress())
         return;
-    // Never below 0: probes of ports the coordinator added to the scan later also count
-    // down, and a run whose count went past 0 would never end.
-    int pending = FDetectPendingCount.load();
-    while (pending > 0 && !FDetectPendingCount.compare_exchange_weak(pending, pending - 1)) {
-    }
+    // Each port of the scan counts once: a port whose probe failed at once (in use by
+    // another program) is probed again while the scan lasts, and counting those probes
+    // ended the scan before the other ports were through. Probes of ports the coordinator
+    // added to the scan later do not count.
+    std::lock_guard lock(fCritDetect);
+    if (FDetectPendingPorts.erase(aPort) != 0)
+        FDetectPendingCount = static_cast<int>(FDetectPendingPorts.size());
 }
 
 void TNMEAEngine::AllDetectionsFinished() {
     if (FDetectPendingCount.load() != 0)
         return;
+    // A port probed again is still being tested: the scan ends with its result.
+    for (const auto& [port, manual] : fCOMDetectionManual)
+        if (manual)
+            return;
     fCOMManualScan = false;
     std::function<void()> done;
     {

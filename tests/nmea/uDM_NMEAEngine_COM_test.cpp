@@ -8,6 +8,7 @@
 #include "uParsedData.h"
 
 #include <QFile>
+#include <QSerialPort>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <iostream>
 #include <memory>
 #include <thread>
 #include <utility>
@@ -106,6 +108,10 @@ struct TCOMRig {
         };
     }
     ~TCOMRig() {
+        // What the engine said is the only trace of a failure that comes by chance.
+        if (::testing::Test::HasFailure())
+            for (const QString& line : Logs)
+                std::cerr << "engine: " << line.toStdString() << '\n';
         Engine.reset();
         TComPortAliases::Clear();
     }
@@ -329,6 +335,40 @@ TEST(NMEAEngineCOM, UserScanAddsWhatItFindsWithoutStartingIt) {
     EXPECT_NE(std::find(states.begin(), states.end(), TDeviceArrivalState::dasNewNotStarted), states.end());
     EXPECT_TRUE(rig.Logged("not started (scan without start)"));
     EXPECT_TRUE(rig.Arrivals.empty());
+}
+
+// A port another program holds fails its probe at once and is probed again while the scan
+// lasts (here a pseudo-terminal held open; on a real machine a port such as /dev/ttyS0 that
+// another program uses); the scan still ends only when every port of it was tested.
+TEST(NMEAEngineCOM, UserScanEndsOnlyWhenEveryPortWasTestedWhileOneIsInUse) {
+    TCOMRig rig(false);
+    TTalker busy;
+    QSerialPort holder;
+    QString error;
+    int code = 0;
+    ASSERT_TRUE(OpenSerialPort(holder, busy.Port, error, code)) << error.toStdString();
+    TTalker device;
+    device.Talk();
+    ASSERT_TRUE(WaitFor([&] {
+        return rig.Logged("COM device '" + busy.Port + "' arrived") &&
+               rig.Logged("COM device '" + device.Port + "' arrived");
+    }));
+    int done = 0;
+    QStringList stillTested;
+    rig.Engine->DetectCOMDevices(nullptr, nullptr, [&] {
+        ++done;
+        for (int n = 1; n <= 254; ++n) {
+            TCOMSnapshot s;
+            const QString port = QStringLiteral("COM%1").arg(n);
+            if (rig.Engine->COMCoordinator()->TrySnapshot(port, s) && s.Phase == TCOMPhase::cpDetecting)
+                stillTested << port;
+        }
+    });
+    ASSERT_TRUE(WaitFor([&] { return done == 1; }, std::chrono::seconds(30)));
+    EXPECT_TRUE(stillTested.isEmpty()) << stillTested.join(u',').toStdString();
+    EXPECT_FALSE(rig.Engine->DetectInProgress());
+    EXPECT_NE(rig.SourceOn(device.Port), nullptr);
+    EXPECT_EQ(rig.SourceOn(busy.Port), nullptr);
 }
 
 // A device arriving during a user scan cancels it; the done callback runs later, not

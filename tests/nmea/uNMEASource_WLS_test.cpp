@@ -123,7 +123,9 @@ TEST(NMEASourceWLS, CheckSucceedsOnlyWithAFreshFixOrAValidTestTrack) {
         TPositionSourceOverride platform(c.Script, c.NoSource);
         TNMEASource_WLS source;
         source.SetTestFilename(c.TestFile);
-        source.SetFixProbeTimeoutMs(300);
+        // Only a source that never answers waits the whole probe; one that answers may be
+        // slow to do so on a loaded machine.
+        source.SetFixProbeTimeoutMs(c.Script.Answer == A::Nothing ? 300 : 30000);
         EXPECT_EQ(RunCheck(source), c.Result);
         EXPECT_EQ(source.DiagCode(), c.Code);
         EXPECT_EQ(source.Message(), c.Message);

@@ -261,7 +261,7 @@ TEST(FileReadingThread, PauseHoldsPlaybackAndResumeStartsANewAnchor) {
 
 TEST(FileReadingThread, NewSpeedOrCancelEndsALongWait) {
     TTempDir dir;
-    const QStringList lines{Rmc("120000"), Rmc("120100"), Rmc("120104"), Rmc("120108"), Rmc("130000")};
+    const QStringList lines{Rmc("120000"), Rmc("120100"), Rmc("120140"), Rmc("120152"), Rmc("130000")};
     TPlayback play(WriteRecording(dir, "trip.nmea", lines), 1);
     play.Reader->Start();
     ASSERT_TRUE(play.WaitArrived(1));
@@ -269,14 +269,15 @@ TEST(FileReadingThread, NewSpeedOrCancelEndsALongWait) {
     play.Reader->SetSpeedMultiplier(4);
     EXPECT_EQ(play.Reader->GetSpeedMultiplier(), 4);
     // The waiting one is released at once, the next timed one anchors the new speed (at
-    // once too), and the one after it comes 4 s / 4 later.
+    // once too, not 40 s / 4 after the one released), and the one after it comes 12 s / 4
+    // later (not 12 s). The gaps are wide enough for the bounds to hold on a loaded machine.
     ASSERT_TRUE(play.WaitArrived(4));
     const auto gap = [&](std::size_t i) {
         return (play.Arrived[i + 1].Released - play.Arrived[i].Released) * 86400000.0;
     };
-    EXPECT_LE(gap(1), 500);
-    EXPECT_GE(gap(2), 1000 - 20);
-    EXPECT_LE(gap(2), 2000);
+    EXPECT_LE(gap(1), 5000);
+    EXPECT_GE(gap(2), 3000 - 20);
+    EXPECT_LE(gap(2), 7500);
     // The last one is nearly an hour away at speed 4: a stop ends that wait.
     ASSERT_TRUE(WaitFor([&] { return play.Reader->MessagesRead() == 5; }));
     play.Reader->Cancel();

@@ -278,7 +278,9 @@ TEST(ReadingThread, CancelledReaderPushesOneEndMarker) {
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].Sentence, NMEADoneMarker);
     EXPECT_TRUE(WaitFor([&] { return r.States.contains("stopped"); }));
-    EXPECT_TRUE(r.Logs.contains("Terminate called on TReplayReadingThread for sourceID 7"));
+    // Queued after the stop report: it may still be on its way when that one is seen.
+    EXPECT_TRUE(
+        WaitFor([&] { return r.Logs.contains("Terminate called on TReplayReadingThread for sourceID 7"); }));
 }
 
 TEST(ReadingThread, RefusedPushCountsAsDroppedAndKeepsTheTimeOutRunning) {
