@@ -81,11 +81,15 @@ bool TNMEAFileLineReader::ReadLine(QString& aLine) {
             break; // a last line without line end
         const char* begin = fBuffer + fPos;
         const char* end = fBuffer + fLength;
+        if (end - begin > MaxLineLength - fLine.size())
+            end = begin + (MaxLineLength - fLine.size());
         const char* p = begin;
         while (p < end && *p != '\r' && *p != '\n')
             ++p;
         fLine.append(begin, static_cast<qsizetype>(p - begin));
         fPos = static_cast<int>(p - fBuffer);
+        if (fLine.size() >= MaxLineLength)
+            break; // a piece of an overlong line; the rest follows as the next line
         if (p == end)
             continue;
         ++fPos;

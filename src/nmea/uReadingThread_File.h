@@ -30,8 +30,11 @@ public:
 
     // True when no byte is left; raises EFileIOError on a read error.
     bool EndOfStream();
-    // The next line without its line end; false at the end of the file.
+    // The next line without its line end; false at the end of the file. A line longer than
+    // MaxLineLength bytes (no recording has one: a sentence is at most 82 characters) comes
+    // in pieces of that length, so that a file without line ends is never held whole.
     bool ReadLine(QString& aLine);
+    static constexpr qsizetype MaxLineLength = 65536;
     // Closes the file; false, with the system's reason, when the close failed. The file
     // counts as closed either way.
     bool Close(QString& aError);

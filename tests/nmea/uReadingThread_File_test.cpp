@@ -357,3 +357,29 @@ TEST(FileReadingThread, OpenReadAndCloseFailuresEachReportTheirOwnError) {
         EXPECT_EQ(play->Errors[0].Code, 9012);
     }
 }
+
+// A file without line ends (a binary file picked by mistake) is read in pieces of a bounded
+// length, never held whole; nothing is lost and the lines after it are read as usual.
+TEST(FileLineReader, AnOverlongLineComesInBoundedPieces) {
+    TTempDir dir;
+    const qsizetype max = TNMEAFileLineReader::MaxLineLength;
+    const QByteArray longLine(max * 2 + 100, 'x');
+    const QByteArray a = Rmc("120000").toLatin1();
+    const QString file = dir.Write("binary.nmea", longLine + "\r\n" + a + "\n");
+    TNMEAFileLineReader reader(file);
+    QString line;
+    QString joined;
+    int pieces = 0;
+    while (joined.size() < longLine.size()) {
+        ASSERT_TRUE(reader.ReadLine(line));
+        EXPECT_LE(line.size(), max);
+        EXPECT_FALSE(line.isEmpty());
+        joined += line;
+        ++pieces;
+    }
+    EXPECT_EQ(pieces, 3);
+    EXPECT_EQ(joined, QString::fromLatin1(longLine));
+    ASSERT_TRUE(reader.ReadLine(line));
+    EXPECT_EQ(line, QString::fromLatin1(a));
+    EXPECT_FALSE(reader.ReadLine(line));
+}
