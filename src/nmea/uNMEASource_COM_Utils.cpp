@@ -17,10 +17,14 @@
 #include <sys/sysmacros.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace {
 
 constexpr int FirstAutomaticNumber = 1;
+// How long a refused open is tried again while the refusal may be a lock left for a moment.
+constexpr auto LockFileGrace = std::chrono::milliseconds(200);
 
 // The stable key of a listed device: its by-id link, else its by-path link, else the node.
 QString StableKeyOf(const QString& aNode) {
@@ -271,7 +275,19 @@ bool OpenSerialPort(QSerialPort& aPort, const QString& aPortName, QString& aErro
     }
     aPort.setPortName(path);
     aPort.setFlowControl(QSerialPort::NoFlowControl);
-    if (!aPort.open(QIODevice::ReadWrite)) {
+    // Qt marks an open port with a lock file that the closing program removes only after
+    // it closed the device. A device the system hands out again at once (a pseudo-terminal
+    // number is reused as soon as it is free) can still carry the lock of the program that
+    // just let it go: that lock is gone within moments, a port really in use stays refused.
+    const auto deadline = std::chrono::steady_clock::now() + LockFileGrace;
+    bool open = aPort.open(QIODevice::ReadWrite);
+    while (!open && aPort.error() == QSerialPort::PermissionError &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        aPort.clearError();
+        open = aPort.open(QIODevice::ReadWrite);
+    }
+    if (!open) {
         aCode = CodeOf(aPort.error());
         aError = MessageOf(aCode, aPort.errorString());
         return false;
