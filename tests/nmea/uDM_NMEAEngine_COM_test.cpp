@@ -32,6 +32,22 @@ QByteArray Sealed(const QString& aBody) {
 
 const QByteArray RMC = Sealed("$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W");
 
+// Descriptors of the slave sides of the talkers of one test, closed only after its engine
+// is gone. The system gives a pseudo-terminal's number to the next one as soon as both sides
+// are closed, also to another test program running at the same time; a probe of this
+// engine that still runs when the talker goes (a cancelled scan still opens the port at its
+// other rate) would then open and lock that program's terminal by its old path.
+std::vector<int>& HeldSlaves() {
+    static std::vector<int> held;
+    return held;
+}
+
+void CloseHeldSlaves() {
+    for (const int fd : HeldSlaves())
+        ::close(fd);
+    HeldSlaves().clear();
+}
+
 // A GPS on the master side of a pseudo-terminal: it sends an RMC sentence every 20 ms,
 // whatever the rate the other side set, until it is pulled out.
 class TTalker {
@@ -39,6 +55,10 @@ public:
     TTalker() {
         ::fcntl(Pty.MasterFd(), F_SETFL, ::fcntl(Pty.MasterFd(), F_GETFL) | O_NONBLOCK);
         Port = TComPortAliases::AddManualDevice(Pty.SlaveName());
+        const int slave = ::open(QFile::encodeName(Pty.SlaveName()).constData(),
+                                 O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (slave >= 0)
+            HeldSlaves().push_back(slave);
     }
     ~TTalker() { Pull(); }
     void Talk() {
@@ -113,6 +133,7 @@ struct TCOMRig {
             for (const QString& line : Logs)
                 std::cerr << "engine: " << line.toStdString() << '\n';
         Engine.reset();
+        CloseHeldSlaves();
         TComPortAliases::Clear();
     }
     bool Logged(const QString& aText) const {
