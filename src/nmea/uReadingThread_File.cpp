@@ -281,8 +281,10 @@ void TFileReadingThread::WaitForPlaybackMoment(const QString& aSentence) {
     const std::uint64_t now = TickMs();
     if (now >= release.TargetTick)
         return;
+    fWaitingForMoment = true;
     SlicedWait(static_cast<std::int64_t>(release.TargetTick - now),
                [&] { return Stopping() || GetPause() || GetSpeedMultiplier() != speed; });
+    fWaitingForMoment = false;
 }
 
 TNMEADataMessage TFileReadingThread::ReadSentence() {

@@ -74,6 +74,8 @@ public:
     void SetOnUpdateControls(TReadingProgressEvent aValue);
 
     bool FileOpen() const { return FFileOpen.load(); }
+    // True while a timed sentence waits for its moment, its speed already taken.
+    bool WaitingForMoment() const { return fWaitingForMoment.load(); }
     // The descriptor of the open file, -1 when none (for the tests of a failing close).
     int FileHandle() const;
 
@@ -94,6 +96,7 @@ private:
     std::unique_ptr<TNMEASentenceExtractor> fExtractor;
     std::unique_ptr<TNMEAFileLineReader> FReader;
     std::atomic<bool> FFileOpen{false};
+    std::atomic<bool> fWaitingForMoment{false};
     std::atomic<int> fHandle{-1};
     std::int64_t fCountLines = -1;
     std::int64_t fUpdateInterval = 10;

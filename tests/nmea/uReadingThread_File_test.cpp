@@ -265,7 +265,9 @@ TEST(FileReadingThread, NewSpeedOrCancelEndsALongWait) {
     TPlayback play(WriteRecording(dir, "trip.nmea", lines), 1);
     play.Reader->Start();
     ASSERT_TRUE(play.WaitArrived(1));
-    ASSERT_TRUE(WaitFor([&] { return play.Reader->MessagesRead() == 2; })); // waiting a minute
+    // Waiting a minute: the second line is read and its wait has begun (a new speed seen
+    // before that would make that line the anchor instead).
+    ASSERT_TRUE(WaitFor([&] { return play.Reader->MessagesRead() == 2 && play.Reader->WaitingForMoment(); }));
     play.Reader->SetSpeedMultiplier(4);
     EXPECT_EQ(play.Reader->GetSpeedMultiplier(), 4);
     // The waiting one is released at once, the next timed one anchors the new speed (at
