@@ -154,3 +154,46 @@ inline void TNMEATcpTestServer::DropClient() {
         fClientFd = -1;
     }
 }
+// A listener on 127.0.0.1 whose accept queue is already full: a connect to it never completes
+// its handshake, so it lasts until its own time-out or until the client gives it up.
+class TStalledTcpListener {
+public:
+    TStalledTcpListener() {
+        fListenFd = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (fListenFd < 0)
+            return;
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof a;
+        if (::bind(fListenFd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+            ::listen(fListenFd, 0) != 0 ||
+            ::getsockname(fListenFd, reinterpret_cast<sockaddr*>(&a), &length) != 0) {
+            ::close(fListenFd);
+            fListenFd = -1;
+            return;
+        }
+        fPort = ntohs(a.sin_port);
+        for (int i = 0; i < 3; ++i) {
+            const int f = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            ::connect(f, reinterpret_cast<sockaddr*>(&a), sizeof a);
+            fFillers.push_back(f);
+        }
+    }
+    ~TStalledTcpListener() {
+        for (int f : fFillers)
+            ::close(f);
+        if (fListenFd >= 0)
+            ::close(fListenFd);
+    }
+    TStalledTcpListener(const TStalledTcpListener&) = delete;
+    TStalledTcpListener& operator=(const TStalledTcpListener&) = delete;
+
+    bool Listening() const { return fListenFd >= 0; }
+    int Port() const { return fPort; }
+
+private:
+    int fListenFd = -1;
+    int fPort = 0;
+    std::vector<int> fFillers;
+};

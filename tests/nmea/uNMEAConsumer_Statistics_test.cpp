@@ -1,4 +1,4 @@
-#include "TestSupport.h"
+#include "ConsumerTestSupport.h"
 #include "uNMEAConsumer_Statistics.h"
 
 #include <gtest/gtest.h>
@@ -7,21 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace {
-const QString RMC = "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A";
-const QString VDM = "!AIVDM,1,1,,B,177KQJ5000G?tO`K>RA1wUbN0TKH,0*5C";
-
-TNMEADataMessage Msg(const QString& aSentence, int aSourceID = 1) {
-    TNMEADataMessage m;
-    m.Sentence = aSentence;
-    m.SourceID = aSourceID;
-    return m;
-}
-
-bool WaitProcessed(const TNMEAConsumer& aConsumer, std::uint32_t aCount) {
-    return WaitFor([&] { return aConsumer.MessagesProcessed() + aConsumer.MessagesFailed() >= aCount; });
-}
-} // namespace
+using namespace consumer_test;
 
 TEST(NMEAConsumerStatistics, CountsPerAddressAbsoluteAndInPercent) {
     TNMEAConsumer_Statistics stats;

@@ -262,24 +262,11 @@ TEST(NMEATcpConnector, KeepAliveIsSwitchedOnWithItsTimes) {
 // A connect that the server does not answer (its accept queue is full, so the handshake is
 // never completed) ends as soon as the owner no longer wants it, not after the time-out.
 TEST(NMEATcpConnector, AConnectInProgressCanBeAborted) {
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(listener, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof a;
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    ASSERT_EQ(::listen(listener, 0), 0);
-    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &length), 0);
-    std::vector<int> fillers;
-    for (int i = 0; i < 3; ++i) {
-        const int f = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-        ::connect(f, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        fillers.push_back(f);
-    }
+    TStalledTcpListener stalled;
+    ASSERT_TRUE(stalled.Listening());
     TNMEATcpClient client;
     client.Host = "127.0.0.1";
-    client.Port = ntohs(a.sin_port);
+    client.Port = stalled.Port();
     client.ConnectTimeout = 60000;
     std::atomic<int> asked{0};
     client.ShouldAbort = [&] { return ++asked >= 2; };
@@ -287,7 +274,4 @@ TEST(NMEATcpConnector, AConnectInProgressCanBeAborted) {
     EXPECT_FALSE(client.Connect(error));
     EXPECT_EQ(error, "EIdConnectAborted: Connect aborted.");
     EXPECT_EQ(asked.load(), 2);
-    for (int f : fillers)
-        ::close(f);
-    ::close(listener);
 }

@@ -395,28 +395,15 @@ TEST_F(TcpReader, StopWhileTheServerIsAwayEndsTheReader) {
 // A server that never completes the handshake (its accept queue is full): a stop ends the
 // connect in progress instead of sitting out its time-out.
 TEST_F(TcpReader, StopEndsAConnectInProgress) {
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(listener, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof a;
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    ASSERT_EQ(::listen(listener, 0), 0);
-    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &length), 0);
-    std::vector<int> fillers;
-    for (int i = 0; i < 3; ++i) {
-        const int f = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-        ::connect(f, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        fillers.push_back(f);
-    }
+    TStalledTcpListener stalled;
+    ASSERT_TRUE(stalled.Listening());
     TNMEADataMessageQueue queue(1000, 100, 100);
     QStringList logs;
     QStringList errors;
     auto reader = std::make_unique<TTcpReadingThread>(
         3, true, &queue, nullptr, 0, nullptr, [&](TObject*, int, const QString& aMsg) { logs << aMsg; },
         nullptr, nullptr, [&](TObject*, int, const QString& aMsg, int) { errors << aMsg; }, nullptr,
-        "127.0.0.1", ntohs(a.sin_port), true);
+        "127.0.0.1", stalled.Port(), true);
     TTcpReaderTimings t = reader->Timings();
     t.ConnectTimeout = 120000;
     reader->SetTimings(t);
@@ -430,9 +417,6 @@ TEST_F(TcpReader, StopEndsAConnectInProgress) {
     EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString(); // a stop is no connect error
     EXPECT_EQ(Drain(queue), QStringList({"::DONE::"}));
     reader.reset();
-    for (int f : fillers)
-        ::close(f);
-    ::close(listener);
 }
 
 // The extractor keeps its text over a reconnect: a sentence cut off by the old connection is
