@@ -17,16 +17,6 @@
 
 namespace {
 
-class TNMEASource_Replay : public TNMEASource {
-public:
-    static const char* StaticClassName() { return "TNMEASource_Replay"; }
-    const char* ClassName() const override { return StaticClassName(); }
-    QString SettingsAsString() const override {
-        return QStringLiteral("replay of %1 lines").arg(Lines.size());
-    }
-    QStringList Lines;
-};
-
 class TCounter : public IRWODataSubscriber {
 public:
     void UpdateData(const QString&, std::int32_t, const TValue&, TDateTime) override { ++Count; }
@@ -47,15 +37,7 @@ QStringList Lines(int aSource) {
 } // namespace
 
 static void BM_EngineReaderToSubscriber_FourReaders(benchmark::State& state) {
-    TNMEAEngine::RegisterReaderClass(
-        QStringLiteral("TNMEASource_Replay"), 0, [](TNMEASource& aSource, const TReaderArgs& a) {
-            auto reader = std::make_unique<TReplayReadingThread>(
-                static_cast<TNMEASource_Replay&>(aSource).Lines, TReplayReadingThread::TEnd::Loop, a.SourceID,
-                a.ValidateChecksum, a.Queue, a.Filter, a.NMEATimeOut, a.OnNotify, a.OnLog,
-                a.OnSentenceReceived, a.OnProgress, a.OnError, a.OnNMEATimeOut, a.Generation);
-            reader->SetPassInterval(std::chrono::milliseconds(0));
-            return std::unique_ptr<TReadingThread>(std::move(reader));
-        });
+    RegisterReplayReader();
     const std::int64_t perRound = 200000;
     std::int64_t total = 0;
     for (auto _ : state) {
@@ -68,6 +50,8 @@ static void BM_EngineReaderToSubscriber_FourReaders(benchmark::State& state) {
         for (int i = 0; i < 4; ++i) {
             auto s = std::make_unique<TNMEASource_Replay>();
             s->Lines = Lines(i);
+            s->End = TReplayReadingThread::TEnd::Loop;
+            s->PassInterval = std::chrono::milliseconds(0);
             s->Options().SetUseChecksumValidation(true);
             sources.push_back(s.get());
             engine.Sources()->Add(std::move(s));

@@ -24,14 +24,6 @@ QString Sealed(const QString& aBody) {
     return aBody + QStringLiteral("*%1").arg(CalculateChecksum(aBody), 2, 16, QChar(u'0')).toUpper();
 }
 
-class TNMEASource_LoggedReplay : public TNMEASource {
-public:
-    static const char* StaticClassName() { return "TNMEASource_LoggedReplay"; }
-    const char* ClassName() const override { return StaticClassName(); }
-    QString SettingsAsString() const override { return QStringLiteral("replay"); }
-    QStringList Lines;
-};
-
 // Lines a handler received, and whether each came on the main thread.
 struct TReceived {
     QStringList Lines;
@@ -51,15 +43,7 @@ struct TConsumerRig {
     int SentencesReceived = 0;
 
     TConsumerRig() {
-        TNMEAEngine::RegisterReaderClass(
-            QStringLiteral("TNMEASource_LoggedReplay"), 0, [](TNMEASource& aSource, const TReaderArgs& a) {
-                auto reader = std::make_unique<TReplayReadingThread>(
-                    static_cast<TNMEASource_LoggedReplay&>(aSource).Lines, TReplayReadingThread::TEnd::Loop,
-                    a.SourceID, a.ValidateChecksum, a.Queue, a.Filter, a.NMEATimeOut, a.OnNotify, a.OnLog,
-                    a.OnSentenceReceived, a.OnProgress, a.OnError, a.OnNMEATimeOut, a.Generation);
-                reader->SetPassInterval(std::chrono::milliseconds(2));
-                return std::unique_ptr<TReadingThread>(std::move(reader));
-            });
+        RegisterReplayReader();
         Engine = std::make_unique<TNMEAEngine>();
         NMEAEngine = Engine.get();
         Engine->OnLog = [this](TObject*, const QString& m) { Logs << m; };
@@ -69,10 +53,12 @@ struct TConsumerRig {
         Engine.reset();
         NMEAEngine = nullptr;
     }
-    TNMEASource_LoggedReplay* AddSource(const QString& aName, QStringList aLines) {
-        auto s = std::make_unique<TNMEASource_LoggedReplay>();
+    TNMEASource_Replay* AddSource(const QString& aName, QStringList aLines) {
+        auto s = std::make_unique<TNMEASource_Replay>();
         s->SetDisplayName(aName);
         s->Lines = std::move(aLines);
+        s->End = TReplayReadingThread::TEnd::Loop;
+        s->PassInterval = std::chrono::milliseconds(2);
         s->Options().SetUseChecksumValidation(true);
         auto* raw = s.get();
         Engine->Sources()->Add(std::move(s));

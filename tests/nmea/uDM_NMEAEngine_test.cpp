@@ -19,39 +19,12 @@ QString Sealed(const QString& aBody) {
     return aBody + QStringLiteral("*%1").arg(CalculateChecksum(aBody), 2, 16, QChar(u'0')).toUpper();
 }
 
-// A source that replays its lines through the real reader base; the tests register its
-// reader with the engine like every source kind does.
-class TNMEASource_Replay : public TNMEASource {
-public:
-    static const char* StaticClassName() { return "TNMEASource_Replay"; }
-    const char* ClassName() const override { return StaticClassName(); }
-    QString SettingsAsString() const override {
-        return QStringLiteral("replay of %1 lines").arg(Lines.size());
-    }
-    QStringList Lines;
-    TReplayReadingThread::TEnd End = TReplayReadingThread::TEnd::Idle;
-    std::chrono::milliseconds PassInterval{10};
-};
-
 // A kind for which no reader is registered.
 class TNMEASource_NoReader : public TNMEASource {
 public:
     const char* ClassName() const override { return "TNMEASource_NoReader"; }
     QString SettingsAsString() const override { return {}; }
 };
-
-void RegisterReplayReader() {
-    TNMEAEngine::RegisterReaderClass(
-        QStringLiteral("TNMEASource_Replay"), 0, [](TNMEASource& aSource, const TReaderArgs& a) {
-            auto& replay = static_cast<TNMEASource_Replay&>(aSource);
-            auto reader = std::make_unique<TReplayReadingThread>(
-                replay.Lines, replay.End, a.SourceID, a.ValidateChecksum, a.Queue, a.Filter, a.NMEATimeOut,
-                a.OnNotify, a.OnLog, a.OnSentenceReceived, a.OnProgress, a.OnError, a.OnNMEATimeOut,
-                a.Generation);
-            reader->SetPassInterval(replay.PassInterval);
-            return std::unique_ptr<TReadingThread>(std::move(reader));
-        });
-}
 
 // Records every value in order on the main thread.
 class TValueLog : public IRWODataSubscriber {
