@@ -1,5 +1,8 @@
 #include "uLogging.h"
 
+#include "uGuardedCall.h"
+#include "uObject.h"
+
 #include "uGlobalParams.h"
 #include "uNetworkIdentityLogger.h"
 
@@ -12,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <thread>
 #include <vector>
@@ -511,4 +515,35 @@ TEST(TLogSession, DateTimeInFileName) {
     EXPECT_TRUE(stamp == before.toString("yyMMddHHmm") || stamp == after.toString("yyMMddHHmm"));
     EXPECT_TRUE(
         QRegularExpression(R"(^/lo.gs/Log\.\d{10}$)").match(AddDateTimeToFileName("/lo.gs/Log")).hasMatch());
+}
+
+// Handlers run through RunLogged keep their failures in and leave a line that names the place.
+TEST_F(TLogTest, RunLoggedKeepsFailuresInAndNamesThePlace) {
+    struct TCase {
+        const char* Why;
+        std::function<void()> Call;
+        bool Finished;
+        QString Text;
+    };
+    const TCase cases[] = {
+        {"a call that finishes logs nothing", [] {}, true, QString()},
+        {"a project error keeps its own text", [] { throw EQuillError(QStringLiteral("Geen route")); }, false,
+         QStringLiteral("TTest.Call: Geen route")},
+        {"a standard exception gives what()", [] { throw std::runtime_error("disk full"); }, false,
+         QStringLiteral("TTest.Call: disk full")},
+        {"anything else is still named", [] { throw 42; }, false,
+         QStringLiteral("TTest.Call: unknown error")},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Why);
+        EXPECT_EQ(RunLogged("TTest.Call", c.Call), c.Finished);
+    }
+    LogStop();
+    QStringList errors;
+    for (const TRecord& r : Records(LogFile()))
+        if (r.Level == QStringLiteral("Error"))
+            errors << r.Text.mid(Numbered(0, QString()).size());
+    EXPECT_EQ(errors,
+              (QStringList{QStringLiteral("TTest.Call: Geen route"), QStringLiteral("TTest.Call: disk full"),
+                           QStringLiteral("TTest.Call: unknown error")}));
 }
