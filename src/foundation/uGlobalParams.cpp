@@ -10,6 +10,34 @@ std::atomic<bool> paramShowLogOnExit{false};
 std::atomic<bool> paramLogDetailed{false};
 std::atomic<bool> paramLogToBrowser{false};
 
+bool paramDebugging = false;
+bool paramReset = false;
+bool paramForceFirstTimeUse = false;
+bool paramUpdate = false;
+bool paramTilesShowInfo = false;
+bool paramTilesOnlyLocal = false;
+bool paramDebugModus = false;
+bool paramExpertModus = false;
+bool paramRemoveSources = false;
+QString paramMasterURL;
+bool paramHasMasterURL = false;
+QString paramLanguageISO;
+bool paramHasLanguageISO = false;
+QString paramMap;
+bool paramHasMap = false;
+bool paramLog = false;
+bool paramShowLogGPS = false;
+bool paramDisableAutoUpdate = false;
+bool paramDisableLoadLayers = false;
+bool paramDisableAutosave = false;
+bool paramDisableInternetCheck = false;
+bool paramDisableRouteSync = false;
+bool paramTestModus = false;
+bool paramRoutingServices = false;
+bool paramNautiloftShowBounds = false;
+bool paramNautiloftShowPolygons = false;
+bool paramDisableUseDirect2D = false;
+
 QString AddDateTimeToFileName(const QString& FileName) {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyMMddHHmm"));
     const QFileInfo fi(FileName);

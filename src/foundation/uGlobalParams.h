@@ -12,6 +12,36 @@ extern std::atomic<bool> paramShowLogOnExit;
 extern std::atomic<bool> paramLogDetailed;
 extern std::atomic<bool> paramLogToBrowser;
 
+// The other switches of the command line, read once by the shell at start-up (one flag per
+// switch; a value switch has its text and a "has" flag that is set when the text is not empty).
+extern bool paramDebugging;
+extern bool paramReset;
+extern bool paramForceFirstTimeUse;
+extern bool paramUpdate;
+extern bool paramTilesShowInfo;
+extern bool paramTilesOnlyLocal;
+extern bool paramDebugModus;
+extern bool paramExpertModus;
+extern bool paramRemoveSources;
+extern QString paramMasterURL;
+extern bool paramHasMasterURL;
+extern QString paramLanguageISO;
+extern bool paramHasLanguageISO;
+extern QString paramMap;
+extern bool paramHasMap;
+extern bool paramLog;
+extern bool paramShowLogGPS;
+extern bool paramDisableAutoUpdate;
+extern bool paramDisableLoadLayers;
+extern bool paramDisableAutosave;
+extern bool paramDisableInternetCheck;
+extern bool paramDisableRouteSync;
+extern bool paramTestModus;
+extern bool paramRoutingServices;
+extern bool paramNautiloftShowBounds;
+extern bool paramNautiloftShowPolygons;
+extern bool paramDisableUseDirect2D;
+
 // FileName with the current local time "yymmddhhnn" put before its extension
 // (Log.txt becomes Log.2512210447.txt): the log name of a run that keeps one log per session.
 QString AddDateTimeToFileName(const QString& FileName);

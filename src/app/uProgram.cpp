@@ -1,0 +1,251 @@
+#include "uProgram.h"
+
+#include "uAppBootstrap.h"
+#include "uDM_Language.h"
+#include "uDefaultFont.h"
+#include "uDirectories.h"
+#include "uEnvironmentCheck.h"
+#include "uFatalError.h"
+#include "uFormMain.h"
+#include "uFormSplash.h"
+#include "uFormStartupError.h"
+#include "uFormat.h"
+#include "uFormatSettings.h"
+#include "uGlobal.h"
+#include "uGlobalParams.h"
+#include "uGraphicsSettings.h"
+#include "uGuardedCall.h"
+#include "uIniFile.h"
+#include "uLogging.h"
+#include "uObject.h"
+#include "uQuillApplication.h"
+#include "uSession.h"
+#include "uSingleInstance.h"
+#include "uVersionInfo.h"
+
+#include "uCmdLine.h"
+
+#include <QDir>
+#include <QMessageBox>
+#include <QProcess>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// SIGTERM and SIGINT (log-out, Ctrl+C) close the main window as the user would, so the session
+// is stopped and the shutdown steps run. The handler only writes a byte; the loop does the rest.
+int gSignalPipe[2] = {-1, -1};
+
+void OnTerminateSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(gSignalPipe[1], &byte, 1);
+}
+
+void InstallTerminateHandler(QObject* aOwner) {
+    if (::pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read, aOwner);
+    QObject::connect(notifier, &QSocketNotifier::activated, aOwner, [] {
+        char byte = 0;
+        while (::read(gSignalPipe[0], &byte, 1) > 0) {
+        }
+        Log(QStringLiteral("Termination requested by the system"));
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+        if (FormMain)
+            FormMain->close();
+        else
+            QCoreApplication::quit();
+    });
+    struct sigaction action = {};
+    action.sa_handler = OnTerminateSignal;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
+}
+
+void LogShutdownException(const char* aStep, const std::exception& aError) {
+    RunLogged("LogShutdownException", [&] {
+        Log(Format(QStringLiteral("Shutdown error in %s: %s: %s"),
+                   {QString::fromLatin1(aStep), ExceptionClassName(aError), ExceptionMessage(aError)}));
+    });
+}
+
+template <class F> void ShutdownStep(const char* aStep, F&& aStepBody) {
+    try {
+        aStepBody();
+    } catch (const std::exception& e) {
+        LogShutdownException(aStep, e);
+    }
+}
+
+void HandleEscapedException(const std::exception& aError) {
+    const QString className = ExceptionClassName(aError);
+    LogExceptionBlock(Format(QStringLiteral("Application unexpectedly shut down - %s: %s"),
+                             {className, ExceptionMessage(aError)}));
+    NotifyFatalError(MakeScreenshotBytes(FormMain ? FormMain->layoutMain : nullptr));
+    paramShowLogOnExit = false;
+    gShutdownReason = TShutdownReason::srUnexpectedException;
+    gShutdownReasonDetail = className;
+}
+
+void RunStartupSteps(TQuillApplication& aApp) {
+    StopWatchStart();
+    ReadSwitches(aApp.arguments().mid(1));
+    SetDirectories();
+    gMapOnlyLocal = paramTilesOnlyLocal;
+    gTilesShowInfo = paramTilesShowInfo;
+    const bool firstTime = IsOnlyReadmeFile(gLayerDir);
+    gUpdateResetTrigger = StartupTrigger(firstTime);
+
+    if (SaveLogPerSession())
+        gLogDirName = AddDateTimeToFileName(gLogDirName);
+    if (!TryLogStart(gLogDirName)) {
+        ShowNativeError(QStringLiteral("The log file could not be opened:\n\n") + gLogDirName +
+                        QStringLiteral("\n\nQuillmeres cannot be started."));
+        return;
+    }
+
+    InstallTerminateHandler(&aApp);
+    Session = new TSession(SessionFilename());
+    if (paramHasLanguageISO)
+        Session->SetLanguageISO(paramLanguageISO);
+
+    Log(QStringLiteral("Creating Language Modules"));
+    InitializeLanguageModules();
+    const QString languageISO = Session->LanguageISO();
+    if (!languageISO.isEmpty() && DM_Language)
+        DM_Language->LangManEngine.SetCurrentLanguage(languageISO);
+
+    SetAppServiceHooks(TAppService::asDefaultFont, InitializeDefaultFont, FinalizeDefaultFont);
+    InitializeAppServices();
+
+    if (EnvironmentCheck()) {
+        LogError(Format(QStringLiteral("Irrecoverable error encountered: EnvironmentCheckResult= %s"),
+                        {EnvironmentCheckResults.AsString()}));
+        LogDirectories();
+        LogVersionInfo();
+        LogCmdLineParams(aApp.arguments().mid(1));
+        TFormStartupError form;
+        form.exec();
+        return;
+    }
+    Log(QStringLiteral("EnvironmentCheck = OK"));
+    // The map paints with QPainter on the raster engine whatever this says; the choice is kept
+    // for the graphics dialog and the log.
+    const bool useAcceleratedGraphics = !paramDisableUseDirect2D && !AlternativeGraphicsEnabled();
+    Log(Format(QStringLiteral("Accelerated graphics: %s"),
+               {useAcceleratedGraphics ? QStringLiteral("on") : QStringLiteral("off")}));
+
+    if (!Session->ClosedCorrectly()) {
+        const QString date = UncleanExitDateText(Session->SessionStart());
+        QMessageBox box(
+            QMessageBox::Warning, GetTitle(),
+            Format(InlineText(QStringLiteral("De applicatie is de vorige keer (%s) niet goed afgesloten")),
+                   {date}),
+            QMessageBox::Ok);
+        // Nobody can answer a box on a screen that does not exist.
+        if (QGuiApplication::platformName() != QStringLiteral("offscreen"))
+            box.exec();
+        Log(Format(QStringLiteral("The application was not closed correctly the last time (%s)"), {date}));
+    }
+    Session->Start();
+
+    Log(QStringLiteral("Creating TFormSplash"));
+    auto* splash = new TFormSplash();
+    splash->show();
+    QCoreApplication::processEvents();
+
+    // The main window is built once the loop runs, as the other modules will be after it.
+    QTimer::singleShot(0, &aApp, [] {
+        Log(QStringLiteral("Creating TFormMain"));
+        auto* form = new TFormMain();
+        form->setAttribute(Qt::WA_DeleteOnClose, false);
+        form->show();
+    });
+
+    Log(QStringLiteral("Application.Run"));
+    aApp.setApplicationDisplayName(GetTitle());
+    aApp.exec();
+
+    Log(QStringLiteral("Cleaning for close"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    QCoreApplication::processEvents();
+
+    Log(QStringLiteral("Stopping session"));
+    if (DM_Language)
+        Session->SetLanguageISO(DM_Language->LangManEngine.CurrentLanguageCode());
+    Session->Stop();
+    Log(QStringLiteral("Reporting statistics"));
+    delete Session;
+    Session = nullptr;
+    Log(QStringLiteral("Application closed correctly"));
+}
+
+} // namespace
+
+QString UncleanExitDateText(double aSessionStart) {
+    return FormatDateTime(QStringLiteral("d mmm yyyy hh:nn"), aSessionStart, DefaultFormatSettings());
+}
+
+TRunOutcome RunApplication(TQuillApplication& aApp) {
+    AppMutex = new TAppMutex();
+    if (!AppMutex->Owned()) {
+        delete AppMutex;
+        AppMutex = nullptr;
+        return TRunOutcome::roSecondInstance;
+    }
+    try {
+        RunStartupSteps(aApp);
+    } catch (const std::exception& e) {
+        HandleEscapedException(e);
+    }
+    return TRunOutcome::roRan;
+}
+
+void Shutdown() {
+    ShutdownStep("starting updater", [] {
+        // Installing is left to the update service, which checks the installer first; nothing
+        // here runs a downloaded file.
+        if (gShouldRunUpdater)
+            Log(QStringLiteral("Starting update: no checked installer recorded"));
+    });
+    ShutdownStep("FinalizeAppServices", [] { FinalizeAppServices(); });
+    ShutdownStep("LogVersionInfo", [] { LogVersionInfo(); });
+    ShutdownStep("logging shutdown reason", [] {
+        switch (gShutdownReason) {
+        case TShutdownReason::srNormal:
+            Log(QStringLiteral("Afsluiting: normaal (gebruiker heeft de applicatie afgesloten)"));
+            break;
+        case TShutdownReason::srFatalException:
+            LogError(
+                Format(QStringLiteral("Afsluiting: fatale fout (%s), afgesloten via Application.Terminate"),
+                       {gShutdownReasonDetail}));
+            break;
+        case TShutdownReason::srUnexpectedException:
+            LogError(Format(QStringLiteral("Afsluiting: onverwachte fout tijdens opstarten/afsluiten (%s)"),
+                            {gShutdownReasonDetail}));
+            break;
+        }
+        if (gNonFatalAVCount > 0)
+            LogWarning(Format(QStringLiteral("  (%s niet-fatale Access Violation(s) deze sessie)"),
+                              {QString::number(gNonFatalAVCount)}));
+    });
+    ShutdownStep("LogStop", [] { LogStop(); });
+    ShutdownStep("releasing application mutex", [] {
+        TAppMutex* mutex = AppMutex;
+        AppMutex = nullptr;
+        delete mutex;
+    });
+    ShutdownStep("restarting", [] {
+        if (gRestartApplication && !gShouldRunUpdater)
+            QProcess::startDetached(QCoreApplication::applicationFilePath(),
+                                    QCoreApplication::arguments().mid(1));
+    });
+    ShutdownStep("FinalizeLanguageModules", [] { FinalizeLanguageModules(); });
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+// The program's run from the first line of main to the last: start-up in its fixed order, the
+// application loop, and the shutdown steps that run whatever happened before them.
+
+#include <QString>
+
+class TQuillApplication;
+
+enum class TRunOutcome {
+    roSecondInstance, // another instance runs: end at once, exit code 0, nothing touched
+    roRan             // the run went through (or ended early); the shutdown steps follow
+};
+
+// Start-up, the loop and the clean-up after it. Raises nothing.
+TRunOutcome RunApplication(TQuillApplication& aApp);
+// The guarded shutdown steps: updater (when one was downloaded), services, version, shutdown
+// reason, log, lock, restart (when asked and no updater was started).
+void Shutdown();
+
+// The first line of the unclean-exit warning's date: "d mmm yyyy hh:nn".
+QString UncleanExitDateText(double aSessionStart);

@@ -1,0 +1,143 @@
+// The real program, started as a process on the offscreen platform with its own home folder.
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+class TProgramTest : public ::testing::Test {
+protected:
+    QProcessEnvironment Environment() const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", fRoot.File("home"));
+        env.insert("XDG_CONFIG_HOME", fRoot.File("home/.config"));
+        env.insert("XDG_DATA_HOME", fRoot.File("home/.local/share"));
+        env.insert("XDG_CACHE_HOME", fRoot.File("home/.cache"));
+        env.insert("XDG_RUNTIME_DIR", fRoot.File("run"));
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        return env;
+    }
+    void SetUp() override {
+        QDir().mkpath(fRoot.File("home"));
+        QDir().mkpath(fRoot.File("run"));
+        QFile::setPermissions(fRoot.File("run"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    std::unique_ptr<QProcess> Start(const QStringList& aArguments = {}) {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(Environment());
+        process->setProcessChannelMode(QProcess::MergedChannels);
+        process->start(QStringLiteral(QFMX_APP_EXE), aArguments);
+        EXPECT_TRUE(process->waitForStarted(20000));
+        return process;
+    }
+    QString LogFile() const { return fRoot.File("home/Documents/Kestrava/QuillmereFMX/Logs/Log.txt"); }
+    QString SessionFile() const {
+        return fRoot.File("home/.cache/Kestrava/QuillmereFMX/Temp/QuillmereFMX.~tmp");
+    }
+    // The texts of the numbered log lines, in order; with aPid only those of that process.
+    QStringList LogTexts(qint64 aPid = 0) const {
+        QStringList texts;
+        static const QRegularExpression line(QStringLiteral(R"(^[^;]*;(\d+);\d+;(?:Info|Warning|Error);#\d{6}  (.*);$)"));
+        for (const QString& l : QString::fromUtf8(ReadFile(LogFile())).split(QStringLiteral("\r\n"))) {
+            const auto m = line.match(l);
+            if (m.hasMatch() && (aPid == 0 || m.captured(1).toLongLong() == aPid))
+                texts << m.captured(2);
+        }
+        return texts;
+    }
+    // Waits until the process has written aText to the log; the lines of an earlier run (kept in
+    // the same file until the new run starts it afresh) do not count.
+    bool WaitForLog(const QProcess& aProcess, const QString& aText, int aSeconds = 60) const {
+        return WaitFor([&] { return LogTexts(aProcess.processId()).contains(aText); },
+                       std::chrono::seconds(aSeconds));
+    }
+    void StopGracefully(QProcess& aProcess) {
+        ::kill(pid_t(aProcess.processId()), SIGTERM);
+        ASSERT_TRUE(aProcess.waitForFinished(60000)) << aProcess.readAll().toStdString();
+        EXPECT_EQ(aProcess.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(aProcess.exitCode(), 0);
+    }
+    // True when aExpected appear in aTexts in this order (other lines may stand between).
+    static bool InOrder(const QStringList& aTexts, const QStringList& aExpected) {
+        qsizetype at = 0;
+        for (const QString& e : aExpected) {
+            at = aTexts.indexOf(e, at);
+            if (at < 0)
+                return false;
+        }
+        return true;
+    }
+    TTempDir fRoot;
+};
+
+} // namespace
+
+TEST_F(TProgramTest, StartsRunsAndShutsDownInOrder) {
+    auto first = Start({"-language", "en"});
+    ASSERT_TRUE(WaitForLog(*first, "Creating TFormMain"));
+
+    // A second start while the first runs ends at once and leaves the first one's files alone.
+    const QByteArray logBefore = ReadFile(LogFile());
+    auto second = Start();
+    ASSERT_TRUE(second->waitForFinished(30000));
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_TRUE(BytesEqual(logBefore, ReadFile(LogFile()).left(logBefore.size())));
+    EXPECT_EQ(first->state(), QProcess::Running);
+
+    StopGracefully(*first);
+    EXPECT_TRUE(InOrder(LogTexts(), {"Creating Language Modules", "Initializing application services",
+                                     "EnvironmentCheck = OK", "Creating TFormSplash", "Application.Run",
+                                     "Creating TFormMain", "Cleaning for close", "Stopping session",
+                                     "Application closed correctly", "VERSION INFORMATION",
+                                     "Afsluiting: normaal (gebruiker heeft de applicatie afgesloten)"}))
+        << LogTexts().join('\n').toStdString();
+    const QString session = QString::fromUtf8(ReadFile(SessionFile()));
+    EXPECT_TRUE(session.contains("number_of_sessions=1\n")) << session.toStdString();
+    EXPECT_TRUE(session.contains("session_is_running=0\n"));
+}
+
+TEST_F(TProgramTest, AStartAfterAKilledRunWarnsOfTheUncleanExit) {
+    auto first = Start();
+    ASSERT_TRUE(WaitForLog(*first, "Creating TFormMain"));
+    first->kill(); // no shutdown: the session stays marked as running, the lock goes with the process
+    ASSERT_TRUE(first->waitForFinished(30000));
+
+    auto second = Start();
+    ASSERT_TRUE(WaitForLog(*second, "Creating TFormMain"));
+    StopGracefully(*second);
+    const QStringList texts = LogTexts();
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const QString& t) {
+        return t.startsWith("The application was not closed correctly the last time (");
+    })) << texts.join('\n').toStdString();
+    EXPECT_TRUE(QString::fromUtf8(ReadFile(SessionFile())).contains("number_of_sessions=2\n"));
+}
+
+TEST_F(TProgramTest, AMissingFolderShowsTheStartupErrorAndEndsNormally) {
+    // The override file points the routes at a file, so the folder can never exist.
+    const QString dirIni = fRoot.File("home/.config/Kestrava/QuillmereFMX/directories.ini");
+    QDir().mkpath(QFileInfo(dirIni).path());
+    fRoot.Write("blocker", "x");
+    ASSERT_TRUE(WriteFile(dirIni, ("[directories]\nroutespath=" + fRoot.File("blocker") + "/\n").toUtf8()));
+    auto process = Start();
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return std::any_of(LogTexts().begin(), LogTexts().end(), [](const QString& t) {
+                return t.startsWith(
+                    "Irrecoverable error encountered: EnvironmentCheckResult= Error situation; ");
+            });
+        },
+        std::chrono::seconds(60)))
+        << LogTexts().join('\n').toStdString();
+    StopGracefully(*process); // closes the start-up error window
+    EXPECT_TRUE(InOrder(LogTexts(), {"DIRECTORIES", "VERSION INFORMATION", "COMMAND LINE"}));
+    EXPECT_FALSE(LogTexts().contains("Creating TFormSplash"));
+}

@@ -1,0 +1,154 @@
+#include "uSession.h"
+
+#include "uFormatSettings.h"
+#include "uIniFile.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+constexpr double cSecond = 1.0 / 86400.0;
+
+QString DateTimeText(TDateTime aValue) {
+    return DateTimeToQt(aValue).toString("yyyy-MM-dd HH:mm:ss");
+}
+
+bool Near(TDateTime aA, TDateTime aB, double aSeconds = 5) {
+    return std::abs(aA - aB) <= aSeconds * cSecond;
+}
+
+} // namespace
+
+TEST(TSession, TheVeryFirstStartCountsOneSession) {
+    TTempDir dir;
+    const QString file = dir.File("QuillmereFMX.~tmp");
+    {
+        TSession session(file);
+        EXPECT_TRUE(session.IsFirstTime());
+        EXPECT_TRUE(session.ClosedCorrectly());
+        session.Start();
+        EXPECT_FALSE(session.IsFirstTime());
+        EXPECT_TRUE(Near(session.SessionFirst(), NowLocal()));
+        EXPECT_TRUE(Near(session.LastUpdate(), NowLocal()));
+    }
+    const TIniFile ini(file);
+    // Dates in one fixed form, whatever the locale spells.
+    EXPECT_TRUE(QDateTime::fromString(ini.ReadString("session", "first_session", ""), "yyyy-MM-dd HH:mm:ss").isValid());
+    EXPECT_EQ(ini.ReadSection("session"),
+              QStringList({"is_first_session", "first_session", "session_started", "session_ended",
+                           "session_is_running", "number_of_sessions", "number_of_offline_sessions",
+                           "usage_minutes", "usage_offline_minutes", "language_iso", "last_update"}));
+    EXPECT_EQ(ini.ReadInteger("session", "number_of_sessions", -1), 1);
+    EXPECT_EQ(ini.ReadInteger("session", "number_of_offline_sessions", -1), 1);
+    EXPECT_EQ(ini.ReadInteger("session", "session_is_running", -1), 1);
+
+    // Not stopped: the next start sees an unclean exit.
+    TSession next(file);
+    EXPECT_FALSE(next.ClosedCorrectly());
+    next.Stop();
+    EXPECT_TRUE(TSession(file).ClosedCorrectly());
+}
+
+TEST(TSession, AnOldFileIsTakenOverWithItsFirstUse) {
+    TTempDir dir;
+    const QString file =
+        dir.Write("QuillmereFMX.~tmp", "[Settings]\nlanguage_iso=de\nfirst_session=3 MEI 2019 14:05\n"
+                                       "number_of_sessions=41\n");
+    {
+        TSession session(file);
+        EXPECT_FALSE(session.IsFirstTime());
+        EXPECT_EQ(session.LanguageISO(), "de");
+        EXPECT_EQ(session.SessionCount(), 41u);
+        session.Start();
+        EXPECT_EQ(session.SessionCount(), 42u);
+        EXPECT_EQ(DateTimeToQt(session.SessionFirst()), QDateTime(QDate(2019, 5, 3), QTime(14, 5)));
+    }
+    const TIniFile ini(file);
+    EXPECT_FALSE(ini.SectionExists("Settings"));
+    EXPECT_TRUE(ini.SectionExists("session"));
+}
+
+TEST(TSession, OldFirstSessionTexts) {
+    const TDateTime now = DateTimeFromQt(QDateTime(QDate(2025, 1, 1), QTime(12, 0)));
+    struct TCase {
+        const char* Why;
+        const char* Text;
+        const char* Language;
+        QDateTime Expected; // invalid: now
+    };
+    const TCase cases[] = {
+        {"Dutch month name", "3 MEI 2019 14:05", "nl", QDateTime(QDate(2019, 5, 3), QTime(14, 5))},
+        {"English month under English", "3 may 2019 14:05", "EN", QDateTime(QDate(2019, 5, 3), QTime(14, 5))},
+        {"English month under Dutch is unknown", "3 MAY 2019 14:05", "nl", QDateTime()},
+        {"impossible date", "31 FEB 2019 14:05", "nl", QDateTime()},
+        {"a part missing", "3 MEI 2019", "nl", QDateTime()},
+        {"not a number", "x MEI 2019 14:05", "nl", QDateTime()},
+        {"empty", "", "nl", QDateTime()},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Why);
+        const TDateTime result = TSession::OldFirstSessionToDateTime(c.Text, c.Language, now);
+        if (c.Expected.isValid())
+            EXPECT_EQ(DateTimeToQt(result), c.Expected);
+        else
+            EXPECT_EQ(result, now);
+    }
+}
+
+TEST(TSession, UsageMinutesAndLanguage) {
+    TTempDir dir;
+    struct TCase {
+        const char* Why;
+        int SecondsAgo;
+        std::uint32_t Minutes;
+    };
+    const TCase cases[] = {{"59 seconds add nothing", 59, 0}, {"61 seconds add one minute", 61, 1}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Why);
+        const QString file = dir.Write(
+            "s.~tmp",
+            QStringLiteral("[session]\nis_first_session=0\nsession_started=%1\nsession_is_running=1\n"
+                           "usage_minutes=10\nusage_offline_minutes=2\n")
+                .arg(DateTimeText(NowLocal() - c.SecondsAgo * cSecond))
+                .toUtf8());
+        TSession session(file);
+        session.Stop();
+        EXPECT_EQ(session.CumSessionDuration(), 10 + c.Minutes);
+        EXPECT_EQ(session.CumSessionDuration_NotReported(), std::int32_t(2 + c.Minutes));
+        EXPECT_FALSE(session.SessionRunning());
+    }
+
+    const QString file = dir.Write("l.~tmp", "[session]\nlanguage_iso=en\n");
+    TSession session(file);
+    struct TLanguage {
+        const char* Why;
+        const char* Value;
+        const char* Stored;
+    };
+    const TLanguage languages[] = {
+        {"Danish is not taken", "da", "en"},
+        {"empty is not taken", "", "en"},
+        {"the same code in capitals is stored as given", "EN", "EN"},
+        {"German is taken", "de", "de"},
+    };
+    for (const TLanguage& l : languages) {
+        SCOPED_TRACE(l.Why);
+        session.SetLanguageISO(l.Value);
+        EXPECT_EQ(session.LanguageISO(), l.Stored);
+        EXPECT_EQ(TIniFile(file).ReadString("session", "language_iso", ""), l.Stored);
+    }
+}
+
+TEST(TSession, AFileThatCannotBeReadLeavesASessionInMemory) {
+    TTempDir dir;
+    // A folder where the file should be: it cannot be read, and nothing is written.
+    QDir().mkpath(dir.File("s.~tmp"));
+    TSession session(dir.File("s.~tmp"));
+    session.Start();
+    EXPECT_EQ(session.SessionCount(), 1u);
+    EXPECT_TRUE(QFileInfo(dir.File("s.~tmp")).isDir());
+}
