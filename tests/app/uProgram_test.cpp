@@ -46,7 +46,8 @@ protected:
     // The texts of the numbered log lines, in order; with aPid only those of that process.
     QStringList LogTexts(qint64 aPid = 0) const {
         QStringList texts;
-        static const QRegularExpression line(QStringLiteral(R"(^[^;]*;(\d+);\d+;(?:Info|Warning|Error);#\d{6}  (.*);$)"));
+        static const QRegularExpression line(
+            QStringLiteral(R"(^[^;]*;(\d+);\d+;(?:Info|Warning|Error);#\d{6}  (.*);$)"));
         for (const QString& l : QString::fromUtf8(ReadFile(LogFile())).split(QStringLiteral("\r\n"))) {
             const auto m = line.match(l);
             if (m.hasMatch() && (aPid == 0 || m.captured(1).toLongLong() == aPid))
@@ -130,7 +131,8 @@ TEST_F(TProgramTest, AMissingFolderShowsTheStartupErrorAndEndsNormally) {
     auto process = Start();
     ASSERT_TRUE(WaitFor(
         [&] {
-            return std::any_of(LogTexts().begin(), LogTexts().end(), [](const QString& t) {
+            const QStringList texts = LogTexts();
+            return std::any_of(texts.begin(), texts.end(), [](const QString& t) {
                 return t.startsWith(
                     "Irrecoverable error encountered: EnvironmentCheckResult= Error situation; ");
             });

@@ -37,7 +37,8 @@ TEST(TSession, TheVeryFirstStartCountsOneSession) {
     }
     const TIniFile ini(file);
     // Dates in one fixed form, whatever the locale spells.
-    EXPECT_TRUE(QDateTime::fromString(ini.ReadString("session", "first_session", ""), "yyyy-MM-dd HH:mm:ss").isValid());
+    EXPECT_TRUE(QDateTime::fromString(ini.ReadString("session", "first_session", ""), "yyyy-MM-dd HH:mm:ss")
+                    .isValid());
     EXPECT_EQ(ini.ReadSection("session"),
               QStringList({"is_first_session", "first_session", "session_started", "session_ended",
                            "session_is_running", "number_of_sessions", "number_of_offline_sessions",
