@@ -17,6 +17,7 @@ QString gShutdownReasonDetail;
 std::int32_t gNonFatalAVCount = 0;
 bool gShouldRunUpdater = false;
 bool gRestartApplication = false;
+QString gCheckedInstallerFilename;
 
 std::mutex gLock;
 TMapModus gMapModus = TMapModus::mmNone;
@@ -51,6 +52,23 @@ QString TUpdateResetTriggerHelper::ToString(TUpdateResetTrigger aValue) {
         return QStringLiteral("No data layers: initial data update");
     }
     return QString();
+}
+
+QStringList UpdaterArguments(qint64 aPid, const QString& aExe, const QString& aInstaller,
+                             const QString& aLanguageISO) {
+    QString page = QStringLiteral("/en/linux-download/");
+    if (aLanguageISO.compare(QStringLiteral("nl"), Qt::CaseInsensitive) == 0)
+        page = QStringLiteral("/linux-downloaden/");
+    else if (aLanguageISO.compare(QStringLiteral("de"), Qt::CaseInsensitive) == 0)
+        page = QStringLiteral("/de/linux-downloaden/");
+    return {QString::number(aPid),
+            aExe,
+            aInstaller,
+            cProductSiteURL + page,
+            QStringLiteral("--delay"),
+            QStringLiteral("1000"),
+            QStringLiteral("--lang"),
+            aLanguageISO};
 }
 
 TUpdateResetTrigger StartupTrigger(bool aFirstTime) {

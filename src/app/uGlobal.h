@@ -59,6 +59,16 @@ extern std::int32_t gNonFatalAVCount;
 extern bool gShouldRunUpdater;
 // Restart the program at the end of the shutdown (the graphics choice asks for it).
 extern bool gRestartApplication;
+// The downloaded installer once the update service has checked it; the updater is started at
+// shutdown only for a checked file.
+extern QString gCheckedInstallerFilename;
+// The product web site (its download and contact pages).
+inline const QString cProductSiteURL = QStringLiteral("https://www.quillmere.nl");
+
+// The updater's arguments: this process, this program, the installer, the download page for the
+// language, a delay and the language.
+QStringList UpdaterArguments(qint64 aPid, const QString& aExe, const QString& aInstaller,
+                             const QString& aLanguageISO);
 
 // The global save lock: only the auto-save task and the final save take it.
 extern std::mutex gLock;

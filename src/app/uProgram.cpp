@@ -210,10 +210,30 @@ TRunOutcome RunApplication(TQuillApplication& aApp) {
 
 void Shutdown() {
     ShutdownStep("starting updater", [] {
-        // Installing is left to the update service, which checks the installer first; nothing
-        // here runs a downloaded file.
-        if (gShouldRunUpdater)
+        if (!gShouldRunUpdater)
+            return;
+        // Only an installer the update service has checked is handed over; nothing here runs
+        // a downloaded file by itself.
+        if (gCheckedInstallerFilename.isEmpty()) {
             Log(QStringLiteral("Starting update: no checked installer recorded"));
+            return;
+        }
+        const QString language =
+            DM_Language ? DM_Language->LangManEngine.CurrentLanguageCode() : QStringLiteral("nl");
+        const QStringList arguments =
+            UpdaterArguments(QCoreApplication::applicationPid(), QCoreApplication::applicationFilePath(),
+                             gCheckedInstallerFilename, language);
+        const QString updater =
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("AppUpdater"));
+        RunLogged("Shutdown",
+                  [&] { Log(Format(QStringLiteral("Starting update: %s"), {arguments.join(u' ')})); });
+        if (!QProcess::startDetached(updater, arguments)) {
+            ShowNativeError(
+                QStringLiteral("The update could not be started.\n\n") +
+                Format(QStringLiteral("Please start the update manually: %s"), {gCheckedInstallerFilename}) +
+                QStringLiteral("\n\n") + arguments[3]);
+            throw EQuillError(QStringLiteral("The updater could not be started: ") + updater);
+        }
     });
     ShutdownStep("FinalizeAppServices", [] { FinalizeAppServices(); });
     ShutdownStep("LogVersionInfo", [] { LogVersionInfo(); });

@@ -1,0 +1,36 @@
+#pragma once
+
+// The graphics choice: the alternative (plain raster) drawing, taken at the next start. When the
+// command line already asks for it, the box shows it ticked and cannot be changed.
+
+#include <QDialog>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QWidget;
+
+class TDlgGraphics : public QDialog {
+public:
+    TDlgGraphics(bool aCommandLineActive, bool aAlternativeGraphics);
+
+    // True when the user changed the choice and saved it (the caller then restarts the program).
+    static bool Execute(bool aCommandLineActive);
+
+    // The choice the dialog would save, and whether OK is offered; for the caller and tests.
+    bool Changed() const;
+    bool Accepted(int aModalResult) const;
+
+    QLabel* lblExplanation = nullptr;
+    QCheckBox* cbAlternativeGraphics = nullptr;
+    QWidget* rectCommandLineNotice = nullptr;
+    QPushButton* btnOK = nullptr;
+    QPushButton* btnCancel = nullptr;
+
+private:
+    void UpdateOKButton();
+
+    bool fCommandLineActive = false;
+    bool fInitialAlternativeGraphics = false;
+    bool fUpdating = false;
+};
