@@ -253,8 +253,8 @@ void Shutdown() {
             break;
         }
         if (gNonFatalAVCount > 0)
-            LogWarning(Format(QStringLiteral("  (%s niet-fatale Access Violation(s) deze sessie)"),
-                              {QString::number(gNonFatalAVCount)}));
+            LogWarning(Format(QStringLiteral("  (%d niet-fatale Access Violation(s) deze sessie)"),
+                              {gNonFatalAVCount}));
     });
     ShutdownStep("LogStop", [] { LogStop(); });
     ShutdownStep("releasing application mutex", [] {
