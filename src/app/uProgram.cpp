@@ -21,11 +21,13 @@
 #include "uQuillApplication.h"
 #include "uSession.h"
 #include "uSingleInstance.h"
+#include "uThreadUtils.h"
 #include "uVersionInfo.h"
 
 #include "uCmdLine.h"
 
 #include <QDir>
+#include <QFile>
 #include <QMessageBox>
 #include <QProcess>
 #include <QSocketNotifier>
@@ -105,6 +107,10 @@ void RunStartupSteps(TQuillApplication& aApp) {
 
     if (SaveLogPerSession())
         gLogDirName = AddDateTimeToFileName(gLogDirName);
+    // A crash leaves its call stack beside the log; the support tools collect it from there.
+    static const QByteArray crashDump =
+        QFile::encodeName(gLogDir + QStringLiteral("QuillmereFMX_crash.dump"));
+    InstallCrashHandler(crashDump.constData());
     if (!TryLogStart(gLogDirName)) {
         ShowNativeError(QStringLiteral("The log file could not be opened:\n\n") + gLogDirName +
                         QStringLiteral("\n\nQuillmeres cannot be started."));
@@ -194,6 +200,7 @@ QString UncleanExitDateText(double aSessionStart) {
 }
 
 TRunOutcome RunApplication(TQuillApplication& aApp) {
+    NameRuntimeThreads(long(::gettid()));
     AppMutex = new TAppMutex();
     if (!AppMutex->Owned()) {
         delete AppMutex;

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -142,4 +143,18 @@ TEST_F(TProgramTest, AMissingFolderShowsTheStartupErrorAndEndsNormally) {
     StopGracefully(*process); // closes the start-up error window
     EXPECT_TRUE(InOrder(LogTexts(), {"DIRECTORIES", "VERSION INFORMATION", "COMMAND LINE"}));
     EXPECT_FALSE(LogTexts().contains("Creating TFormSplash"));
+}
+
+TEST_F(TProgramTest, ACrashLeavesItsCallStackBesideTheLog) {
+    auto process = Start();
+    ASSERT_TRUE(WaitForLog(*process, "Creating TFormMain"));
+    ::kill(pid_t(process->processId()), SIGSEGV);
+    ASSERT_TRUE(process->waitForFinished(60000));
+    EXPECT_EQ(process->exitStatus(), QProcess::CrashExit);
+    const QString dump = fRoot.File("home/Documents/Kestrava/QuillmereFMX/Logs/QuillmereFMX_crash.dump");
+    EXPECT_GT(QFileInfo(dump).size(), 0);
+    // The next start is not blocked by the crashed one and warns of it.
+    auto next = Start();
+    ASSERT_TRUE(WaitForLog(*next, "Creating TFormMain"));
+    StopGracefully(*next);
 }
