@@ -195,8 +195,8 @@ TEST(Barometer, StaleDataNeverRaisesTheLevel) {
     EXPECT_NEAR(b.StormWarning().AgeSec, 91, 1e-3);
     EXPECT_EQ(changes, QStringList({"none", "none/stale"}));
     // A stale evaluation that computes a higher level keeps the current one. Rising from
-    // 985 hPa is no warning (after the hold); once pruning has taken the 3-hour reference, the low pressure
-    // alone would give a watch, but the data is stale by then.
+    // 985 hPa is no warning (after the hold); once pruning has taken the 3-hour reference,
+    // the low pressure alone would give a watch, but the data is stale by then.
     TBarometer s;
     s.AddSample(At(0), 985);
     s.AddSample(At(3), 989);
