@@ -228,6 +228,9 @@ TAISTargets::~TAISTargets() {
 
 TAISTarget* TAISTargets::NewTarget(const TTarget& aRecord) {
     auto target = std::make_unique<TAISTarget>(0, 0);
+    // The merge skips an MMSI of 0, which would leave the new target at -1 where no later
+    // report of that sender finds it: each one would make yet another target.
+    target->SetMMSI(aRecord.mmsi);
     target->CopyFrom(aRecord);
     TAISTarget* raw = target.get();
     AddTarget(std::move(target));

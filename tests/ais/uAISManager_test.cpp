@@ -137,6 +137,11 @@ TEST(AISManager, StaticReportsKeepTheStatusAndNamesComeFromTheCache) {
     EXPECT_EQ(again->Callsign(), "PD1234");
     EXPECT_EQ(again->DisplayName(), "RIJNVAART 7");
     EXPECT_EQ(registry.Add(Position(211000001, 52.4, 4.4))->DisplayName(), "211000001");
+    // A sender with MMSI 0 (a badly set up transponder) stays one target.
+    registry.Add(Position(0, 52.4, 4.4));
+    registry.Add(Position(0, 52.41, 4.4));
+    EXPECT_EQ(registry.Targets().Count(), 3);
+    EXPECT_DOUBLE_EQ(registry.Targets().ByMMSI(0)->Latitude(), 52.41);
 }
 
 TEST(AISManager, TargetsWithoutAPositionAreNeitherPlacedNorMeasured) {
