@@ -1,6 +1,7 @@
 // Loading a long voyage: a track file of 1,000,000 recorded fixes (about six days at one fix
 // every half second), with its body, as the track pages and the playback do. Reports the
 // time per load, the peak resident memory of the process and how far the load raised it.
+// Also the hour-glitch repair over such a voyage, which must stay linear in its length.
 
 #include "TestSupport.h"
 #include "uTrack.h"
@@ -14,6 +15,7 @@
 #include <malloc.h>
 
 #include <fstream>
+#include <memory>
 #include <string>
 
 namespace {
@@ -90,6 +92,35 @@ void BM_LoadTrackHeader(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LoadTrackHeader)->Unit(benchmark::kMicrosecond);
+
+// The hour-glitch repair of a whole voyage: 1,000,000 fixes where in every other hour all
+// fixes but the first and the last were stored two hours off (the worst case: long runs of
+// glitched points, each one repaired).
+void BM_RepairHourGlitches(benchmark::State& state) {
+    constexpr int cPoints = 1000000;
+    constexpr int cPerHour = 7200; // a fix every half second
+    std::int64_t repaired = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto points = std::make_unique<TTrackpoints>();
+        for (int i = 0; i < cPoints; ++i) {
+            const int hour = i / cPerHour;
+            const int k = i % cPerHour;
+            const int stored = hour % 2 == 1 && k != 0 && k != cPerHour - 1 ? hour + 2 : hour;
+            auto* p = new TTrackpoint(52, 4.5);
+            p->SetDateTimeUTC(45000 + hour / 24 + (stored % 24 + k / 7200.0) / 24.0);
+            points->AddPoint(p);
+        }
+        state.ResumeTiming();
+        repaired += points->CleanData();
+        state.PauseTiming();
+        points.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * cPoints);
+    state.counters["repaired"] = static_cast<double>(repaired / state.iterations());
+}
+BENCHMARK(BM_RepairHourGlitches)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

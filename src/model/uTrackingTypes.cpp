@@ -1,8 +1,11 @@
 #include "uTrackingTypes.h"
 
 #include "TPUMar1.h"
+#include "uFMX.ClipboardUtils.h"
+#include "uFormatSettings.h"
 
 #include <QBuffer>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +15,23 @@ namespace {
 
 bool Differs(double a, double b) {
     return std::isnan(a) || std::isnan(b) || a != b;
+}
+
+constexpr qint64 cMSPerHour = 3600000;
+
+// Milliseconds of the day of a date-time, rounded to the millisecond.
+qint64 MSOfDay(TDateTime aValue) {
+    const double day = std::floor(aValue);
+    return std::llround((aValue - day) * MSPerDay);
+}
+
+int HourOf(TDateTime aValue) {
+    return static_cast<int>((MSOfDay(aValue) / cMSPerHour) % 24);
+}
+
+// Milliseconds from a to b, 64-bit: a track may run for months.
+qint64 MSBetween(TDateTime a, TDateTime b) {
+    return std::llround((b - a) * MSPerDay);
 }
 
 qint64 BytesLeft(const TStream& aStream) {
@@ -26,6 +46,15 @@ qint64 BytesLeft(const TStream& aStream) {
 
 TTrackpoint::TTrackpoint(double aLat, double aLng, double aSpeed, double aCourse, double aHeading)
     : TGeoPoint(aLat, aLng), fDateTimeUTC(NowLocal()), fSpeed(aSpeed), fCourse(aCourse), fHeading(aHeading) {}
+
+void TTrackpoint::Assign(const TObject* aSrc) {
+    TGeoPoint::Assign(aSrc);
+    if (const auto* src = dynamic_cast<const TTrackpoint*>(aSrc)) {
+        fDateTimeUTC = src->fDateTimeUTC;
+        fSpeed = src->fSpeed;
+        fCourse = src->fCourse;
+    }
+}
 
 void TTrackpoint::ToStream(TStream* aStream) const {
     if (!aStream)
@@ -58,6 +87,27 @@ void TTrackpoint::SetDateTimeUTC(TDateTime aValue) {
     SetHasChanged();
 }
 
+void TTrackpoint::SetSpeed(double aValue) {
+    if (!Differs(fSpeed, aValue))
+        return;
+    fSpeed = aValue;
+    SetHasChanged();
+}
+
+void TTrackpoint::SetCourse(double aValue) {
+    if (!Differs(fCourse, aValue))
+        return;
+    fCourse = aValue;
+    SetHasChanged();
+}
+
+void TTrackpoint::SetHeading(double aValue) {
+    if (!Differs(fHeading, aValue))
+        return;
+    fHeading = aValue;
+    SetHasChanged();
+}
+
 void TTrackpoint::SetXTE(double aValue) {
     if (!Differs(fXTE, aValue))
         return;
@@ -70,6 +120,62 @@ void TTrackpoint::SetATD(double aValue) {
         return;
     fATD = aValue;
     SetHasChanged();
+}
+
+TTrackpoint* TTrackpoint::Next() const {
+    if (!fParentList)
+        return nullptr;
+    const int i = fParentList->IndexOf(this);
+    if (i < 0)
+        throw std::out_of_range("List index out of bounds (-1)");
+    if (fParentList->Last() == this)
+        return nullptr;
+    return fParentList->Items(i + 1);
+}
+
+TTrackpoint* TTrackpoint::Previous() const {
+    if (!fParentList)
+        return nullptr;
+    const int i = fParentList->IndexOf(this);
+    if (i < 0)
+        throw std::out_of_range("List index out of bounds (-1)");
+    if (fParentList->First() == this)
+        return nullptr;
+    return fParentList->Items(i - 1);
+}
+
+int TTrackpoint::Hour() const {
+    return HourOf(fDateTimeUTC);
+}
+
+void TTrackpoint::SetHour(int aHour) {
+    const double day = std::floor(fDateTimeUTC);
+    const qint64 withinHour = MSOfDay(fDateTimeUTC) % cMSPerHour;
+    SetDateTimeUTC(day + static_cast<double>(aHour * cMSPerHour + withinHour) / MSPerDay);
+}
+
+bool IsExpectedHourChange(int PrevHour, int CurrHour) {
+    return CurrHour == (PrevHour + 1) % 24;
+}
+
+int TTrackpoint::CleanData() {
+    const TTrackpoint* prev = Previous();
+    if (!prev)
+        return 0;
+    const int prevHour = prev->Hour();
+    const int currHour = Hour();
+    if (currHour == prevHour || IsExpectedHourChange(prevHour, currHour))
+        return 0;
+    for (const TTrackpoint* p = Next(); p; p = p->Next()) {
+        const int h = p->Hour();
+        if (h == currHour)
+            continue;
+        if (h != prevHour)
+            return 0;
+        SetHour(prevHour);
+        return 1;
+    }
+    return 0;
 }
 
 // ---- TTrackpoints ----------------------------------------------------------------------
@@ -134,6 +240,96 @@ double TTrackpoints::CalcDistanceTraveled() {
                                 fItems[i]->Longitude());
     fDistanceTraveled = sum;
     return sum;
+}
+
+double TTrackpoints::GetDuration() {
+    if (fItems.size() < 2)
+        return 0;
+    const TDateTime first = First()->DateTimeUTC();
+    const TDateTime last = Last()->DateTimeUTC();
+    return static_cast<double>(MSBetween(first, last) / 1000) / 60.0;
+}
+
+TTrackpoint* TTrackpoints::SetCursorTo(int aIndex) {
+    fCursor = aIndex >= 0 && aIndex < Count() ? fItems[static_cast<std::size_t>(aIndex)] : nullptr;
+    return fCursor;
+}
+
+int TTrackpoints::IndexOf(const TTrackpoint* aPoint) const {
+    const auto it = std::find(fItems.begin(), fItems.end(), aPoint);
+    return it == fItems.end() ? -1 : static_cast<int>(it - fItems.begin());
+}
+
+int TTrackpoints::CleanData() {
+    // The same rule as TTrackpoint::CleanData, point by point in order, without walking the
+    // list again for every point: the deciding point of point i is the first later point
+    // whose hour differs from i's own, and the points after i are still unrepaired when i
+    // is looked at, so those indexes can be found once, from the end.
+    const std::size_t n = fItems.size();
+    if (n < 2)
+        return 0;
+    std::vector<int> hours(n);
+    for (std::size_t i = 0; i < n; ++i)
+        hours[i] = fItems[i]->Hour();
+    std::vector<std::size_t> decider(n, n); // n: the list ends first
+    for (std::size_t i = n - 1; i-- > 0;)
+        decider[i] = hours[i + 1] != hours[i] ? i + 1 : decider[i + 1];
+    int repaired = 0;
+    int prevHour = hours[0];
+    for (std::size_t i = 1; i < n; ++i) {
+        const int currHour = hours[i];
+        int finalHour = currHour;
+        if (currHour != prevHour && !IsExpectedHourChange(prevHour, currHour) && decider[i] < n &&
+            hours[decider[i]] == prevHour) {
+            fItems[i]->SetHour(prevHour);
+            finalHour = prevHour;
+            ++repaired;
+        }
+        prevHour = finalHour;
+    }
+    return repaired;
+}
+
+QString TTrackpoints::ClipboardText() const {
+    const std::size_t n = fItems.size();
+    if (n < 2)
+        return {};
+    const qint64 total = std::llabs(MSBetween(fItems.front()->DateTimeUTC(), fItems.back()->DateTimeUTC()));
+    const qint64 average = total / static_cast<qint64>(n - 1);
+    const qint64 low = average - average / 2;
+    const qint64 high = average + average / 2;
+    const TFormatSettings& fs = DefaultFormatSettings();
+    const QChar sep = fs.DecimalSeparator.isNull() ? QChar(u'.') : fs.DecimalSeparator;
+    const auto num = [&](double v) {
+        QString t = QString::number(v, 'f', 2);
+        if (sep != u'.')
+            t.replace(u'.', sep);
+        return t;
+    };
+    QString text =
+        QStringLiteral("DateTime, Speed, Course, Heading, XTE, ATD, Duration (ms), OutOfThreshold\r\n");
+    for (std::size_t i = 0; i < n; ++i) {
+        const TTrackpoint* p = fItems[i];
+        const qint64 duration = i + 1 < n ? MSBetween(p->DateTimeUTC(), fItems[i + 1]->DateTimeUTC()) : 0;
+        const bool out = duration < low || duration > high;
+        text += QStringList{FormatDateTime(QStringLiteral("yyyymmdd hh:nn:ss:zzz"), p->DateTimeUTC(), fs),
+                            num(p->Speed()),
+                            num(p->Course()),
+                            num(p->Heading()),
+                            num(p->XTE()),
+                            num(p->ATD()),
+                            QString::number(duration),
+                            out ? QStringLiteral("YES") : QString()}
+                    .join(QStringLiteral(", ")) +
+                QStringLiteral("\r\n");
+    }
+    return text;
+}
+
+void TTrackpoints::CopyToClipboard() const {
+    if (fItems.size() < 2)
+        return;
+    ::CopyToClipboard(ClipboardText());
 }
 
 void TTrackpoints::ToStream(TStream* aStream) {

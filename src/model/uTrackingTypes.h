@@ -20,6 +20,9 @@ public:
     // A point with a new GUID and altitude 0, stamped with the local clock; XTE and ATD 0.
     TTrackpoint(double aLat = 0, double aLng = 0, double aSpeed = 0, double aCourse = 0, double aHeading = 0);
 
+    // The position, and for a track point also time, speed and course (heading, XTE, ATD
+    // and the parent list stay).
+    void Assign(const TObject* aSrc) override;
     // The position record, then date-time UTC, speed, course, heading, XTE and ATD.
     void ToStream(TStream* aStream) const override;
     void LoadFromStream(TStream* aStream) override;
@@ -37,8 +40,23 @@ public:
     double ATD() const { return fATD; }
     // Assign a differing value (a NaN on either side differs) and mark the point changed.
     void SetDateTimeUTC(TDateTime aValue);
+    void SetSpeed(double aValue);
+    void SetCourse(double aValue);
+    void SetHeading(double aValue);
     void SetXTE(double aValue);
     void SetATD(double aValue);
+
+    // The following / preceding point of the parent list, null at its end or without a
+    // list. They leave the list's cursor on its last / first point, as playback expects.
+    TTrackpoint* Next() const;
+    TTrackpoint* Previous() const;
+    // The hour-glitch repair of this point against its neighbours: 1 when its hour of day
+    // was set back to that of the point before it, else 0.
+    int CleanData();
+    // The hour of day of the point's time (the time rounded to the millisecond).
+    int Hour() const;
+    // The point's time with another hour of day; date, minutes, seconds and ms stay.
+    void SetHour(int aHour);
 
 private:
     TTrackpoints* fParentList = nullptr; // not owned
@@ -78,6 +96,24 @@ public:
     void ClearPoints();
     // Sum of the rhumb-line distances between consecutive points; stored and returned.
     double CalcDistanceTraveled();
+    // Minutes (whole seconds / 60) from the first to the last point; 0 for fewer than two.
+    // Leaves the cursor on the last point.
+    double GetDuration();
+    double Duration() { return GetDuration(); }
+    bool HasPoints() const { return !fItems.empty(); }
+    void SetCursor(TTrackpoint* aPoint) { fCursor = aPoint; }
+    // Cursor = point aIndex (returned), or null when out of range.
+    TTrackpoint* SetCursorTo(int aIndex);
+    // Index of the point in the list, -1 when it is not there.
+    int IndexOf(const TTrackpoint* aPoint) const;
+    // Repairs hour glitches of all points in order; the number of points repaired. Linear in
+    // the number of points: whole tracks of a year are repaired in one pass.
+    int CleanData();
+    // The points as comma-separated lines with the gap to the next point and whether it is
+    // far off the average gap; empty for fewer than two points.
+    QString ClipboardText() const;
+    // Puts ClipboardText on the clipboard; nothing for fewer than two points.
+    void CopyToClipboard() const;
     double DistanceTraveled() const { return fDistanceTraveled; }
     void SetDistanceTraveled(double aValue) { fDistanceTraveled = aValue; }
 
@@ -109,6 +145,9 @@ private:
     bool fHasChanged = false;
     bool fRecordingEnabled = false;
 };
+
+// Whether CurrHour is the hour after PrevHour (23 then 0 included).
+bool IsExpectedHourChange(int PrevHour, int CurrHour);
 
 // Raised for the point a playback has just reached.
 using TTrackpointChangeEvent = std::function<void(TObject* Sender, TTrackpoint* aTrackpoint)>;
