@@ -26,6 +26,21 @@ QString SizeText(const QString& aFile) {
     return Format(QStringLiteral("%.0f MB"), {double(info.size()) / 1048576.0});
 }
 
+// The stream helpers read a value cut off by the end of the stream as zeros; a catalogue file
+// that ends inside a record is damaged, so every value is first checked to be there whole.
+void Need(TStream& aStream, qint64 aBytes) {
+    if (!aStream.isSequential() && aStream.size() - aStream.pos() < aBytes)
+        throw EReadError();
+}
+std::int32_t NeedInteger(TStream& aStream) {
+    Need(aStream, 4);
+    return ReadInteger(aStream);
+}
+QString NeedString(TStream& aStream) {
+    Need(aStream, 4);
+    return ReadString(aStream);
+}
+
 // Runs aChange under the catalogue lock when the node belongs to one.
 template <class F> void UnderCatalogLock(TLocalAreaCatalog* aCatalog, F&& aChange) {
     if (aCatalog != nullptr) {
@@ -287,12 +302,14 @@ TLocalAreaCatalogItem* TLocalAreaCatalogItem::ItemByXYZ(std::int64_t X, std::int
 void TLocalAreaCatalogItem::LoadFromStream(TStream& aStream, int aDepth) {
     if (aDepth > cMaxDepth)
         throw EReadError(QStringLiteral("area catalogue nests deeper than %1 levels").arg(cMaxDepth));
-    fID = ReadInteger(aStream);
-    fTitle = ReadString(aStream);
-    fDescription = ReadString(aStream);
-    fFilename = ReadString(aStream);
-    fVersion = ReadInteger(aStream);
+    fID = NeedInteger(aStream);
+    fTitle = NeedString(aStream);
+    fDescription = NeedString(aStream);
+    fFilename = NeedString(aStream);
+    fVersion = NeedInteger(aStream);
+    Need(aStream, 8);
     fDownloadDateTime = ReadDateTime(aStream);
+    Need(aStream, 4);
     const std::int32_t points = ReadCount(aStream, 8);
     QPolygonF polygon;
     polygon.reserve(points);
@@ -303,11 +320,13 @@ void TLocalAreaCatalogItem::LoadFromStream(TStream& aStream, int aDepth) {
     }
     SetPolygon(polygon);
     fAreaStates = 0;
+    Need(aStream, 2);
     SetState(TAreaState::asUpdateAvailable, ReadBoolean(aStream));
     SetState(TAreaState::asDiscontinued, ReadBoolean(aStream));
-    fURi = ReadString(aStream);
-    fRemoteVersion = ReadInteger(aStream);
-    fRemoteSize = ReadInteger(aStream);
+    fURi = NeedString(aStream);
+    fRemoteVersion = NeedInteger(aStream);
+    fRemoteSize = NeedInteger(aStream);
+    Need(aStream, 4);
     const std::int32_t children = ReadCount(aStream, cMinNodeBytes);
     for (std::int32_t i = 0; i < children; ++i)
         AddChild(QString())->LoadFromStream(aStream, aDepth + 1);
