@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutexLocker>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -45,14 +44,14 @@ std::unique_ptr<TLocalAreaCatalogItem> TLocalAreaCatalog::NewRoot() {
 }
 
 void TLocalAreaCatalog::ReplaceRoot(std::unique_ptr<TLocalAreaCatalogItem> aRoot) {
-    QMutexLocker guard(&fLock);
+    std::lock_guard guard(fLock);
     if (fClearsTileReaderCache)
         TAreaTileDbReaderCache::Clear();
     fRoot = std::move(aRoot);
 }
 
 void TLocalAreaCatalog::SetFilenameAndFolder(const QString& aFilename) {
-    QMutexLocker guard(&fLock);
+    std::lock_guard guard(fLock);
     fFilename = aFilename;
     if (aFilename.isEmpty()) {
         fDownloadFolder.clear();
@@ -64,12 +63,12 @@ void TLocalAreaCatalog::SetFilenameAndFolder(const QString& aFilename) {
 }
 
 QString TLocalAreaCatalog::Filename() const {
-    QMutexLocker guard(&fLock);
+    std::lock_guard guard(fLock);
     return fFilename;
 }
 
 QString TLocalAreaCatalog::DownloadFolder() const {
-    QMutexLocker guard(&fLock);
+    std::lock_guard guard(fLock);
     return fDownloadFolder;
 }
 
@@ -92,14 +91,14 @@ bool TLocalAreaCatalog::LoadFromStream(TStream& aStream) {
         Clear();
         return false;
     }
-    QMutexLocker guard(&fLock);
+    std::lock_guard guard(fLock);
     ReplaceRoot(std::move(root));
     DeriveFileStates(*fRoot);
     return true;
 }
 
 void TLocalAreaCatalog::SaveToStream(TStream& aStream) {
-    QMutexLocker guard(&fLock);
+    std::lock_guard guard(fLock);
     fRoot->SaveToStream(aStream);
 }
 
@@ -110,7 +109,7 @@ void TLocalAreaCatalog::LoadFromFile(const QString& aFilename) {
                    {aFilename}));
         return;
     }
-    QMutexLocker guard(&fLock);
+    std::lock_guard guard(fLock);
     SetFilenameAndFolder(aFilename);
     if (!QFileInfo::exists(aFilename)) {
         Log(Format(QStringLiteral("TLocalAreaCatalog.LoadFromFile - File does not exist: %s"), {aFilename}));
@@ -133,7 +132,7 @@ void TLocalAreaCatalog::SaveToFile() {
 }
 
 void TLocalAreaCatalog::SaveToFile(const QString& aFilename) {
-    QMutexLocker guard(&fLock);
+    std::lock_guard guard(fLock);
     SetFilenameAndFolder(aFilename);
     if (aFilename.isEmpty()) {
         Log(QStringLiteral("TLocalAreaCatalog.SaveToFile - no filename specified"));
@@ -161,7 +160,7 @@ void TLocalAreaCatalog::Assign(TLocalAreaCatalog* Source) {
     }
     if (OnBeforeReplace)
         OnBeforeReplace(this);
-    QMutexLocker guard(&fLock);
+    std::lock_guard guard(fLock);
     SetFilenameAndFolder(Source->Filename());
     // Through the file format: states are derived again from the disk, progress and tags
     // are not copied.
@@ -173,7 +172,7 @@ void TLocalAreaCatalog::Assign(TLocalAreaCatalog* Source) {
 }
 
 TLocalAreaCatalogItem* TLocalAreaCatalog::AddCountry(const QString& aTitle) {
-    QMutexLocker guard(&fLock);
+    std::lock_guard guard(fLock);
     return fRoot->AddChild(aTitle);
 }
 
@@ -189,12 +188,12 @@ TLocalAreaCatalogItem* TLocalAreaCatalog::ItemByID(std::int32_t aID) const {
 }
 
 TLocalAreaCatalogItemList TLocalAreaCatalog::AllAreas() {
-    QMutexLocker guard(&fLock);
+    std::lock_guard guard(fLock);
     return fRoot->AllAreas();
 }
 
 TLocalAreaCatalogItemList TLocalAreaCatalog::LocalAreas() {
-    QMutexLocker guard(&fLock);
+    std::lock_guard guard(fLock);
     auto areas = fRoot->LocalAvailableAreas();
     std::sort(areas.begin(), areas.end(), [](const TLocalAreaCatalogItem* a, const TLocalAreaCatalogItem* b) {
         const QString ta = a->Parent() ? a->Parent()->Title() : QString();
@@ -205,7 +204,7 @@ TLocalAreaCatalogItemList TLocalAreaCatalog::LocalAreas() {
 }
 
 QStringList TLocalAreaCatalog::AsList() {
-    QMutexLocker guard(&fLock);
+    std::lock_guard guard(fLock);
     QStringList lines;
     for (const auto* area : fRoot->AllAreas())
         lines << Format(QStringLiteral("%s [%d] - %s"), {area->Title(), area->ID(), area->StatusText()});

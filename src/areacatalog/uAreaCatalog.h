@@ -16,13 +16,13 @@
 #include "uLocalAreaCatalogItem.h"
 #include "uMapSettings.h"
 
-#include <QRecursiveMutex>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 // The highest zoom level of the area databases.
 constexpr int AREACATALOG_MAXZOOM = 15;
@@ -81,7 +81,8 @@ private:
     std::unique_ptr<TLocalAreaCatalogItem> NewRoot();
     void ReplaceRoot(std::unique_ptr<TLocalAreaCatalogItem> aRoot);
 
-    mutable QRecursiveMutex fLock;
+    // A standard lock rather than Qt's, so that thread checkers see it.
+    mutable std::recursive_mutex fLock;
     std::unique_ptr<TLocalAreaCatalogItem> fRoot;
     QString fFilename;
     QString fDownloadFolder;

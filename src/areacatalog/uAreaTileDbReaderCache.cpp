@@ -29,7 +29,8 @@ TTileDbReaderCache::~TTileDbReaderCache() = default;
 
 bool TTileDbReaderCache::TryLoadTile(const QString& aDatabaseFilename, std::int64_t aTileIndex,
                                      QByteArray& aTile) {
-    aTile.clear();
+    // Emptied, not freed: a caller reading tile after tile keeps one buffer.
+    aTile.resize(0);
     std::shared_ptr<TTileDbReader> reader;
     bool bad = false;
     if (!BeginRead(aDatabaseFilename, reader, bad))
@@ -44,7 +45,7 @@ bool TTileDbReaderCache::TryLoadTile(const QString& aDatabaseFilename, std::int6
     } catch (const std::exception& e) {
         MarkBadDatabase(aDatabaseFilename,
                         Format(QStringLiteral("%s: %s"), {ExceptionClassName(e), ExceptionMessage(e)}));
-        aTile.clear();
+        aTile.resize(0);
         result = false;
     } catch (...) {
         // Not a failure of the database: counted out, then on to whoever can handle it.

@@ -47,7 +47,7 @@ void TTileDbReader::Fail(const char* aWhat, int aCode) {
 }
 
 bool TTileDbReader::TryLoadTile(std::int64_t aTileIndex, QByteArray& aTile) {
-    aTile.clear();
+    aTile.resize(0);
     sqlite3_reset(fQuery);
     sqlite3_bind_int64(fQuery, 1, static_cast<sqlite3_int64>(aTileIndex));
     const int rc = sqlite3_step(fQuery);

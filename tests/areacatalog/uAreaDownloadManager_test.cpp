@@ -202,6 +202,7 @@ TEST_F(AreaDownloadTest, AConnectionCutHalfwayIsResumedWithARangeRequest) {
     EXPECT_TRUE(BytesEqual(NewDb, ReadFile(area->FullFilename())));
     EXPECT_EQ(ReadGeneration(area), 2);
     EXPECT_FALSE(area->IsPartialDownloaded());
+    Server.Stop(); // its handlers use this test's locals
 }
 
 TEST_F(AreaDownloadTest, AServerThatIgnoresRangeStartsTheDownloadOver) {
@@ -259,6 +260,7 @@ TEST_F(AreaDownloadTest, AFailedDownloadRaisesTheErrorAndKeepsTheOldDatabase) {
         // A bad file is not kept as if it were a complete download.
         EXPECT_FALSE(QFile::exists(area->FullFilename() + AREA_DOWNLOAD_TEMP_EXT));
     }
+    Server.Stop(); // its handlers use this test's locals
 }
 
 TEST_F(AreaDownloadTest, AFileThatCannotBeInstalledIsKeptAndInstalledByTheNextAttempt) {
@@ -336,6 +338,7 @@ TEST_F(AreaDownloadTest, CancellingKeepsThePartFileForTheNextDownload) {
     const QString text = log.Text();
     EXPECT_EQ(text.count(QStringLiteral("download cancelled by user")), 1) << text.toStdString();
     EXPECT_EQ(text.count(QStringLiteral("Download cancel requested: ")), 1);
+    Server.Stop(); // its handlers use this test's locals
 }
 
 TEST_F(AreaDownloadTest, TwoAreasDownloadAtTheSameTime) {
@@ -352,11 +355,15 @@ TEST_F(AreaDownloadTest, TwoAreasDownloadAtTheSameTime) {
         }
         ServeWhole(res, NewDb);
     };
+    // One server per area, so that neither waits for the other inside the server.
+    THttpTestServer other;
     Server.Get("/area6.sqlite", handler);
-    Server.Get("/area7.sqlite", handler);
+    other.Get("/area7.sqlite", handler);
     Server.Start();
+    other.Start();
     auto* first = AddArea(6, QStringLiteral("/area6.sqlite"), false);
-    auto* second = AddArea(7, QStringLiteral("/area7.sqlite"), true);
+    auto* second = AddArea(7, QString(), true);
+    second->SetURi(other.Url(QStringLiteral("/area7.sqlite")));
 
     Events.Start(first);
     Events.Start(second);
@@ -365,10 +372,15 @@ TEST_F(AreaDownloadTest, TwoAreasDownloadAtTheSameTime) {
     ASSERT_TRUE(Events.WaitEnded(2));
     EXPECT_TRUE(Events.Errors.empty()) << Events.Errors.front().second.toStdString();
     EXPECT_EQ(Events.Ready.size(), 2u);
-    EXPECT_EQ(asked, 2);
+    {
+        std::lock_guard guard(lock);
+        EXPECT_EQ(asked, 2);
+    }
     EXPECT_EQ(ReadGeneration(first), 2);
     EXPECT_EQ(ReadGeneration(second), 2);
     EXPECT_TRUE(TLocalAreaCatalog::CanReplaceCatalog());
+    other.Stop();
+    Server.Stop(); // its handlers use this test's locals
 }
 
 TEST_F(AreaDownloadTest, RefusesWhatCannotBeDownloadedSafely) {
