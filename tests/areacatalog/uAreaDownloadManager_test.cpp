@@ -162,7 +162,6 @@ TEST_F(AreaDownloadTest, ACompleteDownloadReplacesTheOldDatabaseWhileTheAreaIsRe
 TEST_F(AreaDownloadTest, AConnectionCutHalfwayIsResumedWithARangeRequest) {
     const std::size_t half = std::size_t(NewDb.size() / 2);
     const std::string wholeRange = "bytes=" + std::to_string(half) + "-" + std::to_string(NewDb.size() - 1);
-    std::atomic<int> gets{0};
     Server.Get("/area2.sqlite", [&](const httplib::Request& req, httplib::Response& res) {
         res.set_header("Accept-Ranges", "bytes");
         const bool ranged = req.has_header("Range");
@@ -170,7 +169,8 @@ TEST_F(AreaDownloadTest, AConnectionCutHalfwayIsResumedWithARangeRequest) {
             res.status = 416; // resumed anywhere but where the cut was
             return;
         }
-        const bool cut = req.method == "GET" && gets++ == 0;
+        // Every transfer from the start is cut, a repeat by the network layer included.
+        const bool cut = req.method == "GET" && !ranged;
         res.set_content_provider(size_t(NewDb.size()), "application/octet-stream",
                                  [this, cut, half](size_t aOffset, size_t aLength, httplib::DataSink& aSink) {
                                      if (cut) {
@@ -198,7 +198,14 @@ TEST_F(AreaDownloadTest, AConnectionCutHalfwayIsResumedWithARangeRequest) {
     ASSERT_TRUE(Events.WaitEnded(2));
     EXPECT_EQ(Events.Errors.size(), 1u);
     ASSERT_EQ(Events.Ready.size(), 1u);
-    EXPECT_EQ(RangesAsked("/area2.sqlite"), (std::vector<std::string>{"", wholeRange}));
+    // The network layer may repeat the cut request on its own; every resumed request asks
+    // from exactly where the cut was, and the last one is that resume.
+    const auto ranges = RangesAsked("/area2.sqlite");
+    ASSERT_GE(ranges.size(), 2u);
+    EXPECT_EQ(ranges.front(), "");
+    EXPECT_EQ(ranges.back(), wholeRange);
+    for (const auto& range : ranges)
+        EXPECT_TRUE(range.empty() || range == wholeRange) << range;
     EXPECT_TRUE(BytesEqual(NewDb, ReadFile(area->FullFilename())));
     EXPECT_EQ(ReadGeneration(area), 2);
     EXPECT_FALSE(area->IsPartialDownloaded());
@@ -430,4 +437,37 @@ TEST_F(AreaDownloadTest, RefusesWhatCannotBeDownloadedSafely) {
     EXPECT_FALSE(QFile::exists(Dir.File(QStringLiteral("../outside.sqlite"))));
     EXPECT_FALSE(QFile::exists(Dir.File(QStringLiteral("../outside.sqlite.dowlooad.parts"))));
     EXPECT_TRUE(RangesAsked("/area.sqlite").empty());
+}
+
+TEST_F(AreaDownloadTest, ShutdownStopsRunningDownloadsAndCallsNoHandlerAfterwards) {
+    std::atomic<bool> stop{false};
+    Server.Get("/area40.sqlite", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_header("Accept-Ranges", "bytes");
+        res.set_content_provider(size_t(NewDb.size()), "application/octet-stream",
+                                 [&](size_t aOffset, size_t aLength, httplib::DataSink& aSink) {
+                                     if (!stop)
+                                         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                                     return !stop && aSink.write(NewDb.constData() + aOffset,
+                                                                 std::min<size_t>(aLength, 8192));
+                                 });
+    });
+    Server.Start();
+    auto* area = AddArea(40, QStringLiteral("/area40.sqlite"), true);
+    Events.Start(area);
+    ASSERT_TRUE(WaitFor([&] { return !Events.Progress.empty(); }, std::chrono::seconds(30)));
+
+    TAreaDownloadManager::Instance().Shutdown();
+    EXPECT_FALSE(TAreaDownloadManager::IsDownloading());
+    const auto progressSeen = Events.Progress.size();
+    // What the thread had queued still runs, in order, before a call queued now, but finds
+    // no handler.
+    bool drained = false;
+    QueueToMain([&] { drained = true; });
+    ASSERT_TRUE(WaitFor([&] { return drained; }));
+    EXPECT_EQ(Events.Progress.size(), progressSeen);
+    EXPECT_TRUE(Events.Ended.empty());
+    EXPECT_TRUE(Events.Ready.empty());
+    EXPECT_EQ(ReadGeneration(area), 1);
+    stop = true;
+    Server.Stop(); // its handlers use this test's locals
 }
