@@ -287,3 +287,15 @@ TEST(LocalAreaCatalog, TranslatesCountryKeys) {
               QStringLiteral("Groot Brittannie"));
     EXPECT_EQ(TLocalAreaCatalogItem::Translate(QStringLiteral("italy")), QStringLiteral("italy"));
 }
+
+TEST(LocalAreaCatalog, TheMapSettingsFactoryMakesThisCatalogue) {
+    const auto previous = TCustomLocalAreaCatalog::Factory;
+    TLocalAreaCatalog::InstallFactory();
+    ASSERT_TRUE(TCustomLocalAreaCatalog::Factory);
+    const auto made = TCustomLocalAreaCatalog::Factory(QStringLiteral("/areas/LocalAreaCatalog.area"));
+    auto* catalog = dynamic_cast<TLocalAreaCatalog*>(made.get());
+    ASSERT_NE(catalog, nullptr);
+    EXPECT_EQ(catalog->Filename(), QStringLiteral("/areas/LocalAreaCatalog.area"));
+    EXPECT_EQ(catalog->DownloadFolder(), QStringLiteral("/areas/"));
+    TCustomLocalAreaCatalog::Factory = previous;
+}
