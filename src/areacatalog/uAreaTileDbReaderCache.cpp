@@ -16,6 +16,7 @@
 
 namespace {
 std::atomic<TTileDbReaderCache*> gTileDbReaderCache{nullptr};
+std::atomic<std::uint64_t> gNextPoolSerial{1};
 
 // A number for the thread in the log lines.
 qulonglong ThreadNumber() {
@@ -23,23 +24,71 @@ qulonglong ThreadNumber() {
 }
 } // namespace
 
-TTileDbReaderCache::TTileDbReaderCache(int aWaitTimeoutMs) : fWaitTimeoutMs(aWaitTimeoutMs) {}
+TTileDbReaderCache::TTileDbReaderCache(int aWaitTimeoutMs)
+    : fWaitTimeoutMs(aWaitTimeoutMs), fSerial(gNextPoolSerial.fetch_add(1)) {}
 
 TTileDbReaderCache::~TTileDbReaderCache() = default;
+
+std::shared_ptr<TTileDbReaderCache::TDatabaseState>
+TTileDbReaderCache::StateOf(const QString& aDatabaseFilename) {
+    auto& state = fDatabases[aDatabaseFilename];
+    if (!state)
+        state = std::make_shared<TDatabaseState>();
+    return state;
+}
+
+TTileDbReaderCache::TDatabaseState*
+TTileDbReaderCache::StateForCurrentThread(const QString& aDatabaseFilename,
+                                          std::weak_ptr<TTileDbReader>*& aReader) {
+    // What this thread remembers of each file: its state and its reader. The reader is only
+    // remembered weakly, so that closing a database in the pool really closes the file.
+    struct TEntry {
+        std::shared_ptr<TDatabaseState> State;
+        std::weak_ptr<TTileDbReader> Reader;
+    };
+    struct TThreadCache {
+        std::uint64_t Serial = 0;
+        std::unordered_map<QString, TEntry> Entries;
+    };
+    static thread_local TThreadCache cache;
+    if (cache.Serial != fSerial) {
+        cache.Entries.clear();
+        cache.Serial = fSerial;
+    }
+    auto found = cache.Entries.find(aDatabaseFilename);
+    if (found == cache.Entries.end()) {
+        std::shared_ptr<TDatabaseState> state;
+        {
+            std::lock_guard guard(fLock);
+            state = StateOf(aDatabaseFilename);
+        }
+        found = cache.Entries.emplace(aDatabaseFilename, TEntry{std::move(state), {}}).first;
+    }
+    aReader = &found->second.Reader;
+    return found->second.State.get();
+}
 
 bool TTileDbReaderCache::TryLoadTile(const QString& aDatabaseFilename, std::int64_t aTileIndex,
                                      QByteArray& aTile) {
     // Emptied, not freed: a caller reading tile after tile keeps one buffer.
     aTile.resize(0);
-    std::shared_ptr<TTileDbReader> reader;
-    bool bad = false;
-    if (!BeginRead(aDatabaseFilename, reader, bad))
+    std::weak_ptr<TTileDbReader>* remembered = nullptr;
+    TDatabaseState* const state = StateForCurrentThread(aDatabaseFilename, remembered);
+    // Counted in first, then the flags: see TDatabaseState.
+    state->ActiveReads.fetch_add(1);
+    if (state->Disabled.load()) {
+        EndRead(*state);
         return false;
+    }
     bool result = false;
+    std::shared_ptr<TTileDbReader> reader;
     try {
-        if (!bad) {
-            if (!reader)
+        if (!state->Bad.load()) {
+            reader = remembered->lock();
+            if (!reader) {
                 reader = ReaderForCurrentThread(aDatabaseFilename);
+                *remembered = reader;
+            }
             result = reader->TryLoadTile(aTileIndex, aTile);
         }
     } catch (const std::exception& e) {
@@ -50,47 +99,21 @@ bool TTileDbReaderCache::TryLoadTile(const QString& aDatabaseFilename, std::int6
     } catch (...) {
         // Not a failure of the database: counted out, then on to whoever can handle it.
         reader.reset();
-        EndRead(aDatabaseFilename);
+        EndRead(*state);
         throw;
     }
     // A reader the pool dropped while this read ran is closed here, on its own thread.
     reader.reset();
-    EndRead(aDatabaseFilename);
+    EndRead(*state);
     return result;
 }
 
-bool TTileDbReaderCache::BeginRead(const QString& aDatabaseFilename, std::shared_ptr<TTileDbReader>& aReader,
-                                   bool& aBad) {
-    std::lock_guard guard(fLock);
-    if (fDisabledDatabases.contains(aDatabaseFilename))
-        return false;
-    ++fActiveReads[aDatabaseFilename];
-    aBad = fBadDatabases.contains(aDatabaseFilename);
-    if (!aBad) {
-        const auto thread = fReadersByThread.find(std::this_thread::get_id());
-        if (thread != fReadersByThread.end()) {
-            const auto found = thread->second.find(aDatabaseFilename);
-            if (found != thread->second.end())
-                aReader = found->second;
-        }
-    }
-    return true;
-}
-
-void TTileDbReaderCache::EndRead(const QString& aDatabaseFilename) {
-    bool drained = false;
-    {
-        std::lock_guard guard(fLock);
-        const auto found = fActiveReads.find(aDatabaseFilename);
-        if (found != fActiveReads.end() && found.value() > 1) {
-            --found.value();
-        } else {
-            fActiveReads.remove(aDatabaseFilename);
-            drained = true;
-        }
-    }
-    if (drained)
+void TTileDbReaderCache::EndRead(TDatabaseState& aState) {
+    if (aState.ActiveReads.fetch_sub(1) == 1 && fWaiters.load() > 0) {
+        // Through the lock, so that a waiter between its test and its wait is not missed.
+        { std::lock_guard guard(fLock); }
         fReadCompleted.notify_all();
+    }
 }
 
 std::shared_ptr<TTileDbReader> TTileDbReaderCache::ReaderForCurrentThread(const QString& aDatabaseFilename) {
@@ -149,13 +172,15 @@ void TTileDbReaderCache::MarkBadDatabase(const QString& aDatabaseFilename, const
         if (fBadDatabases.contains(aDatabaseFilename))
             return;
         fBadDatabases.insert(aDatabaseFilename, aReason);
+        StateOf(aDatabaseFilename)->Bad = true;
     }
     LogError(Format(QStringLiteral("AREA DB reader disabled for %s: %s"), {aDatabaseFilename, aReason}));
 }
 
 int TTileDbReaderCache::ActiveReadCount(const QString& aDatabaseFilename) const {
     std::lock_guard guard(fLock);
-    return fActiveReads.value(aDatabaseFilename, 0);
+    const auto state = fDatabases.value(aDatabaseFilename);
+    return state ? state->ActiveReads.load() : 0;
 }
 
 int TTileDbReaderCache::ReaderCount(const QString& aDatabaseFilename) const {
@@ -166,21 +191,34 @@ int TTileDbReaderCache::ReaderCount(const QString& aDatabaseFilename) const {
     return count;
 }
 
-bool TTileDbReaderCache::WaitForNoActiveReads(const QString& aDatabaseFilename, int aTimeoutMs) {
+bool TTileDbReaderCache::WaitForNoActiveReads(const std::shared_ptr<TDatabaseState>& aState, int aTimeoutMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(aTimeoutMs);
+    fWaiters.fetch_add(1);
     std::unique_lock lock(fLock);
-    return fReadCompleted.wait_until(lock, deadline,
-                                     [&] { return !fActiveReads.contains(aDatabaseFilename); });
+    const bool drained = fReadCompleted.wait_until(lock, deadline, [&] {
+        if (aState)
+            return aState->ActiveReads.load() == 0;
+        for (const auto& state : std::as_const(fDatabases))
+            if (state->ActiveReads.load() != 0)
+                return false;
+        return true;
+    });
+    lock.unlock();
+    fWaiters.fetch_sub(1);
+    return drained;
 }
 
 void TTileDbReaderCache::DisableAndCloseDatabase(const QString& aDatabaseFilename) {
     if (aDatabaseFilename.isEmpty())
         return;
+    std::shared_ptr<TDatabaseState> state;
     {
         std::lock_guard guard(fLock);
         fDisabledDatabases.insert(aDatabaseFilename, true);
+        state = StateOf(aDatabaseFilename);
+        state->Disabled = true;
     }
-    if (!WaitForNoActiveReads(aDatabaseFilename, fWaitTimeoutMs))
+    if (!WaitForNoActiveReads(state, fWaitTimeoutMs))
         LogWarning(
             Format(QStringLiteral("TTileDbReaderCache.DisableAndCloseDatabase: timeout waiting for active "
                                   "tile reads to finish (%s)"),
@@ -198,6 +236,7 @@ void TTileDbReaderCache::DisableAndCloseDatabase(const QString& aDatabaseFilenam
             }
         }
         fBadDatabases.remove(aDatabaseFilename);
+        state->Bad = false;
     }
     dropped.clear();
 }
@@ -208,21 +247,26 @@ void TTileDbReaderCache::EnableDatabase(const QString& aDatabaseFilename) {
     std::lock_guard guard(fLock);
     fDisabledDatabases.remove(aDatabaseFilename);
     fBadDatabases.remove(aDatabaseFilename);
+    const auto state = StateOf(aDatabaseFilename);
+    state->Disabled = false;
+    state->Bad = false;
 }
 
 void TTileDbReaderCache::Clear() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(fWaitTimeoutMs);
+    const bool drained = WaitForNoActiveReads(nullptr, fWaitTimeoutMs);
     std::unordered_map<std::thread::id, TReaders> dropped;
-    bool timedOut = false;
     {
-        std::unique_lock lock(fLock);
-        timedOut = !fReadCompleted.wait_until(lock, deadline, [&] { return fActiveReads.isEmpty(); });
-        if (!timedOut)
+        std::lock_guard guard(fLock);
+        // A read that started since only shares its reader with the pool, so dropping the
+        // pool's share is safe: that read closes it when it ends.
+        if (drained)
             dropped.swap(fReadersByThread);
         fBadDatabases.clear();
+        for (const auto& state : std::as_const(fDatabases))
+            state->Bad = false;
     }
     dropped.clear();
-    if (timedOut)
+    if (!drained)
         LogWarning(QStringLiteral(
             "TTileDbReaderCache.Clear: timeout waiting for active tile reads to finish, readers kept"));
 }

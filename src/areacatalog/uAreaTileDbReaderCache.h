@@ -15,14 +15,17 @@
 // - A reader is only ever destroyed when no read runs on it: the pool and the reading thread
 //   share it, and a reader dropped while its read still runs (a timed-out wait) is closed by
 //   that thread when the read ends.
-// - fLock is held for bookkeeping only, never during database work or a wait;
-//   fReaderCreateLock only while fLock is not held.
+// - A tile read takes no lock: each database has a small shared state (read count, disabled
+//   and bad flags) that readers change with atomic operations, and each thread remembers its
+//   reader of each file. fLock guards the lists and is held for bookkeeping only, never
+//   during database work or a wait; fReaderCreateLock only while fLock is not held.
 // File names are used verbatim: two spellings of one file are two entries.
 
 #include <QByteArray>
 #include <QHash>
 #include <QString>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -57,22 +60,37 @@ public:
     int ReaderCount(const QString& aDatabaseFilename) const;
 
 private:
+    // What readers of one file share. A reader counts itself in before it looks at the flags,
+    // and the closer sets the flag before it looks at the count, so one of them always sees
+    // the other (both sequentially consistent).
+    struct TDatabaseState {
+        std::atomic<int> ActiveReads{0};
+        std::atomic<bool> Disabled{false};
+        std::atomic<bool> Bad{false};
+    };
     using TReaders = std::unordered_map<QString, std::shared_ptr<TTileDbReader>>;
-    // Counts the read and returns this thread's pooled reader of the file when it has one;
-    // false (nothing counted) for a disabled file. aBad tells that the file is marked bad.
-    bool BeginRead(const QString& aDatabaseFilename, std::shared_ptr<TTileDbReader>& aReader, bool& aBad);
-    void EndRead(const QString& aDatabaseFilename);
+    // The state of the file, made on first use. Under fLock.
+    std::shared_ptr<TDatabaseState> StateOf(const QString& aDatabaseFilename);
+    // This thread's remembered state and reader of the file (kept by the thread itself).
+    TDatabaseState* StateForCurrentThread(const QString& aDatabaseFilename,
+                                          std::weak_ptr<TTileDbReader>*& aReader);
+    void EndRead(TDatabaseState& aState);
     std::shared_ptr<TTileDbReader> ReaderForCurrentThread(const QString& aDatabaseFilename);
-    // False when reads were still running at the time-out.
-    bool WaitForNoActiveReads(const QString& aDatabaseFilename, int aTimeoutMs);
+    // False when reads were still running at the time-out. aState empty: reads of any file.
+    bool WaitForNoActiveReads(const std::shared_ptr<TDatabaseState>& aState, int aTimeoutMs);
 
     const int fWaitTimeoutMs;
+    // Tells the threads' remembered readers of an earlier pool from this one's.
+    const std::uint64_t fSerial;
     mutable std::mutex fLock;
     std::mutex fReaderCreateLock;
     std::unordered_map<std::thread::id, TReaders> fReadersByThread;
     QHash<QString, QString> fBadDatabases;
     QHash<QString, bool> fDisabledDatabases;
-    QHash<QString, int> fActiveReads;
+    // The read counts live in the states, one per file.
+    QHash<QString, std::shared_ptr<TDatabaseState>> fDatabases;
+    // Waits in progress for reads to end: only then does a read that ends wake anyone.
+    std::atomic<int> fWaiters{0};
     std::condition_variable fReadCompleted;
 };
 

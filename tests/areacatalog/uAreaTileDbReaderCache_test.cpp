@@ -78,8 +78,9 @@ TEST_F(TileDbReaderCacheTest, ABadDatabaseIsMarkedOnceAndSkippedWhileOthersGoOn)
         ASSERT_TRUE(log.Started());
         const QString bad = Dir.File(QStringLiteral("bad.sqlite"));
         QFile::remove(bad);
-        if (!c.Content.isEmpty())
+        if (!c.Content.isEmpty()) {
             ASSERT_TRUE(WriteFile(bad, c.Content));
+        }
         TTileDbReaderCache pool;
         QByteArray tile;
         EXPECT_FALSE(pool.TryLoadTile(bad, 1, tile));
