@@ -120,15 +120,22 @@ void TAreaDownloadManager::DownloadArea(TLocalAreaCatalogItem* aItem) {
 }
 
 void TAreaDownloadManager::CancelDownloadArea(TLocalAreaCatalogItem* aItem) {
-    std::lock_guard guard(fLock);
-    TDownloadThread* task = fTasks.TaskByItem(aItem);
-    if (task == nullptr) {
-        LogWarning(QStringLiteral("Download cancel requested, but no active task found"));
-        return;
+    // The file name takes the catalogue lock: found before the manager lock, which is never
+    // held while another lock is taken.
+    const QString filename = aItem ? aItem->FullFilename() : QString();
+    bool found = false;
+    {
+        std::lock_guard guard(fLock);
+        if (TDownloadThread* task = fTasks.TaskByItem(aItem)) {
+            found = true;
+            task->SetUserCancelled(true);
+            task->Terminate();
+        }
     }
-    Log(Format(QStringLiteral("Download cancel requested: %s"), {aItem ? aItem->FullFilename() : QString()}));
-    task->SetUserCancelled(true);
-    task->Terminate();
+    if (found)
+        Log(Format(QStringLiteral("Download cancel requested: %s"), {filename}));
+    else
+        LogWarning(QStringLiteral("Download cancel requested, but no active task found"));
 }
 
 int TAreaDownloadManager::NrOfDownloadsInProgress() const {

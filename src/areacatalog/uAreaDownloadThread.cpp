@@ -66,11 +66,6 @@ void TDownloadThread::WaitFor() {
         fThread.join();
 }
 
-TLocalAreaCatalogItem* TDownloadThread::CatalogItem() {
-    std::lock_guard guard(fLock);
-    return fCatalogItem;
-}
-
 void TDownloadThread::SetOnProgress(TAreaDownloadProgressEvent aValue) {
     std::lock_guard guard(fLock);
     fOnProgress = std::move(aValue);

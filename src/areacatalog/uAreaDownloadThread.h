@@ -30,7 +30,8 @@ public:
     void WaitFor();
 
     std::uint64_t TaskId() const { return fTaskId; }
-    TLocalAreaCatalogItem* CatalogItem();
+    // Set once at construction, so it is read without a lock.
+    TLocalAreaCatalogItem* CatalogItem() const { return fCatalogItem; }
     bool UserCancelled() const { return fUserCancelled; }
     void SetUserCancelled(bool aValue) { fUserCancelled = aValue; }
     void SetOnProgress(TAreaDownloadProgressEvent aValue);
@@ -53,7 +54,7 @@ private:
 
     std::mutex fLock;
     const std::uint64_t fTaskId;
-    TLocalAreaCatalogItem* fCatalogItem;
+    TLocalAreaCatalogItem* const fCatalogItem;
     std::int64_t fLastProgressValue = 0;
     std::int64_t fLastProgressTime = 0; // ms tick
     TAreaDownloadProgressEvent fOnProgress;
