@@ -214,12 +214,15 @@ bool TAcHTTPClient::Download(const QString& ASrcUrl, const QString& ADestFileNam
     head.ConnectionTimeoutMs = ConnectionTimeout;
     head.ResponseTimeoutMs = ResponseTimeout;
     head.Proxy = Proxy();
+    if (!UserAgent.isEmpty())
+        head.Headers.append({"User-Agent", UserAgent.toUtf8()});
     const THttpOutcome probe = RunHttpCall(head);
     if (!probe.Responded)
         throw EHTTPError(probe.ErrorText);
     if (probe.Head.Status < 200 || probe.Head.Status > 299)
         throw EHTTPError(Format(QStringLiteral("Server error %d: %s (%s)"),
-                                {probe.Head.Status, probe.Head.Reason, ASrcUrl}));
+                                {probe.Head.Status, probe.Head.Reason, ASrcUrl}),
+                         probe.Head.Status);
     const bool canRange =
         probe.Head.Header("Accept-Ranges").trimmed().compare("bytes", Qt::CaseInsensitive) == 0;
     FContentLength = probe.Head.ContentLength;
@@ -255,6 +258,8 @@ bool TAcHTTPClient::Download(const QString& ASrcUrl, const QString& ADestFileNam
         get.ConnectionTimeoutMs = ConnectionTimeout;
         get.ResponseTimeoutMs = ResponseTimeout;
         get.Proxy = Proxy();
+        if (!UserAgent.isEmpty())
+            get.Headers.append({"User-Agent", UserAgent.toUtf8()});
         const bool ranged = FStartPosition > 0;
         if (ranged)
             get.Headers.append({"Range", QByteArray("bytes=") + QByteArray::number(FStartPosition) + '-' +
@@ -289,7 +294,8 @@ bool TAcHTTPClient::Download(const QString& ASrcUrl, const QString& ADestFileNam
         const THttpOutcome transfer = RunHttpCall(get);
         part.flush();
         if (rejectedStatus != 0)
-            throw EHTTPError(Format(QStringLiteral("Server error %d: %s"), {rejectedStatus, rejectedReason}));
+            throw EHTTPError(Format(QStringLiteral("Server error %d: %s"), {rejectedStatus, rejectedReason}),
+                             rejectedStatus);
         if (writeFailed)
             throw EHTTPError(QStringLiteral("Cannot write %1: %2").arg(partsName, part.errorString()));
         if (!transfer.Completed)

@@ -15,7 +15,12 @@
 
 class EHTTPError : public EQuillError {
 public:
-    using EQuillError::EQuillError;
+    // aStatus: the server's HTTP status when it answered with an error, else 0.
+    explicit EHTTPError(const QString& aMessage, int aStatus = 0) : EQuillError(aMessage), fStatus(aStatus) {}
+    int Status() const { return fStatus; }
+
+private:
+    int fStatus = 0;
 };
 
 QString SetURLParameter(const QString& aURL, const QString& aParameter, const QString& aNewValue);
@@ -64,6 +69,7 @@ public:
     void SetCancelDownload(bool aValue) { FCancelDownload = aValue; }
     bool CancelDownload() const { return FCancelDownload; }
 
+    QString UserAgent;            // sent with every request when not empty
     int ConnectionTimeout = 5000; // ms
     int ResponseTimeout = 15000;  // ms
 

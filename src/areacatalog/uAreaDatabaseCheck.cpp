@@ -1,0 +1,77 @@
+#include "uAreaDatabaseCheck.h"
+
+#include <sqlite3.h>
+
+#include <memory>
+
+namespace {
+struct TCloseDb {
+    void operator()(sqlite3* aDb) const { sqlite3_close_v2(aDb); }
+};
+struct TFinalize {
+    void operator()(sqlite3_stmt* aStmt) const { sqlite3_finalize(aStmt); }
+};
+using TStmt = std::unique_ptr<sqlite3_stmt, TFinalize>;
+
+TStmt Prepare(sqlite3* aDb, const char* aSql) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(aDb, aSql, -1, &stmt, nullptr) != SQLITE_OK)
+        return nullptr;
+    return TStmt(stmt);
+}
+
+QString LastError(sqlite3* aDb) {
+    return QString::fromUtf8(sqlite3_errmsg(aDb));
+}
+} // namespace
+
+TAreaDatabaseInfo CheckAreaDatabase(const QString& aFilename) {
+    TAreaDatabaseInfo info;
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(aFilename.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    std::unique_ptr<sqlite3, TCloseDb> db(raw);
+    if (rc != SQLITE_OK) {
+        info.Error = QStringLiteral("cannot open as SQLite: ") +
+                     (raw ? LastError(raw) : QString::fromUtf8(sqlite3_errstr(rc)));
+        return info;
+    }
+    // Reading the table list is the first access to the file: a file that is not SQLite
+    // fails here.
+    TStmt columns = Prepare(db.get(), "SELECT name FROM pragma_table_info('tiles')");
+    if (!columns) {
+        info.Error = QStringLiteral("not an SQLite database: ") + LastError(db.get());
+        return info;
+    }
+    bool hasKey = false;
+    bool hasTile = false;
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(columns.get())) == SQLITE_ROW) {
+        const QString name =
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(columns.get(), 0)));
+        hasKey = hasKey || name.compare(QStringLiteral("key"), Qt::CaseInsensitive) == 0;
+        hasTile = hasTile || name.compare(QStringLiteral("tile"), Qt::CaseInsensitive) == 0;
+    }
+    if (step != SQLITE_DONE) {
+        info.Error = QStringLiteral("not an SQLite database: ") + LastError(db.get());
+        return info;
+    }
+    if (!hasKey || !hasTile) {
+        info.Error = QStringLiteral("no table \"tiles\" with the columns \"key\" and \"tile\"");
+        return info;
+    }
+    TStmt check = Prepare(db.get(), "PRAGMA quick_check");
+    if (!check || sqlite3_step(check.get()) != SQLITE_ROW) {
+        info.Error = QStringLiteral("integrity check failed: ") + LastError(db.get());
+        return info;
+    }
+    const QString verdict =
+        QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0)));
+    if (verdict != QStringLiteral("ok")) {
+        info.Error = QStringLiteral("integrity check failed: ") + verdict;
+        return info;
+    }
+    TStmt version = Prepare(db.get(), "PRAGMA user_version");
+    if (version && sqlite3_step(version.get()) == SQLITE_ROW)
+        info.UserVersion = sqlite3_column_int(version.get(), 0);
+    return info;
+}
