@@ -66,6 +66,9 @@ public:
 
 protected:
     TNMEADataMessage ReadSentence() override;
+    // ReadSentence waits on the port (in slices, so that a stop is seen) whenever nothing
+    // is framed yet.
+    bool WaitsForItsMedium() const override { return true; }
 
 private:
     bool InitializeComPort(const QString& aPortName, TBaudRate aBaudrate, TParity aParity,

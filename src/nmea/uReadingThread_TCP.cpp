@@ -8,6 +8,7 @@
 #include <QObject>
 
 #include <chrono>
+#include <poll.h>
 
 namespace {
 
@@ -29,6 +30,9 @@ std::uint32_t Since(std::uint32_t aTick) {
 bool Past(std::uint32_t aTick, int aMs) {
     return aMs >= 0 && Since(aTick) > static_cast<std::uint32_t>(aMs);
 }
+
+// The longest single wait for data: a stop is seen within this.
+constexpr int DataWaitSlice = 20;
 
 std::mutex gDefaultTimingsLock;
 TTcpReaderTimings gDefaultTimings;
@@ -122,6 +126,17 @@ bool TTcpReadingThread::Pause(int aMs) {
         return true;
     WaitForCancel(std::chrono::milliseconds(std::max(aMs, 1)));
     return StopRequested();
+}
+
+void TTcpReadingThread::WaitForData(int aMs) {
+    const qintptr fd = fTCPClient ? fTCPClient->Socket().socketDescriptor() : -1;
+    if (fd < 0) {
+        Pause(aMs);
+        return;
+    }
+    // A hang-up or an error also ends the wait: the next look at the socket reports it.
+    pollfd p{static_cast<int>(fd), POLLIN | POLLRDHUP, 0};
+    ::poll(&p, 1, std::max(aMs, 0));
 }
 
 bool TTcpReadingThread::Connect(bool aReportError) {
@@ -282,7 +297,7 @@ TNMEADataMessage TTcpReadingThread::ReadSentence() {
         }
         if (Past(start, fTimings.CallLimit))
             return msg;
-        Pause(10);
+        WaitForData(DataWaitSlice);
     }
     // A reader that ends on a lost connection first hands over what it had framed.
     if (!StopRequested() && TakeSentence(msg.Sentence))
