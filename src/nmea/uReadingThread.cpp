@@ -505,7 +505,11 @@ void TReadingThread::RunBody() {
             } else if (PassesFilter(msg.Sentence)) {
                 // Only a sentence the queue took counts as delivered and as data for
                 // the no-data time-out; a refused one is counted as dropped.
-                if (PushToQueue(msg)) {
+                const bool pushed =
+                    waitsForItsMedium && MoreDataWaiting()
+                        ? FQueue != nullptr && FQueue->PushItem(msg, 0) == TWaitResult::wrSignaled
+                        : PushToQueue(msg);
+                if (pushed) {
                     states.Include(TSentenceState::ssPushedToQueue);
                     SetLastReceived(NowUTC());
                 } else {

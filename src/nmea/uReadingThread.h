@@ -158,6 +158,12 @@ protected:
     // without the pass wait, so that a busy source never falls behind. The others (file
     // playback, the kinds fed from the main thread) keep the pass wait.
     virtual bool WaitsForItsMedium() const { return false; }
+    // For such a kind: whether more of the medium's data is already waiting behind the
+    // sentence just read. Under overload the newest data wins: while more is waiting, a full
+    // queue refuses the sentence at once (counted as dropped) instead of holding the reader
+    // up, so that a flood is read at reading speed and what follows it does not queue
+    // behind seconds of stale sentences; the last sentence ready waits for room as usual.
+    virtual bool MoreDataWaiting() { return false; }
     // Runs on the reader's own thread once its loop has ended, before anyone hears of the
     // end. A kind frees here what its thread made: a socket belongs to the thread that
     // created it and must go on that thread.

@@ -58,6 +58,7 @@ public:
 protected:
     TNMEADataMessage ReadSentence() override;
     bool WaitsForItsMedium() const override { return true; }
+    bool MoreDataWaiting() override;
     void ThreadBodyEnded() override;
 
 private:
@@ -66,6 +67,8 @@ private:
     bool IsConnected();
     void DropConnection();
     void EnableKeepAlive();
+    // Bounds what the system buffers for this connection (see ReceiveBufferBytes).
+    void LimitReceiveBuffer();
     // Takes every byte received so far, without waiting.
     void TakeReceived();
     bool TakeSentence(QString& aSentence);

@@ -523,3 +523,30 @@ TEST_F(TcpReader, LineEndInTheNextReadIsNotDiscarded) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(discarded.isEmpty()) << discarded.join("|").toStdString();
 }
+
+// Nobody takes from the queue: while newer sentences wait behind it, a sentence the full queue
+// cannot take is dropped at once (before, each waited the queue's push time-out and the reader
+// fell ever further behind); the last one, with nothing behind it, waits for room and arrives.
+TEST_F(TcpReader, UnderOverloadTheNewestSentenceWins) {
+    TNMEATcpTestServer server("127.0.0.1");
+    ASSERT_TRUE(server.Listening());
+    TNMEADataMessageQueue queue(10, 2000, 100);
+    auto reader = MakeReader(queue, "127.0.0.1", server.Port(), true);
+    reader->Start();
+    ASSERT_TRUE(server.WaitForClient(1));
+    const int count = 500; // 1000 s at one push time-out each
+    const QString last = RMC(33);
+    ASSERT_TRUE(server.Send(Burst(count) + Line(last)));
+    ASSERT_TRUE(WaitFor([&] { return reader->MessagesRead() == static_cast<std::uint32_t>(count + 1); },
+                        std::chrono::seconds(20)))
+        << reader->MessagesRead();
+    QStringList got;
+    ASSERT_TRUE(WaitFor([&] {
+        TNMEADataMessage m;
+        while (queue.Length() > 0 && queue.PopItem(m) == TWaitResult::wrSignaled)
+            got << m.Sentence;
+        return !got.isEmpty() && got.last() == last;
+    }));
+    EXPECT_GT(reader->MessagesDropped(), 0u);
+    EXPECT_EQ(got.size() + static_cast<qsizetype>(reader->MessagesDropped()), count + 1);
+}
