@@ -224,6 +224,12 @@ void TReadingThread::LogSentence(const QString& aSentence, TSentenceStates aStat
     bool first;
     {
         std::lock_guard guard(fReportLock);
+        // A reader under a flood reads faster than the main thread takes reports: while it
+        // is that far behind, only the sentences that went into the queue are reported, so
+        // that the list stays bounded and the main thread's other calls (the values of the
+        // sentences that did go through) are not held up behind it.
+        if (fPendingReports.size() >= MaxPendingReports && !aStates.Contains(TSentenceState::ssPushedToQueue))
+            return;
         first = fPendingReports.empty();
         fPendingReports.push_back(TSentenceReport{aSentence, aStates});
     }

@@ -228,6 +228,7 @@ private:
         QString Sentence;
         TSentenceStates States;
     };
+    static constexpr std::size_t MaxPendingReports = 10000;
     std::mutex fReportLock;
     std::vector<TSentenceReport> fPendingReports;
 
