@@ -530,11 +530,11 @@ TEST_F(TcpReader, LineEndInTheNextReadIsNotDiscarded) {
 TEST_F(TcpReader, UnderOverloadTheNewestSentenceWins) {
     TNMEATcpTestServer server("127.0.0.1");
     ASSERT_TRUE(server.Listening());
-    TNMEADataMessageQueue queue(10, 2000, 100);
+    TNMEADataMessageQueue queue(10, 5000, 100);
     auto reader = MakeReader(queue, "127.0.0.1", server.Port(), true);
     reader->Start();
     ASSERT_TRUE(server.WaitForClient(1));
-    const int count = 500; // 1000 s at one push time-out each
+    const int count = 500; // 2500 s at one push time-out each
     const QString last = RMC(33);
     ASSERT_TRUE(server.Send(Burst(count) + Line(last)));
     ASSERT_TRUE(WaitFor([&] { return reader->MessagesRead() == static_cast<std::uint32_t>(count + 1); },
