@@ -113,14 +113,18 @@ TNMEADataMessageQueue::~TNMEADataMessageQueue() {
 }
 
 TWaitResult TNMEADataMessageQueue::PushItem(const TNMEADataMessage& Item) {
+    return PushItem(Item, fPushTimeout);
+}
+
+TWaitResult TNMEADataMessageQueue::PushItem(const TNMEADataMessage& Item, std::uint32_t aTimeout) {
     if (FClosedAtomic.load() != 0)
         return TWaitResult::wrAbandoned;
     {
         std::unique_lock lock(fRingLock);
         bool room = fRingShutDown || fCount < fRing.size();
-        if (!room) {
+        if (!room && aTimeout > 0) {
             ++fPushWaiters;
-            room = fNotFull.wait_for(lock, std::chrono::milliseconds(fPushTimeout),
+            room = fNotFull.wait_for(lock, std::chrono::milliseconds(aTimeout),
                                      [this] { return fRingShutDown || fCount < fRing.size(); });
             --fPushWaiters;
         }

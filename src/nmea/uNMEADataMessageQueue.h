@@ -93,6 +93,8 @@ public:
     TNMEADataMessageQueue& operator=(const TNMEADataMessageQueue&) = delete;
 
     TWaitResult PushItem(const TNMEADataMessage& Item);
+    // As PushItem, waiting at most aTimeout ms for room (0: not at all).
+    TWaitResult PushItem(const TNMEADataMessage& Item, std::uint32_t aTimeout);
     TWaitResult PopItem(TNMEADataMessage& Item);
     // As PopItem, but a wait also ends (with wrTimeout) once aCancelled is true and
     // WakePoppers has been called, so that a consumer can be cancelled at once.

@@ -68,14 +68,14 @@ bool TAISMsg_1_Helper::Equal(const TAISMsg_1& a, const TAISMsg_1& b) {
     return a.msgid == b.msgid && a.userid == b.userid && a.nav_status == b.nav_status && a.rot == b.rot &&
            a.sog == b.sog && a.pos_acc == b.pos_acc && a.longitude == b.longitude &&
            a.latitude == b.latitude && a.cog == b.cog && a.true_heading == b.true_heading &&
-           a.utc_sec == b.utc_sec && a.regional == b.regional && a.sub_message == b.sub_message;
+           a.utc_sec == b.utc_sec && a.manoeuvre == b.manoeuvre && a.sub_message == b.sub_message;
 }
 
 bool TAISMsg_3_Helper::Equal(const TAISMsg_3& a, const TAISMsg_3& b) {
     return a.msgid == b.msgid && a.userid == b.userid && a.nav_status == b.nav_status && a.rot == b.rot &&
            a.sog == b.sog && a.pos_acc == b.pos_acc && a.longitude == b.longitude &&
            a.latitude == b.latitude && a.cog == b.cog && a.true_heading == b.true_heading &&
-           a.utc_sec == b.utc_sec && a.regional == b.regional && a.slot_increment == b.slot_increment &&
+           a.utc_sec == b.utc_sec && a.manoeuvre == b.manoeuvre && a.slot_increment == b.slot_increment &&
            a.num_slots == b.num_slots && a.keep == b.keep;
 }
 
@@ -112,7 +112,8 @@ bool TAISMsg_19_Helper::Equal(const TAISMsg_19& a, const TAISMsg_19& b) {
            a.true_heading == b.true_heading && a.utc_sec == b.utc_sec && a.regional2 == b.regional2 &&
            SameText(a.name, b.name, 21) && a.ship_type == b.ship_type && a.dim_bow == b.dim_bow &&
            a.dim_stern == b.dim_stern && a.dim_port == b.dim_port && a.dim_starboard == b.dim_starboard &&
-           a.pos_type == b.pos_type && a.raim == b.raim && a.dte == b.dte && a.spare == b.spare;
+           a.pos_type == b.pos_type && a.raim == b.raim && a.dte == b.dte && a.mode_flag == b.mode_flag &&
+           a.spare == b.spare;
 }
 
 bool TAISMsg_24_Helper::Equal(const TAISMsg_24& a, const TAISMsg_24& b) {

@@ -224,6 +224,12 @@ void TReadingThread::LogSentence(const QString& aSentence, TSentenceStates aStat
     bool first;
     {
         std::lock_guard guard(fReportLock);
+        // A reader under a flood reads faster than the main thread takes reports: while it
+        // is that far behind, only the sentences that went into the queue are reported, so
+        // that the list stays bounded and the main thread's other calls (the values of the
+        // sentences that did go through) are not held up behind it.
+        if (fPendingReports.size() >= MaxPendingReports && !aStates.Contains(TSentenceState::ssPushedToQueue))
+            return;
         first = fPendingReports.empty();
         fPendingReports.push_back(TSentenceReport{aSentence, aStates});
     }
@@ -333,13 +339,18 @@ bool TReadingThread::ValidateSentence(const QString& aSentence, bool aUpdateStat
         valid = false;
     }
     if (valid) {
+        // Each bad character has its line in the detailed log; without that log the first one
+        // settles it, so that garbage (a line of NUL bytes) is refused at reading speed.
+        const bool detailed = GetLogDetailed();
         for (QChar c : aSentence) {
             const char16_t u = c.unicode();
             if (u == u'\n' || u == u'\r' || (u >= 32 && u <= 126))
                 continue;
+            valid = false;
+            if (!detailed)
+                break;
             Log(Format(QStringLiteral("Invalid character in sentence: \"%s\""), {aSentence}),
                 TEngineLogLevel::llDetailed);
-            valid = false;
         }
     }
     if (valid && GetValidateChecksum()) {
@@ -457,9 +468,12 @@ void TReadingThread::RunBody() {
     FMessagesExcluded = 0;
     FMessagesDropped = 0;
 
+    // Read once, before the thread's first pass: a kind answers for its whole life.
+    const bool waitsForItsMedium = WaitsForItsMedium();
     TNMEADataMessage msg;
     for (;;) {
-        if (WaitForCancel(fPassInterval) || GetDone() || fTerminated.load())
+        const bool cancelled = waitsForItsMedium ? CancelRequested() : WaitForCancel(fPassInterval);
+        if (cancelled || GetDone() || fTerminated.load())
             break;
         TSentenceStates states;
 
@@ -491,11 +505,17 @@ void TReadingThread::RunBody() {
         if (!msg.Sentence.isEmpty()) {
             if (!ValidateSentence(msg.Sentence, true)) {
                 states.Include(TSentenceState::ssDiscarded);
-                Log(Format(QStringLiteral("Invalid: \"%s\""), {msg.Sentence}), TEngineLogLevel::llDetailed);
+                if (GetLogDetailed())
+                    Log(Format(QStringLiteral("Invalid: \"%s\""), {msg.Sentence}),
+                        TEngineLogLevel::llDetailed);
             } else if (PassesFilter(msg.Sentence)) {
                 // Only a sentence the queue took counts as delivered and as data for
                 // the no-data time-out; a refused one is counted as dropped.
-                if (PushToQueue(msg)) {
+                const bool pushed =
+                    waitsForItsMedium && MoreDataWaiting()
+                        ? FQueue != nullptr && FQueue->PushItem(msg, 0) == TWaitResult::wrSignaled
+                        : PushToQueue(msg);
+                if (pushed) {
                     states.Include(TSentenceState::ssPushedToQueue);
                     SetLastReceived(NowUTC());
                 } else {

@@ -138,9 +138,9 @@ public:
     // Accepted sentences that the main queue refused (full or shut down).
     std::uint32_t MessagesDropped() const { return FMessagesDropped.load(); }
 
-    // The wait at the top of each pass of the loop (10 ms). Only the throughput
-    // benchmark shortens it, to measure what the pipeline behind the readers can
-    // take.
+    // The wait at the top of each pass of the loop (10 ms) of a kind that does not wait
+    // for its medium itself (see WaitsForItsMedium). Only the throughput benchmark
+    // shortens it, to measure what the pipeline behind the readers can take.
     void SetPassInterval(std::chrono::milliseconds aValue) { fPassInterval = aValue; }
 
     // Drops every call this reader has queued to the main thread and not yet
@@ -153,6 +153,17 @@ protected:
     // reader's source id, generation and the current UTC time; subclasses call it
     // first.
     virtual TNMEADataMessage ReadSentence();
+    // True for a kind whose ReadSentence itself waits (with a time-out) until its device
+    // has data: the loop then takes sentence after sentence as fast as they are ready,
+    // without the pass wait, so that a busy source never falls behind. The others (file
+    // playback, the kinds fed from the main thread) keep the pass wait.
+    virtual bool WaitsForItsMedium() const { return false; }
+    // For such a kind: whether more of the medium's data is already waiting behind the
+    // sentence just read. Under overload the newest data wins: while more is waiting, a full
+    // queue refuses the sentence at once (counted as dropped) instead of holding the reader
+    // up, so that a flood is read at reading speed and what follows it does not queue
+    // behind seconds of stale sentences; the last sentence ready waits for room as usual.
+    virtual bool MoreDataWaiting() { return false; }
     // Runs on the reader's own thread once its loop has ended, before anyone hears of the
     // end. A kind frees here what its thread made: a socket belongs to the thread that
     // created it and must go on that thread.
@@ -217,6 +228,7 @@ private:
         QString Sentence;
         TSentenceStates States;
     };
+    static constexpr std::size_t MaxPendingReports = 10000;
     std::mutex fReportLock;
     std::vector<TSentenceReport> fPendingReports;
 

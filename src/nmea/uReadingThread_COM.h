@@ -66,6 +66,11 @@ public:
 
 protected:
     TNMEADataMessage ReadSentence() override;
+    // ReadSentence waits on the port (in slices, so that a stop is seen) whenever nothing
+    // is framed yet.
+    bool WaitsForItsMedium() const override { return true; }
+    // Text read from the port and not yet framed.
+    bool MoreDataWaiting() override { return fExtractor.BufferLength() > 0; }
 
 private:
     bool InitializeComPort(const QString& aPortName, TBaudRate aBaudrate, TParity aParity,
