@@ -1,11 +1,14 @@
 #include "uGPXIO.h"
 
 #include "uGPXMapper.h"
+#include "uGPXValues.h"
 #include "uLogging.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QLocale>
 #include <QSaveFile>
+#include <QTimeZone>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -54,6 +57,14 @@ QString CoordinateText(double aValue) {
 
 bool NotBlank(const QString& aValue) {
     return !aValue.trimmed().isEmpty();
+}
+
+// The document's times are UTC already; empty for 0 or less (no time).
+QString UTCText(TDateTime aValue) {
+    if (!(aValue > 0))
+        return QString();
+    const QDateTime utc = DateTimeToQt(aValue, Qt::UTC);
+    return utc.isValid() ? FormatGPXTime(utc.toMSecsSinceEpoch()) : QString();
 }
 
 // ---- writing -------------------------------------------------------------------------
@@ -119,12 +130,12 @@ private:
         _TextQM(aName, TGPXMapper::BooleanToGPXText(aValue));
     }
     void _AddDateTimeChildGPX(const QString& aName, TDateTime aValue) {
-        const QString text = TGPXMapper::DateTimeToGPXUTCString(aValue);
+        const QString text = UTCText(aValue);
         if (!text.isEmpty())
             _TextGPX(aName, text);
     }
     void _AddDateTimeChildQM(const QString& aName, TDateTime aValue) {
-        const QString text = TGPXMapper::DateTimeToGPXUTCString(aValue);
+        const QString text = UTCText(aValue);
         if (!text.isEmpty())
             _TextQM(aName, text);
     }
@@ -213,7 +224,7 @@ private:
     void _WriteWaypoint(const TGPXWaypoint& aWpt) {
         _StartGPX(QStringLiteral("wpt"));
         fXml.writeAttribute(QStringLiteral("lat"), CoordinateText(aWpt.Latitude));
-        fXml.writeAttribute(QStringLiteral("lon"), CoordinateText(aWpt.Longitude));
+        fXml.writeAttribute(QStringLiteral("lon"), FormatGPXLongitude(aWpt.Longitude, CoordinateText));
         if (aWpt.TimeUTC > 0)
             _AddDateTimeChildGPX(QStringLiteral("time"), aWpt.TimeUTC);
         _AddTextChildIfNotEmptyGPX(QStringLiteral("name"), aWpt.Name);
@@ -316,9 +327,12 @@ template <typename T> void _ReadInteger(const TGPXXMLNode* aNode, const QString&
 void _ReadDateTime(const TGPXXMLNode* aNode, const QString& aName, TDateTime& aTarget) {
     bool present = false;
     const QString text = _ChildText(aNode, aName, &present);
-    TDateTime value = 0;
-    if (present && TGPXMapper::GPXUTCStringToDateTime(text, value))
-        aTarget = value;
+    qint64 msecs = 0;
+    if (present && TryParseGPXTime(text, msecs)) {
+        // Whole seconds, as they are written.
+        const qint64 secs = msecs >= 0 ? msecs / 1000 : -((-msecs + 999) / 1000);
+        aTarget = DateTimeFromQt(QDateTime::fromSecsSinceEpoch(secs, QTimeZone::utc()));
+    }
 }
 
 void _ReadFieldDefinitions(const TGPXXMLNode* aCollection, TGPXCollectionMetadata& aMeta) {

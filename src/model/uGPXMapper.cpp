@@ -1,5 +1,6 @@
 #include "uGPXMapper.h"
 
+#include "uGPXValues.h"
 #include "uNoteCollection.h"
 
 #include <QDate>
@@ -66,47 +67,30 @@ QString TGPXMapper::DateTimeToGPXUTCString(TDateTime aValue) {
     if (!local.isValid())
         return QString();
     // Whole seconds: the fraction is dropped before the zone offset is applied.
-    const qint64 secs = local.toSecsSinceEpoch();
-    const QDateTime utc = QDateTime::fromSecsSinceEpoch(secs, QTimeZone::utc());
-    return utc.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
+    return FormatGPXTime(local.toSecsSinceEpoch() * 1000);
 }
 
 bool TGPXMapper::GPXUTCStringToDateTime(const QString& aText, TDateTime& aValue) {
     aValue = 0;
-    const QString s = aText.trimmed();
-    if (s.isEmpty())
+    qint64 msecs = 0;
+    if (!TryParseGPXTime(aText, msecs))
         return false;
-    auto part = [&s](int aFrom, int aLen, bool& aOk) {
-        // Only plain digits count: the positions are fixed, so a sign or a blank means the
-        // text is not in the expected form.
-        const QString p = s.mid(aFrom, aLen);
-        aOk = p.size() == aLen;
-        for (QChar c : p)
-            aOk = aOk && c >= u'0' && c <= u'9';
-        return aOk ? p.toInt() : 0;
-    };
-    bool ok = true, okPart = false;
-    const int year = part(0, 4, okPart);
-    ok = ok && okPart;
-    const int month = part(5, 2, okPart);
-    ok = ok && okPart;
-    const int day = part(8, 2, okPart);
-    ok = ok && okPart;
-    const int hour = part(11, 2, okPart);
-    ok = ok && okPart;
-    const int minute = part(14, 2, okPart);
-    ok = ok && okPart;
-    const int second = part(17, 2, okPart);
-    ok = ok && okPart;
-    if (!ok)
-        return false;
-    const QDate date(year, month, day);
-    const QTime time(hour, minute, second);
-    if (!date.isValid() || !time.isValid())
-        return false;
-    const QDateTime utc(date, time, QTimeZone::utc());
-    aValue = DateTimeFromQt(utc.toLocalTime());
+    // Whole seconds, as they are written.
+    const qint64 secs = msecs >= 0 ? msecs / 1000 : -((-msecs + 999) / 1000);
+    aValue = DateTimeFromQt(QDateTime::fromSecsSinceEpoch(secs, QTimeZone::utc()).toLocalTime());
     return true;
+}
+
+TDateTime TGPXMapper::LocalToUTC(TDateTime aLocal) {
+    if (!(aLocal > 0))
+        return 0;
+    return DateTimeFromQt(DateTimeToQt(aLocal, Qt::LocalTime).toUTC());
+}
+
+TDateTime TGPXMapper::UTCToLocal(TDateTime aUTC) {
+    if (!(aUTC > 0))
+        return 0;
+    return DateTimeFromQt(DateTimeToQt(aUTC, Qt::UTC).toLocalTime());
 }
 
 QString TGPXMapper::NoteFieldTypeToString(TGPXNoteFieldKind aKind) {
@@ -247,9 +231,9 @@ void TGPXMapper::_ExportCollectionMetadata(TNoteCollection* aCollection, TGPXDoc
     m.CanShare = aCollection->CanShare();
     m.MinZoom = aCollection->MinZoom();
     m.MaxZoom = aCollection->MaxZoom();
-    m.DateCreatedUTC = aCollection->DateCreated();
-    m.DateLastChangedUTC = aCollection->DateLastChanged();
-    m.TimeUTC = aCollection->DateLastChanged();
+    m.DateCreatedUTC = LocalToUTC(aCollection->DateCreated());
+    m.DateLastChangedUTC = LocalToUTC(aCollection->DateLastChanged());
+    m.TimeUTC = m.DateLastChangedUTC;
 }
 
 void TGPXMapper::_ExportFieldDefinitions(TNoteCollection* aCollection, TGPXDocument* aGPX) {
@@ -294,7 +278,7 @@ void TGPXMapper::_ExportWaypoints(TNoteCollection* aCollection, TGPXDocument* aG
         wpt->Name = note->Title();
         wpt->Description = note->Text();
         // The creation time travels as the waypoint's time, so a note read back keeps it.
-        wpt->TimeUTC = note->DateCreated();
+        wpt->TimeUTC = LocalToUTC(note->DateCreated());
         if (aMode == TGPXExportMode::gemFullFidelity)
             _ExportWaypointFieldValues(note.get(), wpt.get());
         aGPX->Waypoints.push_back(std::move(wpt));
@@ -325,11 +309,11 @@ void TGPXMapper::_ImportCollectionMetadata(const TGPXDocument* aGPX, TNoteCollec
     aCollection->SetMinZoom(static_cast<std::uint8_t>(m.MinZoom & 0xFF));
     aCollection->SetMaxZoom(static_cast<std::uint8_t>(m.MaxZoom & 0xFF));
     if (m.DateCreatedUTC > 0)
-        aCollection->SetDateCreated(m.DateCreatedUTC);
+        aCollection->SetDateCreated(UTCToLocal(m.DateCreatedUTC));
     if (m.DateLastChangedUTC > 0)
-        aCollection->SetDateLastChanged(m.DateLastChangedUTC);
+        aCollection->SetDateLastChanged(UTCToLocal(m.DateLastChangedUTC));
     else if (m.TimeUTC > 0)
-        aCollection->SetDateLastChanged(m.TimeUTC);
+        aCollection->SetDateLastChanged(UTCToLocal(m.TimeUTC));
 }
 
 void TGPXMapper::_ImportFieldDefinitions(const TGPXDocument* aGPX, TNoteCollection* aCollection) {
@@ -378,7 +362,7 @@ void TGPXMapper::_ImportWaypoints(const TGPXDocument* aGPX, TNoteCollection* aCo
         note->SetTitle(wpt->Name);
         note->SetText(wpt->Description);
         if (wpt->TimeUTC > 0)
-            note->SetDateCreated(wpt->TimeUTC);
+            note->SetDateCreated(UTCToLocal(wpt->TimeUTC));
         for (const auto& fv : wpt->FieldValues) {
             const TNoteField* def = _FindFieldDefinitionByID(aCollection, fv->FieldID);
             if (!def)

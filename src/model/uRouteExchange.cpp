@@ -1,17 +1,20 @@
 #include "uRouteExchange.h"
 
 #include "uFormat.h"
+#include "uGPXValues.h"
 #include "uLogging.h"
 #include "uObject.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 #include <zip.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -109,6 +112,38 @@ private:
     QXmlStreamWriter fXml;
 };
 
+QString KMLTuple(const TRouteExchangePoint& aPoint) {
+    return FormatExchangeNumber(aPoint.Lng) + QLatin1Char(',') + FormatExchangeNumber(aPoint.Lat);
+}
+
+// The names of the route's points, as a folder of point placemarks after the route's own
+// placemark (a line has no names of its own): other programs show them, and our reader gives
+// each name back to the route point at its position. No folder when no point has a name.
+void WriteKMLPointNames(TLineWriter& aWriter, const std::vector<TRouteExchangePoint>& aPoints) {
+    const bool anyName = std::any_of(aPoints.begin(), aPoints.end(),
+                                     [](const TRouteExchangePoint& p) { return !p.Name.isEmpty(); });
+    if (!anyName)
+        return;
+    aWriter.OpenLine(4, QStringLiteral("Folder"));
+    aWriter.TextLine(6, QStringLiteral("name"), QStringLiteral("Route points"));
+    for (size_t i = 0; i < aPoints.size(); ++i) {
+        const TRouteExchangePoint& p = aPoints[i];
+        if (p.Name.isEmpty())
+            continue;
+        aWriter.OpenLine(6, QStringLiteral("Placemark"));
+        aWriter.TextLine(8, QStringLiteral("name"), p.Name);
+        // The point's place in the line (from 0), for a route that passes one place twice.
+        aWriter.OpenLine(8, QStringLiteral("ExtendedData"));
+        aWriter.TextLine(10, QStringLiteral("orvendqm:index"), QString::number(i));
+        aWriter.CloseLine(8);
+        aWriter.OpenLine(8, QStringLiteral("Point"));
+        aWriter.TextLine(10, QStringLiteral("coordinates"), KMLTuple(p));
+        aWriter.CloseLine(8);
+        aWriter.CloseLine(6);
+    }
+    aWriter.CloseLine(4);
+}
+
 QString GPXSymbol(size_t aIndex, size_t aCount) {
     if (aIndex == 0)
         return QStringLiteral("Route Start");
@@ -177,19 +212,72 @@ QString ShortenExchangeName(const QString& aValue) {
 // ---------------------------------------------------------------------------------------
 // KML
 
-bool ReadKMLDocument(const QString& aText, TRouteExchangeData& aData, TRouteImportError& aError) {
-    if (aText.isEmpty())
-        return Fail(aError, TRouteImportErrorKind::rieNoRoute);
+namespace {
 
+// A placemark as the KML reader sees it: its texts, the coordinates of each line it holds
+// (a MultiGeometry may hold several) and of its point, and what marks it as a route or a track.
+struct TKMLPlacemark {
+    QString Name;    // the standard <name>
+    QString OwnName; // our <orvendqm:name> inside <ExtendedData>
+    bool OwnNameSeen = false;
+    QString OwnType;     // our <orvendqm:type>
+    QString OwnIndex;    // our <orvendqm:index> of a route point's placemark
+    QString Description; // the standard <description>
+    QString StyleUrl;
+    std::vector<QString> Lines;
+    QString Point;
+    bool HasPoint = false;
+    bool HasTrack = false;
+    bool InRouteFolder = false, InTrackFolder = false;
+
+    bool IsRouteLike() const {
+        return OwnType == u"route" || InRouteFolder ||
+               StyleUrl.contains(QLatin1String("route"), Qt::CaseInsensitive);
+    }
+    bool IsTrackLike() const {
+        return HasTrack || OwnType == u"track" || InTrackFolder ||
+               StyleUrl.contains(QLatin1String("track"), Qt::CaseInsensitive);
+    }
+};
+
+// Splits a coordinates text into tuples. Tuples are separated by white space (tabs included:
+// joining tuples across a tab would silently lose points) and by ";"; a space inside a tuple
+// therefore splits it.
+void SplitTuples(const QString& aCoordinates, QStringList& aTuples) {
+    QString current;
+    for (const QChar c : aCoordinates) {
+        if (c == u';' || c.isSpace() || c.category() == QChar::Other_Control) {
+            if (!current.isEmpty())
+                aTuples.append(current);
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    if (!current.isEmpty())
+        aTuples.append(current);
+}
+
+// Reads every placemark of the document; false (with aError set) for a document that is
+// not well-formed or too large.
+bool ReadKMLPlacemarks(const QString& aText, std::vector<TKMLPlacemark>& aPlacemarks,
+                       TRouteImportError& aError) {
     QXmlStreamReader xml(aText);
     xml.setNamespaceProcessing(false);
-    // The route is the first placemark that holds a line (files of other programs list the
-    // route's points as placemarks of their own before it); only start tags written without
-    // attributes are recognised, as route KML files have always been read.
+    // Elements are recognised by name whatever attributes their start tags carry.
+    struct TFolder {
+        int Depth = 0;
+        bool Route = false, Track = false;
+    };
+    std::vector<TFolder> folders;
+    int folderNameDepth = 0;
+    QString folderName;
     int depth = 0;
-    int placemarkDepth = 0, extDepth = 0, titleDepth = 0, lineDepth = 0, coordsDepth = 0;
-    bool accepted = false, extSeen = false, titleSeen = false, lineSeen = false, coordsSeen = false;
-    QString title, coordinates;
+    int placemarkDepth = 0, extDepth = 0, lineDepth = 0, pointDepth = 0;
+    // The element whose text is being collected and where it goes.
+    int textDepth = 0;
+    QString* text = nullptr;
+    qsizetype total = 0;
     while (!xml.atEnd()) {
         xml.readNext();
         if (!CheckToken(xml, aError))
@@ -197,104 +285,231 @@ bool ReadKMLDocument(const QString& aText, TRouteExchangeData& aData, TRouteImpo
         switch (xml.tokenType()) {
         case QXmlStreamReader::StartElement: {
             ++depth;
-            if (accepted)
-                break;
             const QStringView name = xml.qualifiedName();
-            const bool plain = HasNoAttributes(xml);
             if (placemarkDepth == 0) {
-                if (name == u"Placemark" && plain) {
+                if (name == u"Folder" || name == u"Document") {
+                    TFolder f;
+                    f.Depth = depth;
+                    if (!folders.empty()) {
+                        f.Route = folders.back().Route;
+                        f.Track = folders.back().Track;
+                    }
+                    folders.push_back(f);
+                } else if (name == u"name" && !folders.empty() && depth == folders.back().Depth + 1) {
+                    folderNameDepth = depth;
+                    folderName.clear();
+                } else if (name == u"Placemark") {
                     placemarkDepth = depth;
-                    extSeen = titleSeen = lineSeen = coordsSeen = false;
-                    title.clear();
-                    coordinates.clear();
+                    aPlacemarks.emplace_back();
+                    if (!folders.empty()) {
+                        aPlacemarks.back().InRouteFolder = folders.back().Route;
+                        aPlacemarks.back().InTrackFolder = folders.back().Track;
+                    }
                 }
                 break;
             }
-            if (!extSeen && name == u"ExtendedData" && plain) {
-                extSeen = true;
-                extDepth = depth;
-            } else if (extDepth != 0 && !titleSeen && name == u"orvendqm:name" && plain) {
-                titleSeen = true;
-                titleDepth = depth;
+            TKMLPlacemark& p = aPlacemarks.back();
+            if (text != nullptr)
+                break; // an element inside a text element: its text is not the value
+            if (depth == placemarkDepth + 1) {
+                if (name == u"name")
+                    text = &p.Name;
+                else if (name == u"description")
+                    text = &p.Description;
+                else if (name == u"styleUrl")
+                    text = &p.StyleUrl;
+                else if (name == u"ExtendedData" && extDepth == 0)
+                    extDepth = depth;
             }
-            if (!lineSeen && name == u"LineString" && plain) {
-                lineSeen = true;
+            if (extDepth != 0 && depth > extDepth) {
+                if (name == u"orvendqm:name" && !p.OwnNameSeen) {
+                    p.OwnNameSeen = true;
+                    text = &p.OwnName;
+                } else if (name == u"orvendqm:type") {
+                    text = &p.OwnType;
+                } else if (name == u"orvendqm:index") {
+                    text = &p.OwnIndex;
+                }
+            }
+            if (name == u"LineString" && lineDepth == 0) {
                 lineDepth = depth;
-            } else if (lineDepth != 0 && !coordsSeen && name == u"coordinates" && plain) {
-                coordsSeen = true;
-                coordsDepth = depth;
+                p.Lines.emplace_back();
+            } else if (name == u"Point" && pointDepth == 0 && !p.HasPoint) {
+                pointDepth = depth;
+                p.HasPoint = true;
+            } else if (name == u"gx:Track" || name == u"gx:MultiTrack") {
+                p.HasTrack = true;
+            } else if (name == u"coordinates") {
+                if (lineDepth != 0)
+                    text = &p.Lines.back();
+                else if (pointDepth != 0)
+                    text = &p.Point;
+            }
+            if (text != nullptr) {
+                text->clear();
+                textDepth = depth;
             }
             break;
         }
         case QXmlStreamReader::Characters:
-            if (titleDepth != 0)
-                title += xml.text();
-            if (coordsDepth != 0)
-                coordinates += xml.text();
+            if (text != nullptr && depth == textDepth) {
+                *text += xml.text();
+                total += xml.text().size();
+            } else if (folderNameDepth != 0 && depth == folderNameDepth) {
+                folderName += xml.text();
+            }
             break;
         case QXmlStreamReader::EndElement:
-            if (depth == titleDepth)
-                titleDepth = 0;
-            if (depth == coordsDepth)
-                coordsDepth = 0;
+            if (depth == textDepth) {
+                text = nullptr;
+                textDepth = 0;
+            }
+            if (depth == folderNameDepth) {
+                folderNameDepth = 0;
+                // A folder named for routes or tracks, as converters group what they write.
+                if (folderName.contains(QLatin1String("route"), Qt::CaseInsensitive))
+                    folders.back().Route = true;
+                else if (folderName.contains(QLatin1String("track"), Qt::CaseInsensitive))
+                    folders.back().Track = true;
+            }
             if (depth == lineDepth)
                 lineDepth = 0;
+            if (depth == pointDepth)
+                pointDepth = 0;
             if (depth == extDepth)
                 extDepth = 0;
-            if (depth == placemarkDepth) {
+            if (depth == placemarkDepth)
                 placemarkDepth = 0;
-                accepted = lineSeen;
-            }
+            if (!folders.empty() && depth == folders.back().Depth)
+                folders.pop_back();
             --depth;
             break;
         default:
             break;
         }
-        if (coordinates.size() > cMaxRouteDocumentBytes)
+        if (total > cMaxRouteDocumentBytes)
             return Fail(aError, TRouteImportErrorKind::rieTooLarge);
     }
-    if (!CheckWellFormed(xml, aError))
-        return false;
+    return CheckWellFormed(xml, aError);
+}
 
-    if (!accepted)
-        return Fail(aError, TRouteImportErrorKind::rieNoRoute);
-    aData.Title = title;
+// The placemark that holds the route: the first route-like one with a line, else the first
+// line that is no track, else the first line at all (a track is still a way to follow).
+const TKMLPlacemark* ChooseRoutePlacemark(const std::vector<TKMLPlacemark>& aPlacemarks) {
+    for (const TKMLPlacemark& p : aPlacemarks)
+        if (!p.Lines.empty() && p.IsRouteLike())
+            return &p;
+    for (const TKMLPlacemark& p : aPlacemarks)
+        if (!p.Lines.empty() && !p.IsTrackLike())
+            return &p;
+    for (const TKMLPlacemark& p : aPlacemarks)
+        if (!p.Lines.empty())
+            return &p;
+    return nullptr;
+}
 
-    // Tuples are separated by white space (tabs included: joining tuples across a tab would
-    // silently lose points) and by ";"; a space inside a tuple therefore splits it.
-    QStringList tuples;
-    QString current;
-    for (const QChar c : coordinates) {
-        if (c == u';' || c.isSpace() || c.category() == QChar::Other_Control) {
-            if (!current.isEmpty())
-                tuples.append(current);
-            current.clear();
-        } else {
-            current += c;
+// Reads "longitude,latitude[,altitude]"; 1 without a comma, 2 for values that do not read.
+int ReadTuple(const QString& aTuple, QStringList& aParts, double& aLat, double& aLng) {
+    aParts = aTuple.split(QLatin1Char(','));
+    if (aParts.size() < 2)
+        return 1;
+    if (!TryReadCoordinates(aParts[1], aParts[0], aLat, aLng))
+        return 2;
+    return 0;
+}
+
+// Point placemarks name the route points they stand on (ours list the named points that
+// way, with the point's index, and converters write a placemark per route point): each name
+// goes to the point of its index when that point is at its position, else to the first
+// unnamed route point at exactly that position from where the previous one matched.
+void NameRoutePoints(const std::vector<TKMLPlacemark>& aPlacemarks,
+                     std::vector<TRouteExchangePoint>& aPoints) {
+    std::vector<int> order(aPoints.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<int>(i);
+    auto key = [&aPoints](int aIndex) { return std::pair(aPoints[aIndex].Lat, aPoints[aIndex].Lng); };
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return key(a) < key(b); });
+    size_t cursor = 0;
+    QStringList parts;
+    for (const TKMLPlacemark& p : aPlacemarks) {
+        if (!p.HasPoint || !p.Lines.empty() || p.Name.trimmed().isEmpty())
+            continue;
+        QStringList tuples;
+        SplitTuples(p.Point, tuples);
+        double lat = 0, lng = 0;
+        if (tuples.isEmpty() || ReadTuple(tuples.first(), parts, lat, lng) != 0)
+            continue;
+        bool indexed = false;
+        const int index = p.OwnIndex.trimmed().toInt(&indexed);
+        if (indexed && index >= 0 && static_cast<size_t>(index) < aPoints.size()) {
+            TRouteExchangePoint& target = aPoints[static_cast<size_t>(index)];
+            if (target.Lat == lat && target.Lng == lng) {
+                target.Name = p.Name.trimmed();
+                cursor = static_cast<size_t>(index) + 1;
+                continue;
+            }
         }
+        const auto at = std::pair(lat, lng);
+        auto first = std::lower_bound(order.begin(), order.end(), at,
+                                      [&](int a, const std::pair<double, double>& v) { return key(a) < v; });
+        int firstAny = -1, firstAfter = -1;
+        for (auto it = first; it != order.end() && key(*it) == at; ++it) {
+            if (!aPoints[static_cast<size_t>(*it)].Name.isEmpty())
+                continue;
+            if (firstAny < 0)
+                firstAny = *it;
+            if (static_cast<size_t>(*it) >= cursor) {
+                firstAfter = *it;
+                break;
+            }
+        }
+        const int chosen = firstAfter >= 0 ? firstAfter : firstAny;
+        if (chosen < 0)
+            continue;
+        aPoints[static_cast<size_t>(chosen)].Name = p.Name.trimmed();
+        cursor = static_cast<size_t>(chosen) + 1;
     }
-    if (!current.isEmpty())
-        tuples.append(current);
+}
+
+} // namespace
+
+bool ReadKMLDocument(const QString& aText, TRouteExchangeData& aData, TRouteImportError& aError) {
+    if (aText.isEmpty())
+        return Fail(aError, TRouteImportErrorKind::rieNoRoute);
+    std::vector<TKMLPlacemark> placemarks;
+    if (!ReadKMLPlacemarks(aText, placemarks, aError))
+        return false;
+    const TKMLPlacemark* route = ChooseRoutePlacemark(placemarks);
+    if (route == nullptr)
+        return Fail(aError, TRouteImportErrorKind::rieNoRoute);
+    // Our own name element where it is there, otherwise the placemark's standard name.
+    aData.Title = route->OwnNameSeen ? route->OwnName : route->Name.trimmed();
+    aData.Description = route->Description;
+
+    // The lines of a MultiGeometry are joined in order; where one begins at the point the
+    // previous one ended, that point is taken once.
+    QStringList tuples;
+    for (const QString& line : route->Lines) {
+        QStringList lineTuples;
+        SplitTuples(line, lineTuples);
+        if (!tuples.isEmpty() && !lineTuples.isEmpty() && lineTuples.first() == tuples.last())
+            lineTuples.removeFirst();
+        tuples.append(lineTuples);
+        if (tuples.size() > cMaxRouteDocumentPoints)
+            return Fail(aError, TRouteImportErrorKind::rieTooLarge);
+    }
+    if (route->Lines.size() > 1)
+        Log(Format("KML route of %d lines joined in order", {static_cast<qlonglong>(route->Lines.size())}));
 
     if (tuples.isEmpty())
         return Fail(aError, TRouteImportErrorKind::rieNoPoints);
     if (tuples.size() == 1)
         return Fail(aError, TRouteImportErrorKind::rieTooFewPoints);
-    if (tuples.size() > cMaxRouteDocumentPoints)
-        return Fail(aError, TRouteImportErrorKind::rieTooLarge);
 
     const int count = static_cast<int>(tuples.size());
-    auto readTuple = [](const QString& aTuple, QStringList& aParts, double& aLat, double& aLng) {
-        aParts = aTuple.split(QLatin1Char(','));
-        if (aParts.size() < 2)
-            return 1;
-        if (!TryReadCoordinates(aParts[1], aParts[0], aLat, aLng))
-            return 2;
-        return 0;
-    };
     QStringList parts;
     double lat = 0, lng = 0;
-    switch (readTuple(tuples.first(), parts, lat, lng)) {
+    switch (ReadTuple(tuples.first(), parts, lat, lng)) {
     case 1:
         LogWarning(Format("Invalid starting point coordinate token (no comma): %s", {tuples.first()}));
         return Fail(aError, TRouteImportErrorKind::rieInvalidPoint, 1);
@@ -302,7 +517,7 @@ bool ReadKMLDocument(const QString& aText, TRouteExchangeData& aData, TRouteImpo
         LogWarning(Format("Invalid starting point coordinate value: %s,%s", {parts[1], parts[0]}));
         return Fail(aError, TRouteImportErrorKind::rieInvalidPoint, 1);
     }
-    switch (readTuple(tuples.last(), parts, lat, lng)) {
+    switch (ReadTuple(tuples.last(), parts, lat, lng)) {
     case 1:
         LogWarning(Format("Invalid destination point coordinate token (no comma): %s", {tuples.last()}));
         return Fail(aError, TRouteImportErrorKind::rieInvalidPoint, count);
@@ -313,7 +528,7 @@ bool ReadKMLDocument(const QString& aText, TRouteExchangeData& aData, TRouteImpo
     aData.Points.clear();
     aData.Points.reserve(tuples.size());
     for (int i = 0; i < count; ++i) {
-        switch (readTuple(tuples[i], parts, lat, lng)) {
+        switch (ReadTuple(tuples[i], parts, lat, lng)) {
         case 1:
             LogWarning(Format("Invalid point %d coordinate token (no comma): %s", {i, tuples[i]}));
             return Fail(aError, TRouteImportErrorKind::rieInvalidPoint, i + 1);
@@ -321,8 +536,12 @@ bool ReadKMLDocument(const QString& aText, TRouteExchangeData& aData, TRouteImpo
             LogWarning(Format("Invalid point %d coordinate value: %s,%s", {i, parts[1], parts[0]}));
             return Fail(aError, TRouteImportErrorKind::rieInvalidPoint, i + 1);
         }
-        aData.Points.push_back({lat, lng, QString()});
+        TRouteExchangePoint point;
+        point.Lat = lat;
+        point.Lng = lng;
+        aData.Points.push_back(std::move(point));
     }
+    NameRoutePoints(placemarks, aData.Points);
     aError = {};
     return true;
 }
@@ -351,6 +570,9 @@ QString WriteKMLDocument(const TRouteExchangeOutput& aRoute) {
         w.CloseLine(4);
         w.OpenLine(4, QStringLiteral("Placemark"));
         w.TextLine(6, QStringLiteral("name"), aRoute.Title);
+        // Written only when there is one, so a route without stays as it always was.
+        if (!aRoute.Description.isEmpty())
+            w.TextLine(6, QStringLiteral("description"), aRoute.Description);
         w.OpenLine(6, QStringLiteral("ExtendedData"));
         const QString created = QString::number(aRoute.CreatedUnixSeconds);
         w.TextLine(8, QStringLiteral("orvendqm:tCreated"), created);
@@ -369,12 +591,13 @@ QString WriteKMLDocument(const TRouteExchangeOutput& aRoute) {
         w.OpenLine(8, QStringLiteral("coordinates"));
         for (const TRouteExchangePoint& p : aRoute.Points) {
             w.Indent(10);
-            x.writeCharacters(FormatExchangeNumber(p.Lng) + QLatin1Char(',') + FormatExchangeNumber(p.Lat));
+            x.writeCharacters(KMLTuple(p));
             w.Break();
         }
         w.CloseLine(8);
         w.CloseLine(6);
         w.CloseLine(4);
+        WriteKMLPointNames(w, aRoute.Points);
         w.CloseLine(2);
         x.writeEndElement();
         w.Break();
@@ -387,13 +610,6 @@ QString WriteKMLDocument(const TRouteExchangeOutput& aRoute) {
 
 namespace {
 
-struct TGPXRawPoint {
-    QString LatText, LngText;
-    bool HasLat = false, HasLng = false;
-    QString AttributeText;
-    QString Name;
-};
-
 // One candidate list of points: the first route or the first track of the document.
 struct TGPXCandidate {
     bool Active = false;   // inside the element now
@@ -404,23 +620,78 @@ struct TGPXCandidate {
     QString Title;
     bool TitleSeen = false;
     int TitleDepth = 0;
-    std::vector<TGPXRawPoint> Points;
+    QString Description;
+    bool DescriptionSeen = false;
+    int DescriptionDepth = 0;
+    std::vector<TRouteExchangePoint> Points;
+    // The first point whose coordinates do not read, 1-based, with its attributes as written.
+    int InvalidPoint = 0;
+    QString InvalidAttributes;
     int PointDepth = 0;
     int NameDepth = 0;
     bool NameSeen = false;
     bool NameHasChildren = false;
+    int ValueDepth = 0; // of the point's ele or time element being read
+    bool ValueIsTime = false;
+    bool ElevationSeen = false, TimeSeen = false;
 };
 
-} // namespace
+bool TryParseExchangeNumberView(QStringView aText, double& aValue) {
+    const QStringView text = aText.trimmed();
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text) {
+        // Only digits, sign, point and exponent: keeps out "nan", "inf" and hexadecimal forms.
+        if (!(c.isDigit() || c == u'.' || c == u'-' || c == u'+' || c == u'e' || c == u'E'))
+            return false;
+    }
+    bool ok = false;
+    const double value = QLocale::c().toDouble(text, &ok);
+    if (!ok || !std::isfinite(value))
+        return false;
+    aValue = value;
+    return true;
+}
 
-bool ReadGPXDocument(const QString& aText, TRouteExchangeData& aData, TRouteImportError& aError) {
-    if (aText.isEmpty())
-        return Fail(aError, TRouteImportErrorKind::rieNoRoute);
+// Reads the attributes of a route or track point start tag into aPoint; false when lat or lon
+// is missing or does not read as a coordinate in range.
+bool ReadGPXPointAttributes(const QXmlStreamAttributes& aAttributes, TRouteExchangePoint& aPoint) {
+    QStringView latText, lngText;
+    bool hasLat = false, hasLng = false;
+    for (const QXmlStreamAttribute& a : aAttributes) {
+        const QStringView name = a.qualifiedName();
+        if (!hasLat && name == u"lat") {
+            hasLat = true;
+            latText = a.value();
+        } else if (!hasLng && name == u"lon") {
+            hasLng = true;
+            lngText = a.value();
+        }
+    }
+    double lat = 0, lng = 0;
+    if (!hasLat || !hasLng || !TryParseExchangeNumberView(latText, lat) ||
+        !TryParseExchangeNumberView(lngText, lng))
+        return false;
+    if (lat < -90 || lat > 90 || lng < -180 || lng > 180)
+        return false;
+    aPoint.Lat = lat;
+    aPoint.Lng = lng;
+    return true;
+}
 
-    QXmlStreamReader xml(aText);
+QString AttributeText(const QXmlStreamAttributes& aAttributes) {
+    QStringList texts;
+    for (const QXmlStreamAttribute& a : aAttributes)
+        texts.append(a.qualifiedName().toString() + QStringLiteral("=\"") + a.value().toString() +
+                     QLatin1Char('"'));
+    return texts.join(QLatin1Char(' '));
+}
+
+bool ReadGPX(QXmlStreamReader& xml, TRouteExchangeData& aData, TRouteImportError& aError) {
     xml.setNamespaceProcessing(false);
     TGPXCandidate rte, trk;
     int depth = 0;
+    QString value; // text of the ele or time element being read
     while (!xml.atEnd()) {
         xml.readNext();
         if (!CheckToken(xml, aError))
@@ -446,6 +717,10 @@ bool ReadGPXDocument(const QString& aText, TRouteExchangeData& aData, TRouteImpo
                     c->TitleSeen = true;
                     c->TitleDepth = depth;
                 }
+                if (!c->DescriptionSeen && depth == c->Depth + 1 && name == u"desc") {
+                    c->DescriptionSeen = true;
+                    c->DescriptionDepth = depth;
+                }
                 if (c->PointDepth != 0) {
                     if (depth == c->PointDepth + 1 && !c->NameSeen &&
                         name.compare(isRte ? u"name" : u"sym", Qt::CaseInsensitive) == 0) {
@@ -453,29 +728,27 @@ bool ReadGPXDocument(const QString& aText, TRouteExchangeData& aData, TRouteImpo
                         c->NameDepth = depth;
                     } else if (c->NameDepth != 0) {
                         c->NameHasChildren = true;
+                    } else if (depth == c->PointDepth + 1 &&
+                               ((name == u"ele" && !c->ElevationSeen) || (name == u"time" && !c->TimeSeen))) {
+                        c->ValueIsTime = name == u"time";
+                        (c->ValueIsTime ? c->TimeSeen : c->ElevationSeen) = true;
+                        c->ValueDepth = depth;
+                        value.clear();
                     }
                 } else if (name == (isRte ? u"rtept" : u"trkpt")) {
                     if (static_cast<int>(c->Points.size()) >= cMaxRouteDocumentPoints)
                         return Fail(aError, TRouteImportErrorKind::rieTooLarge);
-                    TGPXRawPoint p;
-                    QStringList texts;
-                    for (const QXmlStreamAttribute& a : xml.attributes()) {
-                        texts.append(a.qualifiedName().toString() + QStringLiteral("=\"") +
-                                     a.value().toString() + QLatin1Char('"'));
-                        if (a.qualifiedName() == u"lat" && !p.HasLat) {
-                            p.HasLat = true;
-                            p.LatText = a.value().toString();
-                        } else if (a.qualifiedName() == u"lon" && !p.HasLng) {
-                            p.HasLng = true;
-                            p.LngText = a.value().toString();
-                        }
+                    c->Points.emplace_back();
+                    if (!ReadGPXPointAttributes(xml.attributes(), c->Points.back()) && c->InvalidPoint == 0) {
+                        c->InvalidPoint = static_cast<int>(c->Points.size());
+                        c->InvalidAttributes = AttributeText(xml.attributes());
                     }
-                    p.AttributeText = texts.join(QLatin1Char(' '));
-                    c->Points.push_back(std::move(p));
                     c->PointDepth = depth;
                     c->NameSeen = false;
                     c->NameDepth = 0;
                     c->NameHasChildren = false;
+                    c->ElevationSeen = c->TimeSeen = false;
+                    c->ValueDepth = 0;
                 }
             }
         } else if (type == QXmlStreamReader::Characters) {
@@ -486,9 +759,14 @@ bool ReadGPXDocument(const QString& aText, TRouteExchangeData& aData, TRouteImpo
                     c->HasContent = true;
                 if (c->TitleDepth != 0)
                     c->Title += xml.text();
+                if (c->DescriptionDepth != 0)
+                    c->Description += xml.text();
                 if (c->NameDepth != 0 && depth == c->NameDepth)
                     c->Points.back().Name += xml.text();
-                if (c->Title.size() > cMaxRouteDocumentBytes)
+                if (c->ValueDepth != 0 && depth == c->ValueDepth && value.size() < 256)
+                    value += xml.text();
+                if (c->Title.size() > cMaxRouteDocumentBytes ||
+                    c->Description.size() > cMaxRouteDocumentBytes)
                     return Fail(aError, TRouteImportErrorKind::rieTooLarge);
             }
         } else if (type == QXmlStreamReader::EndElement) {
@@ -497,10 +775,21 @@ bool ReadGPXDocument(const QString& aText, TRouteExchangeData& aData, TRouteImpo
                     continue;
                 if (depth == c->TitleDepth)
                     c->TitleDepth = 0;
+                if (depth == c->DescriptionDepth)
+                    c->DescriptionDepth = 0;
                 if (depth == c->NameDepth) {
                     if (c->NameHasChildren)
                         c->Points.back().Name.clear();
                     c->NameDepth = 0;
+                }
+                if (depth == c->ValueDepth) {
+                    // A value that does not read is left out, as if the element were absent.
+                    TRouteExchangePoint& p = c->Points.back();
+                    if (c->ValueIsTime)
+                        p.HasTime = TryParseGPXTime(value, p.TimeMSecsUTC);
+                    else
+                        p.HasElevation = TryParseExchangeNumberView(value, p.Elevation);
+                    c->ValueDepth = 0;
                 }
                 if (depth == c->PointDepth)
                     c->PointDepth = 0;
@@ -515,7 +804,7 @@ bool ReadGPXDocument(const QString& aText, TRouteExchangeData& aData, TRouteImpo
     if (!CheckWellFormed(xml, aError))
         return false;
 
-    const TGPXCandidate* source = nullptr;
+    TGPXCandidate* source = nullptr;
     if (rte.Accepted)
         source = &rte;
     else if (trk.Accepted && trk.HasSegment)
@@ -528,26 +817,36 @@ bool ReadGPXDocument(const QString& aText, TRouteExchangeData& aData, TRouteImpo
         aData.Title.remove(QLatin1String("<![CDATA["));
         aData.Title.remove(QLatin1String("]]>"));
     }
+    aData.Description = source->Description;
     if (source->Points.empty())
         return Fail(aError, TRouteImportErrorKind::rieNoPoints);
     if (source->Points.size() == 1)
         return Fail(aError, TRouteImportErrorKind::rieTooFewPoints);
-
-    const QString elementName = source == &rte ? QStringLiteral("rtept") : QStringLiteral("trkpt");
-    aData.Points.clear();
-    aData.Points.reserve(source->Points.size());
-    int p = 0;
-    for (const TGPXRawPoint& raw : source->Points) {
-        ++p;
-        double lat = 0, lng = 0;
-        if (!raw.HasLat || !raw.HasLng || !TryReadCoordinates(raw.LatText, raw.LngText, lat, lng)) {
-            LogWarning(Format("Invalid GPX coordinates in %s %d: %s", {elementName, p, raw.AttributeText}));
-            return Fail(aError, TRouteImportErrorKind::rieInvalidPoint, p);
-        }
-        aData.Points.push_back({lat, lng, raw.Name});
+    if (source->InvalidPoint != 0) {
+        LogWarning(Format("Invalid GPX coordinates in %s %d: %s",
+                          {source == &rte ? QStringLiteral("rtept") : QStringLiteral("trkpt"),
+                           source->InvalidPoint, source->InvalidAttributes}));
+        return Fail(aError, TRouteImportErrorKind::rieInvalidPoint, source->InvalidPoint);
     }
+    aData.Points = std::move(source->Points);
     aError = {};
     return true;
+}
+
+} // namespace
+
+bool ReadGPXDocument(const QString& aText, TRouteExchangeData& aData, TRouteImportError& aError) {
+    if (aText.isEmpty())
+        return Fail(aError, TRouteImportErrorKind::rieNoRoute);
+    QXmlStreamReader xml(aText);
+    return ReadGPX(xml, aData, aError);
+}
+
+bool ReadGPXDocument(const QByteArray& aUtf8, TRouteExchangeData& aData, TRouteImportError& aError) {
+    if (aUtf8.isEmpty())
+        return Fail(aError, TRouteImportErrorKind::rieNoRoute);
+    QXmlStreamReader xml(aUtf8);
+    return ReadGPX(xml, aData, aError);
 }
 
 QString WriteGPXDocument(const TRouteExchangeOutput& aRoute) {
@@ -583,7 +882,7 @@ QString WriteGPXDocument(const TRouteExchangeOutput& aRoute) {
             w.Break();
             w.Open(4, QStringLiteral("rtept"));
             x.writeAttribute(QStringLiteral("lat"), FormatExchangeNumber(p.Lat));
-            x.writeAttribute(QStringLiteral("lon"), FormatExchangeNumber(p.Lng));
+            x.writeAttribute(QStringLiteral("lon"), FormatGPXLongitude(p.Lng, FormatExchangeNumber));
             w.Break();
             w.TextLine(6, QStringLiteral("name"),
                        p.Name.isEmpty() ? QStringLiteral("W%1").arg(i) : ShortenExchangeName(p.Name));
@@ -600,7 +899,7 @@ QString WriteGPXDocument(const TRouteExchangeOutput& aRoute) {
             w.Break();
             w.Open(4, QStringLiteral("trkpt"));
             x.writeAttribute(QStringLiteral("lat"), FormatExchangeNumber(p.Lat));
-            x.writeAttribute(QStringLiteral("lon"), FormatExchangeNumber(p.Lng));
+            x.writeAttribute(QStringLiteral("lon"), FormatGPXLongitude(p.Lng, FormatExchangeNumber));
             w.Break();
             w.TextLine(6, QStringLiteral("sym"), GPXSymbol(i, count));
             w.CloseLine(4);
@@ -617,6 +916,14 @@ QString WriteGPXDocument(const TRouteExchangeOutput& aRoute) {
 // Files and archives
 
 bool LoadExchangeText(const QString& aFilename, QString& aText, bool& aTooLarge) {
+    QByteArray bytes;
+    if (!LoadExchangeBytes(aFilename, bytes, aTooLarge))
+        return false;
+    aText = QString::fromUtf8(bytes);
+    return true;
+}
+
+bool LoadExchangeBytes(const QString& aFilename, QByteArray& aBytes, bool& aTooLarge) {
     aTooLarge = false;
     QFile file(aFilename);
     if (!file.open(QIODevice::ReadOnly))
@@ -632,7 +939,7 @@ bool LoadExchangeText(const QString& aFilename, QString& aText, bool& aTooLarge)
     }
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
-    aText = QString::fromUtf8(bytes);
+    aBytes = std::move(bytes);
     return true;
 }
 
@@ -690,17 +997,22 @@ bool ReadKMZArchive(const QString& aFilename, QString& aKML, TRouteImportError& 
         }
         names.append(name);
     }
-    if (names.isEmpty() || !IsKMLName(names.first())) {
-        for (qsizetype i = 1; i < names.size(); ++i) {
+    // Folder entries hold nothing: the document is the first entry that is a file.
+    qsizetype first = 0;
+    while (first < names.size() && names[first].endsWith(QLatin1Char('/')))
+        ++first;
+    if (first == names.size() || !IsKMLName(names[first])) {
+        for (qsizetype i = first + 1; i < names.size(); ++i) {
             if (IsKMLName(names[i]))
                 return Fail(aError, TRouteImportErrorKind::rieKMLNotFirst);
         }
         return Fail(aError, TRouteImportErrorKind::rieKMLMissing);
     }
+    const auto index = static_cast<zip_uint64_t>(first);
 
     zip_stat_t st;
     zip_stat_init(&st);
-    if (zip_stat_index(archive.get(), 0, 0, &st) != 0) {
+    if (zip_stat_index(archive.get(), index, 0, &st) != 0) {
         LogWarning(Format("Unable to import KMZ %s: %s",
                           {aFilename, QString::fromUtf8(zip_strerror(archive.get()))}));
         return Fail(aError, TRouteImportErrorKind::rieReadFailed);
@@ -710,7 +1022,7 @@ bool ReadKMZArchive(const QString& aFilename, QString& aKML, TRouteImportError& 
             Format("Unable to import KMZ %s: %s", {aFilename, QStringLiteral("the KML entry is too large")}));
         return Fail(aError, TRouteImportErrorKind::rieTooLarge);
     }
-    zip_file_t* entry = zip_fopen_index(archive.get(), 0, 0);
+    zip_file_t* entry = zip_fopen_index(archive.get(), index, 0);
     if (entry == nullptr) {
         LogWarning(Format("Unable to import KMZ %s: %s",
                           {aFilename, QString::fromUtf8(zip_strerror(archive.get()))}));
