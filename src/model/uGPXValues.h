@@ -9,11 +9,15 @@
 #include <QString>
 #include <QStringView>
 
+#include <string_view>
+
 // "yyyy-mm-ddThh:mm:ss", an optional fraction and an optional zone ("Z", "+hh:mm" or
 // "-hh:mm"); a time without a zone is read as UTC, the zone GPX writes every time in.
 // Leading and trailing white space is allowed. False for anything else, or a date or time
 // that does not exist.
 bool TryParseGPXTime(QStringView aText, qint64& aMSecsSinceEpoch);
+// The same on the UTF-8 bytes of the text.
+bool TryParseGPXTime(std::string_view aText, qint64& aMSecsSinceEpoch);
 
 // "yyyy-mm-ddThh:mm:ssZ" of the whole seconds of the instant.
 QString FormatGPXTime(qint64 aMSecsSinceEpoch);

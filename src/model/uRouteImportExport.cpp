@@ -65,7 +65,7 @@ bool TRoute::Import(const QString& aFilename, TRouteFormat aFormat) {
 }
 
 bool TRoute::ImportExchangeText(const QString& aFilename, const QString& aFormat,
-                                bool (TRoute::*aReadFromBytes)(const QByteArray&)) {
+                                bool (TRoute::*aReadFromBytes)(QByteArray&)) {
     if (!QFileInfo(aFilename).isFile() || UpperSuffix(aFilename) != QLatin1Char('.') + aFormat) {
         RaiseImportError(104, aFormat);
         return false;
@@ -188,8 +188,10 @@ bool TRoute::ReadFromKMLStr(const QString& aText) {
     return ApplyRead(data, true);
 }
 
-bool TRoute::ReadFromKMLBytes(const QByteArray& aUtf8) {
-    return ReadFromKMLStr(QString::fromUtf8(aUtf8));
+bool TRoute::ReadFromKMLBytes(QByteArray& aUtf8) {
+    const QString text = QString::fromUtf8(aUtf8);
+    aUtf8 = QByteArray();
+    return ReadFromKMLStr(text);
 }
 
 bool TRoute::ReadFromGPXStr(const QString& aText) {
@@ -200,10 +202,12 @@ bool TRoute::ReadFromGPXStr(const QString& aText) {
     return ApplyRead(data, false);
 }
 
-bool TRoute::ReadFromGPXBytes(const QByteArray& aUtf8) {
+bool TRoute::ReadFromGPXBytes(QByteArray& aUtf8) {
     TRouteExchangeData data;
     TRouteImportError error;
-    if (!ReadGPXDocument(aUtf8, data, error))
+    const bool ok = ReadGPXDocument(aUtf8, data, error);
+    aUtf8 = QByteArray();
+    if (!ok)
         return FailImport(error.Kind, error.PointIndex);
     return ApplyRead(data, false);
 }

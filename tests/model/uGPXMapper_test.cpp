@@ -69,9 +69,9 @@ TEST(TGPXMapperConversions, TimesAreReadAsTheInstantTheyName) {
         EXPECT_EQ(DateTimeToQt(value, Qt::LocalTime).toUTC(),
                   QDateTime(QDate(2024, 6, 1), QTime(c.Hour, c.Minute, 45), QTimeZone::utc()));
     }
-    for (const char* text :
-         {"2024-6-1", "", "   ", "2024-13-01T00:00:00Z", "2024-06-01T25:00:00Z", "abcd-ef-ghTij:kl:mnZ",
-          "2024-06-01T12:30:4", "2024-06-01T12:30:45+2", "2024-06-01T12:30:45Zjunk"}) {
+    for (const char* text : {"2024-6-1", "", "   ", "2024-13-01T00:00:00Z", "2024-06-01T25:00:00Z",
+                             "abcd-ef-ghTij:kl:mnZ", "2024-06-01T12:30:4", "2024-06-01T12:30:45+2",
+                             "2024-06-01T12:30:45Zjunk", "2023-02-29T00:00:00Z"}) {
         SCOPED_TRACE(text);
         TDateTime value = -1;
         EXPECT_FALSE(TGPXMapper::GPXUTCStringToDateTime(QString::fromUtf8(text), value));

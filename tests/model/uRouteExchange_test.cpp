@@ -938,3 +938,47 @@ TEST(RouteExchange, WrittenGPXValidatesAgainstTheGPX11Schema) {
                             "<rte/><wpt lat=\"1\" lon=\"1\"/></gpx>"),
               QString());
 }
+
+// The GPX reader works on the file's bytes: read as UTF-8 whatever the declaration says (as
+// the text always was), bytes that are no UTF-8 become replacement characters, and a
+// document type declaration is refused before anything in it takes effect.
+TEST(RouteExchange, GPXIsReadFromItsUTF8Bytes) {
+    using K = TRouteImportErrorKind;
+    const QByteArray points = "<rtept lat=\"1\" lon=\"2\"/><rtept lat=\"3\" lon=\"4\"/>";
+    struct TCase {
+        const char* Name;
+        QByteArray Bytes;
+        K Kind;
+        QString Title;
+    };
+    const TCase cases[] = {
+        {"a Latin-1 declaration does not change how UTF-8 is read",
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><gpx><rte><name>Caf\xC3\xA9</name>" + points +
+             "</rte></gpx>",
+         K::rieNone, QString::fromUtf8("Caf\xC3\xA9")},
+        {"a byte that is no UTF-8 becomes the replacement character",
+         "<gpx><rte><name>Caf\xE9</name>" + points + "</rte></gpx>", K::rieNone,
+         QString::fromUtf8("Caf\xEF\xBF\xBD")},
+        {"a document type declaration is refused",
+         "<?xml version=\"1.0\"?><!DOCTYPE gpx [<!ENTITY a \"aaaa\">]><gpx><rte><name>&a;</name>" + points +
+             "</rte></gpx>",
+         K::rieInvalidXML, ""},
+        {"an undeclared entity is malformed XML", "<gpx><rte><name>&a;</name>" + points + "</rte></gpx>",
+         K::rieInvalidXML, ""},
+        {"a prefixed route element is not the route",
+         "<gpx><g:rte xmlns:g=\"x\">" + points + "</g:rte></gpx>", K::rieNoRoute, ""},
+        {"character references and CDATA in a name",
+         "<gpx><rte><name>&#65;&amp;<![CDATA[<b>]]></name>" + points + "</rte></gpx>", K::rieNone, "A&<b>"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TRouteExchangeData data;
+        TRouteImportError error{K::rieUnknown, 0};
+        EXPECT_EQ(ReadGPXDocument(c.Bytes, data, error), c.Kind == K::rieNone);
+        EXPECT_EQ(error.Kind, c.Kind);
+        if (c.Kind == K::rieNone) {
+            EXPECT_EQ(data.Title, c.Title);
+            EXPECT_EQ(data.Points.size(), 2u);
+        }
+    }
+}
