@@ -1,5 +1,6 @@
 #include "uGPXIO.h"
 
+#include "uGPXClusterFields.h"
 #include "uGPXMapper.h"
 #include "uGPXValues.h"
 #include "uLogging.h"
@@ -196,23 +197,23 @@ private:
         if (!aCS.HasSettings)
             return;
         _StartQM(QStringLiteral("clusterSettings"));
-        _TextQM(QStringLiteral("textColor"), TGPXMapper::ColorToHexARGB(aCS.TextColor));
-        _AddIntegerChild(QStringLiteral("fontSize"), aCS.FontSize);
-        _AddBooleanChild(QStringLiteral("fillClusterList"), aCS.FillClusterList);
-        _AddIntegerChild(QStringLiteral("maxPixelDistance"), aCS.MaxPixelDistance);
-        _AddBooleanChild(QStringLiteral("drawWhenMoving"), aCS.DrawWhenMoving);
-        _AddBooleanChild(QStringLiteral("proportional"), aCS.Proportional);
-        _AddTextChildIfNotEmptyQM(QStringLiteral("style"), aCS.Style);
-        _AddIntegerChild(QStringLiteral("switchZoom"), aCS.SwitchZoom);
-        _AddIntegerChild(QStringLiteral("smallWidthHeight"), aCS.SmallWidthHeight);
-        _AddIntegerChild(QStringLiteral("widthHeight"), aCS.WidthHeight);
-        _AddBooleanChild(QStringLiteral("clickable"), aCS.Clickable);
-        _AddBooleanChild(QStringLiteral("zoomWhenClicked"), aCS.ZoomWhenClicked);
-        _AddBooleanChild(QStringLiteral("useAddShapeToCluster"), aCS.UseAddShapeToCluster);
-        _AddBooleanChild(QStringLiteral("useColorSizeCluster"), aCS.UseColorSizeCluster);
-        _AddBooleanChild(QStringLiteral("useDrawCluster"), aCS.UseDrawCluster);
-        _AddBooleanChild(QStringLiteral("useMouseOverCluster"), aCS.UseMouseOverCluster);
-        _AddBooleanChild(QStringLiteral("useMouseOutCluster"), aCS.UseMouseOutCluster);
+        for (const TGPXClusterField& f : cGPXClusterFields) {
+            const QString key = QString::fromLatin1(f.Key);
+            switch (f.Kind) {
+            case TGPXClusterFieldKind::gcfColor:
+                _TextQM(key, TGPXMapper::ColorToHexARGB(static_cast<std::uint32_t>(f.Get(aCS))));
+                break;
+            case TGPXClusterFieldKind::gcfInt:
+                _AddIntegerChild(key, f.Get(aCS));
+                break;
+            case TGPXClusterFieldKind::gcfBool:
+                _AddBooleanChild(key, f.Get(aCS) != 0);
+                break;
+            case TGPXClusterFieldKind::gcfStyle:
+                _AddTextChildIfNotEmptyQM(key, aCS.Style);
+                break;
+            }
+        }
         _End();
     }
 
@@ -353,28 +354,31 @@ void _ReadClusterSettings(const TGPXXMLNode* aCollection, TGPXClusterSettings& a
     if (!node)
         return;
     aCS.HasSettings = true;
-    const QString color = _ChildText(node, QStringLiteral("textColor"));
-    if (!color.isEmpty())
-        aCS.TextColor = TGPXMapper::HexARGBToColor(color, 0);
-    _ReadInteger(node, QStringLiteral("fontSize"), aCS.FontSize);
-    _ReadBoolean(node, QStringLiteral("fillClusterList"), aCS.FillClusterList);
-    _ReadInteger(node, QStringLiteral("maxPixelDistance"), aCS.MaxPixelDistance);
-    _ReadBoolean(node, QStringLiteral("drawWhenMoving"), aCS.DrawWhenMoving);
-    _ReadBoolean(node, QStringLiteral("proportional"), aCS.Proportional);
-    bool present = false;
-    const QString style = _ChildText(node, QStringLiteral("style"), &present);
-    if (present)
-        aCS.Style = style;
-    _ReadInteger(node, QStringLiteral("switchZoom"), aCS.SwitchZoom);
-    _ReadInteger(node, QStringLiteral("smallWidthHeight"), aCS.SmallWidthHeight);
-    _ReadInteger(node, QStringLiteral("widthHeight"), aCS.WidthHeight);
-    _ReadBoolean(node, QStringLiteral("clickable"), aCS.Clickable);
-    _ReadBoolean(node, QStringLiteral("zoomWhenClicked"), aCS.ZoomWhenClicked);
-    _ReadBoolean(node, QStringLiteral("useAddShapeToCluster"), aCS.UseAddShapeToCluster);
-    _ReadBoolean(node, QStringLiteral("useColorSizeCluster"), aCS.UseColorSizeCluster);
-    _ReadBoolean(node, QStringLiteral("useDrawCluster"), aCS.UseDrawCluster);
-    _ReadBoolean(node, QStringLiteral("useMouseOverCluster"), aCS.UseMouseOverCluster);
-    _ReadBoolean(node, QStringLiteral("useMouseOutCluster"), aCS.UseMouseOutCluster);
+    for (const TGPXClusterField& f : cGPXClusterFields) {
+        bool present = false;
+        const QString text = _ChildText(node, QString::fromLatin1(f.Key), &present);
+        switch (f.Kind) {
+        case TGPXClusterFieldKind::gcfColor:
+            if (!text.isEmpty())
+                f.Set(aCS, TGPXMapper::HexARGBToColor(text, 0));
+            break;
+        case TGPXClusterFieldKind::gcfInt: {
+            bool ok = false;
+            const int value = text.toInt(&ok);
+            if (ok)
+                f.Set(aCS, value);
+            break;
+        }
+        case TGPXClusterFieldKind::gcfBool:
+            if (present)
+                f.Set(aCS, TGPXMapper::GPXTextToBoolean(text, false));
+            break;
+        case TGPXClusterFieldKind::gcfStyle:
+            if (present)
+                aCS.Style = text;
+            break;
+        }
+    }
 }
 
 void _ReadMetadataExtensions(const TGPXXMLNode* aMetadata, TGPXCollectionMetadata& aMeta) {

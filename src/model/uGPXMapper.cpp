@@ -1,5 +1,6 @@
 #include "uGPXMapper.h"
 
+#include "uGPXClusterFields.h"
 #include "uGPXValues.h"
 #include "uNoteCollection.h"
 
@@ -7,6 +8,27 @@
 #include <QDateTime>
 #include <QTime>
 #include <QTimeZone>
+
+namespace {
+
+// A note field's type, its kind in the GPX document and the word the file writes for it:
+// one table for both directions of both conversions. Anything not listed is text.
+struct TNoteFieldKindName {
+    TNoteFieldType Type;
+    TGPXNoteFieldKind Kind;
+    const char* Text;
+};
+
+const TNoteFieldKindName cNoteFieldKinds[] = {
+    {TNoteFieldType::nftNone, TGPXNoteFieldKind::gfkNone, "none"},
+    {TNoteFieldType::nftText, TGPXNoteFieldKind::gfkText, "text"},
+    {TNoteFieldType::nftTextBlock, TGPXNoteFieldKind::gfkTextBlock, "textblock"},
+    {TNoteFieldType::nftNumber, TGPXNoteFieldKind::gfkNumber, "number"},
+    {TNoteFieldType::nftImages, TGPXNoteFieldKind::gfkImages, "images"},
+    {TNoteFieldType::nftYesNo, TGPXNoteFieldKind::gfkYesNo, "yesno"},
+};
+
+} // namespace
 
 QString TGPXMapper::_NormalizeBoolText(const QString& aText) {
     return aText.trimmed().toLower();
@@ -94,35 +116,17 @@ TDateTime TGPXMapper::UTCToLocal(TDateTime aUTC) {
 }
 
 QString TGPXMapper::NoteFieldTypeToString(TGPXNoteFieldKind aKind) {
-    switch (aKind) {
-    case TGPXNoteFieldKind::gfkNone:
-        return QStringLiteral("none");
-    case TGPXNoteFieldKind::gfkText:
-        return QStringLiteral("text");
-    case TGPXNoteFieldKind::gfkTextBlock:
-        return QStringLiteral("textblock");
-    case TGPXNoteFieldKind::gfkNumber:
-        return QStringLiteral("number");
-    case TGPXNoteFieldKind::gfkImages:
-        return QStringLiteral("images");
-    case TGPXNoteFieldKind::gfkYesNo:
-        return QStringLiteral("yesno");
-    }
+    for (const TNoteFieldKindName& k : cNoteFieldKinds)
+        if (k.Kind == aKind)
+            return QString::fromLatin1(k.Text);
     return QStringLiteral("text");
 }
 
 TGPXNoteFieldKind TGPXMapper::StringToNoteFieldType(const QString& aText) {
     const QString s = aText.trimmed().toLower();
-    if (s == u"none")
-        return TGPXNoteFieldKind::gfkNone;
-    if (s == u"textblock")
-        return TGPXNoteFieldKind::gfkTextBlock;
-    if (s == u"number")
-        return TGPXNoteFieldKind::gfkNumber;
-    if (s == u"images")
-        return TGPXNoteFieldKind::gfkImages;
-    if (s == u"yesno")
-        return TGPXNoteFieldKind::gfkYesNo;
+    for (const TNoteFieldKindName& k : cNoteFieldKinds)
+        if (s == QLatin1String(k.Text))
+            return k.Kind;
     return TGPXNoteFieldKind::gfkText;
 }
 
@@ -131,38 +135,16 @@ TGPXNoteFieldKind TGPXMapper::StringToNoteFieldType(const QString& aText) {
 namespace {
 
 TGPXNoteFieldKind _NoteFieldTypeToGPXKind(TNoteFieldType aType) {
-    switch (aType) {
-    case TNoteFieldType::nftNone:
-        return TGPXNoteFieldKind::gfkNone;
-    case TNoteFieldType::nftText:
-        return TGPXNoteFieldKind::gfkText;
-    case TNoteFieldType::nftTextBlock:
-        return TGPXNoteFieldKind::gfkTextBlock;
-    case TNoteFieldType::nftNumber:
-        return TGPXNoteFieldKind::gfkNumber;
-    case TNoteFieldType::nftImages:
-        return TGPXNoteFieldKind::gfkImages;
-    case TNoteFieldType::nftYesNo:
-        return TGPXNoteFieldKind::gfkYesNo;
-    }
+    for (const TNoteFieldKindName& k : cNoteFieldKinds)
+        if (k.Type == aType)
+            return k.Kind;
     return TGPXNoteFieldKind::gfkText;
 }
 
 TNoteFieldType _GPXKindToNoteFieldType(TGPXNoteFieldKind aKind) {
-    switch (aKind) {
-    case TGPXNoteFieldKind::gfkNone:
-        return TNoteFieldType::nftNone;
-    case TGPXNoteFieldKind::gfkText:
-        return TNoteFieldType::nftText;
-    case TGPXNoteFieldKind::gfkTextBlock:
-        return TNoteFieldType::nftTextBlock;
-    case TGPXNoteFieldKind::gfkNumber:
-        return TNoteFieldType::nftNumber;
-    case TGPXNoteFieldKind::gfkImages:
-        return TNoteFieldType::nftImages;
-    case TGPXNoteFieldKind::gfkYesNo:
-        return TNoteFieldType::nftYesNo;
-    }
+    for (const TNoteFieldKindName& k : cNoteFieldKinds)
+        if (k.Kind == aKind)
+            return k.Type;
     return TNoteFieldType::nftText;
 }
 
@@ -250,23 +232,12 @@ void TGPXMapper::_ExportFieldDefinitions(TNoteCollection* aCollection, TGPXDocum
 void TGPXMapper::_ExportClusterSettings(TNoteCollection* aCollection, TGPXDocument* aGPX) {
     const TClusterSettings& src = aCollection->ClusterSettings();
     TGPXClusterSettings& cs = aGPX->Metadata.ClusterSettings;
-    cs.TextColor = src.TextColor;
-    cs.FontSize = src.FontSize;
-    cs.FillClusterList = src.FillClusterList;
-    cs.MaxPixelDistance = src.MaxPixelDistance;
-    cs.DrawWhenMoving = src.DrawWhenMoving;
-    cs.Proportional = src.Proportional;
-    cs.Style = QString::number(static_cast<int>(src.Style));
-    cs.SwitchZoom = src.SwitchZoom;
-    cs.SmallWidthHeight = src.SmallWidthHeight;
-    cs.WidthHeight = src.WidthHeight;
-    cs.Clickable = src.Clickable;
-    cs.ZoomWhenClicked = src.ZoomWhenClicked;
-    cs.UseAddShapeToCluster = src.UseAddShapeToCluster;
-    cs.UseColorSizeCluster = src.UseColorSizeCluster;
-    cs.UseDrawCluster = src.UseDrawCluster;
-    cs.UseMouseOverCluster = src.UseMouseOverCluster;
-    cs.UseMouseOutCluster = src.UseMouseOutCluster;
+    for (const TGPXClusterField& f : cGPXClusterFields) {
+        if (f.Kind == TGPXClusterFieldKind::gcfStyle)
+            cs.Style = QString::number(static_cast<int>(src.Style));
+        else
+            f.Set(cs, f.GetSettings(src));
+    }
     cs.HasSettings = true;
 }
 
@@ -331,27 +302,17 @@ void TGPXMapper::_ImportClusterSettings(const TGPXDocument* aGPX, TNoteCollectio
     if (!src.HasSettings)
         return;
     TClusterSettings& cs = aCollection->ClusterSettings();
-    cs.TextColor = src.TextColor;
-    cs.FontSize = src.FontSize;
-    cs.FillClusterList = src.FillClusterList;
-    cs.MaxPixelDistance = static_cast<std::uint8_t>(src.MaxPixelDistance & 0xFF);
-    cs.DrawWhenMoving = src.DrawWhenMoving;
-    cs.Proportional = src.Proportional;
-    bool ok = false;
-    const int style = src.Style.trimmed().toInt(&ok);
-    // Only styles that exist are taken over; anything else keeps the collection's own.
-    if (ok && style >= 0 && style <= static_cast<int>(TClusterStyle::csCategories))
-        cs.Style = static_cast<TClusterStyle>(style);
-    cs.SwitchZoom = static_cast<std::uint8_t>(src.SwitchZoom & 0xFF);
-    cs.SmallWidthHeight = static_cast<std::uint8_t>(src.SmallWidthHeight & 0xFF);
-    cs.WidthHeight = static_cast<std::uint8_t>(src.WidthHeight & 0xFF);
-    cs.Clickable = src.Clickable;
-    cs.ZoomWhenClicked = src.ZoomWhenClicked;
-    cs.UseAddShapeToCluster = src.UseAddShapeToCluster;
-    cs.UseColorSizeCluster = src.UseColorSizeCluster;
-    cs.UseDrawCluster = src.UseDrawCluster;
-    cs.UseMouseOverCluster = src.UseMouseOverCluster;
-    cs.UseMouseOutCluster = src.UseMouseOutCluster;
+    for (const TGPXClusterField& f : cGPXClusterFields) {
+        if (f.Kind != TGPXClusterFieldKind::gcfStyle) {
+            f.SetSettings(cs, f.Get(src)); // a byte-wide setting keeps the low eight bits
+            continue;
+        }
+        bool ok = false;
+        const int style = src.Style.trimmed().toInt(&ok);
+        // Only styles that exist are taken over; anything else keeps the collection's own.
+        if (ok && style >= 0 && style <= static_cast<int>(TClusterStyle::csCategories))
+            cs.Style = static_cast<TClusterStyle>(style);
+    }
 }
 
 void TGPXMapper::_ImportWaypoints(const TGPXDocument* aGPX, TNoteCollection* aCollection) {
