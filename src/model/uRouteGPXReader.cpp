@@ -326,6 +326,12 @@ void TGPXRouteReader::End() {
 }
 
 bool TGPXRouteReader::Parse(const QByteArray& aUtf8) {
+    // libxml2 sets up its globals once before any thread parses (imports run on a worker).
+    static const bool initialised = [] {
+        xmlInitParser();
+        return true;
+    }();
+    (void)initialised;
     xmlSAXHandler handler;
     std::memset(&handler, 0, sizeof handler);
     handler.initialized = XML_SAX2_MAGIC;
