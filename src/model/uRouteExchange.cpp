@@ -751,10 +751,13 @@ bool ReadKMZArchive(const QString& aFilename, QString& aKML, TRouteImportError& 
         }
         names.append(name);
     }
-    // Folder entries hold nothing: the document is the first entry that is a file.
+    // The document is the first entry; an archive that begins with a folder entry (which
+    // holds nothing) has it as its first ".kml" entry, wherever that is.
     qsizetype first = 0;
-    while (first < names.size() && names[first].endsWith(QLatin1Char('/')))
-        ++first;
+    if (!names.isEmpty() && names.first().endsWith(QLatin1Char('/'))) {
+        while (first < names.size() && !IsKMLName(names[first]))
+            ++first;
+    }
     if (first == names.size() || !IsKMLName(names[first])) {
         for (qsizetype i = first + 1; i < names.size(); ++i) {
             if (IsKMLName(names[i]))

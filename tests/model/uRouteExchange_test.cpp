@@ -847,21 +847,27 @@ TEST(RouteExchange, ReadsKMLAsOtherProgramsWriteIt) {
     EXPECT_EQ(data.Description, QStringLiteral("Met <b>vet</b>"));
 }
 
-TEST(RouteExchange, KMZWhoseFirstEntriesAreFoldersOpensItsFirstKML) {
-    using K = TRouteImportErrorKind;
+TEST(RouteExchange, KMZWhoseFirstEntryIsAFolderOpensItsFirstKML) {
     TTempDir dir;
     const QByteArray kml = WriteKMLDocument(SampleRoute()).toUtf8();
     WriteZip(dir.File("folders.kmz"), {{"doc/", {}}, {"doc/files/", {}}, {"doc/route.kml", kml}});
-    WriteZip(dir.File("folder-then-image.kmz"), {{"files/", {}}, {"files/pic.png", "png"}, {"doc.kml", kml}});
+    WriteZip(dir.File("folder-then-image.kmz"),
+             {{"files/", {}}, {"files/pic.png", "png"}, {"doc.kml", kml}, {"other.kml", "<kml/>"}});
+    for (const char* name : {"folders.kmz", "folder-then-image.kmz"}) {
+        SCOPED_TRACE(name);
+        QString text;
+        TRouteImportError error;
+        ASSERT_TRUE(ReadKMZArchive(dir.File(name), text, error));
+        TRouteExchangeData data;
+        ASSERT_TRUE(ReadKMLDocument(text, data, error));
+        EXPECT_EQ(data.Points.size(), 5u);
+    }
+    // Without a folder first, an image first still fails as before.
+    WriteZip(dir.File("image-first.kmz"), {{"pic.png", "png"}, {"files/", {}}, {"doc.kml", kml}});
     QString text;
     TRouteImportError error;
-    ASSERT_TRUE(ReadKMZArchive(dir.File("folders.kmz"), text, error));
-    TRouteExchangeData data;
-    ASSERT_TRUE(ReadKMLDocument(text, data, error));
-    EXPECT_EQ(data.Points.size(), 5u);
-    text.clear();
-    EXPECT_FALSE(ReadKMZArchive(dir.File("folder-then-image.kmz"), text, error));
-    EXPECT_EQ(error.Kind, K::rieKMLNotFirst);
+    EXPECT_FALSE(ReadKMZArchive(dir.File("image-first.kmz"), text, error));
+    EXPECT_EQ(error.Kind, TRouteImportErrorKind::rieKMLNotFirst);
 }
 
 // Elevation and time of GPX points: a time with a zone offset is the instant it names, and
