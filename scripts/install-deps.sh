@@ -21,11 +21,19 @@ fi
 # the zoph package: that package is downloaded, never installed, and only the schema file is
 # taken out of it.
 gpx_schema=/usr/local/share/qfmx/gpx11.xsd
-if [ ! -s "$gpx_schema" ]; then
+fetch_gpx_schema() {
+  local tmp
   tmp="$(mktemp -d)"
-  trap 'rm -rf "$tmp"' EXIT
-  (cd "$tmp" && apt-get download zoph >/dev/null 2>&1) || { $SUDO apt-get update -qq && (cd "$tmp" && apt-get download zoph); }
-  dpkg-deb -x "$tmp"/zoph_*.deb "$tmp/unpacked"
+  trap 'rm -rf "$tmp"' RETURN
+  (cd "$tmp" && apt-get download zoph >/dev/null 2>&1) ||
+    { $SUDO apt-get update -qq && (cd "$tmp" && apt-get download zoph >/dev/null); } || return 1
+  dpkg-deb -x "$tmp"/zoph_*.deb "$tmp/unpacked" || return 1
   $SUDO install -D -m 0644 "$tmp/unpacked/usr/share/zoph/www/php/xml/gpx11.xsd" "$gpx_schema"
-  echo "install-deps: GPX 1.1 schema in $gpx_schema"
+}
+if [ ! -s "$gpx_schema" ]; then
+  if fetch_gpx_schema; then
+    echo "install-deps: GPX 1.1 schema in $gpx_schema"
+  else
+    echo "install-deps: could not take gpx11.xsd out of the zoph package; the GPX schema tests will be skipped" >&2
+  fi
 fi

@@ -921,7 +921,7 @@ TEST(RouteExchange, WrittenGPXValidatesAgainstTheGPX11Schema) {
     };
     const TCase cases[] = {
         {"180", 180, "-180"},
-        {"a value written as 180", 179.9999999999999999, "-180"},
+        {"a value written as 180", 179.99999999999997, "-180"}, // the double just below 180
         {"just below 180", 179.999999, "179.999999"},
         {"-180 stays", -180, "-180"},
     };
