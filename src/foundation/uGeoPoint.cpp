@@ -4,6 +4,8 @@
 #include "uFormat.h"
 #include "uLogging.h"
 
+#include <QRandomGenerator>
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -16,6 +18,24 @@ bool SameWithin(double a, double b) {
     const double tolerance = std::max(std::min(std::fabs(a), std::fabs(b)) * 1e-12, 1e-12);
     return std::fabs(a - b) <= tolerance;
 }
+
+// A fresh identity for a point. A track load or a route import makes points by the hundred
+// thousand, and QUuid::createUuid asks the system generator every time (microseconds a call);
+// a point's GUID has to be unique, not unpredictable, so a generator seeded once per thread
+// from the system one makes them, as random (version 4) UUIDs.
+QUuid NewPointGUID() {
+    thread_local QRandomGenerator64 generator = [] {
+        quint32 seed[8];
+        QRandomGenerator::system()->fillRange(seed);
+        return QRandomGenerator64(seed);
+    }();
+    const quint64 a = generator.generate64();
+    const quint64 b = generator.generate64();
+    auto byte = [b](int aShift) { return static_cast<uchar>((b >> aShift) & 0xFF); };
+    return QUuid(static_cast<uint>(a >> 32), static_cast<ushort>((a >> 16) & 0xFFFF),
+                 static_cast<ushort>((a & 0x0FFF) | 0x4000), static_cast<uchar>(((b >> 56) & 0x3F) | 0x80),
+                 byte(48), byte(40), byte(32), byte(24), byte(16), byte(8), byte(0));
+}
 } // namespace
 
 bool TGeoPointF::Equals(double aLat, double aLng) const {
@@ -24,7 +44,7 @@ bool TGeoPointF::Equals(double aLat, double aLng) const {
 
 TGeoPoint::TGeoPoint(double aLat, double aLng) {
     TGeoPoint::Clear();
-    fGUID = QUuid::createUuid();
+    fGUID = NewPointGUID();
     fLatitude = aLat;
     fLongitude = aLng;
 }
