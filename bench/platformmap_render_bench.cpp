@@ -7,6 +7,7 @@
 // that serves PNG bytes from memory.
 
 #include "uECNativeMap.h"
+#include "uECTileFetch.h"
 #include "uECTileLoader.h"
 
 #include <benchmark/benchmark.h>
@@ -34,6 +35,11 @@ QByteArray Png(const QImage& aImage) {
     buffer.open(QIODevice::WriteOnly);
     aImage.save(&buffer, "PNG");
     return bytes;
+}
+
+// Raster chart and street-map servers send 8-bit palette PNGs; so does this one.
+QByteArray PalettePng(const QImage& aImage) {
+    return Png(aImage.convertToFormat(QImage::Format_Indexed8));
 }
 
 // A base chart and one overlay at half opacity, every tile around the view in memory. The
@@ -87,6 +93,20 @@ static void BM_FullRepaint1920x1080_TilesAndOverlayInMemory(benchmark::State& st
 }
 BENCHMARK(BM_FullRepaint1920x1080_TilesAndOverlayInMemory)->Unit(benchmark::kMillisecond);
 
+// The frame after a change that makes every blended square anew (here the overlay's
+// opacity): the worst frame, as after a zoom step with all tiles in memory.
+static void BM_FullRepaint1920x1080_BlendingAnew(benchmark::State& state) {
+    TFilledMap map;
+    bool flip = false;
+    for (auto _ : state) {
+        map.Overlay->SetOpacity((flip = !flip) ? 0.5 : 0.51);
+        RenderFrame(map);
+        benchmark::DoNotOptimize(map.Frame.constBits());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FullRepaint1920x1080_BlendingAnew)->Unit(benchmark::kMillisecond);
+
 static void BM_Pan1Pixel1920x1080(benchmark::State& state) {
     TFilledMap map;
     int direction = 1;
@@ -126,7 +146,7 @@ static void BM_TileThreads_FromMemoryLocalCache(benchmark::State& state) {
     });
     auto server = std::make_shared<TNativeMapServer>();
     server->TileServerInfo.Name = QStringLiteral("Bench");
-    auto local = std::make_shared<TMemoryTiles>(Png(Tile(qRgb(170, 200, 230), false)));
+    auto local = std::make_shared<TMemoryTiles>(PalettePng(Tile(qRgb(170, 200, 230), false)));
     int round = 0;
     for (auto _ : state) {
         memory.Clear();
@@ -147,6 +167,17 @@ static void BM_TileThreads_FromMemoryLocalCache(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * cTiles);
 }
 BENCHMARK(BM_TileThreads_FromMemoryLocalCache)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One tile decoded on one thread, for comparison with the threads' rate above.
+static void BM_DecodeOneTile(benchmark::State& state) {
+    const QByteArray png = PalettePng(Tile(qRgb(170, 200, 230), false));
+    for (auto _ : state) {
+        QImage image;
+        benchmark::DoNotOptimize(DecodeTile(png, image));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DecodeOneTile);
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

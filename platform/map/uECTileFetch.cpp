@@ -101,13 +101,19 @@ bool DecodeTile(const QByteArray& aData, QImage& aImage) {
     aImage = QImage();
     if (aData.isEmpty() || aData.size() > cMaxTileBytes)
         return false;
+    // The format is told from the first bytes: asking the reader to find it walks the image
+    // plugins under a process-wide lock, which would make the tile threads take turns.
+    const char* format = nullptr;
+    if (aData.startsWith("\x89PNG\r\n\x1a\n"))
+        format = "png";
+    else if (aData.startsWith("\xff\xd8\xff"))
+        format = "jpeg";
+    else
+        return false; // an HTML page, a JSON error, anything that is no picture
     QBuffer buffer;
     buffer.setData(aData);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QByteArray format = reader.format();
-    if (format != "png" && format != "jpeg" && format != "jpg")
-        return false;
+    QImageReader reader(&buffer, format);
     const QSize size = reader.size();
     if (!size.isValid() || size.width() > 4096 || size.height() > 4096)
         return false;

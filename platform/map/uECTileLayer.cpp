@@ -169,16 +169,34 @@ void PaintTileLayer(QPainter& aPainter, const TECMapView& aView, TMemoryTileCach
         return;
     const TTileGrid grid = GridFor(aView, tileZoom, 0);
     aPainter.save();
+    if (aLayer.Background) {
+        const QRectF rect = aView.VisibleMapRect();
+        const double top = grid.Origin.y(), bottom = grid.Origin.y() + grid.Count * grid.Size;
+        if (rect.top() < top)
+            aPainter.fillRect(QRectF(rect.left(), rect.top(), rect.width(), top - rect.top()),
+                              *aLayer.Background);
+        if (rect.bottom() > bottom)
+            aPainter.fillRect(QRectF(rect.left(), bottom, rect.width(), rect.bottom() - bottom),
+                              *aLayer.Background);
+    }
     aPainter.setOpacity(aPainter.opacity() * aLayer.Opacity);
     const bool exact = std::abs(grid.Size - cTileSize) < 1e-9 && aView.RotationAngle() == 0;
     aPainter.setRenderHint(QPainter::SmoothPixmapTransform, aLayer.Smooth && !exact);
+    auto fill = [&](const QRect& aTarget) {
+        if (aLayer.Background)
+            aPainter.fillRect(aTarget, *aLayer.Background);
+    };
     for (int y = grid.Y0; y <= grid.Y1; ++y)
         for (int x = grid.X0; x <= grid.X1; ++x) {
+            if (aLayer.Skip && aLayer.Skip->count(TilePosition(x, y)))
+                continue;
             const int wx = WrapX(x, grid.Count);
             const QRect target = TileRect(grid, x, y);
             const TTileKey key{aLayer.Layer, tileZoom, wx, y};
             QImage image;
             if (aMemory.Find(key, image)) {
+                if (image.hasAlphaChannel())
+                    fill(target);
                 aPainter.drawImage(target, image);
                 continue;
             }
@@ -190,14 +208,87 @@ void PaintTileLayer(QPainter& aPainter, const TECMapView& aView, TMemoryTileCach
             for (int up = 1; up <= 6 && up <= tileZoom && !drawn; ++up) {
                 const TTileKey parent{aLayer.Layer, tileZoom - up, wx >> up, y >> up};
                 if (aMemory.Find(parent, image)) {
+                    if (image.hasAlphaChannel())
+                        fill(target);
                     DrawPart(aPainter, target, image, up, wx, y);
                     drawn = true;
                 }
             }
-            if (!drawn)
+            if (!drawn) {
+                fill(target);
                 DrawChildren(aPainter, aMemory, aLayer.Layer, target, tileZoom, wx, y, 2, aLayer.MaxZoom);
+            }
         }
     aPainter.restore();
+}
+
+void TComposedTiles::Paint(QPainter& aPainter, const TECMapView& aView, TMemoryTileCache& aMemory,
+                           const TTileLayerPaint& aBase, const std::vector<TTileLayerPaint>& aOverlays,
+                           std::unordered_set<qint64>& aDrawn) {
+    ++fPaint;
+    int tileZoom = 0;
+    bool composable = TileZoomFor(aView.ZoomF(), aBase.MinZoom, aBase.MaxZoom, true, tileZoom);
+    std::vector<std::pair<int, double>> stamp;
+    for (const TTileLayerPaint& overlay : aOverlays) {
+        int overlayZoom = 0;
+        if (!TileZoomFor(aView.ZoomF(), overlay.MinZoom, overlay.MaxZoom, false, overlayZoom) ||
+            overlayZoom != tileZoom)
+            composable = false; // drawn layer by layer, each at its own tile zoom
+        stamp.emplace_back(overlay.Layer, overlay.Opacity);
+    }
+    if (stamp != fStamp || aBase.Layer != fBaseLayer) {
+        fEntries.clear();
+        fStamp = std::move(stamp);
+        fBaseLayer = aBase.Layer;
+    }
+    if (composable) {
+        const TTileGrid grid = GridFor(aView, tileZoom, 0);
+        aPainter.save();
+        const bool exact = std::abs(grid.Size - cTileSize) < 1e-9 && aView.RotationAngle() == 0;
+        aPainter.setRenderHint(QPainter::SmoothPixmapTransform, aBase.Smooth && !exact);
+        for (int y = grid.Y0; y <= grid.Y1; ++y)
+            for (int x = grid.X0; x <= grid.X1; ++x) {
+                const int wx = WrapX(x, grid.Count);
+                const TTileKey square{0, tileZoom, wx, y};
+                auto it = fEntries.find(square);
+                if (it == fEntries.end()) {
+                    QImage base;
+                    if (!aMemory.Find({aBase.Layer, tileZoom, wx, y}, base) || base.hasAlphaChannel())
+                        continue;
+                    QImage composed = base.convertToFormat(QImage::Format_RGB32).copy();
+                    QPainter painter(&composed);
+                    bool complete = true;
+                    for (const TTileLayerPaint& overlay : aOverlays) {
+                        QImage image;
+                        if (!aMemory.Find({overlay.Layer, tileZoom, wx, y}, image)) {
+                            complete = false;
+                            break;
+                        }
+                        painter.setOpacity(overlay.Opacity);
+                        painter.drawImage(composed.rect(), image);
+                    }
+                    painter.end();
+                    if (!complete)
+                        continue;
+                    it = fEntries.emplace(square, TEntry{std::move(composed), 0}).first;
+                }
+                it->second.Used = fPaint;
+                aPainter.drawImage(TileRect(grid, x, y), it->second.Image);
+                aDrawn.insert(TilePosition(x, y));
+            }
+        aPainter.restore();
+    }
+    // Only what this frame showed is kept.
+    for (auto it = fEntries.begin(); it != fEntries.end();)
+        it = it->second.Used == fPaint ? std::next(it) : fEntries.erase(it);
+}
+
+void TComposedTiles::Forget(int aZ, int aX, int aY) {
+    fEntries.erase(TTileKey{0, aZ, aX, aY});
+}
+
+void TComposedTiles::Clear() {
+    fEntries.clear();
 }
 
 std::vector<TTileKey> VisibleTiles(const TECMapView& aView, int aLayer, int aTileZoom, int aRing) {

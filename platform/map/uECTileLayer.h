@@ -12,11 +12,14 @@
 #include "uECTileCache.h"
 #include "uECTileServer.h"
 
+#include <QColor>
 #include <QImage>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class QPainter;
@@ -75,7 +78,17 @@ struct TTileLayerPaint {
     const QImage* ErrorTile = nullptr; // drawn for failed tiles; null: they show what lies below
     std::function<bool(const TTileKey&)> IsFailed;
     bool Smooth = true;
+    // The base chart fills what it has no picture for (and the rows beyond the poles) with
+    // this colour, so a frame never shows what was drawn before.
+    const QColor* Background = nullptr;
+    // Tile squares (grid positions, not wrapped) that were already drawn whole.
+    const std::unordered_set<qint64>* Skip = nullptr;
 };
+
+// The grid position of a tile square as Skip holds it.
+inline qint64 TilePosition(int aX, int aY) {
+    return (static_cast<qint64>(aX) << 32) ^ static_cast<quint32>(aY);
+}
 
 // The tile zoom a layer shows at a view zoom; false when the layer shows nothing there.
 bool TileZoomFor(double aViewZoom, int aMinZoom, int aMaxZoom, bool aClampBelow, int& aTileZoom);
@@ -83,6 +96,31 @@ bool TileZoomFor(double aViewZoom, int aMinZoom, int aMaxZoom, bool aClampBelow,
 // Draws the layer into aPainter, which is set up in map pixels (already turned).
 void PaintTileLayer(QPainter& aPainter, const TECMapView& aView, TMemoryTileCache& aMemory,
                     const TTileLayerPaint& aLayer);
+
+// Tile squares with the base chart and all overlays blended into one picture, kept while
+// they are shown: a frame then copies one opaque picture per square instead of blending
+// every overlay again, which is what keeps panning cheap. Main thread only.
+class TComposedTiles {
+public:
+    // Draws every square whose base and overlay tiles are all in memory (at the same tile
+    // zoom) and adds it to aDrawn; the rest is left to the layer by layer painting.
+    void Paint(QPainter& aPainter, const TECMapView& aView, TMemoryTileCache& aMemory,
+               const TTileLayerPaint& aBase, const std::vector<TTileLayerPaint>& aOverlays,
+               std::unordered_set<qint64>& aDrawn);
+    void Forget(int aZ, int aX, int aY); // a tile of that square arrived or changed
+    void Clear();
+    int Count() const { return static_cast<int>(fEntries.size()); }
+
+private:
+    struct TEntry {
+        QImage Image;
+        unsigned Used = 0;
+    };
+    std::unordered_map<TTileKey, TEntry, TTileKeyHash> fEntries; // Layer 0
+    std::vector<std::pair<int, double>> fStamp;                  // the overlays they were made with
+    int fBaseLayer = -1;
+    unsigned fPaint = 0;
+};
 
 // The tiles of the layer the view shows (plus aRing tiles around it), nearest the centre
 // first, each once (wrapped across 180°).

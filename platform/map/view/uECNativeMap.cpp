@@ -441,6 +441,7 @@ void TECNativeMap::ReloadTiles() {
             fRefresh.insert(key);
         }
     fFailures.clear();
+    fComposed.Clear();
     ViewChanging(chNone);
 }
 
@@ -520,8 +521,10 @@ void TECNativeMap::OnTileResults(std::vector<TTileResult>& aResults) {
             known = fOverlays.Item(i)->Id() == result.Key.Layer;
         if (!known)
             continue; // a layer that changed or went meanwhile
-        if (result.Outcome != TTileOutcome::toCancelled)
+        if (result.Outcome != TTileOutcome::toCancelled) {
             fRefresh.erase(result.Key);
+            fComposed.Forget(result.Key.Z, result.Key.X, result.Key.Y);
+        }
         switch (result.Outcome) {
         case TTileOutcome::toLoaded:
             fFailures.erase(result.Key);
@@ -582,7 +585,12 @@ void TECNativeMap::RemovePaintLayer(TECMapPaintLayer* aLayer) {
 
 void TECNativeMap::Render(QPainter& aPainter) {
     View();
-    aPainter.fillRect(QRect(QPoint(0, 0), size()), cBackground);
+    const TTileServerInfo& info = fServer.TileServerInfo;
+    const bool hasBase = fActive && fServer.HasTiles();
+    // The base chart paints every pixel itself, unless there is none or a turned view is
+    // allowed to leave its corners.
+    if (!hasBase || (fView.RotationAngle() != 0 && !fDrawOversize))
+        aPainter.fillRect(QRect(QPoint(0, 0), size()), cBackground);
     if (!fActive)
         return;
     aPainter.save();
@@ -593,17 +601,7 @@ void TECNativeMap::Render(QPainter& aPainter) {
         aPainter.translate(-half);
     }
     const bool still = !fDragged && !fAnimation.Running();
-    const TTileServerInfo& info = fServer.TileServerInfo;
-    if (fServer.HasTiles()) {
-        TTileLayerPaint base;
-        base.Layer = fBaseLayer;
-        base.MinZoom = info.MinZoom;
-        base.MaxZoom = info.MaxZoom;
-        base.ErrorTile = info.ErrorTile.isNull() ? &fErrorTile : &info.ErrorTile;
-        base.IsFailed = [this](const TTileKey& aKey) { return IsFailed(aKey); };
-        base.Smooth = still;
-        PaintTileLayer(aPainter, fView, fMemory, base);
-    }
+    std::vector<TTileLayerPaint> overlays;
     for (int i = 0; i < fOverlays.Count(); ++i) {
         const TECOverlayTileLayer* layer = fOverlays.Item(i);
         if (!layer->Visible() || layer->Opacity() <= 0)
@@ -614,7 +612,29 @@ void TECNativeMap::Render(QPainter& aPainter) {
         overlay.MaxZoom = layer->MaxZoom();
         overlay.Opacity = layer->Opacity();
         overlay.Smooth = still;
-        PaintTileLayer(aPainter, fView, fMemory, overlay);
+        overlays.push_back(std::move(overlay));
+    }
+    if (hasBase) {
+        TTileLayerPaint base;
+        base.Layer = fBaseLayer;
+        base.MinZoom = info.MinZoom;
+        base.MaxZoom = info.MaxZoom;
+        base.ErrorTile = info.ErrorTile.isNull() ? &fErrorTile : &info.ErrorTile;
+        base.IsFailed = [this](const TTileKey& aKey) { return IsFailed(aKey); };
+        base.Smooth = still;
+        base.Background = &cBackground;
+        std::unordered_set<qint64> composed;
+        fComposed.Paint(aPainter, fView, fMemory, base, overlays, composed);
+        base.Skip = &composed;
+        PaintTileLayer(aPainter, fView, fMemory, base);
+        for (TTileLayerPaint& overlay : overlays) {
+            overlay.Skip = &composed;
+            PaintTileLayer(aPainter, fView, fMemory, overlay);
+        }
+    } else {
+        fComposed.Clear();
+        for (const TTileLayerPaint& overlay : overlays)
+            PaintTileLayer(aPainter, fView, fMemory, overlay);
     }
     std::vector<TECMapPaintLayer*> layers = fPaintLayers;
     std::stable_sort(layers.begin(), layers.end(), [](const TECMapPaintLayer* a, const TECMapPaintLayer* b) {

@@ -265,6 +265,7 @@ private:
     QTimer fWantedTimer; // holds back tile looks while a drag runs
     QElapsedTimer fSinceWanted;
     QImage fErrorTile;
+    TComposedTiles fComposed;
     std::vector<TECMapPaintLayer*> fPaintLayers;
 
     bool fMouseWheelZoom = true;
