@@ -1,6 +1,7 @@
 // Shows the map control against a loopback tile server: labelled tiles (z/x/y) as the base
 // chart, a half-transparent overlay of circles, the view turned a little and a scale text.
-// Saves what the window shows to the file named on the command line (default mapdemo.png).
+// Saves what the window shows to the file named on the command line (default mapdemo.png)
+// and, when a second argument gives milliseconds, stays on screen that long afterwards.
 
 #include "MapTestSupport.h"
 #include "uECNativeMap.h"
@@ -42,6 +43,7 @@ QByteArray OverlayTile() {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QString output = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("mapdemo.png");
+    const int hold = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 0;
 
     THttpTestServer server;
     server.Get(R"(/tiles/(\d+)/(\d+)/(\d+)\.png)", [](const httplib::Request& aReq, httplib::Response& aRes) {
@@ -99,10 +101,10 @@ int main(int argc, char** argv) {
             return;
         poll.stop();
         result = window.grab().save(output) ? 0 : 1;
-        app.quit();
+        QTimer::singleShot(std::max(0, hold), &app, &QApplication::quit);
     });
     poll.start(100);
-    QTimer::singleShot(30000, &app, &QApplication::quit);
+    QTimer::singleShot(30000 + std::max(0, hold), &app, &QApplication::quit);
     app.exec();
     map->ClearTileThreads();
     return result;
