@@ -167,6 +167,13 @@ void TECNativeMap::setCenter(double aLatitude, double aLongitude) {
     ViewChanging(chMoved);
 }
 
+void TECNativeMap::AnimateCenter(double aLatitude, double aLongitude) {
+    QPointF delta = LatLngToWorld(aLatitude, NormalizeLongitude(aLongitude)) - fView.CenterWorld();
+    delta.setX(delta.x() - std::round(delta.x())); // across 180° when that is shorter
+    fAnimation.Glide(fView, fView.CenterWorld() + delta);
+    ViewChanging(chMoved);
+}
+
 void TECNativeMap::SetRotationAngle(double aDegrees) {
     if (fRotationAnimation) {
         AnimateRotation(static_cast<int>(std::lround(aDegrees)));

@@ -88,6 +88,7 @@ public:
     double Latitude() const { return fView.Latitude(); }
     double Longitude() const { return fView.Longitude(); }
     void setCenter(double aLatitude, double aLongitude);
+    void AnimateCenter(double aLatitude, double aLongitude); // glides there, the short way round
     double RotationAngle() const { return fView.RotationAngle(); }
     void SetRotationAngle(double aDegrees); // animated when RotationAnimation is on
     void AnimateRotation(int aDegrees);     // the end is reported by the next OnChangeMapBounds

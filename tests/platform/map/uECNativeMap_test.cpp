@@ -453,6 +453,19 @@ TEST(ECNativeMap, ViewChangesAreReportedOncePerTurnAndRotationEndsWithABoundsCha
     EXPECT_FALSE(map->IsAnimating());
     EXPECT_EQ(bounds, 1) << "one bounds change, at the end of the turn";
     EXPECT_NEAR(map->RotationAngle(), -90, 1e-9);
+
+    // A glide across 180° goes the short way and ends where it was sent.
+    map->setCenter(0, 170);
+    QCoreApplication::processEvents();
+    moves = 0;
+    map->AnimateCenter(0, -170);
+    bool crossedZero = false;
+    ASSERT_TRUE(WaitFor([&] {
+        crossedZero = crossedZero || std::abs(map->Longitude()) < 150;
+        return !map->IsAnimating() && moves > 0;
+    }));
+    EXPECT_FALSE(crossedZero);
+    EXPECT_NEAR(map->Longitude(), -170, 1e-9);
 }
 
 TEST(ECNativeMap, DragPansWithThePointerAndOnlyAPlainClickIsAClick) {
