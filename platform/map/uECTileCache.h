@@ -24,7 +24,8 @@
 
 class TMemoryTileCache {
 public:
-    explicit TMemoryTileCache(int aCapacity = 400) : fCapacity(aCapacity < 1 ? 1 : aCapacity) {}
+    explicit TMemoryTileCache(int aCapacity = 250) // about 64 MiB of 256-pixel tiles
+        : fCapacity(aCapacity < 1 ? 1 : aCapacity) {}
 
     void SetCapacity(int aTiles);
     int Capacity() const;

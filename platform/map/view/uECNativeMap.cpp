@@ -1,8 +1,5 @@
 #include "uECNativeMap.h"
 
-#include "uECHostGate.h"
-#include "uECTileFetch.h"
-
 #include "QfmxVersion.h"
 
 #include <QGestureEvent>
@@ -344,14 +341,12 @@ void TECNativeMap::resizeEvent(QResizeEvent* aEvent) {
 void TECNativeMap::SetTileServer(TTileServer aKind) {
     fMemory.RemoveLayer(fBaseLayer);
     ForgetFailures(fBaseLayer);
-    const QString tileSize = fServer.TileSize;
     fServer = TNativeMapServer::ForKind(aKind);
     fBaseLayer = fNextLayer++;
     // The caller fills the server's information within this turn; the local tile cache
     // hears of the change once it is complete.
     fServerDirty = true;
     ViewChanging(chNone);
-    (void)tileSize;
 }
 
 void TECNativeMap::ServerChanged() {
