@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QWheelEvent>
 
 #include <condition_variable>
@@ -119,6 +120,8 @@ TEST(ECNativeMap, AnOverlayAtHalfOpacityBlendsOverTheBaseChart) {
         ASSERT_NE(provider, r.Headers.end());
         EXPECT_EQ(provider->second, "Seamarks");
     }
+    layer->SetOpacity(1.0); // the blended squares are made anew
+    EXPECT_EQ(map->ScreenShot().pixel(100, 100), qRgb(255, 255, 255));
     layer->SetVisible(false);
     EXPECT_EQ(map->ScreenShot().pixel(100, 100), under);
 }
@@ -266,7 +269,9 @@ TEST(ECNativeMap, FailingServersGiveTheErrorCodeTheErrorTileAndNothingInTheCache
         map->SetLocalCache(cache.Path());
         map->SetZoom(0); // exactly one tile
         std::vector<TTileErrorInfo> errors;
+        int timeouts = 0;
         map->OnErrorConnexion = [&](const TTileErrorInfo* aInfo) { errors.push_back(*aInfo); };
+        map->OnTilesTimeout = [&](TECNativeMap*) { ++timeouts; };
         const int before = static_cast<int>(server.Requests().size());
         ASSERT_TRUE(
             WaitFor([&] { return !errors.empty() && map->TilesSettled(); }, std::chrono::seconds(30)));
@@ -279,6 +284,7 @@ TEST(ECNativeMap, FailingServersGiveTheErrorCodeTheErrorTileAndNothingInTheCache
         }
         EXPECT_EQ(map->ScreenShot().pixel(20, 20), cErrorTileColour);
         EXPECT_EQ(CountFiles(cache.Path()), 0) << "an error never becomes a cached tile";
+        EXPECT_EQ(timeouts, c.Path.startsWith(QLatin1String("/silent")) ? 1 : 0);
     }
 }
 
@@ -543,4 +549,110 @@ TEST(ECNativeMap, TheScaleComputerFollowsZoomAndLatitude) {
     EXPECT_EQ(scale.Width(TMeasureSystem::msNautical), expected.Width);
     EXPECT_LE(scale.Width(TMeasureSystem::msMetric), 100);
     scale.SetMap(nullptr);
+}
+
+TEST(ECNativeMap, AnOutdatedCachedTileIsFetchedAgainAndStillBeatsTheErrorTile) {
+    TTempDir dir;
+    std::atomic<bool> failing{false};
+    THttpTestServer server;
+    server.Get(R"(/e/.*)", [&](const httplib::Request&, httplib::Response& aRes) {
+        if (failing) {
+            aRes.status = 500;
+            return;
+        }
+        aRes.set_content(SolidTilePng(qRgb(0, 0, 200)).toStdString(), "image/png");
+    });
+    server.Start();
+    auto outdate = [&] {
+        QDirIterator it(dir.Path(), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            ASSERT_TRUE(WriteFile(file.fileName(), SolidTilePng(qRgb(200, 200, 0))));
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addDays(-40),
+                                         QFileDevice::FileModificationTime));
+        }
+    };
+    {
+        auto map = MakeMap(server.Url(QStringLiteral("/e/{z}/{x}/{y}")), {256, 256});
+        map->SetLocalCache(dir.Path());
+        map->SetZoom(0);
+        ASSERT_TRUE(Settle(*map));
+    }
+    ASSERT_EQ(CountFiles(dir.Path()), 1);
+    outdate();
+    for (const bool fail : {false, true}) {
+        SCOPED_TRACE(fail ? "the server fails" : "the server answers");
+        if (fail)
+            outdate();
+        failing = fail;
+        auto map = MakeMap(server.Url(QStringLiteral("/e/{z}/{x}/{y}")), {256, 256});
+        map->SetLocalCache(dir.Path());
+        map->SetMaxDaysInCache(30);
+        map->SetZoom(0);
+        ASSERT_TRUE(Settle(*map));
+        EXPECT_EQ(map->ScreenShot().pixel(30, 30), fail ? qRgb(200, 200, 0) : qRgb(0, 0, 200));
+    }
+}
+
+TEST(ECNativeMap, AReplacedLocalTileCacheLivesUntilTheTileThreadsLeaveIt) {
+    struct TBlockingCache : TCustomTileCache {
+        TBlockingCache(std::atomic<bool>& aGone) : TCustomTileCache(nullptr), fGone(aGone) {}
+        ~TBlockingCache() override { fGone = true; }
+        void doLoadLocalStream(const TNativeMapServer*, int, int, int, QByteArray&, bool& aHandled) override {
+            Entered = true;
+            std::unique_lock guard(Lock);
+            Released.wait_for(guard, std::chrono::seconds(20), [&] { return Open; });
+            aHandled = false;
+        }
+        std::atomic<bool>& fGone;
+        std::atomic<bool> Entered{false};
+        std::mutex Lock;
+        std::condition_variable Released;
+        bool Open = false;
+    };
+    TTileTestServer server;
+    auto map = MakeMap(server.Template(), {256, 256});
+    map->SetZoom(0);
+    std::atomic<bool> gone{false};
+    auto* blocking = new TBlockingCache(gone);
+    map->SetLocalTileCache(blocking); // the map owns it now
+    ASSERT_TRUE(WaitFor([&] { return blocking->Entered.load(); }));
+    std::weak_ptr<TCustomTileCache> old = map->LocalTileCache();
+    map->SetLocalTileCache(std::make_shared<TMemoryServedCache>(map.get()));
+    EXPECT_FALSE(gone) << "a tile thread is still inside it";
+    {
+        std::lock_guard guard(blocking->Lock);
+        blocking->Open = true;
+    }
+    blocking->Released.notify_all();
+    ASSERT_TRUE(WaitFor([&] { return gone.load(); }));
+    EXPECT_TRUE(old.expired());
+    ASSERT_TRUE(Settle(*map));
+}
+
+TEST(ECNativeMap, PaintLayersDrawInMapPixelsOverTheTilesTurnedWithThem) {
+    struct TDot : TECMapPaintLayer {
+        int ZIndex() const override { return Z; }
+        void PaintMap(QPainter& aPainter, const TECNativeMap& aMap) override {
+            aPainter.fillRect(QRectF(aMap.LatLngToXY(40, 50) - QPointF(3, 3), QSizeF(6, 6)), Colour);
+        }
+        int Z = 0;
+        QColor Colour;
+    };
+    TTileTestServer server;
+    auto map = MakeMap(server.Template());
+    TDot low, high;
+    low.Colour = Qt::red;
+    high.Colour = Qt::blue;
+    high.Z = 5;
+    map->AddPaintLayer(&high);
+    map->AddPaintLayer(&low);
+    map->SetRotationAngle(90);
+    ASSERT_TRUE(Settle(*map));
+    const QPointF at = map->MapToControl(map->LatLngToXY(40, 50));
+    EXPECT_EQ(map->ScreenShot().pixel(at.toPoint()), qRgb(0, 0, 255)) << "the higher layer lies on top";
+    map->RemovePaintLayer(&high);
+    map->RemovePaintLayer(&low);
+    EXPECT_NE(map->ScreenShot().pixel(at.toPoint()), qRgb(0, 0, 255));
 }
