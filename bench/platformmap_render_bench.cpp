@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QPainter>
 
 namespace {
@@ -139,17 +140,19 @@ private:
 
 static void BM_TileThreads_FromMemoryLocalCache(benchmark::State& state) {
     constexpr int cTiles = 512;
-    TMemoryTileCache memory(cTiles * 2);
+    TMemoryTileCache memory; // the shipped size: new tiles push the oldest out, as when panning
     int delivered = 0;
+    QEventLoop loop; // the main thread idles in its event loop as the program's does
     TTileLoader loader(memory, 4, [&](std::vector<TTileResult>& aResults) {
         delivered += static_cast<int>(aResults.size());
+        if (delivered >= cTiles)
+            loop.quit();
     });
     auto server = std::make_shared<TNativeMapServer>();
     server->TileServerInfo.Name = QStringLiteral("Bench");
     auto local = std::make_shared<TMemoryTiles>(PalettePng(Tile(qRgb(170, 200, 230), false)));
     int round = 0;
     for (auto _ : state) {
-        memory.Clear();
         std::vector<TTileJob> jobs;
         for (int i = 0; i < cTiles; ++i) {
             TTileJob job;
@@ -161,8 +164,7 @@ static void BM_TileThreads_FromMemoryLocalCache(benchmark::State& state) {
         ++round;
         delivered = 0;
         loader.SetWanted(std::move(jobs));
-        while (delivered < cTiles)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        loop.exec();
     }
     state.SetItemsProcessed(state.iterations() * cTiles);
 }

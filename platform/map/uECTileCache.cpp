@@ -23,6 +23,7 @@ int TMemoryTileCache::Count() const {
 }
 
 void TMemoryTileCache::Insert(const TTileKey& aKey, const QImage& aImage) {
+    TEntries evicted; // freed after the lock: the other tile threads need not wait for that
     std::lock_guard lock(fLock);
     if (const auto it = fIndex.find(aKey); it != fIndex.end()) {
         it->second->second = aImage;
@@ -31,7 +32,7 @@ void TMemoryTileCache::Insert(const TTileKey& aKey, const QImage& aImage) {
     }
     fEntries.emplace_front(aKey, aImage);
     fIndex.emplace(aKey, fEntries.begin());
-    TrimLocked();
+    TrimLocked(&evicted);
 }
 
 bool TMemoryTileCache::Find(const TTileKey& aKey, QImage& aImage) {
@@ -79,10 +80,13 @@ void TMemoryTileCache::Clear() {
     }
 }
 
-void TMemoryTileCache::TrimLocked() {
+void TMemoryTileCache::TrimLocked(TEntries* aEvicted) {
     while (static_cast<int>(fEntries.size()) > fCapacity) {
         fIndex.erase(fEntries.back().first);
-        fEntries.pop_back();
+        if (aEvicted)
+            aEvicted->splice(aEvicted->begin(), fEntries, std::prev(fEntries.end()));
+        else
+            fEntries.pop_back();
     }
 }
 

@@ -39,8 +39,8 @@ public:
     void Clear();
 
 private:
-    void TrimLocked();
     using TEntries = std::list<std::pair<TTileKey, QImage>>;
+    void TrimLocked(TEntries* aEvicted = nullptr);
     mutable std::mutex fLock;
     int fCapacity;
     TEntries fEntries; // most recently used first
