@@ -24,7 +24,8 @@
 
 class QPainter;
 
-// Tile address callback of an overlay: x, y, zoom → address.
+// Tile address callback of an overlay: x, y, zoom → address. Runs on the tile threads,
+// several at once.
 using TTileAddressCallback = std::function<QString(int aX, int aY, int aZ)>;
 
 class TECOverlayTileLayer {

@@ -21,7 +21,7 @@
 #include <functional>
 #include <memory>
 
-// Out address, x, y, z.
+// Out address, x, y, z. Runs on the tile threads, several at once.
 using TGetTileFilename = std::function<void(QString& aUrl, int aX, int aY, int aZ)>;
 
 struct TTileServerInfo {
