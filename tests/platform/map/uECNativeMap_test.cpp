@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -510,6 +511,26 @@ TEST(ECNativeMap, DragPansWithThePointerAndOnlyAPlainClickIsAClick) {
     const TLatLng after = map->ControlToLatLng({300, 40});
     EXPECT_NEAR(after.Latitude, target.Latitude, 1e-9);
     EXPECT_NEAR(after.Longitude, target.Longitude, 1e-9);
+
+    // The right button gives a right click, not a click.
+    int rightClicks = 0;
+    map->OnMapRightClick = [&](TECNativeMap*, double, double) { ++rightClicks; };
+    QMouseEvent rightDown(QEvent::MouseButtonPress, QPointF(50, 60), map->mapToGlobal(QPointF(50, 60)),
+                          Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    QMouseEvent rightUp(QEvent::MouseButtonRelease, QPointF(50, 60), map->mapToGlobal(QPointF(50, 60)),
+                        Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(map.get(), &rightDown);
+    QApplication::sendEvent(map.get(), &rightUp);
+    EXPECT_EQ(rightClicks, 1);
+    EXPECT_EQ(clicks.size(), 1u);
+
+    // An arrow key shows what lies 100 pixels that way.
+    const TLatLng east = map->ControlToLatLng({356, 256});
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QApplication::sendEvent(map.get(), &right);
+    const TLatLng centre = map->ControlToLatLng({256, 256});
+    EXPECT_NEAR(centre.Latitude, east.Latitude, 1e-9);
+    EXPECT_NEAR(centre.Longitude, east.Longitude, 1e-9);
 }
 
 TEST(ECNativeMap, AForcedReloadFetchesTheShownTilesPastTheFileCache) {
