@@ -96,17 +96,8 @@ enum class TLabelShowOnly { lsoAll, lsoSelected, lsoPressed, lsoHover, lsoFocuse
 enum class TLabelShapeStyle { lsRectangle, lsRoundRect, lsTransparent };
 enum class TLabelShapeColorType { lcColor, lcShape, lcInvertShape, lcProperty, lcContrasting };
 enum class TLabelShapeRotation { lsrRotation, lsrNoRotation, lsrHideRotation };
-enum class TClusterStyle {
-    csEllipse,
-    csStar,
-    csRect,
-    csTriangle,
-    csTriangleDown,
-    csHexagon,
-    csDiamond,
-    csCategories,
-    csZIndex
-};
+// No TClusterStyle here: the program's model declares it with its cluster settings, and two
+// types of one name cannot meet in one unit. The clustering of shape groups settles its home.
 enum class TPathChange { pcDelete, pcAdd, pcMove, pcNone };
 
 // Layer files and settings texts hold these enumerations as ordinals; an ordinal outside the

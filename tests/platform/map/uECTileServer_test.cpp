@@ -65,6 +65,7 @@ TEST(ECTileServer, KindsParseByNameIgnoringCase) {
     EXPECT_EQ(TTileServerFromString(QStringLiteral("TSOWNERDRAW")), TTileServer::tsOwnerDraw);
     EXPECT_EQ(TTileServerFromString(QStringLiteral("tsSomethingElse")), TTileServer::tsNone);
     EXPECT_EQ(ToString(TTileServer::tsArcGisWorldImagery), QStringLiteral("tsArcGisWorldImagery"));
-    EXPECT_EQ((EnumFromOrdinal<TClusterStyle, TClusterStyle::csZIndex>(99)), TClusterStyle::csZIndex);
+    EXPECT_EQ((EnumFromOrdinal<TLabelShapeRotation, TLabelShapeRotation::lsrHideRotation>(99)),
+              TLabelShapeRotation::lsrHideRotation);
     EXPECT_EQ((EnumFromOrdinal<TPOIShape, TPOIShape::PoiNone>(-3)), TPOIShape::poiEllipse);
 }
