@@ -6,7 +6,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QtEndian>
+
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace {
@@ -27,6 +30,10 @@ TGeoPoint::TGeoPoint(double aLat, double aLng) {
     fGUID = QUuid::createUuid();
     fLatitude = aLat;
     fLongitude = aLng;
+}
+
+TGeoPoint::TGeoPoint(TForLoading) {
+    TGeoPoint::Clear();
 }
 
 void TGeoPoint::Assign(const TObject* aSrc) {
@@ -173,6 +180,27 @@ void TGeoPoint::LoadFromStream(TStream* aStream) {
     fLatitude = ReadDouble(*aStream);
     fLongitude = ReadDouble(*aStream);
     fAltitude = ReadDouble(*aStream);
+    fHasChanged = false;
+}
+
+void TGeoPoint::LoadFromRecord(const char* aRecord) {
+    if (qFromLittleEndian<std::uint32_t>(aRecord) != 38)
+        throw EReadError(QStringLiteral("Stream read error: damaged position record"));
+    char16_t text[38];
+    qFromLittleEndian<char16_t>(aRecord + 4, 38, text);
+    bool valid = text[0] == u'{' && text[37] == u'}';
+    for (int i = 1; i < 37 && valid; ++i) {
+        const char16_t c = text[i];
+        const bool hyphen = i == 9 || i == 14 || i == 19 || i == 24;
+        valid = hyphen ? c == u'-'
+                       : (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+    }
+    // A text that is no GUID raises the stream's own error.
+    fGUID = valid ? QUuid::fromString(QStringView(text, 38)) : StringToGUID(QStringView(text, 38).toString());
+    const char* values = aRecord + 4 + 38 * 2;
+    fLatitude = std::bit_cast<double>(qFromLittleEndian<std::uint64_t>(values));
+    fLongitude = std::bit_cast<double>(qFromLittleEndian<std::uint64_t>(values + 8));
+    fAltitude = std::bit_cast<double>(qFromLittleEndian<std::uint64_t>(values + 16));
     fHasChanged = false;
 }
 

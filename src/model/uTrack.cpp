@@ -708,6 +708,8 @@ bool TTrack::SaveToFile(const QString& aFilename, bool aBackup) {
         }
     }
     RemoveStaleTemporaries(target);
+    if (!backup.isEmpty())
+        RemoveStaleTemporaries(backup);
     TAtomicFile file(target);
     file.SetBackupName(backup);
     if (!file.open(QIODevice::WriteOnly)) {
