@@ -103,6 +103,11 @@ bool TAtomicFile::open(OpenMode aMode) {
         return Fail(QStringLiteral("No file name"), 0);
     fFailed = false;
     fErrorText.clear();
+    // A document that is a link to a file elsewhere stays a link: the file it points at is
+    // replaced, beside which the temporary file then has to be.
+    const QFileInfo link(fFileName);
+    if (link.isSymLink())
+        fFileName = link.symLinkTarget();
     struct stat current {};
     const bool exists = ::stat(Native(fFileName).constData(), &current) == 0;
     if (exists && !S_ISREG(current.st_mode))

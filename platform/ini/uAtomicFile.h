@@ -32,6 +32,7 @@ public:
     // Without a successful Commit() the document stays as it was and the temporary goes.
     ~TAtomicFile() override;
 
+    // The document's name; once opened, for a symbolic link the file it points at.
     QString FileName() const { return fFileName; }
     // Before the document is replaced, its current content is kept under aBackupName
     // (replacing an older backup). Without a current document no backup is made.

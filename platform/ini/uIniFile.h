@@ -51,7 +51,9 @@ public:
     static constexpr qint64 cMaxIniFileSize = 64LL * 1024 * 1024;
 
     // Loads aFileName; a file that does not exist gives an empty ini. A file that exists but
-    // cannot be read raises EIniFileError (saving over it later would lose its content).
+    // cannot be read raises EIniFileError (saving over it later would lose its content), as
+    // does what is no regular file or is larger than cMaxIniFileSize. Temporary files that
+    // saves which died left beside it are removed.
     explicit TIniFile(const QString& aFileName);
     TIniFile(const TIniFile&) = delete;
     TIniFile& operator=(const TIniFile&) = delete;
@@ -95,7 +97,8 @@ public:
     void SetText(const QString& aText);
 
     // Saves to FileName() through a temporary file renamed over the old one; raises
-    // EIniFileError on failure and leaves the old file as it was.
+    // EIniFileError with the system's reason on failure (also when the file would be larger
+    // than cMaxIniFileSize) and leaves the old file as it was.
     void UpdateFile();
     bool TryUpdateFile() noexcept;
 

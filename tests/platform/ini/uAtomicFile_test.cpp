@@ -61,6 +61,17 @@ TEST(TAtomicFile, CommitReplacesCancelKeepsAndNeitherLeavesATemporary) {
     QString error;
     EXPECT_TRUE(WriteFileAtomically(dir.File("new.nte"), "first", &error)) << error.toStdString();
     EXPECT_EQ(dir.Read("new.nte"), "first");
+
+    // A link stays a link; the file it points at gets the new content.
+    QDir(dir.Path()).mkpath("elsewhere");
+    const QString target = dir.Write("elsewhere/real.ini", "old");
+    ASSERT_TRUE(QFile::link(target, dir.File("linked.ini")));
+    EXPECT_TRUE(WriteFileAtomically(dir.File("linked.ini"), "new", &error)) << error.toStdString();
+    EXPECT_TRUE(QFileInfo(dir.File("linked.ini")).isSymLink());
+    EXPECT_EQ(dir.Read("elsewhere/real.ini"), "new");
+    EXPECT_EQ(QDir(dir.File("elsewhere")).entryList(QDir::Files | QDir::Hidden), QStringList({"real.ini"}));
+    QFile::remove(dir.File("linked.ini"));
+    QDir(dir.File("elsewhere")).removeRecursively();
 }
 
 TEST(TAtomicFile, TheBackupIsTheFormerDocumentAndTheDocumentNeverLeavesItsName) {
