@@ -751,4 +751,22 @@ TEST(TTrackpoints, PointsReadFromAFileAreExactlyAsStored) {
         EXPECT_EQ(b->Speed(), 6.5);
         EXPECT_FALSE(b->GetHasChanged());
     }
+
+    // The GUID text of a record, as other writers may spell it or as damage leaves it.
+    const auto record = [](const QString& aGUID) {
+        QByteArray bytes;
+        QBuffer out(&bytes);
+        out.open(QIODevice::WriteOnly);
+        WriteString(out, aGUID);
+        bytes += QByteArray(9 * 8, '\0');
+        return bytes;
+    };
+    TTrackpoint lower(TTrackpoint::TForLoading{});
+    lower.LoadFromRecord(record("{0f8fad5b-d9cb-469f-a165-70867728950e}").constData());
+    EXPECT_EQ(lower.GUID(), QUuid::fromString(QStringLiteral("{0F8FAD5B-D9CB-469F-A165-70867728950E}")));
+    TTrackpoint bad(TTrackpoint::TForLoading{});
+    EXPECT_THROW(bad.LoadFromRecord(record("{0f8fad5b-d9cb-469f-a165-70867728950g}").constData()),
+                 EConvertError);
+    EXPECT_THROW(bad.LoadFromRecord(record("{0f8fad5b+d9cb-469f-a165-70867728950e}").constData()),
+                 EConvertError);
 }
