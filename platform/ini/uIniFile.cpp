@@ -568,7 +568,12 @@ void TIniFile::MergeWithDiskUnlocked() {
     // since we read it: start from what is there now and make our own changes again, so
     // that their changes are not lost by ours.
     QByteArray bytes;
-    const bool exists = ReadFileBytes(fFileName, bytes);
+    bool exists = false;
+    try {
+        exists = ReadFileBytes(fFileName, bytes);
+    } catch (const EIniFileError&) {
+        return; // what cannot be read now is saved over, as a file that went missing is
+    }
     if (DiskStateOf(exists, bytes) == fDiskState)
         return;
     bool bomOnDisk = false;
