@@ -295,7 +295,6 @@ int Kill(const QString& aFormat, const QString& aFolder, int aKills) {
         int ready[2];
         if (::pipe(ready) != 0)
             return 1;
-        const auto started = std::chrono::steady_clock::now();
         const pid_t pid = ::fork();
         if (pid == 0) {
             ::close(ready[0]);
@@ -315,15 +314,17 @@ int Kill(const QString& aFormat, const QString& aFolder, int aKills) {
             ::_exit(2);
         }
         ::close(ready[1]);
-        // Killed somewhere in the next few saves: after the first one, a random time up to
-        // as long as checking, loading and that first save took.
+        // Killed at a random moment of the save after the second one: the second tells how
+        // long one save takes.
         char byte = 0;
-        const bool running = ::read(ready[0], &byte, 1) == 1;
+        bool running = ::read(ready[0], &byte, 1) == 1;
+        const auto first = std::chrono::steady_clock::now();
+        running = running && ::read(ready[0], &byte, 1) == 1;
         if (running) {
-            const auto span = std::chrono::duration_cast<std::chrono::microseconds>(
-                                  std::chrono::steady_clock::now() - started)
+            const auto save = std::chrono::duration_cast<std::chrono::microseconds>(
+                                  std::chrono::steady_clock::now() - first)
                                   .count();
-            std::uniform_int_distribution<long> delay(0, std::max<long>(span, 2000));
+            std::uniform_int_distribution<long> delay(0, std::max<long>(save, 500));
             ::usleep(useconds_t(delay(random)));
             ::kill(pid, SIGKILL);
         }
