@@ -8,7 +8,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QtEndian>
+
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace {
@@ -47,6 +50,10 @@ TGeoPoint::TGeoPoint(double aLat, double aLng) {
     fGUID = NewPointGUID();
     fLatitude = aLat;
     fLongitude = aLng;
+}
+
+TGeoPoint::TGeoPoint(TForLoading) {
+    TGeoPoint::Clear();
 }
 
 void TGeoPoint::Assign(const TObject* aSrc) {
@@ -193,6 +200,52 @@ void TGeoPoint::LoadFromStream(TStream* aStream) {
     fLatitude = ReadDouble(*aStream);
     fLongitude = ReadDouble(*aStream);
     fAltitude = ReadDouble(*aStream);
+    fHasChanged = false;
+}
+
+namespace {
+
+unsigned HexValue(char16_t c) {
+    return c <= u'9' ? c - u'0' : (c | 0x20) - u'a' + 10;
+}
+
+// The number of aCount hexadecimal digits from aText (already checked).
+std::uint32_t HexNumber(const char16_t* aText, int aCount) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < aCount; ++i)
+        v = (v << 4) | HexValue(aText[i]);
+    return v;
+}
+
+} // namespace
+
+void TGeoPoint::LoadFromRecord(const char* aRecord) {
+    if (qFromLittleEndian<std::uint32_t>(aRecord) != 38)
+        throw EReadError(QStringLiteral("Stream read error: damaged position record"));
+    char16_t text[38];
+    qFromLittleEndian<char16_t>(aRecord + 4, 38, text);
+    bool valid = text[0] == u'{' && text[37] == u'}';
+    for (int i = 1; i < 37 && valid; ++i) {
+        const char16_t c = text[i];
+        const bool hyphen = i == 9 || i == 14 || i == 19 || i == 24;
+        valid = hyphen ? c == u'-'
+                       : (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+    }
+    // A text that is no GUID raises the stream's own error.
+    if (!valid)
+        fGUID = StringToGUID(QStringView(text, 38).toString());
+    else
+        // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}", read here: a parse through Qt cost more than
+        // the rest of the point.
+        fGUID = QUuid(
+            HexNumber(text + 1, 8), ushort(HexNumber(text + 10, 4)), ushort(HexNumber(text + 15, 4)),
+            uchar(HexNumber(text + 20, 2)), uchar(HexNumber(text + 22, 2)), uchar(HexNumber(text + 25, 2)),
+            uchar(HexNumber(text + 27, 2)), uchar(HexNumber(text + 29, 2)), uchar(HexNumber(text + 31, 2)),
+            uchar(HexNumber(text + 33, 2)), uchar(HexNumber(text + 35, 2)));
+    const char* values = aRecord + 4 + 38 * 2;
+    fLatitude = std::bit_cast<double>(qFromLittleEndian<std::uint64_t>(values));
+    fLongitude = std::bit_cast<double>(qFromLittleEndian<std::uint64_t>(values + 8));
+    fAltitude = std::bit_cast<double>(qFromLittleEndian<std::uint64_t>(values + 16));
     fHasChanged = false;
 }
 
