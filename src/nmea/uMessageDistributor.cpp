@@ -1,6 +1,7 @@
 #include "uMessageDistributor.h"
 
 #include "uFormat.h"
+#include "uGuardedCall.h"
 #include "uMainThread.h"
 
 #include <pthread.h>
@@ -71,12 +72,7 @@ void TMessageDistributor::QueueLog(const QString& aMsg) {
     auto gate = fGate;
     auto handler = FOnLog;
     QueueToMain([gate, handler, this, aMsg] {
-        gate->Run([&] {
-            try {
-                handler(this, aMsg);
-            } catch (...) {
-            }
-        });
+        gate->Run([&] { RunLogged("TMessageDistributor.QueueLog", [&] { handler(this, aMsg); }); });
     });
 }
 

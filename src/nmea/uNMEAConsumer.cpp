@@ -1,5 +1,6 @@
 #include "uNMEAConsumer.h"
 
+#include "uGuardedCall.h"
 #include "uMainThread.h"
 
 #include <exception>
@@ -148,11 +149,8 @@ void TNMEAConsumer::QueueLog(const QString& aMsg, TEngineLogLevel aLogLevel) {
     if (aLogLevel == TEngineLogLevel::llDetailed && !fLogDetailed)
         return;
     QueueCall([this, handler, aMsg] {
-        try {
-            handler(this, aMsg);
-        } catch (...) {
-            // A failing log sink must not stop the main thread's event loop.
-        }
+        // A failing log sink must not stop the main thread's event loop.
+        RunLogged("TNMEAConsumer.QueueLog", [&] { handler(this, aMsg); });
     });
 }
 

@@ -1,6 +1,7 @@
 #include "uNMEAConsumer_Logger.h"
 
 #include "uFormat.h"
+#include "uGuardedCall.h"
 
 #include <mutex>
 
@@ -74,10 +75,7 @@ void TNMEAConsumer_Logger::LogIt(const QString& aMsg) {
         const TNMEALogEvent handler = GetOnLogQueue();
         if (!handler)
             return;
-        try {
-            handler(this, aMsg);
-        } catch (...) {
-            // The line handler's failures are its own; the logger goes on.
-        }
+        // The line handler's failures are its own; the logger goes on.
+        RunLogged("TNMEAConsumer_Logger.LogIt", [&] { handler(this, aMsg); });
     });
 }

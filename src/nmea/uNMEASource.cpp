@@ -1,5 +1,6 @@
 #include "uNMEASource.h"
 
+#include "uGuardedCall.h"
 #include "uNMEASource_COM.h"
 
 #include "uLogging.h"
@@ -311,18 +312,14 @@ void TNMEASource::RunTest(const std::shared_ptr<TTestThread>& aTest) {
     if (aTest->OnStart) {
         QueueToMain([gate, onStart = aTest->OnStart, source = this] {
             if (auto g = gate.lock())
-                g->Run([&] {
-                    try {
-                        onStart(source);
-                    } catch (...) {
-                    }
-                });
+                g->Run([&] { RunLogged("TNMEASource.OnStartConnectivity", [&] { onStart(source); }); });
         });
     }
     bool success = false;
     try {
         success = CheckConnectivity();
     } catch (...) {
+        LogCurrentException("TNMEASource.CheckConnectivity");
         success = false;
     }
     EndConnectivity();
@@ -330,10 +327,7 @@ void TNMEASource::RunTest(const std::shared_ptr<TTestThread>& aTest) {
         QueueToMain([gate, onComplete = aTest->OnComplete, source = this, success, test = aTest] {
             if (auto g = gate.lock())
                 g->Run([&] {
-                    try {
-                        onComplete(source, success);
-                    } catch (...) {
-                    }
+                    RunLogged("TNMEASource.OnConnectivityComplete", [&] { onComplete(source, success); });
                 });
         });
     }

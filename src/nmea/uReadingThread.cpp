@@ -1,6 +1,7 @@
 #include "uReadingThread.h"
 
 #include "uFormat.h"
+#include "uGuardedCall.h"
 #include "uMainThread.h"
 #include "uNMEAFilter.h"
 #include "uNMEAUtils.h"
@@ -207,11 +208,8 @@ void TReadingThread::Log(const QString& aMsg, TEngineLogLevel aLogLevel) {
         return;
     const int id = GetSourceID();
     QueueCall([this, handler, id, aMsg] {
-        try {
-            handler(this, id, aMsg);
-        } catch (...) {
-            // A failing log handler must not take the reader's report with it.
-        }
+        // A failing log handler must not take the reader's report with it.
+        RunLogged("TReadingThread.Log", [&] { handler(this, id, aMsg); });
     });
 }
 
@@ -300,10 +298,7 @@ void TReadingThread::ReportException(const QString& aErrorMsg, int aErrorCode) {
     // Not guarded, as the owner's error handler expects; but no exception may
     // leave the event loop, so whatever it raises ends here.
     QueueCall([this, handler, id, aErrorMsg, aErrorCode] {
-        try {
-            handler(this, id, aErrorMsg, aErrorCode);
-        } catch (...) {
-        }
+        RunLogged("TReadingThread.ReportException", [&] { handler(this, id, aErrorMsg, aErrorCode); });
     });
 }
 
@@ -430,6 +425,7 @@ void TReadingThread::Execute() {
                    {QString::fromLatin1(ClassName()), ExceptionClassName(e), ExceptionMessage(e)}),
             TEngineLogLevel::llNormal);
     } catch (...) {
+        LogCurrentException("TReadingThread.ThreadBodyEnded");
     }
     {
         std::lock_guard guard(fFinishedLock);
@@ -439,12 +435,8 @@ void TReadingThread::Execute() {
     // The owner's end-of-thread handler runs on the main thread after the body.
     TReadingTerminateEvent onTerminate = GetOnTerminate();
     if (onTerminate)
-        QueueCall([this, onTerminate] {
-            try {
-                onTerminate(this);
-            } catch (...) {
-            }
-        });
+        QueueCall(
+            [this, onTerminate] { RunLogged("TReadingThread.OnTerminate", [&] { onTerminate(this); }); });
 }
 
 void TReadingThread::RunBody() {
@@ -474,6 +466,7 @@ void TReadingThread::RunBody() {
                         try {
                             handler(this, id);
                         } catch (...) {
+                            LogCurrentException("TReadingThread.OnNMEATimeOut");
                         }
                     });
                 }

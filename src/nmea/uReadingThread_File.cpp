@@ -1,6 +1,7 @@
 #include "uReadingThread_File.h"
 
 #include "uFormat.h"
+#include "uGuardedCall.h"
 #include "uMainThread.h"
 #include "uNMEASentenceExtractor.h"
 #include "uNMEASource_File_Utils.h"
@@ -228,6 +229,7 @@ void TFileReadingThread::UpdateControls(std::int64_t aMax, std::int64_t aValue) 
                        {QString::fromLatin1(ClassName()), ExceptionMessage(e)}),
                 TEngineLogLevel::llNormal);
         } catch (...) {
+            LogCurrentException("TFileReadingThread.UpdateControls");
         }
     });
 }

@@ -1,6 +1,7 @@
 #include "uReadingThread_Track.h"
 
 #include "uFormat.h"
+#include "uGuardedCall.h"
 #include "uMainThread.h"
 #include "uNMEAUtils.h"
 
@@ -153,11 +154,8 @@ void TTrackReadingThread::DoTrackpointChange(TTrackpoint* aPoint) {
     if (!handler)
         return;
     QueueCall([handler, self = this, aPoint] {
-        try {
-            handler(self, aPoint);
-        } catch (...) {
-            // The owner's failure must not leave the event loop.
-        }
+        // The owner's failure must not leave the event loop.
+        RunLogged("TTrackReadingThread.DoTrackpointChange", [&] { handler(self, aPoint); });
     });
 }
 
@@ -169,12 +167,7 @@ void TTrackReadingThread::TrackingDone() {
     }
     if (!handler)
         return;
-    SyncToMain([&] {
-        try {
-            handler(this);
-        } catch (...) {
-        }
-    });
+    SyncToMain([&] { RunLogged("TTrackReadingThread.TrackingDone", [&] { handler(this); }); });
 }
 
 void TTrackReadingThread::UpdateControls(std::int64_t aMax, std::int64_t aValue) {
@@ -182,12 +175,8 @@ void TTrackReadingThread::UpdateControls(std::int64_t aMax, std::int64_t aValue)
     if (!handler)
         return;
     const int id = GetSourceID();
-    SyncToMain([&] {
-        try {
-            handler(this, id, aMax, aValue);
-        } catch (...) {
-        }
-    });
+    SyncToMain(
+        [&] { RunLogged("TTrackReadingThread.UpdateControls", [&] { handler(this, id, aMax, aValue); }); });
 }
 
 // --- position ---

@@ -1,6 +1,7 @@
 #include "uWLSLocationHub.h"
 
 #include "uFormat.h"
+#include "uGuardedCall.h"
 #include "uLogging.h"
 #include "uMainThread.h"
 #include "uNMEADataMessageQueue.h"
@@ -154,11 +155,6 @@ void TWLSLocationHub::ReportState(TSensorState aState) {
     std::weak_ptr<TCallGate> gate = fGate;
     QueueToMain([gate, handler = FOnSensorStateChanged, aState] {
         if (auto g = gate.lock())
-            g->Run([&] {
-                try {
-                    handler(aState);
-                } catch (...) {
-                }
-            });
+            g->Run([&] { RunLogged("TWLSLocationHub.OnSensorStateChanged", [&] { handler(aState); }); });
     });
 }
