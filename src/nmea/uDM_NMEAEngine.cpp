@@ -44,19 +44,12 @@ bool IsSerial(const TNMEASource* s) {
 
 } // namespace
 
-std::map<QString, TNMEAEngine::TReaderClass>& TNMEAEngine::ReaderClasses() {
-    static std::map<QString, TReaderClass> classes;
-    return classes;
-}
-
 void TNMEAEngine::RegisterReaderClass(const QString& aSourceClassName, std::uint32_t aNoDataTimeOut,
                                       TReaderFactory aFactory) {
-    ReaderClasses()[aSourceClassName] = TReaderClass{aNoDataTimeOut, std::move(aFactory)};
+    RegisterReaderKind(aSourceClassName, aNoDataTimeOut, std::move(aFactory));
 }
 
 TNMEAEngine::TNMEAEngine() {
-    RegisterWLSReaderClass();
-    RegisterTcpReadingThread();
     fSources = std::make_unique<TNMEASources>();
     CreateCOM();
 
@@ -688,13 +681,13 @@ TReadingThread* TNMEAEngine::StartSourceDirect(TNMEASource* aSource) {
                                         : QString());
     }
 
-    auto kind = ReaderClasses().find(QString::fromLatin1(aSource->ClassName()));
+    const std::optional<TReaderKind> kind = FindReaderKind(QString::fromLatin1(aSource->ClassName()));
     std::unique_ptr<TReadingThread> reader;
-    if (kind != ReaderClasses().end()) {
+    if (kind) {
         TReaderArgs args = CommonReaderArgs(*aSource);
-        args.NMEATimeOut = kind->second.NoDataTimeOut;
+        args.NMEATimeOut = kind->NoDataTimeOut;
         try {
-            reader = kind->second.Factory(*aSource, args);
+            reader = kind->Factory(*aSource, args);
         } catch (const std::exception& e) {
             Log(Format(QStringLiteral("TNMEAEngine.StartSource - %s"), {ExceptionMessage(e)}),
                 TEngineLogLevel::llNormal);

@@ -12,6 +12,7 @@
 #include "uObject.h"
 #include "uRWONotifier.h"
 #include "uRWOSubscriptionManager.h"
+#include "uReaderKinds.h"
 #include "uReadingThread.h"
 #include "uSet.h"
 
@@ -73,29 +74,6 @@ using TEngineTimeOutEvent = std::function<void(TObject* Sender, int aSourceID)>;
 using TConfirmationEvent = std::function<void(TObject* Sender, TNMEASource* aSource, bool& Confirmed)>;
 using TSourceEvent = std::function<void(TObject* Sender, TNMEASource* aSource)>;
 
-// What every reader gets, whatever its kind.
-struct TReaderArgs {
-    int SourceID = -1;
-    bool ValidateChecksum = false;
-    TNMEADataMessageQueue* Queue = nullptr;
-    TNMEAFilter* Filter = nullptr;
-    std::uint32_t NMEATimeOut = 0;
-    TReadingThreadStateEvent OnNotify;
-    TReadingLogEvent OnLog;
-    TSentenceReceivedEvent OnSentenceReceived;
-    TReadingProgressEvent OnProgress;
-    TReadingErrorEvent OnError;
-    TReadingTimeOutEvent OnNMEATimeOut;
-    std::uint64_t Generation = 0;
-    // The engine's playback speed, for the readers that play recordings.
-    double FilePlaybackSpeed = 1.0;
-};
-
-// Creates the reader of one source kind. Each kind registers its reader under the class
-// name of its source, with the kind's no-data time-out (0: none).
-using TReaderFactory =
-    std::function<std::unique_ptr<TReadingThread>(TNMEASource& aSource, const TReaderArgs& aArgs)>;
-
 // The boat-data engine: owns the main queue, the filter, the distributor, the parser
 // consumer, the running readers, the value notifier and the subscriptions. Everything but
 // the threads it owns runs on the main thread; readers, the queue and the consumers reach
@@ -108,6 +86,7 @@ public:
     TNMEAEngine(const TNMEAEngine&) = delete;
     TNMEAEngine& operator=(const TNMEAEngine&) = delete;
 
+    // The same as RegisterReaderKind (uReaderKinds.h), for the callers that know the engine.
     static void RegisterReaderClass(const QString& aSourceClassName, std::uint32_t aNoDataTimeOut,
                                     TReaderFactory aFactory);
 
@@ -263,12 +242,6 @@ public:
     TDeviceRemovalEvent OnDeviceRemoval;
 
 private:
-    struct TReaderClass {
-        std::uint32_t NoDataTimeOut = 0;
-        TReaderFactory Factory;
-    };
-    static std::map<QString, TReaderClass>& ReaderClasses();
-
     TReaderArgs CommonReaderArgs(TNMEASource& aSource);
     TReadingThread* ReaderOf(TObject* Sender) const;
     std::unique_ptr<TReadingThread> TakeReader(TReadingThread* aThread);

@@ -25,7 +25,6 @@ namespace {
 
 constexpr int COMTimerIntervalMS = 50;
 constexpr int DevicePollIntervalMS = 1000;
-constexpr std::uint32_t COMNoDataTimeOutMS = 30000;
 
 TNMEASource_COM* AsCOM(TNMEASource* aSource) {
     if (aSource == nullptr || std::strcmp(aSource->ClassName(), TNMEASource_COM::StaticClassName()) != 0)
@@ -66,25 +65,11 @@ private:
     QElapsedTimer fWatch;
 };
 
-void RegisterCOMReader() {
-    TNMEAEngine::RegisterReaderClass(
-        QString::fromLatin1(TNMEASource_COM::StaticClassName()), COMNoDataTimeOutMS,
-        [](TNMEASource& aSource, const TReaderArgs& a) -> std::unique_ptr<TReadingThread> {
-            auto& com = static_cast<TNMEASource_COM&>(aSource);
-            return std::make_unique<TComReadingThread>(
-                a.SourceID, a.ValidateChecksum, a.Queue, a.Filter, a.NMEATimeOut, a.OnNotify, a.OnLog,
-                a.OnSentenceReceived, a.OnProgress, a.OnError, a.OnNMEATimeOut, com.COMPort(), com.BaudRate(),
-                com.Parity(), com.DataBits(), com.StopBits(), com.COMPort_LogFilename(), a.Generation);
-        });
-}
-
 } // namespace
 
 // --- creation ---
 
 void TNMEAEngine::CreateCOM() {
-    static std::once_flag registered;
-    std::call_once(registered, RegisterCOMReader);
     fAvailablePorts = EnumerateCOMPortsAvailable();
     fCOMCoordinator =
         std::make_unique<TCOMCoordinator>(std::make_shared<TCOMInventoryAdapter>(),

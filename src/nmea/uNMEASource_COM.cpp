@@ -4,6 +4,8 @@
 #include "uFormat.h"
 #include "uNMEASource_COM_Utils.h"
 #include "uPortScanner.h"
+#include "uReaderKinds.h"
+#include "uReadingThread_COM.h"
 
 #include <atomic>
 
@@ -176,3 +178,17 @@ std::unique_ptr<TNMEASource_COM> TNMEASource_COM::Detect(const QString& aPort, T
         });
     return source;
 }
+
+void RegisterCOMReaderClass() {
+    RegisterReaderKind<TNMEASource_COM>(30000, [](TNMEASource_COM& aSource, const TReaderArgs& aArgs) {
+        return std::make_unique<TComReadingThread>(aArgs, aSource.COMPort(), aSource.BaudRate(),
+                                                   aSource.Parity(), aSource.DataBits(), aSource.StopBits(),
+                                                   aSource.COMPort_LogFilename());
+    });
+}
+
+namespace {
+// The source list creates serial sources through this unit, so the engine knows their reader
+// as soon as the program runs.
+[[maybe_unused]] const bool gCOMReaderRegistered = (RegisterCOMReaderClass(), true);
+} // namespace

@@ -66,3 +66,6 @@ private:
     TPortScanner* fScanner = nullptr;
     QString fCOMPort_LogFilename;
 };
+
+// Makes the engine create a TComReadingThread for every TNMEASource_COM it starts.
+void RegisterCOMReaderClass();

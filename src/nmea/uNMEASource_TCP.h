@@ -36,3 +36,6 @@ private:
     // thread.
     std::atomic<bool> fHostAvailable{false};
 };
+
+// Makes the engine create a TTcpReadingThread for every TNMEASource_TCP it starts.
+void RegisterTCPReaderClass();

@@ -62,3 +62,6 @@ private:
     std::unique_ptr<QFile> fFile;
     std::unique_ptr<QTextStream> fStream;
 };
+
+// Makes the engine create a TReadingThread_WLS for each started TNMEASource_WLS.
+void RegisterWLSReaderClass();

@@ -74,17 +74,44 @@ QString TSentenceStatesHelper::ToShortString(TSentenceStates aStates) {
 
 // --- TReadingThread ---
 
+TReaderArgs TReaderArgs::Of(int aSourceID, bool aValidateChecksum, TNMEADataMessageQueue* aQueue,
+                            TNMEAFilter* aFilter, std::uint32_t aNMEATimeOut,
+                            TReadingThreadStateEvent aOnNotify, TReadingLogEvent aOnLog,
+                            TSentenceReceivedEvent aOnSentenceReceived, TReadingProgressEvent aOnProgress,
+                            TReadingErrorEvent aOnError, TReadingTimeOutEvent aOnNMEATimeOut,
+                            std::uint64_t aGeneration) {
+    TReaderArgs args;
+    args.SourceID = aSourceID;
+    args.ValidateChecksum = aValidateChecksum;
+    args.Queue = aQueue;
+    args.Filter = aFilter;
+    args.NMEATimeOut = aNMEATimeOut;
+    args.OnNotify = std::move(aOnNotify);
+    args.OnLog = std::move(aOnLog);
+    args.OnSentenceReceived = std::move(aOnSentenceReceived);
+    args.OnProgress = std::move(aOnProgress);
+    args.OnError = std::move(aOnError);
+    args.OnNMEATimeOut = std::move(aOnNMEATimeOut);
+    args.Generation = aGeneration;
+    return args;
+}
+
+TReadingThread::TReadingThread(const TReaderArgs& aArgs)
+    : FQueue(aArgs.Queue), FFilter(aArgs.Filter), fSourceID(aArgs.SourceID), fGeneration(aArgs.Generation),
+      fOnNotify(aArgs.OnNotify), FOnLog(aArgs.OnLog), FOnSentenceReceived(aArgs.OnSentenceReceived),
+      fOnProgress(aArgs.OnProgress), FOnError(aArgs.OnError), fOnNMEATimeOut(aArgs.OnNMEATimeOut),
+      fValidateChecksum(aArgs.ValidateChecksum), fNMEATimeOut(aArgs.NMEATimeOut), fLastReceived(NowUTC()) {}
+
 TReadingThread::TReadingThread(int aSourceID, bool aValidateChecksum, TNMEADataMessageQueue* aQueue,
                                TNMEAFilter* aFilter, std::uint32_t aNMEATimeOut,
                                TReadingThreadStateEvent aOnNotify, TReadingLogEvent aOnLog,
                                TSentenceReceivedEvent aOnSentenceReceived, TReadingProgressEvent aOnProgress,
                                TReadingErrorEvent aOnError, TReadingTimeOutEvent aOnNMEATimeOut,
                                std::uint64_t aGeneration)
-    : FQueue(aQueue), FFilter(aFilter), fSourceID(aSourceID), fGeneration(aGeneration),
-      fOnNotify(std::move(aOnNotify)), FOnLog(std::move(aOnLog)),
-      FOnSentenceReceived(std::move(aOnSentenceReceived)), fOnProgress(std::move(aOnProgress)),
-      FOnError(std::move(aOnError)), fOnNMEATimeOut(std::move(aOnNMEATimeOut)),
-      fValidateChecksum(aValidateChecksum), fNMEATimeOut(aNMEATimeOut), fLastReceived(NowUTC()) {}
+    : TReadingThread(TReaderArgs::Of(aSourceID, aValidateChecksum, aQueue, aFilter, aNMEATimeOut,
+                                     std::move(aOnNotify), std::move(aOnLog), std::move(aOnSentenceReceived),
+                                     std::move(aOnProgress), std::move(aOnError), std::move(aOnNMEATimeOut),
+                                     aGeneration)) {}
 
 TReadingThread::~TReadingThread() {
     {

@@ -49,6 +49,33 @@ using TReadingTimeOutEvent = std::function<void(TObject* Sender, int aSourceID)>
 // Raised on the main thread once the thread body has ended.
 using TReadingTerminateEvent = std::function<void(TObject* Sender)>;
 
+// What every reader gets, whatever its kind: the engine fills one record per start and
+// each kind's constructor passes it on to the base.
+struct TReaderArgs {
+    int SourceID = -1;
+    bool ValidateChecksum = false;
+    TNMEADataMessageQueue* Queue = nullptr;
+    TNMEAFilter* Filter = nullptr;
+    std::uint32_t NMEATimeOut = 0;
+    TReadingThreadStateEvent OnNotify;
+    TReadingLogEvent OnLog;
+    TSentenceReceivedEvent OnSentenceReceived;
+    TReadingProgressEvent OnProgress;
+    TReadingErrorEvent OnError;
+    TReadingTimeOutEvent OnNMEATimeOut;
+    std::uint64_t Generation = 0;
+    // The engine's playback speed, for the readers that play recordings.
+    double FilePlaybackSpeed = 1.0;
+
+    // The record of the readers' long positional form, which their own tests use.
+    static TReaderArgs Of(int aSourceID, bool aValidateChecksum, TNMEADataMessageQueue* aQueue,
+                          TNMEAFilter* aFilter, std::uint32_t aNMEATimeOut,
+                          TReadingThreadStateEvent aOnNotify, TReadingLogEvent aOnLog,
+                          TSentenceReceivedEvent aOnSentenceReceived, TReadingProgressEvent aOnProgress,
+                          TReadingErrorEvent aOnError, TReadingTimeOutEvent aOnNMEATimeOut,
+                          std::uint64_t aGeneration = 0);
+};
+
 // Raised for a second raw recording on one reader.
 class ERawRecordingError : public EQuillError {
 public:
@@ -62,6 +89,8 @@ public:
 // the owner may wait for a reader.
 class TReadingThread : public TObject {
 public:
+    explicit TReadingThread(const TReaderArgs& aArgs);
+    // The positional form: the same as TReaderArgs::Of(...).
     TReadingThread(int aSourceID, bool aValidateChecksum, TNMEADataMessageQueue* aQueue, TNMEAFilter* aFilter,
                    std::uint32_t aNMEATimeOut, TReadingThreadStateEvent aOnNotify, TReadingLogEvent aOnLog,
                    TSentenceReceivedEvent aOnSentenceReceived, TReadingProgressEvent aOnProgress,

@@ -46,6 +46,10 @@ public:
     static constexpr int PcodePurgeError = 9012;
     static constexpr int PcodePortError = 9014;
 
+    TComReadingThread(const TReaderArgs& aArgs, const QString& aPortName, TBaudRate aBaudrate,
+                      TParity aParity, TDataBits aDatabits, TStopBits aStopbits,
+                      const QString& aCOMPort_LogFilename);
+    // The positional form: the same as TReaderArgs::Of(...) and the kind's own values.
     TComReadingThread(int aSourceID, bool aValidateChecksum, TNMEADataMessageQueue* aQueue,
                       TNMEAFilter* aFilter, std::uint32_t aNMEATimeOut, TReadingThreadStateEvent aOnNotify,
                       TReadingLogEvent aOnLog, TSentenceReceivedEvent aOnSentenceReceived,

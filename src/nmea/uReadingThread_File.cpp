@@ -125,9 +125,15 @@ TFileReadingThread::TFileReadingThread(int aSourceID, bool aValidateChecksum, TN
                                        TReadingProgressEvent aOnProgress, TReadingErrorEvent aOnError,
                                        TReadingTimeOutEvent aOnNMEATimeOut, const QString& aFileName,
                                        double aPlaybackSpeed, std::int32_t aStartLine)
-    : TReadingThread(aSourceID, aValidateChecksum, aQueue, aFilter, aNMEATimeOut, std::move(aOnNotify),
-                     std::move(aOnLog), std::move(aOnSentenceReceived), std::move(aOnProgress),
-                     std::move(aOnError), std::move(aOnNMEATimeOut)) {
+    : TFileReadingThread(TReaderArgs::Of(aSourceID, aValidateChecksum, aQueue, aFilter, aNMEATimeOut,
+                                         std::move(aOnNotify), std::move(aOnLog),
+                                         std::move(aOnSentenceReceived), std::move(aOnProgress),
+                                         std::move(aOnError), std::move(aOnNMEATimeOut)),
+                         aFileName, aPlaybackSpeed, aStartLine) {}
+
+TFileReadingThread::TFileReadingThread(const TReaderArgs& aArgs, const QString& aFileName,
+                                       double aPlaybackSpeed, std::int32_t aStartLine)
+    : TReadingThread(aArgs) {
     Log(Format(QStringLiteral("TFileReadingThread: %s, playbackspeed %.1f, startline %d"),
                {aFileName, aPlaybackSpeed, aStartLine}),
         TEngineLogLevel::llNormal);

@@ -55,6 +55,9 @@ private:
 // and progress reports.
 class TFileReadingThread : public TReadingThread {
 public:
+    TFileReadingThread(const TReaderArgs& aArgs, const QString& aFileName, double aPlaybackSpeed,
+                       std::int32_t aStartLine);
+    // The positional form: the same as TReaderArgs::Of(...) and the kind's own values.
     TFileReadingThread(int aSourceID, bool aValidateChecksum, TNMEADataMessageQueue* aQueue,
                        TNMEAFilter* aFilter, std::uint32_t aNMEATimeOut, TReadingThreadStateEvent aOnNotify,
                        TReadingLogEvent aOnLog, TSentenceReceivedEvent aOnSentenceReceived,

@@ -7,9 +7,12 @@ TMouseClickReadingThread::TMouseClickReadingThread(
     std::uint32_t aNMEATimeOut, TReadingThreadStateEvent aOnNotify, TReadingLogEvent aOnLog,
     TSentenceReceivedEvent aOnSentenceReceived, TReadingProgressEvent aOnProgress,
     TReadingErrorEvent aOnError, TReadingTimeOutEvent aOnNMEATimeOut)
-    : TReadingThread(aSourceID, aValidateChecksum, aQueue, aFilter, aNMEATimeOut, std::move(aOnNotify),
-                     std::move(aOnLog), std::move(aOnSentenceReceived), std::move(aOnProgress),
-                     std::move(aOnError), std::move(aOnNMEATimeOut)) {
+    : TMouseClickReadingThread(TReaderArgs::Of(aSourceID, aValidateChecksum, aQueue, aFilter, aNMEATimeOut,
+                                               std::move(aOnNotify), std::move(aOnLog),
+                                               std::move(aOnSentenceReceived), std::move(aOnProgress),
+                                               std::move(aOnError), std::move(aOnNMEATimeOut))) {}
+
+TMouseClickReadingThread::TMouseClickReadingThread(const TReaderArgs& aArgs) : TReadingThread(aArgs) {
     Log(QStringLiteral("TMouseClickReadingThread"), TEngineLogLevel::llNormal);
 }
 

@@ -9,6 +9,8 @@
 // course state belongs to this reader alone.
 class TMouseClickReadingThread : public TReadingThread {
 public:
+    explicit TMouseClickReadingThread(const TReaderArgs& aArgs);
+    // The positional form: the same as TReaderArgs::Of(...) and the kind's own values.
     TMouseClickReadingThread(int aSourceID, bool aValidateChecksum, TNMEADataMessageQueue* aQueue,
                              TNMEAFilter* aFilter, std::uint32_t aNMEATimeOut,
                              TReadingThreadStateEvent aOnNotify, TReadingLogEvent aOnLog,

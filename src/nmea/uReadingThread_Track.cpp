@@ -16,10 +16,16 @@ TTrackReadingThread::TTrackReadingThread(int aSourceID, bool aValidateChecksum, 
                                          TReadingTimeOutEvent aOnNMEATimeOut, TTrackpoints* aTrackPoints,
                                          double aPlaybackSpeed, TNotifyEvent aOnTrackingDone,
                                          TTrackpointChangeEvent aOnTrackpointChange)
-    : TReadingThread(aSourceID, aValidateChecksum, aQueue, aFilter, aNMEATimeOut, std::move(aOnNotify),
-                     std::move(aOnLog), std::move(aOnSentenceReceived), std::move(aOnProgress),
-                     std::move(aOnError), std::move(aOnNMEATimeOut)),
-      fTrackPoints(aTrackPoints), FSpeedMultiplier(aPlaybackSpeed),
+    : TTrackReadingThread(TReaderArgs::Of(aSourceID, aValidateChecksum, aQueue, aFilter, aNMEATimeOut,
+                                          std::move(aOnNotify), std::move(aOnLog),
+                                          std::move(aOnSentenceReceived), std::move(aOnProgress),
+                                          std::move(aOnError), std::move(aOnNMEATimeOut)),
+                          aTrackPoints, aPlaybackSpeed, aOnTrackingDone, aOnTrackpointChange) {}
+
+TTrackReadingThread::TTrackReadingThread(const TReaderArgs& aArgs, TTrackpoints* aTrackPoints,
+                                         double aPlaybackSpeed, TNotifyEvent aOnTrackingDone,
+                                         TTrackpointChangeEvent aOnTrackpointChange)
+    : TReadingThread(aArgs), fTrackPoints(aTrackPoints), FSpeedMultiplier(aPlaybackSpeed),
       fOnTrackingDone(std::move(aOnTrackingDone)), fOnTrackpointChange(std::move(aOnTrackpointChange)) {
     try {
         const int count = fTrackPoints ? fTrackPoints->Count() : 0;

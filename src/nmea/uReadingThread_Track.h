@@ -19,6 +19,9 @@ public:
     using TPlaybackWait =
         std::function<void(std::int64_t aWaitMs, const std::function<bool()>& aStopWaiting)>;
 
+    TTrackReadingThread(const TReaderArgs& aArgs, TTrackpoints* aTrackPoints, double aPlaybackSpeed,
+                        TNotifyEvent aOnTrackingDone, TTrackpointChangeEvent aOnTrackpointChange);
+    // The positional form: the same as TReaderArgs::Of(...) and the kind's own values.
     TTrackReadingThread(int aSourceID, bool aValidateChecksum, TNMEADataMessageQueue* aQueue,
                         TNMEAFilter* aFilter, std::uint32_t aNMEATimeOut, TReadingThreadStateEvent aOnNotify,
                         TReadingLogEvent aOnLog, TSentenceReceivedEvent aOnSentenceReceived,

@@ -1,6 +1,5 @@
 #include "uReadingThread_WLS.h"
 
-#include "uDM_NMEAEngine.h"
 #include "uFormat.h"
 #include "uNMEASource_WLS.h"
 #include "uNMEAUtils.h"
@@ -16,10 +15,15 @@ TReadingThread_WLS::TReadingThread_WLS(int aSourceID, bool aValidateChecksum, TN
                                        TReadingProgressEvent aOnProgress, TReadingErrorEvent aOnError,
                                        TReadingTimeOutEvent aOnNMEATimeOut, std::uint32_t aReportIntervalMs,
                                        bool aTestRun, const QString& aTestTrackFile)
-    : TReadingThread(aSourceID, aValidateChecksum, aQueue, aFilter, aNMEATimeOut, std::move(aOnNotify),
-                     std::move(aOnLog), std::move(aOnSentenceReceived), std::move(aOnProgress),
-                     std::move(aOnError), std::move(aOnNMEATimeOut)),
-      fReportIntervalMs(aReportIntervalMs), fTestRun(aTestRun),
+    : TReadingThread_WLS(TReaderArgs::Of(aSourceID, aValidateChecksum, aQueue, aFilter, aNMEATimeOut,
+                                         std::move(aOnNotify), std::move(aOnLog),
+                                         std::move(aOnSentenceReceived), std::move(aOnProgress),
+                                         std::move(aOnError), std::move(aOnNMEATimeOut)),
+                         aReportIntervalMs, aTestRun, aTestTrackFile) {}
+
+TReadingThread_WLS::TReadingThread_WLS(const TReaderArgs& aArgs, std::uint32_t aReportIntervalMs,
+                                       bool aTestRun, const QString& aTestTrackFile)
+    : TReadingThread(aArgs), fReportIntervalMs(aReportIntervalMs), fTestRun(aTestRun),
       fTestTrackFile(aTestRun ? aTestTrackFile : QString()) {
     Log(QStringLiteral("TReadingThread_WLS"), TEngineLogLevel::llNormal);
     if (!fTestRun)
@@ -224,19 +228,4 @@ void TWLSFixSinkAdapter::PushFix(const TWLSFix& AFix) {
 void TWLSFixSinkAdapter::Detach() {
     std::lock_guard guard(fLock);
     FThread = nullptr;
-}
-
-// ---- registration ----
-
-void RegisterWLSReaderClass() {
-    TNMEAEngine::RegisterReaderClass(
-        QStringLiteral("TNMEASource_WLS"), 0, [](TNMEASource& aSource, const TReaderArgs& a) {
-            auto& wls = static_cast<TNMEASource_WLS&>(aSource);
-            // A test run only when the file is there now; otherwise the live sensor is used.
-            const bool testRun = !wls.TestFilename().isEmpty() && QFileInfo(wls.TestFilename()).isFile();
-            return std::unique_ptr<TReadingThread>(std::make_unique<TReadingThread_WLS>(
-                a.SourceID, a.ValidateChecksum, a.Queue, a.Filter, a.NMEATimeOut, a.OnNotify, a.OnLog,
-                a.OnSentenceReceived, a.OnProgress, a.OnError, a.OnNMEATimeOut, wls.ReportIntervalMs(),
-                testRun, wls.TestFilename()));
-        });
 }

@@ -18,6 +18,9 @@ class TTestTrackReader;
 // file, one point per interval on a simulated clock, and ends after the last point.
 class TReadingThread_WLS : public TReadingThread {
 public:
+    TReadingThread_WLS(const TReaderArgs& aArgs, std::uint32_t aReportIntervalMs, bool aTestRun,
+                       const QString& aTestTrackFile);
+    // The positional form: the same as TReaderArgs::Of(...) and the kind's own values.
     TReadingThread_WLS(int aSourceID, bool aValidateChecksum, TNMEADataMessageQueue* aQueue,
                        TNMEAFilter* aFilter, std::uint32_t aNMEATimeOut, TReadingThreadStateEvent aOnNotify,
                        TReadingLogEvent aOnLog, TSentenceReceivedEvent aOnSentenceReceived,
@@ -87,6 +90,3 @@ private:
     std::mutex fLock;
     TReadingThread_WLS* FThread;
 };
-
-// Makes the engine create a TReadingThread_WLS for each started TNMEASource_WLS.
-void RegisterWLSReaderClass();
