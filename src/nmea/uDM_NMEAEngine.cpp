@@ -1,28 +1,22 @@
 #include "uDM_NMEAEngine.h"
 
-#include "uCOMDeviceWatcher.h"
-#include "uFileUtils.h"
+#include "uDM_NMEAEngine_COM.h"
 #include "uFormat.h"
 #include "uMainThread.h"
+#include "uMessageDistributor.h"
+#include "uNMEAConsumer_Logger.h"
+#include "uNMEAConsumer_Parser.h"
 #include "uNMEAFilter.h"
 #include "uNMEASource.h"
-#include "uNMEASource_COM.h"
 #include "uNMEASource_COM_Utils.h"
-#include "uNMEASource_TCP.h"
-#include "uNMEASource_TCP_Utils.h"
-#include "uNMEASource_WLS.h"
+#include "uRWONotifier.h"
+#include "uRWOSubscriptionManager.h"
 #include "uReadingThread_File.h"
-#include "uReadingThread_TCP.h"
 #include "uReadingThread_WLS.h"
 #include "uSentenceTypes.h"
 #include "uWLSLocationHub.h"
 
-#include <QFileInfo>
-
-#include <QTimer>
-
 #include <algorithm>
-#include <cstring>
 
 TNMEAEngine* NMEAEngine = nullptr;
 
@@ -38,9 +32,6 @@ bool OffersAIS(const TNMEASource* s) {
 bool DeliversNav(const TNMEASource* s) {
     return s->Helpers().fDeliversNavigationData;
 }
-bool IsSerial(const TNMEASource* s) {
-    return std::strcmp(s->ClassName(), "TNMEASource_COM") == 0;
-}
 
 } // namespace
 
@@ -51,7 +42,7 @@ void TNMEAEngine::RegisterReaderClass(const QString& aSourceClassName, std::uint
 
 TNMEAEngine::TNMEAEngine() {
     fSources = std::make_unique<TNMEASources>();
-    CreateCOM();
+    fCOM = std::make_unique<TNMEAEngine_COM>(*this);
 
     FQueue = std::make_unique<TNMEADataMessageQueue>(1000, 100, 100);
     FQueue->SetOnStateChange([this](TObject* Sender) { DoMainQueueStateChange(Sender); });
@@ -81,12 +72,11 @@ TNMEAEngine::TNMEAEngine() {
 }
 
 TNMEAEngine::~TNMEAEngine() {
-    fCOMTimer->stop();
-    fcpDeviceArrivalRemoval->Stop();
+    fCOM->StopWatching();
     Stop();
     FreeWLSHub();
     SaveSources();
-    SaveCOMPortAliases();
+    fCOM->SavePortAliases();
     FQueue->ShutDown();
     if (fParser)
         fParser->Stop();
@@ -346,7 +336,7 @@ void TNMEAEngine::DoParsed(TObject*, const TParsedData* aParsedData) {
     if (source == nullptr)
         return;
     // Data of a serial session are current only while that session is the port's.
-    const bool current = !IsSerial(source) || COMDataCurrent(source, aParsedData->Generation());
+    const bool current = !source->RunsInPortSession() || fCOM->DataCurrent(source, aParsedData->Generation());
     if (!current) {
         Log(Format(QStringLiteral("Discarded stale COM data source=%d generation=%d"),
                    {aParsedData->SourceID(), static_cast<qulonglong>(aParsedData->Generation())}),
@@ -368,13 +358,8 @@ void TNMEAEngine::DoReceiveThreadState(TObject* Sender, int aSourceID, TReadingT
         return;
     // A serial start counts once the coordinator takes the session as open.
     bool comStarted = false, comWasNew = false;
-    if (aState == TReadingThreadState::rtsStarted) {
-        auto session = fCOMSessions.find(ReaderOf(Sender));
-        if (session != fCOMSessions.end() && fCOMCoordinator->Opened(session->second)) {
-            comStarted = true;
-            comWasNew = fCOMNewSources.erase(aSourceID) > 0;
-        }
-    }
+    if (aState == TReadingThreadState::rtsStarted)
+        comStarted = fCOM->ConfirmStarted(ReaderOf(Sender), aSourceID, comWasNew);
     TNMEASource* source = fSources->ByID(aSourceID);
     // A reader the engine has stopped already counts as stopped: its late reports must not
     // mark the source running again, nor stop the reader that replaced it.
@@ -382,9 +367,9 @@ void TNMEAEngine::DoReceiveThreadState(TObject* Sender, int aSourceID, TReadingT
     const bool stoppedByEngine = reader != nullptr && reader->Cancelled();
     if (source != nullptr && !stoppedByEngine) {
         source->SetIsRunning(aState == TReadingThreadState::rtsStarted);
-        if (IsSerial(source) && aState == TReadingThreadState::rtsStarted)
-            static_cast<TNMEASource_COM*>(source)->SetPortAvailable(true);
-        if (IsSerial(source)) {
+        if (aState == TReadingThreadState::rtsStarted)
+            source->ReaderStarted();
+        if (source->RunsInPortSession()) {
             EnsureDataSuppliers();
             if (comStarted)
                 NotifyCOMStarted(source, comWasNew);
@@ -455,6 +440,18 @@ void TNMEAEngine::DoNMEATimeOut(TObject* Sender, int aSourceID) {
         OnNMEATimeOut(this, aSourceID);
         source->TimeOutReset();
     }
+}
+
+void TNMEAEngine::DoReaderConnected(TObject* Sender, int aSourceID) {
+    if (!COMCallbackCurrent(Sender, aSourceID))
+        return;
+    TReadingThread* reader = ReaderOf(Sender);
+    TNMEASource* source = fSources->ByID(aSourceID);
+    // A reader the engine has stopped already speaks for nobody.
+    if (source == nullptr || (reader != nullptr && reader->Cancelled()))
+        return;
+    source->ReaderConnected();
+    fSources->SourcesChanged(source, TNMEASourceAction::saChange);
 }
 
 void TNMEAEngine::DoMainQueueStateChange(TObject*) {
@@ -552,8 +549,9 @@ TReaderArgs TNMEAEngine::CommonReaderArgs(TNMEASource& aSource) {
         DoReadingError(Sender, id, msg, code);
     };
     args.OnNMEATimeOut = [this](TObject* Sender, int id) { DoNMEATimeOut(Sender, id); };
+    args.OnConnected = [this](TObject* Sender, int id) { DoReaderConnected(Sender, id); };
     args.FilePlaybackSpeed = fFilePlaybackSpeed;
-    args.Generation = fCOMCurrentToken.Generation;
+    args.Generation = fCOM->CurrentGeneration();
     return args;
 }
 
@@ -584,6 +582,14 @@ std::unique_ptr<TReadingThread> TNMEAEngine::TakeReader(TReadingThread* aThread)
     return reader;
 }
 
+void TNMEAEngine::DiscardUnopenedReader(std::unique_ptr<TReadingThread>& aReader) {
+    aReader->Cancel();
+    aReader->Start();
+    aReader->WaitFor();
+    aReader->DropQueuedCalls();
+    aReader.reset();
+}
+
 // The reader of a source that has not been told to end yet (a stopped reader may still be
 // listed until it has finished, next to the one that replaced it).
 static TReadingThread* LiveReaderOf(const TSourceThreads& aThreads, int aSourceID) {
@@ -596,9 +602,9 @@ static TReadingThread* LiveReaderOf(const TSourceThreads& aThreads, int aSourceI
 TReadingThread* TNMEAEngine::StartSource(TNMEASource* aSource) {
     if (aSource == nullptr)
         return nullptr;
-    if (IsSerial(aSource)) {
+    if (aSource->RunsInPortSession()) {
         // The coordinator opens the port; the reader exists now only when it did so at once.
-        StartCOMSource(aSource);
+        fCOM->StartSource(aSource);
         return LiveReaderOf(FSourceThreads, aSource->ID());
     }
     return StartSourceDirect(aSource);
@@ -616,7 +622,8 @@ TReadingThread* TNMEAEngine::StartSourceDirect(TNMEASource* aSource) {
     bool setsDelivery = false;
     TNMEASource* navSupplier = nullptr;
     TNMEASource* aisSupplier = nullptr;
-    if (IsSerial(aSource)) {
+    const bool inSession = aSource->RunsInPortSession();
+    if (inSession) {
         Log(QStringLiteral("COM delivery selection deferred until reader start"),
             TEngineLogLevel::llDetailed);
     } else if (MayOverrideCurrentRWOLinks(aSource, navSupplier, aisSupplier)) {
@@ -645,14 +652,8 @@ TReadingThread* TNMEAEngine::StartSourceDirect(TNMEASource* aSource) {
             TEngineLogLevel::llDetailed);
         return nullptr;
     }
-    if (IsSerial(aSource) && fCOMCurrentToken.Generation != 0 && !COMTokenCurrent(fCOMCurrentToken)) {
-        Log(Format(QStringLiteral("TNMEAEngine.StartSource - stale COM start ignored: source=%d port=%s "
-                                  "generation=%d"),
-                   {id, static_cast<TNMEASource_COM*>(aSource)->COMPort(),
-                    static_cast<qulonglong>(fCOMCurrentToken.Generation)}),
-            TEngineLogLevel::llNormal);
+    if (inSession && !fCOM->StartStillCurrent(*aSource))
         return nullptr;
-    }
 
     if (aSource->GetIsRunning() || LiveReaderOf(FSourceThreads, id) != nullptr) {
         StopSource(aSource, true);
@@ -674,12 +675,8 @@ TReadingThread* TNMEAEngine::StartSourceDirect(TNMEASource* aSource) {
     if (OffersAIS(aSource) && aisSupplier && aisSupplier != aSource)
         aisSupplier->Helpers().fRestartForAISData = true;
 
-    if (IsSerial(aSource)) {
-        auto* com = static_cast<TNMEASource_COM*>(aSource);
-        com->SetCOMPort_LogFilename(fLogDetailed && !fCOMPort_LogfileMask.isEmpty()
-                                        ? UniqueFilenameIfInUse(Format(fCOMPort_LogfileMask, {id}))
-                                        : QString());
-    }
+    if (inSession)
+        fCOM->PrepareReader(*aSource);
 
     const std::optional<TReaderKind> kind = FindReaderKind(QString::fromLatin1(aSource->ClassName()));
     std::unique_ptr<TReadingThread> reader;
@@ -693,7 +690,9 @@ TReadingThread* TNMEAEngine::StartSourceDirect(TNMEASource* aSource) {
                 TEngineLogLevel::llNormal);
         }
     }
-    if (!reader || COMReaderOpenFailed(reader)) {
+    if (reader && reader->OpenFailed())
+        DiscardUnopenedReader(reader);
+    if (!reader) {
         Log(Format(QStringLiteral("TNMEAEngine.StartSource - Starting '%s' failed."), {name}),
             TEngineLogLevel::llNormal);
         if (offersNav)
@@ -701,9 +700,7 @@ TReadingThread* TNMEAEngine::StartSourceDirect(TNMEASource* aSource) {
         return nullptr;
     }
 
-    // A live location source gets the one hub, which feeds the new reader.
-    if (auto* wlsReader = dynamic_cast<TReadingThread_WLS*>(reader.get()); wlsReader && !wlsReader->TestRun())
-        CreateWLSHub(wlsReader, id);
+    AttachWLSHub(*reader, id);
 
     TReadingThread* thread = reader.get();
     thread->SetOnTerminate([this](TObject* Sender) { DoReadingThreadTerminate(Sender); });
@@ -729,8 +726,8 @@ void TNMEAEngine::StopSource(TNMEASource* aSource, bool aResetDeliveryState) {
         TEngineLogLevel::llNormal);
     // A serial session ends through the coordinator; a serial reader started without one
     // (or of any other kind) is stopped directly.
-    if (IsSerial(aSource))
-        StopCOMSource(aSource);
+    if (aSource->RunsInPortSession())
+        fCOM->StopSource(aSource);
     if (TReadingThread* reader = LiveReaderOf(FSourceThreads, id)) {
         // The hub goes first, so that no fix is pushed into a reader that is ending.
         if (reader == fWLSHubReader)
@@ -791,11 +788,8 @@ void TNMEAEngine::FinalizeReadingThread(TReadingThread* aThread) {
     const int id = aThread->GetSourceID();
     if (aThread == fWLSHubReader)
         FreeWLSHub();
-    const auto session = fCOMSessions.find(aThread);
-    const bool hadToken = session != fCOMSessions.end();
-    const TCOMToken token = hadToken ? session->second : TCOMToken{};
+    const std::optional<TCOMToken> token = fCOM->TakeSession(aThread);
     FSourceThreads.RemoveSourceThread(aThread);
-    ForgetCOMSession(aThread);
     if (OnReceiveThreadState)
         OnReceiveThreadState(aThread, id, TReadingThreadState::rtsStopped);
     aThread->DropQueuedCalls();
@@ -803,19 +797,14 @@ void TNMEAEngine::FinalizeReadingThread(TReadingThread* aThread) {
     std::unique_ptr<TReadingThread> reader = TakeReader(aThread);
     reader->WaitFor();
     reader.reset();
-    if (hadToken) {
-        Log(Format(QStringLiteral("COM coordinator closed source=%d port=%s generation=%d"),
-                   {token.SourceID, token.Port, static_cast<qulonglong>(token.Generation)}),
-            TEngineLogLevel::llNormal);
-        fCOMCoordinator->Closed(token);
-        ProcessCOMCoordinator();
-    }
+    if (token)
+        fCOM->Closed(*token);
 }
 
 void TNMEAEngine::StopSources() {
     Log(Format(QStringLiteral("TNMEAEngine.StopSources - stopping %d sources"), {FSourceThreads.Count()}),
         TEngineLogLevel::llNormal);
-    ShutdownCOM();
+    fCOM->Shutdown();
     const std::vector<TReadingThread*> copy = FSourceThreads.Items();
     for (TReadingThread* reader : copy) {
         if (TNMEASource* source = fSources->ByID(reader->GetSourceID()))
@@ -829,7 +818,7 @@ void TNMEAEngine::StopSources() {
         // Taken out of the lists first: while we wait, the event loop runs, and nothing
         // it runs may reach this reader through the lists any more.
         FSourceThreads.RemoveSourceThread(reader);
-        ForgetCOMSession(reader);
+        fCOM->ForgetSession(reader);
         std::unique_ptr<TReadingThread> owned = TakeReader(reader);
         if (!owned)
             continue;
@@ -850,8 +839,8 @@ bool TNMEAEngine::DeleteSource(TNMEASource* aSource) {
             TEngineLogLevel::llNormal);
         return false;
     }
-    if (IsSerial(aSource))
-        DeleteCOMSource(aSource);
+    if (aSource->RunsInPortSession())
+        fCOM->DeleteSource(aSource);
     fSources->DeleteSource(aSource);
     SaveSources();
     return true;
@@ -898,9 +887,9 @@ void TNMEAEngine::ResumeSources() {
 
 std::vector<TNMEASource*> TNMEAEngine::AutoStartSources() {
     std::vector<TNMEASource*> failed;
-    MarkCOMReady();
-    SyncCOMSources();
-    RefreshCOMInventory();
+    fCOM->MarkReady();
+    fCOM->SyncSources();
+    fCOM->RefreshInventory();
     Log(Format(QStringLiteral("TNMEAEngine.AutoStartSources - Starting %d sources"),
                {fSources->CountAutostartSources()}),
         TEngineLogLevel::llNormal);
@@ -913,29 +902,12 @@ std::vector<TNMEASource*> TNMEAEngine::AutoStartSources() {
             continue;
         if (OnAutoStart)
             OnAutoStart(this, source);
-        if (IsSerial(source) && AutoStartCOMSourceDeferred(source, presentPorts)) {
+        if (source->RunsInPortSession() && fCOM->AutoStartDeferred(source, presentPorts)) {
             failed.push_back(source);
             continue;
         }
-        if (auto* tcp = dynamic_cast<TNMEASource_TCP*>(source)) {
-            QString message;
-            const bool reachable = HostExists(tcp->Host(), tcp->Port(), message);
-            tcp->SetHostAvailable(reachable);
-            if (!reachable) {
-                Log(Format(
-                        QStringLiteral(
-                            "TNMEAEngine.AutoStartSources - TCP source '%s' is not reachable at %s:%d: %s."),
-                        {tcp->DisplayName(), tcp->Host(), tcp->Port(), message}),
-                    TEngineLogLevel::llNormal);
-                failed.push_back(source);
-                continue;
-            }
-        }
-        if (auto* wls = dynamic_cast<TNMEASource_WLS*>(source);
-            wls && !QFileInfo(wls->TestFilename()).isFile() && !TNMEASource_WLS::LocationSensorAvailable()) {
-            const QString text =
-                QStringLiteral("TNMEAEngine.AutoStartSources - No location sensor available for '%s'.");
-            Log(Format(text, {source->DisplayName()}), TEngineLogLevel::llNormal);
+        if (QString whyNot; !source->ReadyToAutoStart(whyNot)) {
+            Log(QStringLiteral("TNMEAEngine.AutoStartSources - ") + whyNot, TEngineLogLevel::llNormal);
             failed.push_back(source);
             continue;
         }
@@ -952,6 +924,12 @@ std::vector<TNMEASource*> TNMEAEngine::AutoStartSources() {
 }
 
 // --- location hub ---
+
+void TNMEAEngine::AttachWLSHub(TReadingThread& aReader, int aSourceID) {
+    // A live location reader gets the one hub, which feeds it; a test run plays its file.
+    if (auto* wlsReader = dynamic_cast<TReadingThread_WLS*>(&aReader); wlsReader && !wlsReader->TestRun())
+        CreateWLSHub(wlsReader, aSourceID);
+}
 
 void TNMEAEngine::CreateWLSHub(TReadingThread_WLS* aReader, int aSourceID) {
     FreeWLSHub();
@@ -1007,7 +985,7 @@ bool MayOverrideCurrentRWOLinks(TNMEASource* aSource, TNMEASource*& aSource_NavD
 
 bool TNMEAEngine::SelectNavigationSource(int aSourceID) {
     if (aSourceID < 0) {
-        fCOMCoordinator->ClearNAV();
+        fCOM->ClearNavigationSource();
         fSources->SetSourceDeliveringNavigationData(nullptr);
         UpdateStateFromSources();
         return true;
@@ -1016,8 +994,8 @@ bool TNMEAEngine::SelectNavigationSource(int aSourceID) {
     if (source == nullptr || !source->GetIsRunning() || !OffersNav(source))
         return false;
     // A serial source can be chosen only once its port's session is confirmed.
-    if (IsSerial(source)) {
-        if (!SelectCOMNavigationSource(source))
+    if (source->RunsInPortSession()) {
+        if (!fCOM->SelectNavigationSource(source))
             return false;
     } else {
         Log(Format(QStringLiteral("Navigation supplier selected: source=%d"), {aSourceID}),

@@ -1,44 +1,40 @@
 #pragma once
 
-#include "uCOMCoordinator.h"
 #include "uLogTypes.h"
-#include "uMessageDistributor.h"
-#include "uNMEAConsumer.h"
-#include "uNMEAConsumer_Logger.h"
-#include "uNMEAConsumer_Parser.h"
 #include "uNMEAConsumer_Statistics.h"
-#include "uNMEADataMessageQueue.h"
-#include "uNMEASource_COM_Types.h"
 #include "uObject.h"
-#include "uRWONotifier.h"
-#include "uRWOSubscriptionManager.h"
 #include "uReaderKinds.h"
 #include "uReadingThread.h"
 #include "uSet.h"
 
 #include <QString>
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <vector>
 
 class INMEASourceObserver;
-class QTimer;
-class TCOMDeviceWatcher;
+class TCOMCoordinator;
+class TCommPorts;
+class TMessageDistributor;
+class TNMEAConsumer_Logger;
+class TNMEAConsumer_Parser;
+class TNMEAEngine_COM;
 class TNMEAFilter;
-class TNMEASource_COM;
 class TNMEASource;
 class TNMEASources;
+class TParsedData;
 class TReadingThread_WLS;
+class TRWONotifier;
+class TRWOSubscriptionManager;
+class TSourceIDs;
 class TWLSFixSinkAdapter;
 class TWLSLocationHub;
+enum class TCoGSoGCalculationMode : std::uint8_t;
 enum class TSensorState;
-class TSourceIDs;
+struct TCOMToken;
 
 enum class TEngineState : std::uint8_t {
     esStartingNAVSource = 0,
@@ -125,6 +121,9 @@ public:
     void DoSentenceReceived(TObject* Sender, int aSourceID, const QString& aSentence,
                             TSentenceStates aStates);
     void DoNMEATimeOut(TObject* Sender, int aSourceID);
+    // A reader reached its peer: the source's kind marks what that proves (a TCP source's
+    // host is there).
+    void DoReaderConnected(TObject* Sender, int aSourceID);
     void DoMainQueueStateChange(TObject* Sender);
     void DoMainQueueMetadataChange(TObject* Sender, std::uint32_t QueueSize, std::uint32_t EnqueuedCount,
                                    std::uint32_t DequeuedCount);
@@ -171,7 +170,7 @@ public:
     void ResetDeliveryState(TNMEASource* aSource);
 
     // Serial half: sessions of the COM coordinator, device arrival and removal, detection
-    // runs (uDM_NMEAEngine_COM.cpp).
+    // runs. Each hands over to the engine's TNMEAEngine_COM (uDM_NMEAEngine_COM.h).
     bool COMCallbackCurrent(TObject* Sender, int aSourceID) const;
     bool COMTokenCurrent(const TCOMToken& aToken) const;
     void EnsureCOMSource(TNMEASource* aSource);
@@ -195,14 +194,14 @@ public:
     void fcpDeviceArrival(TObject* Sender, const QString& DeviceName);
     void fcpDeviceRemoved(TObject* Sender, const QString& DeviceName);
     bool COMConnectionsSettled() const;
-    TCOMCoordinator* COMCoordinator() const { return fCOMCoordinator.get(); }
-    TCommPorts AvailablePorts() const { return fAvailablePorts; }
+    TCOMCoordinator* COMCoordinator() const;
+    TCommPorts AvailablePorts() const;
     bool DetectInProgress() const;
-    int DetectPendingCount() const { return FDetectPendingCount.load(); }
-    int DetectSuccessCount() const { return FDetectSuccessCount.load(); }
+    int DetectPendingCount() const;
+    int DetectSuccessCount() const;
     TDetectCancelReason DetectCancelReason() const;
-    QString GetCOMPort_LogfileMask() const { return fCOMPort_LogfileMask; }
-    void SetCOMPort_LogfileMask(const QString& aValue) { fCOMPort_LogfileMask = aValue; }
+    QString GetCOMPort_LogfileMask() const;
+    void SetCOMPort_LogfileMask(const QString& aValue);
     // How often the port inventory is looked at for devices that came or went (1000 ms);
     // the COM timer's own interval (50 ms). Tests shorten both.
     void SetCOMDevicePollInterval(int aMS);
@@ -242,26 +241,20 @@ public:
     TDeviceRemovalEvent OnDeviceRemoval;
 
 private:
+    // The serial half reaches the engine's sources, its saving and its call gate.
+    friend class TNMEAEngine_COM;
+
     TReaderArgs CommonReaderArgs(TNMEASource& aSource);
     TReadingThread* ReaderOf(TObject* Sender) const;
     std::unique_ptr<TReadingThread> TakeReader(TReadingThread* aThread);
+    // A reader made but not opened (its port could not be): started only so that it can end
+    // in order, then freed.
+    static void DiscardUnopenedReader(std::unique_ptr<TReadingThread>& aReader);
+    // The one location hub, for a live location reader.
+    void AttachWLSHub(TReadingThread& aReader, int aSourceID);
     void CreateWLSHub(TReadingThread_WLS* aReader, int aSourceID);
     void FreeWLSHub();
     void SaveSources();
-    // Serial half helpers (uDM_NMEAEngine_COM.cpp).
-    void CreateCOM();
-    void MarkCOMReady();
-    void ShutdownCOM();
-    void ForgetCOMSession(TReadingThread* aThread);
-    bool COMDataCurrent(TNMEASource* aSource, std::uint64_t aGeneration) const;
-    bool COMReaderOpenFailed(std::unique_ptr<TReadingThread>& aReader);
-    bool SelectCOMNavigationSource(TNMEASource* aSource);
-    bool AutoStartCOMSourceDeferred(TNMEASource* aSource, const TCommPorts& aPresent);
-    void StartCOMSource(TNMEASource* aSource);
-    void StopCOMSource(TNMEASource* aSource);
-    void DeleteCOMSource(TNMEASource* aSource);
-    void LoadCOMPortAliases();
-    void SaveCOMPortAliases();
 
     TEngineStates fStates{TEngineState::esMainQueueNotReceiving, TEngineState::esNoSourcesActive,
                           TEngineState::esNoNavigationSourceActive};
@@ -292,34 +285,10 @@ private:
     std::unique_ptr<TWLSLocationHub> fWLSHub;
     std::shared_ptr<TWLSFixSinkAdapter> fWLSSink;
     TReadingThread* fWLSHubReader = nullptr;
-    // The serial half; everything but the detection run state is used on the main thread.
-    TCommPorts fAvailablePorts;
-    std::unique_ptr<TCOMCoordinator> fCOMCoordinator;
-    std::unique_ptr<QTimer> fCOMTimer;
-    std::unique_ptr<TCOMDeviceWatcher> fcpDeviceArrivalRemoval;
-    std::map<TReadingThread*, TCOMToken> fCOMSessions;
-    std::map<QString, std::unique_ptr<TNMEASource_COM>> fCOMDetections;
-    std::map<QString, TCOMToken> fCOMDetectionTokens;
-    std::map<QString, bool> fCOMDetectionManual;
-    std::map<int, QString> fCOMRegisteredPorts;
-    std::map<int, bool> fCOMNewSources;
-    bool fCOMReady = false;
-    bool fCOMManualScan = false;
-    bool fCOMProcessing = false;
-    bool fCOMShuttingDown = false;
-    bool fCOMAliasesLoaded = false;
-    TCOMToken fCOMCurrentToken;
-    QString fCOMPort_LogfileMask;
-    mutable std::mutex fCritDetect;
-    bool FDetectInProgress = false;
-    std::atomic<int> FDetectPendingCount{0};
-    // The ports of the running scan whose first probe has not ended yet (under fCritDetect).
-    std::set<QString> FDetectPendingPorts;
-    std::atomic<int> FDetectSuccessCount{0};
-    TDetectCancelReason FDetectCancelReason = TDetectCancelReason::dcrNone;
-    std::function<void()> FDetectOnDone;
     // Closed on destruction: calls this engine queued to itself are then dropped.
     std::shared_ptr<TCallGate> fGate = std::make_shared<TCallGate>();
+    // The serial half (made after the source list and the gate, which it uses).
+    std::unique_ptr<TNMEAEngine_COM> fCOM;
 };
 
 // The program's one engine (set by its owner); MayOverrideCurrentRWOLinks reaches it here.

@@ -25,6 +25,9 @@ public:
     TJSONValue ToJSON() const override;
     void FromJSON(const TJSONValue& aJSONObject) override;
     QString SettingsAsString() const override;
+    bool RunsInPortSession() const override { return true; }
+    // A reader that started has opened the port.
+    void ReaderStarted() override { SetPortAvailable(true); }
 
     TDeviceType DeviceType() const { return fDeviceType; }
     void SetDeviceType(TDeviceType v) { fDeviceType = v; }

@@ -154,6 +154,16 @@ QString TNMEASource_TCP::SettingsAsString() const {
                   {fHost, fPort, fAutoReconnect ? QStringLiteral("True") : QStringLiteral("False")});
 }
 
+bool TNMEASource_TCP::ReadyToAutoStart(QString& aWhyNot) {
+    QString message;
+    const bool reachable = HostExists(Host(), Port(), message);
+    SetHostAvailable(reachable);
+    if (!reachable)
+        aWhyNot = Format(QStringLiteral("TCP source '%s' is not reachable at %s:%d: %s."),
+                         {DisplayName(), Host(), Port(), message});
+    return reachable;
+}
+
 void RegisterTCPReaderClass() {
     RegisterReaderKind<TNMEASource_TCP>(30000, [](TNMEASource_TCP& aSource, const TReaderArgs& aArgs) {
         return std::make_unique<TTcpReadingThread>(aArgs, aSource.Host(), aSource.Port(),

@@ -201,6 +201,13 @@ bool TNMEASource_WLS::GPSSensorAvailable() {
     return TryGetLocationSensors(inventory) && inventory.Count > 0 && inventory.HasSatellite;
 }
 
+bool TNMEASource_WLS::ReadyToAutoStart(QString& aWhyNot) {
+    if (QFileInfo(TestFilename()).isFile() || LocationSensorAvailable())
+        return true;
+    aWhyNot = Format(QStringLiteral("No location sensor available for '%s'."), {DisplayName()});
+    return false;
+}
+
 void RegisterWLSReaderClass() {
     RegisterReaderKind<TNMEASource_WLS>(0, [](TNMEASource_WLS& aSource, const TReaderArgs& aArgs) {
         // A test run only when the file is there now; otherwise the live sensor is used.

@@ -100,7 +100,8 @@ TReadingThread::TReadingThread(const TReaderArgs& aArgs)
     : FQueue(aArgs.Queue), FFilter(aArgs.Filter), fSourceID(aArgs.SourceID), fGeneration(aArgs.Generation),
       fOnNotify(aArgs.OnNotify), FOnLog(aArgs.OnLog), FOnSentenceReceived(aArgs.OnSentenceReceived),
       fOnProgress(aArgs.OnProgress), FOnError(aArgs.OnError), fOnNMEATimeOut(aArgs.OnNMEATimeOut),
-      fValidateChecksum(aArgs.ValidateChecksum), fNMEATimeOut(aArgs.NMEATimeOut), fLastReceived(NowUTC()) {}
+      fOnConnected(aArgs.OnConnected), fValidateChecksum(aArgs.ValidateChecksum),
+      fNMEATimeOut(aArgs.NMEATimeOut), fLastReceived(NowUTC()) {}
 
 TReadingThread::TReadingThread(int aSourceID, bool aValidateChecksum, TNMEADataMessageQueue* aQueue,
                                TNMEAFilter* aFilter, std::uint32_t aNMEATimeOut,
@@ -326,6 +327,16 @@ void TReadingThread::ReportException(const QString& aErrorMsg, int aErrorCode) {
     // leave the event loop, so whatever it raises ends here.
     QueueCall([this, handler, id, aErrorMsg, aErrorCode] {
         RunLogged("TReadingThread.ReportException", [&] { handler(this, id, aErrorMsg, aErrorCode); });
+    });
+}
+
+void TReadingThread::ReportConnected() {
+    // Set once at construction: read without the lock.
+    if (!fOnConnected)
+        return;
+    const int id = GetSourceID();
+    QueueCall([this, handler = fOnConnected, id] {
+        RunLogged("TReadingThread.ReportConnected", [&] { handler(this, id); });
     });
 }
 

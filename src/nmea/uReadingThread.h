@@ -46,6 +46,8 @@ using TReadingProgressEvent =
 using TReadingErrorEvent =
     std::function<void(TObject* Sender, int aSourceID, const QString& aErrorMsg, int aErrorCode)>;
 using TReadingTimeOutEvent = std::function<void(TObject* Sender, int aSourceID)>;
+// Raised when a reader has reached its peer (a server, say).
+using TReadingConnectedEvent = std::function<void(TObject* Sender, int aSourceID)>;
 // Raised on the main thread once the thread body has ended.
 using TReadingTerminateEvent = std::function<void(TObject* Sender)>;
 
@@ -63,6 +65,7 @@ struct TReaderArgs {
     TReadingProgressEvent OnProgress;
     TReadingErrorEvent OnError;
     TReadingTimeOutEvent OnNMEATimeOut;
+    TReadingConnectedEvent OnConnected;
     std::uint64_t Generation = 0;
     // The engine's playback speed, for the readers that play recordings.
     double FilePlaybackSpeed = 1.0;
@@ -101,6 +104,9 @@ public:
     TReadingThread& operator=(const TReadingThread&) = delete;
 
     virtual const char* ClassName() const { return "TReadingThread"; }
+    // True for a reader that could not open its medium when it was made (a serial port):
+    // the owner does not run it.
+    virtual bool OpenFailed() const { return false; }
 
     // The thread is created suspended; the owner starts it once.
     void Start();
@@ -192,6 +198,8 @@ protected:
     void Notify(TReadingThreadState aState);
     void ReportProgress(std::int64_t aMax, std::int64_t aValue);
     void ReportException(const QString& aErrorMsg, int aErrorCode);
+    // Tells the owner that the medium reached its peer (the OnConnected of the arguments).
+    void ReportConnected();
 
     // Whether the cancel event is set; subclasses that block on their medium poll
     // it.
@@ -240,6 +248,7 @@ private:
     TReadingProgressEvent fOnProgress;
     TReadingErrorEvent FOnError;
     TReadingTimeOutEvent fOnNMEATimeOut;
+    TReadingConnectedEvent fOnConnected;
     TReadingTerminateEvent fOnTerminate;
 
     struct TSentenceReport {

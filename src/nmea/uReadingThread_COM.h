@@ -61,6 +61,7 @@ public:
 
     const char* ClassName() const override { return "TComReadingThread"; }
     bool InitSucceeded() const { return fInitSucceeded; }
+    bool OpenFailed() const override { return !fInitSucceeded; }
     QString COMPort_Logfile() const;
     void SetCOMPort_Logfile(const QString& aValue);
     const TLineErrorCounts& LineErrorCounts() const { return fLineErrorCounts; }

@@ -144,6 +144,7 @@ bool TTcpReadingThread::Connect(bool aReportError) {
         fPreferredIPVersion = info.IPVersion;
         fConnected = true;
         ++fConnectionsMade;
+        ReportConnected();
         Log(info.ToLogMessage(fTCPClient->Host, fPort), TEngineLogLevel::llNormal);
         EnableKeepAlive();
         fLastDataTick = Tick();
