@@ -50,6 +50,17 @@ public:
 protected:
     virtual std::unique_ptr<TParsedData> NewInstance() const { return std::make_unique<TParsedData>(); }
     [[noreturn]] void RaiseInvalidSource() const;
+    // The own fields of a subclass, for its Assign: every one of them by the class's
+    // defaulted copy, while the common part stays as the base Assign left it (prefix and
+    // talker are not copied).
+    template <typename TSelf> static void AssignOwnFields(TSelf& aSelf, const TSelf& aSource) {
+        TParsedData& common = aSelf;
+        const TPrefixType prefix = common.fPrefixType;
+        QString talker = std::move(common.fTalkerID);
+        aSelf = aSource;
+        common.fPrefixType = prefix;
+        common.fTalkerID = std::move(talker);
+    }
 
     TDateTime fUTCTimestamp_Read = 0;
     int fSourceID = -1;
@@ -190,6 +201,8 @@ class TParsedVTGData : public TParsedData {
     TNullable<QChar> fSoG_KnotsUnit;
     TNullable<double> fSoG_Kph;
     TNullable<QChar> fSoG_KphUnit;
+    // Speeds in km/h per knot (a nautical mile is 1852 m).
+    static constexpr double KphPerKnot = 1.852;
     TNullable<QString> FFAAIndicator;
 
     const TNullable<double>& CoG_True() const { return fCoG_True; }
@@ -234,6 +247,9 @@ QFMX_PARSED_VDX_CLASS(19)
 QFMX_PARSED_VDX_CLASS(24)
 #undef QFMX_PARSED_VDX_CLASS
 
+// Pressures in hectopascal per bar (the XDR and MDA unit "B").
+constexpr double HPaPerBar = 1000.0;
+
 struct TXDRMeasurement {
     TNullable<QChar> TransducerType; // "P" pressure, "C" temperature, ...
     TNullable<double> Value;
@@ -265,6 +281,8 @@ class TParsedMDAData : public TParsedData {
 
     TNullable<double> FBaroPressure_InHg;
     TNullable<double> FBaroPressure_Bar;
+    // Pressures in hectopascal per inch of mercury.
+    static constexpr double HPaPerInHg = 33.8639;
     TNullable<double> FAirTemp_C;
     TNullable<double> FWaterTemp_C;
     TNullable<double> FRelativeHumidity;

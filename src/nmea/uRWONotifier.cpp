@@ -503,7 +503,7 @@ void TRWONotifier::ProcessParsedData(const TParsedData* AParsedData) {
         } else if (d->SoG_Kph().HasValue() && d->SoG_KphUnit().HasValue() &&
                    d->SoG_KphUnit().GetValue() == QChar(u'K')) {
             hasSpeed = true;
-            speed = d->SoG_Kph().GetValue() / 1.852;
+            speed = d->SoG_Kph().GetValue() / TParsedVTGData::KphPerKnot;
         }
         if (hasSpeed) {
             state.MarkNativeSoG(read);
@@ -541,9 +541,10 @@ void TRWONotifier::ProcessParsedData(const TParsedData* AParsedData) {
         if (d == nullptr)
             return;
         if (d->FBaroPressure_Bar.HasValue())
-            UpdateValue(id, KeyBaro, TValue::From(d->FBaroPressure_Bar.GetValue() * 1000.0), read);
+            UpdateValue(id, KeyBaro, TValue::From(d->FBaroPressure_Bar.GetValue() * HPaPerBar), read);
         else if (d->FBaroPressure_InHg.HasValue())
-            UpdateValue(id, KeyBaro, TValue::From(d->FBaroPressure_InHg.GetValue() * 33.8639), read);
+            UpdateValue(id, KeyBaro,
+                        TValue::From(d->FBaroPressure_InHg.GetValue() * TParsedMDAData::HPaPerInHg), read);
         return;
     }
     case TSentenceType::stXDR: {
@@ -555,7 +556,7 @@ void TRWONotifier::ProcessParsedData(const TParsedData* AParsedData) {
                 continue;
             if (m.TransducerType.HasValue() && m.TransducerType.GetValue().toUpper() != QChar(u'P'))
                 continue;
-            UpdateValue(id, KeyBaro, TValue::From(m.Value.GetValue() * 1000.0), read);
+            UpdateValue(id, KeyBaro, TValue::From(m.Value.GetValue() * HPaPerBar), read);
             return;
         }
         return;
