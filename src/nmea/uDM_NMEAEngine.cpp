@@ -44,17 +44,17 @@ TNMEAEngine::TNMEAEngine() {
     fSources = std::make_unique<TNMEASources>();
     fCOM = std::make_unique<TNMEAEngine_COM>(*this);
 
-    FQueue = std::make_unique<TNMEADataMessageQueue>(1000, 100, 100);
-    FQueue->SetOnStateChange([this](TObject* Sender) { DoMainQueueStateChange(Sender); });
+    fQueue = std::make_unique<TNMEADataMessageQueue>(1000, 100, 100);
+    fQueue->SetOnStateChange([this](TObject* Sender) { DoMainQueueStateChange(Sender); });
 
-    FFilter = std::make_unique<TNMEAFilter>();
-    FFilter->SetEnabled(true);
-    FFilter->SetFilterMode(TFilterMode::fmWhitelist);
-    FFilter->AddSentences(TSentenceTypes{TSentenceType::stRMC, TSentenceType::stGGA, TSentenceType::stGLL,
+    fFilter = std::make_unique<TNMEAFilter>();
+    fFilter->SetEnabled(true);
+    fFilter->SetFilterMode(TFilterMode::fmWhitelist);
+    fFilter->AddSentences(TSentenceTypes{TSentenceType::stRMC, TSentenceType::stGGA, TSentenceType::stGLL,
                                          TSentenceType::stVDM, TSentenceType::stVDO});
 
-    FDistributor = std::make_unique<TMessageDistributor>(
-        FQueue.get(), &fSubscribedConsumers, &FConsumersLock,
+    fDistributor = std::make_unique<TMessageDistributor>(
+        fQueue.get(), &fSubscribedConsumers, &fConsumersLock,
         [this](TObject* Sender, const QString& aMsg) { DoLog(Sender, aMsg); });
 
     fParser = std::make_unique<TNMEAConsumer_Parser>();
@@ -68,7 +68,7 @@ TNMEAEngine::TNMEAEngine() {
 
     SubscribeConsumer(fParser.get());
     fParser->Start();
-    FDistributor->Start();
+    fDistributor->Start();
 }
 
 TNMEAEngine::~TNMEAEngine() {
@@ -77,7 +77,7 @@ TNMEAEngine::~TNMEAEngine() {
     FreeWLSHub();
     SaveSources();
     fCOM->SavePortAliases();
-    FQueue->ShutDown();
+    fQueue->ShutDown();
     if (fParser)
         fParser->Stop();
     fParser.reset();
@@ -98,34 +98,34 @@ void TNMEAEngine::Stop() {
 }
 
 void TNMEAEngine::StopDistributor() {
-    if (!FDistributor)
+    if (!fDistributor)
         return;
-    FDistributor->RequestStop();
-    FDistributor->WaitFor();
-    FDistributor.reset();
+    fDistributor->RequestStop();
+    fDistributor->WaitFor();
+    fDistributor.reset();
     Log(QStringLiteral("TNMEAEngine.StopDistributor - Message distributor stopped."),
         TEngineLogLevel::llNormal);
 }
 
-void TNMEAEngine::SubscribeConsumer(TNMEAConsumer* AConsumer) {
-    if (AConsumer == nullptr)
+void TNMEAEngine::SubscribeConsumer(TNMEAConsumer* aConsumer) {
+    if (aConsumer == nullptr)
         return;
     {
-        std::lock_guard guard(FConsumersLock);
-        if (std::find(fSubscribedConsumers.begin(), fSubscribedConsumers.end(), AConsumer) !=
+        std::lock_guard guard(fConsumersLock);
+        if (std::find(fSubscribedConsumers.begin(), fSubscribedConsumers.end(), aConsumer) !=
             fSubscribedConsumers.end())
             return;
-        fSubscribedConsumers.push_back(AConsumer);
+        fSubscribedConsumers.push_back(aConsumer);
     }
-    Log(Format(QStringLiteral("Consumer %s subscribed."), {AConsumer->DisplayName()}),
+    Log(Format(QStringLiteral("Consumer %s subscribed."), {aConsumer->DisplayName()}),
         TEngineLogLevel::llNormal);
 }
 
-void TNMEAEngine::UnsubscribeConsumer(TNMEAConsumer* AConsumer) {
+void TNMEAEngine::UnsubscribeConsumer(TNMEAConsumer* aConsumer) {
     bool listed = false;
     {
-        std::lock_guard guard(FConsumersLock);
-        auto it = std::find(fSubscribedConsumers.begin(), fSubscribedConsumers.end(), AConsumer);
+        std::lock_guard guard(fConsumersLock);
+        auto it = std::find(fSubscribedConsumers.begin(), fSubscribedConsumers.end(), aConsumer);
         if (it != fSubscribedConsumers.end()) {
             fSubscribedConsumers.erase(it);
             listed = true;
@@ -133,21 +133,21 @@ void TNMEAEngine::UnsubscribeConsumer(TNMEAConsumer* AConsumer) {
     }
     // A dispatch that took its snapshot before the removal may still be pushing to the
     // consumer; once it is done no push can reach it, and its owner may free it.
-    if (FDistributor)
-        FDistributor->WaitForDispatch();
+    if (fDistributor)
+        fDistributor->WaitForDispatch();
     if (listed)
-        Log(Format(QStringLiteral("Consumer %s unsubscribed."), {AConsumer->DisplayName()}),
+        Log(Format(QStringLiteral("Consumer %s unsubscribed."), {aConsumer->DisplayName()}),
             TEngineLogLevel::llNormal);
 }
 
 void TNMEAEngine::UnsubscribeAllConsumers() {
     TNMEAConsumers copy;
     {
-        std::lock_guard guard(FConsumersLock);
+        std::lock_guard guard(fConsumersLock);
         copy.swap(fSubscribedConsumers);
     }
-    if (FDistributor)
-        FDistributor->WaitForDispatch();
+    if (fDistributor)
+        fDistributor->WaitForDispatch();
     for (TNMEAConsumer* consumer : copy) {
         consumer->Cancel();
         consumer->Stop();
@@ -156,7 +156,7 @@ void TNMEAEngine::UnsubscribeAllConsumers() {
 }
 
 int TNMEAEngine::SubscribedConsumerCount() const {
-    std::lock_guard guard(FConsumersLock);
+    std::lock_guard guard(fConsumersLock);
     return static_cast<int>(fSubscribedConsumers.size());
 }
 
@@ -455,51 +455,51 @@ void TNMEAEngine::DoReaderConnected(TObject* Sender, int aSourceID) {
 }
 
 void TNMEAEngine::DoMainQueueStateChange(TObject*) {
-    if (FQueue->GetState() == TNMEADataMessageQueueState::qsReceiving)
+    if (fQueue->GetState() == TNMEADataMessageQueueState::qsReceiving)
         StateExclude(TEngineState::esMainQueueNotReceiving);
     else
         StateInclude(TEngineState::esMainQueueNotReceiving);
 }
 
-void TNMEAEngine::DoMainQueueMetadataChange(TObject* Sender, std::uint32_t QueueSize,
-                                            std::uint32_t EnqueuedCount, std::uint32_t DequeuedCount) {
+void TNMEAEngine::DoMainQueueMetadataChange(TObject* Sender, std::uint32_t aQueueSize,
+                                            std::uint32_t aEnqueuedCount, std::uint32_t aDequeuedCount) {
     if (fOnQueueMetadataChange)
-        fOnQueueMetadataChange(Sender, QueueSize, EnqueuedCount, DequeuedCount);
+        fOnQueueMetadataChange(Sender, aQueueSize, aEnqueuedCount, aDequeuedCount);
 }
 
 void TNMEAEngine::SetOnQueueMetadataChange(TQueueMetadataEvent aHandler) {
     fOnQueueMetadataChange = std::move(aHandler);
     if (fOnQueueMetadataChange)
-        FQueue->SetOnMetadataChange(
+        fQueue->SetOnMetadataChange(
             [this](TObject* Sender, std::uint32_t size, std::uint32_t in, std::uint32_t out) {
                 DoMainQueueMetadataChange(Sender, size, in, out);
             });
     else
-        FQueue->SetOnMetadataChange(nullptr);
+        fQueue->SetOnMetadataChange(nullptr);
 }
 
 // --- settings ---
 
-void TNMEAEngine::SetLogDetailed(bool Value) {
-    fLogDetailed = Value;
-    FSourceThreads.SetLogDetailed(Value);
+void TNMEAEngine::SetLogDetailed(bool aValue) {
+    fLogDetailed = aValue;
+    fSourceThreads.SetLogDetailed(aValue);
     if (fParser)
-        fParser->SetLogDetailed(Value);
+        fParser->SetLogDetailed(aValue);
     if (fLogger)
-        fLogger->SetLogDetailed(Value);
+        fLogger->SetLogDetailed(aValue);
     if (fStatistics)
-        fStatistics->SetLogDetailed(Value);
+        fStatistics->SetLogDetailed(aValue);
 }
 
 TCoGSoGCalculationMode TNMEAEngine::GetCoGSoGCalculationMode() const {
     return fRWONotifier->GetCoGSoGCalculationMode();
 }
 
-void TNMEAEngine::SetCoGSoGCalculationMode(TCoGSoGCalculationMode Value) {
-    if (Value == fRWONotifier->GetCoGSoGCalculationMode())
+void TNMEAEngine::SetCoGSoGCalculationMode(TCoGSoGCalculationMode aValue) {
+    if (aValue == fRWONotifier->GetCoGSoGCalculationMode())
         return;
-    fRWONotifier->SetCoGSoGCalculationMode(Value);
-    Log(QStringLiteral("CoG/SoG calculation mode set to ") + CoGSoGCalculationModeToString(Value),
+    fRWONotifier->SetCoGSoGCalculationMode(aValue);
+    Log(QStringLiteral("CoG/SoG calculation mode set to ") + CoGSoGCalculationModeToString(aValue),
         TEngineLogLevel::llNormal);
 }
 
@@ -507,11 +507,11 @@ std::uint32_t TNMEAEngine::GetNativeMotionTimeoutMS() const {
     return fRWONotifier->GetNativeMotionTimeoutMS();
 }
 
-void TNMEAEngine::SetNativeMotionTimeoutMS(std::uint32_t Value) {
-    if (Value == fRWONotifier->GetNativeMotionTimeoutMS())
+void TNMEAEngine::SetNativeMotionTimeoutMS(std::uint32_t aValue) {
+    if (aValue == fRWONotifier->GetNativeMotionTimeoutMS())
         return;
-    fRWONotifier->SetNativeMotionTimeoutMS(Value);
-    Log(Format(QStringLiteral("Native CoG/SoG timeout set to %d ms"), {Value}), TEngineLogLevel::llNormal);
+    fRWONotifier->SetNativeMotionTimeoutMS(aValue);
+    Log(Format(QStringLiteral("Native CoG/SoG timeout set to %d ms"), {aValue}), TEngineLogLevel::llNormal);
 }
 
 void TNMEAEngine::SaveSources() {
@@ -532,8 +532,8 @@ TReaderArgs TNMEAEngine::CommonReaderArgs(TNMEASource& aSource) {
     TReaderArgs args;
     args.SourceID = aSource.ID();
     args.ValidateChecksum = aSource.Options().UseChecksumValidation();
-    args.Queue = FQueue.get();
-    args.Filter = FFilter.get();
+    args.Queue = fQueue.get();
+    args.Filter = fFilter.get();
     args.OnNotify = [this](TObject* Sender, int id, TReadingThreadState state) {
         DoReceiveThreadState(Sender, id, state);
     };
@@ -555,11 +555,11 @@ TReaderArgs TNMEAEngine::CommonReaderArgs(TNMEASource& aSource) {
     return args;
 }
 
-void TNMEAEngine::SetFilePlaybackSpeed(double Value) {
-    fFilePlaybackSpeed = Value;
-    for (TReadingThread* reader : FSourceThreads.Items())
+void TNMEAEngine::SetFilePlaybackSpeed(double aValue) {
+    fFilePlaybackSpeed = aValue;
+    for (TReadingThread* reader : fSourceThreads.Items())
         if (auto* file = dynamic_cast<TFileReadingThread*>(reader))
-            file->SetSpeedMultiplier(Value);
+            file->SetSpeedMultiplier(aValue);
 }
 
 TReadingThread* TNMEAEngine::ReaderOf(TObject* Sender) const {
@@ -605,7 +605,7 @@ TReadingThread* TNMEAEngine::StartSource(TNMEASource* aSource) {
     if (aSource->RunsInPortSession()) {
         // The coordinator opens the port; the reader exists now only when it did so at once.
         fCOM->StartSource(aSource);
-        return LiveReaderOf(FSourceThreads, aSource->ID());
+        return LiveReaderOf(fSourceThreads, aSource->ID());
     }
     return StartSourceDirect(aSource);
 }
@@ -655,7 +655,7 @@ TReadingThread* TNMEAEngine::StartSourceDirect(TNMEASource* aSource) {
     if (inSession && !fCOM->StartStillCurrent(*aSource))
         return nullptr;
 
-    if (aSource->GetIsRunning() || LiveReaderOf(FSourceThreads, id) != nullptr) {
+    if (aSource->GetIsRunning() || LiveReaderOf(fSourceThreads, id) != nullptr) {
         StopSource(aSource, true);
         // Stopping reset the delivery state; the restarted source keeps the roles it was
         // just given, or it would deliver nothing after a restart.
@@ -705,7 +705,7 @@ TReadingThread* TNMEAEngine::StartSourceDirect(TNMEASource* aSource) {
     TReadingThread* thread = reader.get();
     thread->SetOnTerminate([this](TObject* Sender) { DoReadingThreadTerminate(Sender); });
     fReaders.push_back(std::move(reader));
-    FSourceThreads.AddSourceThread(thread);
+    fSourceThreads.AddSourceThread(thread);
     fRWONotifier->ResetSource(id);
     aSource->SetSentenceTypes(TSentenceTypes{});
     thread->Start();
@@ -728,7 +728,7 @@ void TNMEAEngine::StopSource(TNMEASource* aSource, bool aResetDeliveryState) {
     // (or of any other kind) is stopped directly.
     if (aSource->RunsInPortSession())
         fCOM->StopSource(aSource);
-    if (TReadingThread* reader = LiveReaderOf(FSourceThreads, id)) {
+    if (TReadingThread* reader = LiveReaderOf(fSourceThreads, id)) {
         // The hub goes first, so that no fix is pushed into a reader that is ending.
         if (reader == fWLSHubReader)
             FreeWLSHub();
@@ -769,7 +769,7 @@ void TNMEAEngine::DoReadingThreadTerminate(TObject* Sender) {
             TEngineLogLevel::llNormal);
     // A reader that ends while a newer one of the same source already runs leaves the
     // newer one's values and running mark alone.
-    const bool replaced = LiveReaderOf(FSourceThreads, id) != nullptr;
+    const bool replaced = LiveReaderOf(fSourceThreads, id) != nullptr;
     if (source && !replaced) {
         fRWONotifier->ResetSource(id);
         source->SetIsRunning(false);
@@ -783,13 +783,13 @@ void TNMEAEngine::DoReadingThreadTerminate(TObject* Sender) {
 
 void TNMEAEngine::FinalizeReadingThread(TReadingThread* aThread) {
     // Only for a reader still listed that has ended: StopSources may have taken it already.
-    if (!FSourceThreads.Contains(aThread) || ReaderOf(aThread) == nullptr || !aThread->Finished())
+    if (!fSourceThreads.Contains(aThread) || ReaderOf(aThread) == nullptr || !aThread->Finished())
         return;
     const int id = aThread->GetSourceID();
     if (aThread == fWLSHubReader)
         FreeWLSHub();
     const std::optional<TCOMToken> token = fCOM->TakeSession(aThread);
-    FSourceThreads.RemoveSourceThread(aThread);
+    fSourceThreads.RemoveSourceThread(aThread);
     if (OnReceiveThreadState)
         OnReceiveThreadState(aThread, id, TReadingThreadState::rtsStopped);
     aThread->DropQueuedCalls();
@@ -802,10 +802,10 @@ void TNMEAEngine::FinalizeReadingThread(TReadingThread* aThread) {
 }
 
 void TNMEAEngine::StopSources() {
-    Log(Format(QStringLiteral("TNMEAEngine.StopSources - stopping %d sources"), {FSourceThreads.Count()}),
+    Log(Format(QStringLiteral("TNMEAEngine.StopSources - stopping %d sources"), {fSourceThreads.Count()}),
         TEngineLogLevel::llNormal);
     fCOM->Shutdown();
-    const std::vector<TReadingThread*> copy = FSourceThreads.Items();
+    const std::vector<TReadingThread*> copy = fSourceThreads.Items();
     for (TReadingThread* reader : copy) {
         if (TNMEASource* source = fSources->ByID(reader->GetSourceID()))
             source->SetIsRunning(false);
@@ -817,7 +817,7 @@ void TNMEAEngine::StopSources() {
     for (TReadingThread* reader : copy) {
         // Taken out of the lists first: while we wait, the event loop runs, and nothing
         // it runs may reach this reader through the lists any more.
-        FSourceThreads.RemoveSourceThread(reader);
+        fSourceThreads.RemoveSourceThread(reader);
         fCOM->ForgetSession(reader);
         std::unique_ptr<TReadingThread> owned = TakeReader(reader);
         if (!owned)
@@ -834,7 +834,7 @@ void TNMEAEngine::StopSources() {
 bool TNMEAEngine::DeleteSource(TNMEASource* aSource) {
     if (aSource == nullptr)
         return false;
-    if (FSourceThreads.ThreadExists(aSource->ID()) || aSource->GetIsCheckingConnectivity()) {
+    if (fSourceThreads.ThreadExists(aSource->ID()) || aSource->GetIsCheckingConnectivity()) {
         Log(Format(QStringLiteral("Delete deferred: source %d is still closing"), {aSource->ID()}),
             TEngineLogLevel::llNormal);
         return false;
@@ -856,9 +856,9 @@ void TNMEAEngine::PauseSource(TNMEASource* aSource) {
 }
 
 void TNMEAEngine::PauseSources() {
-    Log(Format(QStringLiteral("TNMEAEngine.PauseSources - pausing %d sources"), {FSourceThreads.Count()}),
+    Log(Format(QStringLiteral("TNMEAEngine.PauseSources - pausing %d sources"), {fSourceThreads.Count()}),
         TEngineLogLevel::llNormal);
-    const std::vector<TReadingThread*> copy = FSourceThreads.Items();
+    const std::vector<TReadingThread*> copy = fSourceThreads.Items();
     for (TReadingThread* reader : copy) {
         // A reader already told to end belongs to a source that was stopped, not paused.
         if (reader->Terminated())

@@ -67,7 +67,7 @@ using TLogSentenceReceivedEvent = std::function<void(TObject* Sender, int aSourc
 using TEngineReadingErrorEvent =
     std::function<void(TObject* Sender, int aSourceID, const QString& aErrorMsg, int aErrorCode)>;
 using TEngineTimeOutEvent = std::function<void(TObject* Sender, int aSourceID)>;
-using TConfirmationEvent = std::function<void(TObject* Sender, TNMEASource* aSource, bool& Confirmed)>;
+using TConfirmationEvent = std::function<void(TObject* Sender, TNMEASource* aSource, bool& aConfirmed)>;
 using TSourceEvent = std::function<void(TObject* Sender, TNMEASource* aSource)>;
 
 // The boat-data engine: owns the main queue, the filter, the distributor, the parser
@@ -87,9 +87,9 @@ public:
                                     TReaderFactory aFactory);
 
     TEngineStates States() const { return fStates; }
-    TNMEADataMessageQueue* Queue() const { return FQueue.get(); }
-    TNMEAFilter* Filter() const { return FFilter.get(); }
-    TSourceThreads& SourceThreads() { return FSourceThreads; }
+    TNMEADataMessageQueue* Queue() const { return fQueue.get(); }
+    TNMEAFilter* Filter() const { return fFilter.get(); }
+    TSourceThreads& SourceThreads() { return fSourceThreads; }
     TNMEASources* Sources() const { return fSources.get(); }
     TNMEAConsumer_Parser* Parser() const { return fParser.get(); }
     TNMEAConsumer_Logger* Logger() const { return fLogger.get(); }
@@ -99,8 +99,8 @@ public:
 
     void Stop();
     void StopDistributor();
-    void SubscribeConsumer(TNMEAConsumer* AConsumer);
-    void UnsubscribeConsumer(TNMEAConsumer* AConsumer);
+    void SubscribeConsumer(TNMEAConsumer* aConsumer);
+    void UnsubscribeConsumer(TNMEAConsumer* aConsumer);
     void UnsubscribeAllConsumers();
     void StartLogger();
     void StopLogger();
@@ -125,8 +125,8 @@ public:
     // host is there).
     void DoReaderConnected(TObject* Sender, int aSourceID);
     void DoMainQueueStateChange(TObject* Sender);
-    void DoMainQueueMetadataChange(TObject* Sender, std::uint32_t QueueSize, std::uint32_t EnqueuedCount,
-                                   std::uint32_t DequeuedCount);
+    void DoMainQueueMetadataChange(TObject* Sender, std::uint32_t aQueueSize, std::uint32_t aEnqueuedCount,
+                                   std::uint32_t aDequeuedCount);
     // A state report of the location hub of source aSourceID; ignored while no hub exists.
     void DoWLSSensorStateChanged(int aSourceID, TSensorState aState);
     // The hub of the running live location source, or none.
@@ -138,14 +138,14 @@ public:
     void UpdateStateFromSources();
 
     bool GetLogDetailed() const { return fLogDetailed; }
-    void SetLogDetailed(bool Value);
+    void SetLogDetailed(bool aValue);
     TCoGSoGCalculationMode GetCoGSoGCalculationMode() const;
-    void SetCoGSoGCalculationMode(TCoGSoGCalculationMode Value);
+    void SetCoGSoGCalculationMode(TCoGSoGCalculationMode aValue);
     std::uint32_t GetNativeMotionTimeoutMS() const;
-    void SetNativeMotionTimeoutMS(std::uint32_t Value);
+    void SetNativeMotionTimeoutMS(std::uint32_t aValue);
     double GetFilePlaybackSpeed() const { return fFilePlaybackSpeed; }
     // Also changes the speed of every running file reader.
-    void SetFilePlaybackSpeed(double Value);
+    void SetFilePlaybackSpeed(double aValue);
 
     // Source start and stop.
     TReadingThread* StartSource(TNMEASource* aSource);
@@ -191,8 +191,8 @@ public:
     void AllDetectionsFinished();
     void NotifyDetectEvent(bool aOnArrival, TNMEASource* aSource, TDeviceArrivalState aState);
     void COMTimerTick(TObject* Sender);
-    void fcpDeviceArrival(TObject* Sender, const QString& DeviceName);
-    void fcpDeviceRemoved(TObject* Sender, const QString& DeviceName);
+    void fcpDeviceArrival(TObject* Sender, const QString& aDeviceName);
+    void fcpDeviceRemoved(TObject* Sender, const QString& aDeviceName);
     bool COMConnectionsSettled() const;
     TCOMCoordinator* COMCoordinator() const;
     TCommPorts AvailablePorts() const;
@@ -258,13 +258,13 @@ private:
 
     TEngineStates fStates{TEngineState::esMainQueueNotReceiving, TEngineState::esNoSourcesActive,
                           TEngineState::esNoNavigationSourceActive};
-    std::unique_ptr<TNMEADataMessageQueue> FQueue;
-    std::unique_ptr<TNMEAFilter> FFilter;
-    TSourceThreads FSourceThreads;
-    // The readers the engine owns; FSourceThreads lists those that still run.
+    std::unique_ptr<TNMEADataMessageQueue> fQueue;
+    std::unique_ptr<TNMEAFilter> fFilter;
+    TSourceThreads fSourceThreads;
+    // The readers the engine owns; fSourceThreads lists those that still run.
     std::vector<std::unique_ptr<TReadingThread>> fReaders;
     std::unique_ptr<TNMEASources> fSources;
-    std::unique_ptr<TMessageDistributor> FDistributor;
+    std::unique_ptr<TMessageDistributor> fDistributor;
     TNMEAConsumers fSubscribedConsumers;
     std::unique_ptr<TNMEAConsumer_Parser> fParser;
     std::unique_ptr<TNMEAConsumer_Logger> fLogger;
@@ -276,7 +276,7 @@ private:
     std::unique_ptr<INMEASourceObserver> fLoggerNames;
     std::unique_ptr<TRWOSubscriptionManager> fRWOSubscriptionManager;
     std::unique_ptr<TRWONotifier> fRWONotifier;
-    mutable std::mutex FConsumersLock;
+    mutable std::mutex fConsumersLock;
     double fFilePlaybackSpeed = 1.0;
     bool fLogDetailed = false;
     QString fSourcesFileName;

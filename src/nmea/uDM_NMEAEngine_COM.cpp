@@ -708,9 +708,9 @@ void TNMEAEngine_COM::CancelDetectDevices(TDetectCancelReason aReason, bool aFir
         auto gate = fGate;
         QueueToMain([gate, done] { gate->Run([&] { done(); }); });
     }
-    Log(Format(
-            QStringLiteral("TNMEAEngine.CancelDetectCOMDevices: manual scan cancelled by caller (reason=%d)."),
-            {static_cast<int>(aReason)}),
+    Log(Format(QStringLiteral(
+                   "TNMEAEngine.CancelDetectCOMDevices: manual scan cancelled by caller (reason=%d)."),
+               {static_cast<int>(aReason)}),
         TEngineLogLevel::llNormal);
 }
 
@@ -845,11 +845,11 @@ void TNMEAEngine::NotifyDetectEvent(bool aOnArrival, TNMEASource* aSource, TDevi
 void TNMEAEngine::COMTimerTick(TObject*) {
     fCOM->TimerTick();
 }
-void TNMEAEngine::fcpDeviceArrival(TObject*, const QString& DeviceName) {
-    fCOM->DeviceArrival(DeviceName);
+void TNMEAEngine::fcpDeviceArrival(TObject*, const QString& aDeviceName) {
+    fCOM->DeviceArrival(aDeviceName);
 }
-void TNMEAEngine::fcpDeviceRemoved(TObject*, const QString& DeviceName) {
-    fCOM->DeviceRemoved(DeviceName);
+void TNMEAEngine::fcpDeviceRemoved(TObject*, const QString& aDeviceName) {
+    fCOM->DeviceRemoved(aDeviceName);
 }
 bool TNMEAEngine::COMConnectionsSettled() const {
     return fCOM->ConnectionsSettled();

@@ -5,16 +5,16 @@
 
 #include <exception>
 
-TNMEAConsumer::TNMEAConsumer() : FLocalQueue(std::make_unique<TNMEADataMessageQueue>(1000, 100, 100)) {
+TNMEAConsumer::TNMEAConsumer() : fLocalQueue(std::make_unique<TNMEADataMessageQueue>(1000, 100, 100)) {
     // The local queue only buffers; the no-data watch belongs to the main queue.
-    FLocalQueue->SetEnableTimeoutCheck(false);
+    fLocalQueue->SetEnableTimeoutCheck(false);
 }
 
 TNMEAConsumer::~TNMEAConsumer() {
     fGate->Close();
     if (fThread.joinable()) {
         Cancel();
-        FLocalQueue->ShutDown();
+        fLocalQueue->ShutDown();
         fThread.join();
     }
 }
@@ -27,12 +27,12 @@ void TNMEAConsumer::Start() {
 
 void TNMEAConsumer::Cancel() {
     fCancelled = true;
-    FLocalQueue->WakePoppers();
+    fLocalQueue->WakePoppers();
 }
 
 void TNMEAConsumer::Stop() {
     Cancel();
-    FLocalQueue->ShutDown();
+    fLocalQueue->ShutDown();
     if (fThread.joinable())
         fThread.join();
     ClearHandlers();
@@ -44,7 +44,7 @@ void TNMEAConsumer::Execute() {
     // The pop itself waits on the queue's condition, so a message is taken as soon as it
     // is there, and a cancel wakes the wait at once.
     while (!fCancelled) {
-        const TWaitResult r = FLocalQueue->PopItem(msg, fCancelled);
+        const TWaitResult r = fLocalQueue->PopItem(msg, fCancelled);
         if (r == TWaitResult::wrTimeout)
             continue;
         if (r != TWaitResult::wrSignaled)
@@ -53,14 +53,14 @@ void TNMEAConsumer::Execute() {
             continue;
         try {
             ProcessMessage(msg);
-            ++FMessagesProcessed;
+            ++fMessagesProcessed;
         } catch (const std::exception& e) {
-            ++FMessagesFailed;
+            ++fMessagesFailed;
             QueueLog(QStringLiteral("Error processing message in %1: %2")
                          .arg(fDisplayName, QString::fromUtf8(e.what())),
                      TEngineLogLevel::llNormal);
         } catch (...) {
-            ++FMessagesFailed;
+            ++fMessagesFailed;
             QueueLog(QStringLiteral("Error processing message in %1: %2")
                          .arg(fDisplayName, QStringLiteral("unknown error")),
                      TEngineLogLevel::llNormal);
@@ -71,9 +71,9 @@ void TNMEAConsumer::Execute() {
 }
 
 void TNMEAConsumer::PushMessage(const TNMEADataMessage& aMsg) {
-    if (FQueueAbandoned)
+    if (fQueueAbandoned)
         return;
-    switch (FLocalQueue->PushItem(aMsg)) {
+    switch (fLocalQueue->PushItem(aMsg)) {
     case TWaitResult::wrSignaled:
         break;
     case TWaitResult::wrTimeout:
@@ -81,7 +81,7 @@ void TNMEAConsumer::PushMessage(const TNMEADataMessage& aMsg) {
                  TEngineLogLevel::llNormal);
         break;
     case TWaitResult::wrAbandoned:
-        if (!FQueueAbandoned.exchange(true))
+        if (!fQueueAbandoned.exchange(true))
             QueueLog(
                 QStringLiteral("Warning: consumer %1 local queue abandoned; dropping message and ignoring "
                                "further pushes.")
@@ -132,17 +132,17 @@ void TNMEAConsumer::ProcessMessage(const TNMEADataMessage& aMsg) {
 void TNMEAConsumer::ClearHandlers() {
     {
         std::lock_guard guard(fLock);
-        FOnLog = nullptr;
+        fOnLog = nullptr;
         fOnNMEADataMessageReceived = nullptr;
     }
-    FLocalQueue->SetOnMetadataChange(nullptr);
+    fLocalQueue->SetOnMetadataChange(nullptr);
 }
 
 void TNMEAConsumer::QueueLog(const QString& aMsg, TEngineLogLevel aLogLevel) {
     TNMEALogEvent handler;
     {
         std::lock_guard guard(fLock);
-        handler = FOnLog;
+        handler = fOnLog;
     }
     if (!handler)
         return;
@@ -156,11 +156,11 @@ void TNMEAConsumer::QueueLog(const QString& aMsg, TEngineLogLevel aLogLevel) {
 
 TNMEALogEvent TNMEAConsumer::GetOnLog() const {
     std::lock_guard guard(fLock);
-    return FOnLog;
+    return fOnLog;
 }
 void TNMEAConsumer::SetOnLog(TNMEALogEvent aHandler) {
     std::lock_guard guard(fLock);
-    FOnLog = std::move(aHandler);
+    fOnLog = std::move(aHandler);
 }
 TNMEADataMessageEvent TNMEAConsumer::GetOnNMEADataMessageReceived() const {
     std::lock_guard guard(fLock);
@@ -182,8 +182,8 @@ void TNMEAConsumer::SetSources(TNMEASources* aSources) {
 QString TNMEAConsumer::GetStatistics() const {
     std::lock_guard guard(fLock);
     return QStringLiteral("Processed: %1, Failed: %2")
-        .arg(FMessagesProcessed.load())
-        .arg(FMessagesFailed.load());
+        .arg(fMessagesProcessed.load())
+        .arg(fMessagesFailed.load());
 }
 
 QStringList TNMEAConsumer::GetTokens(const QString& aSentence) {

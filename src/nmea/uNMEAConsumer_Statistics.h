@@ -22,7 +22,7 @@ public:
     QString ToJSON() const;
 
 private:
-    std::map<QString, std::int32_t> FStatsSnapshot;
+    std::map<QString, std::int32_t> fStatsSnapshot;
 };
 
 // Counts the sentences per address ("$GPRMC", "!AIVDM", ...) and publishes a JSON snapshot
@@ -55,9 +55,9 @@ protected:
 private:
     std::unique_ptr<QTimer> fUpdateTimer;
     std::int32_t fUpdateInterval = 2000; // the timer's interval, readable from any thread
-    std::mutex FStatsLock;
-    std::int32_t FTotalMessages = 0;
-    std::map<QString, std::int32_t> FMessageCounts;
-    TChartMode FChartMode = TChartMode::cmAbsolute;
+    std::mutex fStatsLock;
+    std::int32_t fTotalMessages = 0;
+    std::map<QString, std::int32_t> fMessageCounts;
+    TChartMode fChartMode = TChartMode::cmAbsolute;
     TStatisticsUpdateEvent fOnUpdate;
 };

@@ -77,38 +77,38 @@ bool SameName(const TNullable<QString>& a, const QString& b) {
 }
 } // namespace
 
-bool TParsedXDRData::TryGetByName(const QString& AName, TXDRMeasurement& AMeasurement) const {
+bool TParsedXDRData::TryGetByName(const QString& aName, TXDRMeasurement& aMeasurement) const {
     for (const auto& m : fMeasurements)
-        if (SameName(m.Name, AName)) {
-            AMeasurement = m;
+        if (SameName(m.Name, aName)) {
+            aMeasurement = m;
             return true;
         }
     return false;
 }
 
-bool TParsedXDRData::TryGetByType(QChar ATransducerType, TXDRMeasurement& AMeasurement) const {
+bool TParsedXDRData::TryGetByType(QChar aTransducerType, TXDRMeasurement& aMeasurement) const {
     for (const auto& m : fMeasurements)
-        if (SameChar(m.TransducerType, ATransducerType)) {
-            AMeasurement = m;
+        if (SameChar(m.TransducerType, aTransducerType)) {
+            aMeasurement = m;
             return true;
         }
     return false;
 }
 
-bool TParsedXDRData::TryGetByTypeAndName(QChar ATransducerType, const QString& AName,
-                                         TXDRMeasurement& AMeasurement) const {
+bool TParsedXDRData::TryGetByTypeAndName(QChar aTransducerType, const QString& aName,
+                                         TXDRMeasurement& aMeasurement) const {
     for (const auto& m : fMeasurements)
-        if (SameChar(m.TransducerType, ATransducerType) && SameName(m.Name, AName)) {
-            AMeasurement = m;
+        if (SameChar(m.TransducerType, aTransducerType) && SameName(m.Name, aName)) {
+            aMeasurement = m;
             return true;
         }
     return false;
 }
 
-std::vector<TXDRMeasurement> TParsedXDRData::GetAllByType(QChar ATransducerType) const {
+std::vector<TXDRMeasurement> TParsedXDRData::GetAllByType(QChar aTransducerType) const {
     std::vector<TXDRMeasurement> result;
     for (const auto& m : fMeasurements)
-        if (SameChar(m.TransducerType, ATransducerType))
+        if (SameChar(m.TransducerType, aTransducerType))
             result.push_back(m);
     return result;
 }

@@ -196,9 +196,9 @@ bool TryParseChar(const QString& S, QChar& Value) {
     return true;
 }
 
-bool TryGetField(const QString& S, int FieldIndex, QString& Field) {
+bool TryGetField(const QString& S, int aFieldIndex, QString& Field) {
     Field.clear();
-    if (S.isNull() || FieldIndex < 0)
+    if (S.isNull() || aFieldIndex < 0)
         return false;
     qsizetype end = S.indexOf(u'*');
     if (end < 0)
@@ -211,7 +211,7 @@ bool TryGetField(const QString& S, int FieldIndex, QString& Field) {
         if (!atEnd && (c == u'\r' || c == u'\n'))
             return false;
         if (atEnd || c == u',') {
-            if (index == FieldIndex) {
+            if (index == aFieldIndex) {
                 Field = S.mid(fieldStart, i - fieldStart);
                 return true;
             }
@@ -222,10 +222,10 @@ bool TryGetField(const QString& S, int FieldIndex, QString& Field) {
     return false;
 }
 
-bool _TryGetCharField(const QString& S, int FieldIndex, QChar& C) {
+bool TryGetCharField(const QString& S, int aFieldIndex, QChar& C) {
     QString field;
     C = QChar();
-    if (!TryGetField(S, FieldIndex, field) || field.size() != 1)
+    if (!TryGetField(S, aFieldIndex, field) || field.size() != 1)
         return false;
     C = field[0];
     return true;
@@ -352,12 +352,12 @@ TFixPoint ReadFixFields(const QString& aSentence, int aFirst, const char* aType)
 void RequireActive(const QString& aSentence, int aStatusField, int aModeField, const char* aType) {
     const QString type = QString::fromLatin1(aType);
     QChar status;
-    if (!_TryGetCharField(aSentence, aStatusField, status))
+    if (!TryGetCharField(aSentence, aStatusField, status))
         Raise(Format(QStringLiteral("ParseFix(%s): missing status"), {type}));
     if (Upper(status) != u'A')
         Raise(Format(QStringLiteral("ParseFix(%s): no fix (status=%s)"), {type, QString(status)}));
     QChar mode;
-    if (_TryGetCharField(aSentence, aModeField, mode) && Upper(mode) == u'N')
+    if (TryGetCharField(aSentence, aModeField, mode) && Upper(mode) == u'N')
         Raise(Format(QStringLiteral("ParseFix(%s): no fix (mode=N)"), {type}));
 }
 } // namespace
@@ -371,7 +371,7 @@ TFixPoint ParseFix(const QString& aSentence) {
         return ReadFixFields(aSentence, 3, "RMC");
     case TSentenceType::stGGA: {
         QChar quality;
-        if (!_TryGetCharField(aSentence, 6, quality))
+        if (!TryGetCharField(aSentence, 6, quality))
             Raise(QStringLiteral("ParseFix(GGA): missing fix quality"));
         if (quality < u'0' || quality > u'9')
             Raise(Format(QStringLiteral("ParseFix(GGA): invalid fix quality \"%s\""), {QString(quality)}));

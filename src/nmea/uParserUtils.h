@@ -40,11 +40,11 @@ bool TryParseInteger(const QString& S, int& Value);
 bool TryParseString(const QString& S, QString& Value);
 bool TryParseChar(const QString& S, QChar& Value);
 
-// Field FieldIndex of a sentence (0 is the address field); only the text before the first
+// Field aFieldIndex of a sentence (0 is the address field); only the text before the first
 // "*" counts. False, with Field empty, when the sentence has no such field or a line end
 // comes first.
-bool TryGetField(const QString& S, int FieldIndex, QString& Field);
-bool _TryGetCharField(const QString& S, int FieldIndex, QChar& C);
+bool TryGetField(const QString& S, int aFieldIndex, QString& Field);
+bool TryGetCharField(const QString& S, int aFieldIndex, QChar& C);
 
 // UTC time of day of an RMC, GGA, ZDA or GLL sentence.
 TTime ParseNMEATimestamp(const QString& Sentence);

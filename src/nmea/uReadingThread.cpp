@@ -97,9 +97,9 @@ TReaderArgs TReaderArgs::Of(int aSourceID, bool aValidateChecksum, TNMEADataMess
 }
 
 TReadingThread::TReadingThread(const TReaderArgs& aArgs)
-    : FQueue(aArgs.Queue), FFilter(aArgs.Filter), fSourceID(aArgs.SourceID), fGeneration(aArgs.Generation),
-      fOnNotify(aArgs.OnNotify), FOnLog(aArgs.OnLog), FOnSentenceReceived(aArgs.OnSentenceReceived),
-      fOnProgress(aArgs.OnProgress), FOnError(aArgs.OnError), fOnNMEATimeOut(aArgs.OnNMEATimeOut),
+    : fQueue(aArgs.Queue), fFilter(aArgs.Filter), fSourceID(aArgs.SourceID), fGeneration(aArgs.Generation),
+      fOnNotify(aArgs.OnNotify), fOnLog(aArgs.OnLog), fOnSentenceReceived(aArgs.OnSentenceReceived),
+      fOnProgress(aArgs.OnProgress), fOnError(aArgs.OnError), fOnNMEATimeOut(aArgs.OnNMEATimeOut),
       fOnConnected(aArgs.OnConnected), fValidateChecksum(aArgs.ValidateChecksum),
       fNMEATimeOut(aArgs.NMEATimeOut), fLastReceived(NowUTC()) {}
 
@@ -117,9 +117,9 @@ TReadingThread::TReadingThread(int aSourceID, bool aValidateChecksum, TNMEADataM
 TReadingThread::~TReadingThread() {
     {
         // A running thread's stop report and last log lines are no longer wanted.
-        std::lock_guard guard(FCriticalSection);
+        std::lock_guard guard(fCriticalSection);
         fOnNotify = nullptr;
-        FOnLog = nullptr;
+        fOnLog = nullptr;
     }
     if (fThread.joinable()) {
         fTerminated = true;
@@ -227,10 +227,10 @@ void TReadingThread::QueueCall(std::function<void()> aCall) {
 void TReadingThread::Log(const QString& aMsg, TEngineLogLevel aLogLevel) {
     TReadingLogEvent handler;
     {
-        std::lock_guard guard(FCriticalSection);
+        std::lock_guard guard(fCriticalSection);
         if (aLogLevel == TEngineLogLevel::llDetailed && !fLogDetailed)
             return;
-        handler = FOnLog;
+        handler = fOnLog;
     }
     if (!handler)
         return;
@@ -297,7 +297,7 @@ void TReadingThread::Notify(TReadingThreadState aState) {
 void TReadingThread::ReportProgress(std::int64_t aMax, std::int64_t aValue) {
     TReadingProgressEvent handler;
     {
-        std::lock_guard guard(FCriticalSection);
+        std::lock_guard guard(fCriticalSection);
         handler = fOnProgress;
     }
     if (!handler)
@@ -317,8 +317,8 @@ void TReadingThread::ReportProgress(std::int64_t aMax, std::int64_t aValue) {
 void TReadingThread::ReportException(const QString& aErrorMsg, int aErrorCode) {
     TReadingErrorEvent handler;
     {
-        std::lock_guard guard(FCriticalSection);
-        handler = FOnError;
+        std::lock_guard guard(fCriticalSection);
+        handler = fOnError;
     }
     if (!handler)
         return;
@@ -395,7 +395,7 @@ bool TReadingThread::ValidateSentence(const QString& aSentence, bool aUpdateStat
         }
     }
     if (aUpdateStatistics)
-        (valid ? FMessagesValidated : FMessagesInvalidated).fetch_add(1, std::memory_order_relaxed);
+        (valid ? fMessagesValidated : fMessagesInvalidated).fetch_add(1, std::memory_order_relaxed);
     return valid;
 }
 
@@ -409,14 +409,14 @@ bool TReadingThread::PassesFilter(const QString& aSentence) {
     const bool listed = filter->ContainsSentence(TSentenceTypeHelper::FromSentence(aSentence));
     bool passes = true;
     if (mode == TFilterMode::fmWhitelist || mode == TFilterMode::fmBlacklist) {
-        (listed ? FMessagesIncluded : FMessagesExcluded).fetch_add(1, std::memory_order_relaxed);
+        (listed ? fMessagesIncluded : fMessagesExcluded).fetch_add(1, std::memory_order_relaxed);
         passes = mode == TFilterMode::fmWhitelist ? listed : !listed;
     }
     return passes && filter->InBoundingBox(aSentence);
 }
 
 bool TReadingThread::PushToQueue(const TNMEADataMessage& aMessage) {
-    if (FQueue != nullptr && FQueue->PushItem(aMessage) == TWaitResult::wrSignaled)
+    if (fQueue != nullptr && fQueue->PushItem(aMessage) == TWaitResult::wrSignaled)
         return true;
     Log(QStringLiteral("Queue push timeout or error"), TEngineLogLevel::llDetailed);
     return false;
@@ -425,13 +425,13 @@ bool TReadingThread::PushToQueue(const TNMEADataMessage& aMessage) {
 QString TReadingThread::GetStatistics() const {
     nlohmann::ordered_json j;
     {
-        std::lock_guard guard(FCriticalSection);
-        j["read"] = FMessagesRead.load();
-        j["validated"] = FMessagesValidated.load();
-        j["invalidated"] = FMessagesInvalidated.load();
-        j["included"] = FMessagesIncluded.load();
-        j["excluded"] = FMessagesExcluded.load();
-        j["dropped"] = FMessagesDropped.load();
+        std::lock_guard guard(fCriticalSection);
+        j["read"] = fMessagesRead.load();
+        j["validated"] = fMessagesValidated.load();
+        j["invalidated"] = fMessagesInvalidated.load();
+        j["included"] = fMessagesIncluded.load();
+        j["excluded"] = fMessagesExcluded.load();
+        j["dropped"] = fMessagesDropped.load();
     }
     return QString::fromStdString(j.dump(4));
 }
@@ -480,12 +480,12 @@ void TReadingThread::Execute() {
 void TReadingThread::RunBody() {
     Notify(TReadingThreadState::rtsStarted);
     Log(QStringLiteral("Thread started"), TEngineLogLevel::llNormal);
-    FMessagesRead = 0;
-    FMessagesValidated = 0;
-    FMessagesInvalidated = 0;
-    FMessagesIncluded = 0;
-    FMessagesExcluded = 0;
-    FMessagesDropped = 0;
+    fMessagesRead = 0;
+    fMessagesValidated = 0;
+    fMessagesInvalidated = 0;
+    fMessagesIncluded = 0;
+    fMessagesExcluded = 0;
+    fMessagesDropped = 0;
 
     TNMEADataMessage msg;
     for (;;) {
@@ -530,7 +530,7 @@ void TReadingThread::RunBody() {
                     states.Include(TSentenceState::ssPushedToQueue);
                     SetLastReceived(NowUTC());
                 } else {
-                    FMessagesDropped.fetch_add(1, std::memory_order_relaxed);
+                    fMessagesDropped.fetch_add(1, std::memory_order_relaxed);
                 }
             } else {
                 Log(Format(QStringLiteral("Filtered out: \"%s\""), {msg.Sentence}),
@@ -624,17 +624,17 @@ bool TReadingThread::IsRawRecording() const {
 // --- properties ---
 
 void TReadingThread::UpdateFilter(TNMEAFilter* aFilter) {
-    std::lock_guard guard(FCriticalSection);
-    FFilter = aFilter;
+    std::lock_guard guard(fCriticalSection);
+    fFilter = aFilter;
 }
 
 #define QFMX_LOCKED_PROPERTY(Type, Name, Field)                                                              \
     Type TReadingThread::Get##Name() const {                                                                 \
-        std::lock_guard guard(FCriticalSection);                                                             \
+        std::lock_guard guard(fCriticalSection);                                                             \
         return Field;                                                                                        \
     }                                                                                                        \
     void TReadingThread::Set##Name(Type aValue) {                                                            \
-        std::lock_guard guard(FCriticalSection);                                                             \
+        std::lock_guard guard(fCriticalSection);                                                             \
         Field = std::move(aValue);                                                                           \
     }
 
@@ -644,16 +644,16 @@ QFMX_LOCKED_PROPERTY(TDateTime, LastReceived, fLastReceived)
 QFMX_LOCKED_PROPERTY(bool, LogDetailed, fLogDetailed)
 QFMX_LOCKED_PROPERTY(std::uint32_t, NMEATimeOut, fNMEATimeOut)
 QFMX_LOCKED_PROPERTY(bool, ValidateChecksum, fValidateChecksum)
-QFMX_LOCKED_PROPERTY(TReadingLogEvent, OnLog, FOnLog)
+QFMX_LOCKED_PROPERTY(TReadingLogEvent, OnLog, fOnLog)
 QFMX_LOCKED_PROPERTY(TReadingThreadStateEvent, OnNotify, fOnNotify)
 QFMX_LOCKED_PROPERTY(TReadingTimeOutEvent, OnNMEATimeOut, fOnNMEATimeOut)
-QFMX_LOCKED_PROPERTY(TSentenceReceivedEvent, OnSentenceReceived, FOnSentenceReceived)
+QFMX_LOCKED_PROPERTY(TSentenceReceivedEvent, OnSentenceReceived, fOnSentenceReceived)
 QFMX_LOCKED_PROPERTY(TReadingTerminateEvent, OnTerminate, fOnTerminate)
 #undef QFMX_LOCKED_PROPERTY
 
 TNMEAFilter* TReadingThread::GetFilter() const {
-    std::lock_guard guard(FCriticalSection);
-    return FFilter;
+    std::lock_guard guard(fCriticalSection);
+    return fFilter;
 }
 
 // --- TSourceThreads ---

@@ -162,16 +162,16 @@ public:
     TReadingTerminateEvent GetOnTerminate() const;
     void SetOnTerminate(TReadingTerminateEvent aValue);
 
-    void Lock() { FCriticalSection.lock(); }
-    void Unlock() { FCriticalSection.unlock(); }
+    void Lock() { fCriticalSection.lock(); }
+    void Unlock() { fCriticalSection.unlock(); }
 
-    std::uint32_t MessagesRead() const { return FMessagesRead.load(); }
-    std::uint32_t MessagesValidated() const { return FMessagesValidated.load(); }
-    std::uint32_t MessagesInvalidated() const { return FMessagesInvalidated.load(); }
-    std::uint32_t MessagesIncluded() const { return FMessagesIncluded.load(); }
-    std::uint32_t MessagesExcluded() const { return FMessagesExcluded.load(); }
+    std::uint32_t MessagesRead() const { return fMessagesRead.load(); }
+    std::uint32_t MessagesValidated() const { return fMessagesValidated.load(); }
+    std::uint32_t MessagesInvalidated() const { return fMessagesInvalidated.load(); }
+    std::uint32_t MessagesIncluded() const { return fMessagesIncluded.load(); }
+    std::uint32_t MessagesExcluded() const { return fMessagesExcluded.load(); }
     // Accepted sentences that the main queue refused (full or shut down).
-    std::uint32_t MessagesDropped() const { return FMessagesDropped.load(); }
+    std::uint32_t MessagesDropped() const { return fMessagesDropped.load(); }
 
     // The wait at the top of each pass of the loop (10 ms). Only the throughput
     // benchmark shortens it, to measure what the pipeline behind the readers can
@@ -220,16 +220,16 @@ protected:
     // reader is gone or DropQueuedCalls was called.
     void QueueCall(std::function<void()> aCall);
 
-    std::atomic<std::uint32_t> FMessagesRead{0};
+    std::atomic<std::uint32_t> fMessagesRead{0};
 
 private:
     void Execute();
     void RunBody();
     void DeliverSentenceReports();
 
-    mutable std::recursive_mutex FCriticalSection;
-    TNMEADataMessageQueue* FQueue;
-    TNMEAFilter* FFilter;
+    mutable std::recursive_mutex fCriticalSection;
+    TNMEADataMessageQueue* fQueue;
+    TNMEAFilter* fFilter;
     int fSourceID;
     std::uint64_t fGeneration;
 
@@ -243,10 +243,10 @@ private:
     std::unique_ptr<QFile> fRawWriter;
 
     TReadingThreadStateEvent fOnNotify;
-    TReadingLogEvent FOnLog;
-    TSentenceReceivedEvent FOnSentenceReceived;
+    TReadingLogEvent fOnLog;
+    TSentenceReceivedEvent fOnSentenceReceived;
     TReadingProgressEvent fOnProgress;
-    TReadingErrorEvent FOnError;
+    TReadingErrorEvent fOnError;
     TReadingTimeOutEvent fOnNMEATimeOut;
     TReadingConnectedEvent fOnConnected;
     TReadingTerminateEvent fOnTerminate;
@@ -260,11 +260,11 @@ private:
 
     bool fDone = false;
     bool fValidateChecksum;
-    std::atomic<std::uint32_t> FMessagesValidated{0};
-    std::atomic<std::uint32_t> FMessagesInvalidated{0};
-    std::atomic<std::uint32_t> FMessagesIncluded{0};
-    std::atomic<std::uint32_t> FMessagesExcluded{0};
-    std::atomic<std::uint32_t> FMessagesDropped{0};
+    std::atomic<std::uint32_t> fMessagesValidated{0};
+    std::atomic<std::uint32_t> fMessagesInvalidated{0};
+    std::atomic<std::uint32_t> fMessagesIncluded{0};
+    std::atomic<std::uint32_t> fMessagesExcluded{0};
+    std::atomic<std::uint32_t> fMessagesDropped{0};
     std::uint32_t fNMEATimeOut;
     // UTC, so that a change of the clocks (summer time) does not look like missing data.
     TDateTime fLastReceived;

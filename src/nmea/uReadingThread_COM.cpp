@@ -213,7 +213,7 @@ bool TComReadingThread::TryTakeSentence(TNMEADataMessage& aMsg) {
         LogSentence(discarded, TSentenceStates{TSentenceState::ssRaw, TSentenceState::ssDiscarded});
     if (!got)
         return false;
-    ++FMessagesRead;
+    ++fMessagesRead;
     aMsg.Sentence = sentence;
     return true;
 }

@@ -45,7 +45,7 @@ TNMEADataMessage TManualReadingThread::ReadSentence() {
         if (iLine >= 0 && iLine < fNMEAList.size()) {
             msg.Sentence = fNMEAList[iLine];
             ++iLine;
-            ++FMessagesRead;
+            ++fMessagesRead;
             // The wait comes before each line, the first one too; a stop ends it early.
             for (std::int32_t slept = 0; slept < fDelay && !GetDone() && !Terminated(); slept += 15) {
                 if (WaitForCancel(std::chrono::milliseconds(15)))

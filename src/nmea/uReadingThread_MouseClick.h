@@ -29,16 +29,16 @@ protected:
 
 private:
     TDateTime fDateTime = 0;
-    double FLatitude = 0;
-    double FLongitude = 0;
+    double fLatitude = 0;
+    double fLongitude = 0;
     double fSpeed = 0;
     double fCourse = 0;
-    double FPrevLatitude = 0;
-    double FPrevLongitude = 0;
-    TDateTime FPrevTime = 0;
-    bool FHasPrevFix = false;
-    bool FFirstFixPending = false;
-    bool FHasNewData = false;
+    double fPrevLatitude = 0;
+    double fPrevLongitude = 0;
+    TDateTime fPrevTime = 0;
+    bool fHasPrevFix = false;
+    bool fFirstFixPending = false;
+    bool fHasNewData = false;
     TCourseState fCourseState;
     TAutoResetEvent fNewData;
 };

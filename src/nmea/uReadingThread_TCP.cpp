@@ -231,7 +231,7 @@ bool TTcpReadingThread::TakeSentence(QString& aSentence) {
     const bool found = fExtractor.TryExtract(aSentence);
     LogDiscarded();
     if (found)
-        ++FMessagesRead;
+        ++fMessagesRead;
     return found;
 }
 

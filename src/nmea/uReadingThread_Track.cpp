@@ -25,7 +25,7 @@ TTrackReadingThread::TTrackReadingThread(int aSourceID, bool aValidateChecksum, 
 TTrackReadingThread::TTrackReadingThread(const TReaderArgs& aArgs, TTrackpoints* aTrackPoints,
                                          double aPlaybackSpeed, TNotifyEvent aOnTrackingDone,
                                          TTrackpointChangeEvent aOnTrackpointChange)
-    : TReadingThread(aArgs), fTrackPoints(aTrackPoints), FSpeedMultiplier(aPlaybackSpeed),
+    : TReadingThread(aArgs), fTrackPoints(aTrackPoints), fSpeedMultiplier(aPlaybackSpeed),
       fOnTrackingDone(std::move(aOnTrackingDone)), fOnTrackpointChange(std::move(aOnTrackpointChange)) {
     try {
         const int count = fTrackPoints ? fTrackPoints->Count() : 0;
@@ -94,7 +94,7 @@ TNMEADataMessage TTrackReadingThread::ReadSentence() {
             const std::int64_t next = iTrackpoint + 1;
             if (next >= 0 && next < count)
                 nextTime = fTrackPoints->Items(static_cast<int>(next))->DateTimeUTC();
-            lastTime = FLastTimestampUTC;
+            lastTime = fLastTimestampUTC;
             customWait = fPlaybackWait;
         }
 
@@ -125,7 +125,7 @@ TNMEADataMessage TTrackReadingThread::ReadSentence() {
         if (!point)
             return EndOfTrack(msg);
 
-        const std::uint32_t counter = ++FMessagesRead;
+        const std::uint32_t counter = ++fMessagesRead;
         if (fUpdateInterval > 0 && counter % fUpdateInterval == 0) {
             ReportProgress(fCountLines, counter);
             UpdateControls(fCountLines, counter);
@@ -140,7 +140,7 @@ TNMEADataMessage TTrackReadingThread::ReadSentence() {
         msg.UTCTimestamp = time; // the recorded clock, not the clock of the replay
         {
             TReaderLock guard(*this);
-            FLastTimestampUTC = time;
+            fLastTimestampUTC = time;
         }
     } catch (const std::exception& e) {
         ReportException(
@@ -189,7 +189,7 @@ void TTrackReadingThread::UpdateControls(std::int64_t aMax, std::int64_t aValue)
 
 void TTrackReadingThread::Moved() {
     ++fSleepToken;
-    FLastTimestampUTC = fTrackPoints->Items(static_cast<int>(iTrackpoint))->DateTimeUTC();
+    fLastTimestampUTC = fTrackPoints->Items(static_cast<int>(iTrackpoint))->DateTimeUTC();
 }
 
 void TTrackReadingThread::FastForward(double aMinutes) {
@@ -255,12 +255,12 @@ void TTrackReadingThread::SetPause(bool aValue) {
 
 double TTrackReadingThread::GetSpeedMultiplier() {
     TReaderLock guard(*this);
-    return FSpeedMultiplier;
+    return fSpeedMultiplier;
 }
 
 void TTrackReadingThread::SetSpeedMultiplier(double aValue) {
     TReaderLock guard(*this);
-    FSpeedMultiplier = aValue;
+    fSpeedMultiplier = aValue;
 }
 
 std::int64_t TTrackReadingThread::GetCountLines() {

@@ -71,8 +71,8 @@ private:
     std::int64_t iTrackpoint = -1;
     std::int64_t fCountLines = 0;
     std::int64_t fUpdateInterval = 10;
-    double FSpeedMultiplier = 1;
-    double FLastTimestampUTC = 0;
+    double fSpeedMultiplier = 1;
+    double fLastTimestampUTC = 0;
     bool fPause = false;
     std::atomic<std::int32_t> fSleepToken{0};
     TReadingProgressEvent fOnUpdateControls;

@@ -32,9 +32,9 @@ public:
     const char* ClassName() const override { return "TReadingThread_WLS"; }
 
     // The report interval, at least 300 ms.
-    std::uint32_t _EffectiveReportIntervalMs() const;
+    std::uint32_t EffectiveReportIntervalMs() const;
     // The smallest time between two fixes that are used, in seconds.
-    double _MinDeltaSecs() const;
+    double MinDeltaSecs() const;
     bool TestRun() const { return fTestRun; }
 
     // Every fix, live (on the thread of the sensor's events) or from the test file (on the
@@ -43,7 +43,7 @@ public:
 
 protected:
     void UpdateCoordinates(double aLatitude, double aLongitude, TDateTime aUtcTime);
-    bool _TryReadNextTestPoint(double& aLatitude, double& aLongitude);
+    bool TryReadNextTestPoint(double& aLatitude, double& aLongitude);
     TNMEADataMessage ReadSentence() override;
 
 private:
@@ -81,12 +81,12 @@ private:
 // (and detaches the adapter) before it lets the reader go.
 class TWLSFixSinkAdapter : public IWLSFixSink {
 public:
-    explicit TWLSFixSinkAdapter(TReadingThread_WLS* AThread) : FThread(AThread) {}
-    void PushFix(const TWLSFix& AFix) override;
+    explicit TWLSFixSinkAdapter(TReadingThread_WLS* aThread) : fThread(aThread) {}
+    void PushFix(const TWLSFix& aFix) override;
     // Later fixes are dropped; returns once a fix being handed over has arrived.
     void Detach();
 
 private:
     std::mutex fLock;
-    TReadingThread_WLS* FThread;
+    TReadingThread_WLS* fThread;
 };

@@ -109,11 +109,11 @@ template <typename T> T Stamp(T aData, const TNMEASource* aSource, TDateTime aRe
 TParsedRMCData RMC(const TNMEASource* s, TDateTime aRead, double aLat, double aLng, bool aSpeed = true,
                    double aSoG = 5, double aCoG = 90, QChar aStatus = u'A') {
     TParsedRMCData d;
-    d.FTimestamp = aRead - std::floor(aRead);
-    d.FDatestamp = std::floor(aRead);
-    d.FStatus = aStatus;
-    d.FLatitude = aLat;
-    d.FLongitude = aLng;
+    d.fTimestamp = aRead - std::floor(aRead);
+    d.fDatestamp = std::floor(aRead);
+    d.fStatus = aStatus;
+    d.fLatitude = aLat;
+    d.fLongitude = aLng;
     if (aSpeed) {
         d.fSoG = aSoG;
         d.fCoG = aCoG;
@@ -221,10 +221,10 @@ TEST(RWONotifier, GGATimeBeforeMidnightReadAfterMidnightGetsThePreviousDay) {
     TNotifierRig rig;
     auto* s = rig.AddSource();
     TParsedGGAData gga;
-    gga.FTimestamp = (23 * 3600 + 59 * 60 + 50) * Second;
-    gga.FLatitude = 52.0;
-    gga.FLongitude = 4.0;
-    gga.FFixQuality = 1;
+    gga.fTimestamp = (23 * 3600 + 59 * 60 + 50) * Second;
+    gga.fLatitude = 52.0;
+    gga.fLongitude = 4.0;
+    gga.fFixQuality = 1;
     auto d = Stamp(gga, s, Day + 5 * Second);
     rig.Notifier.ProcessParsedData(&d);
     ASSERT_FALSE(rig.Log->Times.isEmpty());
@@ -281,8 +281,8 @@ TEST(RWONotifier, GatesOfTheSuppliers) {
     auto t = Stamp(txt, other, Day);
     rig.Notifier.ProcessParsedData(&t);
     TParsedMDAData mda;
-    mda.FBaroPressure_Bar = 1.0132;
-    mda.FBaroPressure_InHg = 29.0;
+    mda.fBaroPressure_Bar = 1.0132;
+    mda.fBaroPressure_InHg = 29.0;
     auto m = Stamp(mda, other, Day);
     rig.Notifier.ProcessParsedData(&m);
     TParsedXDRData xdr;
