@@ -21,8 +21,8 @@ struct TConsumerGuard {
 using json = nlohmann::ordered_json;
 } // namespace
 
-void TStatisticsChartData::AddDataPoint(const QString& FieldName, std::int32_t Value) {
-    fStatsSnapshot[FieldName] = Value;
+void TStatisticsChartData::AddDataPoint(const QString& aFieldName, std::int32_t aValue) {
+    fStatsSnapshot[aFieldName] = aValue;
 }
 
 QString TStatisticsChartData::ToJSON() const {

@@ -18,7 +18,7 @@ using TStatisticsUpdateEvent = std::function<void(TObject* Sender, const QString
 // The "Statistics" array of a snapshot while it is built.
 class TStatisticsChartData {
 public:
-    void AddDataPoint(const QString& FieldName, std::int32_t Value);
+    void AddDataPoint(const QString& aFieldName, std::int32_t aValue);
     QString ToJSON() const;
 
 private:

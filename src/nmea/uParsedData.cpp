@@ -62,10 +62,10 @@ QFMX_ASSIGN_BY_COPY(TParsedMDAData, TParsedData)
 
 // ---- XDR queries ----------------------------------------------------------------------
 
-const TXDRMeasurement& TParsedXDRData::GetMeasurement(int Index) const {
-    if (Index < 0 || Index >= Count())
-        throw EParsedDataIndexError(Format(QStringLiteral("Index out of range (%d)"), {Index}));
-    return fMeasurements[static_cast<std::size_t>(Index)];
+const TXDRMeasurement& TParsedXDRData::GetMeasurement(int aIndex) const {
+    if (aIndex < 0 || aIndex >= Count())
+        throw EParsedDataIndexError(Format(QStringLiteral("Index out of range (%d)"), {aIndex}));
+    return fMeasurements[static_cast<std::size_t>(aIndex)];
 }
 
 namespace {

@@ -264,8 +264,8 @@ class TParsedXDRData : public TParsedData {
     const std::vector<TXDRMeasurement>& Measurements() const { return fMeasurements; }
     int Count() const { return static_cast<int>(fMeasurements.size()); }
     // Raises "Index out of range (%d)" for an index outside 0 .. Count - 1.
-    const TXDRMeasurement& GetMeasurement(int Index) const;
-    const TXDRMeasurement& Items(int Index) const { return GetMeasurement(Index); }
+    const TXDRMeasurement& GetMeasurement(int aIndex) const;
+    const TXDRMeasurement& Items(int aIndex) const { return GetMeasurement(aIndex); }
     bool TryGetByName(const QString& aName, TXDRMeasurement& aMeasurement) const;
     bool TryGetByType(QChar aTransducerType, TXDRMeasurement& aMeasurement) const;
     bool TryGetByTypeAndName(QChar aTransducerType, const QString& aName,
