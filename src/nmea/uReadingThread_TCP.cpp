@@ -1,6 +1,5 @@
 #include "uReadingThread_TCP.h"
 
-#include "uDM_NMEAEngine.h"
 #include "uFormat.h"
 #include "uNMEASource_TCP.h"
 #include "uNMEAUtils.h"
@@ -65,10 +64,16 @@ TTcpReadingThread::TTcpReadingThread(int aSourceID, bool aValidateChecksum, TNME
                                      TReadingProgressEvent aOnProgress, TReadingErrorEvent aOnError,
                                      TReadingTimeOutEvent aOnNMEATimeOut, const QString& aHost, int aPort,
                                      bool aAutoReconnect)
-    : TReadingThread(aSourceID, aValidateChecksum, aQueue, aFilter, aNMEATimeOut, std::move(aOnNotify),
-                     std::move(aOnLog), std::move(aOnSentenceReceived), std::move(aOnProgress),
-                     std::move(aOnError), std::move(aOnNMEATimeOut)),
-      fHost(aHost.trimmed()), fPort(aPort), fAutoReconnect(aAutoReconnect), fTimings(DefaultTimings()) {
+    : TTcpReadingThread(TReaderArgs::Of(aSourceID, aValidateChecksum, aQueue, aFilter, aNMEATimeOut,
+                                        std::move(aOnNotify), std::move(aOnLog),
+                                        std::move(aOnSentenceReceived), std::move(aOnProgress),
+                                        std::move(aOnError), std::move(aOnNMEATimeOut)),
+                        aHost, aPort, aAutoReconnect) {}
+
+TTcpReadingThread::TTcpReadingThread(const TReaderArgs& aArgs, const QString& aHost, int aPort,
+                                     bool aAutoReconnect)
+    : TReadingThread(aArgs), fHost(aHost.trimmed()), fPort(aPort), fAutoReconnect(aAutoReconnect),
+      fTimings(DefaultTimings()) {
     Log(Format(QStringLiteral("TTcpReadingThread: %s, port %d"), {aHost, aPort}), TEngineLogLevel::llNormal);
     // No socket and no connect here: both happen on the reader's own thread, so that
     // starting a source never waits for a server that does not answer.
@@ -163,6 +168,7 @@ bool TTcpReadingThread::Connect(bool aReportError) {
         fPreferredIPVersion = info.IPVersion;
         fConnected = true;
         ++fConnectionsMade;
+        ReportConnected();
         Log(info.ToLogMessage(fTCPClient->Host, fPort), TEngineLogLevel::llNormal);
         EnableKeepAlive();
         LimitReceiveBuffer();
@@ -270,7 +276,7 @@ bool TTcpReadingThread::TakeSentence(QString& aSentence) {
     const bool found = fExtractor.TryExtract(aSentence);
     LogDiscarded();
     if (found)
-        ++FMessagesRead;
+        ++fMessagesRead;
     return found;
 }
 
@@ -334,18 +340,4 @@ TNMEADataMessage TTcpReadingThread::ReadSentence() {
         return msg;
     msg.Sentence = NMEADoneMarker;
     return msg;
-}
-
-void RegisterTcpReadingThread() {
-    TNMEAEngine::RegisterReaderClass(
-        QString::fromLatin1(TNMEASource_TCP::StaticClassName()), 30000,
-        [](TNMEASource& aSource, const TReaderArgs& a) -> std::unique_ptr<TReadingThread> {
-            auto* tcp = dynamic_cast<TNMEASource_TCP*>(&aSource);
-            if (tcp == nullptr)
-                return nullptr;
-            return std::make_unique<TTcpReadingThread>(
-                a.SourceID, a.ValidateChecksum, a.Queue, a.Filter, a.NMEATimeOut, a.OnNotify, a.OnLog,
-                a.OnSentenceReceived, a.OnProgress, a.OnError, a.OnNMEATimeOut, tcp->Host(), tcp->Port(),
-                tcp->AutoReconnect());
-        });
 }

@@ -32,6 +32,8 @@ struct TTcpReaderTimings {
 // is lost ends the reader with "::DONE::".
 class TTcpReadingThread : public TReadingThread {
 public:
+    TTcpReadingThread(const TReaderArgs& aArgs, const QString& aHost, int aPort, bool aAutoReconnect = true);
+    // The positional form: the same as TReaderArgs::Of(...) and the kind's own values.
     TTcpReadingThread(int aSourceID, bool aValidateChecksum, TNMEADataMessageQueue* aQueue,
                       TNMEAFilter* aFilter, std::uint32_t aNMEATimeOut, TReadingThreadStateEvent aOnNotify,
                       TReadingLogEvent aOnLog, TSentenceReceivedEvent aOnSentenceReceived,
@@ -96,6 +98,3 @@ private:
     bool fGaveUp = false; // reader thread only
     std::atomic<int> fConnectionsMade{0};
 };
-
-// Makes the engine create a TTcpReadingThread for every TNMEASource_TCP it starts.
-void RegisterTcpReadingThread();

@@ -9,6 +9,7 @@
 #include "uNMEASource.h"
 #include "uNMEASource_TCP.h"
 #include "uNMEAUtils.h"
+#include "uRWOSubscriptionManager.h"
 #include "uReadingThread_TCP.h"
 
 #include <gtest/gtest.h>
@@ -273,6 +274,39 @@ TEST_F(TcpReader, FirstConnectionFailureIsReportedOnce) {
         EXPECT_TRUE(rig.WaitNoReaders());
         EXPECT_EQ(rig.Errors.size(), 1);
     }
+}
+
+// Starting a TCP source marks its host available once the reader has connected, as a serial
+// source's port is marked once it is open; while nothing answers the mark stays off.
+TEST_F(TcpReader, ConnectingMarksTheHostAvailable) {
+    int port;
+    {
+        TNMEATcpTestServer probe("127.0.0.1");
+        port = probe.Port(); // free again once the probe is gone
+    }
+    TEngineRig rig;
+    int changes = 0;
+    struct TChanges : INMEASourceObserver {
+        int& Count;
+        explicit TChanges(int& aCount) : Count(aCount) {}
+        void SourcesChanged(TNMEASource*, TNMEASourceAction) override { ++Count; }
+    } observer(changes);
+    rig.Engine->Sources()->RegisterObserver(&observer);
+    auto* source = rig.AddSource("127.0.0.1", port, true);
+    ASSERT_NE(rig.Engine->StartSource(source), nullptr);
+    ASSERT_TRUE(WaitFor([&] { return rig.Logged("Waiting for TCP server: "); }));
+    EXPECT_TRUE(source->GetIsRunning());
+    EXPECT_FALSE(source->HostAvailable());
+
+    TNMEATcpTestServer server("127.0.0.1", port);
+    ASSERT_TRUE(server.Listening());
+    const int before = changes;
+    ASSERT_TRUE(WaitFor([&] { return source->HostAvailable(); }));
+    // The list's observers (the source page) hear of it.
+    EXPECT_GT(changes, before);
+    rig.Engine->StopSource(source, true);
+    EXPECT_TRUE(rig.WaitNoReaders());
+    rig.Engine->Sources()->UnRegisterObserver(&observer);
 }
 
 // A port outside 1..65535 is refused with its own message and never cut to 16 bits: the
