@@ -19,6 +19,7 @@
 #include "uNMEASource_COM_Utils.h"
 #include "uNMEASource_TCP.h"
 #include "uNMEAUtils.h"
+#include "uRWOSubscriptionManager.h"
 #include "uReadingThread.h"
 
 #include <benchmark/benchmark.h>

@@ -461,7 +461,7 @@ template <typename TMsg> std::vector<TAISFieldCase<TMsg>> PositionReportCases() 
             {"cog", [](TMsg& m) { m.cog = 1800; }},
             {"true_heading", [](TMsg& m) { m.true_heading = 181; }},
             {"utc_sec", [](TMsg& m) { m.utc_sec = 30; }},
-            {"regional", [](TMsg& m) { m.regional = 1; }}};
+            {"manoeuvre", [](TMsg& m) { m.manoeuvre = 1; }}};
 }
 
 } // namespace
@@ -578,6 +578,7 @@ TEST(RWONotifierAIS, ReportsDifferingInOneComparedFieldAreBothPublished) {
                     {"pos_type", [](TAISMsg_19& m) { m.pos_type = 1; }},
                     {"raim", [](TAISMsg_19& m) { m.raim = 1; }},
                     {"dte", [](TAISMsg_19& m) { m.dte = 1; }},
+                    {"mode_flag", [](TAISMsg_19& m) { m.mode_flag = 1; }},
                     {"spare", [](TAISMsg_19& m) { m.spare = 1; }}});
     }
     {
