@@ -27,6 +27,11 @@ function(qfmx_library name)
   target_compile_options(qfmx_${name} PRIVATE ${QFMX_WARNINGS})
   qfmx_existing_links(links ${ARG_LINKS})
   target_link_libraries(qfmx_${name} PUBLIC ${links})
+  # A library with widgets tells whoever links it, directly or not: their test program then
+  # makes a QApplication (see tests/support), the others a QGuiApplication and no Widgets.
+  if("Qt6::Widgets" IN_LIST links)
+    set_property(TARGET qfmx_${name} PROPERTY INTERFACE_QFMX_WIDGETS ON)
+  endif()
 endfunction()
 
 # Drops project libraries (qfmx_*) that do not exist (yet) from a link list; every other
@@ -55,6 +60,9 @@ function(qfmx_tests name)
   add_executable(${target} ${sources})
   target_compile_options(${target} PRIVATE ${QFMX_WARNINGS})
   target_link_libraries(${target} PRIVATE qfmx_testsupport ${links} GTest::gtest GTest::gmock)
+  if("Qt6::Widgets" IN_LIST links)
+    set_property(TARGET ${target} PROPERTY QFMX_WIDGETS ON)
+  endif()
   target_compile_definitions(${target} PRIVATE
     QFMX_FIXTURES_DIR="${CMAKE_CURRENT_SOURCE_DIR}/fixtures")
   # The labels go on the folder, which gives them to every test in it: passed through the

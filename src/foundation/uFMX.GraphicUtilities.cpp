@@ -1,12 +1,9 @@
 #include "uFMX.GraphicUtilities.h"
 
-#include "uControlUtils.h"
-
 #include <QBuffer>
 #include <QFile>
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QWidget>
 
 #include <algorithm>
 
@@ -43,17 +40,6 @@ const QImage* TImageList::Bitmap(const QString& aName) {
         return &destination->Rendered;
     }
     return nullptr;
-}
-
-int _ControlWidth(const QWidget* control) {
-    if (!control || control->isHidden())
-        return 0;
-    const QMargins m = ControlMargins(control);
-    return control->width() + m.left() + m.right();
-}
-
-int _ControlHeight(const QWidget* control) {
-    return ControlHeight(control);
 }
 
 qreal _GetTextWidth(const QString& str, const QFont& font) {

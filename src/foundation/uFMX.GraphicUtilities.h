@@ -2,7 +2,8 @@
 
 // Text measuring, polygon bounds and hit test for the chart-area catalogue, pictures from
 // the program's resources, cropping a picture to its content and the image list of the
-// marker settings.
+// marker settings. Control sizes with margins need widgets and live in the user-interface
+// layer (uFMX.GraphicUtilities_Controls in src/ui/common), so this unit runs without a display.
 
 #include "uFMX.Base64Utils.h"
 
@@ -18,8 +19,6 @@
 
 // A list of named pictures: source items hold the pictures, each destination shows one
 // layer cut from a source.
-class QWidget;
-
 class TImageList {
 public:
     struct TSourceItem {
@@ -48,9 +47,6 @@ private:
     std::vector<std::unique_ptr<TDestinationItem>> fDestination;
 };
 
-// 0 for a hidden control; else its size plus its outer margins (see ControlMargins).
-int _ControlWidth(const QWidget* control);
-int _ControlHeight(const QWidget* control);
 qreal _GetTextWidth(const QString& str, const QFont& font);
 // Left = least X, Right = greatest X, Top = least Y, Bottom = greatest Y; all zero for no points.
 QRectF PolyBounds(const QPolygonF& points);

@@ -1,6 +1,6 @@
 // Control sizes with margins and the sliding page switch (offscreen platform).
 #include "uControlUtils.h"
-#include "uFMX.GraphicUtilities.h"
+#include "uFMX.GraphicUtilities_Controls.h"
 
 #include "TestSupport.h"
 #include "uObject.h"
