@@ -12,6 +12,12 @@ if(QFMX_TSAN)
   add_link_options(-fsanitize=thread)
 endif()
 add_compile_options(-g)
+# GCC 12's SLP vectorizer drops the narrowing to float when it packs two such values into one
+# register (a single-precision coordinate pair came back as the unrounded doubles in Release
+# builds only); the loop vectorizer is not affected and stays on.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(-fno-tree-slp-vectorize)
+endif()
 
 # qfmx_library(<name> [LINKS ...]): one library per folder, built from every .cpp in it.
 # The target is qfmx_<name>; the folder is on the include path of whoever links it.
