@@ -500,7 +500,8 @@ bool TIniFile::TryUpdateFile() noexcept {
     try {
         UpdateFile();
         return true;
-    } catch (...) {
+    } catch (const EIniFileError&) {
+        // The ini layer sits below the program's log; the caller logs the false.
         return false;
     }
 }

@@ -1,5 +1,7 @@
 #include "uJSONUtils.h"
 
+#include "uGuardedCall.h"
+
 #include <cxxabi.h>
 
 #include <cstdlib>
@@ -84,11 +86,8 @@ QString ClassName(const std::exception& aError) {
 void Report(const TJSONErrorHandler& aOnError, const QString& aMessage) {
     if (!aOnError)
         return;
-    try {
-        aOnError(aMessage);
-    } catch (...) {
-        // A failing error handler must not turn a parse failure into a crash.
-    }
+    // A failing error handler must not turn a parse failure into a crash; its failure is logged.
+    RunLogged("TryParseJSONValue", [&] { aOnError(aMessage); });
 }
 
 } // namespace

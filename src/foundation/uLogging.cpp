@@ -275,6 +275,8 @@ bool TryLogStart(const QString& aFilename) {
             EnableLogToBrowser(true);
         return true;
     } catch (...) {
+        // No log line: the log is what failed to start, so writing one would go nowhere or
+        // through the half-started writer; the caller learns it from false.
         UseLog = false;
         gWriter.Deactivate();
         gWriter.UnregisterAll();

@@ -2,6 +2,7 @@
 
 #include "TPUMar1.h"
 #include "uFormat.h"
+#include "uGuardedCall.h"
 #include "uLogging.h"
 #include "uSharedFormatSettings.h"
 
@@ -281,6 +282,7 @@ double TWaypoints::Distance() const {
                                     fItems[i + 1]->Longitude());
         return sum;
     } catch (...) {
+        LogCurrentException("TWaypoints.Distance");
         return 0;
     }
 }
