@@ -30,6 +30,8 @@ function(qfmx_library name)
   file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_library(qfmx_${name} STATIC ${sources} ${headers})
   target_include_directories(qfmx_${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  # The headers are C++20: whoever links the library, also from another project, compiles so.
+  target_compile_features(qfmx_${name} PUBLIC cxx_std_20)
   target_compile_options(qfmx_${name} PRIVATE ${QFMX_WARNINGS})
   qfmx_existing_links(links ${ARG_LINKS})
   target_link_libraries(qfmx_${name} PUBLIC ${links})
