@@ -228,8 +228,8 @@ void TIniFile::WriteString(const QString& aSection, const QString& aKey, const Q
     }
 }
 
-bool TIniFile::WriteUnlocked(const QString& section, const QString& key, const QString& aValue) {
-    if (auto* found = const_cast<TLine*>(FindKey(section, key))) {
+bool TIniFile::WriteUnlocked(const QString& aSection, const QString& aKey, const QString& aValue) {
+    if (auto* found = const_cast<TLine*>(FindKey(aSection, aKey))) {
         const QString raw = found->Key + u'=' + QuoteValue(aValue);
         if (found->Value == aValue && found->Raw == raw)
             return false;
@@ -239,11 +239,11 @@ bool TIniFile::WriteUnlocked(const QString& section, const QString& key, const Q
     }
     TLine line;
     line.IsKey = true;
-    line.Key = key;
-    line.Folded = key.toCaseFolded();
+    line.Key = aKey;
+    line.Folded = aKey.toCaseFolded();
     line.Value = aValue;
-    line.Raw = key + u'=' + QuoteValue(aValue);
-    const QString folded = section.toCaseFolded();
+    line.Raw = aKey + u'=' + QuoteValue(aValue);
+    const QString folded = aSection.toCaseFolded();
     for (TSection& s : fSections) {
         if (!s.HasHeader || s.Folded != folded)
             continue;
@@ -270,9 +270,9 @@ bool TIniFile::WriteUnlocked(const QString& section, const QString& key, const Q
         last.Lines.push_back(TLine{});
     TSection s;
     s.HasHeader = true;
-    s.Name = section;
+    s.Name = aSection;
     s.Folded = folded;
-    s.Header = u'[' + section + u']';
+    s.Header = u'[' + aSection + u']';
     s.Lines.push_back(std::move(line));
     fSections.push_back(std::move(s));
     return true;

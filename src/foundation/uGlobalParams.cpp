@@ -10,13 +10,13 @@ std::atomic<bool> paramShowLogOnExit{false};
 std::atomic<bool> paramLogDetailed{false};
 std::atomic<bool> paramLogToBrowser{false};
 
-QString AddDateTimeToFileName(const QString& FileName) {
+QString AddDateTimeToFileName(const QString& aFileName) {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyMMddHHmm"));
-    const QFileInfo fi(FileName);
+    const QFileInfo fi(aFileName);
     const QString suffix = fi.suffix();
     if (suffix.isEmpty())
-        return FileName + u'.' + stamp;
-    return FileName.left(FileName.size() - suffix.size() - 1) + u'.' + stamp + u'.' + suffix;
+        return aFileName + u'.' + stamp;
+    return aFileName.left(aFileName.size() - suffix.size() - 1) + u'.' + stamp + u'.' + suffix;
 }
 
 bool SaveLogPerSession() {

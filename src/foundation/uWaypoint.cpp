@@ -30,17 +30,17 @@ void TWaypoint::Clear() {
     fName.clear();
 }
 
-void TWaypoint::SetName(const QString& Value) {
-    if (Value == fName)
+void TWaypoint::SetName(const QString& aValue) {
+    if (aValue == fName)
         return;
-    fName = Value;
+    fName = aValue;
     SetHasChanged();
 }
 
-void TWaypoint::SetSource(TWaypointSource Value) {
-    if (Value == fSource)
+void TWaypoint::SetSource(TWaypointSource aValue) {
+    if (aValue == fSource)
         return;
-    fSource = Value;
+    fSource = aValue;
     SetHasChanged();
 }
 

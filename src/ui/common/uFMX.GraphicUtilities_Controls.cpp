@@ -4,13 +4,9 @@
 
 #include <QWidget>
 
-int _ControlWidth(const QWidget* control) {
-    if (!control || control->isHidden())
+int ControlWidth(const QWidget* aControl) {
+    if (!aControl || aControl->isHidden())
         return 0;
-    const QMargins m = ControlMargins(control);
-    return control->width() + m.left() + m.right();
-}
-
-int _ControlHeight(const QWidget* control) {
-    return ControlHeight(control);
+    const QMargins m = ControlMargins(aControl);
+    return aControl->width() + m.left() + m.right();
 }
