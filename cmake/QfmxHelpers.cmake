@@ -12,6 +12,12 @@ if(QFMX_TSAN)
   add_link_options(-fsanitize=thread)
 endif()
 add_compile_options(-g)
+# GCC 12's SLP vectorizer drops the narrowing to float when it packs two such values into one
+# register (a single-precision coordinate pair came back as the unrounded doubles in Release
+# builds only); the loop vectorizer is not affected and stays on.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(-fno-tree-slp-vectorize)
+endif()
 
 # qfmx_library(<name> [LINKS ...]): one library per folder, built from every .cpp in it.
 # The target is qfmx_<name>; the folder is on the include path of whoever links it.
@@ -24,9 +30,16 @@ function(qfmx_library name)
   file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_library(qfmx_${name} STATIC ${sources} ${headers})
   target_include_directories(qfmx_${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  # The headers are C++20: whoever links the library, also from another project, compiles so.
+  target_compile_features(qfmx_${name} PUBLIC cxx_std_20)
   target_compile_options(qfmx_${name} PRIVATE ${QFMX_WARNINGS})
   qfmx_existing_links(links ${ARG_LINKS})
   target_link_libraries(qfmx_${name} PUBLIC ${links})
+  # A library with widgets tells whoever links it, directly or not: their test program then
+  # makes a QApplication (see tests/support), the others a QGuiApplication and no Widgets.
+  if("Qt6::Widgets" IN_LIST links)
+    set_property(TARGET qfmx_${name} PROPERTY INTERFACE_QFMX_WIDGETS ON)
+  endif()
 endfunction()
 
 # Drops project libraries (qfmx_*) that do not exist (yet) from a link list; every other
@@ -55,6 +68,9 @@ function(qfmx_tests name)
   add_executable(${target} ${sources})
   target_compile_options(${target} PRIVATE ${QFMX_WARNINGS})
   target_link_libraries(${target} PRIVATE qfmx_testsupport ${links} GTest::gtest GTest::gmock)
+  if("Qt6::Widgets" IN_LIST links)
+    set_property(TARGET ${target} PROPERTY QFMX_WIDGETS ON)
+  endif()
   target_compile_definitions(${target} PRIVATE
     QFMX_FIXTURES_DIR="${CMAKE_CURRENT_SOURCE_DIR}/fixtures")
   # The labels go on the folder, which gives them to every test in it: passed through the

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything with AddressSanitizer and UndefinedBehaviorSanitizer,
-# runs every test, then a short run of every benchmark (and, where they exist, the fuzz targets
-# and the ThreadSanitizer-labelled tests).
+# runs every test, builds everything again as Release and runs every test there, then a short run
+# of every benchmark (and, where they exist, the fuzz targets and the ThreadSanitizer-labelled tests).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
@@ -16,9 +16,13 @@ bash "$root/scripts/build.sh" "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug -DQFMX
 echo "== tests"
 (cd "$root/build/asan" && ctest -j "$jobs" --output-on-failure --timeout 600)
 
+# Users run the Release build, and the optimiser can change results the Debug build never
+# shows, so every test runs there too; the benchmarks use the same build folder.
+echo "== Release build: every test"
+bash "$root/scripts/build.sh" "$root/build/bench" -DCMAKE_BUILD_TYPE=Release -DQFMX_TESTS=ON -DQFMX_BENCH=ON
+(cd "$root/build/bench" && ctest -j "$jobs" --output-on-failure --timeout 600)
+
 echo "== benchmarks (short runs)"
-cmake -S "$root" -B "$root/build/bench" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$root/build/bench" -j "$jobs" --target qfmx_benchmarks
 while read -r b; do
   [ -n "$b" ] || continue
   echo "-- $b"

@@ -349,8 +349,8 @@ void TIniFile::WriteString(const QString& aSection, const QString& aKey, const Q
     }
 }
 
-bool TIniFile::WriteUnlocked(const QString& section, const QString& key, const QString& aValue) {
-    if (auto* found = const_cast<TLine*>(FindKey(section, key))) {
+bool TIniFile::WriteUnlocked(const QString& aSection, const QString& aKey, const QString& aValue) {
+    if (auto* found = const_cast<TLine*>(FindKey(aSection, aKey))) {
         QString raw = found->Key().toString() + u'=' + QuoteValue(aValue);
         if (found->Value() == aValue && found->Raw == raw)
             return false;
@@ -360,9 +360,9 @@ bool TIniFile::WriteUnlocked(const QString& section, const QString& key, const Q
         return true;
     }
     TLine line;
-    line.Raw = key + u'=' + QuoteValue(aValue);
+    line.Raw = aKey + u'=' + QuoteValue(aValue);
     line.IsKey = SplitKeyLine(line.Raw, line.KeyPos, line.KeyLen, line.ValuePos, line.ValueLen);
-    const QString folded = section.toCaseFolded();
+    const QString folded = aSection.toCaseFolded();
     for (TSection& s : fSections) {
         if (!s.HasHeader || s.Folded != folded)
             continue;
@@ -389,9 +389,9 @@ bool TIniFile::WriteUnlocked(const QString& section, const QString& key, const Q
         last.Lines.push_back(TLine{});
     TSection s;
     s.HasHeader = true;
-    s.Name = section;
+    s.Name = aSection;
     s.Folded = folded;
-    s.Header = u'[' + section + u']';
+    s.Header = u'[' + aSection + u']';
     s.Lines.push_back(std::move(line));
     fSections.push_back(std::move(s));
     return true;
@@ -649,7 +649,8 @@ bool TIniFile::TryUpdateFile() noexcept {
     try {
         UpdateFile();
         return true;
-    } catch (...) {
+    } catch (const EIniFileError&) {
+        // The ini layer sits below the program's log; the caller logs the false.
         return false;
     }
 }

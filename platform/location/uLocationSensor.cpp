@@ -9,6 +9,7 @@
 #include <QVariantMap>
 
 #include <cmath>
+#include <exception>
 #include <limits>
 #include <mutex>
 
@@ -216,7 +217,9 @@ bool TryGetLocationSensors(TLocationSensorInventory& aInventory) {
         aInventory.Count = 1;
         aInventory.HasSatellite = IsSatellite(source.get());
         return true;
-    } catch (...) {
+    } catch (const std::exception&) {
+        // A failing position-source factory means no sensor; this layer sits below the
+        // program's log, and the caller reports the false.
         aInventory = TLocationSensorInventory{};
         return false;
     }

@@ -13,19 +13,19 @@
 
 const std::unique_ptr<TPlatformExtensions> PlatformExtensions = std::make_unique<TPlatformExtensionsLinux>();
 
-void TPlatformExtensionsLinux::GetSystemFonts(QStringList& FontList) {
+void TPlatformExtensionsLinux::GetSystemFonts(QStringList& aFontList) {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return;
     QString last;
     for (const QString& family : QFontDatabase::families()) {
         if (!last.isNull() && family.compare(last, Qt::CaseInsensitive) == 0)
             continue;
-        FontList.append(family);
+        aFontList.append(family);
         last = family;
     }
 }
 
-void TPlatformExtensionsLinux::GetRunningAplications(QStringList& Applist) {
+void TPlatformExtensionsLinux::GetRunningAplications(QStringList& aApplist) {
     const QDir proc(QStringLiteral("/proc"));
     QList<qint64> pids;
     for (const QString& entry : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
@@ -45,27 +45,27 @@ void TPlatformExtensionsLinux::GetRunningAplications(QStringList& Applist) {
                 name = QString::fromLocal8Bit(comm.readAll()).trimmed();
         }
         if (!name.isEmpty())
-            Applist.append(name);
+            aApplist.append(name);
     }
 }
 
-void TPlatformExtensionsLinux::GetTextMetrics(const QString& Text, const QFont& aFont, QRectF& TextRect,
-                                              float& Ascent, float& Descent, float& CapHeight,
-                                              float& XHeight) {
-    if (Text.isEmpty()) {
-        TextRect = QRectF();
+void TPlatformExtensionsLinux::GetTextMetrics(const QString& aText, const QFont& aFont, QRectF& aTextRect,
+                                              float& aAscent, float& aDescent, float& aCapHeight,
+                                              float& aXHeight) {
+    if (aText.isEmpty()) {
+        aTextRect = QRectF();
         return;
     }
     const QFontMetricsF metrics(aFont);
     const QRectF box = metrics.boundingRect(QRectF(0, 0, 1000, 1000),
-                                            Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, Text);
-    TextRect = box.translated(-box.topLeft());
-    Ascent = static_cast<float>(metrics.ascent());
-    Descent = static_cast<float>(metrics.descent());
-    CapHeight = static_cast<float>(metrics.capHeight());
-    XHeight = 0.7f * CapHeight;
+                                            Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, aText);
+    aTextRect = box.translated(-box.topLeft());
+    aAscent = static_cast<float>(metrics.ascent());
+    aDescent = static_cast<float>(metrics.descent());
+    aCapHeight = static_cast<float>(metrics.capHeight());
+    aXHeight = 0.7f * aCapHeight;
 }
 
-bool TPlatformExtensionsLinux::ShellOpen(const QString& Url) {
-    return ShowURL(Url);
+bool TPlatformExtensionsLinux::ShellOpen(const QString& aUrl) {
+    return ShowURL(aUrl);
 }

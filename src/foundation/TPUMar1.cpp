@@ -13,34 +13,34 @@ double CourseInverse(double aCourse) {
     return r;
 }
 
-double LENGTE_VERSCHIL(double lA, double lB) {
-    if (std::fabs(lB) > 180 || std::fabs(lA) > 180)
+double LENGTE_VERSCHIL(double aLA, double aLB) {
+    if (std::fabs(aLB) > 180 || std::fabs(aLA) > 180)
         return 0;
-    double d = lB - lA;
+    double d = aLB - aLA;
     if (std::fabs(d) > 180)
         d -= d > 0 ? 360 : -360;
     return d;
 }
 
-double VERGROTENDE_BREEDTE(double bA, bool& Error) {
-    if (std::fabs(bA) == 90)
-        bA *= 0.999999999; // the pole itself has no finite meridional parts
-    const double t = TANG(bA / 2 + 45, Error);
+double VERGROTENDE_BREEDTE(double aBA, bool& aError) {
+    if (std::fabs(aBA) == 90)
+        aBA *= 0.999999999; // the pole itself has no finite meridional parts
+    const double t = TANG(aBA / 2 + 45, aError);
     double result = 0;
     // A latitude beyond the poles gives a negative tangent; its logarithm would be NaN
     // and poison every course computed from it, so it counts as an error like a zero.
     if (t > 0)
         result = std::log(t) * 57.29577951308232;
     else
-        Error = true;
-    if (Error)
+        aError = true;
+    if (aError)
         result = 0;
     return result;
 }
 
-double LOXODROOMKOERS(double bA, double lA, double bB, double lB) {
-    const double dl = LENGTE_VERSCHIL(lA, lB);
-    const double db = bB - bA;
+double LOXODROOMKOERS(double aBA, double aLA, double aBB, double aLB) {
+    const double dl = LENGTE_VERSCHIL(aLA, aLB);
+    const double db = aBB - aBA;
     if (db == 0) {
         if (dl > 0)
             return 90;
@@ -51,7 +51,7 @@ double LOXODROOMKOERS(double bA, double lA, double bB, double lB) {
     if (dl == 0)
         return db > 0 ? 0 : 180;
     bool errB = false, errA = false;
-    const double m = VERGROTENDE_BREEDTE(bB, errB) - VERGROTENDE_BREEDTE(bA, errA);
+    const double m = VERGROTENDE_BREEDTE(aBB, errB) - VERGROTENDE_BREEDTE(aBA, errA);
     const double x = m == 0 ? 0 : dl / m;
     const double a = ARCTANG(x);
     if (a > 0)
@@ -61,12 +61,12 @@ double LOXODROOMKOERS(double bA, double lA, double bB, double lB) {
     return 0;
 }
 
-double LOXODROOMVERHEID(double bA, double lA, double bB, double lB) {
-    const double c = LOXODROOMKOERS(bA, lA, bB, lB);
-    const double db = bB - bA;
+double LOXODROOMVERHEID(double aBA, double aLA, double aBB, double aLB) {
+    const double c = LOXODROOMKOERS(aBA, aLA, aBB, aLB);
+    const double db = aBB - aBA;
     if (c == 0 || c == 180)
         return std::fabs(db) * 60;
     if (c == 90 || c == 270)
-        return std::fabs(LENGTE_VERSCHIL(lA, lB)) * 60 * COSG(bA);
+        return std::fabs(LENGTE_VERSCHIL(aLA, aLB)) * 60 * COSG(aBA);
     return std::fabs(db * 60 / COSG(c));
 }

@@ -9,11 +9,11 @@
 double CourseInverse(double aCourse);
 // Signed longitude difference from A to B in degrees (−180..180), the short way across
 // the antimeridian; 0 when either longitude lies outside −180..180.
-double LENGTE_VERSCHIL(double lA, double lB);
-// Meridional parts of latitude bA in degrees of arc. Error is set (and the result is 0)
+double LENGTE_VERSCHIL(double aLA, double aLB);
+// Meridional parts of latitude aBA in degrees of arc. aError is set (and the result is 0)
 // when the tangent cannot be taken.
-double VERGROTENDE_BREEDTE(double bA, bool& Error);
+double VERGROTENDE_BREEDTE(double aBA, bool& aError);
 // Rhumb-line course from A to B in degrees, 0..360.
-double LOXODROOMKOERS(double bA, double lA, double bB, double lB);
+double LOXODROOMKOERS(double aBA, double aLA, double aBB, double aLB);
 // Rhumb-line distance from A to B in nautical miles, never negative.
-double LOXODROOMVERHEID(double bA, double lA, double bB, double lB);
+double LOXODROOMVERHEID(double aBA, double aLA, double aBB, double aLB);

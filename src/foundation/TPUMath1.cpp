@@ -6,21 +6,21 @@ namespace {
 constexpr double cTwoPi = 6.283185307179586;
 }
 
-double COSG(double invoer) {
-    return std::cos(invoer / 360 * cTwoPi);
+double COSG(double aInvoer) {
+    return std::cos(aInvoer / 360 * cTwoPi);
 }
 
-double TANG(double invoer, bool& fout) {
-    fout = false;
-    const double x = invoer / 360 * cTwoPi;
+double TANG(double aInvoer, bool& aFout) {
+    aFout = false;
+    const double x = aInvoer / 360 * cTwoPi;
     const double c = std::cos(x);
     if (c == 0) {
-        fout = true;
+        aFout = true;
         return 0;
     }
     return std::sin(x) / c;
 }
 
-double ARCTANG(double invoer) {
-    return std::atan(invoer) / cTwoPi * 360;
+double ARCTANG(double aInvoer) {
+    return std::atan(aInvoer) / cTwoPi * 360;
 }

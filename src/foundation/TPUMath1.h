@@ -5,9 +5,9 @@
 // of older files bit for bit.
 
 // Cosine of an angle in degrees.
-double COSG(double invoer);
-// Tangent of an angle in degrees; fout is cleared first and set (with result 0) when the
+double COSG(double aInvoer);
+// Tangent of an angle in degrees; aFout is cleared first and set (with result 0) when the
 // cosine is exactly 0.
-double TANG(double invoer, bool& fout);
+double TANG(double aInvoer, bool& aFout);
 // Arctangent of a ratio, in degrees (−90..90).
-double ARCTANG(double invoer);
+double ARCTANG(double aInvoer);

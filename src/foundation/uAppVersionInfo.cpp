@@ -2,12 +2,12 @@
 
 #include "QfmxVersion.h"
 
-QString GetVersionInfo(const QString& AIdent) {
-    if (AIdent == QLatin1String("FileDescription") || AIdent == QLatin1String("ProductName"))
+QString GetVersionInfo(const QString& aIdent) {
+    if (aIdent == QLatin1String("FileDescription") || aIdent == QLatin1String("ProductName"))
         return QStringLiteral(QFMX_PRODUCT_NAME);
-    if (AIdent == QLatin1String("FileVersion") || AIdent == QLatin1String("ProductVersion"))
+    if (aIdent == QLatin1String("FileVersion") || aIdent == QLatin1String("ProductVersion"))
         return Build();
-    if (AIdent == QLatin1String("LegalCopyright"))
+    if (aIdent == QLatin1String("LegalCopyright"))
         return QStringLiteral("Copyright © 2026 " QFMX_COMPANY_NAME);
     return QString();
 }
@@ -34,11 +34,11 @@ QString Comments() {
     return GetVersionInfo(QStringLiteral("Comments"));
 }
 
-void GetBuildInfo(std::uint16_t& V1, std::uint16_t& V2, std::uint16_t& V3, std::uint16_t& V4) {
-    V1 = QFMX_VERSION_MAJOR;
-    V2 = QFMX_VERSION_MINOR;
-    V3 = QFMX_VERSION_PATCH;
-    V4 = QFMX_VERSION_TWEAK;
+void GetBuildInfo(std::uint16_t& aV1, std::uint16_t& aV2, std::uint16_t& aV3, std::uint16_t& aV4) {
+    aV1 = QFMX_VERSION_MAJOR;
+    aV2 = QFMX_VERSION_MINOR;
+    aV3 = QFMX_VERSION_PATCH;
+    aV4 = QFMX_VERSION_TWEAK;
 }
 
 QString Build() {

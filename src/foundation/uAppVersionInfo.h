@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
-// The value AIdent of the version block ("FileDescription", "FileVersion", "LegalCopyright",
+// The value aIdent of the version block ("FileDescription", "FileVersion", "LegalCopyright",
 // "ProductName", "ProductVersion"); empty for any other name.
-QString GetVersionInfo(const QString& AIdent);
+QString GetVersionInfo(const QString& aIdent);
 QString FileDescription();
 QString LegalCopyright();
 QString DateOfRelease(); // not in the version block: empty
@@ -19,7 +19,7 @@ QString FileVersion();
 QString Comments(); // not in the version block: empty
 
 // The four numbers of the file version.
-void GetBuildInfo(std::uint16_t& V1, std::uint16_t& V2, std::uint16_t& V3, std::uint16_t& V4);
+void GetBuildInfo(std::uint16_t& aV1, std::uint16_t& aV2, std::uint16_t& aV3, std::uint16_t& aV4);
 // "V1.V2.V3.V4".
 QString Build();
 int BuildMajor();

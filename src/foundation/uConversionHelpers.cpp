@@ -52,53 +52,53 @@ bool TryStrToInt(const QString& aText, std::int32_t& aValue) {
     return true;
 }
 
-bool Str2Bool(const QString& Value, bool aDefault) {
-    if (Value.isEmpty())
+bool Str2Bool(const QString& aValue, bool aDefault) {
+    if (aValue.isEmpty())
         return aDefault;
     double number = 0;
-    if (TryStrToFloat(Value, number, DefaultFormatSettings()))
+    if (TryStrToFloat(aValue, number, DefaultFormatSettings()))
         return number != 0;
-    if (Value.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+    if (aValue.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
         return true;
-    if (Value.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+    if (aValue.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
         return false;
     return aDefault;
 }
 
-bool Str2Bool(const QString& Value) {
-    return Str2Bool(Value, false);
+bool Str2Bool(const QString& aValue) {
+    return Str2Bool(aValue, false);
 }
 
-std::int32_t Str2Int(const QString& Value, std::int32_t aDefault) {
+std::int32_t Str2Int(const QString& aValue, std::int32_t aDefault) {
     std::int32_t v = 0;
-    return !Value.isEmpty() && TryStrToInt(Value, v) ? v : aDefault;
+    return !aValue.isEmpty() && TryStrToInt(aValue, v) ? v : aDefault;
 }
 
-std::int32_t Str2Int(const QString& Value) {
-    return Str2Int(Value, 0);
+std::int32_t Str2Int(const QString& aValue) {
+    return Str2Int(aValue, 0);
 }
 
-std::uint8_t Str2Byte(const QString& Value, std::int32_t aDefault) {
-    return static_cast<std::uint8_t>(static_cast<std::uint32_t>(Str2Int(Value, aDefault)) & 0xFF);
+std::uint8_t Str2Byte(const QString& aValue, std::int32_t aDefault) {
+    return static_cast<std::uint8_t>(static_cast<std::uint32_t>(Str2Int(aValue, aDefault)) & 0xFF);
 }
 
-double Str2Double(const QString& Value, double aDefault) {
-    if (Value.isEmpty())
+double Str2Double(const QString& aValue, double aDefault) {
+    if (aValue.isEmpty())
         return aDefault;
     TFormatSettings fs = DefaultFormatSettings();
     fs.DecimalSeparator = u'.';
     double v = 0;
-    QString text = Value;
+    QString text = aValue;
     text.replace(u',', u'.');
     return TryStrToFloat(text, v, fs) ? v : aDefault;
 }
 
-QUuid Str2GUID(const QString& Value, const QUuid& aDefault) {
+QUuid Str2GUID(const QString& aValue, const QUuid& aDefault) {
     QUuid v;
-    return !Value.isEmpty() && TryStringToGUID(Value, v) ? v : aDefault;
+    return !aValue.isEmpty() && TryStringToGUID(aValue, v) ? v : aDefault;
 }
 
-bool ValidInt(const QString& Value) {
+bool ValidInt(const QString& aValue) {
     std::int32_t v = 0;
-    return !Value.isEmpty() && TryStrToInt(Value, v);
+    return !aValue.isEmpty() && TryStrToInt(aValue, v);
 }

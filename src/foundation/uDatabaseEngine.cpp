@@ -34,10 +34,10 @@ TAlphaColor SQLToAlphaColor(const QString& aValue, TAlphaColor aDefault) {
     return ok ? static_cast<TAlphaColor>(value) : aDefault;
 }
 
-QString StringToSQL(const QString& s) {
+QString StringToSQL(const QString& aS) {
     QString out;
-    out.reserve(s.size());
-    for (QChar c : s) {
+    out.reserve(aS.size());
+    for (QChar c : aS) {
         if (IsEncoded(c.unicode()))
             out += u'#' + QString::number(c.unicode()) + u'#';
         else
@@ -46,46 +46,46 @@ QString StringToSQL(const QString& s) {
     return out;
 }
 
-QString SQLToString(const QString& sql) {
+QString SQLToString(const QString& aSql) {
     QString out;
-    out.reserve(sql.size());
-    const qsizetype n = sql.size();
+    out.reserve(aSql.size());
+    const qsizetype n = aSql.size();
     for (qsizetype i = 0; i < n; ++i) {
-        if (sql[i] == u'#') {
+        if (aSql[i] == u'#') {
             // "#<code>#" of one of the encoded characters; anything else is a plain "#".
             qsizetype j = i + 1;
             int code = 0;
-            while (j < n && j - i <= 3 && sql[j].isDigit() && sql[j].unicode() < 128) {
-                code = code * 10 + sql[j].digitValue();
+            while (j < n && j - i <= 3 && aSql[j].isDigit() && aSql[j].unicode() < 128) {
+                code = code * 10 + aSql[j].digitValue();
                 ++j;
             }
-            if (j > i + 1 && j < n && sql[j] == u'#' && IsEncoded(code)) {
+            if (j > i + 1 && j < n && aSql[j] == u'#' && IsEncoded(code)) {
                 out += QChar(code);
                 i = j;
                 continue;
             }
         }
-        out += sql[i];
+        out += aSql[i];
     }
     return out;
 }
 
-std::optional<int> TDataSetHelper::GetFieldValue(sqlite3_stmt* aDataSet, const QString& Fieldname) {
+std::optional<int> TDataSetHelper::GetFieldValue(sqlite3_stmt* aDataSet, const QString& aFieldname) {
     if (!aDataSet)
         return std::nullopt;
     const int count = sqlite3_column_count(aDataSet);
     for (int i = 0; i < count; ++i) {
         const char* name = sqlite3_column_name(aDataSet, i);
-        if (name && QString::fromUtf8(name).compare(Fieldname, Qt::CaseInsensitive) == 0)
+        if (name && QString::fromUtf8(name).compare(aFieldname, Qt::CaseInsensitive) == 0)
             return i;
     }
     return std::nullopt;
 }
 
-bool TDataSetHelper::HasField(sqlite3_stmt* aDataSet, const QString& Fieldname) {
-    return GetFieldValue(aDataSet, Fieldname).has_value();
+bool TDataSetHelper::HasField(sqlite3_stmt* aDataSet, const QString& aFieldname) {
+    return GetFieldValue(aDataSet, aFieldname).has_value();
 }
 
-bool TDataSetHelper::HasFieldValue(sqlite3_stmt* aDataSet, const QString& Fieldname) {
-    return GetFieldValue(aDataSet, Fieldname).has_value();
+bool TDataSetHelper::HasFieldValue(sqlite3_stmt* aDataSet, const QString& aFieldname) {
+    return GetFieldValue(aDataSet, aFieldname).has_value();
 }

@@ -21,15 +21,15 @@ QString AlphaColorToSQL(TAlphaColor aColor);
 TAlphaColor SQLToAlphaColor(const QString& aValue, TAlphaColor aDefault);
 // Replaces CR, LF, ', =, ;, comma, ", !, < and > (and "#" itself, so that every text comes
 // back unchanged) by "#<decimal code>#": CR becomes #13#, the comma #44#, "#" #35#.
-QString StringToSQL(const QString& s);
+QString StringToSQL(const QString& aS);
 // The reverse. Texts written before "#" was encoded read as they always did.
-QString SQLToString(const QString& sql);
+QString SQLToString(const QString& aSql);
 
 // Field lookups on the current row of a prepared statement (names compared without regard
 // to case).
 struct TDataSetHelper {
-    static bool HasField(sqlite3_stmt* aDataSet, const QString& Fieldname);
+    static bool HasField(sqlite3_stmt* aDataSet, const QString& aFieldname);
     // The column index of the field, empty when there is none.
-    static std::optional<int> GetFieldValue(sqlite3_stmt* aDataSet, const QString& Fieldname);
-    static bool HasFieldValue(sqlite3_stmt* aDataSet, const QString& Fieldname);
+    static std::optional<int> GetFieldValue(sqlite3_stmt* aDataSet, const QString& aFieldname);
+    static bool HasFieldValue(sqlite3_stmt* aDataSet, const QString& aFieldname);
 };

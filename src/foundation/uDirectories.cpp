@@ -92,13 +92,13 @@ QString SQLiteLibraryPath() {
 
 } // namespace
 
-QString _ReadOrDefault(const QString& aKey, const QString& aDefault) {
+QString ReadOrDefault(const QString& aKey, const QString& aDefault) {
     if (!gDirIni)
         return aDefault;
     return gDirIni->ReadString(kSection, aKey, aDefault);
 }
 
-void _ForceDirectories(const QString& aName, const QString& aPath) {
+void ForceDirectories(const QString& aName, const QString& aPath) {
     if (aPath.isEmpty()) {
         LogError(QStringLiteral("Unable to create directory for %1").arg(aName));
         return;
@@ -139,14 +139,14 @@ QString DirIniFilename() {
     return fDirIniFilename;
 }
 
-void CreateDirIniFile(const QString& AFilename) {
-    QFile f(AFilename);
+void CreateDirIniFile(const QString& aFilename) {
+    QFile f(aFilename);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw EIniFileError(QStringLiteral("Cannot write %1: %2").arg(AFilename, f.errorString()));
+        throw EIniFileError(QStringLiteral("Cannot write %1: %2").arg(aFilename, f.errorString()));
     f.write("\xEF\xBB\xBF; Kestrava QuillmereFMX directory override\n"
             "; Use with care and only when instructed by the support staff.\n");
     if (!f.flush())
-        throw EIniFileError(QStringLiteral("Cannot write %1: %2").arg(AFilename, f.errorString()));
+        throw EIniFileError(QStringLiteral("Cannot write %1: %2").arg(aFilename, f.errorString()));
 }
 
 void CreateDirectoryNames(const QString& aDirIniFilename) {
@@ -173,39 +173,39 @@ void CreateDirectoryNames(const QString& aDirIniFilename) {
 
     const QString P = gDataProductPath;
     const QString K = gCacheProductPath;
-    gTempDir = _ReadOrDefault(QStringLiteral("temppath"), K + QStringLiteral("/Temp/"));
-    gNautiloftDir = _ReadOrDefault(QStringLiteral("nautiloftpath"), P + QStringLiteral("/Nautiloft/"));
+    gTempDir = ReadOrDefault(QStringLiteral("temppath"), K + QStringLiteral("/Temp/"));
+    gNautiloftDir = ReadOrDefault(QStringLiteral("nautiloftpath"), P + QStringLiteral("/Nautiloft/"));
     gNautiloftCacheDir =
-        _ReadOrDefault(QStringLiteral("nautiloftcachepath"), gNautiloftDir + QStringLiteral("Cache/"));
-    gAISDir = _ReadOrDefault(QStringLiteral("aispath"), P + QStringLiteral("/AIS/"));
-    gAISCacheDir = _ReadOrDefault(QStringLiteral("aiscachepath"), gAISDir + QStringLiteral("Cache/"));
+        ReadOrDefault(QStringLiteral("nautiloftcachepath"), gNautiloftDir + QStringLiteral("Cache/"));
+    gAISDir = ReadOrDefault(QStringLiteral("aispath"), P + QStringLiteral("/AIS/"));
+    gAISCacheDir = ReadOrDefault(QStringLiteral("aiscachepath"), gAISDir + QStringLiteral("Cache/"));
     gAISCacheFilename = gAISCacheDir + QStringLiteral("AISCache.txt");
-    gLayerDir = _ReadOrDefault(QStringLiteral("layerspath"), P + QStringLiteral("/Layers/"));
-    gUserLayerDir = _ReadOrDefault(QStringLiteral("userlayerspath"), P + QStringLiteral("/UserLayers/"));
-    gOverlaysDir = _ReadOrDefault(QStringLiteral("overlayspath"), P + QStringLiteral("/Overlays/"));
-    gTileCacheDir = _ReadOrDefault(QStringLiteral("tilecachepath"), K + QStringLiteral("/MapCache/"));
-    gTileArchiveDir = _ReadOrDefault(QStringLiteral("tilearchivepath"), P + QStringLiteral("/MapArchive/"));
+    gLayerDir = ReadOrDefault(QStringLiteral("layerspath"), P + QStringLiteral("/Layers/"));
+    gUserLayerDir = ReadOrDefault(QStringLiteral("userlayerspath"), P + QStringLiteral("/UserLayers/"));
+    gOverlaysDir = ReadOrDefault(QStringLiteral("overlayspath"), P + QStringLiteral("/Overlays/"));
+    gTileCacheDir = ReadOrDefault(QStringLiteral("tilecachepath"), K + QStringLiteral("/MapCache/"));
+    gTileArchiveDir = ReadOrDefault(QStringLiteral("tilearchivepath"), P + QStringLiteral("/MapArchive/"));
     gLocalAreaCatalogDir =
-        _ReadOrDefault(QStringLiteral("localareacatalogpath"), P + QStringLiteral("/Areas/"));
+        ReadOrDefault(QStringLiteral("localareacatalogpath"), P + QStringLiteral("/Areas/"));
     gLocalAreaCatalogFilename = gLocalAreaCatalogDir + QStringLiteral("LocalAreaCatalog.area");
-    gNoticesDir = _ReadOrDefault(QStringLiteral("noticespath"), P + QStringLiteral("/Notices/"));
-    gNMEAEngineDir = _ReadOrDefault(QStringLiteral("nmeaenginepath"), P + QStringLiteral("/NMEAEngine/"));
-    gAdminTasksDir = _ReadOrDefault(QStringLiteral("tasks"), P + QStringLiteral("/Tasks/"));
+    gNoticesDir = ReadOrDefault(QStringLiteral("noticespath"), P + QStringLiteral("/Notices/"));
+    gNMEAEngineDir = ReadOrDefault(QStringLiteral("nmeaenginepath"), P + QStringLiteral("/NMEAEngine/"));
+    gAdminTasksDir = ReadOrDefault(QStringLiteral("tasks"), P + QStringLiteral("/Tasks/"));
     gAdminTasksFilename = gAdminTasksDir + QStringLiteral("Tasks.json");
 
     gDocumentsPath =
-        _ReadOrDefault(QStringLiteral("documentspath"), Location(QStandardPaths::DocumentsLocation));
-    gAppDocumentsPath = _ReadOrDefault(QStringLiteral("appdocumentspath"), gDocumentsPath + kProductRoot);
+        ReadOrDefault(QStringLiteral("documentspath"), Location(QStandardPaths::DocumentsLocation));
+    gAppDocumentsPath = ReadOrDefault(QStringLiteral("appdocumentspath"), gDocumentsPath + kProductRoot);
     const QString A = gAppDocumentsPath;
-    gLogDir = _ReadOrDefault(QStringLiteral("logpath"), A + QStringLiteral("/Logs/"));
+    gLogDir = ReadOrDefault(QStringLiteral("logpath"), A + QStringLiteral("/Logs/"));
     gLogDirName = UniqueFilenameIfInUse(gLogDir + QStringLiteral("Log.txt"));
     gNMEARecordingsDir =
-        _ReadOrDefault(QStringLiteral("nmearecordingspath"), A + QStringLiteral("/NMEARecordings/"));
-    gRoutesDir = _ReadOrDefault(QStringLiteral("routespath"), A + QStringLiteral("/Routes/"));
-    gTracksDir = _ReadOrDefault(QStringLiteral("trackspath"), A + QStringLiteral("/Tracks/"));
-    gNotesDir = _ReadOrDefault(QStringLiteral("notespath"), A + QStringLiteral("/Notes/"));
-    gSharesDir = _ReadOrDefault(QStringLiteral("sharespath"), A + QStringLiteral("/Shared/"));
-    gLibraryDir = _ReadOrDefault(QStringLiteral("librarypath"), A + QStringLiteral("/Library/"));
+        ReadOrDefault(QStringLiteral("nmearecordingspath"), A + QStringLiteral("/NMEARecordings/"));
+    gRoutesDir = ReadOrDefault(QStringLiteral("routespath"), A + QStringLiteral("/Routes/"));
+    gTracksDir = ReadOrDefault(QStringLiteral("trackspath"), A + QStringLiteral("/Tracks/"));
+    gNotesDir = ReadOrDefault(QStringLiteral("notespath"), A + QStringLiteral("/Notes/"));
+    gSharesDir = ReadOrDefault(QStringLiteral("sharespath"), A + QStringLiteral("/Shared/"));
+    gLibraryDir = ReadOrDefault(QStringLiteral("librarypath"), A + QStringLiteral("/Library/"));
 }
 
 void SetDirectories() {
@@ -221,7 +221,7 @@ void SetDirectories() {
     fDirIniFilename = gAppDataProductPath + u'/' + kDirIniName;
     CreateDirectoryNames(fDirIniFilename);
 
-    _ForceDirectories(QStringLiteral("LogPath"), gLogDir);
+    ForceDirectories(QStringLiteral("LogPath"), gLogDir);
     Log(QStringLiteral("SYSTEM DIRS"));
     const std::pair<const char*, const QString*> systemDirs[] = {
         {"AISDir", &gAISDir},
@@ -240,7 +240,7 @@ void SetDirectories() {
         {"NautiloftCacheDir", &gNautiloftCacheDir},
     };
     for (const auto& [name, path] : systemDirs)
-        _ForceDirectories(QString::fromLatin1(name), *path);
+        ForceDirectories(QString::fromLatin1(name), *path);
     Log(QStringLiteral("USER DIRS"));
     const std::pair<const char*, const QString*> userDirs[] = {
         {"AppDocumentsPath", &gAppDocumentsPath},
@@ -253,7 +253,7 @@ void SetDirectories() {
         {"TracksDir", &gTracksDir},
     };
     for (const auto& [name, path] : userDirs)
-        _ForceDirectories(QString::fromLatin1(name), *path);
+        ForceDirectories(QString::fromLatin1(name), *path);
 }
 
 void DirectoriesToList(QStringList* aList) {
@@ -297,9 +297,9 @@ QString GetDirectories() {
     return list.join(QStringLiteral("\r\n"));
 }
 
-bool IsOnlyReadmeFile(const QString& AFolder) {
-    const QDir dir(AFolder);
-    if (AFolder.isEmpty() || !dir.exists())
+bool IsOnlyReadmeFile(const QString& aFolder) {
+    const QDir dir(aFolder);
+    if (aFolder.isEmpty() || !dir.exists())
         return false;
     const QStringList files = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
     return files.size() == 1 &&

@@ -60,18 +60,18 @@ void SetDirectories();
 void SetRootDirectory();
 void CreateRootDirectoryName();
 void CreateDirectoryNames(const QString& aDirIniFilename);
-void CreateDirIniFile(const QString& AFilename);
+void CreateDirIniFile(const QString& aFilename);
 // The value of a key of section "directories" of the override file while it is open, else
 // aDefault.
-QString _ReadOrDefault(const QString& aKey, const QString& aDefault);
+QString ReadOrDefault(const QString& aKey, const QString& aDefault);
 // Makes sure one folder exists and logs how that went; raises nothing.
-void _ForceDirectories(const QString& aName, const QString& aPath);
+void ForceDirectories(const QString& aName, const QString& aPath);
 // The override file of the running program ("directories.ini" in gAppDataProductPath).
 QString DirIniFilename();
 
 void DirectoriesToList(QStringList* aList);
 QString GetDirectories();
-bool IsOnlyReadmeFile(const QString& AFolder);
+bool IsOnlyReadmeFile(const QString& aFolder);
 
 QString GetAccountPath();
 void SaveAccountPath();

@@ -14,6 +14,6 @@ constexpr int cEasyCryptStart = 7;
 constexpr int cEasyCryptLower = 3;
 constexpr int cEasyCryptUpper = 11;
 
-QByteArray str_code(const QByteArray& s, encdec Mode);
-QByteArray Code(const QByteArray& s);
-QByteArray DeCode(const QByteArray& s);
+QByteArray str_code(const QByteArray& aS, encdec aMode);
+QByteArray Code(const QByteArray& aS);
+QByteArray DeCode(const QByteArray& aS);

@@ -34,10 +34,10 @@ bool DecodeBase64(const QString& aText, QByteArray& aBytes) {
 
 } // namespace
 
-QString NormalizeBase64(const QString& S) {
+QString NormalizeBase64(const QString& aS) {
     QString result;
-    result.reserve(S.size());
-    for (QChar c : S)
+    result.reserve(aS.size());
+    for (QChar c : aS)
         if (c != QLatin1Char('\r') && c != QLatin1Char('\n') && c != QLatin1Char('\t') &&
             c != QLatin1Char(' '))
             result.append(c);
@@ -64,17 +64,17 @@ TAlphaColor HexToAlphaColor(const QString& aValue, TAlphaColor aDefault) {
     return TAlphaColor(value);
 }
 
-QString FMXBitmapToBase64(const QImage* Bmp) {
-    if (!Bmp)
+QString FMXBitmapToBase64(const QImage* aBmp) {
+    if (!aBmp)
         return {};
-    return QString::fromLatin1(SavePng(*Bmp).toBase64());
+    return QString::fromLatin1(SavePng(*aBmp).toBase64());
 }
 
-void FMXBitmapFromBase64(const QString& Base64, QImage* aBitmap) {
-    if (Base64.isEmpty() || !aBitmap)
+void FMXBitmapFromBase64(const QString& aBase64, QImage* aBitmap) {
+    if (aBase64.isEmpty() || !aBitmap)
         return;
     QByteArray bytes;
-    if (!DecodeBase64(NormalizeBase64(Base64), bytes))
+    if (!DecodeBase64(NormalizeBase64(aBase64), bytes))
         throw EQuillError(QStringLiteral("The picture text is not valid Base64"));
     QImage image;
     if (!image.loadFromData(bytes))
@@ -82,24 +82,24 @@ void FMXBitmapFromBase64(const QString& Base64, QImage* aBitmap) {
     *aBitmap = image;
 }
 
-std::unique_ptr<QImage> FMXBitmapFromBase64(const QString& Base64) {
-    if (Base64.isEmpty())
+std::unique_ptr<QImage> FMXBitmapFromBase64(const QString& aBase64) {
+    if (aBase64.isEmpty())
         return nullptr;
     auto image = std::make_unique<QImage>();
     try {
-        FMXBitmapFromBase64(Base64, image.get());
+        FMXBitmapFromBase64(aBase64, image.get());
     } catch (const EQuillError&) {
         return nullptr;
     }
     return image;
 }
 
-QString FMXBitmapToBase64Enc(const QImage* Bmp) {
-    if (!Bmp)
+QString FMXBitmapToBase64Enc(const QImage* aBmp) {
+    if (!aBmp)
         return {};
-    if (IsEmptyImage(*Bmp))
+    if (IsEmptyImage(*aBmp))
         return cEmptyBitmap;
-    const QByteArray png = SavePng(*Bmp);
+    const QByteArray png = SavePng(*aBmp);
     if (png.isEmpty())
         return {};
     const QString flat = QString::fromLatin1(png.toBase64());
@@ -113,18 +113,18 @@ QString FMXBitmapToBase64Enc(const QImage* Bmp) {
     return lines;
 }
 
-bool TryFMXBitmapToBase64Enc(const QImage* Bmp, QString& ABase64, const QString& ADefault) {
-    ABase64 = FMXBitmapToBase64Enc(Bmp);
-    if (!Bmp || IsEmptyImage(*Bmp) || !ABase64.isEmpty())
+bool TryFMXBitmapToBase64Enc(const QImage* aBmp, QString& aBase64, const QString& aDefault) {
+    aBase64 = FMXBitmapToBase64Enc(aBmp);
+    if (!aBmp || IsEmptyImage(*aBmp) || !aBase64.isEmpty())
         return true;
-    ABase64 = ADefault;
+    aBase64 = aDefault;
     return false;
 }
 
-void FMXBitmapFromBase64Enc(const QString& Base64, QImage* aBitmap) {
+void FMXBitmapFromBase64Enc(const QString& aBase64, QImage* aBitmap) {
     if (!aBitmap)
         return;
-    const QString text = NormalizeBase64(Base64);
+    const QString text = NormalizeBase64(aBase64);
     QByteArray bytes;
     QImage image;
     if (text.isEmpty() || text.compare(cEmptyBitmap, Qt::CaseInsensitive) == 0 ||
@@ -135,13 +135,13 @@ void FMXBitmapFromBase64Enc(const QString& Base64, QImage* aBitmap) {
     *aBitmap = image;
 }
 
-bool TryFMXBitmapFromBase64Enc(const QString& Base64, QImage* ADest, const QImage* ADefault) {
-    if (!ADest)
+bool TryFMXBitmapFromBase64Enc(const QString& aBase64, QImage* aDest, const QImage* aDefault) {
+    if (!aDest)
         return false;
-    const QString text = NormalizeBase64(Base64);
-    FMXBitmapFromBase64Enc(text, ADest);
-    if (text.isEmpty() || text.compare(cEmptyBitmap, Qt::CaseInsensitive) == 0 || !IsEmptyImage(*ADest))
+    const QString text = NormalizeBase64(aBase64);
+    FMXBitmapFromBase64Enc(text, aDest);
+    if (text.isEmpty() || text.compare(cEmptyBitmap, Qt::CaseInsensitive) == 0 || !IsEmptyImage(*aDest))
         return true;
-    *ADest = ADefault ? ADefault->copy() : QImage();
+    *aDest = aDefault ? aDefault->copy() : QImage();
     return false;
 }

@@ -3,9 +3,9 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
-void CopyToClipboard(const QString& AText) {
+void CopyToClipboard(const QString& aText) {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return;
     if (QClipboard* clipboard = QGuiApplication::clipboard())
-        clipboard->setText(AText);
+        clipboard->setText(aText);
 }

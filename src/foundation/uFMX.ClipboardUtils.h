@@ -3,4 +3,4 @@
 #include <QString>
 
 // Puts the text on the clipboard; nothing without a GUI application.
-void CopyToClipboard(const QString& AText);
+void CopyToClipboard(const QString& aText);

@@ -1,12 +1,9 @@
 #include "uFMX.GraphicUtilities.h"
 
-#include "uControlUtils.h"
-
 #include <QBuffer>
 #include <QFile>
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QWidget>
 
 #include <algorithm>
 
@@ -45,26 +42,15 @@ const QImage* TImageList::Bitmap(const QString& aName) {
     return nullptr;
 }
 
-int _ControlWidth(const QWidget* control) {
-    if (!control || control->isHidden())
-        return 0;
-    const QMargins m = ControlMargins(control);
-    return control->width() + m.left() + m.right();
+qreal GetTextWidth(const QString& aStr, const QFont& aFont) {
+    return QFontMetricsF(aFont).horizontalAdvance(aStr);
 }
 
-int _ControlHeight(const QWidget* control) {
-    return ControlHeight(control);
-}
-
-qreal _GetTextWidth(const QString& str, const QFont& font) {
-    return QFontMetricsF(font).horizontalAdvance(str);
-}
-
-QRectF PolyBounds(const QPolygonF& points) {
-    if (points.isEmpty())
+QRectF PolyBounds(const QPolygonF& aPoints) {
+    if (aPoints.isEmpty())
         return QRectF(0, 0, 0, 0);
-    qreal left = points[0].x(), right = left, top = points[0].y(), bottom = top;
-    for (const QPointF& p : points) {
+    qreal left = aPoints[0].x(), right = left, top = aPoints[0].y(), bottom = top;
+    for (const QPointF& p : aPoints) {
         left = std::min(left, p.x());
         right = std::max(right, p.x());
         top = std::min(top, p.y());
@@ -73,14 +59,14 @@ QRectF PolyBounds(const QPolygonF& points) {
     return QRectF(QPointF(left, top), QPointF(right, bottom));
 }
 
-bool PointInPoly(const QPointF& P, const QPolygonF& points) {
+bool PointInPoly(const QPointF& aP, const QPolygonF& aPoints) {
     bool inside = false;
-    const qsizetype n = points.size();
+    const qsizetype n = aPoints.size();
     for (qsizetype i = 0, j = n - 1; i < n; j = i++) {
-        const QPointF& a = points[i];
-        const QPointF& b = points[j];
-        const bool spans = (a.y() <= P.y() && P.y() < b.y()) || (b.y() <= P.y() && P.y() < a.y());
-        if (spans && P.x() < (b.x() - a.x()) * (P.y() - a.y()) / (b.y() - a.y()) + a.x())
+        const QPointF& a = aPoints[i];
+        const QPointF& b = aPoints[j];
+        const bool spans = (a.y() <= aP.y() && aP.y() < b.y()) || (b.y() <= aP.y() && aP.y() < a.y());
+        if (spans && aP.x() < (b.x() - a.x()) * (aP.y() - a.y()) / (b.y() - a.y()) + a.x())
             inside = !inside;
     }
     return inside;
@@ -106,13 +92,13 @@ std::unique_ptr<QImage> GetBitmapFromResource(const QString& aResourceName) {
     return image;
 }
 
-void CalcCloseCropBMP(const QImage& ABitmap, TAlphaColor ABackColor, QRect& ACropRect) {
-    const QImage image = ABitmap.convertToFormat(QImage::Format_ARGB32);
+void CalcCloseCropBMP(const QImage& aBitmap, TAlphaColor aBackColor, QRect& aCropRect) {
+    const QImage image = aBitmap.convertToFormat(QImage::Format_ARGB32);
     int left = image.width(), top = image.height(), right = -1, bottom = -1;
     for (int y = 0; y < image.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         for (int x = 0; x < image.width(); ++x) {
-            if (line[x] == ABackColor)
+            if (line[x] == aBackColor)
                 continue;
             left = std::min(left, x);
             right = std::max(right, x);
@@ -121,9 +107,9 @@ void CalcCloseCropBMP(const QImage& ABitmap, TAlphaColor ABackColor, QRect& ACro
         }
     }
     if (right < 0)
-        ACropRect = QRect(0, 0, image.width(), image.height());
+        aCropRect = QRect(0, 0, image.width(), image.height());
     else
-        ACropRect = QRect(left, top, right - left + 1, bottom - top + 1);
+        aCropRect = QRect(left, top, right - left + 1, bottom - top + 1);
 }
 
 void CropBitmap(QImage& aBitmap, const QRect& aRect) {

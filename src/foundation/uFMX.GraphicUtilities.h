@@ -2,7 +2,8 @@
 
 // Text measuring, polygon bounds and hit test for the chart-area catalogue, pictures from
 // the program's resources, cropping a picture to its content and the image list of the
-// marker settings.
+// marker settings. Control sizes with margins need widgets and live in the user-interface
+// layer (uFMX.GraphicUtilities_Controls in src/ui/common), so this unit runs without a display.
 
 #include "uFMX.Base64Utils.h"
 
@@ -18,8 +19,6 @@
 
 // A list of named pictures: source items hold the pictures, each destination shows one
 // layer cut from a source.
-class QWidget;
-
 class TImageList {
 public:
     struct TSourceItem {
@@ -48,23 +47,20 @@ private:
     std::vector<std::unique_ptr<TDestinationItem>> fDestination;
 };
 
-// 0 for a hidden control; else its size plus its outer margins (see ControlMargins).
-int _ControlWidth(const QWidget* control);
-int _ControlHeight(const QWidget* control);
-qreal _GetTextWidth(const QString& str, const QFont& font);
+qreal GetTextWidth(const QString& aStr, const QFont& aFont);
 // Left = least X, Right = greatest X, Top = least Y, Bottom = greatest Y; all zero for no points.
-QRectF PolyBounds(const QPolygonF& points);
+QRectF PolyBounds(const QPolygonF& aPoints);
 // Crossing-number test; an edge counts when P.Y lies in [lower Y, upper Y) of the edge and
 // the edge meets that height right of P.X.
-bool PointInPoly(const QPointF& P, const QPolygonF& points);
+bool PointInPoly(const QPointF& aP, const QPolygonF& aPoints);
 
 // Resources are looked up as ":/<name>" (a name that starts with ":" is taken as it is).
 void LoadBitmapFromResource(QImage* aBitmap, const QString& aResourceName);
 std::unique_ptr<QImage> GetBitmapFromResource(const QString& aResourceName);
 
-// The smallest rectangle holding every pixel whose colour differs from ABackColor; the
+// The smallest rectangle holding every pixel whose colour differs from aBackColor; the
 // whole picture when none differs.
-void CalcCloseCropBMP(const QImage& ABitmap, TAlphaColor ABackColor, QRect& ACropRect);
+void CalcCloseCropBMP(const QImage& aBitmap, TAlphaColor aBackColor, QRect& aCropRect);
 // Cuts aBitmap down to aRect, one to one (parts of aRect outside the picture are transparent).
 void CropBitmap(QImage& aBitmap, const QRect& aRect);
 // Adds the picture as "Source<n>" with a destination of the same name; the list's picture,

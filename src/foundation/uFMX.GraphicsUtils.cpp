@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-QImage ConvertToGrayscale(const QImage& SourceBitmap) {
-    if (SourceBitmap.isNull())
+QImage ConvertToGrayscale(const QImage& aSourceBitmap) {
+    if (aSourceBitmap.isNull())
         return QImage();
-    const QImage source = SourceBitmap.convertToFormat(QImage::Format_ARGB32);
+    const QImage source = aSourceBitmap.convertToFormat(QImage::Format_ARGB32);
     QImage result(source.size(), QImage::Format_ARGB32);
     for (int y = 0; y < source.height(); ++y) {
         const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(y));

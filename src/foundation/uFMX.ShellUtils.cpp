@@ -52,8 +52,8 @@ bool StartApp(const QString& aExePath) {
     return url.isValid() && QDesktopServices::openUrl(url);
 }
 
-bool ShowInExplorer(const QString& Filename) {
-    const QFileInfo file(Filename);
+bool ShowInExplorer(const QString& aFilename) {
+    const QFileInfo file(aFilename);
     if (!file.exists())
         return false;
     // The freedesktop file-manager interface selects the file; without it, open the folder.
@@ -70,20 +70,20 @@ bool ShowInExplorer(const QString& Filename) {
     return OpenLocal(file.isDir() ? file.absoluteFilePath() : file.absolutePath());
 }
 
-bool OpenAsTextFile(const QString& FileName) {
-    const QFileInfo file(FileName);
+bool OpenAsTextFile(const QString& aFileName) {
+    const QFileInfo file(aFileName);
     if (!file.isFile())
         return false;
     return OpenLocal(file.absoluteFilePath());
 }
 
-bool ShowURL(const QString& url) {
-    const QUrl web = WebUrl(url);
+bool ShowURL(const QString& aUrl) {
+    const QUrl web = WebUrl(aUrl);
     if (web.isValid())
         return QDesktopServices::openUrl(web);
-    const QFileInfo file(url);
-    if (QDir::isAbsolutePath(url) && file.isFile() && !file.isExecutable())
+    const QFileInfo file(aUrl);
+    if (QDir::isAbsolutePath(aUrl) && file.isFile() && !file.isExecutable())
         return OpenLocal(file.absoluteFilePath());
-    LogWarning(QStringLiteral("ShowURL: refused to open \"%1\"").arg(url));
+    LogWarning(QStringLiteral("ShowURL: refused to open \"%1\"").arg(aUrl));
     return false;
 }

@@ -15,10 +15,10 @@ bool StartApp(const QString& aExePath, const QStringList& aParams);
 bool StartApp(const QString& aExePath);
 // Opens the file's folder in the file manager with the file selected, or just the folder where
 // the file manager cannot select.
-bool ShowInExplorer(const QString& Filename);
+bool ShowInExplorer(const QString& aFilename);
 // Opens a file in the application registered for its type (the text editor for logs).
-bool OpenAsTextFile(const QString& FileName);
+bool OpenAsTextFile(const QString& aFileName);
 // Opens a web address (http, https, mailto) or an existing local document in its default
 // application. Other schemes (file:, custom handlers) and executable files are refused:
 // addresses come from server data, markers and news.
-bool ShowURL(const QString& url);
+bool ShowURL(const QString& aUrl);

@@ -4,29 +4,29 @@
 
 namespace {
 // Sign of the turn p→q→r: > 0 counter-clockwise, < 0 clockwise, 0 collinear.
-double Orientation(double px, double py, double qx, double qy, double rx, double ry) {
-    return (qx - px) * (ry - py) - (qy - py) * (rx - px);
+double Orientation(double aPx, double aPy, double aQx, double aQy, double aRx, double aRy) {
+    return (aQx - aPx) * (aRy - aPy) - (aQy - aPy) * (aRx - aPx);
 }
 
 // r lies within the bounding box of segment p–q (used once r is known to be collinear).
-bool WithinBox(double px, double py, double qx, double qy, double rx, double ry) {
-    return std::min(px, qx) <= rx && rx <= std::max(px, qx) && std::min(py, qy) <= ry &&
-           ry <= std::max(py, qy);
+bool WithinBox(double aPx, double aPy, double aQx, double aQy, double aRx, double aRy) {
+    return std::min(aPx, aQx) <= aRx && aRx <= std::max(aPx, aQx) && std::min(aPy, aQy) <= aRy &&
+           aRy <= std::max(aPy, aQy);
 }
 
-int Sign(double v) {
-    return (v > 0) - (v < 0);
+int Sign(double aV) {
+    return (aV > 0) - (aV < 0);
 }
 } // namespace
 
-bool IsOutside(const QRectF& A, const QRectF& B) {
-    if (B.left() > A.right())
+bool IsOutside(const QRectF& aA, const QRectF& aB) {
+    if (aB.left() > aA.right())
         return true;
-    if (A.bottom() > B.top())
+    if (aA.bottom() > aB.top())
         return true;
-    if (A.left() > B.right())
+    if (aA.left() > aB.right())
         return true;
-    if (B.bottom() > A.top())
+    if (aB.bottom() > aA.top())
         return true;
     return false;
 }
@@ -49,9 +49,10 @@ bool PointInPolygon(const QPointF& aPoint, const std::vector<QPointF>& aPoly) {
     return inside;
 }
 
-bool Intersect(const QPointF& Point1, const QPointF& Point2, const QPointF& Point3, const QPointF& Point4) {
-    const double x1 = Point1.x(), y1 = Point1.y(), x2 = Point2.x(), y2 = Point2.y();
-    const double x3 = Point3.x(), y3 = Point3.y(), x4 = Point4.x(), y4 = Point4.y();
+bool Intersect(const QPointF& aPoint1, const QPointF& aPoint2, const QPointF& aPoint3,
+               const QPointF& aPoint4) {
+    const double x1 = aPoint1.x(), y1 = aPoint1.y(), x2 = aPoint2.x(), y2 = aPoint2.y();
+    const double x3 = aPoint3.x(), y3 = aPoint3.y(), x4 = aPoint4.x(), y4 = aPoint4.y();
     const int o1 = Sign(Orientation(x1, y1, x2, y2, x3, y3));
     const int o2 = Sign(Orientation(x1, y1, x2, y2, x4, y4));
     const int o3 = Sign(Orientation(x3, y3, x4, y4, x1, y1));

@@ -10,10 +10,11 @@
 #include <vector>
 
 // True when the two rectangles do not overlap; rectangles that only touch overlap.
-bool IsOutside(const QRectF& A, const QRectF& B);
+bool IsOutside(const QRectF& aA, const QRectF& aB);
 // True when aPoint (X = longitude, Y = latitude) lies inside the polygon, whose vertices
 // hold X = latitude, Y = longitude as the catalogue keeps them. Fewer than 3 vertices: false.
 bool PointInPolygon(const QPointF& aPoint, const std::vector<QPointF>& aPoly);
 // True when segment Point1–Point2 and segment Point3–Point4 intersect; touching at an end
 // point or overlapping along one line counts.
-bool Intersect(const QPointF& Point1, const QPointF& Point2, const QPointF& Point3, const QPointF& Point4);
+bool Intersect(const QPointF& aPoint1, const QPointF& aPoint2, const QPointF& aPoint3,
+               const QPointF& aPoint4);

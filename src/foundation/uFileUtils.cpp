@@ -60,23 +60,23 @@ QString Stamp(const QString& aFormat) {
 
 } // namespace
 
-QString BackupFile(const QString& OriginalFileName) {
-    if (!QFileInfo(OriginalFileName).isFile())
+QString BackupFile(const QString& aOriginalFileName) {
+    if (!QFileInfo(aOriginalFileName).isFile())
         return QString();
-    const TNameParts parts = SplitName(OriginalFileName);
+    const TNameParts parts = SplitName(aOriginalFileName);
     const QString target = parts.Folder + parts.Name + QStringLiteral("_bkup_") +
                            Stamp(QStringLiteral("yyyyMMddHHmmss")) + parts.Ext;
     // QFile::copy writes a temporary file and renames it, so a failed copy leaves no half file.
     if (Exists(target) && !QFile::remove(target))
         return QString();
-    if (!QFile::copy(OriginalFileName, target))
+    if (!QFile::copy(aOriginalFileName, target))
         return QString();
     return target;
 }
 
-QString ConvertBytes(std::int64_t Bytes) {
+QString ConvertBytes(std::int64_t aBytes) {
     static const std::array<const char*, 9> units = {"Bytes", "KB", "MB", "GB", "TB", "PB", "EB", "ZB", "YB"};
-    const double bytes = static_cast<double>(Bytes);
+    const double bytes = static_cast<double>(aBytes);
     std::size_t i = 0;
     while (i + 1 < units.size() && bytes > std::pow(1024.0, static_cast<double>(i + 1)))
         ++i;
@@ -90,15 +90,15 @@ QString ConvertBytes(std::int64_t Bytes) {
     return text + u' ' + QString::fromLatin1(units[i]);
 }
 
-std::int64_t GetDirSize(const QString& dir, bool subdir) {
-    const QDir folder(dir);
+std::int64_t GetDirSize(const QString& aDir, bool aSubdir) {
+    const QDir folder(aDir);
     std::int64_t total = 0;
     const QFileInfoList entries =
         folder.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo& entry : entries) {
         if (entry.isDir()) {
             // Links to folders are not followed: they can loop or leave the tree.
-            if (subdir && !entry.isSymLink() && !entry.fileName().startsWith(u'.'))
+            if (aSubdir && !entry.isSymLink() && !entry.fileName().startsWith(u'.'))
                 total += GetDirSize(entry.filePath(), true);
             continue;
         }
@@ -141,12 +141,12 @@ QString GetTempFilename() {
     return QString();
 }
 
-QString UniqueFilenameIfInUse(const QString& AFilename) {
-    return IsFileInUse2(AFilename) ? UniqueFilename(AFilename, QString()) : AFilename;
+QString UniqueFilenameIfInUse(const QString& aFilename) {
+    return IsFileInUse2(aFilename) ? UniqueFilename(aFilename, QString()) : aFilename;
 }
 
-QString UniqueFilename(const QString& Basename, const QString& NewExt) {
-    const QString name = NewExt.isEmpty() ? Basename : ChangeFileExt(Basename, NewExt);
+QString UniqueFilename(const QString& aBasename, const QString& aNewExt) {
+    const QString name = aNewExt.isEmpty() ? aBasename : ChangeFileExt(aBasename, aNewExt);
     if (!Exists(name))
         return name;
     const TNameParts parts = SplitName(name);
@@ -188,14 +188,14 @@ QString GetUniqueFilename(const QString& aDir, const QString& aFiller, const QSt
     return first;
 }
 
-QString FilenamePart(const QString& Filename) {
-    return SplitName(Filename).Name;
+QString FilenamePart(const QString& aFilename) {
+    return SplitName(aFilename).Name;
 }
 
-bool IsFileInUse2(const QString& Filename) {
-    if (!QFileInfo::exists(Filename))
+bool IsFileInUse2(const QString& aFilename) {
+    if (!QFileInfo::exists(aFilename))
         return false;
-    const QByteArray path = QFile::encodeName(Filename);
+    const QByteArray path = QFile::encodeName(aFilename);
     const int fd = ::open(path.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
         return true; // exists but cannot be opened for writing

@@ -17,9 +17,9 @@
 namespace {
 constexpr double cDegToRad = 0.017453292519943295;
 
-bool SameWithin(double a, double b) {
-    const double tolerance = std::max(std::min(std::fabs(a), std::fabs(b)) * 1e-12, 1e-12);
-    return std::fabs(a - b) <= tolerance;
+bool SameWithin(double aA, double aB) {
+    const double tolerance = std::max(std::min(std::fabs(aA), std::fabs(aB)) * 1e-12, 1e-12);
+    return std::fabs(aA - aB) <= tolerance;
 }
 
 // A fresh identity for a point. A track load or a route import makes points by the hundred
@@ -75,36 +75,36 @@ void TGeoPoint::Clear() {
     fSelected = false;
 }
 
-double TGeoPoint::RoundTo6(double Value) {
+double TGeoPoint::RoundTo6(double aValue) {
     // nearbyint follows the default rounding mode, which is to nearest with ties to even.
-    return std::nearbyint(Value * 1000000) * 0.000001;
+    return std::nearbyint(aValue * 1000000) * 0.000001;
 }
 
-void TGeoPoint::ApplyLatitude(double Value) {
-    fLatitude = RoundTo6(Value);
+void TGeoPoint::ApplyLatitude(double aValue) {
+    fLatitude = RoundTo6(aValue);
     fLatR = fLatitude * cDegToRad;
 }
 
-void TGeoPoint::ApplyLongitude(double Value) {
-    fLongitude = RoundTo6(Value);
+void TGeoPoint::ApplyLongitude(double aValue) {
+    fLongitude = RoundTo6(aValue);
     fLngR = fLongitude * cDegToRad;
 }
 
-void TGeoPoint::SetLatitude(double Value) {
+void TGeoPoint::SetLatitude(double aValue) {
     // Compared unrounded on purpose: a value that differs only beyond the sixth decimal
     // still counts as an edit, although the stored latitude stays the same.
-    if (Value == fLatitude)
+    if (aValue == fLatitude)
         return;
-    ApplyLatitude(Value);
+    ApplyLatitude(aValue);
     SetHasChanged();
     if (OnPositionChanged)
         OnPositionChanged(this);
 }
 
-void TGeoPoint::SetLongitude(double Value) {
-    if (Value == fLongitude)
+void TGeoPoint::SetLongitude(double aValue) {
+    if (aValue == fLongitude)
         return;
-    ApplyLongitude(Value);
+    ApplyLongitude(aValue);
     SetHasChanged();
     if (OnPositionChanged)
         OnPositionChanged(this);
@@ -127,17 +127,17 @@ void TGeoPoint::SetPosition(double aLat, double aLng) {
         OnPositionChanged(this);
 }
 
-void TGeoPoint::SetAltitude(double Value) {
-    if (Value == fAltitude)
+void TGeoPoint::SetAltitude(double aValue) {
+    if (aValue == fAltitude)
         return;
-    fAltitude = Value;
+    fAltitude = aValue;
     SetHasChanged();
 }
 
-void TGeoPoint::SetGUID(const QUuid& Value) {
-    if (Value == fGUID)
+void TGeoPoint::SetGUID(const QUuid& aValue) {
+    if (aValue == fGUID)
         return;
-    fGUID = Value;
+    fGUID = aValue;
     SetHasChanged();
 }
 

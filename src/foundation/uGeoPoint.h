@@ -10,7 +10,7 @@
 #include <functional>
 #include <vector>
 
-using TNotifyEvent = std::function<void(TObject* Sender)>;
+using TNotifyEvent = std::function<void(TObject* aSender)>;
 
 // A plain pair of coordinates in degrees.
 struct TGeoPointF {
@@ -71,7 +71,7 @@ public:
     virtual QString ToJSON() const;
 
     const QUuid& GUID() const { return fGUID; }
-    void SetGUID(const QUuid& Value);
+    void SetGUID(const QUuid& aValue);
     double Latitude() const { return fLatitude; }
     double Longitude() const { return fLongitude; }
     double Lat() const { return fLatitude; }
@@ -79,21 +79,21 @@ public:
     double LatR() const { return fLatR; }
     double LngR() const { return fLngR; }
     double Altitude() const { return fAltitude; }
-    void SetLatitude(double Value);
-    void SetLongitude(double Value);
+    void SetLatitude(double aValue);
+    void SetLongitude(double aValue);
     void SetPosition(double aLat, double aLng);
-    void SetAltitude(double Value);
+    void SetAltitude(double aValue);
 
     const QString& TagString() const { return fTagString; }
-    void SetTagString(const QString& Value) { fTagString = Value; }
+    void SetTagString(const QString& aValue) { fTagString = aValue; }
     TObject* TagObject() const { return fTagObject; }
-    void SetTagObject(TObject* Value) { fTagObject = Value; }
+    void SetTagObject(TObject* aValue) { fTagObject = aValue; }
     int TagInt() const { return fTagInt; }
-    void SetTagInt(int Value) { fTagInt = Value; }
+    void SetTagInt(int aValue) { fTagInt = aValue; }
     bool TagBool() const { return fTagBool; }
-    void SetTagBool(bool Value) { fTagBool = Value; }
+    void SetTagBool(bool aValue) { fTagBool = aValue; }
     bool Selected() const { return fSelected; }
-    void SetSelected(bool Value) { fSelected = Value; }
+    void SetSelected(bool aValue) { fSelected = aValue; }
     void Select() { SetSelected(true); }
     void UnSelect() { SetSelected(false); }
 
@@ -117,8 +117,8 @@ public:
     TNotifyEvent OnHasChanged;
     TNotifyEvent OnPositionChanged;
 
-    // Value × 1 000 000 rounded to an integer with halves to even, × 0.000001.
-    static double RoundTo6(double Value);
+    // aValue × 1 000 000 rounded to an integer with halves to even, × 0.000001.
+    static double RoundTo6(double aValue);
 
 protected:
     // The JSON members without the braces, so subclasses can add theirs after them.
@@ -129,8 +129,8 @@ protected:
     static QString JSONNumber(double aValue);
 
 private:
-    void ApplyLatitude(double Value);
-    void ApplyLongitude(double Value);
+    void ApplyLatitude(double aValue);
+    void ApplyLongitude(double aValue);
 
     bool fHasChanged = false;
     bool fUpdating = false;

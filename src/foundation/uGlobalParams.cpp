@@ -38,13 +38,13 @@ bool paramNautiloftShowBounds = false;
 bool paramNautiloftShowPolygons = false;
 bool paramDisableUseDirect2D = false;
 
-QString AddDateTimeToFileName(const QString& FileName) {
+QString AddDateTimeToFileName(const QString& aFileName) {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyMMddHHmm"));
-    const QFileInfo fi(FileName);
+    const QFileInfo fi(aFileName);
     const QString suffix = fi.suffix();
     if (suffix.isEmpty())
-        return FileName + u'.' + stamp;
-    return FileName.left(FileName.size() - suffix.size() - 1) + u'.' + stamp + u'.' + suffix;
+        return aFileName + u'.' + stamp;
+    return aFileName.left(aFileName.size() - suffix.size() - 1) + u'.' + stamp + u'.' + suffix;
 }
 
 bool SaveLogPerSession() {

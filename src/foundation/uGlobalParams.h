@@ -42,9 +42,9 @@ extern bool paramNautiloftShowBounds;
 extern bool paramNautiloftShowPolygons;
 extern bool paramDisableUseDirect2D;
 
-// FileName with the current local time "yymmddhhnn" put before its extension
+// aFileName with the current local time "yymmddhhnn" put before its extension
 // (Log.txt becomes Log.2512210447.txt): the log name of a run that keeps one log per session.
-QString AddDateTimeToFileName(const QString& FileName);
+QString AddDateTimeToFileName(const QString& aFileName);
 
 // The boolean key "savelogpersession" of section "general" of the main ini file
 // (gIniFilename); false when the file or the key is missing or cannot be read.

@@ -11,8 +11,8 @@
 
 namespace {
 
-int HexDigit(QChar c) {
-    const char16_t u = c.unicode();
+int HexDigit(QChar aC) {
+    const char16_t u = aC.unicode();
     if (u >= '0' && u <= '9')
         return u - '0';
     if (u >= 'a' && u <= 'f')
@@ -51,12 +51,12 @@ QString TrailingSlash(const QString& aValue) {
     return aValue.endsWith(QLatin1Char('/')) ? aValue : aValue + QLatin1Char('/');
 }
 
-QString GetURLFilename(const QString& FilePath, const QString& Delimiter) {
-    return UrlDecode(FilePath.mid(LastDelimiter(Delimiter, FilePath) + 1));
+QString GetURLFilename(const QString& aFilePath, const QString& aDelimiter) {
+    return UrlDecode(aFilePath.mid(LastDelimiter(aDelimiter, aFilePath) + 1));
 }
 
-QString GetURLPath(const QString& FilePath, const QString& Delimiter) {
-    return UrlDecode(FilePath.left(LastDelimiter(Delimiter, FilePath) + 1));
+QString GetURLPath(const QString& aFilePath, const QString& aDelimiter) {
+    return UrlDecode(aFilePath.left(LastDelimiter(aDelimiter, aFilePath) + 1));
 }
 
 namespace {
@@ -109,15 +109,16 @@ void AppendBytes(QString& aResult, const QByteArray& aBytes) {
 
 } // namespace
 
-QString UrlDecode(const QString& EncodedStr) {
+QString UrlDecode(const QString& aEncodedStr) {
     QString result;
-    result.reserve(EncodedStr.size());
+    result.reserve(aEncodedStr.size());
     QByteArray escaped; // a run of consecutive %XX bytes
-    for (qsizetype i = 0; i < EncodedStr.size(); ++i) {
-        const QChar c = EncodedStr[i];
-        if (c == QLatin1Char('%') && i + 2 < EncodedStr.size() && HexDigit(EncodedStr[i + 1]) >= 0 &&
-            HexDigit(EncodedStr[i + 2]) >= 0) {
-            escaped.append(static_cast<char>(HexDigit(EncodedStr[i + 1]) * 16 + HexDigit(EncodedStr[i + 2])));
+    for (qsizetype i = 0; i < aEncodedStr.size(); ++i) {
+        const QChar c = aEncodedStr[i];
+        if (c == QLatin1Char('%') && i + 2 < aEncodedStr.size() && HexDigit(aEncodedStr[i + 1]) >= 0 &&
+            HexDigit(aEncodedStr[i + 2]) >= 0) {
+            escaped.append(
+                static_cast<char>(HexDigit(aEncodedStr[i + 1]) * 16 + HexDigit(aEncodedStr[i + 2])));
             i += 2;
             continue;
         }
@@ -129,8 +130,8 @@ QString UrlDecode(const QString& EncodedStr) {
     return result;
 }
 
-std::int64_t HexToInt(const QString& HexStr) {
-    QStringView digits(HexStr);
+std::int64_t HexToInt(const QString& aHexStr) {
+    QStringView digits(aHexStr);
     if (digits.endsWith(QLatin1Char('H'), Qt::CaseInsensitive))
         digits.chop(1);
     if (digits.isEmpty())
@@ -194,23 +195,23 @@ QNetworkProxy TAcHTTPClient::Proxy() const {
                          fProxy.Password);
 }
 
-void TAcHTTPClient::OnReceiveDataEvent(TObject* Sender, std::int64_t AContentLength, std::int64_t AReadCount,
-                                       bool& Abort) {
-    Abort = FCancelDownload;
+void TAcHTTPClient::OnReceiveDataEvent(TObject* aSender, std::int64_t aContentLength, std::int64_t aReadCount,
+                                       bool& aAbort) {
+    aAbort = fCancelDownload;
     if (OnProgress)
-        OnProgress(Sender, FStartPosition, FEndPosition, AContentLength, AReadCount, FTimeStart,
-                   GetTickCount(), Abort);
+        OnProgress(aSender, fStartPosition, fEndPosition, aContentLength, aReadCount, fTimeStart,
+                   GetTickCount(), aAbort);
 }
 
-bool TAcHTTPClient::Download(const QString& ASrcUrl, const QString& ADestFileName) {
-    FStartPosition = FEndPosition = FContentLength = -1;
-    FCancelDownload = false;
-    FTimeStart = GetTickCount();
-    const QString partsName = ADestFileName + QStringLiteral(".parts");
+bool TAcHTTPClient::Download(const QString& aSrcUrl, const QString& aDestFileName) {
+    fStartPosition = fEndPosition = fContentLength = -1;
+    fCancelDownload = false;
+    fTimeStart = GetTickCount();
+    const QString partsName = aDestFileName + QStringLiteral(".parts");
 
     THttpCall head;
     head.Method = "HEAD";
-    head.Url = QUrl(ASrcUrl);
+    head.Url = QUrl(aSrcUrl);
     head.ConnectionTimeoutMs = ConnectionTimeout;
     head.ResponseTimeoutMs = ResponseTimeout;
     head.Proxy = Proxy();
@@ -221,24 +222,24 @@ bool TAcHTTPClient::Download(const QString& ASrcUrl, const QString& ADestFileNam
         throw EHTTPError(probe.ErrorText);
     if (probe.Head.Status < 200 || probe.Head.Status > 299)
         throw EHTTPError(Format(QStringLiteral("Server error %d: %s (%s)"),
-                                {probe.Head.Status, probe.Head.Reason, ASrcUrl}),
+                                {probe.Head.Status, probe.Head.Reason, aSrcUrl}),
                          probe.Head.Status);
     const bool canRange =
         probe.Head.Header("Accept-Ranges").trimmed().compare("bytes", Qt::CaseInsensitive) == 0;
-    FContentLength = probe.Head.ContentLength;
+    fContentLength = probe.Head.ContentLength;
 
-    if (QFileInfo::exists(ADestFileName)) {
-        const qint64 size = QFileInfo(ADestFileName).size();
-        if (FContentLength >= 1 && FContentLength == size) {
+    if (QFileInfo::exists(aDestFileName)) {
+        const qint64 size = QFileInfo(aDestFileName).size();
+        if (fContentLength >= 1 && fContentLength == size) {
             QFile::remove(partsName);
             return true;
         }
-        if (FContentLength < 1)
-            throw EHTTPError(Format(QStringLiteral("the file %s alredy exists"), {ADestFileName}));
-        QFile old(ADestFileName);
+        if (fContentLength < 1)
+            throw EHTTPError(Format(QStringLiteral("the file %s alredy exists"), {aDestFileName}));
+        QFile old(aDestFileName);
         if (!old.remove())
             throw EHTTPError(Format(QStringLiteral("the file %s already exists and cannot be removed: %s"),
-                                    {ADestFileName, old.errorString()}));
+                                    {aDestFileName, old.errorString()}));
     }
 
     QFile part(partsName);
@@ -246,24 +247,24 @@ bool TAcHTTPClient::Download(const QString& ASrcUrl, const QString& ADestFileNam
         throw EHTTPError(QStringLiteral("Cannot open %1: %2").arg(partsName, part.errorString()));
     // Without ranges the download starts over; a partial file longer than the file on the
     // server is stale (the file changed) and would never complete, so it starts over too.
-    if (!canRange || (FContentLength >= 0 && part.size() > FContentLength))
+    if (!canRange || (fContentLength >= 0 && part.size() > fContentLength))
         part.resize(0);
     part.seek(part.size());
-    FStartPosition = part.pos();
-    FEndPosition = FContentLength;
+    fStartPosition = part.pos();
+    fEndPosition = fContentLength;
 
-    if (FEndPosition > 0 && FStartPosition < FEndPosition) {
+    if (fEndPosition > 0 && fStartPosition < fEndPosition) {
         THttpCall get;
-        get.Url = QUrl(ASrcUrl);
+        get.Url = QUrl(aSrcUrl);
         get.ConnectionTimeoutMs = ConnectionTimeout;
         get.ResponseTimeoutMs = ResponseTimeout;
         get.Proxy = Proxy();
         if (!UserAgent.isEmpty())
             get.Headers.append({"User-Agent", UserAgent.toUtf8()});
-        const bool ranged = FStartPosition > 0;
+        const bool ranged = fStartPosition > 0;
         if (ranged)
-            get.Headers.append({"Range", QByteArray("bytes=") + QByteArray::number(FStartPosition) + '-' +
-                                             QByteArray::number(FEndPosition - 1)});
+            get.Headers.append({"Range", QByteArray("bytes=") + QByteArray::number(fStartPosition) + '-' +
+                                             QByteArray::number(fEndPosition - 1)});
         int rejectedStatus = 0;
         QString rejectedReason;
         bool writeFailed = false;
@@ -278,7 +279,7 @@ bool TAcHTTPClient::Download(const QString& ASrcUrl, const QString& ADestFileNam
                 // corrupt the download, so start over with what comes.
                 part.resize(0);
                 part.seek(0);
-                FStartPosition = 0;
+                fStartPosition = 0;
             }
             return true;
         };
@@ -302,11 +303,11 @@ bool TAcHTTPClient::Download(const QString& ASrcUrl, const QString& ADestFileNam
             throw EHTTPError(transfer.ErrorText);
     }
 
-    if (part.size() > 0 && part.size() == FContentLength) {
+    if (part.size() > 0 && part.size() == fContentLength) {
         part.close();
-        if (!part.rename(ADestFileName))
+        if (!part.rename(aDestFileName))
             throw EHTTPError(Format(QStringLiteral("RenameFile from %s to %s: %s"),
-                                    {partsName, ADestFileName, part.errorString()}));
+                                    {partsName, aDestFileName, part.errorString()}));
         return true;
     }
     return false;

@@ -1,5 +1,7 @@
 #include "uJSONUtils.h"
 
+#include "uGuardedCall.h"
+
 #include <cxxabi.h>
 
 #include <cstdlib>
@@ -84,16 +86,13 @@ QString ClassName(const std::exception& aError) {
 void Report(const TJSONErrorHandler& aOnError, const QString& aMessage) {
     if (!aOnError)
         return;
-    try {
-        aOnError(aMessage);
-    } catch (...) {
-        // A failing error handler must not turn a parse failure into a crash.
-    }
+    // A failing error handler must not turn a parse failure into a crash; its failure is logged.
+    RunLogged("TryParseJSONValue", [&] { aOnError(aMessage); });
 }
 
 } // namespace
 
-bool TryParseJSONValue(const QString& aJSON, TJSONValue& aValue, const TJSONErrorHandler& OnError) {
+bool TryParseJSONValue(const QString& aJSON, TJSONValue& aValue, const TJSONErrorHandler& aOnError) {
     aValue = nullptr;
     if (aJSON.isEmpty())
         return false;
@@ -112,14 +111,14 @@ bool TryParseJSONValue(const QString& aJSON, TJSONValue& aValue, const TJSONErro
         TPathTracker tracker;
         TJSONValue::sax_parse(text, &tracker, nlohmann::json::input_format_t::json, false);
         QString message = QString::fromStdString(e.what());
-        Report(OnError, QStringLiteral("JSON parse error: %1 (Path=%2, Line=%3, Pos=%4, Offset=%5)")
-                            .arg(message, tracker.Path())
-                            .arg(line)
-                            .arg(pos)
-                            .arg(before.size()));
+        Report(aOnError, QStringLiteral("JSON parse error: %1 (Path=%2, Line=%3, Pos=%4, Offset=%5)")
+                             .arg(message, tracker.Path())
+                             .arg(line)
+                             .arg(pos)
+                             .arg(before.size()));
     } catch (const std::exception& e) {
         aValue = nullptr;
-        Report(OnError,
+        Report(aOnError,
                QStringLiteral("%1 JSON error: %2").arg(ClassName(e), QString::fromStdString(e.what())));
     }
     return false;

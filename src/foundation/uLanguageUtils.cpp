@@ -127,10 +127,10 @@ QString TLanguageHelper::ToCode(TLanguage aLanguage) {
     return QString::fromUtf16(Row(aLanguage).Code);
 }
 
-bool TLanguageHelper::IsLocalizedString(const QString& AText) {
-    if (AText.trimmed().isEmpty())
+bool TLanguageHelper::IsLocalizedString(const QString& aText) {
+    if (aText.trimmed().isEmpty())
         return false;
-    for (const QString& rawPart : AText.split(cDelimiter)) {
+    for (const QString& rawPart : aText.split(cDelimiter)) {
         const QString part = rawPart.trimmed();
         const qsizetype eq = part.indexOf(u'=');
         if (eq < 1)
@@ -144,24 +144,24 @@ bool TLanguageHelper::IsLocalizedString(const QString& AText) {
     return false;
 }
 
-QString TLanguageHelper::GetFromString(const QString& FromString, TLanguage Language) {
-    if (Language == TLanguage::lngNone || !IsLocalizedString(FromString))
-        return FromString;
-    const QStringList list = ReadDelimited(FromString);
-    const qsizetype index = IndexOfName(list, ToCode(Language));
+QString TLanguageHelper::GetFromString(const QString& aFromString, TLanguage aLanguage) {
+    if (aLanguage == TLanguage::lngNone || !IsLocalizedString(aFromString))
+        return aFromString;
+    const QStringList list = ReadDelimited(aFromString);
+    const qsizetype index = IndexOfName(list, ToCode(aLanguage));
     if (index < 0)
-        return FromString;
+        return aFromString;
     return list[index].mid(list[index].indexOf(u'=') + 1);
 }
 
-QString TLanguageHelper::SetToString(const QString& ToString, const QString& Value, TLanguage Language) {
+QString TLanguageHelper::SetToString(const QString& aToString, const QString& aValue, TLanguage aLanguage) {
     // Without a language code the entry would be "=value", which no reader finds again.
-    if (Language == TLanguage::lngNone)
-        return ToString;
-    QStringList list = ReadDelimited(ToString);
-    const QString code = ToCode(Language);
+    if (aLanguage == TLanguage::lngNone)
+        return aToString;
+    QStringList list = ReadDelimited(aToString);
+    const QString code = ToCode(aLanguage);
     qsizetype index = IndexOfName(list, code);
-    if (Value.isEmpty()) {
+    if (aValue.isEmpty()) {
         if (index >= 0)
             list.removeAt(index);
     } else {
@@ -169,7 +169,7 @@ QString TLanguageHelper::SetToString(const QString& ToString, const QString& Val
             list.append(QString());
             index = list.size() - 1;
         }
-        list[index] = code + u'=' + Value;
+        list[index] = code + u'=' + aValue;
     }
     return WriteDelimited(list);
 }

@@ -26,12 +26,12 @@ struct TLanguageHelper {
     static TLanguage FromISO(const QString& aISO);
     // Upper-case code of the multilingual texts: "NL", "EN", "DE", "FR", "DK"; empty for lngNone.
     static QString ToCode(TLanguage aLanguage);
-    // True when some "|"-separated part of AText starts with a language code and "=".
-    static bool IsLocalizedString(const QString& AText);
-    // The part of FromString for Language, or FromString itself when it has none.
-    static QString GetFromString(const QString& FromString, TLanguage Language);
-    // ToString with the part of Language set to Value (removed when Value is empty).
-    static QString SetToString(const QString& ToString, const QString& Value, TLanguage Language);
+    // True when some "|"-separated part of aText starts with a language code and "=".
+    static bool IsLocalizedString(const QString& aText);
+    // The part of aFromString for aLanguage, or aFromString itself when it has none.
+    static QString GetFromString(const QString& aFromString, TLanguage aLanguage);
+    // aToString with the part of aLanguage set to aValue (removed when aValue is empty).
+    static QString SetToString(const QString& aToString, const QString& aValue, TLanguage aLanguage);
 };
 
 QString ToString(TLanguage aLanguage); // the Dutch display name, as cLanguage

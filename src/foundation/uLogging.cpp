@@ -275,6 +275,8 @@ bool TryLogStart(const QString& aFilename) {
             EnableLogToBrowser(true);
         return true;
     } catch (...) {
+        // No log line: the log is what failed to start, so writing one would go nowhere or
+        // through the half-started writer; the caller learns it from false.
         UseLog = false;
         gWriter.Deactivate();
         gWriter.UnregisterAll();
@@ -308,11 +310,11 @@ QString GetExceptionsFilename() {
     return ExceptionsFilename;
 }
 
-void EnableLogToBrowser(bool Value) {
+void EnableLogToBrowser(bool aValue) {
     // Serving the log to the network would expose e-mail addresses, positions and device
     // names to anyone on the boat's network, so there is no live view: the switch only
     // shows the log file in the desktop's viewer.
-    if (Value) {
+    if (aValue) {
         BrowserOutputHandler = true;
         const QString file = GetLogFilename();
         if (!file.isEmpty())

@@ -47,7 +47,7 @@ QString PreviousLogFilename(const QString& aFilename);
 
 // No live view of the log is served on the network: switching it on only opens the log
 // in the desktop's viewer for it.
-void EnableLogToBrowser(bool Value);
+void EnableLogToBrowser(bool aValue);
 void OpenLogAsTextFile();
 void ShowLogInExplorer();
 QString ExceptionsLogFilename();     // file name only

@@ -15,14 +15,14 @@ bool AllowedChars(QStringView aPart) {
 
 } // namespace
 
-bool IsValidEMail(const QString& Value) {
-    const qsizetype at = Value.indexOf(QLatin1Char('@'));
-    if (at < 0 || Value.contains(QLatin1String("..")) || Value.contains(QLatin1String("@@")) ||
-        Value.contains(QLatin1String(".@")) || Value.startsWith(QLatin1Char('.')) ||
-        Value.startsWith(QLatin1Char('@')))
+bool IsValidEMail(const QString& aValue) {
+    const qsizetype at = aValue.indexOf(QLatin1Char('@'));
+    if (at < 0 || aValue.contains(QLatin1String("..")) || aValue.contains(QLatin1String("@@")) ||
+        aValue.contains(QLatin1String(".@")) || aValue.startsWith(QLatin1Char('.')) ||
+        aValue.startsWith(QLatin1Char('@')))
         return false;
-    const QStringView name = QStringView(Value).left(at);
-    const QStringView server = QStringView(Value).mid(at + 1);
+    const QStringView name = QStringView(aValue).left(at);
+    const QStringView server = QStringView(aValue).mid(at + 1);
     // Short domains such as "b.io" are real: the server part needs a label before its first
     // dot and two characters after it, not a minimum length of its own.
     if (name.isEmpty() || server.isEmpty())

@@ -213,29 +213,29 @@ void TMaskInfo::Rebuild() {
     fInputMask = MaskToInputMask(fMaskStr);
 }
 
-void TMaskInfo::SetMask(TMask Value) {
-    fMask = Value;
+void TMaskInfo::SetMask(TMask aValue) {
+    fMask = aValue;
     Rebuild();
 }
 
-void TMaskInfo::SetLanguage(TLanguage Value) {
-    fLanguage = Value;
+void TMaskInfo::SetLanguage(TLanguage aValue) {
+    fLanguage = aValue;
     Rebuild();
 }
 
-void TMaskInfo::SetEditPsn(QChar Value) {
-    fEditPsn = Value;
+void TMaskInfo::SetEditPsn(QChar aValue) {
+    fEditPsn = aValue;
     Rebuild();
 }
 
-void TMaskInfo::SetUnitSpeed(TUnitSpeed Value) {
-    fUnitSpeed = Value;
+void TMaskInfo::SetUnitSpeed(TUnitSpeed aValue) {
+    fUnitSpeed = aValue;
     if (SpeedMasks.Contains(fMask))
         Rebuild();
 }
 
-void TMaskInfo::SetUnitDistance(TUnitDistance Value) {
-    fUnitDistance = Value;
+void TMaskInfo::SetUnitDistance(TUnitDistance aValue) {
+    fUnitDistance = aValue;
     if (DistanceMasks.Contains(fMask))
         Rebuild();
 }
@@ -378,12 +378,12 @@ QString TMaskInfo::FormatPosition(double aValue) const {
     return text;
 }
 
-QString TMaskInfo::ValueToString(double aValue, int& Code) const {
+QString TMaskInfo::ValueToString(double aValue, int& aCode) const {
     if (!IsValidValue(aValue)) {
-        Code = -1;
+        aCode = -1;
         return QString();
     }
-    Code = 0;
+    aCode = 0;
     const QChar ds = GetDecimalSeparator(), ts = GetThousandSeparator();
     const double v = std::fabs(aValue);
     const QString degree = QStringLiteral(" °");
@@ -464,18 +464,18 @@ bool TMaskInfo::IsEditablePsn(int aPsn) const {
     return aPsn >= 1 && aPsn <= fInputMask.size() && fInputMask[aPsn - 1] == fEditPsn;
 }
 
-bool TMaskInfo::IsAllowedChar(const QString& aInput, int aPsn, QChar& Char) const {
+bool TMaskInfo::IsAllowedChar(const QString& aInput, int aPsn, QChar& aChar) const {
     const bool editable = IsEditablePsn(aPsn);
-    const bool digit = IsDigit(Char);
+    const bool digit = IsDigit(aChar);
     const QChar first = At(aInput, 1);
     const QString firstTwo = aInput.left(2);
     const bool nine = first == u'9';
     const bool at180 = firstTwo == QLatin1String("18");
     const bool at24 = firstTwo == QLatin1String("24");
-    auto zeroOr = [&](bool aOnlyZero, bool aOtherwise) { return aOnlyZero ? Char == u'0' : aOtherwise; };
-    auto hemisphereNS = [&] { return IsDirectionNS(Char) && At(fMaskMerged, aPsn) == u'N'; };
-    auto hemisphereEW = [&] { return IsDirectionEW(Char) && At(fMaskMerged, aPsn) == u'E'; };
-    auto sign = [&] { return IsSign(Char) && At(fMaskMerged, aPsn) == u'+'; };
+    auto zeroOr = [&](bool aOnlyZero, bool aOtherwise) { return aOnlyZero ? aChar == u'0' : aOtherwise; };
+    auto hemisphereNS = [&] { return IsDirectionNS(aChar) && At(fMaskMerged, aPsn) == u'N'; };
+    auto hemisphereEW = [&] { return IsDirectionEW(aChar) && At(fMaskMerged, aPsn) == u'E'; };
+    auto sign = [&] { return IsSign(aChar) && At(fMaskMerged, aPsn) == u'+'; };
     auto oneOf = [&](std::initializer_list<int> aPositions) {
         return editable && digit && std::find(aPositions.begin(), aPositions.end(), aPsn) != aPositions.end();
     };
@@ -488,10 +488,10 @@ bool TMaskInfo::IsAllowedChar(const QString& aInput, int aPsn, QChar& Char) cons
     case TMask::DDDdd:
         // 360 is a course the program writes itself, so "36" followed by zeros is allowed.
         if (aPsn == 1)
-            return editable && InRange(Char, '0', '3');
+            return editable && InRange(aChar, '0', '3');
         if (aPsn == 2)
-            return editable && (first == u'3' ? InRange(Char, '0', '6') : digit);
-        return aPsn >= 3 && digit && (firstTwo != QLatin1String("36") || Char == u'0');
+            return editable && (first == u'3' ? InRange(aChar, '0', '6') : digit);
+        return aPsn >= 3 && digit && (firstTwo != QLatin1String("36") || aChar == u'0');
     case TMask::DDMMm:
     case TMask::DDMMmm:
     case TMask::DDMMss: {
@@ -508,11 +508,12 @@ bool TMaskInfo::IsAllowedChar(const QString& aInput, int aPsn, QChar& Char) cons
         case 6:
             return zeroOr(nine, digit);
         case 5:
-            return zeroOr(nine, InRange(Char, '0', '5'));
+            return zeroOr(nine, InRange(aChar, '0', '5'));
         case 8:
             return !ss && zeroOr(nine, digit);
         case 9:
-            return ss ? zeroOr(nine, InRange(Char, '0', '5')) : fMask == TMask::DDMMmm && zeroOr(nine, digit);
+            return ss ? zeroOr(nine, InRange(aChar, '0', '5'))
+                      : fMask == TMask::DDMMmm && zeroOr(nine, digit);
         case 10:
             return ss && zeroOr(nine, digit);
         default:
@@ -530,18 +531,18 @@ bool TMaskInfo::IsAllowedChar(const QString& aInput, int aPsn, QChar& Char) cons
             return false;
         switch (aPsn) {
         case 1:
-            return Char == u'0' || Char == u'1';
+            return aChar == u'0' || aChar == u'1';
         case 2:
-            return first == u'1' ? InRange(Char, '0', '8') : digit;
+            return first == u'1' ? InRange(aChar, '0', '8') : digit;
         case 3:
         case 7:
             return zeroOr(at180, digit);
         case 6:
-            return zeroOr(at180, InRange(Char, '0', '5'));
+            return zeroOr(at180, InRange(aChar, '0', '5'));
         case 9:
             return !ss && zeroOr(at180, digit);
         case 10:
-            return ss ? zeroOr(at180, InRange(Char, '0', '5'))
+            return ss ? zeroOr(at180, InRange(aChar, '0', '5'))
                       : fMask == TMask::DDDMMmm && zeroOr(at180, digit);
         case 11:
             return ss && zeroOr(at180, digit);
@@ -577,13 +578,13 @@ bool TMaskInfo::IsAllowedChar(const QString& aInput, int aPsn, QChar& Char) cons
         if (!editable)
             return false;
         if (aPsn == 1)
-            return InRange(Char, '0', '2');
+            return InRange(aChar, '0', '2');
         if (aPsn == 2)
-            return first == u'2' ? InRange(Char, '0', '4') : digit;
+            return first == u'2' ? InRange(aChar, '0', '4') : digit;
         if (fMask == TMask::HHhh)
             return (aPsn == 4 || aPsn == 5) && zeroOr(at24, digit);
         if (aPsn == 4 || (fMask == TMask::HHmmss && aPsn == 7))
-            return zeroOr(at24, InRange(Char, '0', '5'));
+            return zeroOr(at24, InRange(aChar, '0', '5'));
         if (aPsn == 5 || (fMask == TMask::HHmmss && aPsn == 8))
             return zeroOr(at24, digit);
         return false;
@@ -646,8 +647,8 @@ bool TMaskInfo::IsValidString(const QString& aInput) const {
     return CheckString(Normalised(aInput));
 }
 
-double TMaskInfo::StringToValue(const QString& aInput, int& Code) const {
-    Code = -1;
+double TMaskInfo::StringToValue(const QString& aInput, int& aCode) const {
+    aCode = -1;
     TFormatSettings fs;
     fs.DecimalSeparator = GetDecimalSeparator();
     fs.ThousandSeparator = GetThousandSeparator();
@@ -655,7 +656,7 @@ double TMaskInfo::StringToValue(const QString& aInput, int& Code) const {
         double v = 0;
         if (!TryStrToFloat(aInput, v, fs))
             return 0;
-        Code = 0;
+        aCode = 0;
         return v;
     }
     const QString text = Normalised(aInput);
@@ -763,7 +764,7 @@ double TMaskInfo::StringToValue(const QString& aInput, int& Code) const {
     }
     if (!ok)
         return 0;
-    Code = 0;
+    aCode = 0;
     return value;
 }
 
@@ -789,21 +790,21 @@ TPositionFormat MaskToPositionFormat(TMask aMask) {
     }
 }
 
-QString ValueToString(double aValue, const TMaskInfo* aMaskInfo, int& Code) {
+QString ValueToString(double aValue, const TMaskInfo* aMaskInfo, int& aCode) {
     if (!aMaskInfo) {
-        Code = -1;
+        aCode = -1;
         return QString();
     }
-    return aMaskInfo->ValueToString(aValue, Code);
+    return aMaskInfo->ValueToString(aValue, aCode);
 }
 
-QString ValueToStringEx(double aValue, TMask aMask, TLanguage aLanguage, int& Code, bool aShowLeadingZero) {
+QString ValueToStringEx(double aValue, TMask aMask, TLanguage aLanguage, int& aCode, bool aShowLeadingZero) {
     TMaskInfo info;
     info.SetMask(aMask);
     info.SetLanguage(aLanguage);
     info.SetShowLeadingZero(aShowLeadingZero);
-    const QString text = info.ValueToString(aValue, Code);
-    return Code == -1 ? QString() : text;
+    const QString text = info.ValueToString(aValue, aCode);
+    return aCode == -1 ? QString() : text;
 }
 
 QString PositionAsString(double aLat, double aLng, TMask aFormatLat, TMask aFormatLng, TLanguage aLanguage) {

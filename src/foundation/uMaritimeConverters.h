@@ -81,7 +81,7 @@ public:
     TMaskInfo() = default;
 
     TMask Mask() const { return fMask; }
-    void SetMask(TMask Value);
+    void SetMask(TMask aValue);
     const QString& MaskStr() const { return fMaskStr; }
     // The mask text with separators and unit names filled in.
     const QString& MaskMerged() const { return fMaskMerged; }
@@ -89,15 +89,15 @@ public:
     // names are never editable, so the "N" of "NM" stays text.
     const QString& InputMask() const { return fInputMask; }
     QChar EditPsn() const { return fEditPsn; }
-    void SetEditPsn(QChar Value);
+    void SetEditPsn(QChar aValue);
     TLanguage Language() const { return fLanguage; }
-    void SetLanguage(TLanguage Value);
+    void SetLanguage(TLanguage aValue);
     TUnitSpeed UnitSpeed() const { return fUnitSpeed; }
-    void SetUnitSpeed(TUnitSpeed Value);
+    void SetUnitSpeed(TUnitSpeed aValue);
     TUnitDistance UnitDistance() const { return fUnitDistance; }
-    void SetUnitDistance(TUnitDistance Value);
+    void SetUnitDistance(TUnitDistance aValue);
     bool ShowLeadingZero() const { return fShowLeadingZero; }
-    void SetShowLeadingZero(bool Value) { fShowLeadingZero = Value; }
+    void SetShowLeadingZero(bool aValue) { fShowLeadingZero = aValue; }
     QChar DecimalSeparator() const { return GetDecimalSeparator(); }
     QChar ThousandSeparator() const { return GetThousandSeparator(); }
     QChar GetDecimalSeparator() const;
@@ -107,17 +107,17 @@ public:
     QString MaskToInputMask(const QString& aMask);
 
     bool IsValidValue(double aValue) const;
-    // The value in the mask; Code −1 and an empty text when it is out of the mask's range.
-    QString ValueToString(double aValue, int& Code) const;
-    // Whether Char may stand at the 1-based position aPsn of the text being typed; a
+    // The value in the mask; aCode −1 and an empty text when it is out of the mask's range.
+    QString ValueToString(double aValue, int& aCode) const;
+    // Whether aChar may stand at the 1-based position aPsn of the text being typed; a
     // hemisphere letter is upper-cased in place.
-    bool IsAllowedChar(const QString& aInput, int aPsn, QChar& Char) const;
+    bool IsAllowedChar(const QString& aInput, int aPsn, QChar& aChar) const;
     bool IsEditablePsn(int aPsn) const;
     // The text fits the mask. Distances and speeds are also taken as ValueToString writes
     // them (distances with " '" for the unit and without leading zeros, speeds without unit).
     bool IsValidString(const QString& aInput) const;
-    // Code −1 and 0 for a text that does not fit the mask.
-    double StringToValue(const QString& aInput, int& Code) const;
+    // aCode −1 and 0 for a text that does not fit the mask.
+    double StringToValue(const QString& aInput, int& aCode) const;
 
 private:
     void Rebuild();
@@ -138,8 +138,8 @@ private:
 
 double NMtoMeter(double aValue);
 TPositionFormat MaskToPositionFormat(TMask aMask);
-QString ValueToString(double aValue, const TMaskInfo* aMaskInfo, int& Code);
-QString ValueToStringEx(double aValue, TMask aMask, TLanguage aLanguage, int& Code, bool aShowLeadingZero);
+QString ValueToString(double aValue, const TMaskInfo* aMaskInfo, int& aCode);
+QString ValueToStringEx(double aValue, TMask aMask, TLanguage aLanguage, int& aCode, bool aShowLeadingZero);
 // Latitude and longitude texts joined by two spaces; empty when either is out of range.
 QString PositionAsString(double aLat, double aLng, TMask aFormatLat, TMask aFormatLng, TLanguage aLanguage);
 // "%.8f %.8f" with the decimal separator of the process-wide default format settings.

@@ -4,25 +4,25 @@
 #include <QNetworkInterface>
 #include <QSysInfo>
 
-QString _VarToStrSafe(const QVariant& aValue) {
+QString VarToStrSafe(const QVariant& aValue) {
     if (!aValue.isValid() || aValue.isNull())
         return QString();
     return aValue.toString();
 }
 
-QString _VariantArrayToCsv(const QVariant& aValue) {
+QString VariantArrayToCsv(const QVariant& aValue) {
     if (!aValue.isValid() || aValue.isNull())
         return QString();
     if (aValue.canConvert<QVariantList>() && aValue.typeId() != QMetaType::QString) {
         QStringList parts;
         for (const QVariant& v : aValue.toList()) {
-            const QString s = _VarToStrSafe(v);
+            const QString s = VarToStrSafe(v);
             if (!s.isEmpty())
                 parts << s;
         }
         return parts.join(QStringLiteral(", "));
     }
-    return _VarToStrSafe(aValue);
+    return VarToStrSafe(aValue);
 }
 
 QStringList GetLocalNetworkIdentityLog() {
@@ -44,7 +44,7 @@ QStringList GetLocalNetworkIdentityLog() {
         if (ips.isEmpty())
             continue;
         const QString mac = nic.hardwareAddress();
-        const QString ipText = _VariantArrayToCsv(ips);
+        const QString ipText = VariantArrayToCsv(ips);
         lines << QStringLiteral("Adapter: %1 | MAC: %2 | IP: %3")
                      .arg(nic.humanReadableName(), mac.isEmpty() ? QStringLiteral("n.a.") : mac,
                           ipText.isEmpty() ? QStringLiteral("n.a.") : ipText);

@@ -10,7 +10,7 @@
 QStringList GetLocalNetworkIdentityLog();
 
 // Empty for a null or empty variant, else the variant as text.
-QString _VarToStrSafe(const QVariant& aValue);
+QString VarToStrSafe(const QVariant& aValue);
 // For a list variant its non-empty elements as text joined by ", "; for a scalar
-// _VarToStrSafe; empty for null or empty.
-QString _VariantArrayToCsv(const QVariant& aValue);
+// VarToStrSafe; empty for null or empty.
+QString VariantArrayToCsv(const QVariant& aValue);

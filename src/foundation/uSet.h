@@ -33,10 +33,12 @@ public:
         return s;
     }
 
-    constexpr TSet operator+(const TSet& o) const { return FromMask(fMask | o.fMask); }
-    constexpr TSet operator-(const TSet& o) const { return FromMask(fMask & static_cast<TMask>(~o.fMask)); }
-    constexpr TSet operator*(const TSet& o) const { return FromMask(fMask & o.fMask); }
-    constexpr bool operator==(const TSet& o) const = default;
+    constexpr TSet operator+(const TSet& aOther) const { return FromMask(fMask | aOther.fMask); }
+    constexpr TSet operator-(const TSet& aOther) const {
+        return FromMask(fMask & static_cast<TMask>(~aOther.fMask));
+    }
+    constexpr TSet operator*(const TSet& aOther) const { return FromMask(fMask & aOther.fMask); }
+    constexpr bool operator==(const TSet& aOther) const = default;
 
 private:
     static constexpr TMask Bit(E aValue) {

@@ -107,8 +107,8 @@ QString DT2Str(TDateTime aDateTime) {
     return FormatDateTime(QStringLiteral("d mmmm yyyy, (hh:nn)"), aDateTime);
 }
 
-std::vector<std::int32_t> ParseIntegerArray(const QString& AText) {
-    QString text = AText.trimmed();
+std::vector<std::int32_t> ParseIntegerArray(const QString& aText) {
+    QString text = aText.trimmed();
     if (text.size() > 1 &&
         ((text.startsWith(u'"') && text.endsWith(u'"')) || (text.startsWith(u'\'') && text.endsWith(u'\''))))
         text = text.mid(1, text.size() - 2);

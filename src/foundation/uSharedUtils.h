@@ -35,4 +35,4 @@ QString GetDateTimeStr(TDateTime aDateTime, const QString& aISO, bool aShort);
 QString DT2Str(TDateTime aDateTime);
 // The integers of a list typed with blanks, commas, semicolons, tabs or line breaks between
 // them, optionally enclosed in quotes; parts that are not integers are skipped.
-std::vector<std::int32_t> ParseIntegerArray(const QString& AText);
+std::vector<std::int32_t> ParseIntegerArray(const QString& aText);

@@ -69,8 +69,8 @@ QByteArray ReadExact(TStream& aStream, qint64 aCount) {
     return result;
 }
 
-bool IsHex(QChar c) {
-    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+bool IsHex(QChar aC) {
+    return (aC >= u'0' && aC <= u'9') || (aC >= u'a' && aC <= u'f') || (aC >= u'A' && aC <= u'F');
 }
 
 } // namespace

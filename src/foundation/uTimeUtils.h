@@ -5,4 +5,4 @@
 #include <cstdint>
 
 // A date-time worth that many seconds: whole days plus the time of day of the remainder.
-TDateTime SecondsToTime(std::uint32_t Seconds);
+TDateTime SecondsToTime(std::uint32_t aSeconds);

@@ -29,10 +29,10 @@ QString _StripTags(const QString& aText) {
 
 } // namespace
 
-bool TryGetHtmlTitle(const QString& AFileName, QString& ATitle) {
-    ATitle.clear();
-    QFile file(AFileName);
-    if (!QFileInfo(AFileName).isFile() || !file.open(QIODevice::ReadOnly))
+bool TryGetHtmlTitle(const QString& aFileName, QString& aTitle) {
+    aTitle.clear();
+    QFile file(aFileName);
+    if (!QFileInfo(aFileName).isFile() || !file.open(QIODevice::ReadOnly))
         return false;
     QTextStream stream(&file);
     stream.setEncoding(QStringConverter::Utf8);
@@ -62,16 +62,16 @@ bool TryGetHtmlTitle(const QString& AFileName, QString& ATitle) {
         if (close >= 0)
             title = _StripTags(text.mid(gt + 1, close - gt - 1));
     }
-    ATitle = title;
-    return !ATitle.isEmpty();
+    aTitle = title;
+    return !aTitle.isEmpty();
 }
 
-QString GetTitleFromFile(const QString& AFileName) {
-    const QFileInfo info(AFileName);
+QString GetTitleFromFile(const QString& aFileName) {
+    const QFileInfo info(aFileName);
     const QString suffix = info.suffix().toLower();
     QString title;
     if ((suffix == QLatin1String("html") || suffix == QLatin1String("htm")) &&
-        TryGetHtmlTitle(AFileName, title))
+        TryGetHtmlTitle(aFileName, title))
         return title;
     return info.completeBaseName();
 }

@@ -2,6 +2,7 @@
 
 #include "TPUMar1.h"
 #include "uFormat.h"
+#include "uGuardedCall.h"
 #include "uLogging.h"
 #include "uSharedFormatSettings.h"
 
@@ -29,17 +30,17 @@ void TWaypoint::Clear() {
     fName.clear();
 }
 
-void TWaypoint::SetName(const QString& Value) {
-    if (Value == fName)
+void TWaypoint::SetName(const QString& aValue) {
+    if (aValue == fName)
         return;
-    fName = Value;
+    fName = aValue;
     SetHasChanged();
 }
 
-void TWaypoint::SetSource(TWaypointSource Value) {
-    if (Value == fSource)
+void TWaypoint::SetSource(TWaypointSource aValue) {
+    if (aValue == fSource)
         return;
-    fSource = Value;
+    fSource = aValue;
     SetHasChanged();
 }
 
@@ -281,6 +282,7 @@ double TWaypoints::Distance() const {
                                     fItems[i + 1]->Longitude());
         return sum;
     } catch (...) {
+        LogCurrentException("TWaypoints.Distance");
         return 0;
     }
 }

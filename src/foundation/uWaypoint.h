@@ -30,11 +30,11 @@ public:
 
     QString GetName() const { return fName; }
     QString Name() const { return fName; }
-    void SetName(const QString& Value);
+    void SetName(const QString& aValue);
     TWaypointSource Source() const { return fSource; }
-    void SetSource(TWaypointSource Value);
+    void SetSource(TWaypointSource aValue);
     bool UserRenamed() const { return fUserRenamed; }
-    void SetUserRenamed(bool Value) { fUserRenamed = Value; }
+    void SetUserRenamed(bool aValue) { fUserRenamed = aValue; }
     TWaypoints* ParentList() const { return fParentList; }
 
     // Empty without a position; the name when there is one; otherwise the position text.
@@ -44,7 +44,7 @@ public:
     // unless the user renamed them, database points get " (*)" appended once. Stored
     // directly: no change mark, no event.
     void UpdateName(TMask aFormatLat, TMask aFormatLng, TLanguage aLanguage);
-    void SetParentList(TWaypoints* Value) { fParentList = Value; }
+    void SetParentList(TWaypoints* aValue) { fParentList = aValue; }
 
     // Place in the parent list (by identity); without a list: −1, false, null.
     int Index() const;
@@ -145,7 +145,7 @@ public:
     bool GetHasChanged() const;
     bool HasChanged() const { return GetHasChanged(); }
     // Sets the list's own flag only.
-    void SetHasChanged(bool Value) { fHasChanged = Value; }
+    void SetHasChanged(bool aValue) { fHasChanged = aValue; }
 
     // Count, then each waypoint's form (which clears its change flag). Nothing without a stream.
     virtual void ToStream(TStream* aStream);
@@ -161,9 +161,9 @@ public:
     TWaypoint* Selected() const;
 
     TObject* Parent() const { return fParent; }
-    void SetParent(TObject* Value) { fParent = Value; }
+    void SetParent(TObject* aValue) { fParent = aValue; }
     TObject* TagObject() const { return fTagObject; }
-    void SetTagObject(TObject* Value) { fTagObject = Value; }
+    void SetTagObject(TObject* aValue) { fTagObject = aValue; }
 
 protected:
     virtual void Notify(TWaypoint* aWpt, TListNotification aAction);

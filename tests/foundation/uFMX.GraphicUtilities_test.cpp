@@ -35,8 +35,8 @@ TEST(GraphicUtilities, PolyBoundsAndPointInPoly) {
 TEST(GraphicUtilities, TextWidth) {
     QFont font;
     font.setPixelSize(20);
-    EXPECT_GT(_GetTextWidth(u"Sluis"_qs, font), _GetTextWidth(u"S"_qs, font));
-    EXPECT_EQ(_GetTextWidth(QString(), font), 0);
+    EXPECT_GT(GetTextWidth(u"Sluis"_qs, font), GetTextWidth(u"S"_qs, font));
+    EXPECT_EQ(GetTextWidth(QString(), font), 0);
 }
 
 TEST(GraphicUtilities, Resources) {

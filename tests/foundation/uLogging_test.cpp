@@ -498,10 +498,10 @@ TEST(TLogBanner, NetworkIdentity) {
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        EXPECT_EQ(_VariantArrayToCsv(c.Value), c.Csv);
+        EXPECT_EQ(VariantArrayToCsv(c.Value), c.Csv);
     }
-    EXPECT_EQ(_VarToStrSafe(QVariant()), "");
-    EXPECT_EQ(_VarToStrSafe(QVariant(1.5)), "1.5");
+    EXPECT_EQ(VarToStrSafe(QVariant()), "");
+    EXPECT_EQ(VarToStrSafe(QVariant(1.5)), "1.5");
     EXPECT_FALSE(GetIP().isEmpty());
 }
 

@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 #include "uDatabaseEngine.h"
 #include "uJSONUtils.h"
+#include "uLogging.h"
 #include "uStringUtils.h"
 
 #include <QClipboard>
@@ -87,6 +88,19 @@ TEST(JSONUtils, ParsesOrReportsWhereItFailed) {
     // Deep nesting is an ordinary document, not a crash.
     const QString deep = QString(10000, u'[') + QString(10000, u']');
     EXPECT_TRUE(TryParseJSONValue(deep, value, collect));
+}
+
+// A failing error handler is kept in, and its failure leaves an error line naming the parser.
+TEST(JSONUtils, AFailingErrorHandlerIsLogged) {
+    TTempDir dir;
+    ASSERT_TRUE(TryLogStart(dir.File(QStringLiteral("Log.txt"))));
+    TJSONValue value;
+    EXPECT_FALSE(TryParseJSONValue(QStringLiteral("{"), value,
+                                   [](const QString&) { throw std::runtime_error("handler broke"); }));
+    LogStop();
+    const QString log = QString::fromUtf8(ReadFile(dir.File(QStringLiteral("Log.txt"))));
+    EXPECT_NE(log.indexOf(QStringLiteral(";Error;")), -1) << log.toStdString();
+    EXPECT_NE(log.indexOf(QStringLiteral("TryParseJSONValue: handler broke")), -1) << log.toStdString();
 }
 
 TEST(DatabaseEngine, ColoursAsHexadecimalText) {

@@ -1,6 +1,14 @@
-// The main of every test program: a QApplication on the offscreen platform, so that queued
-// calls to the main thread can be driven and widgets can be made without a display.
+// The main of every test program: an application object on the offscreen platform, so that
+// queued calls to the main thread can be driven without a display. Programs that test widgets
+// get a QApplication (QFMX_TEST_WIDGETS, set by the build); the others a QGuiApplication, so
+// they neither need nor load Qt Widgets.
+#ifdef QFMX_TEST_WIDGETS
 #include <QApplication>
+using TTestApplication = QApplication;
+#else
+#include <QGuiApplication>
+using TTestApplication = QGuiApplication;
+#endif
 #include <gtest/gtest.h>
 
 #if defined(__SANITIZE_THREAD__)
@@ -16,7 +24,7 @@ extern "C" const char* __tsan_default_suppressions() {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    TTestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,14 +1,8 @@
-// Sound playback, the clipboard and the cursor (offscreen platform, no sound device needed:
-// the playing mark is what the program relies on).
-#include "FMX.PlatformServiceUtilities.h"
+// Sound playback (offscreen platform, no sound device needed: the playing mark is what the
+// program relies on).
 #include "uAudioUtils.h"
-#include "uFMX.ClipboardUtils.h"
 
 #include "TestSupport.h"
-
-#include <QClipboard>
-#include <QCursor>
-#include <QGuiApplication>
 
 namespace {
 
@@ -58,19 +52,4 @@ TEST(AudioUtils, OneSoundAtATime) {
     EXPECT_FALSE(PlayAudio(dir.Path(), false)) << "a folder is no sound file";
     // Let the loader finish before the files go away.
     EXPECT_TRUE(WaitFor([] { return !IsAudioLoading(); }));
-}
-
-TEST(ClipboardUtils, CopiesText) {
-    CopyToClipboard(u"52.1 N 4.3 E"_qs);
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), u"52.1 N 4.3 E"_qs);
-}
-
-TEST(PlatformServiceUtilities, SetCursor) {
-    SetCursor(Qt::WaitCursor);
-    ASSERT_TRUE(QGuiApplication::overrideCursor());
-    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
-    SetCursor(Qt::CrossCursor);
-    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::CrossCursor);
-    SetCursor(Qt::ArrowCursor);
-    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }

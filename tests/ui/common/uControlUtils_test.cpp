@@ -1,6 +1,6 @@
 // Control sizes with margins and the sliding page switch (offscreen platform).
 #include "uControlUtils.h"
-#include "uFMX.GraphicUtilities.h"
+#include "uFMX.GraphicUtilities_Controls.h"
 
 #include "TestSupport.h"
 #include "uObject.h"
@@ -16,12 +16,11 @@ TEST(ControlUtils, SizesWithMargins) {
     SetControlMargins(control, QMargins(2, 3, 4, 5));
     EXPECT_EQ(ControlMargins(control), QMargins(2, 3, 4, 5));
     EXPECT_EQ(ControlHeight(control), 38);
-    EXPECT_EQ(_ControlHeight(control), 38);
-    EXPECT_EQ(_ControlWidth(control), 56);
+    EXPECT_EQ(ControlWidth(control), 56);
     control->hide();
     EXPECT_EQ(ControlHeight(control), 0);
-    EXPECT_EQ(_ControlWidth(control), 0);
-    EXPECT_EQ(_ControlWidth(nullptr), 0);
+    EXPECT_EQ(ControlWidth(control), 0);
+    EXPECT_EQ(ControlWidth(nullptr), 0);
 }
 
 class GotoTab : public ::testing::Test {
