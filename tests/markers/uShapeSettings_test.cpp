@@ -1,9 +1,10 @@
+#include "uFormatSettings.h"
 #include "uImageSettings.h"
+#include "uLabelSettings.h"
 #include "uShapeSettings.h"
 
 #include <QImage>
 
-#include <clocale>
 #include <gtest/gtest.h>
 
 namespace {
@@ -137,14 +138,22 @@ TEST(TShapeSettings, EveryKeyedFieldRoundTrips) {
     EXPECT_DOUBLE_EQ(back.Scale, 0.125);
 }
 
-TEST(TShapeSettings, TextFormsUseAPointWhateverTheLocale) {
-    const char* before = std::setlocale(LC_NUMERIC, nullptr);
-    const std::string saved = before ? before : "C";
-    std::setlocale(LC_NUMERIC, "nl_NL.UTF-8"); // may be absent; the form must not care either way
+TEST(TShapeSettings, TextFormsNeitherFollowNorChangeTheProgramNumberFormat) {
+    TFormatSettings& format = DefaultFormatSettings();
+    const QChar saved = format.DecimalSeparator;
+    format.DecimalSeparator = u',';
     TPoiSettings s;
     s.Scale = 1.5;
-    EXPECT_TRUE(s.GetPropertiesString().contains("Scale=1.5;"));
-    std::setlocale(LC_NUMERIC, saved.c_str());
+    const QString text = s.GetPropertiesString();
+    TPoiSettings back;
+    back.SetPropertiesString(text);
+    TLabelSettings label;
+    label.SetToText(label.GetToText());
+    const QChar after = format.DecimalSeparator;
+    format.DecimalSeparator = saved;
+    EXPECT_TRUE(text.contains("Scale=1.5;")) << text.toStdString();
+    EXPECT_DOUBLE_EQ(back.Scale, 1.5);
+    EXPECT_EQ(after, u',') << "writing and reading styles leaves the program's separator alone";
 }
 
 TEST(TShapeSettings, CopiesCarryTheValuesOfEveryKind) {
