@@ -18,6 +18,7 @@ enum class TClusterStyle : std::int32_t {
     csHexagon,
     csDiamond,
     csCategories,
+    csZIndex,
 };
 
 class TClusterSettings : public TObject {

@@ -168,6 +168,19 @@ private:
     std::bitset<cGroupTypeCount> fBits;
 };
 
+// Kinds offered ready-selected when the layer loader runs in test mode.
+inline const TGroupTypes TestSetGroupTypes = {TGroupType::gtLocks, TGroupType::gtBridgesFixed,
+                                              TGroupType::gtBridgesMovable, TGroupType::gtHarbours};
+// Kinds listed as points along a route.
+inline const TGroupTypes POIsAlongsideRoute = {TGroupType::gtLocks, TGroupType::gtBridgesFixed,
+                                               TGroupType::gtBridgesMovable, TGroupType::gtHarbours,
+                                               TGroupType::gtNotifications};
+// Kinds whose marker image shows whether the own ship fits.
+inline const TGroupTypes StateDependentMarkers = {TGroupType::gtLocks, TGroupType::gtBridgesFixed,
+                                                  TGroupType::gtBridgesMovable};
+// Kinds whose marker image depends on the marker's own fields.
+inline const TGroupTypes FieldDependentMarkers = {TGroupType::gtHarbours};
+
 struct TGroupTypeHelper {
     // The file keyword; raises EQuillError for a value outside the enumeration.
     static QString ToString(TGroupType aValue);

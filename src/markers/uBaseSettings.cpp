@@ -1,0 +1,142 @@
+#include "uBaseSettings.h"
+
+#include "uStyleValues.h"
+
+#include <array>
+#include <typeinfo>
+
+namespace {
+
+const std::array<const char*, 13> cSettingsTypeWords = {
+    "None",     "Base",       "Custom", "Shape", "POI",     "Marker", "Line",
+    "Polygone", "InfoWindow", "Group",  "Label", "Cluster", "Image"};
+
+QString ColumnList() {
+    return QStringLiteral(R"("GroupType","GUID","SettingsType","Properties","Attributes","DateCreated")");
+}
+
+} // namespace
+
+QString TSettingsTypeHelper::ToString(TSettingsType aValue) {
+    const auto i = static_cast<std::size_t>(aValue);
+    return i < cSettingsTypeWords.size() ? QString::fromLatin1(cSettingsTypeWords[i]) : QString();
+}
+
+TSettingsType TSettingsTypeHelper::FromString(const QString& aText) {
+    for (std::size_t i = 0; i < cSettingsTypeWords.size(); ++i)
+        if (aText == QLatin1String(cSettingsTypeWords[i]))
+            return static_cast<TSettingsType>(i);
+    return TSettingsType::setNone;
+}
+
+TBaseSettings::TBaseSettings()
+    : fGUID(QUuid::createUuid()), fFields(ColumnList()), fSelectFields(ColumnList()) {}
+
+TBaseSettings::TBaseSettings(TECShapeList* aParent) : TBaseSettings() {
+    FParent = aParent;
+}
+
+TBaseSettings::TBaseSettings(TGroupType aGroupType) : TBaseSettings() {
+    fGroupType = aGroupType;
+}
+
+TBaseSettings::TBaseSettings(TECShapeList* aParent, TGroupType aGroupType) : TBaseSettings() {
+    FParent = aParent;
+    fGroupType = aGroupType;
+}
+
+float TBaseSettings::OpacityAsSingle() const {
+    const float value = static_cast<float>(FOpacity) / 100.0f;
+    return value > 1.0f ? 1.0f : value;
+}
+
+QString TBaseSettings::GetPropertiesString() const {
+    TPropertiesWriter w{QString()};
+    w.Int("Opacity", FOpacity, 100);
+    w.Int("MinZoom", FMinZoom, 9);
+    w.Int("MaxZoom", FMaxZoom, 20);
+    w.Bool("Visible", FVisible, false);
+    return w.Result();
+}
+
+void TBaseSettings::SetPropertiesString(const QString& aText) {
+    const TPropertiesReader r(aText);
+    FOpacity = r.Byte("Opacity", 100);
+    FMinZoom = r.Byte("MinZoom", 9);
+    FMaxZoom = r.Byte("MaxZoom", 20);
+    FVisible = r.Bool("Visible", false);
+}
+
+void TBaseSettings::CopyFromSettings(const TBaseSettings* aSource) {
+    if (aSource == nullptr || aSource == this || typeid(*aSource) != typeid(*this))
+        return;
+    DoCopyFrom(*aSource);
+}
+
+void TBaseSettings::CopyToSettings(TBaseSettings* aTarget) const {
+    if (aTarget == nullptr || aTarget == this || typeid(*aTarget) != typeid(*this))
+        return;
+    DoCopyTo(*aTarget);
+}
+
+void TBaseSettings::DoCopyFrom(const TBaseSettings& aSource) {
+    fGroupType = aSource.fGroupType;
+    fSettingsType = aSource.fSettingsType;
+    FMinZoom = aSource.FMinZoom;
+    FMaxZoom = aSource.FMaxZoom;
+    FOpacity = aSource.FOpacity;
+    FParent = aSource.FParent;
+    fFields = aSource.fFields;
+    fSelectFields = aSource.fSelectFields;
+    fOrderFields = aSource.fOrderFields;
+    FVisible = aSource.FVisible;
+}
+
+void TBaseSettings::DoCopyTo(TBaseSettings& aTarget) const {
+    aTarget.SetGroupType(fGroupType);
+    aTarget.fSettingsType = fSettingsType;
+    aTarget.SetMinZoom(FMinZoom);
+    aTarget.SetMaxZoom(FMaxZoom);
+    aTarget.FOpacity = FOpacity;
+    aTarget.FParent = FParent;
+    aTarget.fFields = fFields;
+    aTarget.fSelectFields = fSelectFields;
+    aTarget.fOrderFields = fOrderFields;
+    aTarget.FVisible = FVisible;
+}
+
+TCustomSettings::TCustomSettings() {
+    fSettingsType = TSettingsType::setCustom;
+}
+
+QString TCustomSettings::GetPropertiesString() const {
+    TPropertiesWriter w(TBaseSettings::GetPropertiesString());
+    w.Color("Color", Color, 0xFF000000);
+    w.Color("BorderColor", BorderColor, 0xFF000000);
+    w.Int("BorderSize", BorderSize, 3);
+    return w.Result();
+}
+
+void TCustomSettings::SetPropertiesString(const QString& aText) {
+    TBaseSettings::SetPropertiesString(aText);
+    const TPropertiesReader r(aText);
+    Color = r.Color("Color", 0xFF000000);
+    BorderColor = r.Color("BorderColor", 0xFF000000);
+    BorderSize = static_cast<std::int32_t>(r.Int("BorderSize", 3, INT32_MIN, INT32_MAX));
+}
+
+void TCustomSettings::DoCopyFrom(const TBaseSettings& aSource) {
+    TBaseSettings::DoCopyFrom(aSource);
+    const auto& s = static_cast<const TCustomSettings&>(aSource);
+    Color = s.Color;
+    BorderColor = s.BorderColor;
+    BorderSize = s.BorderSize;
+}
+
+void TCustomSettings::DoCopyTo(TBaseSettings& aTarget) const {
+    TBaseSettings::DoCopyTo(aTarget);
+    auto& t = static_cast<TCustomSettings&>(aTarget);
+    t.Color = Color;
+    t.BorderColor = BorderColor;
+    t.BorderSize = BorderSize;
+}

@@ -1,0 +1,138 @@
+#pragma once
+
+// The style settings of a marker layer: one small object per aspect of the layer's map group
+// (markers, points of interest, lines, polygons, info windows, image anchoring, labels,
+// clusters), owned by the layer's group settings. This unit holds the common base with the
+// zoom range, opacity, visibility, layer kind and identity, and the colours every drawn kind
+// shares.
+//
+// Each object has a properties string ("Key=value;" pairs of the fields that differ from
+// their neutral value) that the layer header carries. Numbers in it are written with "." and
+// never through the process-wide number format. A stored value that is unreadable or does not
+// fit its field (an 8-bit zoom level of 300, an enumeration ordinal past its last member)
+// reads as the neutral value instead of being cut to fit.
+//
+// Main thread only; a settings object owns nothing.
+
+#include "uMarkerTypes.h"
+#include "uObject.h"
+
+#include <QString>
+#include <QUuid>
+
+#include <cstdint>
+
+class TECShapeList;
+using TAlphaColor = std::uint32_t;
+
+enum class TSettingsType : std::uint8_t {
+    setNone,
+    setBase,
+    setCustom,
+    setShape,
+    setPOI,
+    setMarker,
+    setLine,
+    setPolygone,
+    setInfoWindow,
+    setGroup,
+    setLabel,
+    setCluster,
+    setImage,
+};
+
+struct TSettingsTypeHelper {
+    static QString ToString(TSettingsType aValue);
+    // The member whose word equals the text exactly (letter case counts); setNone otherwise.
+    static TSettingsType FromString(const QString& aText);
+};
+
+class TBaseSettings : public TObject {
+public:
+    TBaseSettings();
+    explicit TBaseSettings(TECShapeList* aParent);
+    explicit TBaseSettings(TGroupType aGroupType);
+    TBaseSettings(TECShapeList* aParent, TGroupType aGroupType);
+    ~TBaseSettings() override = default;
+    TBaseSettings(const TBaseSettings&) = delete;
+    TBaseSettings& operator=(const TBaseSettings&) = delete;
+
+    TGroupType GroupType() const { return fGroupType; }
+    virtual void SetGroupType(TGroupType aValue) { fGroupType = aValue; }
+    TSettingsType SettingsType() const { return fSettingsType; }
+    const QUuid& GUID() const { return fGUID; }
+    TECShapeList* Parent() const { return FParent; }
+    void SetParent(TECShapeList* aParent) { FParent = aParent; }
+
+    std::uint8_t MinZoom() const { return FMinZoom; }
+    std::uint8_t MaxZoom() const { return FMaxZoom; }
+    virtual void SetMinZoom(std::uint8_t aValue) { FMinZoom = aValue; }
+    virtual void SetMaxZoom(std::uint8_t aValue) { FMaxZoom = aValue; }
+    bool Visible() const { return FVisible; }
+    void SetVisible(bool aValue) { FVisible = aValue; }
+    std::uint8_t Opacity() const { return FOpacity; }
+    void SetOpacity(std::uint8_t aValue) { FOpacity = aValue; }
+    std::uint8_t OpacityAsByte() const { return FOpacity; }
+    // Opacity as a fraction, clamped to 0..1.
+    float OpacityAsSingle() const;
+
+    virtual QString GetPropertiesString() const;
+    virtual void SetPropertiesString(const QString& aText);
+    // The attributes form is always empty; it exists for the database row only.
+    QString GetAttributesString() const { return QString(); }
+    void SetAttributesString(const QString&) {}
+
+    // Only labels, clusters and group settings have a text form of their own.
+    virtual QString GetToText() const { return QString(); }
+    virtual void SetToText(const QString&) {}
+
+    // Copies the values of a source of the same class (nothing for null or another class).
+    void CopyFromSettings(const TBaseSettings* aSource);
+    // The same into the target; zoom range and layer kind go through the target's setters.
+    void CopyToSettings(TBaseSettings* aTarget) const;
+
+    // The column lists of the database row form.
+    const QString& Fields() const { return fFields; }
+    const QString& SelectFields() const { return fSelectFields; }
+    const QString& OrderFields() const { return fOrderFields; }
+
+protected:
+    // Each class copies its own fields after its parent class; aSource has this object's class.
+    virtual void DoCopyFrom(const TBaseSettings& aSource);
+    virtual void DoCopyTo(TBaseSettings& aTarget) const;
+    TSettingsType fSettingsType = TSettingsType::setBase;
+
+private:
+    TGroupType fGroupType = TGroupType::gtNone;
+    QUuid fGUID;
+    std::uint8_t FMinZoom = 9;
+    std::uint8_t FMaxZoom = 20;
+    bool FVisible = false;
+    std::uint8_t FOpacity = 100;
+    TECShapeList* FParent = nullptr; // not owned
+    QString fFields;
+    QString fSelectFields;
+    QString fOrderFields;
+
+    friend class TSettingsRowForm;
+};
+
+// Colours and border that every drawn kind shares.
+class TCustomSettings : public TBaseSettings {
+public:
+    TCustomSettings();
+
+    // The chart component's default shape colour.
+    static constexpr TAlphaColor cDefaultShapeColor = 0xFFCD5C5C;
+
+    TAlphaColor Color = cDefaultShapeColor;
+    TAlphaColor BorderColor = 0xFF000000;
+    std::int32_t BorderSize = 3;
+
+    QString GetPropertiesString() const override;
+    void SetPropertiesString(const QString& aText) override;
+
+protected:
+    void DoCopyFrom(const TBaseSettings& aSource) override;
+    void DoCopyTo(TBaseSettings& aTarget) const override;
+};
