@@ -134,7 +134,8 @@ void TChartSources::ShowOverlay(TOverlay* aOverlay) {
     }
     layer->SetVisible(aOverlay->Visible());
     fMap->Repaint();
-    Log((aOverlay->Visible() ? QStringLiteral("Overlay '%1' made visible") : QStringLiteral("Overlay '%1' hidden"))
+    Log((aOverlay->Visible() ? QStringLiteral("Overlay '%1' made visible")
+                             : QStringLiteral("Overlay '%1' hidden"))
             .arg(aOverlay->Name()));
     UpdateMapCopyright();
 }

@@ -199,11 +199,14 @@ TEST_F(FrameMapTest, ChooserSwitchesTheBaseChartAndRemembersIt) {
     // "Type kaart" with three charts, "Details" with one overlay.
     ASSERT_EQ(frame.lbMapTypes->count(), 6);
     EXPECT_EQ(frame.lbMapTypes->item(0)->text(), QStringLiteral("Type kaart"));
-    EXPECT_EQ(frame.lbMapTypes->item(1)->checkState(), Qt::Checked);
+    // The overlay files are read in name order: Area, Base1, Base2.
+    EXPECT_EQ(frame.lbMapTypes->item(1)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(frame.lbMapTypes->item(2)->checkState(), Qt::Checked);
+    EXPECT_EQ(frame.lbMapTypes->item(5)->checkState(), Qt::Checked); // the visible overlay
     EXPECT_EQ(frame.lbMapTypes->item(4)->text(), QStringLiteral("Details"));
     // Eight entries would still give a popup for six; here there are six.
     EXPECT_EQ(frame.popupMapTypes->height() > 6 * 50, true);
-    frame.lbMapTypesItemClick(frame.lbMapTypes->item(2)); // Base2
+    frame.lbMapTypesItemClick(frame.lbMapTypes->item(3)); // Base2
     EXPECT_FALSE(frame.popupMapTypes->isVisible());
     EXPECT_EQ(frame.GetCurrentTileServerOverlay()->Name(), QStringLiteral("Base2"));
     EXPECT_EQ(Settings->Overlays()->LastTileServerName(), QStringLiteral("Base2"));
@@ -395,7 +398,13 @@ TEST_F(FrameMapTest, ReCentringMovesOnlyBeyondATenthOfAKilometre) {
 
 TEST_F(FrameMapTest, DraggingAwayFromTheShipEndsKeepCentred) {
     TFrameMap& frame = MakeFrame({800, 800});
-    ASSERT_GT(frame.DiagonalDistanceMapKM(), 0);
+    frame.Map->SetZoom(12); // close in, where a pixel is as many metres everywhere on the map
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return frame.Map->Zoom() == 12 && frame.DiagonalDistanceMapKM() > 0 &&
+                   frame.DiagonalDistanceMapKM() < 100;
+        },
+        std::chrono::seconds(30)));
     const struct {
         const char* Why;
         double Fraction;
@@ -490,7 +499,10 @@ TEST_F(FrameMapTest, TileErrorsOfAServerThatFailsThenGoesAwayOfferOfflineOnce) {
     failing.Start();
     Write({{"Failing", failing.BaseUrl() + "/%d/%d/%d.png", TOverlayType::otMap, false, 1, true, false, ""}});
     QDir(fDir.File("overlays")).remove("Base1.txt");
-    TFrameMap& frame = MakeFrame();
+    // A small view asks for few tiles, so the server's failures pause its host only briefly.
+    TFrameMap& frame = MakeFrame({256, 256});
+    frame.Map->setCenter(0, 0);
+    frame.Map->SetZoom(0);
     frame.Map->TileServerInfo().ConnexionTimeout = 500;
     frame.Map->TileServerInfo().ResponseTimeout = 500;
 
@@ -519,16 +531,17 @@ TEST_F(FrameMapTest, TileErrorsOfAServerThatFailsThenGoesAwayOfferOfflineOnce) {
     };
 
     ASSERT_TRUE(WaitFor([&] { return !codes.empty(); }, std::chrono::seconds(30)));
-    ASSERT_TRUE(Settle());
     EXPECT_EQ(codes.front(), 500);
     EXPECT_EQ(checks.load(), 0); // an HTTP error is no connection error
 
     failing.Stop();
     codes.clear();
-    frame.Map->ReloadTiles();
-    ASSERT_TRUE(WaitFor([&] { return offers == 1; }, std::chrono::seconds(30)));
+    frame.Map->SetZoom(2); // tiles that were never asked for
+    // The host waits out its back-off after the failures (up to a minute) before it is tried.
+    ASSERT_TRUE(WaitFor([&] { return offers == 1; }, std::chrono::seconds(120)));
+    ASSERT_TRUE(WaitFor([&] { return codes.size() > 1; }, std::chrono::seconds(120)));
     ASSERT_TRUE(Settle());
-    EXPECT_GT(codes.size(), 1u); // a burst of failed tiles …
+    EXPECT_EQ(offers, 1);        // a burst of failed tiles …
     EXPECT_EQ(checks.load(), 1); // … asks once
     EXPECT_TRUE(guard.CheckPending());
     answerOffer(false);
