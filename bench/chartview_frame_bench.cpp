@@ -42,7 +42,9 @@ void WriteOverlay(const QString& aFile, const QString& aName, const QString& aMa
 
 } // namespace
 
+// Argument 1: pan and turn; 0: pan only (to tell the cost of the turned drawing).
 static void BM_FrameMap1920x1080_PanAndTurn(benchmark::State& state) {
+    const bool turn = state.range(0) != 0;
     TTempDir dir;
     QDir().mkpath(dir.File("overlays"));
     WriteOverlay(dir.File("overlays/base.txt"), "Base", "http://127.0.0.1:9/%d/%d/%d.png",
@@ -76,7 +78,8 @@ static void BM_FrameMap1920x1080_PanAndTurn(benchmark::State& state) {
             const int direction = (step / 20) % 2 == 0 ? 1 : -1; // back and forth within the filled tiles
             const TLatLng next = map.ControlToLatLng({960.0 + 3 * direction, 540.0});
             map.setCenter(next.Latitude, next.Longitude);
-            frame.MapRotate(static_cast<double>((step % 40) - 20), false);
+            if (turn)
+                frame.MapRotate(static_cast<double>((step % 40) - 20), false);
             ++step;
             QCoreApplication::processEvents(); // the turn's tile look and events
             frame.render(&image);
@@ -87,7 +90,7 @@ static void BM_FrameMap1920x1080_PanAndTurn(benchmark::State& state) {
     delete Settings;
     Settings = nullptr;
 }
-BENCHMARK(BM_FrameMap1920x1080_PanAndTurn)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameMap1920x1080_PanAndTurn)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

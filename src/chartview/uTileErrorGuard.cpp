@@ -48,8 +48,12 @@ void TTileErrorGuard::MapErrorConnexion(const TTileErrorInfo* aSender) {
         return;
     bool accepted = false;
     RunLogged("TFrameMap.MapErrorConnexion", [&] {
-        accepted = RequestCheck &&
-                   RequestCheck([this](TInternetDoubleCheckResult aResult) { HandleResult(aResult); });
+        accepted =
+            RequestCheck &&
+            RequestCheck([this, alive = std::weak_ptr<int>(fAlive)](TInternetDoubleCheckResult aResult) {
+                if (!alive.expired())
+                    HandleResult(aResult);
+            });
     });
     if (!accepted)
         fInternetDoubleCheckPending.store(0);
@@ -79,7 +83,9 @@ void TTileErrorGuard::HandleResult(TInternetDoubleCheckResult aResult) {
         asked = true;
         // The flag stays set until the user answered, so that the errors of the same outage
         // raise no second offer while this one is open.
-        OnAskWorkOffline(aResult, [this, why](bool aGoOffline) {
+        OnAskWorkOffline(aResult, [this, why, alive = std::weak_ptr<int>(fAlive)](bool aGoOffline) {
+            if (alive.expired())
+                return;
             RunLogged("TFrameMap.MapErrorConnexion", [&] {
                 if (aGoOffline) {
                     if (OnSetOfflineWorking)

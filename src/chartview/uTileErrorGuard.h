@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 enum class TInternetDoubleCheckResult { idcrUnknown, idcrAvailable, idcrNoNetwork, idcrNoInternet };
 
@@ -55,6 +56,8 @@ private:
     QString TimeoutsText() const;
 
     TECNativeMap* fMap;
+    // Answers that come back after the guard is gone find their token expired.
+    std::shared_ptr<int> fAlive = std::make_shared<int>(0);
     std::atomic<int> fInternetDoubleCheckPending{0};
     QDateTime fMapErrorConnexionPromptSuppressedUntil;
 };

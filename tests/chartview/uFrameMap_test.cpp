@@ -588,6 +588,25 @@ TEST(TileErrorGuardTest, OfflineOrRefusedChecksLeaveNothingPending) {
     EXPECT_FALSE(guard.CheckPending());
 }
 
+TEST(TileErrorGuardTest, AnAnswerAfterTheFrameIsGoneIsDropped) {
+    TECNativeMap map;
+    TInternetDoubleCheckDone late;
+    int offers = 0;
+    {
+        TTileErrorGuard guard(&map);
+        guard.RequestCheck = [&](TInternetDoubleCheckDone aDone) {
+            late = aDone;
+            return true;
+        };
+        guard.OnAskWorkOffline = [&](TInternetDoubleCheckResult, std::function<void(bool)>) { ++offers; };
+        TTileErrorInfo lost{0, 0, 1, TTileErrorGuard::cConnectionErrorCode, {}};
+        guard.MapErrorConnexion(&lost);
+    }
+    ASSERT_TRUE(late);
+    late(TInternetDoubleCheckResult::idcrNoNetwork); // must not touch the freed guard
+    EXPECT_EQ(offers, 0);
+}
+
 // ---- view arithmetic ------------------------------------------------------------------------
 
 TEST(MapViewMathTest, LookAheadWithFactorOneOnAThousandByEightHundredMap) {
