@@ -1,4 +1,5 @@
 #include "MapTestSupport.h"
+#include "uDirectories.h"
 #include "uFrameMap.h"
 #include "uGlobalParams.h"
 #include "uMainThread.h"
@@ -213,6 +214,65 @@ TEST_F(FrameMapTest, ChooserSwitchesTheBaseChartAndRemembersIt) {
     ASSERT_TRUE(Settle());
     EXPECT_TRUE(SameColour(CentrePixel(), Blend(cSecondBase, cOverlayColour, 0.5), 3));
     EXPECT_EQ(frame.lblCopyrightMap->text(), QStringLiteral("(c) Base2 | (c) Seamarks"));
+}
+
+TEST_F(FrameMapTest, ChooserShowsAvailabilityAndDropsAnswersOfAnEarlierOpening) {
+    TFrameMap& frame = MakeFrame();
+    std::vector<std::pair<QString, std::function<void(bool)>>> asked;
+    frame.CheckHostAsync = [&](const QString& aHost, std::function<void(bool)> aDone) {
+        asked.emplace_back(aHost, aDone);
+    };
+    frame.imgMapTypesClick();
+    ASSERT_EQ(asked.size(), 4u); // one per chart source
+    EXPECT_TRUE(frame.lbMapTypes->item(1)->text().endsWith(QStringLiteral("Controleren...")));
+    auto earlier = asked;
+    frame.popupMapTypes->hide();
+    asked.clear();
+    frame.imgMapTypesClick();
+    for (auto& [host, done] : earlier)
+        done(false); // late answers of the first opening
+    EXPECT_TRUE(frame.lbMapTypes->item(1)->text().endsWith(QStringLiteral("Controleren...")));
+    asked[0].second(false); // Area: offline-capable
+    asked[1].second(false); // Base1
+    asked[2].second(true);  // Base2
+    EXPECT_TRUE(frame.lbMapTypes->item(1)->text().endsWith(
+        QStringLiteral("Offline werken mogelijk, zie 'Kaart instellingen'")));
+    EXPECT_TRUE(frame.lbMapTypes->item(2)->text().endsWith(QStringLiteral("Service niet beschikbaar")));
+    EXPECT_TRUE(frame.lbMapTypes->item(3)->text().endsWith(QStringLiteral("Kaart Base2"))); // its description
+    frame.popupMapTypes->hide();
+    asked[3].second(true); // after closing: nothing changes, nothing breaks
+    EXPECT_TRUE(frame.lbMapTypes->item(5)->text().endsWith(QStringLiteral("Controleren...")));
+}
+
+TEST_F(FrameMapTest, FileTileCacheFollowsTheSettingAndTheFolder) {
+    TFrameMap& frame = MakeFrame();
+    const QString saved = gTileCacheDir;
+    gTileCacheDir = fDir.File("tilecache");
+    frame.PrepareLocalCache();
+    EXPECT_TRUE(frame.Map->LocalCache().isEmpty()); // the folder does not exist: no file cache, no error
+    QDir().mkpath(gTileCacheDir);
+    fDir.Write("tilecache/old.png", "x");
+    frame.PrepareLocalCache();
+    EXPECT_EQ(frame.Map->LocalCache(), gTileCacheDir);
+    Settings->MapSettings()->SetUseLocalCache(false);
+    frame.PrepareLocalCache();
+    EXPECT_TRUE(frame.Map->LocalCache().isEmpty());
+    frame.ClearCache();
+    EXPECT_TRUE(QDir(gTileCacheDir).exists());
+    EXPECT_FALSE(QFileInfo::exists(fDir.File("tilecache/old.png")));
+    gTileCacheDir = saved;
+}
+
+TEST_F(FrameMapTest, RefreshAppliesTheOfflineSwitch) {
+    TFrameMap& frame = MakeFrame();
+    gMapOnlyLocal = true;
+    frame.actRefreshMap->trigger();
+    EXPECT_TRUE(frame.Map->OnlyLocal());
+    gMapOnlyLocal = false;
+    frame.actRefreshMapForced->trigger();
+    EXPECT_FALSE(frame.Map->OnlyLocal());
+    EXPECT_EQ(frame.actRefreshMap->shortcut(), QKeySequence(Qt::Key_F5));
+    EXPECT_EQ(frame.actRefreshMap->text(), QStringLiteral("Ververs kaart"));
 }
 
 TEST_F(FrameMapTest, OfflineCapableChartIsServedFromTheDownloadedAreasFirst) {
