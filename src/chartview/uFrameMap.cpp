@@ -422,6 +422,16 @@ void TFrameMap::ResetFinalize() {
 
 // Close ---------------------------------------------------------------------------------------
 
+QString TFrameMap::CloseQuestion(const QStringList& aWarnings) {
+    const QString ask = InlineText(QStringLiteral("Toch afsluiten?"));
+    if (aWarnings.size() == 1)
+        return aWarnings.first() + QLatin1Char(' ') + ask;
+    QString text = QStringLiteral("<FONT face=\"Arial\" size=\"12\" color=\"clblack\"><UL>");
+    for (const QString& warning : aWarnings)
+        text += QStringLiteral("<LI type=\"circle\" color=\"clblack\">%1</LI>").arg(warning.toHtmlEscaped());
+    return text + QStringLiteral("</UL></FONT>") + ask;
+}
+
 void TFrameMap::CloseQueryAsync(std::function<void(bool)> aOnResult) {
     Log(QStringLiteral("TFrameMap.CloseQueryAsync"));
     QStringList warnings;
@@ -431,8 +441,7 @@ void TFrameMap::CloseQueryAsync(std::function<void(bool)> aOnResult) {
         DoCleanupAndFinish(aOnResult);
         return;
     }
-    const QString question =
-        warnings.first() + QLatin1Char(' ') + InlineText(QStringLiteral("Toch afsluiten?"));
+    const QString question = CloseQuestion(warnings);
     OnNotifyAsk(this, question, [this, aOnResult](int aModalResult) {
         if (aModalResult == cModalYes)
             DoCleanupAndFinish(aOnResult);

@@ -62,6 +62,8 @@ public:
 
     void Initialize();
     void CloseQueryAsync(std::function<void(bool)> aOnResult);
+    // The close question for these warnings: one as a sentence, several as a list.
+    static QString CloseQuestion(const QStringList& aWarnings);
 
     // Chart sources.
     void InitializeOverlays();

@@ -390,6 +390,26 @@ TEST_F(FrameMapTest, CloseWithAnchorWatchAsksAndNoKeepsTheFrame) {
     EXPECT_TRUE(frame.MapShown());
 }
 
+TEST(FrameMapCloseTest, SeveralWarningsMakeOneQuestionWithAList) {
+    EXPECT_EQ(TFrameMap::CloseQuestion({QStringLiteral("Ankerwacht actief.")}),
+              QStringLiteral("Ankerwacht actief. Toch afsluiten?"));
+    EXPECT_EQ(TFrameMap::CloseQuestion(
+                  {QStringLiteral("Ankerwacht actief."), QStringLiteral("Reis wordt opgenomen.")}),
+              QStringLiteral("<FONT face=\"Arial\" size=\"12\" color=\"clblack\"><UL>"
+                             "<LI type=\"circle\" color=\"clblack\">Ankerwacht actief.</LI>"
+                             "<LI type=\"circle\" color=\"clblack\">Reis wordt opgenomen.</LI>"
+                             "</UL></FONT>Toch afsluiten?"));
+}
+
+TEST_F(FrameMapTest, AnimatedTurnEndsAtTheNextBoundsChange) {
+    TFrameMap& frame = MakeFrame();
+    frame.MapRotate(40, true);
+    EXPECT_TRUE(frame.IsAnimating());
+    EXPECT_EQ(frame.lblDialValue->text(), QStringLiteral("40"));
+    ASSERT_TRUE(WaitFor([&] { return !frame.IsAnimating(); }, std::chrono::seconds(30)));
+    ASSERT_TRUE(WaitFor([&] { return frame.Map->RotationAngle() == 40; }, std::chrono::seconds(30)));
+}
+
 TEST_F(FrameMapTest, LookAheadPutsAShipHeadingEastLeftOfCentre) {
     TFrameMap& frame = MakeFrame({1000, 800});
     frame.Map->SetZoom(10);
