@@ -20,9 +20,7 @@ bool gRestartApplication = false;
 QString gCheckedInstallerFilename;
 
 std::mutex gLock;
-TMapModus gMapModus = TMapModus::mmNone;
 TLayerLoadStatus gLayerLoadStatus = TLayerLoadStatus::llsNone;
-bool gMapOnlyLocal = false;
 bool gTilesShowInfo = false;
 bool gDataLayersReloadPending = false;
 

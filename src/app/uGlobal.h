@@ -4,6 +4,7 @@
 // reset at this start, why the program ended, the global save lock, the map's mode, and the
 // log sections that describe the run (version, folders, command line).
 
+#include "uChartViewGlobals.h" // gMapModus, gMapOnlyLocal
 #include "uSet.h"
 
 #include <QString>
@@ -48,8 +49,6 @@ inline const TUpdateResetTriggers gNotificationTriggers{
 
 enum class TShutdownReason { srNormal, srFatalException, srUnexpectedException };
 
-enum class TMapModus { mmNone, mmPreviewRoute, mmPreviewTrack, mmEditRoute, mmUseRoute, mmPlaybackRoute };
-
 enum class TLayerLoadStatus { llsNone, llsThreaded, llsAsync };
 
 extern TUpdateResetTrigger gUpdateResetTrigger;
@@ -72,9 +71,7 @@ QStringList UpdaterArguments(qint64 aPid, const QString& aExe, const QString& aI
 
 // The global save lock: only the auto-save task and the final save take it.
 extern std::mutex gLock;
-extern TMapModus gMapModus;
 extern TLayerLoadStatus gLayerLoadStatus;
-extern bool gMapOnlyLocal;
 extern bool gTilesShowInfo;
 extern bool gDataLayersReloadPending;
 

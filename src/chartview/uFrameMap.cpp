@@ -1,0 +1,462 @@
+#include "uFrameMap.h"
+
+#include "uDM_Language.h"
+#include "uDirectories.h"
+#include "uGuardedCall.h"
+#include "uLogging.h"
+#include "uMainThread.h"
+#include "uMapSettings.h"
+#include "uMyShip.h"
+#include "uOverlays.h"
+#include "uSettingsObject.h"
+
+#include <QDial>
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QTcpSocket>
+#include <QThreadPool>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TFrameMap* FrameMap = nullptr;
+
+namespace {
+constexpr int cMapTypeItemHeight = 50;
+constexpr int cMapTypeMaxRows = 6;
+constexpr int cHostCheckTimeoutMs = 3000;
+
+// A port-80 probe on a pool thread; the answer is queued to the main thread.
+void CheckHostOnPool(const QString& aHost, std::function<void(bool)> aDone) {
+    QThreadPool::globalInstance()->start([aHost, aDone] {
+        bool available = false;
+        RunLogged("TFrameMap.CheckHost", [&] {
+            QTcpSocket socket;
+            socket.connectToHost(aHost, 80);
+            available = socket.waitForConnected(cHostCheckTimeoutMs);
+        });
+        QueueToMain([aDone, available] { aDone(available); });
+    });
+}
+} // namespace
+
+TFrameMap::TFrameMap(QWidget* aOwner)
+    : QWidget(aOwner), CheckHostAsync(CheckHostOnPool), Map(new TECNativeMap()), fChartSources(Map),
+      fTileErrors(Map) {
+    Log(QStringLiteral("TFrameMap.Create - start"));
+    setUpdatesEnabled(false);
+    CreateControls();
+    CreateActions();
+
+    gMap = Map;
+    Map->SetOnlyLocal(gMapOnlyLocal);
+    Map->SetRotationAnimation(false);
+    layoutDial->hide();
+
+    Map->SetLongClickTime(1500);
+    Map->SetPrechargingTiles(false);
+    Map->SetDrawOversize(true); // rotation leaves no blank corners
+    Map->SetTouchZoom(true);
+    Map->SetTouchRotate(true);
+    Map->SetDoubleClickZoom(true);
+    Map->SetMouseWheelZoom(true);
+    Map->SetMouseWheelZoomOnMouse(true);
+    Map->SetDragging(true);
+    Map->SetTileThreads(TTileThreads::ttFour);
+    Map->SetActive(false);
+    Map->SetZoom(18);
+    BindMapEvents();
+    UpdateZoomInfo();
+
+    fChartSources.OnCopyrightChanged = [this](const QString& aText) { lblCopyrightMap->setText(aText); };
+    fChartSources.OnAfterLoadOverlays = [this] {
+        if (OnAfterLoadOverlays)
+            OnAfterLoadOverlays(this);
+    };
+    tcMain->setCurrentWidget(tiNoMap);
+    setUpdatesEnabled(true);
+    Log(QStringLiteral("TFrameMap.Create - end"));
+}
+
+TFrameMap::~TFrameMap() {
+    timerShowMap.stop();
+    if (Map) {
+        Map->SetActive(false);
+        Map->ClearTileThreads();
+    }
+    if (gMap == Map)
+        gMap = nullptr;
+    if (FrameMap == this)
+        FrameMap = nullptr;
+}
+
+void TFrameMap::CreateControls() {
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    tcMain = new QStackedWidget(this);
+    root->addWidget(tcMain);
+
+    tiMain = new QWidget(tcMain);
+    tiMain->setObjectName(QStringLiteral("tiMain"));
+    auto* mainLayout = new QVBoxLayout(tiMain);
+    mainLayout->setContentsMargins(0, 0, 0, 0);
+    layoutMain = new QWidget(tiMain);
+    mainLayout->addWidget(layoutMain);
+    auto* mapsLayout = new QVBoxLayout(layoutMain);
+    mapsLayout->setContentsMargins(0, 0, 0, 0);
+    layoutMapControls = new QWidget(layoutMain);
+    mapsLayout->addWidget(layoutMapControls);
+    layoutMap = new QWidget(layoutMapControls);
+    auto* mapLayout = new QVBoxLayout(layoutMap);
+    mapLayout->setContentsMargins(0, 0, 0, 0);
+    Map->setParent(layoutMap);
+    Map->SetName(QStringLiteral("Map"));
+    mapLayout->addWidget(Map);
+    layoutMapControls->installEventFilter(this);
+
+    tiNoMap = new QWidget(tcMain);
+    tiNoMap->setObjectName(QStringLiteral("tiNoMap"));
+    tiNoMap->setAutoFillBackground(true);
+    tcMain->addWidget(tiMain);
+    tcMain->addWidget(tiNoMap);
+
+    lblCopyrightMap = new QLabel(layoutMapControls);
+    lblCopyrightMap->setStyleSheet(QStringLiteral("background: rgba(255,255,255,160); padding: 1px 4px;"));
+    imgMapTypes = new QToolButton(layoutMapControls);
+    imgMapTypes->setFixedSize(48, 48);
+    imgMapTypes->setIconSize(QSize(44, 44));
+    connect(imgMapTypes, &QToolButton::clicked, this, [this] { imgMapTypesClick(); });
+
+    sbZoomIn = new QToolButton(layoutMapControls);
+    sbZoomIn->setText(QStringLiteral("+"));
+    sbZoomOut = new QToolButton(layoutMapControls);
+    sbZoomOut->setText(QStringLiteral("-"));
+    txtZoomLevel = new QLabel(layoutMapControls);
+    txtZoomLevel->setAlignment(Qt::AlignCenter);
+    for (QWidget* w : {static_cast<QWidget*>(sbZoomIn), static_cast<QWidget*>(sbZoomOut),
+                       static_cast<QWidget*>(txtZoomLevel)})
+        w->setFixedSize(36, 36);
+    connect(sbZoomIn, &QToolButton::clicked, this, [this] { ZoomIn(); });
+    connect(sbZoomOut, &QToolButton::clicked, this, [this] { ZoomOut(); });
+
+    layoutDial = new QWidget(layoutMapControls);
+    layoutDial->setFixedSize(120, 150);
+    auto* dialLayout = new QVBoxLayout(layoutDial);
+    dialLayout->setContentsMargins(0, 0, 0, 0);
+    arcDial = new QDial(layoutDial);
+    arcDial->setRange(-180, 180);
+    arcDial->setWrapping(true);
+    arcDial->installEventFilter(this);
+    lblDialValue = new QLabel(layoutDial);
+    lblDialSource = new QLabel(layoutDial);
+    lblDialValue->setAlignment(Qt::AlignCenter);
+    lblDialSource->setAlignment(Qt::AlignCenter);
+    dialLayout->addWidget(arcDial);
+    dialLayout->addWidget(lblDialValue);
+    dialLayout->addWidget(lblDialSource);
+
+    popupMapTypes = new QFrame(this, Qt::Popup);
+    popupMapTypes->setFrameShape(QFrame::StyledPanel);
+    auto* popupLayout = new QVBoxLayout(popupMapTypes);
+    popupLayout->setContentsMargins(4, 4, 4, 4);
+    lbMapTypes = new QListWidget(popupMapTypes);
+    lbMapTypes->setIconSize(QSize(44, 44));
+    popupLayout->addWidget(lbMapTypes);
+    connect(lbMapTypes, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* aItem) { lbMapTypesItemClick(aItem); });
+
+    timerShowMap.setInterval(cShowMapDelayMs);
+    connect(&timerShowMap, &QTimer::timeout, this, [this] {
+        timerShowMap.stop();
+        DoShowMap();
+    });
+}
+
+void TFrameMap::CreateActions() {
+    auto make = [this](const QString& aText, const QString& aHint, const QKeySequence& aKey) {
+        auto* action = new QAction(aText, this);
+        action->setToolTip(aHint);
+        action->setShortcut(aKey);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(action);
+        return action;
+    };
+    actRefreshMap = make(InlineText(QStringLiteral("Ververs kaart")),
+                         InlineText(QStringLiteral("Ververs de kaart")), QKeySequence(Qt::Key_F5));
+    actRefreshMapForced = make(QString(), QString(), QKeySequence(Qt::CTRL | Qt::Key_F5));
+    actZoomIn =
+        make(InlineText(QStringLiteral("Vergroot")), InlineText(QStringLiteral("Vergroot")), QKeySequence());
+    actZoomOut =
+        make(InlineText(QStringLiteral("Verklein")), InlineText(QStringLiteral("Verklein")), QKeySequence());
+    connect(actRefreshMap, &QAction::triggered, this,
+            [this] { MapRefresh(QStringLiteral("hotkey F5"), false); });
+    connect(actRefreshMapForced, &QAction::triggered, this,
+            [this] { MapRefresh(QStringLiteral("hotkey Ctrl+F5"), true); });
+    connect(actZoomIn, &QAction::triggered, this, [this] { ZoomIn(); });
+    connect(actZoomOut, &QAction::triggered, this, [this] { ZoomOut(); });
+}
+
+void TFrameMap::BindMapEvents() {
+    Map->OnTilesTimeout = [this](TECNativeMap*) { fTileErrors.MapTilesTimeout(); };
+    Map->OnErrorConnexion = [this](const TTileErrorInfo* aSender) { fTileErrors.MapErrorConnexion(aSender); };
+    Map->OnChangeMapBounds = [this](TECNativeMap*) { MapChangeMapBounds(); };
+    Map->OnChangeMapZoom = [this](TECNativeMap*) { MapChangeMapZoom(); };
+    Map->OnMapMove = [this](TECNativeMap*) {}; // frames attached to positions follow here later
+    Map->OnMapMouseMove = [this](TECNativeMap*, double aLat, double aLng) { MapMapMouseMove(aLat, aLng); };
+    Map->OnMapMouseDown = [this](TECNativeMap*, double aLat, double aLng) { MapMapMouseDown(aLat, aLng); };
+    Map->OnMapMouseUp = [this](TECNativeMap*, double aLat, double aLng) { MapMapMouseUp(aLat, aLng); };
+}
+
+bool TFrameMap::eventFilter(QObject* aWatched, QEvent* aEvent) {
+    if (aWatched == layoutMapControls && aEvent->type() == QEvent::Resize)
+        PlaceControls();
+    if (aWatched == arcDial && aEvent->type() == QEvent::MouseButtonDblClick) {
+        DoDialDblClick_Map();
+        return true;
+    }
+    return QWidget::eventFilter(aWatched, aEvent);
+}
+
+void TFrameMap::PlaceControls() {
+    const QSize size = layoutMapControls->size();
+    layoutMap->setGeometry(0, 0, size.width(), size.height());
+    const int right = size.width() - 8;
+    sbZoomIn->move(right - sbZoomIn->width(), 8);
+    txtZoomLevel->move(right - txtZoomLevel->width(), 8 + 36);
+    sbZoomOut->move(right - sbZoomOut->width(), 8 + 72);
+    layoutDial->move(right - layoutDial->width(), 8 + 120);
+    imgMapTypes->move(8, size.height() - imgMapTypes->height() - 24);
+    lblCopyrightMap->adjustSize();
+    lblCopyrightMap->move(std::max(0, size.width() - lblCopyrightMap->width()),
+                          size.height() - lblCopyrightMap->height());
+    for (QWidget* w : {static_cast<QWidget*>(sbZoomIn), static_cast<QWidget*>(sbZoomOut),
+                       static_cast<QWidget*>(txtZoomLevel), static_cast<QWidget*>(imgMapTypes),
+                       static_cast<QWidget*>(lblCopyrightMap), layoutDial})
+        w->raise();
+}
+
+void TFrameMap::Initialize() {
+    tcMain->setCurrentWidget(tiNoMap);
+    if (Settings) {
+        Settings->LoadProperties(TSettingsGroups{TSettingsGroup::sgMapSettings});
+        if (TMapSettings* map = Settings->MapSettings())
+            map->ToLog();
+    }
+    PrepareLocalCache();
+    SetMaxDaysInCache();
+    SetMapUpMode(TMapUpMode::mumNorthUp, true);
+    SetKeepCentered();
+    UpdateZoomInfo();
+}
+
+// Chart sources ------------------------------------------------------------------------------
+
+void TFrameMap::InitializeOverlays() {
+    fChartSources.InitializeOverlays(Settings);
+    UpdateBtnMapTypes(GetCurrentTileServerOverlay());
+    UpdateZoomInfo();
+    PlaceControls();
+}
+
+bool TFrameMap::SetTileServer(TOverlay* aOverlay) {
+    const bool done = fChartSources.SetTileServer(aOverlay);
+    UpdateZoomInfo();
+    PlaceControls();
+    return done;
+}
+
+void TFrameMap::ShowOverlay(TOverlay* aOverlay) {
+    fChartSources.ShowOverlay(aOverlay);
+    PlaceControls();
+}
+
+void TFrameMap::ShowOpenSeamap(bool aEnable) {
+    TOverlays* overlays = fChartSources.Overlays();
+    TOverlay* overlay = overlays ? overlays->OverlayByName(QStringLiteral("OpenSeamap")) : nullptr;
+    if (!overlay) {
+        LogWarning(InlineText(QStringLiteral("OpenSeamap gegevens zijn niet beschikbaar")));
+        return;
+    }
+    overlay->SetVisible(aEnable);
+    ShowOverlay(overlay);
+    Log(QStringLiteral("TFrameMap.SetOpenSeamap: %1").arg(aEnable ? 1 : 0));
+}
+
+void TFrameMap::ShowOpenStreetMap() {
+    TOverlays* overlays = fChartSources.Overlays();
+    if (TOverlay* overlay =
+            overlays ? overlays->OverlayByName(QStringLiteral("OpenStreetmap_(DE)")) : nullptr) {
+        Map->BeginUpdate();
+        overlays->SetDefaultTileServer(overlay, false);
+        Map->EndUpdate();
+    }
+}
+
+void TFrameMap::ShowZevro() {
+    TOverlays* overlays = fChartSources.Overlays();
+    if (TOverlay* overlay = overlays ? overlays->OverlayByName(QStringLiteral("Zevro")) : nullptr) {
+        Map->BeginUpdate();
+        overlays->SetDefaultTileServer(overlay, false);
+        Map->EndUpdate();
+    }
+}
+
+void TFrameMap::ShowSatellite() {
+    Map->SetTileServer(TTileServer::tsArcGisWorldImagery);
+}
+
+void TFrameMap::UpdateBtnMapTypes(TOverlay* aOverlay) {
+    if (!aOverlay)
+        return;
+    if (aOverlay->Thumbnail() && !aOverlay->Thumbnail()->isNull())
+        imgMapTypes->setIcon(QIcon(QPixmap::fromImage(*aOverlay->Thumbnail())));
+    else
+        imgMapTypes->setText(aOverlay->Displayname().left(4));
+    imgMapTypes->setToolTip(fChartSources.MapTypeHint(aOverlay));
+}
+
+void TFrameMap::imgMapTypesClick() {
+    if (popupMapTypes->isVisible())
+        return;
+    lbMapTypes->clear();
+    const std::vector<TMapTypeEntry> entries = fChartSources.MapTypeEntries();
+    for (const TMapTypeEntry& entry : entries) {
+        auto* item = new QListWidgetItem(lbMapTypes);
+        item->setSizeHint(QSize(0, cMapTypeItemHeight));
+        if (entry.Header) {
+            item->setText(entry.Text);
+            item->setFlags(Qt::NoItemFlags);
+            QFont font = item->font();
+            font.setBold(true);
+            item->setFont(font);
+            continue;
+        }
+        item->setText(entry.Text + QLatin1Char('\n') + entry.Detail);
+        item->setData(Qt::UserRole, QVariant::fromValue(static_cast<void*>(entry.Overlay)));
+        item->setData(Qt::UserRole + 1, entry.Text);
+        item->setCheckState(entry.Checked ? Qt::Checked : Qt::Unchecked);
+        if (entry.Overlay->Thumbnail() && !entry.Overlay->Thumbnail()->isNull())
+            item->setIcon(QIcon(QPixmap::fromImage(*entry.Overlay->Thumbnail())));
+    }
+    const int rows = std::min(static_cast<int>(entries.size()), cMapTypeMaxRows);
+    const QMargins list = lbMapTypes->contentsMargins(), frame = popupMapTypes->layout()->contentsMargins();
+    const int height =
+        rows * cMapTypeItemHeight + list.top() + list.bottom() + frame.top() + frame.bottom() + 4;
+    popupMapTypes->resize(320, height);
+    const QPoint anchor = imgMapTypes->mapToGlobal(QPoint(imgMapTypes->width() / 2, 0));
+    popupMapTypes->move(anchor.x() - popupMapTypes->width() / 2, anchor.y() - height);
+    popupMapTypes->show();
+
+    const int generation = ++fPopupGeneration;
+    for (int i = 0; i < lbMapTypes->count(); ++i) {
+        QListWidgetItem* item = lbMapTypes->item(i);
+        auto* overlay = static_cast<TOverlay*>(item->data(Qt::UserRole).value<void*>());
+        if (!overlay || !CheckHostAsync)
+            continue;
+        const QString name = item->data(Qt::UserRole + 1).toString();
+        item->setText(name + QLatin1Char('\n') + InlineText(QStringLiteral("Controleren...")));
+        QPointer<QListWidget> list = lbMapTypes;
+        const bool offline = overlay->SupportsOfflineTiles();
+        const QString description = fChartSources.Description(overlay);
+        CheckHostAsync(overlay->Host(), [this, list, i, generation, name, offline,
+                                         description](bool aAvailable) {
+            // A late answer of an earlier opening, or for an item that is gone, changes nothing.
+            if (!list || !popupMapTypes->isVisible() || generation != fPopupGeneration || i >= list->count())
+                return;
+            QListWidgetItem* item = list->item(i);
+            if (item->data(Qt::UserRole + 1).toString() != name)
+                return;
+            const QString detail =
+                aAvailable
+                    ? description
+                    : InlineText(offline ? QStringLiteral("Offline werken mogelijk, zie 'Kaart instellingen'")
+                                         : QStringLiteral("Service niet beschikbaar"));
+            item->setText(name + QLatin1Char('\n') + detail);
+        });
+    }
+}
+
+void TFrameMap::lbMapTypesItemClick(QListWidgetItem* aItem) {
+    popupMapTypes->hide();
+    auto* overlay = aItem ? static_cast<TOverlay*>(aItem->data(Qt::UserRole).value<void*>()) : nullptr;
+    if (!overlay)
+        return;
+    if (fChartSources.PickMapType(overlay) && overlay->OverlayType() == TOverlayType::otMap) {
+        UpdateBtnMapTypes(overlay);
+        UpdateZoomInfo();
+        PlaceControls();
+    }
+}
+
+void TFrameMap::UpdateMapCopyright() {
+    lblCopyrightMap->setText(fChartSources.MapCopyright());
+    PlaceControls();
+}
+
+void TFrameMap::PrepareLocalCache() {
+    const bool use = Settings && Settings->MapSettings() && Settings->MapSettings()->UseLocalCache();
+    fChartSources.PrepareLocalCache(use, gTileCacheDir);
+}
+
+void TFrameMap::SetMaxDaysInCache() {
+    if (Settings && Settings->MapSettings())
+        fChartSources.SetMaxDaysInCache(Settings->MapSettings()->MaxDaysInCache());
+}
+
+void TFrameMap::ClearCache() {
+    fChartSources.ClearCache(gTileCacheDir);
+}
+void TFrameMap::EnablePrechargingTiles() {
+    Map->SetPrechargingTiles(true);
+}
+void TFrameMap::ResetInitialize() {
+    fChartSources.ResetInitialize();
+}
+void TFrameMap::ResetFinalize() {
+    fChartSources.ResetFinalize();
+}
+
+// Close ---------------------------------------------------------------------------------------
+
+QString TFrameMap::CloseQuestion(const QStringList& aWarnings) {
+    const QString ask = InlineText(QStringLiteral("Toch afsluiten?"));
+    if (aWarnings.size() == 1)
+        return aWarnings.first() + QLatin1Char(' ') + ask;
+    QString text = QStringLiteral("<FONT face=\"Arial\" size=\"12\" color=\"clblack\"><UL>");
+    for (const QString& warning : aWarnings)
+        text += QStringLiteral("<LI type=\"circle\" color=\"clblack\">%1</LI>").arg(warning.toHtmlEscaped());
+    return text + QStringLiteral("</UL></FONT>") + ask;
+}
+
+void TFrameMap::CloseQueryAsync(std::function<void(bool)> aOnResult) {
+    Log(QStringLiteral("TFrameMap.CloseQueryAsync"));
+    QStringList warnings;
+    if (Settings && Settings->MyShip() && Settings->MyShip()->AnchorWatchOn())
+        warnings << InlineText(QStringLiteral("Ankerwacht actief."));
+    if (warnings.isEmpty() || !OnNotifyAsk) {
+        DoCleanupAndFinish(aOnResult);
+        return;
+    }
+    const QString question = CloseQuestion(warnings);
+    OnNotifyAsk(this, question, [this, aOnResult](int aModalResult) {
+        if (aModalResult == cModalYes)
+            DoCleanupAndFinish(aOnResult);
+        else
+            aOnResult(false);
+    });
+}
+
+void TFrameMap::DoCleanupAndFinish(const std::function<void(bool)>& aOnResult) {
+    HideMap();
+    if (Settings && Settings->MapSettings()) {
+        TMapSettings* settings = Settings->MapSettings();
+        settings->DisableUpdate();
+        StoreView(settings);
+        settings->EnableUpdate();
+    }
+    aOnResult(true);
+}

@@ -1,0 +1,198 @@
+#pragma once
+
+// The map frame of the main window: it owns the map control, shows the base chart and its
+// overlays (TChartSources), keeps and restores the view, zooms, centres (on the own ship with
+// look-ahead), turns the map for the map-up modes and through the rotation dial, and handles
+// tile errors (TTileErrorGuard). Exactly one exists, reachable as FrameMap.
+//
+// Life cycle: constructed hidden on the no-map page → Initialize (first show of the main
+// window; still no map) → ShowMap during the delayed start-up → CloseQueryAsync, whose answer
+// comes exactly once and is true only after the view has been stored.
+//
+// Main thread only. The frame shows no messages itself: questions go through OnNotifyAsk.
+
+#include "uChartSources.h"
+#include "uChartViewGlobals.h"
+#include "uECNativeMap.h"
+#include "uTileErrorGuard.h"
+
+#include <QAction>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QDial;
+class QFrame;
+class QLabel;
+class QListWidget;
+class QListWidgetItem;
+class QStackedWidget;
+class QToolButton;
+class TMapSettings;
+
+// What the frame knows of the own ship: fed by the own-ship display.
+struct TOwnShipFix {
+    bool Present = false;       // an own-ship object and its marker exist
+    bool MarkerVisible = false; // the marker is shown (inside the chart)
+    double Latitude = 0;
+    double Longitude = 0;
+    double CoG = 0;
+    bool CoGKnown = false; // the course over ground has an origin
+};
+
+class TFrameMap : public QWidget {
+    Q_OBJECT
+public:
+    using TMapCursorChangeEvent = std::function<void(QObject* Sender, double aLatitude, double aLongitude)>;
+    using TMapUpDisplayEvent =
+        std::function<void(QObject* Sender, TMapUpMode aMode, float aAngle, bool aEnabled)>;
+    // A yes/no question for the notification bar; the callback gets the modal result (6 Yes).
+    using TOnNotificationAskEvent = std::function<void(QObject* Sender, const QString& aText,
+                                                       std::function<void(int aModalResult)> aOnResult)>;
+    using TNotifyEvent = std::function<void(QObject* Sender)>;
+
+    static constexpr int cShowMapDelayMs = 5000;
+    static constexpr int cModalYes = 6;
+
+    explicit TFrameMap(QWidget* aOwner = nullptr);
+    ~TFrameMap() override;
+
+    void Initialize();
+    void CloseQueryAsync(std::function<void(bool)> aOnResult);
+    // The close question for these warnings: one as a sentence, several as a list.
+    static QString CloseQuestion(const QStringList& aWarnings);
+
+    // Chart sources.
+    void InitializeOverlays();
+    bool SetTileServer(TOverlay* aOverlay);
+    void ShowOverlay(TOverlay* aOverlay);
+    void ShowOpenSeamap(bool aEnable);
+    void ShowOpenStreetMap();
+    void ShowZevro();
+    void ShowSatellite();
+    bool IsCurrentTileServer(const TOverlay* aOverlay) const {
+        return fChartSources.IsCurrentTileServer(aOverlay);
+    }
+    TOverlay* GetCurrentTileServerOverlay() const { return fChartSources.GetCurrentTileServerOverlay(); }
+    void UpdateBtnMapTypes(TOverlay* aOverlay);
+    void imgMapTypesClick();
+    void lbMapTypesItemClick(QListWidgetItem* aItem);
+    void UpdateMapCopyright();
+    void PrepareLocalCache();
+    void SetMaxDaysInCache();
+    void ClearCache();
+    void EnablePrechargingTiles();
+    void ResetInitialize();
+    void ResetFinalize();
+    TChartSources& ChartSources() { return fChartSources; }
+    TTileErrorGuard& TileErrors() { return fTileErrors; }
+    // Asks whether a host answers on port 80; the answer on the main thread.
+    std::function<void(const QString& aHost, std::function<void(bool)>)> CheckHostAsync;
+
+    // Showing and the view.
+    void ShowMap(bool aDelayed);
+    void HideMap();
+    void DoShowMap();
+    void MapActivate() { Map->SetActive(true); }
+    void MapDeactivate() { Map->SetActive(false); }
+    bool MapShown() const;
+    QRectF MapBounds() const;
+    bool InMapBounds(double aLat, double aLng) const;
+    void RestoreView(TMapSettings* aMapSettings);
+    void StoreView(TMapSettings* aMapSettings);
+
+    void Zoom(int aLevel);
+    void ZoomIn() { Zoom(Map->Zoom() + 1); }
+    void ZoomOut() { Zoom(Map->Zoom() - 1); }
+    void ZoomTo(int aZoom) { Zoom(aZoom); }
+    void UpdateZoomInfo();
+
+    bool MapCenter(double aLat, double aLng);
+    void MapCenterOnMap(double aLat, double aLng);
+    void MapReCenter();
+    void SetKeepCentered();
+    void SetOwnShipFix(const TOwnShipFix& aFix) { fShipFix = aFix; }
+    const TOwnShipFix& OwnShipFix() const { return fShipFix; }
+
+    TMapUpMode MapUpMode() const { return fMapUpMode; }
+    void SetMapUpMode(TMapUpMode Value, bool aInitialize = false);
+    void CycleMapUpMode();
+    bool CanUseCourseUp() const;
+    void NotifyMapUpDisplay(double aRotationAngle);
+    void MapRotate(double aValue, bool aAnimate);
+    void ShowRotateMapDial();
+    void DoDialChange_Map();
+    void DoDialDblClick_Map();
+
+    void MapRefresh(const QString& aSource, bool aForced);
+    void MoveMouseTo(double aLat, double aLng);
+    double DiagonalDistanceMapKM() const { return fDiagonalDistanceMapKM; }
+    bool IsAnimating() const { return fIsAnimating; }
+
+    // The form.
+    QStackedWidget* tcMain = nullptr;
+    QWidget* tiMain = nullptr;
+    QWidget* tiNoMap = nullptr;
+    QWidget* layoutMain = nullptr;
+    QWidget* layoutMapControls = nullptr;
+    QWidget* layoutMap = nullptr;
+    TECNativeMap* Map = nullptr;
+    QLabel* lblCopyrightMap = nullptr;
+    QToolButton* imgMapTypes = nullptr;
+    QToolButton* sbZoomIn = nullptr;
+    QToolButton* sbZoomOut = nullptr;
+    QLabel* txtZoomLevel = nullptr;
+    QWidget* layoutDial = nullptr;
+    QDial* arcDial = nullptr;
+    QLabel* lblDialValue = nullptr;
+    QLabel* lblDialSource = nullptr;
+    QFrame* popupMapTypes = nullptr;
+    QListWidget* lbMapTypes = nullptr;
+    QTimer timerShowMap;
+    QAction* actRefreshMap = nullptr;
+    QAction* actRefreshMapForced = nullptr;
+    QAction* actZoomIn = nullptr;
+    QAction* actZoomOut = nullptr;
+
+    TMapCursorChangeEvent OnMapCursorChange;
+    TNotifyEvent OnMapMove;
+    TMapUpDisplayEvent OnMapUpDisplayChanged;
+    TOnNotificationAskEvent OnNotifyAsk;
+    TNotifyEvent OnAfterLoadOverlays;
+
+protected:
+    bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
+
+private:
+    void CreateControls();
+    void CreateActions();
+    void BindMapEvents();
+    void PlaceControls();
+    void DoCleanupAndFinish(const std::function<void(bool)>& aOnResult);
+    void SetKeepCenteredOff();
+    bool ShipInView() const;
+
+    void MapMapMouseDown(double aLat, double aLng);
+    void MapMapMouseUp(double aLat, double aLng);
+    void MapMapMouseMove(double aLat, double aLng);
+    void MapChangeMapBounds();
+    void MapChangeMapZoom();
+
+    TChartSources fChartSources;
+    TTileErrorGuard fTileErrors;
+    TMapUpMode fMapUpMode = TMapUpMode::mumNorthUp;
+    bool fMapUpDisplayEnabled = false;
+    double fDiagonalDistanceMapKM = 0;
+    bool fIsAnimating = false;
+    int fPopupGeneration = 0;
+    bool fMouseDown = false;
+    TLatLng fMapCenterAtMouseDown;
+    TLatLng fMapCenterAtMouseUp;
+    bool fDialUpdating = false;
+    TOwnShipFix fShipFix;
+};
+
+extern TFrameMap* FrameMap;
