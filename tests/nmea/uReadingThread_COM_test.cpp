@@ -30,7 +30,9 @@ const QByteArray VDM = "!AIVDM,1,1,,B,177KQJ5000G?tO`K>RA1wUbN0TKH,0*5C\r\n";
 struct TReaderRig {
     TPtyPair Pty;
     QString Port = TComPortAliases::AddManualDevice(Pty.SlaveName());
-    TNMEADataMessageQueue Queue{1000, 100, 100};
+    // Room for a whole burst: the tests measure how fast the reader takes from the port, not how
+    // fast the test takes from the queue (a full queue drops the older data under a flood).
+    TNMEADataMessageQueue Queue{4000, 100, 100};
     TNMEAFilter Filter;
     std::vector<std::pair<QString, int>> Errors;
     std::vector<TReadingThreadState> States;
