@@ -4,6 +4,7 @@
 #include "uECTileFetch.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QNetworkAccessManager>
 #include <QObject>
 
@@ -80,6 +81,20 @@ struct TECRouting::TPending {
     bool HadLine = false;
 };
 
+// Receives the routing thread's "results are waiting" on the main thread. The event carries
+// nothing: the results wait in the shared state under its lock, which orders the hand-over
+// for thread checkers as well (the event queue's own lock is invisible to them).
+class TECRouting::TContext : public QObject {
+public:
+    explicit TContext(TECRouting& aOwner) : fOwner(aOwner) {}
+
+protected:
+    void customEvent(QEvent*) override { fOwner.DeliverOnMain(); }
+
+private:
+    TECRouting& fOwner;
+};
+
 struct TECRouting::TShared {
     std::mutex Lock;
     std::condition_variable Wake;
@@ -88,9 +103,8 @@ struct TECRouting::TShared {
     std::deque<std::shared_ptr<TPending>> Done; // waiting for the main thread
     bool DeliveryPosted = false;
     bool Stop = false;
-    // Both nil once the engine is gone: results are then dropped.
+    // Nil once the engine is gone: results are then dropped.
     QObject* Context = nullptr;
-    TECRouting* Owner = nullptr;
     TECRouteCache Cache;
 };
 
@@ -176,9 +190,9 @@ static void ProcessRequest(TECRouteCache& aCache, TECThreadDataRoute& aData, con
 }
 
 TECRouting::TECRouting(TNativeMapObservers* aObservers)
-    : fShared(std::make_shared<TShared>()), fContext(std::make_unique<QObject>()), fObservers(aObservers) {
+    : fShared(std::make_shared<TShared>()), fContext(std::make_unique<TContext>(*this)),
+      fObservers(aObservers) {
     fShared->Context = fContext.get();
-    fShared->Owner = this;
     ++gRunningThreads;
     fThread = std::thread([shared = fShared] {
         std::unique_ptr<QNetworkAccessManager> manager; // made on first download, on this thread
@@ -206,9 +220,7 @@ TECRouting::TECRouting(TNativeMapObservers* aObservers)
                 shared->DeliveryPosted = true;
                 // Posted under the lock: the engine clears Context under it before the
                 // context object goes, so the post never reaches a deleted object.
-                TECRouting* owner = shared->Owner;
-                QMetaObject::invokeMethod(
-                    shared->Context, [owner] { owner->DeliverOnMain(); }, Qt::QueuedConnection);
+                QCoreApplication::postEvent(shared->Context, new QEvent(QEvent::User));
             }
         }
         manager.reset();
@@ -222,7 +234,6 @@ TECRouting::~TECRouting() {
         std::lock_guard lock(fShared->Lock);
         fShared->Stop = true;
         fShared->Context = nullptr;
-        fShared->Owner = nullptr;
         for (auto& pending : fShared->Queue)
             pending->Data->fCancelled = true;
         fShared->Queue.clear();

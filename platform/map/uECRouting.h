@@ -165,6 +165,7 @@ public:
 private:
     struct TShared;
     struct TPending;
+    class TContext;
     void DeliverOnMain();
     void Report(TPending& aPending);
 
