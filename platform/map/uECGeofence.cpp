@@ -8,11 +8,13 @@
 void TECGeofenceCircle::SetCenter(double aLatitude, double aLongitude) {
     fLatitude = aLatitude;
     fLongitude = aLongitude;
+    fOwner.Changed();
     fOwner.Retest(*this);
 }
 
 void TECGeofenceCircle::SetRadius(double aMetres) {
     fRadius = std::isfinite(aMetres) ? std::max(0.0, aMetres) : 0.0;
+    fOwner.Changed();
     fOwner.Retest(*this);
 }
 
@@ -38,6 +40,7 @@ TECGeofenceCircle* TECGeofences::AddCircle(double aLatitude, double aLongitude, 
     fence->fLongitude = aLongitude;
     fence->fRadius = std::isfinite(aRadiusMetres) ? std::max(0.0, aRadiusMetres) : 0.0;
     fence->Name = aName;
+    Changed();
     return fence;
 }
 
@@ -48,12 +51,14 @@ bool TECGeofences::Delete(int aId) {
         return false;
     std::erase_if(fInside, [&](const auto& aEntry) { return aEntry.first == aId; });
     fFences.erase(it);
+    Changed();
     return true;
 }
 
 void TECGeofences::Clear() {
     fFences.clear();
     fInside.clear();
+    Changed();
 }
 
 TECGeofenceCircle* TECGeofences::ById(int aId) const {

@@ -94,6 +94,8 @@ public:
 
     TGeofenceEvent OnEnterGeofence;
     TGeofenceEvent OnLeaveGeofence;
+    // A fence was added, deleted, moved or resized: what is drawn changed.
+    std::function<void()> OnChanged;
 
 private:
     friend class TECGeofenceCircle;
@@ -112,6 +114,10 @@ private:
               std::vector<TDue>& aDue);
     void Retest(TECGeofenceCircle& aFence);
     void Raise(const std::vector<TDue>& aDue);
+    void Changed() {
+        if (OnChanged)
+            OnChanged();
+    }
 
     QObject* fSender;
     std::vector<std::unique_ptr<TECGeofenceCircle>> fFences;

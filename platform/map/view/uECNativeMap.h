@@ -16,9 +16,12 @@
 // after the tiles, in map pixels with the view already turned, lowest ZIndex first.
 
 #include "uECCustomTileCache.h"
+#include "uECGeofence.h"
 #include "uECMapAnimation.h"
 #include "uECMapView.h"
+#include "uECObservers.h"
 #include "uECProjection.h"
+#include "uECRouting.h"
 #include "uECTileCache.h"
 #include "uECTileLayer.h"
 #include "uECTileLoader.h"
@@ -36,6 +39,7 @@
 #include <vector>
 
 class TECNativeMap;
+class TECGeofenceLayer;
 
 class TECMapPaintLayer {
 public:
@@ -182,6 +186,13 @@ public:
     void AddPaintLayer(TECMapPaintLayer* aLayer);
     void RemovePaintLayer(TECMapPaintLayer* aLayer);
 
+    // Route requests (the routing thread starts at the first use and ends with the map), the
+    // map's observers (told of finished routes and of tile-server changes) and its circle
+    // geofences (drawn under the paint layers added later).
+    TECRouting& Routing();
+    TNativeMapObservers& Observers() { return fObservers; }
+    TECGeofences& Geofences() { return fGeofences; }
+
     TMapEvent OnChangeMapBounds;
     TMapEvent OnChangeMapZoom;
     TMapEvent OnMapMove;
@@ -268,6 +279,10 @@ private:
     QImage fErrorTile;
     TComposedTiles fComposed;
     std::vector<TECMapPaintLayer*> fPaintLayers;
+    TNativeMapObservers fObservers;
+    std::unique_ptr<TECRouting> fRouting; // after fObservers, which it tells
+    TECGeofences fGeofences{this};
+    std::unique_ptr<TECGeofenceLayer> fGeofenceLayer;
 
     bool fMouseWheelZoom = true;
     bool fWheelOnMouse = true;
