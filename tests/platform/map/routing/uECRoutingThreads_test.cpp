@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -65,6 +67,38 @@ TEST(TRoutingThreads, MainThreadAddsAndCancelsWhileTheRoutingThreadWorks) {
     EXPECT_EQ(delivered, expected);
     EXPECT_EQ(observed, static_cast<int>(expected.size()));
     EXPECT_GE(executed.load(), static_cast<int>(expected.size()));
+}
+
+// A planner that asks the main thread something and waits for the answer (the route
+// chooser does): meanwhile the main thread keeps working with the engine, which must never
+// make it wait for the routing thread.
+TEST(TRoutingThreads, EngineWaitingForTheMainThreadDoesNotBlockIt) {
+    TLoopbackPlanner planner;
+    TECRouting routing;
+    std::atomic<int> asked{0}, answered{0};
+    InstallPlanner(routing, planner, [&](TECThreadDataRoute* aData, bool& aValid) {
+        const int question = ++asked;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (answered.load() < question && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ReadPlannerAnswer(aData, aValid);
+    });
+    int added = 0;
+    routing.OnAddRoute = [&](TECShapeLine*, const QString&) { ++added; };
+    const int first = routing.Request({52.0, 4.0, 53.0, 5.0}, QString(), nullptr);
+    ASSERT_NE(first, 0);
+    // While the executor waits: queue, cancel and look, then answer.
+    ASSERT_TRUE(WaitFor([&] { return asked.load() == 1; }));
+    const int second = routing.Request({52.0, 4.0, 53.0, 5.5}, QString(), nullptr);
+    const int third = routing.Request({52.0, 4.0, 53.0, 6.0}, QString(), nullptr);
+    EXPECT_TRUE(routing.Cancel(second));
+    EXPECT_TRUE(routing.Busy());
+    answered = 1;
+    ASSERT_TRUE(WaitFor([&] { return asked.load() == 2; }));
+    EXPECT_TRUE(routing.Cancel(third)); // cancelled while its executor waits
+    answered = 2;
+    ASSERT_TRUE(WaitFor([&] { return !routing.Busy(); }));
+    EXPECT_EQ(added, 1);
 }
 
 } // namespace
