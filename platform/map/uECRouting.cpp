@@ -75,6 +75,7 @@ struct TECRouting::TPending {
     TECThreadRoutingUrl Url;
     TECThreadRoutingExecute Execute;
     TECThreadRoutingUrl ValidateUrl;
+    QByteArray UserAgent;
     TRouteDone OnDone;
     std::weak_ptr<const void> Requester;
     bool HasRequester = false;
@@ -111,7 +112,8 @@ struct TECRouting::TShared {
 // The routing thread's work on one request; see the order at the top of the header.
 static void ProcessRequest(TECRouteCache& aCache, TECThreadDataRoute& aData, const TECThreadRoutingUrl& aUrl,
                            const TECThreadRoutingExecute& aExecute, const TECThreadRoutingUrl& aValidateUrl,
-                           std::unique_ptr<QNetworkAccessManager>& aManager, const std::atomic<bool>& aStop) {
+                           const QByteArray& aUserAgent, std::unique_ptr<QNetworkAccessManager>& aManager,
+                           const std::atomic<bool>& aStop) {
     if (!aUrl) {
         aData.Error = QStringLiteral("no route engine installed");
         return;
@@ -144,9 +146,7 @@ static void ProcessRequest(TECRouteCache& aCache, TECThreadDataRoute& aData, con
             aManager = std::make_unique<QNetworkAccessManager>();
         TTileFetchRequest request;
         request.Url = aData.Url;
-        request.UserAgent = QCoreApplication::applicationName().isEmpty()
-                                ? QByteArrayLiteral("QuillmereFMX")
-                                : QCoreApplication::applicationName().toUtf8();
+        request.UserAgent = aUserAgent;
         request.Headers = aData.Http.Headers();
         request.ConnexionTimeout = TECRouting::cSafetyTimeoutMs / 4;
         request.ResponseTimeout = TECRouting::cSafetyTimeoutMs - request.ConnexionTimeout;
@@ -210,7 +210,7 @@ TECRouting::TECRouting(TNativeMapObservers* aObservers)
             TECThreadDataRoute& data = *pending->Data;
             if (!data.Cancelled())
                 ProcessRequest(shared->Cache, data, pending->Url, pending->Execute, pending->ValidateUrl,
-                               manager, data.fCancelled);
+                               pending->UserAgent, manager, data.fCancelled);
             std::lock_guard lock(shared->Lock);
             shared->Running.reset();
             if (data.Cancelled() || !shared->Context)
@@ -297,6 +297,7 @@ int TECRouting::Request(const std::vector<double>& aWayPoints, const QString& aP
     pending->Url = fUrl;
     pending->Execute = fExecute;
     pending->ValidateUrl = fValidateUrl;
+    pending->UserAgent = fUserAgent.isEmpty() ? QCoreApplication::applicationName().toUtf8() : fUserAgent;
     pending->OnDone = std::move(aOnDone);
     pending->HasRequester = !IsEmptyOwner(aRequester);
     pending->Requester = std::move(aRequester);

@@ -139,6 +139,9 @@ public:
     void SetLocalCache(const QString& aFolder) { fLocalCache = aFolder; }
     const QString& LocalCache() const { return fLocalCache; }
     TECRouteCache& RouteCache();
+    // Sent with every download; empty: the application's name.
+    void SetUserAgent(const QByteArray& aValue) { fUserAgent = aValue; }
+    const QByteArray& UserAgent() const { return fUserAgent; }
 
     // Queues a request; aWayPoints is latitude, longitude, latitude, longitude … Returns its
     // id, or 0 when the waypoints are not pairs of finite numbers (nothing is queued).
@@ -180,5 +183,6 @@ private:
     TECThreadRoutingExecute fExecute;
     TECThreadRoutingUrl fValidateUrl;
     QString fLocalCache;
+    QByteArray fUserAgent;
     int fLastId = 0;
 };

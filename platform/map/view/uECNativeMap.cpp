@@ -360,8 +360,10 @@ void TECNativeMap::ServerChanged() {
 }
 
 TECRouting& TECNativeMap::Routing() {
-    if (!fRouting)
+    if (!fRouting) {
         fRouting = std::make_unique<TECRouting>(&fObservers);
+        fRouting->SetUserAgent(fUserAgent);
+    }
     return *fRouting;
 }
 

@@ -151,7 +151,11 @@ public:
     void SetLocalTileCache(TCustomTileCache* aCache); // the map owns it from now on
     void SetLocalTileCache(std::shared_ptr<TCustomTileCache> aCache);
     QByteArray UserAgent() const { return fUserAgent; }
-    void SetUserAgent(const QByteArray& aValue) { fUserAgent = aValue; }
+    void SetUserAgent(const QByteArray& aValue) {
+        fUserAgent = aValue;
+        if (fRouting) // route downloads say who asks as well
+            fRouting->SetUserAgent(aValue);
+    }
     bool PrechargingTiles() const { return fPrecharging; }
     void SetPrechargingTiles(bool aValue);
     TECOverlayTileLayer* AddOverlayTileLayer(TTileAddressCallback aCallback, const QString& aName,

@@ -107,6 +107,7 @@ TEST_F(TRoutingTest, RequestRoundTripThroughInstalledEngine) {
         [&](TECThreadDataRoute*) {
             routinesOffMain = routinesOffMain && QThread::currentThread() != mainThread;
         });
+    fRouting.SetUserAgent("QuillmereFMX/test");
     TLineStandIn standIn;
     const TOutcome data = Run(LineOf(standIn));
 
@@ -134,6 +135,9 @@ TEST_F(TRoutingTest, RequestRoundTripThroughInstalledEngine) {
     const auto auth = requests[0].Headers.find("Authorization");
     ASSERT_NE(auth, requests[0].Headers.end());
     EXPECT_EQ(auth->second, "Bearer abc");
+    const auto agent = requests[0].Headers.find("User-Agent");
+    ASSERT_NE(agent, requests[0].Headers.end());
+    EXPECT_EQ(agent->second, "QuillmereFMX/test");
 }
 
 TEST_F(TRoutingTest, RequestWithoutLineAddsRoute) {
