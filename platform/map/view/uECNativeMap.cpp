@@ -1,6 +1,7 @@
 #include "uECNativeMap.h"
 
 #include "QfmxVersion.h"
+#include "uECGeofenceLayer.h"
 
 #include <QGestureEvent>
 #include <QKeyEvent>
@@ -44,6 +45,9 @@ TECNativeMap::TECNativeMap(QWidget* aParent)
     connect(&fRetryTimer, &QTimer::timeout, this, [this] { UpdateWantedTiles(); });
     fWantedTimer.setSingleShot(true);
     connect(&fWantedTimer, &QTimer::timeout, this, [this] { UpdateWantedTiles(); });
+    fGeofenceLayer = std::make_unique<TECGeofenceLayer>(fGeofences);
+    fPaintLayers.push_back(fGeofenceLayer.get());
+    fGeofences.OnChanged = [this] { Invalidate(); };
 }
 
 TECNativeMap::~TECNativeMap() {
@@ -352,6 +356,15 @@ void TECNativeMap::SetTileServer(TTileServer aKind) {
 void TECNativeMap::ServerChanged() {
     if (fLocalTileCache)
         fLocalTileCache->doChangeTileServer(this, Snapshot(fServer));
+    fObservers.NotifyChangeTileServer(this);
+}
+
+TECRouting& TECNativeMap::Routing() {
+    if (!fRouting) {
+        fRouting = std::make_unique<TECRouting>(&fObservers);
+        fRouting->SetUserAgent(fUserAgent);
+    }
+    return *fRouting;
 }
 
 void TECNativeMap::SetLocalCache(const QString& aFolder) {

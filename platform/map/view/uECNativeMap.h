@@ -16,9 +16,12 @@
 // after the tiles, in map pixels with the view already turned, lowest ZIndex first.
 
 #include "uECCustomTileCache.h"
+#include "uECGeofence.h"
 #include "uECMapAnimation.h"
 #include "uECMapView.h"
+#include "uECObservers.h"
 #include "uECProjection.h"
+#include "uECRouting.h"
 #include "uECTileCache.h"
 #include "uECTileLayer.h"
 #include "uECTileLoader.h"
@@ -36,6 +39,7 @@
 #include <vector>
 
 class TECNativeMap;
+class TECGeofenceLayer;
 
 class TECMapPaintLayer {
 public:
@@ -147,7 +151,11 @@ public:
     void SetLocalTileCache(TCustomTileCache* aCache); // the map owns it from now on
     void SetLocalTileCache(std::shared_ptr<TCustomTileCache> aCache);
     QByteArray UserAgent() const { return fUserAgent; }
-    void SetUserAgent(const QByteArray& aValue) { fUserAgent = aValue; }
+    void SetUserAgent(const QByteArray& aValue) {
+        fUserAgent = aValue;
+        if (fRouting) // route downloads say who asks as well
+            fRouting->SetUserAgent(aValue);
+    }
     bool PrechargingTiles() const { return fPrecharging; }
     void SetPrechargingTiles(bool aValue);
     TECOverlayTileLayer* AddOverlayTileLayer(TTileAddressCallback aCallback, const QString& aName,
@@ -181,6 +189,13 @@ public:
     // Paint layers (shape groups and the like); not owned, remove before freeing.
     void AddPaintLayer(TECMapPaintLayer* aLayer);
     void RemovePaintLayer(TECMapPaintLayer* aLayer);
+
+    // Route requests (the routing thread starts at the first use and ends with the map), the
+    // map's observers (told of finished routes and of tile-server changes) and its circle
+    // geofences (drawn under the paint layers added later).
+    TECRouting& Routing();
+    TNativeMapObservers& Observers() { return fObservers; }
+    TECGeofences& Geofences() { return fGeofences; }
 
     TMapEvent OnChangeMapBounds;
     TMapEvent OnChangeMapZoom;
@@ -268,6 +283,10 @@ private:
     QImage fErrorTile;
     TComposedTiles fComposed;
     std::vector<TECMapPaintLayer*> fPaintLayers;
+    TNativeMapObservers fObservers;
+    std::unique_ptr<TECRouting> fRouting; // after fObservers, which it tells
+    TECGeofences fGeofences{this};
+    std::unique_ptr<TECGeofenceLayer> fGeofenceLayer;
 
     bool fMouseWheelZoom = true;
     bool fWheelOnMouse = true;
