@@ -279,17 +279,17 @@ bool TDownloadThread::InstallDownload(std::int32_t aTask, const QString& aFilena
 }
 
 void TDownloadThread::DoDownloadProgress(std::int64_t AStartPosition, std::int64_t AEndPosition,
-                                         std::int64_t AContentLength, std::int64_t AReadCount, bool& Abort) {
+                                         std::int64_t aContentLength, std::int64_t aReadCount, bool& aAbort) {
     const std::int32_t task = std::int32_t(fTaskId);
     if (fTerminated) {
         LogCancelOnce(task);
         fCatalogItem->SetProgress(0, 0);
-        Abort = true;
+        aAbort = true;
         return;
     }
-    const std::int64_t position = std::max<std::int64_t>(AStartPosition, 0) + AReadCount;
+    const std::int64_t position = std::max<std::int64_t>(AStartPosition, 0) + aReadCount;
     const std::int64_t now = NowMs();
-    if (fLastProgressValue > 0 && position - fLastProgressValue < AContentLength / 50 &&
+    if (fLastProgressValue > 0 && position - fLastProgressValue < aContentLength / 50 &&
         now - fLastProgressTime < 200)
         return;
     fLastProgressValue = position;

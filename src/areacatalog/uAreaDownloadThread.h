@@ -46,7 +46,7 @@ private:
     bool InstallDownload(std::int32_t aTask, const QString& aFilename, const QString& aTemp);
     bool CheckDiskSpace(std::int32_t aTask, const QString& aFilename);
     void DoDownloadProgress(std::int64_t AStartPosition, std::int64_t AEndPosition,
-                            std::int64_t AContentLength, std::int64_t AReadCount, bool& Abort);
+                            std::int64_t aContentLength, std::int64_t aReadCount, bool& aAbort);
     void LogCancelOnce(std::int32_t aTask);
     void QueueLog(const QString& aMsg, bool aWarning = false);
     void ReportError(std::int32_t aStatus, const QString& aMessage);

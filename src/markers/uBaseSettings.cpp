@@ -33,7 +33,7 @@ TBaseSettings::TBaseSettings()
     : fGUID(QUuid::createUuid()), fFields(ColumnList()), fSelectFields(ColumnList()) {}
 
 TBaseSettings::TBaseSettings(TECShapeList* aParent) : TBaseSettings() {
-    FParent = aParent;
+    fParent = aParent;
 }
 
 TBaseSettings::TBaseSettings(TGroupType aGroupType) : TBaseSettings() {
@@ -41,30 +41,30 @@ TBaseSettings::TBaseSettings(TGroupType aGroupType) : TBaseSettings() {
 }
 
 TBaseSettings::TBaseSettings(TECShapeList* aParent, TGroupType aGroupType) : TBaseSettings() {
-    FParent = aParent;
+    fParent = aParent;
     fGroupType = aGroupType;
 }
 
 float TBaseSettings::OpacityAsSingle() const {
-    const float value = static_cast<float>(FOpacity) / 100.0f;
+    const float value = static_cast<float>(fOpacity) / 100.0f;
     return value > 1.0f ? 1.0f : value;
 }
 
 QString TBaseSettings::GetPropertiesString() const {
     TPropertiesWriter w{QString()};
-    w.Int("Opacity", FOpacity, 100);
-    w.Int("MinZoom", FMinZoom, 9);
-    w.Int("MaxZoom", FMaxZoom, 20);
-    w.Bool("Visible", FVisible, false);
+    w.Int("Opacity", fOpacity, 100);
+    w.Int("MinZoom", fMinZoom, 9);
+    w.Int("MaxZoom", fMaxZoom, 20);
+    w.Bool("Visible", fVisible, false);
     return w.Result();
 }
 
 void TBaseSettings::SetPropertiesString(const QString& aText) {
     const TPropertiesReader r(aText);
-    FOpacity = r.Byte("Opacity", 100);
-    FMinZoom = r.Byte("MinZoom", 9);
-    FMaxZoom = r.Byte("MaxZoom", 20);
-    FVisible = r.Bool("Visible", false);
+    fOpacity = r.Byte("Opacity", 100);
+    fMinZoom = r.Byte("MinZoom", 9);
+    fMaxZoom = r.Byte("MaxZoom", 20);
+    fVisible = r.Bool("Visible", false);
 }
 
 void TBaseSettings::CopyFromSettings(const TBaseSettings* aSource) {
@@ -82,27 +82,27 @@ void TBaseSettings::CopyToSettings(TBaseSettings* aTarget) const {
 void TBaseSettings::DoCopyFrom(const TBaseSettings& aSource) {
     fGroupType = aSource.fGroupType;
     fSettingsType = aSource.fSettingsType;
-    FMinZoom = aSource.FMinZoom;
-    FMaxZoom = aSource.FMaxZoom;
-    FOpacity = aSource.FOpacity;
-    FParent = aSource.FParent;
+    fMinZoom = aSource.fMinZoom;
+    fMaxZoom = aSource.fMaxZoom;
+    fOpacity = aSource.fOpacity;
+    fParent = aSource.fParent;
     fFields = aSource.fFields;
     fSelectFields = aSource.fSelectFields;
     fOrderFields = aSource.fOrderFields;
-    FVisible = aSource.FVisible;
+    fVisible = aSource.fVisible;
 }
 
 void TBaseSettings::DoCopyTo(TBaseSettings& aTarget) const {
     aTarget.SetGroupType(fGroupType);
     aTarget.fSettingsType = fSettingsType;
-    aTarget.SetMinZoom(FMinZoom);
-    aTarget.SetMaxZoom(FMaxZoom);
-    aTarget.FOpacity = FOpacity;
-    aTarget.FParent = FParent;
+    aTarget.SetMinZoom(fMinZoom);
+    aTarget.SetMaxZoom(fMaxZoom);
+    aTarget.fOpacity = fOpacity;
+    aTarget.fParent = fParent;
     aTarget.fFields = fFields;
     aTarget.fSelectFields = fSelectFields;
     aTarget.fOrderFields = fOrderFields;
-    aTarget.FVisible = FVisible;
+    aTarget.fVisible = fVisible;
 }
 
 TCustomSettings::TCustomSettings() {

@@ -61,18 +61,18 @@ public:
     virtual void SetGroupType(TGroupType aValue) { fGroupType = aValue; }
     TSettingsType SettingsType() const { return fSettingsType; }
     const QUuid& GUID() const { return fGUID; }
-    TECShapeList* Parent() const { return FParent; }
-    void SetParent(TECShapeList* aParent) { FParent = aParent; }
+    TECShapeList* Parent() const { return fParent; }
+    void SetParent(TECShapeList* aParent) { fParent = aParent; }
 
-    std::uint8_t MinZoom() const { return FMinZoom; }
-    std::uint8_t MaxZoom() const { return FMaxZoom; }
-    virtual void SetMinZoom(std::uint8_t aValue) { FMinZoom = aValue; }
-    virtual void SetMaxZoom(std::uint8_t aValue) { FMaxZoom = aValue; }
-    bool Visible() const { return FVisible; }
-    void SetVisible(bool aValue) { FVisible = aValue; }
-    std::uint8_t Opacity() const { return FOpacity; }
-    void SetOpacity(std::uint8_t aValue) { FOpacity = aValue; }
-    std::uint8_t OpacityAsByte() const { return FOpacity; }
+    std::uint8_t MinZoom() const { return fMinZoom; }
+    std::uint8_t MaxZoom() const { return fMaxZoom; }
+    virtual void SetMinZoom(std::uint8_t aValue) { fMinZoom = aValue; }
+    virtual void SetMaxZoom(std::uint8_t aValue) { fMaxZoom = aValue; }
+    bool Visible() const { return fVisible; }
+    void SetVisible(bool aValue) { fVisible = aValue; }
+    std::uint8_t Opacity() const { return fOpacity; }
+    void SetOpacity(std::uint8_t aValue) { fOpacity = aValue; }
+    std::uint8_t OpacityAsByte() const { return fOpacity; }
     // Opacity as a fraction, clamped to 0..1.
     float OpacityAsSingle() const;
 
@@ -105,11 +105,11 @@ protected:
 private:
     TGroupType fGroupType = TGroupType::gtNone;
     QUuid fGUID;
-    std::uint8_t FMinZoom = 9;
-    std::uint8_t FMaxZoom = 20;
-    bool FVisible = false;
-    std::uint8_t FOpacity = 100;
-    TECShapeList* FParent = nullptr; // not owned
+    std::uint8_t fMinZoom = 9;
+    std::uint8_t fMaxZoom = 20;
+    bool fVisible = false;
+    std::uint8_t fOpacity = 100;
+    TECShapeList* fParent = nullptr; // not owned
     QString fFields;
     QString fSelectFields;
     QString fOrderFields;

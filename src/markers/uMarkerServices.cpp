@@ -64,9 +64,9 @@ QString TService::DecodeValue(const QString& aValue) {
 }
 
 void TService::Store(const QString& aKey, const QString& aValue) {
-    if (!FStorage.contains(aKey))
-        FOrder << aKey;
-    FStorage.insert(aKey, aValue);
+    if (!fStorage.contains(aKey))
+        fOrder << aKey;
+    fStorage.insert(aKey, aValue);
 }
 
 void TService::FromText(const QString& aText) {
@@ -81,15 +81,15 @@ void TService::FromText(const QString& aText) {
 }
 
 QString TService::ToText() const {
-    QString text = u'[' + FName + QStringLiteral("]\r\n");
-    for (const QString& key : FOrder)
-        text += (key + u'=' + EncodeValue(FStorage.value(key))).trimmed() + QStringLiteral("\r\n");
+    QString text = u'[' + fName + QStringLiteral("]\r\n");
+    for (const QString& key : fOrder)
+        text += (key + u'=' + EncodeValue(fStorage.value(key))).trimmed() + QStringLiteral("\r\n");
     return text;
 }
 
 void TService::RemoveKey(const QString& aKey) {
-    if (FStorage.remove(aKey))
-        FOrder.removeOne(aKey);
+    if (fStorage.remove(aKey))
+        fOrder.removeOne(aKey);
 }
 
 void TService::SetValue(const QString& aKey, const QString& aValue) {

@@ -18,35 +18,35 @@
 
 class TService {
 public:
-    explicit TService(const QString& aName) : FName(aName) {}
+    explicit TService(const QString& aName) : fName(aName) {}
     virtual ~TService() = default;
 
-    const QString& Name() const { return FName; }
+    const QString& Name() const { return fName; }
 
     // Adds the entries of a text form; lines without "=" (the section line among them) are
     // skipped and a later line of the same key replaces the earlier value.
     void FromText(const QString& aText);
     QString ToText() const;
 
-    bool HasKey(const QString& aKey) const { return FStorage.contains(aKey); }
-    QString GetValue(const QString& aKey) const { return FStorage.value(aKey); }
+    bool HasKey(const QString& aKey) const { return fStorage.contains(aKey); }
+    QString GetValue(const QString& aKey) const { return fStorage.value(aKey); }
     void RemoveKey(const QString& aKey);
     // Stores under the key in upper case; nothing when key or value is empty.
     void SetValue(const QString& aKey, const QString& aValue);
-    int Count() const { return static_cast<int>(FOrder.size()); }
-    const QStringList& Keys() const { return FOrder; }
+    int Count() const { return static_cast<int>(fOrder.size()); }
+    const QStringList& Keys() const { return fOrder; }
 
     void BeginStore() {}
-    void EndStore() { FStorage.squeeze(); }
+    void EndStore() { fStorage.squeeze(); }
 
     static QString EncodeValue(const QString& aValue);
     static QString DecodeValue(const QString& aValue);
 
 private:
     void Store(const QString& aKey, const QString& aValue);
-    QString FName;
-    QHash<QString, QString> FStorage;
-    QStringList FOrder;
+    QString fName;
+    QHash<QString, QString> fStorage;
+    QStringList fOrder;
 };
 
 class TTokenService : public TService {

@@ -2,6 +2,6 @@
 
 float gUserScale = 1.0f;
 
-void _DoGetScale(double aShapeScale, double& ScaleValue) {
-    ScaleValue = aShapeScale * gUserScale;
+void DoGetScale(double aShapeScale, double& aScaleValue) {
+    aScaleValue = aShapeScale * gUserScale;
 }

@@ -5,6 +5,6 @@
 // written on the main thread only.
 extern float gUserScale;
 
-// The scale hook of the marker groups: aShapeScale is the shape's own scale; ScaleValue
+// The scale hook of the marker groups: aShapeScale is the shape's own scale; aScaleValue
 // receives it times the user's scale.
-void _DoGetScale(double aShapeScale, double& ScaleValue);
+void DoGetScale(double aShapeScale, double& aScaleValue);

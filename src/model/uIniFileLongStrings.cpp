@@ -14,27 +14,27 @@ namespace {
 constexpr int cMaxBuffer = 1048576;
 } // namespace
 
-QString ReadIniStringLong(const QString& AFilename, const QString& ASection, const QString& AKey,
+QString ReadIniStringLong(const QString& aFilename, const QString& aSection, const QString& aKey,
                           const QString& ADefault) {
-    if (!QFileInfo::exists(AFilename))
+    if (!QFileInfo::exists(aFilename))
         return ADefault;
-    const TIniFile ini(AFilename);
-    const QString value = ini.ReadString(ASection, AKey, ADefault);
+    const TIniFile ini(aFilename);
+    const QString value = ini.ReadString(aSection, aKey, ADefault);
     if (value.size() >= cMaxBuffer - 1)
         throw EQuillError(Format(QStringLiteral("INI value too large (>%d chars) for [%s]\\%s in %s"),
-                                 {cMaxBuffer, ASection, AKey, AFilename}));
+                                 {cMaxBuffer, aSection, aKey, aFilename}));
     return value;
 }
 
-void WriteIniStringLong(const QString& AFilename, const QString& ASection, const QString& AKey,
+void WriteIniStringLong(const QString& aFilename, const QString& aSection, const QString& aKey,
                         const QString& AValue) {
     try {
-        TIniFile ini(AFilename);
-        ini.WriteString(ASection, AKey, AValue);
+        TIniFile ini(aFilename);
+        ini.WriteString(aSection, aKey, AValue);
         errno = 0;
         ini.UpdateFile();
     } catch (const EIniFileError&) {
         throw EQuillError(Format(QStringLiteral("Failed to write [%s]\\%s to %s (WinAPI error %d)"),
-                                 {ASection, AKey, AFilename, errno}));
+                                 {aSection, aKey, aFilename, errno}));
     }
 }

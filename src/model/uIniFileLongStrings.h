@@ -10,9 +10,9 @@
 // Values of up to 1,048,574 characters are returned whole; a longer one raises EQuillError
 // "INI value too large (>1048576 chars) for [section]\key in file". A missing key or file
 // gives ADefault.
-QString ReadIniStringLong(const QString& AFilename, const QString& ASection, const QString& AKey,
+QString ReadIniStringLong(const QString& aFilename, const QString& aSection, const QString& aKey,
                           const QString& ADefault);
 // Writes the value (replacing the file atomically); raises EQuillError "Failed to write
 // [section]\key to file (WinAPI error n)" with the system's error code when it cannot.
-void WriteIniStringLong(const QString& AFilename, const QString& ASection, const QString& AKey,
+void WriteIniStringLong(const QString& aFilename, const QString& aSection, const QString& aKey,
                         const QString& AValue);

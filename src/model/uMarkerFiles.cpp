@@ -29,7 +29,7 @@ QStringList FilesInDir(const QString& aPath, const std::function<bool(const QStr
 
 } // namespace
 
-bool FileStartsWithID(const QString& aFilename, const QString& AIdentifier) {
+bool FileStartsWithID(const QString& aFilename, const QString& aIdentifier) {
     QFile file(aFilename);
     if (aFilename.isEmpty() || !QFileInfo(aFilename).isFile())
         return false;
@@ -40,7 +40,7 @@ bool FileStartsWithID(const QString& aFilename, const QString& AIdentifier) {
     const QByteArray line = file.readLine(4096);
     if (line.isEmpty())
         return false;
-    return QString::fromLatin1(line).trimmed().contains(AIdentifier);
+    return QString::fromLatin1(line).trimmed().contains(aIdentifier);
 }
 
 bool IsMarkerFile(const QString& aFilename) {

@@ -10,8 +10,8 @@
 #include <QStringList>
 
 // False for a missing file; otherwise whether the file's first line, trimmed, contains
-// AIdentifier (letter case respected). Read errors give false.
-bool FileStartsWithID(const QString& aFilename, const QString& AIdentifier);
+// aIdentifier (letter case respected). Read errors give false.
+bool FileStartsWithID(const QString& aFilename, const QString& aIdentifier);
 bool IsMarkerFile(const QString& aFilename);  // first line contains "Markers"
 bool IsOverlayFile(const QString& aFilename); // first line contains "[Overlay]"
 

@@ -179,7 +179,7 @@ public:
     void SetTagObject(TObject* aValue) { fTagObject = aValue; }
     const QString& TagString() const { return fTagString; }
     void SetTagString(const QString& aValue) { fTagString = aValue; }
-    const TRouteImportError& ImportError() const { return FImportError; }
+    const TRouteImportError& ImportError() const { return fImportError; }
     bool IsLoading() const { return fIsLoading; }
 
     TRequestRootDirEvent OnRequestRootDir;
@@ -239,7 +239,7 @@ private:
     bool fBodyLoaded = true;
     TDateTime fRequestDateTime = 0;
     QString fRequestResult;
-    TRouteImportError FImportError;
+    TRouteImportError fImportError;
     int32_t fTag = 0;
     QString fTagString;
 };

@@ -21,7 +21,7 @@ QString UpperSuffix(const QString& aFilename) {
 } // namespace
 
 bool TRoute::FailImport(TRouteImportErrorKind aKind, int32_t aPointIndex) {
-    FImportError = {aKind, aPointIndex};
+    fImportError = {aKind, aPointIndex};
     return false;
 }
 
@@ -42,7 +42,7 @@ bool TRoute::Import(const QString& aFilename) {
 }
 
 bool TRoute::Import(const QString& aFilename, TRouteFormat aFormat) {
-    FImportError = {TRouteImportErrorKind::rieUnknown, 0};
+    fImportError = {TRouteImportErrorKind::rieUnknown, 0};
     if (!QFileInfo(aFilename).isFile())
         FailImport(TRouteImportErrorKind::rieFileNotFound);
     bool result = false;
@@ -60,7 +60,7 @@ bool TRoute::Import(const QString& aFilename, TRouteFormat aFormat) {
         return FailImport(TRouteImportErrorKind::rieUnsupportedFormat);
     }
     if (result)
-        FImportError = {TRouteImportErrorKind::rieNone, 0};
+        fImportError = {TRouteImportErrorKind::rieNone, 0};
     return result;
 }
 
@@ -120,7 +120,7 @@ bool TRoute::ImportKMZ(const QString& aFilename) {
             begun = true;
             result = ReadFromKMLStr(text);
         } else {
-            FImportError = error;
+            fImportError = error;
         }
     } catch (const std::exception& e) {
         LogWarning(Format("Unable to import KMZ %s: %s", {aFilename, QString::fromUtf8(e.what())}));

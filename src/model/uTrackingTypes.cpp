@@ -175,8 +175,8 @@ void TTrackpoint::SetHour(int aHour) {
     SetDateTimeUTC(day + static_cast<double>(aHour * cMSPerHour + withinHour) / MSPerDay);
 }
 
-bool IsExpectedHourChange(int PrevHour, int CurrHour) {
-    return CurrHour == (PrevHour + 1) % 24;
+bool IsExpectedHourChange(int aPrevHour, int aCurrHour) {
+    return aCurrHour == (aPrevHour + 1) % 24;
 }
 
 int TTrackpoint::CleanData() {

@@ -151,8 +151,8 @@ private:
     bool fRecordingEnabled = false;
 };
 
-// Whether CurrHour is the hour after PrevHour (23 then 0 included).
-bool IsExpectedHourChange(int PrevHour, int CurrHour);
+// Whether aCurrHour is the hour after aPrevHour (23 then 0 included).
+bool IsExpectedHourChange(int aPrevHour, int aCurrHour);
 
 // Raised for the point a playback has just reached.
 using TTrackpointChangeEvent = std::function<void(TObject* Sender, TTrackpoint* aTrackpoint)>;

@@ -65,11 +65,11 @@ bool SameHandler_StormWarning(const TStormWarningChangedEvent& a, const TStormWa
     return a.SameAs(b);
 }
 
-TBarometer::TBarometer() : FStormWarning(TStormWarning::NoData()) {}
+TBarometer::TBarometer() : fStormWarning(TStormWarning::NoData()) {}
 
 void TBarometer::AddSample(TDateTime aUTC, double aPressure_hPa) {
     const TBarometerSample sample{aUTC, aPressure_hPa};
-    FSamples.push_back(sample);
+    fSamples.push_back(sample);
     PruneOldSamples(aUTC);
     UpdateStormWarning(aUTC);
     NotifySampleAdded(sample);
@@ -81,36 +81,36 @@ void TBarometer::Tick(TDateTime aNowUTC) {
 }
 
 bool TBarometer::GetCurrentSample(TBarometerSample& aSample) const {
-    if (FSamples.empty())
+    if (fSamples.empty())
         return false;
-    aSample = FSamples.back();
+    aSample = fSamples.back();
     return true;
 }
 
 std::vector<TBarometerSample> TBarometer::GetHistory(TDateTime aFrom, TDateTime aTo) const {
     std::vector<TBarometerSample> result;
-    for (const auto& s : FSamples)
+    for (const auto& s : fSamples)
         if (s.UTCDateTime >= aFrom && s.UTCDateTime <= aTo)
             result.push_back(s);
     return result;
 }
 
 std::vector<TBarometerSample> TBarometer::GetHistoryLastHours(double aHours) const {
-    if (FSamples.empty() || aHours <= 0)
+    if (fSamples.empty() || aHours <= 0)
         return {};
-    const TDateTime last = FSamples.back().UTCDateTime;
+    const TDateTime last = fSamples.back().UTCDateTime;
     return GetHistory(last - aHours / 24.0, last);
 }
 
 bool TBarometer::GetDeltaSince(double aHours, double& aDelta) const {
     aDelta = 0;
-    if (FSamples.size() < 2 || aHours <= 0)
+    if (fSamples.size() < 2 || aHours <= 0)
         return false;
-    const TBarometerSample& last = FSamples.back();
+    const TBarometerSample& last = fSamples.back();
     const TDateTime cutoff = last.UTCDateTime - aHours / 24.0;
     const TDateTime oldest = cutoff - cReferenceToleranceHours / 24.0;
-    for (std::size_t i = FSamples.size(); i-- > 0;) {
-        const TBarometerSample& s = FSamples[i];
+    for (std::size_t i = fSamples.size(); i-- > 0;) {
+        const TBarometerSample& s = fSamples[i];
         if (s.UTCDateTime <= cutoff) {
             // The newest sample at least the interval back; one from well before that
             // means the data has a gap there, not that the pressure fell so fast.
@@ -135,37 +135,37 @@ TBarometerTrend TBarometer::GetTrendClass(double aHours, double aThreshold_hPa) 
 }
 
 void TBarometer::SubscribeSampleAdded(const TBarometerSampleAddedEvent& aHandler) {
-    AddHandler(FSampleAddedSubs, aHandler);
+    AddHandler(fSampleAddedSubs, aHandler);
 }
 
 void TBarometer::UnsubscribeSampleAdded(const TBarometerSampleAddedEvent& aHandler) {
-    RemoveHandler(FSampleAddedSubs, aHandler);
+    RemoveHandler(fSampleAddedSubs, aHandler);
 }
 
 void TBarometer::SubscribeStormWarningChanged(const TStormWarningChangedEvent& aHandler) {
-    AddHandler(FStormWarningSubs, aHandler);
+    AddHandler(fStormWarningSubs, aHandler);
 }
 
 void TBarometer::UnsubscribeStormWarningChanged(const TStormWarningChangedEvent& aHandler) {
-    RemoveHandler(FStormWarningSubs, aHandler);
+    RemoveHandler(fStormWarningSubs, aHandler);
 }
 
 void TBarometer::PruneOldSamples(TDateTime aNow) {
-    if (FRetentionHours <= 0)
+    if (fRetentionHours <= 0)
         return;
-    const TDateTime cutoff = aNow - FRetentionHours / 24.0;
+    const TDateTime cutoff = aNow - fRetentionHours / 24.0;
     std::size_t n = 0;
-    while (n < FSamples.size() && FSamples[n].UTCDateTime < cutoff)
+    while (n < fSamples.size() && fSamples[n].UTCDateTime < cutoff)
         ++n;
     if (n > 0)
-        FSamples.erase(FSamples.begin(), FSamples.begin() + static_cast<std::ptrdiff_t>(n));
+        fSamples.erase(fSamples.begin(), fSamples.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
 bool TBarometer::ComputeStormWarningRaw(TDateTime aNow, TStormWarning& W) const {
-    if (FSamples.empty())
+    if (fSamples.empty())
         return false;
     W = TStormWarning::NoData();
-    const TBarometerSample& last = FSamples.back();
+    const TBarometerSample& last = fSamples.back();
     W.Pressure_hPa = last.Pressure_hPa;
     W.UpdatedUtc = last.UTCDateTime;
     double d = 0;
@@ -173,7 +173,7 @@ bool TBarometer::ComputeStormWarningRaw(TDateTime aNow, TStormWarning& W) const 
     W.Delta6h_hPa = GetDelta6h(d) ? d : NaN;
     W.Rate3h_hPaPerHour = std::isnan(W.Delta3h_hPa) ? NaN : W.Delta3h_hPa / 3.0;
     W.AgeSec = (aNow - last.UTCDateTime) * 86400.0;
-    W.IsStale = FStaleAfterSec > 0 && W.AgeSec > FStaleAfterSec;
+    W.IsStale = fStaleAfterSec > 0 && W.AgeSec > fStaleAfterSec;
 
     // Score: three terms, the first matching row of each; an unknown input adds nothing.
     const double p = W.Pressure_hPa;
@@ -216,22 +216,22 @@ bool TBarometer::ComputeStormWarningRaw(TDateTime aNow, TStormWarning& W) const 
 
 TStormWarning TBarometer::ApplyStormHysteresis(const TStormWarning& aRaw) {
     TStormWarning result = aRaw;
-    const auto cur = FStormWarning.Level;
+    const auto cur = fStormWarning.Level;
     auto target = aRaw.Level;
     if (aRaw.IsStale && target > cur)
         target = cur; // stale data never raises the level
     if (target > cur) {
-        FStormClearCount = 0;
+        fStormClearCount = 0;
         result.Level = target;
     } else if (target == cur) {
-        FStormClearCount = 0;
+        fStormClearCount = 0;
         result.Level = cur;
     } else {
-        ++FStormClearCount;
-        if (FStormClearCount < std::max(FStormClearTicks, 1)) {
+        ++fStormClearCount;
+        if (fStormClearCount < std::max(fStormClearTicks, 1)) {
             result.Level = cur;
         } else {
-            FStormClearCount = 0;
+            fStormClearCount = 0;
             result.Level = target;
         }
     }
@@ -245,24 +245,24 @@ bool TBarometer::SameStormWarning(const TStormWarning& a, const TStormWarning& b
 }
 
 void TBarometer::UpdateStormWarning(TDateTime aNow) {
-    const TStormWarning old = FStormWarning;
+    const TStormWarning old = fStormWarning;
     TStormWarning raw;
     if (!ComputeStormWarningRaw(aNow, raw))
         raw = TStormWarning::NoData();
-    FStormWarning = ApplyStormHysteresis(raw);
-    if (!SameStormWarning(old, FStormWarning))
-        NotifyStormWarningChanged(FStormWarning);
+    fStormWarning = ApplyStormHysteresis(raw);
+    if (!SameStormWarning(old, fStormWarning))
+        NotifyStormWarningChanged(fStormWarning);
 }
 
 void TBarometer::NotifySampleAdded(const TBarometerSample& aSample) {
-    const std::vector<TBarometerSampleAddedEvent> snapshot = FSampleAddedSubs;
+    const std::vector<TBarometerSampleAddedEvent> snapshot = fSampleAddedSubs;
     for (const auto& h : snapshot)
         if (!h.IsEmpty())
             h.Call(this, aSample);
 }
 
 void TBarometer::NotifyStormWarningChanged(const TStormWarning& aWarning) {
-    const std::vector<TStormWarningChangedEvent> snapshot = FStormWarningSubs;
+    const std::vector<TStormWarningChangedEvent> snapshot = fStormWarningSubs;
     for (const auto& h : snapshot)
         if (!h.IsEmpty())
             h.Call(this, aWarning);

@@ -71,7 +71,7 @@ public:
     // Prunes and re-evaluates at the given time without a new sample.
     void Tick(TDateTime aNowUTC);
 
-    bool GetHasValue() const { return !FSamples.empty(); }
+    bool GetHasValue() const { return !fSamples.empty(); }
     bool GetCurrentSample(TBarometerSample& aSample) const;
     std::vector<TBarometerSample> GetHistory(TDateTime aFrom, TDateTime aTo) const;
     std::vector<TBarometerSample> GetHistoryLastHours(double aHours) const;
@@ -88,12 +88,12 @@ public:
     void SubscribeStormWarningChanged(const TStormWarningChangedEvent& aHandler);
     void UnsubscribeStormWarningChanged(const TStormWarningChangedEvent& aHandler);
 
-    double RetentionHours() const { return FRetentionHours; }
-    void SetRetentionHours(double aValue) { FRetentionHours = aValue; }
-    double StaleAfterSeconds() const { return FStaleAfterSec; }
-    void SetStaleAfterSeconds(double aValue) { FStaleAfterSec = aValue; }
-    const TStormWarning& StormWarning() const { return FStormWarning; }
-    int SampleCount() const { return static_cast<int>(FSamples.size()); }
+    double RetentionHours() const { return fRetentionHours; }
+    void SetRetentionHours(double aValue) { fRetentionHours = aValue; }
+    double StaleAfterSeconds() const { return fStaleAfterSec; }
+    void SetStaleAfterSeconds(double aValue) { fStaleAfterSec = aValue; }
+    const TStormWarning& StormWarning() const { return fStormWarning; }
+    int SampleCount() const { return static_cast<int>(fSamples.size()); }
 
     std::function<void(TObject* Sender, const TStormWarning&)> OnStormWarningChanged;
 
@@ -106,12 +106,12 @@ private:
     void NotifySampleAdded(const TBarometerSample& aSample);
     void NotifyStormWarningChanged(const TStormWarning& aWarning);
 
-    std::vector<TBarometerSample> FSamples;
-    double FRetentionHours = 48.0;
-    std::vector<TBarometerSampleAddedEvent> FSampleAddedSubs;
-    std::vector<TStormWarningChangedEvent> FStormWarningSubs;
-    double FStaleAfterSec = 90.0;
-    TStormWarning FStormWarning;
-    std::int32_t FStormClearTicks = 2;
-    std::int32_t FStormClearCount = 0;
+    std::vector<TBarometerSample> fSamples;
+    double fRetentionHours = 48.0;
+    std::vector<TBarometerSampleAddedEvent> fSampleAddedSubs;
+    std::vector<TStormWarningChangedEvent> fStormWarningSubs;
+    double fStaleAfterSec = 90.0;
+    TStormWarning fStormWarning;
+    std::int32_t fStormClearTicks = 2;
+    std::int32_t fStormClearCount = 0;
 };

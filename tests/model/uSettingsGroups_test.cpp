@@ -34,13 +34,13 @@ TEST(MapSettings, MaxDaysInCacheKeepsTheStoredValue) {
 TEST(MapSettings, ScaleFactorIsTheUserScaleAtOnce) {
     gUserScale = 1.0f;
     double scale = 0;
-    _DoGetScale(2.0, scale);
+    DoGetScale(2.0, scale);
     EXPECT_DOUBLE_EQ(scale, 2.0);
 
     TSettingsFixture fx(QByteArray("[map]\nScaleFactor=125\n"));
     fx.Root->LoadProperties(TSettingsGroups{TSettingsGroup::sgMapSettings});
     EXPECT_FLOAT_EQ(gUserScale, 1.25f);
-    _DoGetScale(2.0, scale);
+    DoGetScale(2.0, scale);
     EXPECT_DOUBLE_EQ(scale, 2.5);
 
     fx.Root->MapSettings()->SetScaleFactor(1.5f);
