@@ -115,8 +115,9 @@ private:
 
 QPolygonF DecodePolyline(const QString& Encoded, int aMaxPoints) {
     QPolygonF polygon;
-    // Every point takes at least two characters.
-    if (Encoded.size() / 2 > aMaxPoints)
+    // A point takes at most fourteen characters (two values of seven): a longer text holds
+    // more points than allowed, or is no polyline, and is refused unread.
+    if (Encoded.size() / 14 > aMaxPoints)
         throw EPolylineError(
             Format(QStringLiteral("Encoded polygon holds more than %d points"), {aMaxPoints}));
     std::int64_t lat = 0;
