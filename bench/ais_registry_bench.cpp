@@ -50,7 +50,7 @@ std::vector<TValue> Reports(int aRounds) {
         m.longitude = static_cast<std::int32_t>(lng(random) * 600000);
         m.cog = (i * 37) % 3600;
         m.true_heading = (i * 37 / 10) % 360;
-        m.regional = i % 3 == 0 ? 8 : 0;
+        m.manoeuvre = i % 3 == 0 ? 2 : 0; // every third ship shows the blue sign
     }
     std::vector<TValue> values;
     values.reserve(static_cast<std::size_t>(cTargets * aRounds));

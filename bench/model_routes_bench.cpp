@@ -1,10 +1,19 @@
 // Loading and saving a long route: a planner line of 10,000 points, as a route file and
-// through the GPX exchange.
+// through the GPX exchange; and a recorded track of 200,000 points imported as a route, with
+// the peak memory the import takes.
 
 #include "TestSupport.h"
 #include "uRoute.h"
 
+#include <QFile>
+
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -77,6 +86,82 @@ void BM_ImportGPX(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * cPoints);
 }
 BENCHMARK(BM_ImportGPX)->Unit(benchmark::kMillisecond);
+
+constexpr int cTrackPoints = 200000;
+
+// A "VmHWM"/"VmRSS" line of /proc/self/status in MiB.
+double StatusMiB(const char* aKey) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(aKey, 0) == 0)
+            return std::stod(line.substr(line.find(':') + 1)) / 1024.0;
+    return 0;
+}
+
+// Resets the peak resident size to the current one, so each import reports its own peak.
+void ResetPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// A track of 200,000 fixes laid out as gpsbabel writes one (elevation and time per point),
+// written once per run.
+QString WriteLongTrackGPX() {
+    static TTempDir dir;
+    static QString written;
+    if (!written.isEmpty())
+        return written;
+    QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.1\" creator=\"bench\" "
+                      "xmlns=\"http://www.topografix.com/GPX/1/1\">\n  <trk>\n    <name>Long voyage</name>\n"
+                      "    <trkseg>\n";
+    text.reserve(cTrackPoints * 140);
+    for (int i = 0; i < cTrackPoints; ++i) {
+        const int secs = i % 86400;
+        text += QStringLiteral("      <trkpt lat=\"%1\" lon=\"%2\">\n        <ele>%3</ele>\n"
+                               "        <time>2024-05-%4T%5:%6:%7Z</time>\n      </trkpt>\n")
+                    .arg(52.0 + i * 1e-6, 0, 'f', 9)
+                    .arg(5.0 + i * 1e-6, 0, 'f', 9)
+                    .arg(1.5 + (i % 100) * 0.01, 0, 'f', 3)
+                    .arg(1 + i / 86400, 2, 10, QLatin1Char('0'))
+                    .arg(secs / 3600, 2, 10, QLatin1Char('0'))
+                    .arg(secs / 60 % 60, 2, 10, QLatin1Char('0'))
+                    .arg(secs % 60, 2, 10, QLatin1Char('0'))
+                    .toUtf8();
+    }
+    text += "    </trkseg>\n  </trk>\n</gpx>\n";
+    written = dir.Write("long-track.gpx", text);
+    return written;
+}
+
+// Target: 500,000 points a second or more, and a peak no more than three times the file.
+void BM_ImportGPXTrackAsRoute(benchmark::State& state) {
+    const QString file = WriteLongTrackGPX();
+    const double fileMiB = static_cast<double>(QFile(file).size()) / (1024.0 * 1024.0);
+    double peak = 0, growth = 0;
+    for (auto _ : state) {
+        // Memory the previous round freed goes back first, so the peak is this import's own.
+        state.PauseTiming();
+        malloc_trim(0);
+        const double before = StatusMiB("VmRSS");
+        ResetPeak();
+        state.ResumeTiming();
+        auto route = std::make_unique<TRoute>();
+        if (!route->Import(file) || route->RoutePoints()->Count() != cTrackPoints)
+            state.SkipWithError("the track did not import completely");
+        benchmark::DoNotOptimize(route->RoutePoints()->Count());
+        state.PauseTiming();
+        peak = StatusMiB("VmHWM");
+        growth = peak - before;
+        route.reset(); // the imported route lives on in the program: its end is not timed
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * cTrackPoints);
+    state.counters["file_MiB"] = fileMiB;
+    state.counters["peak_rss_MiB"] = peak;
+    state.counters["import_peak_growth_MiB"] = growth;
+    state.counters["growth_per_file_size"] = growth / fileMiB;
+}
+BENCHMARK(BM_ImportGPXTrackAsRoute)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "uNMEAFilter.h"
 #include "uNMEASource.h"
 #include "uNMEAUtils.h"
+#include "uRWOSubscriptionManager.h"
 
 #include <benchmark/benchmark.h>
 

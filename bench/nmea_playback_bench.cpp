@@ -15,6 +15,7 @@
 #include "uNMEAUtils.h"
 #include "uParserUtils.h"
 #include "uReadingThread_File.h"
+#include "uRWOSubscriptionManager.h"
 
 #include <QCoreApplication>
 #include <QFile>

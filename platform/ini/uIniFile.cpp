@@ -1,12 +1,20 @@
 #include "uIniFile.h"
 
+#include "uAtomicFile.h"
+
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QSet>
 #include <QStringDecoder>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <limits>
 #include <optional>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
 
 namespace {
 
@@ -22,16 +30,8 @@ bool IsQuote(QChar aChar) {
     return aChar == u'"' || aChar == u'\'';
 }
 
-// The value as the profile-string functions return it: blanks dropped, then one pair of
-// matching quotes taken off.
-QString UnquoteValue(const QString& aRaw) {
-    QString v = Trimmed(aRaw);
-    if (v.size() >= 2 && IsQuote(v.front()) && v.back() == v.front())
-        v = v.mid(1, v.size() - 2);
-    return v;
-}
-
-// The text to store so that UnquoteValue gives aValue back.
+// The text to store so that reading gives aValue back: the profile-string functions drop the
+// blanks around a value, then one pair of matching quotes.
 QString QuoteValue(const QString& aValue) {
     const bool blanks = aValue != aValue.trimmed();
     const bool quoted = aValue.size() >= 2 && IsQuote(aValue.front()) && aValue.back() == aValue.front();
@@ -62,31 +62,49 @@ QString Fold(const QString& aName) {
     return Trimmed(aName).toCaseFolded();
 }
 
-QString DecodeBytes(const QByteArray& aBytes, bool& aHadBOM) {
-    aHadBOM = false;
-    if (aBytes.startsWith("\xEF\xBB\xBF")) {
-        aHadBOM = true;
-        return QString::fromUtf8(aBytes.mid(3));
+// Sets the key and value views of aLine from its Raw text; false when the line holds no
+// "key=value" (blank, comment, or no key before the "=").
+bool SplitKeyLine(QStringView aRaw, int& aKeyPos, int& aKeyLen, int& aValuePos, int& aValueLen) {
+    qsizetype begin = 0;
+    qsizetype end = aRaw.size();
+    while (begin < end && aRaw[begin].isSpace())
+        ++begin;
+    while (end > begin && aRaw[end - 1].isSpace())
+        --end;
+    if (begin == end || aRaw[begin] == u';')
+        return false;
+    const qsizetype eq = aRaw.mid(begin, end - begin).indexOf(u'=');
+    if (eq <= 0)
+        return false;
+    qsizetype keyEnd = begin + eq;
+    while (keyEnd > begin && aRaw[keyEnd - 1].isSpace())
+        --keyEnd;
+    qsizetype value = begin + eq + 1;
+    while (value < end && aRaw[value].isSpace())
+        ++value;
+    qsizetype valueEnd = end;
+    // One pair of matching quotes is taken off.
+    if (valueEnd - value >= 2 && IsQuote(aRaw[value]) && aRaw[valueEnd - 1] == aRaw[value]) {
+        ++value;
+        --valueEnd;
     }
-    if (aBytes.startsWith("\xFF\xFE") || aBytes.startsWith("\xFE\xFF")) {
-        aHadBOM = true;
-        auto decoder =
-            QStringDecoder(aBytes.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
-        return decoder.decode(aBytes.mid(2));
-    }
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8.decode(aBytes);
-    if (!utf8.hasError())
-        return text;
-    // Older files were written in the Windows code page; read them as such rather than
-    // replacing their accented letters.
-    QStringDecoder cp1252("windows-1252");
-    if (cp1252.isValid()) {
-        text = cp1252.decode(aBytes);
-        if (!cp1252.hasError())
-            return text;
-    }
-    return QString::fromLatin1(aBytes);
+    aKeyPos = int(begin);
+    aKeyLen = int(keyEnd - begin);
+    aValuePos = int(value);
+    aValueLen = int(valueEnd - value);
+    return true;
+}
+
+bool SameName(QStringView aName, const QString& aFolded) {
+    return aName.size() == aFolded.size() && aName.compare(aFolded, Qt::CaseInsensitive) == 0;
+}
+
+QString IniReadError(const QString& aFileName, const QString& aReason) {
+    return QStringLiteral("Cannot read ini file %1: %2").arg(aFileName, aReason);
+}
+
+QString SystemReason(int aErrno) {
+    return QString::fromStdString(std::error_code(aErrno, std::generic_category()).message());
 }
 
 std::optional<std::int64_t> ParseInt64(const QString& aText) {
@@ -125,18 +143,73 @@ TIniFile::TIniFile(const QString& aFileName) : fFileName(aFileName) {
     fSections.push_back(TSection{}); // the lines before the first section
     fDiskState = DiskStateOf(false, QByteArray());
     std::lock_guard fileLock(gFileLock);
-    QFile file(aFileName);
-    if (!file.exists())
+    QByteArray bytes;
+    if (!ReadFileBytes(aFileName, bytes))
         return;
-    if (QFileInfo(aFileName).isDir() || !file.open(QIODevice::ReadOnly))
-        throw EIniFileError(QStringLiteral("Cannot read ini file %1: %2")
-                                .arg(aFileName, QFileInfo(aFileName).isDir() ? QStringLiteral("is a folder")
-                                                                             : file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw EIniFileError(QStringLiteral("Cannot read ini file %1: %2").arg(aFileName, file.errorString()));
-    ParseText(DecodeBytes(bytes, fWriteBOM));
+    // Saves that died left their temporary files; no save of this file runs now.
+    RemoveStaleTemporaries(aFileName);
     fDiskState = DiskStateOf(true, bytes);
+    ParseBytes(bytes, fWriteBOM);
+}
+
+bool TIniFile::ReadFileBytes(const QString& aFileName, QByteArray& aBytes) {
+    aBytes.clear();
+    // Opened without waiting, so that a pipe without a writer cannot hold the program; what
+    // it is is then asked of the open file itself.
+    const int fd = ::open(QFile::encodeName(aFileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return false;
+        throw EIniFileError(IniReadError(aFileName, SystemReason(errno)));
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        const int error = errno;
+        ::close(fd);
+        throw EIniFileError(IniReadError(aFileName, SystemReason(error)));
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        throw EIniFileError(IniReadError(aFileName, S_ISDIR(info.st_mode)
+                                                        ? QStringLiteral("is a folder")
+                                                        : QStringLiteral("not a regular file")));
+    }
+    if (info.st_size > cMaxIniFileSize) {
+        ::close(fd);
+        throw EIniFileError(
+            IniReadError(aFileName, QStringLiteral("%1 bytes, more than the %2 bytes a settings "
+                                                   "file may hold")
+                                        .arg(qint64(info.st_size))
+                                        .arg(cMaxIniFileSize)));
+    }
+    aBytes.resize(qsizetype(info.st_size));
+    qsizetype done = 0;
+    for (;;) {
+        // One byte more than the limit is room enough to see that the file grew past it.
+        if (done == aBytes.size()) {
+            if (aBytes.size() > cMaxIniFileSize)
+                break;
+            aBytes.resize(std::min<qsizetype>(cMaxIniFileSize + 1, aBytes.size() + 64 * 1024));
+        }
+        const ssize_t n = ::read(fd, aBytes.data() + done, size_t(aBytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int error = errno;
+            ::close(fd);
+            throw EIniFileError(IniReadError(aFileName, SystemReason(error)));
+        }
+        if (n == 0)
+            break;
+        done += n;
+    }
+    ::close(fd);
+    if (done > cMaxIniFileSize)
+        throw EIniFileError(IniReadError(
+            aFileName,
+            QStringLiteral("more than the %1 bytes a settings file may hold").arg(cMaxIniFileSize)));
+    aBytes.truncate(done);
+    return true;
 }
 
 TIniFile::~TIniFile() = default;
@@ -146,38 +219,86 @@ QString TIniFile::FileName() const {
     return fFileName;
 }
 
+void TIniFile::AddLine(QString aRaw) {
+    if (aRaw.endsWith(u'\r'))
+        aRaw.chop(1);
+    qsizetype first = 0;
+    while (first < aRaw.size() && aRaw[first].isSpace())
+        ++first;
+    if (first < aRaw.size() && aRaw[first] == u'[') {
+        const QString t = Trimmed(aRaw);
+        TSection s;
+        s.HasHeader = true;
+        const qsizetype close = t.indexOf(u']');
+        s.Name = Trimmed(t.mid(1, close < 0 ? -1 : close - 1));
+        s.Folded = s.Name.toCaseFolded();
+        s.Header = std::move(aRaw);
+        fSections.push_back(std::move(s));
+        return;
+    }
+    TLine line;
+    line.Raw = std::move(aRaw);
+    line.Raw.squeeze();
+    if (fSections.back().HasHeader)
+        line.IsKey = SplitKeyLine(line.Raw, line.KeyPos, line.KeyLen, line.ValuePos, line.ValueLen);
+    fSections.back().Lines.push_back(std::move(line));
+}
+
 void TIniFile::ParseText(const QString& aText) {
     fSections.clear();
     fLineBreak = aText.contains(QStringLiteral("\r\n")) ? QStringLiteral("\r\n") : QStringLiteral("\n");
-    QStringList lines = aText.split(u'\n');
-    if (!lines.isEmpty() && lines.back().isEmpty())
-        lines.removeLast();
     fSections.push_back(TSection{}); // the lines before the first section
-    for (QString& raw : lines) {
-        if (raw.endsWith(u'\r'))
-            raw.chop(1);
-        const QString t = Trimmed(raw);
-        if (t.startsWith(u'[')) {
-            TSection s;
-            s.HasHeader = true;
-            const qsizetype close = t.indexOf(u']');
-            s.Name = Trimmed(t.mid(1, close < 0 ? -1 : close - 1));
-            s.Folded = s.Name.toCaseFolded();
-            s.Header = raw;
-            fSections.push_back(std::move(s));
-            continue;
-        }
-        TLine line;
-        line.Raw = raw;
-        const qsizetype eq = t.indexOf(u'=');
-        if (fSections.back().HasHeader && !t.startsWith(u';') && eq > 0) {
-            line.IsKey = true;
-            line.Key = Trimmed(t.left(eq));
-            line.Folded = line.Key.toCaseFolded();
-            line.Value = UnquoteValue(t.mid(eq + 1));
-        }
-        fSections.back().Lines.push_back(std::move(line));
+    qsizetype pos = 0;
+    while (pos < aText.size()) {
+        qsizetype end = aText.indexOf(u'\n', pos);
+        if (end < 0)
+            end = aText.size();
+        AddLine(aText.mid(pos, end - pos));
+        pos = end + 1;
     }
+}
+
+void TIniFile::ParseBytes(const QByteArray& aBytes, bool& aHadBOM) {
+    aHadBOM = false;
+    if (aBytes.startsWith("\xFF\xFE") || aBytes.startsWith("\xFE\xFF")) {
+        aHadBOM = true;
+        auto decoder =
+            QStringDecoder(aBytes.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+        ParseText(decoder.decode(QByteArrayView(aBytes).sliced(2)));
+        return;
+    }
+    QByteArrayView bytes(aBytes);
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        aHadBOM = true;
+        bytes = bytes.sliced(3);
+    }
+    // Decoded line by line, never as one text: a large file then costs little more than its
+    // lines. A line break is one byte in every encoding read here.
+    const auto parse = [&](QStringDecoder& aDecoder) {
+        fSections.clear();
+        fSections.push_back(TSection{});
+        fLineBreak = bytes.indexOf("\r\n") >= 0 ? QStringLiteral("\r\n") : QStringLiteral("\n");
+        qsizetype pos = 0;
+        while (pos < bytes.size()) {
+            qsizetype end = bytes.indexOf('\n', pos);
+            if (end < 0)
+                end = bytes.size();
+            AddLine(aDecoder.decode(bytes.sliced(pos, end - pos)));
+            pos = end + 1;
+        }
+        return !aDecoder.hasError();
+    };
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    // With a byte-order mark the file is UTF-8 whatever it holds.
+    if (parse(utf8) || aHadBOM)
+        return;
+    // Older files were written in the Windows code page; read them as such rather than
+    // replacing their accented letters.
+    QStringDecoder cp1252("windows-1252");
+    if (cp1252.isValid() && parse(cp1252))
+        return;
+    QStringDecoder latin1(QStringDecoder::Latin1);
+    parse(latin1);
 }
 
 QString TIniFile::TextUnlocked() const {
@@ -198,7 +319,7 @@ const TIniFile::TLine* TIniFile::FindKey(const QString& aSection, const QString&
         if (!s.HasHeader || s.Folded != section)
             continue;
         for (const TLine& line : s.Lines)
-            if (line.IsKey && line.Folded == key)
+            if (line.IsKey && SameName(line.Key(), key))
                 return &line;
     }
     return nullptr;
@@ -213,7 +334,7 @@ void TIniFile::Changed() {
 QString TIniFile::ReadString(const QString& aSection, const QString& aKey, const QString& aDefault) const {
     std::lock_guard lock(fLock);
     const TLine* line = FindKey(aSection, aKey);
-    return line ? line->Value : aDefault;
+    return line ? line->Value().toString() : aDefault;
 }
 
 void TIniFile::WriteString(const QString& aSection, const QString& aKey, const QString& aValue) {
@@ -230,19 +351,17 @@ void TIniFile::WriteString(const QString& aSection, const QString& aKey, const Q
 
 bool TIniFile::WriteUnlocked(const QString& section, const QString& key, const QString& aValue) {
     if (auto* found = const_cast<TLine*>(FindKey(section, key))) {
-        const QString raw = found->Key + u'=' + QuoteValue(aValue);
-        if (found->Value == aValue && found->Raw == raw)
+        QString raw = found->Key().toString() + u'=' + QuoteValue(aValue);
+        if (found->Value() == aValue && found->Raw == raw)
             return false;
-        found->Value = aValue;
-        found->Raw = raw;
+        found->Raw = std::move(raw);
+        found->IsKey =
+            SplitKeyLine(found->Raw, found->KeyPos, found->KeyLen, found->ValuePos, found->ValueLen);
         return true;
     }
     TLine line;
-    line.IsKey = true;
-    line.Key = key;
-    line.Folded = key.toCaseFolded();
-    line.Value = aValue;
     line.Raw = key + u'=' + QuoteValue(aValue);
+    line.IsKey = SplitKeyLine(line.Raw, line.KeyPos, line.KeyLen, line.ValuePos, line.ValueLen);
     const QString folded = section.toCaseFolded();
     for (TSection& s : fSections) {
         if (!s.HasHeader || s.Folded != folded)
@@ -294,7 +413,7 @@ std::int64_t TIniFile::ReadInt64(const QString& aSection, const QString& aKey, s
     const TLine* line = FindKey(aSection, aKey);
     if (!line)
         return aDefault;
-    return ParseInt64(line->Value).value_or(aDefault);
+    return ParseInt64(line->Value().toString()).value_or(aDefault);
 }
 
 void TIniFile::WriteInt64(const QString& aSection, const QString& aKey, std::int64_t aValue) {
@@ -315,7 +434,7 @@ double TIniFile::ReadFloat(const QString& aSection, const QString& aKey, double 
     if (!line)
         return aDefault;
     bool ok = false;
-    const double v = Trimmed(line->Value).toDouble(&ok);
+    const double v = line->Value().trimmed().toDouble(&ok);
     return ok ? v : aDefault;
 }
 
@@ -340,16 +459,21 @@ bool TIniFile::ValueExists(const QString& aSection, const QString& aKey) const {
 QStringList TIniFile::ReadSection(const QString& aSection) const {
     std::lock_guard lock(fLock);
     QStringList keys;
-    QStringList folded;
+    QSet<QString> folded;
     const QString section = Fold(aSection);
     for (const TSection& s : fSections) {
         if (!s.HasHeader || s.Folded != section)
             continue;
-        for (const TLine& line : s.Lines)
-            if (line.IsKey && !folded.contains(line.Folded)) {
-                keys << line.Key;
-                folded << line.Folded;
+        for (const TLine& line : s.Lines) {
+            if (!line.IsKey)
+                continue;
+            const QString key = line.Key().toString();
+            const QString fold = key.toCaseFolded();
+            if (!folded.contains(fold)) {
+                keys << key;
+                folded.insert(fold);
             }
+        }
     }
     return keys;
 }
@@ -391,7 +515,7 @@ bool TIniFile::DeleteKeyUnlocked(const QString& aSection, const QString& aKey) {
         // Every line of the key goes, also a second copy that reads never reached, so the
         // key is really gone afterwards.
         const auto before = s.Lines.size();
-        std::erase_if(s.Lines, [&](const TLine& l) { return l.IsKey && l.Folded == key; });
+        std::erase_if(s.Lines, [&](const TLine& l) { return l.IsKey && SameName(l.Key(), key); });
         removed = removed || s.Lines.size() != before;
     }
     return removed;
@@ -436,25 +560,25 @@ void TIniFile::SetText(const QString& aText) {
 }
 
 TIniFile::TDiskState TIniFile::DiskStateOf(bool aExists, const QByteArray& aBytes) {
-    return TDiskState{aExists, aBytes.size(), qHash(aBytes)};
+    return TDiskState{aExists, aBytes.size(), QCryptographicHash::hash(aBytes, QCryptographicHash::Md5)};
 }
 
 void TIniFile::MergeWithDiskUnlocked() {
     // Someone else (another ini object on the same file, or another program) saved the file
     // since we read it: start from what is there now and make our own changes again, so
     // that their changes are not lost by ours.
-    QFile disk(fFileName);
-    const bool exists = disk.exists();
     QByteArray bytes;
-    if (exists) {
-        if (!disk.open(QIODevice::ReadOnly))
-            return;
-        bytes = disk.readAll();
+    bool exists = false;
+    try {
+        exists = ReadFileBytes(fFileName, bytes);
+    } catch (const EIniFileError&) {
+        return; // what cannot be read now is saved over, as a file that went missing is
     }
     if (DiskStateOf(exists, bytes) == fDiskState)
         return;
     bool bomOnDisk = false;
-    ParseText(DecodeBytes(bytes, bomOnDisk));
+    ParseBytes(bytes, bomOnDisk);
+    bytes.clear();
     for (const TOp& op : fOps) {
         switch (op.Kind) {
         case TOp::opWrite:
@@ -475,18 +599,43 @@ void TIniFile::MergeWithDiskUnlocked() {
 
 void TIniFile::SaveUnlocked() {
     std::lock_guard fileLock(gFileLock);
+    const auto fail = [this](const QString& aReason) {
+        return EIniFileError(QStringLiteral("Cannot write ini file %1: %2").arg(fFileName, aReason));
+    };
     MergeWithDiskUnlocked();
-    QByteArray bytes = TextUnlocked().toUtf8();
-    if (fWriteBOM)
-        bytes.prepend("\xEF\xBB\xBF");
-    QSaveFile file(fFileName);
+    // A save that died earlier left its temporary file; none of ours runs now.
+    RemoveStaleTemporaries(fFileName);
+    // Written line by line: the whole text at once would cost three times the file.
+    TAtomicFile file(fFileName);
     if (!file.open(QIODevice::WriteOnly))
-        throw EIniFileError(
-            QStringLiteral("Cannot write ini file %1: %2").arg(fFileName, file.errorString()));
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw EIniFileError(
-            QStringLiteral("Cannot write ini file %1: %2").arg(fFileName, file.errorString()));
-    fDiskState = DiskStateOf(true, bytes);
+        throw fail(file.ErrorText());
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    qint64 size = 0;
+    const QByteArray lineBreak = fLineBreak.toUtf8();
+    const auto put = [&](QByteArrayView aBytes) {
+        size += aBytes.size();
+        if (size > cMaxIniFileSize)
+            throw fail(
+                QStringLiteral("more than the %1 bytes a settings file may hold").arg(cMaxIniFileSize));
+        hash.addData(aBytes);
+        if (file.write(aBytes.data(), aBytes.size()) != aBytes.size())
+            throw fail(file.ErrorText());
+    };
+    if (fWriteBOM)
+        put("\xEF\xBB\xBF");
+    for (const TSection& s : fSections) {
+        if (s.HasHeader) {
+            put(s.Header.toUtf8());
+            put(lineBreak);
+        }
+        for (const TLine& line : s.Lines) {
+            put(line.Raw.toUtf8());
+            put(lineBreak);
+        }
+    }
+    if (!file.Commit())
+        throw fail(file.ErrorText());
+    fDiskState = TDiskState{true, size, hash.result()};
     fOps.clear();
     fModified = false;
 }

@@ -14,7 +14,9 @@
 // of double quotes, so every value reads back as it was written.
 //
 // Changes stay in memory until UpdateFile(), which replaces the file atomically (a temporary
-// file renamed over the old one); with SetAutoSave(true) every change is saved at once.
+// file synced to disk and renamed over the old one, see uAtomicFile.h); with SetAutoSave(true)
+// every change is saved at once. Only regular files of at most cMaxIniFileSize bytes are read
+// or written: a settings path that points at a device, a pipe or a huge file is refused.
 // When the file was saved by someone else since it was read (another ini object on the same
 // file, as the account path and the long-value helpers use), UpdateFile starts from the
 // file as it is now and makes this object's changes over it, so neither side loses its keys.
@@ -45,8 +47,13 @@ private:
 
 class TIniFile {
 public:
+    // Far above any real settings file; what is larger is no settings file.
+    static constexpr qint64 cMaxIniFileSize = 64LL * 1024 * 1024;
+
     // Loads aFileName; a file that does not exist gives an empty ini. A file that exists but
-    // cannot be read raises EIniFileError (saving over it later would lose its content).
+    // cannot be read raises EIniFileError (saving over it later would lose its content), as
+    // does what is no regular file or is larger than cMaxIniFileSize. Temporary files that
+    // saves which died left beside it are removed.
     explicit TIniFile(const QString& aFileName);
     TIniFile(const TIniFile&) = delete;
     TIniFile& operator=(const TIniFile&) = delete;
@@ -90,7 +97,8 @@ public:
     void SetText(const QString& aText);
 
     // Saves to FileName() through a temporary file renamed over the old one; raises
-    // EIniFileError on failure and leaves the old file as it was.
+    // EIniFileError with the system's reason on failure (also when the file would be larger
+    // than cMaxIniFileSize) and leaves the old file as it was.
     void UpdateFile();
     bool TryUpdateFile() noexcept;
 
@@ -103,12 +111,17 @@ public:
     bool Modified() const;
 
 private:
+    // One line as read or written. Key and value are views into Raw, so a large file costs
+    // one string per line.
     struct TLine {
         QString Raw;
         bool IsKey = false;
-        QString Key;    // as spelt in the file
-        QString Folded; // case-folded key for lookups
-        QString Value;  // as ReadString returns it
+        int KeyPos = 0; // the key as spelt in the file
+        int KeyLen = 0;
+        int ValuePos = 0; // the value as ReadString returns it
+        int ValueLen = 0;
+        QStringView Key() const { return QStringView(Raw).mid(KeyPos, KeyLen); }
+        QStringView Value() const { return QStringView(Raw).mid(ValuePos, ValueLen); }
     };
     struct TSection {
         bool HasHeader = false; // false only for the lines before the first section
@@ -128,12 +141,17 @@ private:
     };
     struct TDiskState {
         bool Exists = false;
-        qsizetype Size = 0;
-        std::size_t Hash = 0;
+        qint64 Size = 0;
+        QByteArray Hash;
         bool operator==(const TDiskState&) const = default;
     };
     static TDiskState DiskStateOf(bool aExists, const QByteArray& aBytes);
+    // The file's bytes, refusing what is no regular file or is too large; nullopt-like false
+    // when the file does not exist.
+    static bool ReadFileBytes(const QString& aFileName, QByteArray& aBytes);
 
+    void ParseBytes(const QByteArray& aBytes, bool& aHadBOM);
+    void AddLine(QString aRaw);
     void ParseText(const QString& aText);
     bool WriteUnlocked(const QString& aSection, const QString& aKey, const QString& aValue);
     bool DeleteKeyUnlocked(const QString& aSection, const QString& aKey);

@@ -41,9 +41,9 @@ template <class M> void FromClassA(TTarget& r, const M& m) {
     r.rotavail = DecodeAISRoT(m.rot, r.RoT);
     SetPosition(r, m.latitude, m.longitude);
     SetMotion(r, m.sog, m.cog, m.true_heading);
-    // Inland AIS carries the blue sign in the regional field: 4 = not set, 8 = set.
-    r.bluesignavailable = m.regional == 4 || m.regional == 8;
-    r.bluesign = m.regional == 8;
+    // Inland AIS carries the blue sign in the special manoeuvre indicator: 1 = not set, 2 = set.
+    r.bluesignavailable = m.manoeuvre == 1 || m.manoeuvre == 2;
+    r.bluesign = m.manoeuvre == 2;
 }
 
 template <class M> void FromClassB(TTarget& r, const M& m) {

@@ -4,9 +4,14 @@
 #include "uFormat.h"
 #include "uLogging.h"
 
+#include <QRandomGenerator>
+
 #include <nlohmann/json.hpp>
 
+#include <QtEndian>
+
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace {
@@ -16,6 +21,24 @@ bool SameWithin(double a, double b) {
     const double tolerance = std::max(std::min(std::fabs(a), std::fabs(b)) * 1e-12, 1e-12);
     return std::fabs(a - b) <= tolerance;
 }
+
+// A fresh identity for a point. A track load or a route import makes points by the hundred
+// thousand, and QUuid::createUuid asks the system generator every time (microseconds a call);
+// a point's GUID has to be unique, not unpredictable, so a generator seeded once per thread
+// from the system one makes them, as random (version 4) UUIDs.
+QUuid NewPointGUID() {
+    thread_local QRandomGenerator64 generator = [] {
+        quint32 seed[8];
+        QRandomGenerator::system()->fillRange(seed);
+        return QRandomGenerator64(seed);
+    }();
+    const quint64 a = generator.generate64();
+    const quint64 b = generator.generate64();
+    auto byte = [b](int aShift) { return static_cast<uchar>((b >> aShift) & 0xFF); };
+    return QUuid(static_cast<uint>(a >> 32), static_cast<ushort>((a >> 16) & 0xFFFF),
+                 static_cast<ushort>((a & 0x0FFF) | 0x4000), static_cast<uchar>(((b >> 56) & 0x3F) | 0x80),
+                 byte(48), byte(40), byte(32), byte(24), byte(16), byte(8), byte(0));
+}
 } // namespace
 
 bool TGeoPointF::Equals(double aLat, double aLng) const {
@@ -24,9 +47,13 @@ bool TGeoPointF::Equals(double aLat, double aLng) const {
 
 TGeoPoint::TGeoPoint(double aLat, double aLng) {
     TGeoPoint::Clear();
-    fGUID = QUuid::createUuid();
+    fGUID = NewPointGUID();
     fLatitude = aLat;
     fLongitude = aLng;
+}
+
+TGeoPoint::TGeoPoint(TForLoading) {
+    TGeoPoint::Clear();
 }
 
 void TGeoPoint::Assign(const TObject* aSrc) {
@@ -173,6 +200,52 @@ void TGeoPoint::LoadFromStream(TStream* aStream) {
     fLatitude = ReadDouble(*aStream);
     fLongitude = ReadDouble(*aStream);
     fAltitude = ReadDouble(*aStream);
+    fHasChanged = false;
+}
+
+namespace {
+
+unsigned HexValue(char16_t c) {
+    return c <= u'9' ? c - u'0' : (c | 0x20) - u'a' + 10;
+}
+
+// The number of aCount hexadecimal digits from aText (already checked).
+std::uint32_t HexNumber(const char16_t* aText, int aCount) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < aCount; ++i)
+        v = (v << 4) | HexValue(aText[i]);
+    return v;
+}
+
+} // namespace
+
+void TGeoPoint::LoadFromRecord(const char* aRecord) {
+    if (qFromLittleEndian<std::uint32_t>(aRecord) != 38)
+        throw EReadError(QStringLiteral("Stream read error: damaged position record"));
+    char16_t text[38];
+    qFromLittleEndian<char16_t>(aRecord + 4, 38, text);
+    bool valid = text[0] == u'{' && text[37] == u'}';
+    for (int i = 1; i < 37 && valid; ++i) {
+        const char16_t c = text[i];
+        const bool hyphen = i == 9 || i == 14 || i == 19 || i == 24;
+        valid = hyphen ? c == u'-'
+                       : (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+    }
+    // A text that is no GUID raises the stream's own error.
+    if (!valid)
+        fGUID = StringToGUID(QStringView(text, 38).toString());
+    else
+        // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}", read here: a parse through Qt cost more than
+        // the rest of the point.
+        fGUID = QUuid(
+            HexNumber(text + 1, 8), ushort(HexNumber(text + 10, 4)), ushort(HexNumber(text + 15, 4)),
+            uchar(HexNumber(text + 20, 2)), uchar(HexNumber(text + 22, 2)), uchar(HexNumber(text + 25, 2)),
+            uchar(HexNumber(text + 27, 2)), uchar(HexNumber(text + 29, 2)), uchar(HexNumber(text + 31, 2)),
+            uchar(HexNumber(text + 33, 2)), uchar(HexNumber(text + 35, 2)));
+    const char* values = aRecord + 4 + 38 * 2;
+    fLatitude = std::bit_cast<double>(qFromLittleEndian<std::uint64_t>(values));
+    fLongitude = std::bit_cast<double>(qFromLittleEndian<std::uint64_t>(values + 8));
+    fAltitude = std::bit_cast<double>(qFromLittleEndian<std::uint64_t>(values + 16));
     fHasChanged = false;
 }
 

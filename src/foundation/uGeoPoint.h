@@ -36,6 +36,10 @@ public:
     // Stores the position unrounded and gives the point a new GUID. A subclass clears its
     // own fields in its own constructor (the base constructor cannot reach them).
     explicit TGeoPoint(double aLat = 0, double aLng = 0);
+    // A point about to be read from a stream: no GUID is made (the stream gives it), so that
+    // loading a million points costs no million GUIDs.
+    struct TForLoading {};
+    explicit TGeoPoint(TForLoading);
     TGeoPoint(const TGeoPoint&) = delete;
     TGeoPoint& operator=(const TGeoPoint&) = delete;
     ~TGeoPoint() override = default;
@@ -52,6 +56,12 @@ public:
     void SaveToStream(TStream* aStream);
     // Reads the binary form exactly as stored and clears the change flag.
     virtual void LoadFromStream(TStream* aStream);
+    // The size of the binary form: the GUID as its 38-character braced text, three doubles.
+    static constexpr qint64 cStoredSize = 4 + 38 * 2 + 3 * 8;
+    // LoadFromStream from cStoredSize bytes in memory, without a stream's cost per field (a
+    // long track holds a million points). Raises EReadError when the GUID text is not 38
+    // characters long and EConvertError when it is no GUID.
+    void LoadFromRecord(const char* aRecord);
     // The tagged-value form used by notices.
     virtual void Write(TWriter* aWriter) const;
     virtual void Read(TReader* aReader);

@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <type_traits>
+
 namespace {
 
 QString ColorText(std::uint32_t aColor) {
@@ -47,6 +49,65 @@ private:
     QHash<QString, QString> fValues;
 };
 
+// The settings as the stored text names them, in the order it lists them, with the value a
+// missing or unreadable entry takes: one table for the writer and the reader alike.
+enum class TClusterTextKind { ctkColor, ctkInt, ctkBool };
+
+struct TClusterTextField {
+    const char* Key;
+    TClusterTextKind Kind;
+    std::int64_t Default, Min, Max;
+    std::int64_t (*Get)(const TClusterSettings&);
+    void (*Set)(TClusterSettings&, std::int64_t);
+};
+
+template <auto aMember> std::int64_t GetMember(const TClusterSettings& aSettings) {
+    return static_cast<std::int64_t>(aSettings.*aMember);
+}
+template <auto aMember> void SetMember(TClusterSettings& aSettings, std::int64_t aValue) {
+    aSettings.*aMember = static_cast<std::remove_cvref_t<decltype(aSettings.*aMember)>>(aValue);
+}
+template <auto aMember>
+constexpr TClusterTextField Field(const char* aKey, TClusterTextKind aKind, std::int64_t aDefault,
+                                  std::int64_t aMin = 0, std::int64_t aMax = 0) {
+    return {aKey, aKind, aDefault, aMin, aMax, &GetMember<aMember>, &SetMember<aMember>};
+}
+
+using K = TClusterTextKind;
+using C = TClusterSettings;
+constexpr std::int64_t cStyleMax = static_cast<std::int64_t>(TClusterStyle::csCategories);
+
+// The zoom bounds go through their (virtual) setters.
+const TClusterTextField cTextFields[] = {
+    Field<&C::Color>("ClusterColor", K::ctkColor, 0xFF000000),
+    Field<&C::TextColor>("ClusterTextColor", K::ctkColor, 0xFFFFFFFF),
+    Field<&C::BorderColor>("ClusterBorderColor", K::ctkColor, 0xFF000000),
+    Field<&C::BorderSize>("ClusterBorderSize", K::ctkInt, 3, INT32_MIN, INT32_MAX),
+    Field<&C::Opacity>("ClusterOpacity", K::ctkInt, 100, 0, 255),
+    Field<&C::FontSize>("ClusterFontsize", K::ctkInt, 10, INT32_MIN, INT32_MAX),
+    Field<&C::SmallWidthHeight>("ClusterSmallWidthHeight", K::ctkInt, 14, 0, 255),
+    Field<&C::WidthHeight>("ClusterWidthHeight", K::ctkInt, 28, 0, 255),
+    {"ClusterMaxZoom", K::ctkInt, 20, 0, 255,
+     [](const C& aSettings) -> std::int64_t { return aSettings.MaxZoom(); },
+     [](C& aSettings, std::int64_t aValue) { aSettings.SetMaxZoom(static_cast<std::uint8_t>(aValue)); }},
+    Field<&C::SwitchZoom>("ClusterSwitchZoom", K::ctkInt, 12, 0, 255),
+    {"ClusterMinZoom", K::ctkInt, 9, 0, 255,
+     [](const C& aSettings) -> std::int64_t { return aSettings.MinZoom(); },
+     [](C& aSettings, std::int64_t aValue) { aSettings.SetMinZoom(static_cast<std::uint8_t>(aValue)); }},
+    Field<&C::MaxPixelDistance>("ClusterMaxPixelDistance", K::ctkInt, 50, 0, 255),
+    Field<&C::FillClusterList>("ClusterFillClusterList", K::ctkBool, false),
+    Field<&C::DrawWhenMoving>("ClusterDrawWhenMoving", K::ctkBool, true),
+    Field<&C::Proportional>("ClusterProportional", K::ctkBool, false),
+    Field<&C::Style>("ClusterStyle", K::ctkInt, 0, 0, cStyleMax),
+    Field<&C::Clickable>("ClusterClickable", K::ctkBool, true),
+    Field<&C::ZoomWhenClicked>("ClusterZoomWhenClicked", K::ctkBool, true),
+    Field<&C::UseAddShapeToCluster>("ClusterUseOnAddShapeTo", K::ctkBool, false),
+    Field<&C::UseDrawCluster>("ClusterUseOnDraw", K::ctkBool, false),
+    Field<&C::UseMouseOverCluster>("ClusterUseOnMouseOver", K::ctkBool, false),
+    Field<&C::UseMouseOutCluster>("ClusterUseOnMouseOut", K::ctkBool, false),
+    Field<&C::UseColorSizeCluster>("ClusterUseOnColorSize", K::ctkBool, false),
+};
+
 } // namespace
 
 TClusterSettings::TClusterSettings() : Color(cDefaultShapeColor) {}
@@ -54,56 +115,38 @@ TClusterSettings::TClusterSettings() : Color(cDefaultShapeColor) {}
 QString TClusterSettings::GetToText() const {
     QStringList lines;
     lines << QString() << QStringLiteral("ClusterSettings");
-    lines << QStringLiteral("ClusterColor=") + ColorText(Color);
-    lines << QStringLiteral("ClusterTextColor=") + ColorText(TextColor);
-    lines << QStringLiteral("ClusterBorderColor=") + ColorText(BorderColor);
-    lines << QStringLiteral("ClusterBorderSize=%1").arg(BorderSize);
-    lines << QStringLiteral("ClusterOpacity=%1").arg(Opacity);
-    lines << QStringLiteral("ClusterFontsize=%1").arg(FontSize);
-    lines << QStringLiteral("ClusterSmallWidthHeight=%1").arg(SmallWidthHeight);
-    lines << QStringLiteral("ClusterWidthHeight=%1").arg(WidthHeight);
-    lines << QStringLiteral("ClusterMaxZoom=%1").arg(MaxZoom());
-    lines << QStringLiteral("ClusterSwitchZoom=%1").arg(SwitchZoom);
-    lines << QStringLiteral("ClusterMinZoom=%1").arg(MinZoom());
-    lines << QStringLiteral("ClusterMaxPixelDistance=%1").arg(MaxPixelDistance);
-    lines << QStringLiteral("ClusterFillClusterList=") + BoolText(FillClusterList);
-    lines << QStringLiteral("ClusterDrawWhenMoving=") + BoolText(DrawWhenMoving);
-    lines << QStringLiteral("ClusterProportional=") + BoolText(Proportional);
-    lines << QStringLiteral("ClusterStyle=%1").arg(static_cast<int>(Style));
-    lines << QStringLiteral("ClusterClickable=") + BoolText(Clickable);
-    lines << QStringLiteral("ClusterZoomWhenClicked=") + BoolText(ZoomWhenClicked);
-    lines << QStringLiteral("ClusterUseOnAddShapeTo=") + BoolText(UseAddShapeToCluster);
-    lines << QStringLiteral("ClusterUseOnDraw=") + BoolText(UseDrawCluster);
-    lines << QStringLiteral("ClusterUseOnMouseOver=") + BoolText(UseMouseOverCluster);
-    lines << QStringLiteral("ClusterUseOnMouseOut=") + BoolText(UseMouseOutCluster);
-    lines << QStringLiteral("ClusterUseOnColorSize=") + BoolText(UseColorSizeCluster);
+    for (const TClusterTextField& f : cTextFields) {
+        const std::int64_t value = f.Get(*this);
+        QString text;
+        switch (f.Kind) {
+        case K::ctkColor:
+            text = ColorText(static_cast<std::uint32_t>(value));
+            break;
+        case K::ctkInt:
+            text = QString::number(value);
+            break;
+        case K::ctkBool:
+            text = BoolText(value != 0);
+            break;
+        }
+        lines << QString::fromLatin1(f.Key) + QLatin1Char('=') + text;
+    }
     return lines.join(QStringLiteral("\r\n"));
 }
 
 void TClusterSettings::SetToText(const QString& aText) {
     const TValues v(aText);
-    Color = v.Color("ClusterColor", 0xFF000000);
-    TextColor = v.Color("ClusterTextColor", 0xFFFFFFFF);
-    BorderColor = v.Color("ClusterBorderColor", 0xFF000000);
-    BorderSize = static_cast<std::int32_t>(v.Int("ClusterBorderSize", 3, INT32_MIN, INT32_MAX));
-    Opacity = static_cast<std::uint8_t>(v.Int("ClusterOpacity", 100, 0, 255));
-    FontSize = static_cast<std::int32_t>(v.Int("ClusterFontsize", 10, INT32_MIN, INT32_MAX));
-    SmallWidthHeight = static_cast<std::uint8_t>(v.Int("ClusterSmallWidthHeight", 14, 0, 255));
-    WidthHeight = static_cast<std::uint8_t>(v.Int("ClusterWidthHeight", 28, 0, 255));
-    SetMaxZoom(static_cast<std::uint8_t>(v.Int("ClusterMaxZoom", 20, 0, 255)));
-    SwitchZoom = static_cast<std::uint8_t>(v.Int("ClusterSwitchZoom", 12, 0, 255));
-    SetMinZoom(static_cast<std::uint8_t>(v.Int("ClusterMinZoom", 9, 0, 255)));
-    MaxPixelDistance = static_cast<std::uint8_t>(v.Int("ClusterMaxPixelDistance", 50, 0, 255));
-    FillClusterList = v.Bool("ClusterFillClusterList", false);
-    DrawWhenMoving = v.Bool("ClusterDrawWhenMoving", true);
-    Proportional = v.Bool("ClusterProportional", false);
-    Style = static_cast<TClusterStyle>(
-        v.Int("ClusterStyle", 0, 0, static_cast<std::int64_t>(TClusterStyle::csCategories)));
-    Clickable = v.Bool("ClusterClickable", true);
-    ZoomWhenClicked = v.Bool("ClusterZoomWhenClicked", true);
-    UseAddShapeToCluster = v.Bool("ClusterUseOnAddShapeTo", false);
-    UseDrawCluster = v.Bool("ClusterUseOnDraw", false);
-    UseMouseOverCluster = v.Bool("ClusterUseOnMouseOver", false);
-    UseMouseOutCluster = v.Bool("ClusterUseOnMouseOut", false);
-    UseColorSizeCluster = v.Bool("ClusterUseOnColorSize", false);
+    for (const TClusterTextField& f : cTextFields) {
+        switch (f.Kind) {
+        case K::ctkColor:
+            f.Set(*this, v.Color(f.Key, static_cast<std::uint32_t>(f.Default)));
+            break;
+        case K::ctkInt:
+            f.Set(*this, v.Int(f.Key, f.Default, f.Min, f.Max));
+            break;
+        case K::ctkBool:
+            f.Set(*this, v.Bool(f.Key, f.Default != 0));
+            break;
+        }
+    }
 }

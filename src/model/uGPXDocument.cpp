@@ -3,7 +3,7 @@
 #include "uDM_Language.h"
 
 TGPXCollectionMetadata::TGPXCollectionMetadata() {
-    const TDateTime now = NowLocal();
+    const TDateTime now = NowUTC();
     TimeUTC = now;
     DateCreatedUTC = now;
     DateLastChangedUTC = now;

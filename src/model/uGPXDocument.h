@@ -10,9 +10,10 @@
 #include <memory>
 #include <vector>
 
-// In-memory form of a note collection as GPX. Every date-time in here is local time,
-// whatever the member is called: the conversion to UTC happens only where the XML is
-// written or read.
+// In-memory form of a note collection as GPX. Every date-time in here is UTC, as in the
+// file, so a time read is written back as the same instant (a local time in the repeated
+// hour of the autumn clock change would name two); the mapper converts to and from the
+// local times the notes keep.
 
 // Raised for missing arguments, documents that are not GPX and files that cannot be read.
 class EGPXError : public EQuillError {

@@ -1,11 +1,15 @@
 #include "uGPXIO.h"
 
+#include "uGPXClusterFields.h"
 #include "uGPXMapper.h"
+#include "uGPXValues.h"
 #include "uLogging.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QLocale>
 #include <QSaveFile>
+#include <QTimeZone>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -54,6 +58,14 @@ QString CoordinateText(double aValue) {
 
 bool NotBlank(const QString& aValue) {
     return !aValue.trimmed().isEmpty();
+}
+
+// The document's times are UTC already; empty for 0 or less (no time).
+QString UTCText(TDateTime aValue) {
+    if (!(aValue > 0))
+        return QString();
+    const QDateTime utc = DateTimeToQt(aValue, Qt::UTC);
+    return utc.isValid() ? FormatGPXTime(utc.toMSecsSinceEpoch()) : QString();
 }
 
 // ---- writing -------------------------------------------------------------------------
@@ -119,12 +131,12 @@ private:
         _TextQM(aName, TGPXMapper::BooleanToGPXText(aValue));
     }
     void _AddDateTimeChildGPX(const QString& aName, TDateTime aValue) {
-        const QString text = TGPXMapper::DateTimeToGPXUTCString(aValue);
+        const QString text = UTCText(aValue);
         if (!text.isEmpty())
             _TextGPX(aName, text);
     }
     void _AddDateTimeChildQM(const QString& aName, TDateTime aValue) {
-        const QString text = TGPXMapper::DateTimeToGPXUTCString(aValue);
+        const QString text = UTCText(aValue);
         if (!text.isEmpty())
             _TextQM(aName, text);
     }
@@ -185,23 +197,23 @@ private:
         if (!aCS.HasSettings)
             return;
         _StartQM(QStringLiteral("clusterSettings"));
-        _TextQM(QStringLiteral("textColor"), TGPXMapper::ColorToHexARGB(aCS.TextColor));
-        _AddIntegerChild(QStringLiteral("fontSize"), aCS.FontSize);
-        _AddBooleanChild(QStringLiteral("fillClusterList"), aCS.FillClusterList);
-        _AddIntegerChild(QStringLiteral("maxPixelDistance"), aCS.MaxPixelDistance);
-        _AddBooleanChild(QStringLiteral("drawWhenMoving"), aCS.DrawWhenMoving);
-        _AddBooleanChild(QStringLiteral("proportional"), aCS.Proportional);
-        _AddTextChildIfNotEmptyQM(QStringLiteral("style"), aCS.Style);
-        _AddIntegerChild(QStringLiteral("switchZoom"), aCS.SwitchZoom);
-        _AddIntegerChild(QStringLiteral("smallWidthHeight"), aCS.SmallWidthHeight);
-        _AddIntegerChild(QStringLiteral("widthHeight"), aCS.WidthHeight);
-        _AddBooleanChild(QStringLiteral("clickable"), aCS.Clickable);
-        _AddBooleanChild(QStringLiteral("zoomWhenClicked"), aCS.ZoomWhenClicked);
-        _AddBooleanChild(QStringLiteral("useAddShapeToCluster"), aCS.UseAddShapeToCluster);
-        _AddBooleanChild(QStringLiteral("useColorSizeCluster"), aCS.UseColorSizeCluster);
-        _AddBooleanChild(QStringLiteral("useDrawCluster"), aCS.UseDrawCluster);
-        _AddBooleanChild(QStringLiteral("useMouseOverCluster"), aCS.UseMouseOverCluster);
-        _AddBooleanChild(QStringLiteral("useMouseOutCluster"), aCS.UseMouseOutCluster);
+        for (const TGPXClusterField& f : cGPXClusterFields) {
+            const QString key = QString::fromLatin1(f.Key);
+            switch (f.Kind) {
+            case TGPXClusterFieldKind::gcfColor:
+                _TextQM(key, TGPXMapper::ColorToHexARGB(static_cast<std::uint32_t>(f.Get(aCS))));
+                break;
+            case TGPXClusterFieldKind::gcfInt:
+                _AddIntegerChild(key, f.Get(aCS));
+                break;
+            case TGPXClusterFieldKind::gcfBool:
+                _AddBooleanChild(key, f.Get(aCS) != 0);
+                break;
+            case TGPXClusterFieldKind::gcfStyle:
+                _AddTextChildIfNotEmptyQM(key, aCS.Style);
+                break;
+            }
+        }
         _End();
     }
 
@@ -213,7 +225,7 @@ private:
     void _WriteWaypoint(const TGPXWaypoint& aWpt) {
         _StartGPX(QStringLiteral("wpt"));
         fXml.writeAttribute(QStringLiteral("lat"), CoordinateText(aWpt.Latitude));
-        fXml.writeAttribute(QStringLiteral("lon"), CoordinateText(aWpt.Longitude));
+        fXml.writeAttribute(QStringLiteral("lon"), FormatGPXLongitude(aWpt.Longitude, CoordinateText));
         if (aWpt.TimeUTC > 0)
             _AddDateTimeChildGPX(QStringLiteral("time"), aWpt.TimeUTC);
         _AddTextChildIfNotEmptyGPX(QStringLiteral("name"), aWpt.Name);
@@ -316,9 +328,12 @@ template <typename T> void _ReadInteger(const TGPXXMLNode* aNode, const QString&
 void _ReadDateTime(const TGPXXMLNode* aNode, const QString& aName, TDateTime& aTarget) {
     bool present = false;
     const QString text = _ChildText(aNode, aName, &present);
-    TDateTime value = 0;
-    if (present && TGPXMapper::GPXUTCStringToDateTime(text, value))
-        aTarget = value;
+    qint64 msecs = 0;
+    if (present && TryParseGPXTime(text, msecs)) {
+        // Whole seconds, as they are written.
+        const qint64 secs = msecs >= 0 ? msecs / 1000 : -((-msecs + 999) / 1000);
+        aTarget = DateTimeFromQt(QDateTime::fromSecsSinceEpoch(secs, QTimeZone::utc()));
+    }
 }
 
 void _ReadFieldDefinitions(const TGPXXMLNode* aCollection, TGPXCollectionMetadata& aMeta) {
@@ -339,28 +354,31 @@ void _ReadClusterSettings(const TGPXXMLNode* aCollection, TGPXClusterSettings& a
     if (!node)
         return;
     aCS.HasSettings = true;
-    const QString color = _ChildText(node, QStringLiteral("textColor"));
-    if (!color.isEmpty())
-        aCS.TextColor = TGPXMapper::HexARGBToColor(color, 0);
-    _ReadInteger(node, QStringLiteral("fontSize"), aCS.FontSize);
-    _ReadBoolean(node, QStringLiteral("fillClusterList"), aCS.FillClusterList);
-    _ReadInteger(node, QStringLiteral("maxPixelDistance"), aCS.MaxPixelDistance);
-    _ReadBoolean(node, QStringLiteral("drawWhenMoving"), aCS.DrawWhenMoving);
-    _ReadBoolean(node, QStringLiteral("proportional"), aCS.Proportional);
-    bool present = false;
-    const QString style = _ChildText(node, QStringLiteral("style"), &present);
-    if (present)
-        aCS.Style = style;
-    _ReadInteger(node, QStringLiteral("switchZoom"), aCS.SwitchZoom);
-    _ReadInteger(node, QStringLiteral("smallWidthHeight"), aCS.SmallWidthHeight);
-    _ReadInteger(node, QStringLiteral("widthHeight"), aCS.WidthHeight);
-    _ReadBoolean(node, QStringLiteral("clickable"), aCS.Clickable);
-    _ReadBoolean(node, QStringLiteral("zoomWhenClicked"), aCS.ZoomWhenClicked);
-    _ReadBoolean(node, QStringLiteral("useAddShapeToCluster"), aCS.UseAddShapeToCluster);
-    _ReadBoolean(node, QStringLiteral("useColorSizeCluster"), aCS.UseColorSizeCluster);
-    _ReadBoolean(node, QStringLiteral("useDrawCluster"), aCS.UseDrawCluster);
-    _ReadBoolean(node, QStringLiteral("useMouseOverCluster"), aCS.UseMouseOverCluster);
-    _ReadBoolean(node, QStringLiteral("useMouseOutCluster"), aCS.UseMouseOutCluster);
+    for (const TGPXClusterField& f : cGPXClusterFields) {
+        bool present = false;
+        const QString text = _ChildText(node, QString::fromLatin1(f.Key), &present);
+        switch (f.Kind) {
+        case TGPXClusterFieldKind::gcfColor:
+            if (!text.isEmpty())
+                f.Set(aCS, TGPXMapper::HexARGBToColor(text, 0));
+            break;
+        case TGPXClusterFieldKind::gcfInt: {
+            bool ok = false;
+            const int value = text.toInt(&ok);
+            if (ok)
+                f.Set(aCS, value);
+            break;
+        }
+        case TGPXClusterFieldKind::gcfBool:
+            if (present)
+                f.Set(aCS, TGPXMapper::GPXTextToBoolean(text, false));
+            break;
+        case TGPXClusterFieldKind::gcfStyle:
+            if (present)
+                aCS.Style = text;
+            break;
+        }
+    }
 }
 
 void _ReadMetadataExtensions(const TGPXXMLNode* aMetadata, TGPXCollectionMetadata& aMeta) {

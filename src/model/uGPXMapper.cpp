@@ -1,11 +1,34 @@
 #include "uGPXMapper.h"
 
+#include "uGPXClusterFields.h"
+#include "uGPXValues.h"
 #include "uNoteCollection.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
 #include <QTimeZone>
+
+namespace {
+
+// A note field's type, its kind in the GPX document and the word the file writes for it:
+// one table for both directions of both conversions. Anything not listed is text.
+struct TNoteFieldKindName {
+    TNoteFieldType Type;
+    TGPXNoteFieldKind Kind;
+    const char* Text;
+};
+
+const TNoteFieldKindName cNoteFieldKinds[] = {
+    {TNoteFieldType::nftNone, TGPXNoteFieldKind::gfkNone, "none"},
+    {TNoteFieldType::nftText, TGPXNoteFieldKind::gfkText, "text"},
+    {TNoteFieldType::nftTextBlock, TGPXNoteFieldKind::gfkTextBlock, "textblock"},
+    {TNoteFieldType::nftNumber, TGPXNoteFieldKind::gfkNumber, "number"},
+    {TNoteFieldType::nftImages, TGPXNoteFieldKind::gfkImages, "images"},
+    {TNoteFieldType::nftYesNo, TGPXNoteFieldKind::gfkYesNo, "yesno"},
+};
+
+} // namespace
 
 QString TGPXMapper::_NormalizeBoolText(const QString& aText) {
     return aText.trimmed().toLower();
@@ -66,79 +89,44 @@ QString TGPXMapper::DateTimeToGPXUTCString(TDateTime aValue) {
     if (!local.isValid())
         return QString();
     // Whole seconds: the fraction is dropped before the zone offset is applied.
-    const qint64 secs = local.toSecsSinceEpoch();
-    const QDateTime utc = QDateTime::fromSecsSinceEpoch(secs, QTimeZone::utc());
-    return utc.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
+    return FormatGPXTime(local.toSecsSinceEpoch() * 1000);
 }
 
 bool TGPXMapper::GPXUTCStringToDateTime(const QString& aText, TDateTime& aValue) {
     aValue = 0;
-    const QString s = aText.trimmed();
-    if (s.isEmpty())
+    qint64 msecs = 0;
+    if (!TryParseGPXTime(aText, msecs))
         return false;
-    auto part = [&s](int aFrom, int aLen, bool& aOk) {
-        // Only plain digits count: the positions are fixed, so a sign or a blank means the
-        // text is not in the expected form.
-        const QString p = s.mid(aFrom, aLen);
-        aOk = p.size() == aLen;
-        for (QChar c : p)
-            aOk = aOk && c >= u'0' && c <= u'9';
-        return aOk ? p.toInt() : 0;
-    };
-    bool ok = true, okPart = false;
-    const int year = part(0, 4, okPart);
-    ok = ok && okPart;
-    const int month = part(5, 2, okPart);
-    ok = ok && okPart;
-    const int day = part(8, 2, okPart);
-    ok = ok && okPart;
-    const int hour = part(11, 2, okPart);
-    ok = ok && okPart;
-    const int minute = part(14, 2, okPart);
-    ok = ok && okPart;
-    const int second = part(17, 2, okPart);
-    ok = ok && okPart;
-    if (!ok)
-        return false;
-    const QDate date(year, month, day);
-    const QTime time(hour, minute, second);
-    if (!date.isValid() || !time.isValid())
-        return false;
-    const QDateTime utc(date, time, QTimeZone::utc());
-    aValue = DateTimeFromQt(utc.toLocalTime());
+    // Whole seconds, as they are written.
+    const qint64 secs = msecs >= 0 ? msecs / 1000 : -((-msecs + 999) / 1000);
+    aValue = DateTimeFromQt(QDateTime::fromSecsSinceEpoch(secs, QTimeZone::utc()).toLocalTime());
     return true;
 }
 
+TDateTime TGPXMapper::LocalToUTC(TDateTime aLocal) {
+    if (!(aLocal > 0))
+        return 0;
+    return DateTimeFromQt(DateTimeToQt(aLocal, Qt::LocalTime).toUTC());
+}
+
+TDateTime TGPXMapper::UTCToLocal(TDateTime aUTC) {
+    if (!(aUTC > 0))
+        return 0;
+    return DateTimeFromQt(DateTimeToQt(aUTC, Qt::UTC).toLocalTime());
+}
+
 QString TGPXMapper::NoteFieldTypeToString(TGPXNoteFieldKind aKind) {
-    switch (aKind) {
-    case TGPXNoteFieldKind::gfkNone:
-        return QStringLiteral("none");
-    case TGPXNoteFieldKind::gfkText:
-        return QStringLiteral("text");
-    case TGPXNoteFieldKind::gfkTextBlock:
-        return QStringLiteral("textblock");
-    case TGPXNoteFieldKind::gfkNumber:
-        return QStringLiteral("number");
-    case TGPXNoteFieldKind::gfkImages:
-        return QStringLiteral("images");
-    case TGPXNoteFieldKind::gfkYesNo:
-        return QStringLiteral("yesno");
-    }
+    for (const TNoteFieldKindName& k : cNoteFieldKinds)
+        if (k.Kind == aKind)
+            return QString::fromLatin1(k.Text);
     return QStringLiteral("text");
 }
 
 TGPXNoteFieldKind TGPXMapper::StringToNoteFieldType(const QString& aText) {
     const QString s = aText.trimmed().toLower();
-    if (s == u"none")
-        return TGPXNoteFieldKind::gfkNone;
-    if (s == u"textblock")
-        return TGPXNoteFieldKind::gfkTextBlock;
-    if (s == u"number")
-        return TGPXNoteFieldKind::gfkNumber;
-    if (s == u"images")
-        return TGPXNoteFieldKind::gfkImages;
-    if (s == u"yesno")
-        return TGPXNoteFieldKind::gfkYesNo;
+    for (const TNoteFieldKindName& k : cNoteFieldKinds)
+        if (s == QLatin1String(k.Text))
+            return k.Kind;
     return TGPXNoteFieldKind::gfkText;
 }
 
@@ -147,38 +135,16 @@ TGPXNoteFieldKind TGPXMapper::StringToNoteFieldType(const QString& aText) {
 namespace {
 
 TGPXNoteFieldKind _NoteFieldTypeToGPXKind(TNoteFieldType aType) {
-    switch (aType) {
-    case TNoteFieldType::nftNone:
-        return TGPXNoteFieldKind::gfkNone;
-    case TNoteFieldType::nftText:
-        return TGPXNoteFieldKind::gfkText;
-    case TNoteFieldType::nftTextBlock:
-        return TGPXNoteFieldKind::gfkTextBlock;
-    case TNoteFieldType::nftNumber:
-        return TGPXNoteFieldKind::gfkNumber;
-    case TNoteFieldType::nftImages:
-        return TGPXNoteFieldKind::gfkImages;
-    case TNoteFieldType::nftYesNo:
-        return TGPXNoteFieldKind::gfkYesNo;
-    }
+    for (const TNoteFieldKindName& k : cNoteFieldKinds)
+        if (k.Type == aType)
+            return k.Kind;
     return TGPXNoteFieldKind::gfkText;
 }
 
 TNoteFieldType _GPXKindToNoteFieldType(TGPXNoteFieldKind aKind) {
-    switch (aKind) {
-    case TGPXNoteFieldKind::gfkNone:
-        return TNoteFieldType::nftNone;
-    case TGPXNoteFieldKind::gfkText:
-        return TNoteFieldType::nftText;
-    case TGPXNoteFieldKind::gfkTextBlock:
-        return TNoteFieldType::nftTextBlock;
-    case TGPXNoteFieldKind::gfkNumber:
-        return TNoteFieldType::nftNumber;
-    case TGPXNoteFieldKind::gfkImages:
-        return TNoteFieldType::nftImages;
-    case TGPXNoteFieldKind::gfkYesNo:
-        return TNoteFieldType::nftYesNo;
-    }
+    for (const TNoteFieldKindName& k : cNoteFieldKinds)
+        if (k.Kind == aKind)
+            return k.Type;
     return TNoteFieldType::nftText;
 }
 
@@ -247,9 +213,9 @@ void TGPXMapper::_ExportCollectionMetadata(TNoteCollection* aCollection, TGPXDoc
     m.CanShare = aCollection->CanShare();
     m.MinZoom = aCollection->MinZoom();
     m.MaxZoom = aCollection->MaxZoom();
-    m.DateCreatedUTC = aCollection->DateCreated();
-    m.DateLastChangedUTC = aCollection->DateLastChanged();
-    m.TimeUTC = aCollection->DateLastChanged();
+    m.DateCreatedUTC = LocalToUTC(aCollection->DateCreated());
+    m.DateLastChangedUTC = LocalToUTC(aCollection->DateLastChanged());
+    m.TimeUTC = m.DateLastChangedUTC;
 }
 
 void TGPXMapper::_ExportFieldDefinitions(TNoteCollection* aCollection, TGPXDocument* aGPX) {
@@ -266,23 +232,12 @@ void TGPXMapper::_ExportFieldDefinitions(TNoteCollection* aCollection, TGPXDocum
 void TGPXMapper::_ExportClusterSettings(TNoteCollection* aCollection, TGPXDocument* aGPX) {
     const TClusterSettings& src = aCollection->ClusterSettings();
     TGPXClusterSettings& cs = aGPX->Metadata.ClusterSettings;
-    cs.TextColor = src.TextColor;
-    cs.FontSize = src.FontSize;
-    cs.FillClusterList = src.FillClusterList;
-    cs.MaxPixelDistance = src.MaxPixelDistance;
-    cs.DrawWhenMoving = src.DrawWhenMoving;
-    cs.Proportional = src.Proportional;
-    cs.Style = QString::number(static_cast<int>(src.Style));
-    cs.SwitchZoom = src.SwitchZoom;
-    cs.SmallWidthHeight = src.SmallWidthHeight;
-    cs.WidthHeight = src.WidthHeight;
-    cs.Clickable = src.Clickable;
-    cs.ZoomWhenClicked = src.ZoomWhenClicked;
-    cs.UseAddShapeToCluster = src.UseAddShapeToCluster;
-    cs.UseColorSizeCluster = src.UseColorSizeCluster;
-    cs.UseDrawCluster = src.UseDrawCluster;
-    cs.UseMouseOverCluster = src.UseMouseOverCluster;
-    cs.UseMouseOutCluster = src.UseMouseOutCluster;
+    for (const TGPXClusterField& f : cGPXClusterFields) {
+        if (f.Kind == TGPXClusterFieldKind::gcfStyle)
+            cs.Style = QString::number(static_cast<int>(src.Style));
+        else
+            f.Set(cs, f.GetSettings(src));
+    }
     cs.HasSettings = true;
 }
 
@@ -294,7 +249,7 @@ void TGPXMapper::_ExportWaypoints(TNoteCollection* aCollection, TGPXDocument* aG
         wpt->Name = note->Title();
         wpt->Description = note->Text();
         // The creation time travels as the waypoint's time, so a note read back keeps it.
-        wpt->TimeUTC = note->DateCreated();
+        wpt->TimeUTC = LocalToUTC(note->DateCreated());
         if (aMode == TGPXExportMode::gemFullFidelity)
             _ExportWaypointFieldValues(note.get(), wpt.get());
         aGPX->Waypoints.push_back(std::move(wpt));
@@ -325,11 +280,11 @@ void TGPXMapper::_ImportCollectionMetadata(const TGPXDocument* aGPX, TNoteCollec
     aCollection->SetMinZoom(static_cast<std::uint8_t>(m.MinZoom & 0xFF));
     aCollection->SetMaxZoom(static_cast<std::uint8_t>(m.MaxZoom & 0xFF));
     if (m.DateCreatedUTC > 0)
-        aCollection->SetDateCreated(m.DateCreatedUTC);
+        aCollection->SetDateCreated(UTCToLocal(m.DateCreatedUTC));
     if (m.DateLastChangedUTC > 0)
-        aCollection->SetDateLastChanged(m.DateLastChangedUTC);
+        aCollection->SetDateLastChanged(UTCToLocal(m.DateLastChangedUTC));
     else if (m.TimeUTC > 0)
-        aCollection->SetDateLastChanged(m.TimeUTC);
+        aCollection->SetDateLastChanged(UTCToLocal(m.TimeUTC));
 }
 
 void TGPXMapper::_ImportFieldDefinitions(const TGPXDocument* aGPX, TNoteCollection* aCollection) {
@@ -347,27 +302,17 @@ void TGPXMapper::_ImportClusterSettings(const TGPXDocument* aGPX, TNoteCollectio
     if (!src.HasSettings)
         return;
     TClusterSettings& cs = aCollection->ClusterSettings();
-    cs.TextColor = src.TextColor;
-    cs.FontSize = src.FontSize;
-    cs.FillClusterList = src.FillClusterList;
-    cs.MaxPixelDistance = static_cast<std::uint8_t>(src.MaxPixelDistance & 0xFF);
-    cs.DrawWhenMoving = src.DrawWhenMoving;
-    cs.Proportional = src.Proportional;
-    bool ok = false;
-    const int style = src.Style.trimmed().toInt(&ok);
-    // Only styles that exist are taken over; anything else keeps the collection's own.
-    if (ok && style >= 0 && style <= static_cast<int>(TClusterStyle::csCategories))
-        cs.Style = static_cast<TClusterStyle>(style);
-    cs.SwitchZoom = static_cast<std::uint8_t>(src.SwitchZoom & 0xFF);
-    cs.SmallWidthHeight = static_cast<std::uint8_t>(src.SmallWidthHeight & 0xFF);
-    cs.WidthHeight = static_cast<std::uint8_t>(src.WidthHeight & 0xFF);
-    cs.Clickable = src.Clickable;
-    cs.ZoomWhenClicked = src.ZoomWhenClicked;
-    cs.UseAddShapeToCluster = src.UseAddShapeToCluster;
-    cs.UseColorSizeCluster = src.UseColorSizeCluster;
-    cs.UseDrawCluster = src.UseDrawCluster;
-    cs.UseMouseOverCluster = src.UseMouseOverCluster;
-    cs.UseMouseOutCluster = src.UseMouseOutCluster;
+    for (const TGPXClusterField& f : cGPXClusterFields) {
+        if (f.Kind != TGPXClusterFieldKind::gcfStyle) {
+            f.SetSettings(cs, f.Get(src)); // a byte-wide setting keeps the low eight bits
+            continue;
+        }
+        bool ok = false;
+        const int style = src.Style.trimmed().toInt(&ok);
+        // Only styles that exist are taken over; anything else keeps the collection's own.
+        if (ok && style >= 0 && style <= static_cast<int>(TClusterStyle::csCategories))
+            cs.Style = static_cast<TClusterStyle>(style);
+    }
 }
 
 void TGPXMapper::_ImportWaypoints(const TGPXDocument* aGPX, TNoteCollection* aCollection) {
@@ -378,7 +323,7 @@ void TGPXMapper::_ImportWaypoints(const TGPXDocument* aGPX, TNoteCollection* aCo
         note->SetTitle(wpt->Name);
         note->SetText(wpt->Description);
         if (wpt->TimeUTC > 0)
-            note->SetDateCreated(wpt->TimeUTC);
+            note->SetDateCreated(UTCToLocal(wpt->TimeUTC));
         for (const auto& fv : wpt->FieldValues) {
             const TNoteField* def = _FindFieldDefinitionByID(aCollection, fv->FieldID);
             if (!def)

@@ -26,9 +26,12 @@ public:
     static std::uint32_t HexARGBToColor(const QString& aText, std::uint32_t aDefault);
     // Local time in, "yyyy-mm-ddThh:nn:ssZ" in UTC out; empty for 0 or less.
     static QString DateTimeToGPXUTCString(TDateTime aValue);
-    // Reads the UTC text at its fixed positions and gives local time; false (and 0) when it
-    // does not convert.
+    // Reads a GPX time as the instant it names (a zone offset is applied) and gives that
+    // instant's local time, whole seconds; false (and 0) when it does not convert.
     static bool GPXUTCStringToDateTime(const QString& aText, TDateTime& aValue);
+    // The document keeps UTC, the notes keep local time; 0 (no time) stays 0.
+    static TDateTime LocalToUTC(TDateTime aLocal);
+    static TDateTime UTCToLocal(TDateTime aUTC);
     static QString NoteFieldTypeToString(TGPXNoteFieldKind aKind);
     static TGPXNoteFieldKind StringToNoteFieldType(const QString& aText);
 

@@ -190,9 +190,17 @@ void TLayers::UpdateLanguage(TLanguage aLanguage) {
 void TLayers::SaveState(const TLayer* aLayer) {
     if (!aLayer || !fIniFile)
         return;
+    // The file is written at once: a program that dies before the next save of the tree
+    // would otherwise forget what the user switched. The flag stays for that save all the
+    // same, and it writes the key again when this write failed.
+    std::lock_guard lock(SettingsSaveLock());
     fIniFile->WriteBool(cSection, VisibleKey(aLayer->Filename()), aLayer->Visible());
-    // The key is in the ini object now; the flag makes the next save write the file.
     fHasChanged = true;
+    try {
+        WriteFile();
+    } catch (const EIniFileError& e) {
+        LogError(Format("TLayers.SaveState: %s", {e.Message()}));
+    }
 }
 
 void TLayers::SetLayerVisibility() {

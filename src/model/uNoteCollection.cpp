@@ -1,5 +1,6 @@
 #include "uNoteCollection.h"
 
+#include "uAtomicFile.h"
 #include "uFMX.GraphicUtilities.h"
 #include "uFileUtils.h"
 #include "uFormat.h"
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
-#include <QSaveFile>
 
 #include <stdexcept>
 
@@ -308,46 +308,49 @@ void TNoteCollection::SaveToStream(TStream* aStream) {
     SetHasChanged(false);
 }
 
-void TNoteCollection::SaveToFile(const QString& aFilename) {
+bool TNoteCollection::SaveToFile(const QString& aFilename) {
     if (!aFilename.isEmpty() && fParent)
         fFilename = fParent->RequestFilename(FilenamePart(aFilename));
     const QString full = GetFullFilename();
     if (aFilename.isEmpty() && fFileEstablished && !QFileInfo::exists(full)) {
         LogWarning(
             Format(QStringLiteral("TNoteCollection.SaveToFile: source file no longer exists: '%s'"), {full}));
-        return;
+        return false;
     }
     if (fFilename.isEmpty())
-        return;
+        return false;
     const QString folder = QFileInfo(full).absolutePath();
     if (!QFileInfo(folder).isDir()) {
         LogError(
             Format(QStringLiteral("TNoteCollection.SaveToFile - Directory does not exist: %s"), {folder}));
-        return;
+        return false;
     }
     fDateLastChanged = NowLocal();
     // The new content goes to a temporary file that replaces the old one only when it is
     // complete: a failed save leaves the previous file as it was.
-    QSaveFile file(full);
+    RemoveStaleTemporaries(full);
+    TAtomicFile file(full);
     if (!file.open(QIODevice::WriteOnly)) {
-        LogError(QStringLiteral("TNoteCollection.SaveToFile - unable to create stream"));
-        return;
+        LogError(QStringLiteral("TNoteCollection.SaveToFile - unable to create stream (%1)")
+                     .arg(file.ErrorText()));
+        return false;
     }
     try {
         ToStream(&file);
-        if (!file.commit())
-            throw EWriteError(file.errorString());
+        if (!file.Commit())
+            throw EWriteError(file.ErrorText());
     } catch (const std::exception& e) {
-        file.cancelWriting();
+        file.Cancel();
         LogError(QStringLiteral("TNoteCollection.SaveToFile - unable to save stream (%1)")
                      .arg(QString::fromStdString(e.what())));
         // Writing cleared the notes' flags; the collection itself stays marked so the next
         // change or save writes it again.
         fHasChanged = true;
-        return;
+        return false;
     }
     SetHasChanged(false);
     fFileEstablished = true;
+    return true;
 }
 
 void TNoteCollection::SaveToTrash() {

@@ -85,7 +85,9 @@ public:
     void LoadFromStream(TStream* aStream, std::int32_t aVersion);
     virtual void ToStream(TStream* aStream);
     void SaveToStream(TStream* aStream);
-    void SaveToFile(const QString& aFilename = QString());
+    // Writes the collection through a temporary file renamed over the old one. False, with
+    // an error in the log and the collection still marked changed, when it was not saved.
+    bool SaveToFile(const QString& aFilename = QString());
     void SaveToTrash();
     static QString RestoreFromTrash(const QString& aFilename);
     bool Import(const QString& aFilename);

@@ -1,5 +1,6 @@
 #include "uNoteCollections.h"
 
+#include "uAtomicFile.h"
 #include "uDirectories.h"
 #include "uFileUtils.h"
 #include "uFormat.h"
@@ -223,6 +224,8 @@ void TNoteCollections::ValidateCollections() {
             TLogLevel::llWarning);
         return;
     }
+    // Saves that died left their temporary files; the folder is read before any save.
+    RemoveStaleTemporariesIn(fRootDir, {QStringLiteral(".nte"), QStringLiteral(".nte~")});
     for (const QString& file : NoteFilesInDir(fRootDir)) {
         TUserNotes* keptUserNotes = fUserNotes;
         TNoteCollection* c = MakeForFile(file);

@@ -1,5 +1,6 @@
 #include "uRoute.h"
 
+#include "uAtomicFile.h"
 #include "uFileUtils.h"
 #include "uFormat.h"
 #include "uLogging.h"
@@ -10,7 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cstring>
@@ -25,6 +26,19 @@ constexpr qint64 cModifiedOffset = 18 + 80 + 8;
 
 QString SystemErrorText(const QFile& aFile) {
     return aFile.errorString();
+}
+
+// "<stem> (<n>).rte" as the collection numbers a name that is taken: the stem and n (0 for the
+// plain "<stem>.rte").
+std::pair<QString, int> NumberedName(const QString& aName) {
+    QString stem = aName;
+    if (stem.endsWith(QStringLiteral(".rte"), Qt::CaseInsensitive))
+        stem.chop(4);
+    static const QRegularExpression numbered(QStringLiteral("^(.*) \\((\\d+)\\)$"));
+    const QRegularExpressionMatch match = numbered.match(stem);
+    if (match.hasMatch())
+        return {match.captured(1), match.captured(2).toInt()};
+    return {stem, 0};
 }
 
 } // namespace
@@ -210,50 +224,48 @@ bool TRoute::SaveToFile(const QString& aFilename) {
     const QByteArray& bytes = buffer.data();
 
     if (!rename) {
-        QSaveFile file(target);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-            LogError(Format("TRoute.SaveToFile: unable to write '%s' (%s)", {target, file.errorString()}));
+        RemoveStaleTemporaries(target);
+        QString error;
+        if (!WriteFileAtomically(target, bytes, &error)) {
+            LogError(Format("TRoute.SaveToFile: unable to write '%s' (%s)", {target, error}));
             return false;
         }
         fHasChanged = false;
         return true;
     }
 
-    // The route gets the file name that the collection gives its title. The new content is
-    // complete on disk before the old file goes, and the old file is only removed so that
-    // its name counts as free again when the title still leads to it.
-    QFile temp(
-        QDir(folder).filePath(QStringLiteral(".%1.rte.tmp").arg(fGUID.toString(QUuid::WithoutBraces))));
-    if (!temp.open(QIODevice::WriteOnly | QIODevice::Truncate) || temp.write(bytes) != bytes.size() ||
-        !temp.flush()) {
-        LogError(
-            Format("TRoute.SaveToFile: unable to write '%s' (%s)", {temp.fileName(), temp.errorString()}));
-        temp.close();
-        temp.remove();
-        return false;
-    }
-    temp.close();
+    // The route gets the file name that the collection gives its title. The new file takes
+    // its name before the old name goes, so that the route is on disk under one name or the
+    // other at every moment.
     const QString oldFullName = GetFullFilename();
     const QString oldFilename = fFilename;
     const bool hadOld = !oldFilename.isEmpty() && QFileInfo(oldFullName).isFile();
-    if (hadOld && !QFile::remove(oldFullName)) {
-        LogError(Format("TRoute.SaveToFile: unable to replace '%s'", {oldFullName}));
-        temp.remove();
-        return false;
-    }
     QString newName;
     OnRequestFilename(this, fTitle, newName);
-    fFilename = newName;
-    const QString newFullName = GetFullFilename();
-    if (newName.isEmpty() || !temp.rename(newFullName)) {
-        LogError(Format("TRoute.SaveToFile: unable to write '%s' (%s)", {newFullName, temp.errorString()}));
-        fFilename = oldFilename;
-        if (hadOld)
-            temp.rename(oldFullName); // the old name holds the new content, nothing is lost
-        else
-            temp.remove();
+    if (hadOld && !newName.isEmpty()) {
+        // The name was asked for while the old file still holds its own: when the old name
+        // is one the collection numbers for this title too and the answer is a later number,
+        // the old name would have been the answer had it been free, so the file keeps it.
+        const auto [newStem, newNumber] = NumberedName(newName);
+        const auto [oldStem, oldNumber] = NumberedName(oldFilename);
+        if (newStem == oldStem && newNumber > oldNumber)
+            newName = oldFilename;
+    }
+    if (newName.isEmpty()) {
+        LogError(Format("TRoute.SaveToFile: no file name for route '%s'", {fTitle}));
         return false;
     }
+    fFilename = newName;
+    const QString newFullName = GetFullFilename();
+    RemoveStaleTemporaries(newFullName);
+    QString error;
+    if (!WriteFileAtomically(newFullName, bytes, &error)) {
+        LogError(Format("TRoute.SaveToFile: unable to write '%s' (%s)", {newFullName, error}));
+        fFilename = oldFilename;
+        return false;
+    }
+    if (hadOld && oldFullName != newFullName && !QFile::remove(oldFullName))
+        LogError(Format("TRoute.SaveToFile: unable to remove the old file '%s'", {oldFullName}));
     fHasChanged = false;
     return true;
 }

@@ -194,7 +194,12 @@ private:
     // A GPX or KML import: the checks, the import events and the error report around the
     // format's own reader.
     bool ImportExchangeText(const QString& aFilename, const QString& aFormat,
-                            bool (TRoute::*aReadFromStr)(const QString&));
+                            bool (TRoute::*aReadFromBytes)(QByteArray&));
+    // The readers on the file's UTF-8 bytes (a large GPX is not copied into a text first);
+    // the bytes are released once read, before the route's points are made.
+    bool ReadFromGPXBytes(QByteArray& aUtf8);
+    bool ReadFromKMLBytes(QByteArray& aUtf8);
+    bool ApplyRead(const TRouteExchangeData& aData, bool aWaypointsFirst);
     void WriteLayout(TStream& aStream, TDateTime aModified, bool aClearFlags);
     void LinkWaypoint(TWaypoint* aWaypoint);
     void LinkRoutepoint(TWaypoint* aPoint);

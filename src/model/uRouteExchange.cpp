@@ -1,17 +1,18 @@
 #include "uRouteExchange.h"
 
 #include "uFormat.h"
+#include "uGPXValues.h"
 #include "uLogging.h"
 #include "uObject.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 #include <zip.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -32,29 +33,6 @@ bool Fail(TRouteImportError& aError, TRouteImportErrorKind aKind, int aPointInde
     aError.Kind = aKind;
     aError.PointIndex = aPointIndex;
     return false;
-}
-
-bool HasNoAttributes(const QXmlStreamReader& aXml) {
-    return aXml.attributes().isEmpty() && aXml.namespaceDeclarations().isEmpty();
-}
-
-// Shared checks of both readers: no document type declarations (so no entity expansion of
-// any kind), and a document that is well-formed to its end.
-bool CheckToken(QXmlStreamReader& aXml, TRouteImportError& aError) {
-    if (aXml.tokenType() == QXmlStreamReader::DTD || aXml.tokenType() == QXmlStreamReader::EntityReference) {
-        LogWarning(QStringLiteral("Document type declarations and entities are not accepted in route files"));
-        return Fail(aError, TRouteImportErrorKind::rieInvalidXML);
-    }
-    return true;
-}
-
-bool CheckWellFormed(const QXmlStreamReader& aXml, TRouteImportError& aError) {
-    if (!aXml.hasError())
-        return true;
-    LogWarning(Format("Invalid XML at line %d, column %d: %s",
-                      {static_cast<qlonglong>(aXml.lineNumber()), static_cast<qlonglong>(aXml.columnNumber()),
-                       aXml.errorString()}));
-    return Fail(aError, TRouteImportErrorKind::rieInvalidXML);
 }
 
 // Characters that XML 1.0 cannot carry at all are dropped from the texts we write.
@@ -108,6 +86,38 @@ public:
 private:
     QXmlStreamWriter fXml;
 };
+
+QString KMLTuple(const TRouteExchangePoint& aPoint) {
+    return FormatExchangeNumber(aPoint.Lng) + QLatin1Char(',') + FormatExchangeNumber(aPoint.Lat);
+}
+
+// The names of the route's points, as a folder of point placemarks after the route's own
+// placemark (a line has no names of its own): other programs show them, and our reader gives
+// each name back to the route point at its position. No folder when no point has a name.
+void WriteKMLPointNames(TLineWriter& aWriter, const std::vector<TRouteExchangePoint>& aPoints) {
+    const bool anyName = std::any_of(aPoints.begin(), aPoints.end(),
+                                     [](const TRouteExchangePoint& p) { return !p.Name.isEmpty(); });
+    if (!anyName)
+        return;
+    aWriter.OpenLine(4, QStringLiteral("Folder"));
+    aWriter.TextLine(6, QStringLiteral("name"), QStringLiteral("Route points"));
+    for (size_t i = 0; i < aPoints.size(); ++i) {
+        const TRouteExchangePoint& p = aPoints[i];
+        if (p.Name.isEmpty())
+            continue;
+        aWriter.OpenLine(6, QStringLiteral("Placemark"));
+        aWriter.TextLine(8, QStringLiteral("name"), p.Name);
+        // The point's place in the line (from 0), for a route that passes one place twice.
+        aWriter.OpenLine(8, QStringLiteral("ExtendedData"));
+        aWriter.TextLine(10, QStringLiteral("orvendqm:index"), QString::number(i));
+        aWriter.CloseLine(8);
+        aWriter.OpenLine(8, QStringLiteral("Point"));
+        aWriter.TextLine(10, QStringLiteral("coordinates"), KMLTuple(p));
+        aWriter.CloseLine(8);
+        aWriter.CloseLine(6);
+    }
+    aWriter.CloseLine(4);
+}
 
 QString GPXSymbol(size_t aIndex, size_t aCount) {
     if (aIndex == 0)
@@ -175,157 +185,7 @@ QString ShortenExchangeName(const QString& aValue) {
 }
 
 // ---------------------------------------------------------------------------------------
-// KML
-
-bool ReadKMLDocument(const QString& aText, TRouteExchangeData& aData, TRouteImportError& aError) {
-    if (aText.isEmpty())
-        return Fail(aError, TRouteImportErrorKind::rieNoRoute);
-
-    QXmlStreamReader xml(aText);
-    xml.setNamespaceProcessing(false);
-    // The route is the first placemark that holds a line (files of other programs list the
-    // route's points as placemarks of their own before it); only start tags written without
-    // attributes are recognised, as route KML files have always been read.
-    int depth = 0;
-    int placemarkDepth = 0, extDepth = 0, titleDepth = 0, lineDepth = 0, coordsDepth = 0;
-    bool accepted = false, extSeen = false, titleSeen = false, lineSeen = false, coordsSeen = false;
-    QString title, coordinates;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (!CheckToken(xml, aError))
-            return false;
-        switch (xml.tokenType()) {
-        case QXmlStreamReader::StartElement: {
-            ++depth;
-            if (accepted)
-                break;
-            const QStringView name = xml.qualifiedName();
-            const bool plain = HasNoAttributes(xml);
-            if (placemarkDepth == 0) {
-                if (name == u"Placemark" && plain) {
-                    placemarkDepth = depth;
-                    extSeen = titleSeen = lineSeen = coordsSeen = false;
-                    title.clear();
-                    coordinates.clear();
-                }
-                break;
-            }
-            if (!extSeen && name == u"ExtendedData" && plain) {
-                extSeen = true;
-                extDepth = depth;
-            } else if (extDepth != 0 && !titleSeen && name == u"orvendqm:name" && plain) {
-                titleSeen = true;
-                titleDepth = depth;
-            }
-            if (!lineSeen && name == u"LineString" && plain) {
-                lineSeen = true;
-                lineDepth = depth;
-            } else if (lineDepth != 0 && !coordsSeen && name == u"coordinates" && plain) {
-                coordsSeen = true;
-                coordsDepth = depth;
-            }
-            break;
-        }
-        case QXmlStreamReader::Characters:
-            if (titleDepth != 0)
-                title += xml.text();
-            if (coordsDepth != 0)
-                coordinates += xml.text();
-            break;
-        case QXmlStreamReader::EndElement:
-            if (depth == titleDepth)
-                titleDepth = 0;
-            if (depth == coordsDepth)
-                coordsDepth = 0;
-            if (depth == lineDepth)
-                lineDepth = 0;
-            if (depth == extDepth)
-                extDepth = 0;
-            if (depth == placemarkDepth) {
-                placemarkDepth = 0;
-                accepted = lineSeen;
-            }
-            --depth;
-            break;
-        default:
-            break;
-        }
-        if (coordinates.size() > cMaxRouteDocumentBytes)
-            return Fail(aError, TRouteImportErrorKind::rieTooLarge);
-    }
-    if (!CheckWellFormed(xml, aError))
-        return false;
-
-    if (!accepted)
-        return Fail(aError, TRouteImportErrorKind::rieNoRoute);
-    aData.Title = title;
-
-    // Tuples are separated by white space (tabs included: joining tuples across a tab would
-    // silently lose points) and by ";"; a space inside a tuple therefore splits it.
-    QStringList tuples;
-    QString current;
-    for (const QChar c : coordinates) {
-        if (c == u';' || c.isSpace() || c.category() == QChar::Other_Control) {
-            if (!current.isEmpty())
-                tuples.append(current);
-            current.clear();
-        } else {
-            current += c;
-        }
-    }
-    if (!current.isEmpty())
-        tuples.append(current);
-
-    if (tuples.isEmpty())
-        return Fail(aError, TRouteImportErrorKind::rieNoPoints);
-    if (tuples.size() == 1)
-        return Fail(aError, TRouteImportErrorKind::rieTooFewPoints);
-    if (tuples.size() > cMaxRouteDocumentPoints)
-        return Fail(aError, TRouteImportErrorKind::rieTooLarge);
-
-    const int count = static_cast<int>(tuples.size());
-    auto readTuple = [](const QString& aTuple, QStringList& aParts, double& aLat, double& aLng) {
-        aParts = aTuple.split(QLatin1Char(','));
-        if (aParts.size() < 2)
-            return 1;
-        if (!TryReadCoordinates(aParts[1], aParts[0], aLat, aLng))
-            return 2;
-        return 0;
-    };
-    QStringList parts;
-    double lat = 0, lng = 0;
-    switch (readTuple(tuples.first(), parts, lat, lng)) {
-    case 1:
-        LogWarning(Format("Invalid starting point coordinate token (no comma): %s", {tuples.first()}));
-        return Fail(aError, TRouteImportErrorKind::rieInvalidPoint, 1);
-    case 2:
-        LogWarning(Format("Invalid starting point coordinate value: %s,%s", {parts[1], parts[0]}));
-        return Fail(aError, TRouteImportErrorKind::rieInvalidPoint, 1);
-    }
-    switch (readTuple(tuples.last(), parts, lat, lng)) {
-    case 1:
-        LogWarning(Format("Invalid destination point coordinate token (no comma): %s", {tuples.last()}));
-        return Fail(aError, TRouteImportErrorKind::rieInvalidPoint, count);
-    case 2:
-        LogWarning(Format("Invalid destination point coordinate value: %s,%s", {parts[1], parts[0]}));
-        return Fail(aError, TRouteImportErrorKind::rieInvalidPoint, count);
-    }
-    aData.Points.clear();
-    aData.Points.reserve(tuples.size());
-    for (int i = 0; i < count; ++i) {
-        switch (readTuple(tuples[i], parts, lat, lng)) {
-        case 1:
-            LogWarning(Format("Invalid point %d coordinate token (no comma): %s", {i, tuples[i]}));
-            return Fail(aError, TRouteImportErrorKind::rieInvalidPoint, i + 1);
-        case 2:
-            LogWarning(Format("Invalid point %d coordinate value: %s,%s", {i, parts[1], parts[0]}));
-            return Fail(aError, TRouteImportErrorKind::rieInvalidPoint, i + 1);
-        }
-        aData.Points.push_back({lat, lng, QString()});
-    }
-    aError = {};
-    return true;
-}
+// KML (the reader is in uRouteKMLReader.cpp)
 
 QString WriteKMLDocument(const TRouteExchangeOutput& aRoute) {
     QString out;
@@ -351,6 +211,9 @@ QString WriteKMLDocument(const TRouteExchangeOutput& aRoute) {
         w.CloseLine(4);
         w.OpenLine(4, QStringLiteral("Placemark"));
         w.TextLine(6, QStringLiteral("name"), aRoute.Title);
+        // Written only when there is one, so a route without stays as it always was.
+        if (!aRoute.Description.isEmpty())
+            w.TextLine(6, QStringLiteral("description"), aRoute.Description);
         w.OpenLine(6, QStringLiteral("ExtendedData"));
         const QString created = QString::number(aRoute.CreatedUnixSeconds);
         w.TextLine(8, QStringLiteral("orvendqm:tCreated"), created);
@@ -369,12 +232,13 @@ QString WriteKMLDocument(const TRouteExchangeOutput& aRoute) {
         w.OpenLine(8, QStringLiteral("coordinates"));
         for (const TRouteExchangePoint& p : aRoute.Points) {
             w.Indent(10);
-            x.writeCharacters(FormatExchangeNumber(p.Lng) + QLatin1Char(',') + FormatExchangeNumber(p.Lat));
+            x.writeCharacters(KMLTuple(p));
             w.Break();
         }
         w.CloseLine(8);
         w.CloseLine(6);
         w.CloseLine(4);
+        WriteKMLPointNames(w, aRoute.Points);
         w.CloseLine(2);
         x.writeEndElement();
         w.Break();
@@ -383,172 +247,7 @@ QString WriteKMLDocument(const TRouteExchangeOutput& aRoute) {
 }
 
 // ---------------------------------------------------------------------------------------
-// GPX
-
-namespace {
-
-struct TGPXRawPoint {
-    QString LatText, LngText;
-    bool HasLat = false, HasLng = false;
-    QString AttributeText;
-    QString Name;
-};
-
-// One candidate list of points: the first route or the first track of the document.
-struct TGPXCandidate {
-    bool Active = false;   // inside the element now
-    bool Accepted = false; // the element had content
-    bool HasContent = false;
-    bool HasSegment = false;
-    int Depth = 0;
-    QString Title;
-    bool TitleSeen = false;
-    int TitleDepth = 0;
-    std::vector<TGPXRawPoint> Points;
-    int PointDepth = 0;
-    int NameDepth = 0;
-    bool NameSeen = false;
-    bool NameHasChildren = false;
-};
-
-} // namespace
-
-bool ReadGPXDocument(const QString& aText, TRouteExchangeData& aData, TRouteImportError& aError) {
-    if (aText.isEmpty())
-        return Fail(aError, TRouteImportErrorKind::rieNoRoute);
-
-    QXmlStreamReader xml(aText);
-    xml.setNamespaceProcessing(false);
-    TGPXCandidate rte, trk;
-    int depth = 0;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (!CheckToken(xml, aError))
-            return false;
-        const auto type = xml.tokenType();
-        if (type == QXmlStreamReader::StartElement) {
-            ++depth;
-            const QStringView name = xml.qualifiedName();
-            for (TGPXCandidate* c : {&rte, &trk}) {
-                const bool isRte = c == &rte;
-                if (!c->Active) {
-                    if (!c->Accepted && name == (isRte ? u"rte" : u"trk")) {
-                        *c = TGPXCandidate();
-                        c->Active = true;
-                        c->Depth = depth;
-                    }
-                    continue;
-                }
-                c->HasContent = true;
-                if (!isRte && name == u"trkseg")
-                    c->HasSegment = true;
-                if (!c->TitleSeen && name == u"name" && HasNoAttributes(xml)) {
-                    c->TitleSeen = true;
-                    c->TitleDepth = depth;
-                }
-                if (c->PointDepth != 0) {
-                    if (depth == c->PointDepth + 1 && !c->NameSeen &&
-                        name.compare(isRte ? u"name" : u"sym", Qt::CaseInsensitive) == 0) {
-                        c->NameSeen = true;
-                        c->NameDepth = depth;
-                    } else if (c->NameDepth != 0) {
-                        c->NameHasChildren = true;
-                    }
-                } else if (name == (isRte ? u"rtept" : u"trkpt")) {
-                    if (static_cast<int>(c->Points.size()) >= cMaxRouteDocumentPoints)
-                        return Fail(aError, TRouteImportErrorKind::rieTooLarge);
-                    TGPXRawPoint p;
-                    QStringList texts;
-                    for (const QXmlStreamAttribute& a : xml.attributes()) {
-                        texts.append(a.qualifiedName().toString() + QStringLiteral("=\"") +
-                                     a.value().toString() + QLatin1Char('"'));
-                        if (a.qualifiedName() == u"lat" && !p.HasLat) {
-                            p.HasLat = true;
-                            p.LatText = a.value().toString();
-                        } else if (a.qualifiedName() == u"lon" && !p.HasLng) {
-                            p.HasLng = true;
-                            p.LngText = a.value().toString();
-                        }
-                    }
-                    p.AttributeText = texts.join(QLatin1Char(' '));
-                    c->Points.push_back(std::move(p));
-                    c->PointDepth = depth;
-                    c->NameSeen = false;
-                    c->NameDepth = 0;
-                    c->NameHasChildren = false;
-                }
-            }
-        } else if (type == QXmlStreamReader::Characters) {
-            for (TGPXCandidate* c : {&rte, &trk}) {
-                if (!c->Active)
-                    continue;
-                if (!xml.isWhitespace())
-                    c->HasContent = true;
-                if (c->TitleDepth != 0)
-                    c->Title += xml.text();
-                if (c->NameDepth != 0 && depth == c->NameDepth)
-                    c->Points.back().Name += xml.text();
-                if (c->Title.size() > cMaxRouteDocumentBytes)
-                    return Fail(aError, TRouteImportErrorKind::rieTooLarge);
-            }
-        } else if (type == QXmlStreamReader::EndElement) {
-            for (TGPXCandidate* c : {&rte, &trk}) {
-                if (!c->Active)
-                    continue;
-                if (depth == c->TitleDepth)
-                    c->TitleDepth = 0;
-                if (depth == c->NameDepth) {
-                    if (c->NameHasChildren)
-                        c->Points.back().Name.clear();
-                    c->NameDepth = 0;
-                }
-                if (depth == c->PointDepth)
-                    c->PointDepth = 0;
-                if (depth == c->Depth) {
-                    c->Active = false;
-                    c->Accepted = c->HasContent;
-                }
-            }
-            --depth;
-        }
-    }
-    if (!CheckWellFormed(xml, aError))
-        return false;
-
-    const TGPXCandidate* source = nullptr;
-    if (rte.Accepted)
-        source = &rte;
-    else if (trk.Accepted && trk.HasSegment)
-        source = &trk;
-    if (source == nullptr)
-        return Fail(aError, TRouteImportErrorKind::rieNoRoute);
-
-    aData.Title = source->Title;
-    if (aData.Title.contains(QLatin1String("<![CDATA["))) {
-        aData.Title.remove(QLatin1String("<![CDATA["));
-        aData.Title.remove(QLatin1String("]]>"));
-    }
-    if (source->Points.empty())
-        return Fail(aError, TRouteImportErrorKind::rieNoPoints);
-    if (source->Points.size() == 1)
-        return Fail(aError, TRouteImportErrorKind::rieTooFewPoints);
-
-    const QString elementName = source == &rte ? QStringLiteral("rtept") : QStringLiteral("trkpt");
-    aData.Points.clear();
-    aData.Points.reserve(source->Points.size());
-    int p = 0;
-    for (const TGPXRawPoint& raw : source->Points) {
-        ++p;
-        double lat = 0, lng = 0;
-        if (!raw.HasLat || !raw.HasLng || !TryReadCoordinates(raw.LatText, raw.LngText, lat, lng)) {
-            LogWarning(Format("Invalid GPX coordinates in %s %d: %s", {elementName, p, raw.AttributeText}));
-            return Fail(aError, TRouteImportErrorKind::rieInvalidPoint, p);
-        }
-        aData.Points.push_back({lat, lng, raw.Name});
-    }
-    aError = {};
-    return true;
-}
+// GPX (the reader is in uRouteGPXReader.cpp)
 
 QString WriteGPXDocument(const TRouteExchangeOutput& aRoute) {
     QString out = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>") + cCRLF;
@@ -583,7 +282,7 @@ QString WriteGPXDocument(const TRouteExchangeOutput& aRoute) {
             w.Break();
             w.Open(4, QStringLiteral("rtept"));
             x.writeAttribute(QStringLiteral("lat"), FormatExchangeNumber(p.Lat));
-            x.writeAttribute(QStringLiteral("lon"), FormatExchangeNumber(p.Lng));
+            x.writeAttribute(QStringLiteral("lon"), FormatGPXLongitude(p.Lng, FormatExchangeNumber));
             w.Break();
             w.TextLine(6, QStringLiteral("name"),
                        p.Name.isEmpty() ? QStringLiteral("W%1").arg(i) : ShortenExchangeName(p.Name));
@@ -600,7 +299,7 @@ QString WriteGPXDocument(const TRouteExchangeOutput& aRoute) {
             w.Break();
             w.Open(4, QStringLiteral("trkpt"));
             x.writeAttribute(QStringLiteral("lat"), FormatExchangeNumber(p.Lat));
-            x.writeAttribute(QStringLiteral("lon"), FormatExchangeNumber(p.Lng));
+            x.writeAttribute(QStringLiteral("lon"), FormatGPXLongitude(p.Lng, FormatExchangeNumber));
             w.Break();
             w.TextLine(6, QStringLiteral("sym"), GPXSymbol(i, count));
             w.CloseLine(4);
@@ -617,6 +316,14 @@ QString WriteGPXDocument(const TRouteExchangeOutput& aRoute) {
 // Files and archives
 
 bool LoadExchangeText(const QString& aFilename, QString& aText, bool& aTooLarge) {
+    QByteArray bytes;
+    if (!LoadExchangeBytes(aFilename, bytes, aTooLarge))
+        return false;
+    aText = QString::fromUtf8(bytes);
+    return true;
+}
+
+bool LoadExchangeBytes(const QString& aFilename, QByteArray& aBytes, bool& aTooLarge) {
     aTooLarge = false;
     QFile file(aFilename);
     if (!file.open(QIODevice::ReadOnly))
@@ -632,7 +339,7 @@ bool LoadExchangeText(const QString& aFilename, QString& aText, bool& aTooLarge)
     }
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
-    aText = QString::fromUtf8(bytes);
+    aBytes = std::move(bytes);
     return true;
 }
 
@@ -690,17 +397,25 @@ bool ReadKMZArchive(const QString& aFilename, QString& aKML, TRouteImportError& 
         }
         names.append(name);
     }
-    if (names.isEmpty() || !IsKMLName(names.first())) {
-        for (qsizetype i = 1; i < names.size(); ++i) {
+    // The document is the first entry; an archive that begins with a folder entry (which
+    // holds nothing) has it as its first ".kml" entry, wherever that is.
+    qsizetype first = 0;
+    if (!names.isEmpty() && names.first().endsWith(QLatin1Char('/'))) {
+        while (first < names.size() && !IsKMLName(names[first]))
+            ++first;
+    }
+    if (first == names.size() || !IsKMLName(names[first])) {
+        for (qsizetype i = first + 1; i < names.size(); ++i) {
             if (IsKMLName(names[i]))
                 return Fail(aError, TRouteImportErrorKind::rieKMLNotFirst);
         }
         return Fail(aError, TRouteImportErrorKind::rieKMLMissing);
     }
+    const auto index = static_cast<zip_uint64_t>(first);
 
     zip_stat_t st;
     zip_stat_init(&st);
-    if (zip_stat_index(archive.get(), 0, 0, &st) != 0) {
+    if (zip_stat_index(archive.get(), index, 0, &st) != 0) {
         LogWarning(Format("Unable to import KMZ %s: %s",
                           {aFilename, QString::fromUtf8(zip_strerror(archive.get()))}));
         return Fail(aError, TRouteImportErrorKind::rieReadFailed);
@@ -710,7 +425,7 @@ bool ReadKMZArchive(const QString& aFilename, QString& aKML, TRouteImportError& 
             Format("Unable to import KMZ %s: %s", {aFilename, QStringLiteral("the KML entry is too large")}));
         return Fail(aError, TRouteImportErrorKind::rieTooLarge);
     }
-    zip_file_t* entry = zip_fopen_index(archive.get(), 0, 0);
+    zip_file_t* entry = zip_fopen_index(archive.get(), index, 0);
     if (entry == nullptr) {
         LogWarning(Format("Unable to import KMZ %s: %s",
                           {aFilename, QString::fromUtf8(zip_strerror(archive.get()))}));

@@ -22,10 +22,16 @@ struct TRouteExchangePoint {
     double Lat = 0;
     double Lng = 0;
     QString Name;
+    // What a GPX point may carry besides (elevation in metres, time as UTC instant).
+    bool HasElevation = false;
+    double Elevation = 0;
+    bool HasTime = false;
+    qint64 TimeMSecsUTC = 0;
 };
 
 struct TRouteExchangeData {
     QString Title;
+    QString Description;
     std::vector<TRouteExchangePoint> Points;
 };
 
@@ -39,10 +45,20 @@ bool TryReadCoordinates(const QString& aLatText, const QString& aLngText, double
 
 // Fills aData from a KML or GPX text. On failure aError says why (and, for a bad point, which
 // one) and aData is to be discarded. The reasons and warnings are those the import reports.
+//
+// KML: the route is the line of the first route-like placemark (ours, one styled or filed as
+// a route), else of the first placemark that is no track, else of the first with a line; a
+// MultiGeometry's lines are joined in order. Its title is our own name element, else the
+// standard <name>; point placemarks name the route points at their position.
+// GPX: the first route, else the first track with a segment; title, description, and per
+// point the name, elevation and time (as the instant it names).
 bool ReadKMLDocument(const QString& aText, TRouteExchangeData& aData, TRouteImportError& aError);
 bool ReadGPXDocument(const QString& aText, TRouteExchangeData& aData, TRouteImportError& aError);
+// The same from the UTF-8 bytes of the file, without a second copy of the text.
+bool ReadGPXDocument(const QByteArray& aUtf8, TRouteExchangeData& aData, TRouteImportError& aError);
 
-// Reads the KML text out of a KMZ archive: its first entry must be the KML document.
+// Reads the KML text out of a KMZ archive: its first entry must be the KML document, or, when
+// the archive begins with a folder entry, its first ".kml" entry is.
 bool ReadKMZArchive(const QString& aFilename, QString& aKML, TRouteImportError& aError);
 
 // What the writers need of a route.
@@ -68,6 +84,8 @@ void WriteKMZArchive(const QString& aArchive, const QString& aEntryName, const Q
 // Reads a text file as UTF-8 (a byte-order mark is skipped). False when it cannot be read or
 // is larger than cMaxRouteDocumentBytes (aTooLarge tells which).
 bool LoadExchangeText(const QString& aFilename, QString& aText, bool& aTooLarge);
+// The same, giving the file's bytes behind the byte-order mark.
+bool LoadExchangeBytes(const QString& aFilename, QByteArray& aBytes, bool& aTooLarge);
 
 // The title as the GPX shows it: 16 characters or more become the first 12 and "...".
 QString ShortenExchangeName(const QString& aValue);

@@ -1,5 +1,6 @@
 #include "uRoutes.h"
 
+#include "uAtomicFile.h"
 #include "uDirectories.h"
 #include "uFMX.ShellUtils.h"
 #include "uFileUtils.h"
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -29,6 +31,19 @@ QStringList RouteFiles(const QString& aFolder) {
     for (const QFileInfo& info : dir.entryInfoList({QStringLiteral("*.rte")}, QDir::Files, QDir::Name))
         result.append(info.absoluteFilePath());
     return result;
+}
+
+// Saves that died left their temporary files beside the routes: "<name>.rte.XXXXXX", and
+// ".<guid>.rte.tmp" from saves of a renamed route by earlier versions. No save runs while the
+// collection is listed again.
+void RemoveSaveLeftovers(const QString& aFolder) {
+    RemoveStaleTemporariesIn(aFolder, {QStringLiteral(".rte"), QStringLiteral(".rte~")});
+    static const QRegularExpression renamed(QStringLiteral(
+        "^\\.[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}\\.rte\\.tmp$"));
+    const QDir dir(aFolder);
+    for (const QString& name : dir.entryList({QStringLiteral(".*.rte.tmp")}, QDir::Files | QDir::Hidden))
+        if (renamed.match(name).hasMatch())
+            QFile::remove(dir.filePath(name));
 }
 
 // Date-times of this section are written by other groups as the user's short date and time.
@@ -294,6 +309,7 @@ void TRoutes::RefreshRoutes() {
         LogError(Format("TRoutes.RefreshRoutes: path not found: '%s'", {fRootDir}));
         return;
     }
+    RemoveSaveLeftovers(fRootDir);
     try {
         fRoutes.Clear();
         for (const QString& file : RouteFiles(fRootDir)) {

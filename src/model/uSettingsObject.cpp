@@ -3,6 +3,7 @@
 #include "uAISSettings.h"
 #include "uAccountSettings.h"
 #include "uAppSettings.h"
+#include "uAtomicFile.h"
 #include "uDirectories.h"
 #include "uGeneralSettings.h"
 #include "uIniFile.h"
@@ -18,7 +19,6 @@
 #include "uTracks.h"
 
 #include <QDate>
-#include <QSaveFile>
 
 #include <cmath>
 #include <limits>
@@ -35,10 +35,12 @@ std::recursive_mutex& SettingsSaveLock() {
 }
 
 bool SaveSettingsPicture(const QImage& aImage, const QString& aFilename, const char* aFormat) {
-    QSaveFile file(aFilename);
-    if (file.open(QIODevice::WriteOnly) && aImage.save(&file, aFormat) && file.commit())
+    // A save that died left its temporary picture; pictures are saved on one thread at a time.
+    RemoveStaleTemporaries(aFilename);
+    TAtomicFile file(aFilename);
+    if (file.open(QIODevice::WriteOnly) && aImage.save(&file, aFormat) && file.Commit())
         return true;
-    LogError(QStringLiteral("SaveSettingsPicture: could not write %1").arg(aFilename));
+    LogError(QStringLiteral("SaveSettingsPicture: could not write %1 (%2)").arg(aFilename, file.ErrorText()));
     return false;
 }
 

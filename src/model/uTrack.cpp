@@ -1,6 +1,7 @@
 #include "uTrack.h"
 
 #include "TPUMar1.h"
+#include "uAtomicFile.h"
 #include "uFileUtils.h"
 #include "uFormat.h"
 #include "uLogging.h"
@@ -13,7 +14,6 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <cmath>
 #include <numbers>
@@ -447,8 +447,29 @@ void TTrack::UpdateShapes() {
 
 // ---- loading ---------------------------------------------------------------------------
 
+void TTrack::RestoreFromBackup(const QString& aFullName) {
+    // A save by an earlier version moved the track to its backup before the new file was in
+    // place; a crash in between left only the backup.
+    const QFileInfo info(aFullName);
+    const QString backup =
+        QDir(info.absolutePath()).filePath(info.completeBaseName() + QStringLiteral(".bkp"));
+    if (!QFileInfo(backup).isFile())
+        return;
+    QString error;
+    if (CopyFileAtomically(backup, aFullName, &error))
+        LogWarning(
+            Format(QStringLiteral("TTrack.LoadFromFile: file missing '%s', restored from its backup '%s'"),
+                   {aFullName, backup}));
+    else
+        LogError(Format(QStringLiteral("TTrack.LoadFromFile: file missing '%s', could not be restored from "
+                                       "its backup '%s' (%s)"),
+                        {aFullName, backup, error}));
+}
+
 void TTrack::LoadFromFile(bool aWithBody) {
     const QString full = GetFullFilename();
+    if (!full.isEmpty() && !QFileInfo::exists(full))
+        RestoreFromBackup(full);
     if (!QFileInfo(full).isFile()) {
         LogWarning(Format(
             QStringLiteral("TTrack.LoadFromFile: file missing '%s' (title '%s', header-routepointcount %d)"),
@@ -672,57 +693,46 @@ bool TTrack::SaveToFile(const QString& aFilename, bool aBackup) {
         return false;
     }
 
-    QSaveFile file(target);
-    file.setDirectWriteFallback(false);
+    // The track file stays in place, old or new, at every moment: the new content goes to a
+    // temporary file, the backup is the current file under a second name, and only then
+    // does the temporary file take the track's name.
+    QString backup;
+    if (aBackup && QFileInfo::exists(target)) {
+        const QFileInfo info(target);
+        backup = QDir(info.absolutePath()).filePath(info.completeBaseName() + QStringLiteral(".bkp"));
+        if (QFileInfo::exists(backup) && !QFileInfo(backup).isFile()) {
+            LogError(
+                Format(QStringLiteral("TTrack.SaveToFile: unable to remove the old backup '%s', not saved"),
+                       {backup}));
+            return false;
+        }
+    }
+    RemoveStaleTemporaries(target);
+    if (!backup.isEmpty())
+        RemoveStaleTemporaries(backup);
+    TAtomicFile file(target);
+    file.SetBackupName(backup);
     if (!file.open(QIODevice::WriteOnly)) {
         LogError(Format(QStringLiteral("TTrack.SaveToFile: unable to write '%s' (%s)"),
-                        {target, file.errorString()}));
+                        {target, file.ErrorText()}));
         return false;
     }
     const bool wasNew = fIsNew;
     try {
         SaveToStream(&file);
     } catch (const std::exception& e) {
-        file.cancelWriting();
+        file.Cancel();
         fIsNew = wasNew;
         fHasChanged = true;
         LogError(
             Format(QStringLiteral("TTrack.SaveToFile: unable to write '%s' (%s)"), {target, ErrorText(e)}));
         return false;
     }
-
-    QString backup;
-    if (aBackup && QFileInfo::exists(target)) {
-        const QFileInfo info(target);
-        backup = QDir(info.absolutePath()).filePath(info.completeBaseName() + QStringLiteral(".bkp"));
-        // The previous backup is superseded by the file about to become the backup.
-        if (QFileInfo::exists(backup) && !QFile::remove(backup)) {
-            file.cancelWriting();
-            fIsNew = wasNew;
-            fHasChanged = true;
-            LogError(
-                Format(QStringLiteral("TTrack.SaveToFile: unable to remove the old backup '%s', not saved"),
-                       {backup}));
-            return false;
-        }
-        QFile current(target);
-        if (!current.rename(backup)) {
-            file.cancelWriting();
-            fIsNew = wasNew;
-            fHasChanged = true;
-            LogError(
-                Format(QStringLiteral("TTrack.SaveToFile: unable to rename '%s' to '%s' (%s), not saved"),
-                       {target, backup, current.errorString()}));
-            return false;
-        }
-    }
-    if (!file.commit()) {
-        if (!backup.isEmpty())
-            QFile::rename(backup, target);
+    if (!file.Commit()) {
         fIsNew = wasNew;
         fHasChanged = true;
         LogError(Format(QStringLiteral("TTrack.SaveToFile: unable to write '%s' (%s)"),
-                        {target, file.errorString()}));
+                        {target, file.ErrorText()}));
         return false;
     }
     if (!newName.isEmpty() && newName != fFilename) {

@@ -123,15 +123,16 @@ public:
     void UpdateShapes();
 
     // --- persistence -----------------------------------------------------------------------
-    // Loads the full file name. A missing file is a warning; a damaged one is logged and,
-    // for a track of a collection, raised.
+    // Loads the full file name. A missing file is a warning (restored first from its ".bkp"
+    // when there is one); a damaged one is logged and, for a track of a collection, raised.
     void LoadFromFile(bool aWithBody);
     // Reads the layout of aVersion (0: no header, the file starts with the title; above 4
     // read as 4). Raises on a damaged stream after logging it. Nothing for a null stream.
     void LoadFromStream(TStream* aStream, bool aWithBody, std::int32_t aVersion);
     // Writes the track file (aFilename when given, else its own, named after the title).
     // The new content goes to a temporary file first; only a complete file replaces the
-    // old one, and with aBackup the old one is kept as ".bkp" first. False, with an error in
+    // old one, and with aBackup the old one is kept as ".bkp" too (the track file keeps its
+    // name all the while). False, with an error in
     // the log and the change flag left set, when the folder is missing, the backup cannot
     // be made or writing fails. A track without a collection is not saved (false).
     bool SaveToFile(const QString& aFilename, bool aBackup);
@@ -200,6 +201,7 @@ protected:
 
 private:
     void WriteLayout(TStream& aStream);
+    static void RestoreFromBackup(const QString& aFullName);
     void IntendedRoutepointChanged(TWaypoint* aWpt);
     // Loads the body for an operation that needs it; true when it had to.
     bool EnsureBody();

@@ -6,8 +6,10 @@
 
 #include <QBuffer>
 #include <QStringList>
+#include <QtEndian>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <stdexcept>
 
@@ -78,6 +80,25 @@ void TTrackpoint::LoadFromStream(TStream* aStream) {
     fHeading = ReadDouble(*aStream);
     fXTE = ReadDouble(*aStream);
     fATD = ReadDouble(*aStream);
+}
+
+static_assert(TTrackpoint::cMinRecordSize == TGeoPoint::cStoredSize + 6 * 8,
+              "a record is the position and six doubles");
+
+void TTrackpoint::LoadFromRecord(const char* aRecord) {
+    TGeoPoint::LoadFromRecord(aRecord);
+    const char* values = aRecord + cStoredSize;
+    const auto next = [&values] {
+        const double v = std::bit_cast<double>(qFromLittleEndian<std::uint64_t>(values));
+        values += 8;
+        return v;
+    };
+    fDateTimeUTC = next();
+    fSpeed = next();
+    fCourse = next();
+    fHeading = next();
+    fXTE = next();
+    fATD = next();
 }
 
 void TTrackpoint::SetDateTimeUTC(TDateTime aValue) {
@@ -360,24 +381,26 @@ void TTrackpoints::LoadFromStream(TStream* aStream) {
                 .arg(count));
     fItems.reserve(static_cast<std::size_t>(count));
     // A valid record is always cMinRecordSize bytes (the GUID text has 38 characters), so the
-    // records are read in blocks from memory: a file device asks the system for its size at
-    // every string it reads, which made long tracks slow to load.
+    // records are read in blocks and decoded straight from memory: a file device asks the
+    // system for its size at every string it reads, and a stream read per field cost more
+    // than the point itself.
     constexpr std::int32_t cBlock = 4096;
     for (std::int32_t i = 0; i < count;) {
         const std::int32_t n = std::min(cBlock, count - i);
-        QByteArray bytes = aStream->read(static_cast<qint64>(n) * TTrackpoint::cMinRecordSize);
+        const QByteArray bytes = aStream->read(static_cast<qint64>(n) * TTrackpoint::cMinRecordSize);
         if (bytes.size() != static_cast<qsizetype>(n) * TTrackpoint::cMinRecordSize)
             throw EReadError();
-        QBuffer block(&bytes);
-        block.open(QIODevice::ReadOnly);
         for (std::int32_t k = 0; k < n; ++k, ++i) {
-            auto point = std::make_unique<TTrackpoint>();
-            point->LoadFromStream(&block);
+            auto point = std::make_unique<TTrackpoint>(TGeoPoint::TForLoading{});
+            try {
+                point->LoadFromRecord(bytes.constData() +
+                                      static_cast<qsizetype>(k) * TTrackpoint::cMinRecordSize);
+            } catch (const EReadError&) {
+                throw EReadError(QStringLiteral("Stream read error: damaged track point record"));
+            }
             point->SetParentList(this);
             fItems.push_back(point.release());
         }
-        if (block.pos() != block.size())
-            throw EReadError(QStringLiteral("Stream read error: damaged track point record"));
     }
     fCursor = fItems.empty() ? nullptr : fItems.back();
     CalcDistanceTraveled();

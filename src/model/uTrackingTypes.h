@@ -19,6 +19,9 @@ class TTrackpoint : public TGeoPoint {
 public:
     // A point with a new GUID and altitude 0, stamped with the local clock; XTE and ATD 0.
     TTrackpoint(double aLat = 0, double aLng = 0, double aSpeed = 0, double aCourse = 0, double aHeading = 0);
+    // A point to be read from a stream: no GUID and no clock reading (a time-zone look-up),
+    // as the stream gives both.
+    explicit TTrackpoint(TForLoading aTag) : TGeoPoint(aTag) {}
 
     // The position, and for a track point also time, speed and course (heading, XTE, ATD
     // and the parent list stay).
@@ -26,6 +29,8 @@ public:
     // The position record, then date-time UTC, speed, course, heading, XTE and ATD.
     void ToStream(TStream* aStream) const override;
     void LoadFromStream(TStream* aStream) override;
+    // LoadFromStream from one record of cMinRecordSize bytes in memory.
+    void LoadFromRecord(const char* aRecord);
 
     // The smallest record a stream can hold: the braced GUID text and nine doubles.
     static constexpr qint64 cMinRecordSize = 4 + 38 * 2 + 9 * 8;

@@ -1,5 +1,6 @@
 #include "uTracks.h"
 
+#include "uAtomicFile.h"
 #include "uDirectories.h"
 #include "uFileUtils.h"
 #include "uFormat.h"
@@ -203,6 +204,8 @@ void TTracks::ValidateTracks() {
             LogError(Format(QStringLiteral("TTracks.ValidateTracks: path not found: '%s'"), {fRootDir}));
             return;
         }
+        // Saves that died left their temporary files; the folder is read before any save.
+        RemoveStaleTemporariesIn(fRootDir, {QStringLiteral(".trk"), QStringLiteral(".bkp")});
         for (const QString& name : TrackFiles()) {
             TTrack track;
             track.SetParent(this);

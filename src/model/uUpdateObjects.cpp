@@ -1,11 +1,11 @@
 #include "uUpdateObjects.h"
 
+#include "uAtomicFile.h"
 #include "uFormat.h"
 #include "uTextDecoding.h"
 
 #include <QDateTime>
 #include <QFile>
-#include <QSaveFile>
 
 #include <nlohmann/json.hpp>
 
@@ -185,12 +185,9 @@ void TLocalCatalog::FromJSON(const QString& aJSON) {
 
 void TLocalCatalog::SaveAsJSON() const {
     // UTF-8, so titles and notes in any script survive (the old code-page form lost them).
-    QSaveFile file(fFilename);
-    if (fFilename.isEmpty() || !file.open(QIODevice::WriteOnly))
-        throw EQuillError(Format("Cannot write catalog %s: %s", {fFilename, file.errorString()}));
-    file.write(ToJSON().toUtf8());
-    if (!file.commit())
-        throw EQuillError(Format("Cannot write catalog %s: %s", {fFilename, file.errorString()}));
+    QString error = QStringLiteral("No file name");
+    if (fFilename.isEmpty() || !WriteFileAtomically(fFilename, ToJSON().toUtf8(), &error))
+        throw EQuillError(Format("Cannot write catalog %s: %s", {fFilename, error}));
 }
 
 void TLocalCatalog::LoadFromJSONFile(const QString& aFilename) {

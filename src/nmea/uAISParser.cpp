@@ -228,8 +228,14 @@ int AssembleChecked(TAIS_State& State, const char* start) {
     if (*payloadEnd == ',' && !ReadFillBits(payloadEnd + 1, fill))
         return CONST_FIELDERROR;
 
+    // A count of 0 fragments is no message at all (a single one says 1).
+    if (total == 0)
+        return CONST_FIELDERROR;
     if (State.total != 0) {
-        if (State.sequence != sequence || num != State.num + 1) {
+        // A later fragment belongs to the message only when it also says the same number of
+        // fragments: one of another message with the same sequential id would otherwise
+        // complete it into garbage.
+        if (State.sequence != sequence || State.total != total || num != State.num + 1) {
             State.total = 0;
             State.sequence = 0;
             State.num = 0;
@@ -255,7 +261,7 @@ int AssembleChecked(TAIS_State& State, const char* start) {
         six.bits[used++] = *q;
     six.bits[used] = 0;
 
-    if (total != 0 && State.total != static_cast<std::uint32_t>(num))
+    if (State.total != static_cast<std::uint32_t>(num))
         return CONST_PACKAGEINCOMPLETE;
     State.total = 0;
     State.num = 0;
@@ -352,8 +358,8 @@ template <typename TMsg> void ReadClassAHead(TAIS_State& aState, TBitReader& s, 
     aMsg.cog = Bits<std::int32_t>(s, 12);
     aMsg.true_heading = Bits<std::int32_t>(s, 9);
     aMsg.utc_sec = Bits<std::int16_t>(s, 6);
-    aMsg.regional = Bits<std::int16_t>(s, 4);
-    aMsg.spare = Bits<std::int16_t>(s, 1);
+    aMsg.manoeuvre = Bits<std::int16_t>(s, 2);
+    aMsg.spare = Bits<std::int16_t>(s, 3);
     aMsg.raim = Bits<std::int16_t>(s, 1);
     aMsg.sync_state = Bits<std::int16_t>(s, 2);
 }
@@ -512,7 +518,8 @@ int ParseAIS_19(TAIS_State& State, TAISMsg_19& Msg) {
     Msg.pos_type = Bits<std::int16_t>(s, 4);
     Msg.raim = Bits<std::int16_t>(s, 1);
     Msg.dte = Bits<std::int16_t>(s, 1);
-    Msg.spare = Bits<std::int16_t>(s, 5);
+    Msg.mode_flag = Bits<std::int16_t>(s, 1);
+    Msg.spare = Bits<std::int16_t>(s, 4);
     ConvPos(Msg.latitude, Msg.longitude);
     return AIS_DECODED;
 }
@@ -564,6 +571,9 @@ int DecodeInto(TAIS_State& State, TAISMessage& Msg, int (*aParse)(TAIS_State&, T
 } // namespace
 
 int DecodeAISMessage(TAIS_State& State, TAISMessage& Msg) {
+    // Without a single character there is not even a message id.
+    if (State.six_state.bits[0] == 0)
+        return AIS_BADPAYLOAD;
     State.msgid = static_cast<std::uint8_t>(Get6bit(State.six_state, 6));
     switch (State.msgid) {
     case 1:
@@ -592,6 +602,16 @@ int DecodeAISMessage(TAIS_State& State, TAISMessage& Msg) {
 TAISAssembler::TAISAssembler(std::size_t aMaxPending) : fMaxPending(aMaxPending < 1 ? 1 : aMaxPending) {}
 
 int TAISAssembler::Assemble(int aSourceID, const char* aSentence, TAIS_State& aComplete) {
+    return Assemble(aSourceID, aSentence, aComplete, TClock::now());
+}
+
+void TAISAssembler::DropExpired(TClock::time_point aNow) {
+    std::erase_if(fPending,
+                  [&](const auto& aEntry) { return aNow - aEntry.second.Started > AISFragmentMaxAge; });
+}
+
+int TAISAssembler::Assemble(int aSourceID, const char* aSentence, TAIS_State& aComplete,
+                            TClock::time_point aNow) {
     // The checks of AssembleVDM come first, on a scratch state, so that a refused sentence
     // never touches a message being assembled.
     int refused = CONST_INIT;
@@ -618,11 +638,12 @@ int TAISAssembler::Assemble(int aSourceID, const char* aSentence, TAIS_State& aC
 
     const TKey key{aSourceID, *channel, sequence};
     std::lock_guard guard(fLock);
+    DropExpired(aNow);
     auto it = fPending.find(key);
     if (num <= 1) {
         if (it != fPending.end())
             fPending.erase(it);
-        it = fPending.emplace(key, TPending{TAIS_State{}, 0}).first;
+        it = fPending.emplace(key, TPending{TAIS_State{}, 0, aNow}).first;
     } else if (it == fPending.end()) {
         return CONST_OUTOFSEQUENCEPACKET; // its first fragment was missed
     }

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -64,8 +65,8 @@ struct TAISMsg_1 {
     std::int32_t cog;
     std::int32_t true_heading; // "true" is a keyword here
     std::int16_t utc_sec;
-    std::int16_t regional;
-    std::int16_t spare;
+    std::int16_t manoeuvre; // special manoeuvre indicator: 0 not available, 1 not engaged, 2 engaged
+    std::int16_t spare;     // 3 bits
     std::int16_t raim;
     std::int16_t sync_state;
     std::int16_t slot_timeout;
@@ -86,8 +87,8 @@ struct TAISMsg_3 {
     std::int32_t cog;
     std::int32_t true_heading;
     std::int16_t utc_sec;
-    std::int16_t regional;
-    std::int16_t spare;
+    std::int16_t manoeuvre; // special manoeuvre indicator: 0 not available, 1 not engaged, 2 engaged
+    std::int16_t spare;     // 3 bits
     std::int16_t raim;
     std::int16_t sync_state;
     std::int32_t slot_increment;
@@ -201,7 +202,8 @@ struct TAISMsg_19 {
     std::int16_t pos_type;
     std::int16_t raim;
     std::int16_t dte;
-    std::int16_t spare;
+    std::int16_t mode_flag; // assigned mode flag, as in type 18
+    std::int16_t spare;     // 4 bits
 };
 
 // Static data report; one record holds part A (name) or part B (the rest).
@@ -266,20 +268,32 @@ using TAISMessage = std::variant<std::monostate, TAISMsg_1, TAISMsg_3, TAISMsg_4
 // whose msgid is 2.
 int DecodeAISMessage(TAIS_State& State, TAISMessage& Msg);
 
+// How long the fragments of a multi-part message may take to come together. A transmitter
+// sends them in consecutive slots, well within a second; a message still incomplete after
+// this long has lost a fragment, and a later fragment with the same sequential id belongs to
+// another message.
+constexpr std::chrono::milliseconds AISFragmentMaxAge{4000};
+
 // Fragment assembly kept apart per source, radio channel and sequential message id, so
 // that multi-part messages of several sources, or interleaved on the two channels, all
 // complete. Safe to use from several threads. Partial messages whose remaining fragments
-// never arrive are dropped once more than aMaxPending others are waiting.
+// never arrive are dropped once they are older than AISFragmentMaxAge, or once more than
+// aMaxPending others are waiting.
 class TAISAssembler {
 public:
+    using TClock = std::chrono::steady_clock;
+
     explicit TAISAssembler(std::size_t aMaxPending = 64);
 
     // Takes one sentence of the source aSourceID. On CONST_PACKAGECOMPLETE aComplete holds
     // the whole payload with its read position at the start; on any other result it is
     // left as it was. The results are those of AssembleVDM; in addition a first fragment
-    // always starts a new message (the earlier one with the same key was lost anyway).
+    // always starts a new message (the earlier one with the same key was lost anyway), and
+    // a later fragment of a message begun more than AISFragmentMaxAge before aNow is out of
+    // sequence.
     int Assemble(int aSourceID, const char* aSentence, TAIS_State& aComplete);
     int Assemble(int aSourceID, const QString& aSentence, TAIS_State& aComplete);
+    int Assemble(int aSourceID, const char* aSentence, TAIS_State& aComplete, TClock::time_point aNow);
 
     std::size_t PendingCount() const;
     void Clear();
@@ -294,7 +308,9 @@ private:
     struct TPending {
         TAIS_State State;
         std::uint64_t Stamp;
+        TClock::time_point Started;
     };
+    void DropExpired(TClock::time_point aNow);
 
     std::size_t fMaxPending;
     mutable std::mutex fLock;

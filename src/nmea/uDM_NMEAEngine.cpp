@@ -1,28 +1,22 @@
 #include "uDM_NMEAEngine.h"
 
-#include "uCOMDeviceWatcher.h"
-#include "uFileUtils.h"
+#include "uDM_NMEAEngine_COM.h"
 #include "uFormat.h"
 #include "uMainThread.h"
+#include "uMessageDistributor.h"
+#include "uNMEAConsumer_Logger.h"
+#include "uNMEAConsumer_Parser.h"
 #include "uNMEAFilter.h"
 #include "uNMEASource.h"
-#include "uNMEASource_COM.h"
 #include "uNMEASource_COM_Utils.h"
-#include "uNMEASource_TCP.h"
-#include "uNMEASource_TCP_Utils.h"
-#include "uNMEASource_WLS.h"
+#include "uRWONotifier.h"
+#include "uRWOSubscriptionManager.h"
 #include "uReadingThread_File.h"
-#include "uReadingThread_TCP.h"
 #include "uReadingThread_WLS.h"
 #include "uSentenceTypes.h"
 #include "uWLSLocationHub.h"
 
-#include <QFileInfo>
-
-#include <QTimer>
-
 #include <algorithm>
-#include <cstring>
 
 TNMEAEngine* NMEAEngine = nullptr;
 
@@ -38,39 +32,29 @@ bool OffersAIS(const TNMEASource* s) {
 bool DeliversNav(const TNMEASource* s) {
     return s->Helpers().fDeliversNavigationData;
 }
-bool IsSerial(const TNMEASource* s) {
-    return std::strcmp(s->ClassName(), "TNMEASource_COM") == 0;
-}
 
 } // namespace
 
-std::map<QString, TNMEAEngine::TReaderClass>& TNMEAEngine::ReaderClasses() {
-    static std::map<QString, TReaderClass> classes;
-    return classes;
-}
-
 void TNMEAEngine::RegisterReaderClass(const QString& aSourceClassName, std::uint32_t aNoDataTimeOut,
                                       TReaderFactory aFactory) {
-    ReaderClasses()[aSourceClassName] = TReaderClass{aNoDataTimeOut, std::move(aFactory)};
+    RegisterReaderKind(aSourceClassName, aNoDataTimeOut, std::move(aFactory));
 }
 
 TNMEAEngine::TNMEAEngine() {
-    RegisterWLSReaderClass();
-    RegisterTcpReadingThread();
     fSources = std::make_unique<TNMEASources>();
-    CreateCOM();
+    fCOM = std::make_unique<TNMEAEngine_COM>(*this);
 
-    FQueue = std::make_unique<TNMEADataMessageQueue>(1000, 100, 100);
-    FQueue->SetOnStateChange([this](TObject* Sender) { DoMainQueueStateChange(Sender); });
+    fQueue = std::make_unique<TNMEADataMessageQueue>(1000, 100, 100);
+    fQueue->SetOnStateChange([this](TObject* Sender) { DoMainQueueStateChange(Sender); });
 
-    FFilter = std::make_unique<TNMEAFilter>();
-    FFilter->SetEnabled(true);
-    FFilter->SetFilterMode(TFilterMode::fmWhitelist);
-    FFilter->AddSentences(TSentenceTypes{TSentenceType::stRMC, TSentenceType::stGGA, TSentenceType::stGLL,
+    fFilter = std::make_unique<TNMEAFilter>();
+    fFilter->SetEnabled(true);
+    fFilter->SetFilterMode(TFilterMode::fmWhitelist);
+    fFilter->AddSentences(TSentenceTypes{TSentenceType::stRMC, TSentenceType::stGGA, TSentenceType::stGLL,
                                          TSentenceType::stVDM, TSentenceType::stVDO});
 
-    FDistributor = std::make_unique<TMessageDistributor>(
-        FQueue.get(), &fSubscribedConsumers, &FConsumersLock,
+    fDistributor = std::make_unique<TMessageDistributor>(
+        fQueue.get(), &fSubscribedConsumers, &fConsumersLock,
         [this](TObject* Sender, const QString& aMsg) { DoLog(Sender, aMsg); });
 
     fParser = std::make_unique<TNMEAConsumer_Parser>();
@@ -84,17 +68,16 @@ TNMEAEngine::TNMEAEngine() {
 
     SubscribeConsumer(fParser.get());
     fParser->Start();
-    FDistributor->Start();
+    fDistributor->Start();
 }
 
 TNMEAEngine::~TNMEAEngine() {
-    fCOMTimer->stop();
-    fcpDeviceArrivalRemoval->Stop();
+    fCOM->StopWatching();
     Stop();
     FreeWLSHub();
     SaveSources();
-    SaveCOMPortAliases();
-    FQueue->ShutDown();
+    fCOM->SavePortAliases();
+    fQueue->ShutDown();
     if (fParser)
         fParser->Stop();
     fParser.reset();
@@ -115,34 +98,34 @@ void TNMEAEngine::Stop() {
 }
 
 void TNMEAEngine::StopDistributor() {
-    if (!FDistributor)
+    if (!fDistributor)
         return;
-    FDistributor->RequestStop();
-    FDistributor->WaitFor();
-    FDistributor.reset();
+    fDistributor->RequestStop();
+    fDistributor->WaitFor();
+    fDistributor.reset();
     Log(QStringLiteral("TNMEAEngine.StopDistributor - Message distributor stopped."),
         TEngineLogLevel::llNormal);
 }
 
-void TNMEAEngine::SubscribeConsumer(TNMEAConsumer* AConsumer) {
-    if (AConsumer == nullptr)
+void TNMEAEngine::SubscribeConsumer(TNMEAConsumer* aConsumer) {
+    if (aConsumer == nullptr)
         return;
     {
-        std::lock_guard guard(FConsumersLock);
-        if (std::find(fSubscribedConsumers.begin(), fSubscribedConsumers.end(), AConsumer) !=
+        std::lock_guard guard(fConsumersLock);
+        if (std::find(fSubscribedConsumers.begin(), fSubscribedConsumers.end(), aConsumer) !=
             fSubscribedConsumers.end())
             return;
-        fSubscribedConsumers.push_back(AConsumer);
+        fSubscribedConsumers.push_back(aConsumer);
     }
-    Log(Format(QStringLiteral("Consumer %s subscribed."), {AConsumer->DisplayName()}),
+    Log(Format(QStringLiteral("Consumer %s subscribed."), {aConsumer->DisplayName()}),
         TEngineLogLevel::llNormal);
 }
 
-void TNMEAEngine::UnsubscribeConsumer(TNMEAConsumer* AConsumer) {
+void TNMEAEngine::UnsubscribeConsumer(TNMEAConsumer* aConsumer) {
     bool listed = false;
     {
-        std::lock_guard guard(FConsumersLock);
-        auto it = std::find(fSubscribedConsumers.begin(), fSubscribedConsumers.end(), AConsumer);
+        std::lock_guard guard(fConsumersLock);
+        auto it = std::find(fSubscribedConsumers.begin(), fSubscribedConsumers.end(), aConsumer);
         if (it != fSubscribedConsumers.end()) {
             fSubscribedConsumers.erase(it);
             listed = true;
@@ -150,21 +133,21 @@ void TNMEAEngine::UnsubscribeConsumer(TNMEAConsumer* AConsumer) {
     }
     // A dispatch that took its snapshot before the removal may still be pushing to the
     // consumer; once it is done no push can reach it, and its owner may free it.
-    if (FDistributor)
-        FDistributor->WaitForDispatch();
+    if (fDistributor)
+        fDistributor->WaitForDispatch();
     if (listed)
-        Log(Format(QStringLiteral("Consumer %s unsubscribed."), {AConsumer->DisplayName()}),
+        Log(Format(QStringLiteral("Consumer %s unsubscribed."), {aConsumer->DisplayName()}),
             TEngineLogLevel::llNormal);
 }
 
 void TNMEAEngine::UnsubscribeAllConsumers() {
     TNMEAConsumers copy;
     {
-        std::lock_guard guard(FConsumersLock);
+        std::lock_guard guard(fConsumersLock);
         copy.swap(fSubscribedConsumers);
     }
-    if (FDistributor)
-        FDistributor->WaitForDispatch();
+    if (fDistributor)
+        fDistributor->WaitForDispatch();
     for (TNMEAConsumer* consumer : copy) {
         consumer->Cancel();
         consumer->Stop();
@@ -173,7 +156,7 @@ void TNMEAEngine::UnsubscribeAllConsumers() {
 }
 
 int TNMEAEngine::SubscribedConsumerCount() const {
-    std::lock_guard guard(FConsumersLock);
+    std::lock_guard guard(fConsumersLock);
     return static_cast<int>(fSubscribedConsumers.size());
 }
 
@@ -353,7 +336,7 @@ void TNMEAEngine::DoParsed(TObject*, const TParsedData* aParsedData) {
     if (source == nullptr)
         return;
     // Data of a serial session are current only while that session is the port's.
-    const bool current = !IsSerial(source) || COMDataCurrent(source, aParsedData->Generation());
+    const bool current = !source->RunsInPortSession() || fCOM->DataCurrent(source, aParsedData->Generation());
     if (!current) {
         Log(Format(QStringLiteral("Discarded stale COM data source=%d generation=%d"),
                    {aParsedData->SourceID(), static_cast<qulonglong>(aParsedData->Generation())}),
@@ -375,13 +358,8 @@ void TNMEAEngine::DoReceiveThreadState(TObject* Sender, int aSourceID, TReadingT
         return;
     // A serial start counts once the coordinator takes the session as open.
     bool comStarted = false, comWasNew = false;
-    if (aState == TReadingThreadState::rtsStarted) {
-        auto session = fCOMSessions.find(ReaderOf(Sender));
-        if (session != fCOMSessions.end() && fCOMCoordinator->Opened(session->second)) {
-            comStarted = true;
-            comWasNew = fCOMNewSources.erase(aSourceID) > 0;
-        }
-    }
+    if (aState == TReadingThreadState::rtsStarted)
+        comStarted = fCOM->ConfirmStarted(ReaderOf(Sender), aSourceID, comWasNew);
     TNMEASource* source = fSources->ByID(aSourceID);
     // A reader the engine has stopped already counts as stopped: its late reports must not
     // mark the source running again, nor stop the reader that replaced it.
@@ -389,9 +367,9 @@ void TNMEAEngine::DoReceiveThreadState(TObject* Sender, int aSourceID, TReadingT
     const bool stoppedByEngine = reader != nullptr && reader->Cancelled();
     if (source != nullptr && !stoppedByEngine) {
         source->SetIsRunning(aState == TReadingThreadState::rtsStarted);
-        if (IsSerial(source) && aState == TReadingThreadState::rtsStarted)
-            static_cast<TNMEASource_COM*>(source)->SetPortAvailable(true);
-        if (IsSerial(source)) {
+        if (aState == TReadingThreadState::rtsStarted)
+            source->ReaderStarted();
+        if (source->RunsInPortSession()) {
             EnsureDataSuppliers();
             if (comStarted)
                 NotifyCOMStarted(source, comWasNew);
@@ -464,52 +442,64 @@ void TNMEAEngine::DoNMEATimeOut(TObject* Sender, int aSourceID) {
     }
 }
 
+void TNMEAEngine::DoReaderConnected(TObject* Sender, int aSourceID) {
+    if (!COMCallbackCurrent(Sender, aSourceID))
+        return;
+    TReadingThread* reader = ReaderOf(Sender);
+    TNMEASource* source = fSources->ByID(aSourceID);
+    // A reader the engine has stopped already speaks for nobody.
+    if (source == nullptr || (reader != nullptr && reader->Cancelled()))
+        return;
+    source->ReaderConnected();
+    fSources->SourcesChanged(source, TNMEASourceAction::saChange);
+}
+
 void TNMEAEngine::DoMainQueueStateChange(TObject*) {
-    if (FQueue->GetState() == TNMEADataMessageQueueState::qsReceiving)
+    if (fQueue->GetState() == TNMEADataMessageQueueState::qsReceiving)
         StateExclude(TEngineState::esMainQueueNotReceiving);
     else
         StateInclude(TEngineState::esMainQueueNotReceiving);
 }
 
-void TNMEAEngine::DoMainQueueMetadataChange(TObject* Sender, std::uint32_t QueueSize,
-                                            std::uint32_t EnqueuedCount, std::uint32_t DequeuedCount) {
+void TNMEAEngine::DoMainQueueMetadataChange(TObject* Sender, std::uint32_t aQueueSize,
+                                            std::uint32_t aEnqueuedCount, std::uint32_t aDequeuedCount) {
     if (fOnQueueMetadataChange)
-        fOnQueueMetadataChange(Sender, QueueSize, EnqueuedCount, DequeuedCount);
+        fOnQueueMetadataChange(Sender, aQueueSize, aEnqueuedCount, aDequeuedCount);
 }
 
 void TNMEAEngine::SetOnQueueMetadataChange(TQueueMetadataEvent aHandler) {
     fOnQueueMetadataChange = std::move(aHandler);
     if (fOnQueueMetadataChange)
-        FQueue->SetOnMetadataChange(
+        fQueue->SetOnMetadataChange(
             [this](TObject* Sender, std::uint32_t size, std::uint32_t in, std::uint32_t out) {
                 DoMainQueueMetadataChange(Sender, size, in, out);
             });
     else
-        FQueue->SetOnMetadataChange(nullptr);
+        fQueue->SetOnMetadataChange(nullptr);
 }
 
 // --- settings ---
 
-void TNMEAEngine::SetLogDetailed(bool Value) {
-    fLogDetailed = Value;
-    FSourceThreads.SetLogDetailed(Value);
+void TNMEAEngine::SetLogDetailed(bool aValue) {
+    fLogDetailed = aValue;
+    fSourceThreads.SetLogDetailed(aValue);
     if (fParser)
-        fParser->SetLogDetailed(Value);
+        fParser->SetLogDetailed(aValue);
     if (fLogger)
-        fLogger->SetLogDetailed(Value);
+        fLogger->SetLogDetailed(aValue);
     if (fStatistics)
-        fStatistics->SetLogDetailed(Value);
+        fStatistics->SetLogDetailed(aValue);
 }
 
 TCoGSoGCalculationMode TNMEAEngine::GetCoGSoGCalculationMode() const {
     return fRWONotifier->GetCoGSoGCalculationMode();
 }
 
-void TNMEAEngine::SetCoGSoGCalculationMode(TCoGSoGCalculationMode Value) {
-    if (Value == fRWONotifier->GetCoGSoGCalculationMode())
+void TNMEAEngine::SetCoGSoGCalculationMode(TCoGSoGCalculationMode aValue) {
+    if (aValue == fRWONotifier->GetCoGSoGCalculationMode())
         return;
-    fRWONotifier->SetCoGSoGCalculationMode(Value);
-    Log(QStringLiteral("CoG/SoG calculation mode set to ") + CoGSoGCalculationModeToString(Value),
+    fRWONotifier->SetCoGSoGCalculationMode(aValue);
+    Log(QStringLiteral("CoG/SoG calculation mode set to ") + CoGSoGCalculationModeToString(aValue),
         TEngineLogLevel::llNormal);
 }
 
@@ -517,11 +507,11 @@ std::uint32_t TNMEAEngine::GetNativeMotionTimeoutMS() const {
     return fRWONotifier->GetNativeMotionTimeoutMS();
 }
 
-void TNMEAEngine::SetNativeMotionTimeoutMS(std::uint32_t Value) {
-    if (Value == fRWONotifier->GetNativeMotionTimeoutMS())
+void TNMEAEngine::SetNativeMotionTimeoutMS(std::uint32_t aValue) {
+    if (aValue == fRWONotifier->GetNativeMotionTimeoutMS())
         return;
-    fRWONotifier->SetNativeMotionTimeoutMS(Value);
-    Log(Format(QStringLiteral("Native CoG/SoG timeout set to %d ms"), {Value}), TEngineLogLevel::llNormal);
+    fRWONotifier->SetNativeMotionTimeoutMS(aValue);
+    Log(Format(QStringLiteral("Native CoG/SoG timeout set to %d ms"), {aValue}), TEngineLogLevel::llNormal);
 }
 
 void TNMEAEngine::SaveSources() {
@@ -542,8 +532,8 @@ TReaderArgs TNMEAEngine::CommonReaderArgs(TNMEASource& aSource) {
     TReaderArgs args;
     args.SourceID = aSource.ID();
     args.ValidateChecksum = aSource.Options().UseChecksumValidation();
-    args.Queue = FQueue.get();
-    args.Filter = FFilter.get();
+    args.Queue = fQueue.get();
+    args.Filter = fFilter.get();
     args.OnNotify = [this](TObject* Sender, int id, TReadingThreadState state) {
         DoReceiveThreadState(Sender, id, state);
     };
@@ -559,16 +549,17 @@ TReaderArgs TNMEAEngine::CommonReaderArgs(TNMEASource& aSource) {
         DoReadingError(Sender, id, msg, code);
     };
     args.OnNMEATimeOut = [this](TObject* Sender, int id) { DoNMEATimeOut(Sender, id); };
+    args.OnConnected = [this](TObject* Sender, int id) { DoReaderConnected(Sender, id); };
     args.FilePlaybackSpeed = fFilePlaybackSpeed;
-    args.Generation = fCOMCurrentToken.Generation;
+    args.Generation = fCOM->CurrentGeneration();
     return args;
 }
 
-void TNMEAEngine::SetFilePlaybackSpeed(double Value) {
-    fFilePlaybackSpeed = Value;
-    for (TReadingThread* reader : FSourceThreads.Items())
+void TNMEAEngine::SetFilePlaybackSpeed(double aValue) {
+    fFilePlaybackSpeed = aValue;
+    for (TReadingThread* reader : fSourceThreads.Items())
         if (auto* file = dynamic_cast<TFileReadingThread*>(reader))
-            file->SetSpeedMultiplier(Value);
+            file->SetSpeedMultiplier(aValue);
 }
 
 TReadingThread* TNMEAEngine::ReaderOf(TObject* Sender) const {
@@ -591,6 +582,14 @@ std::unique_ptr<TReadingThread> TNMEAEngine::TakeReader(TReadingThread* aThread)
     return reader;
 }
 
+void TNMEAEngine::DiscardUnopenedReader(std::unique_ptr<TReadingThread>& aReader) {
+    aReader->Cancel();
+    aReader->Start();
+    aReader->WaitFor();
+    aReader->DropQueuedCalls();
+    aReader.reset();
+}
+
 // The reader of a source that has not been told to end yet (a stopped reader may still be
 // listed until it has finished, next to the one that replaced it).
 static TReadingThread* LiveReaderOf(const TSourceThreads& aThreads, int aSourceID) {
@@ -603,10 +602,10 @@ static TReadingThread* LiveReaderOf(const TSourceThreads& aThreads, int aSourceI
 TReadingThread* TNMEAEngine::StartSource(TNMEASource* aSource) {
     if (aSource == nullptr)
         return nullptr;
-    if (IsSerial(aSource)) {
+    if (aSource->RunsInPortSession()) {
         // The coordinator opens the port; the reader exists now only when it did so at once.
-        StartCOMSource(aSource);
-        return LiveReaderOf(FSourceThreads, aSource->ID());
+        fCOM->StartSource(aSource);
+        return LiveReaderOf(fSourceThreads, aSource->ID());
     }
     return StartSourceDirect(aSource);
 }
@@ -623,7 +622,8 @@ TReadingThread* TNMEAEngine::StartSourceDirect(TNMEASource* aSource) {
     bool setsDelivery = false;
     TNMEASource* navSupplier = nullptr;
     TNMEASource* aisSupplier = nullptr;
-    if (IsSerial(aSource)) {
+    const bool inSession = aSource->RunsInPortSession();
+    if (inSession) {
         Log(QStringLiteral("COM delivery selection deferred until reader start"),
             TEngineLogLevel::llDetailed);
     } else if (MayOverrideCurrentRWOLinks(aSource, navSupplier, aisSupplier)) {
@@ -652,16 +652,10 @@ TReadingThread* TNMEAEngine::StartSourceDirect(TNMEASource* aSource) {
             TEngineLogLevel::llDetailed);
         return nullptr;
     }
-    if (IsSerial(aSource) && fCOMCurrentToken.Generation != 0 && !COMTokenCurrent(fCOMCurrentToken)) {
-        Log(Format(QStringLiteral("TNMEAEngine.StartSource - stale COM start ignored: source=%d port=%s "
-                                  "generation=%d"),
-                   {id, static_cast<TNMEASource_COM*>(aSource)->COMPort(),
-                    static_cast<qulonglong>(fCOMCurrentToken.Generation)}),
-            TEngineLogLevel::llNormal);
+    if (inSession && !fCOM->StartStillCurrent(*aSource))
         return nullptr;
-    }
 
-    if (aSource->GetIsRunning() || LiveReaderOf(FSourceThreads, id) != nullptr) {
+    if (aSource->GetIsRunning() || LiveReaderOf(fSourceThreads, id) != nullptr) {
         StopSource(aSource, true);
         // Stopping reset the delivery state; the restarted source keeps the roles it was
         // just given, or it would deliver nothing after a restart.
@@ -681,26 +675,24 @@ TReadingThread* TNMEAEngine::StartSourceDirect(TNMEASource* aSource) {
     if (OffersAIS(aSource) && aisSupplier && aisSupplier != aSource)
         aisSupplier->Helpers().fRestartForAISData = true;
 
-    if (IsSerial(aSource)) {
-        auto* com = static_cast<TNMEASource_COM*>(aSource);
-        com->SetCOMPort_LogFilename(fLogDetailed && !fCOMPort_LogfileMask.isEmpty()
-                                        ? UniqueFilenameIfInUse(Format(fCOMPort_LogfileMask, {id}))
-                                        : QString());
-    }
+    if (inSession)
+        fCOM->PrepareReader(*aSource);
 
-    auto kind = ReaderClasses().find(QString::fromLatin1(aSource->ClassName()));
+    const std::optional<TReaderKind> kind = FindReaderKind(QString::fromLatin1(aSource->ClassName()));
     std::unique_ptr<TReadingThread> reader;
-    if (kind != ReaderClasses().end()) {
+    if (kind) {
         TReaderArgs args = CommonReaderArgs(*aSource);
-        args.NMEATimeOut = kind->second.NoDataTimeOut;
+        args.NMEATimeOut = kind->NoDataTimeOut;
         try {
-            reader = kind->second.Factory(*aSource, args);
+            reader = kind->Factory(*aSource, args);
         } catch (const std::exception& e) {
             Log(Format(QStringLiteral("TNMEAEngine.StartSource - %s"), {ExceptionMessage(e)}),
                 TEngineLogLevel::llNormal);
         }
     }
-    if (!reader || COMReaderOpenFailed(reader)) {
+    if (reader && reader->OpenFailed())
+        DiscardUnopenedReader(reader);
+    if (!reader) {
         Log(Format(QStringLiteral("TNMEAEngine.StartSource - Starting '%s' failed."), {name}),
             TEngineLogLevel::llNormal);
         if (offersNav)
@@ -708,14 +700,12 @@ TReadingThread* TNMEAEngine::StartSourceDirect(TNMEASource* aSource) {
         return nullptr;
     }
 
-    // A live location source gets the one hub, which feeds the new reader.
-    if (auto* wlsReader = dynamic_cast<TReadingThread_WLS*>(reader.get()); wlsReader && !wlsReader->TestRun())
-        CreateWLSHub(wlsReader, id);
+    AttachWLSHub(*reader, id);
 
     TReadingThread* thread = reader.get();
     thread->SetOnTerminate([this](TObject* Sender) { DoReadingThreadTerminate(Sender); });
     fReaders.push_back(std::move(reader));
-    FSourceThreads.AddSourceThread(thread);
+    fSourceThreads.AddSourceThread(thread);
     fRWONotifier->ResetSource(id);
     aSource->SetSentenceTypes(TSentenceTypes{});
     thread->Start();
@@ -736,9 +726,9 @@ void TNMEAEngine::StopSource(TNMEASource* aSource, bool aResetDeliveryState) {
         TEngineLogLevel::llNormal);
     // A serial session ends through the coordinator; a serial reader started without one
     // (or of any other kind) is stopped directly.
-    if (IsSerial(aSource))
-        StopCOMSource(aSource);
-    if (TReadingThread* reader = LiveReaderOf(FSourceThreads, id)) {
+    if (aSource->RunsInPortSession())
+        fCOM->StopSource(aSource);
+    if (TReadingThread* reader = LiveReaderOf(fSourceThreads, id)) {
         // The hub goes first, so that no fix is pushed into a reader that is ending.
         if (reader == fWLSHubReader)
             FreeWLSHub();
@@ -779,7 +769,7 @@ void TNMEAEngine::DoReadingThreadTerminate(TObject* Sender) {
             TEngineLogLevel::llNormal);
     // A reader that ends while a newer one of the same source already runs leaves the
     // newer one's values and running mark alone.
-    const bool replaced = LiveReaderOf(FSourceThreads, id) != nullptr;
+    const bool replaced = LiveReaderOf(fSourceThreads, id) != nullptr;
     if (source && !replaced) {
         fRWONotifier->ResetSource(id);
         source->SetIsRunning(false);
@@ -793,16 +783,13 @@ void TNMEAEngine::DoReadingThreadTerminate(TObject* Sender) {
 
 void TNMEAEngine::FinalizeReadingThread(TReadingThread* aThread) {
     // Only for a reader still listed that has ended: StopSources may have taken it already.
-    if (!FSourceThreads.Contains(aThread) || ReaderOf(aThread) == nullptr || !aThread->Finished())
+    if (!fSourceThreads.Contains(aThread) || ReaderOf(aThread) == nullptr || !aThread->Finished())
         return;
     const int id = aThread->GetSourceID();
     if (aThread == fWLSHubReader)
         FreeWLSHub();
-    const auto session = fCOMSessions.find(aThread);
-    const bool hadToken = session != fCOMSessions.end();
-    const TCOMToken token = hadToken ? session->second : TCOMToken{};
-    FSourceThreads.RemoveSourceThread(aThread);
-    ForgetCOMSession(aThread);
+    const std::optional<TCOMToken> token = fCOM->TakeSession(aThread);
+    fSourceThreads.RemoveSourceThread(aThread);
     if (OnReceiveThreadState)
         OnReceiveThreadState(aThread, id, TReadingThreadState::rtsStopped);
     aThread->DropQueuedCalls();
@@ -810,20 +797,15 @@ void TNMEAEngine::FinalizeReadingThread(TReadingThread* aThread) {
     std::unique_ptr<TReadingThread> reader = TakeReader(aThread);
     reader->WaitFor();
     reader.reset();
-    if (hadToken) {
-        Log(Format(QStringLiteral("COM coordinator closed source=%d port=%s generation=%d"),
-                   {token.SourceID, token.Port, static_cast<qulonglong>(token.Generation)}),
-            TEngineLogLevel::llNormal);
-        fCOMCoordinator->Closed(token);
-        ProcessCOMCoordinator();
-    }
+    if (token)
+        fCOM->Closed(*token);
 }
 
 void TNMEAEngine::StopSources() {
-    Log(Format(QStringLiteral("TNMEAEngine.StopSources - stopping %d sources"), {FSourceThreads.Count()}),
+    Log(Format(QStringLiteral("TNMEAEngine.StopSources - stopping %d sources"), {fSourceThreads.Count()}),
         TEngineLogLevel::llNormal);
-    ShutdownCOM();
-    const std::vector<TReadingThread*> copy = FSourceThreads.Items();
+    fCOM->Shutdown();
+    const std::vector<TReadingThread*> copy = fSourceThreads.Items();
     for (TReadingThread* reader : copy) {
         if (TNMEASource* source = fSources->ByID(reader->GetSourceID()))
             source->SetIsRunning(false);
@@ -835,8 +817,8 @@ void TNMEAEngine::StopSources() {
     for (TReadingThread* reader : copy) {
         // Taken out of the lists first: while we wait, the event loop runs, and nothing
         // it runs may reach this reader through the lists any more.
-        FSourceThreads.RemoveSourceThread(reader);
-        ForgetCOMSession(reader);
+        fSourceThreads.RemoveSourceThread(reader);
+        fCOM->ForgetSession(reader);
         std::unique_ptr<TReadingThread> owned = TakeReader(reader);
         if (!owned)
             continue;
@@ -852,13 +834,13 @@ void TNMEAEngine::StopSources() {
 bool TNMEAEngine::DeleteSource(TNMEASource* aSource) {
     if (aSource == nullptr)
         return false;
-    if (FSourceThreads.ThreadExists(aSource->ID()) || aSource->GetIsCheckingConnectivity()) {
+    if (fSourceThreads.ThreadExists(aSource->ID()) || aSource->GetIsCheckingConnectivity()) {
         Log(Format(QStringLiteral("Delete deferred: source %d is still closing"), {aSource->ID()}),
             TEngineLogLevel::llNormal);
         return false;
     }
-    if (IsSerial(aSource))
-        DeleteCOMSource(aSource);
+    if (aSource->RunsInPortSession())
+        fCOM->DeleteSource(aSource);
     fSources->DeleteSource(aSource);
     SaveSources();
     return true;
@@ -874,9 +856,9 @@ void TNMEAEngine::PauseSource(TNMEASource* aSource) {
 }
 
 void TNMEAEngine::PauseSources() {
-    Log(Format(QStringLiteral("TNMEAEngine.PauseSources - pausing %d sources"), {FSourceThreads.Count()}),
+    Log(Format(QStringLiteral("TNMEAEngine.PauseSources - pausing %d sources"), {fSourceThreads.Count()}),
         TEngineLogLevel::llNormal);
-    const std::vector<TReadingThread*> copy = FSourceThreads.Items();
+    const std::vector<TReadingThread*> copy = fSourceThreads.Items();
     for (TReadingThread* reader : copy) {
         // A reader already told to end belongs to a source that was stopped, not paused.
         if (reader->Terminated())
@@ -905,9 +887,9 @@ void TNMEAEngine::ResumeSources() {
 
 std::vector<TNMEASource*> TNMEAEngine::AutoStartSources() {
     std::vector<TNMEASource*> failed;
-    MarkCOMReady();
-    SyncCOMSources();
-    RefreshCOMInventory();
+    fCOM->MarkReady();
+    fCOM->SyncSources();
+    fCOM->RefreshInventory();
     Log(Format(QStringLiteral("TNMEAEngine.AutoStartSources - Starting %d sources"),
                {fSources->CountAutostartSources()}),
         TEngineLogLevel::llNormal);
@@ -920,29 +902,12 @@ std::vector<TNMEASource*> TNMEAEngine::AutoStartSources() {
             continue;
         if (OnAutoStart)
             OnAutoStart(this, source);
-        if (IsSerial(source) && AutoStartCOMSourceDeferred(source, presentPorts)) {
+        if (source->RunsInPortSession() && fCOM->AutoStartDeferred(source, presentPorts)) {
             failed.push_back(source);
             continue;
         }
-        if (auto* tcp = dynamic_cast<TNMEASource_TCP*>(source)) {
-            QString message;
-            const bool reachable = HostExists(tcp->Host(), tcp->Port(), message);
-            tcp->SetHostAvailable(reachable);
-            if (!reachable) {
-                Log(Format(
-                        QStringLiteral(
-                            "TNMEAEngine.AutoStartSources - TCP source '%s' is not reachable at %s:%d: %s."),
-                        {tcp->DisplayName(), tcp->Host(), tcp->Port(), message}),
-                    TEngineLogLevel::llNormal);
-                failed.push_back(source);
-                continue;
-            }
-        }
-        if (auto* wls = dynamic_cast<TNMEASource_WLS*>(source);
-            wls && !QFileInfo(wls->TestFilename()).isFile() && !TNMEASource_WLS::LocationSensorAvailable()) {
-            const QString text =
-                QStringLiteral("TNMEAEngine.AutoStartSources - No location sensor available for '%s'.");
-            Log(Format(text, {source->DisplayName()}), TEngineLogLevel::llNormal);
+        if (QString whyNot; !source->ReadyToAutoStart(whyNot)) {
+            Log(QStringLiteral("TNMEAEngine.AutoStartSources - ") + whyNot, TEngineLogLevel::llNormal);
             failed.push_back(source);
             continue;
         }
@@ -959,6 +924,12 @@ std::vector<TNMEASource*> TNMEAEngine::AutoStartSources() {
 }
 
 // --- location hub ---
+
+void TNMEAEngine::AttachWLSHub(TReadingThread& aReader, int aSourceID) {
+    // A live location reader gets the one hub, which feeds it; a test run plays its file.
+    if (auto* wlsReader = dynamic_cast<TReadingThread_WLS*>(&aReader); wlsReader && !wlsReader->TestRun())
+        CreateWLSHub(wlsReader, aSourceID);
+}
 
 void TNMEAEngine::CreateWLSHub(TReadingThread_WLS* aReader, int aSourceID) {
     FreeWLSHub();
@@ -1014,7 +985,7 @@ bool MayOverrideCurrentRWOLinks(TNMEASource* aSource, TNMEASource*& aSource_NavD
 
 bool TNMEAEngine::SelectNavigationSource(int aSourceID) {
     if (aSourceID < 0) {
-        fCOMCoordinator->ClearNAV();
+        fCOM->ClearNavigationSource();
         fSources->SetSourceDeliveringNavigationData(nullptr);
         UpdateStateFromSources();
         return true;
@@ -1023,8 +994,8 @@ bool TNMEAEngine::SelectNavigationSource(int aSourceID) {
     if (source == nullptr || !source->GetIsRunning() || !OffersNav(source))
         return false;
     // A serial source can be chosen only once its port's session is confirmed.
-    if (IsSerial(source)) {
-        if (!SelectCOMNavigationSource(source))
+    if (source->RunsInPortSession()) {
+        if (!fCOM->SelectNavigationSource(source))
             return false;
     } else {
         Log(Format(QStringLiteral("Navigation supplier selected: source=%d"), {aSourceID}),

@@ -1,43 +1,40 @@
 #pragma once
 
-#include "uCOMCoordinator.h"
 #include "uLogTypes.h"
-#include "uMessageDistributor.h"
-#include "uNMEAConsumer.h"
-#include "uNMEAConsumer_Logger.h"
-#include "uNMEAConsumer_Parser.h"
 #include "uNMEAConsumer_Statistics.h"
-#include "uNMEADataMessageQueue.h"
-#include "uNMEASource_COM_Types.h"
 #include "uObject.h"
-#include "uRWONotifier.h"
-#include "uRWOSubscriptionManager.h"
+#include "uReaderKinds.h"
 #include "uReadingThread.h"
 #include "uSet.h"
 
 #include <QString>
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <vector>
 
 class INMEASourceObserver;
-class QTimer;
-class TCOMDeviceWatcher;
+class TCOMCoordinator;
+class TCommPorts;
+class TMessageDistributor;
+class TNMEAConsumer_Logger;
+class TNMEAConsumer_Parser;
+class TNMEAEngine_COM;
 class TNMEAFilter;
-class TNMEASource_COM;
 class TNMEASource;
 class TNMEASources;
+class TParsedData;
 class TReadingThread_WLS;
+class TRWONotifier;
+class TRWOSubscriptionManager;
+class TSourceIDs;
 class TWLSFixSinkAdapter;
 class TWLSLocationHub;
+enum class TCoGSoGCalculationMode : std::uint8_t;
 enum class TSensorState;
-class TSourceIDs;
+struct TCOMToken;
 
 enum class TEngineState : std::uint8_t {
     esStartingNAVSource = 0,
@@ -70,31 +67,8 @@ using TLogSentenceReceivedEvent = std::function<void(TObject* Sender, int aSourc
 using TEngineReadingErrorEvent =
     std::function<void(TObject* Sender, int aSourceID, const QString& aErrorMsg, int aErrorCode)>;
 using TEngineTimeOutEvent = std::function<void(TObject* Sender, int aSourceID)>;
-using TConfirmationEvent = std::function<void(TObject* Sender, TNMEASource* aSource, bool& Confirmed)>;
+using TConfirmationEvent = std::function<void(TObject* Sender, TNMEASource* aSource, bool& aConfirmed)>;
 using TSourceEvent = std::function<void(TObject* Sender, TNMEASource* aSource)>;
-
-// What every reader gets, whatever its kind.
-struct TReaderArgs {
-    int SourceID = -1;
-    bool ValidateChecksum = false;
-    TNMEADataMessageQueue* Queue = nullptr;
-    TNMEAFilter* Filter = nullptr;
-    std::uint32_t NMEATimeOut = 0;
-    TReadingThreadStateEvent OnNotify;
-    TReadingLogEvent OnLog;
-    TSentenceReceivedEvent OnSentenceReceived;
-    TReadingProgressEvent OnProgress;
-    TReadingErrorEvent OnError;
-    TReadingTimeOutEvent OnNMEATimeOut;
-    std::uint64_t Generation = 0;
-    // The engine's playback speed, for the readers that play recordings.
-    double FilePlaybackSpeed = 1.0;
-};
-
-// Creates the reader of one source kind. Each kind registers its reader under the class
-// name of its source, with the kind's no-data time-out (0: none).
-using TReaderFactory =
-    std::function<std::unique_ptr<TReadingThread>(TNMEASource& aSource, const TReaderArgs& aArgs)>;
 
 // The boat-data engine: owns the main queue, the filter, the distributor, the parser
 // consumer, the running readers, the value notifier and the subscriptions. Everything but
@@ -108,13 +82,14 @@ public:
     TNMEAEngine(const TNMEAEngine&) = delete;
     TNMEAEngine& operator=(const TNMEAEngine&) = delete;
 
+    // The same as RegisterReaderKind (uReaderKinds.h), for the callers that know the engine.
     static void RegisterReaderClass(const QString& aSourceClassName, std::uint32_t aNoDataTimeOut,
                                     TReaderFactory aFactory);
 
     TEngineStates States() const { return fStates; }
-    TNMEADataMessageQueue* Queue() const { return FQueue.get(); }
-    TNMEAFilter* Filter() const { return FFilter.get(); }
-    TSourceThreads& SourceThreads() { return FSourceThreads; }
+    TNMEADataMessageQueue* Queue() const { return fQueue.get(); }
+    TNMEAFilter* Filter() const { return fFilter.get(); }
+    TSourceThreads& SourceThreads() { return fSourceThreads; }
     TNMEASources* Sources() const { return fSources.get(); }
     TNMEAConsumer_Parser* Parser() const { return fParser.get(); }
     TNMEAConsumer_Logger* Logger() const { return fLogger.get(); }
@@ -124,8 +99,8 @@ public:
 
     void Stop();
     void StopDistributor();
-    void SubscribeConsumer(TNMEAConsumer* AConsumer);
-    void UnsubscribeConsumer(TNMEAConsumer* AConsumer);
+    void SubscribeConsumer(TNMEAConsumer* aConsumer);
+    void UnsubscribeConsumer(TNMEAConsumer* aConsumer);
     void UnsubscribeAllConsumers();
     void StartLogger();
     void StopLogger();
@@ -146,9 +121,12 @@ public:
     void DoSentenceReceived(TObject* Sender, int aSourceID, const QString& aSentence,
                             TSentenceStates aStates);
     void DoNMEATimeOut(TObject* Sender, int aSourceID);
+    // A reader reached its peer: the source's kind marks what that proves (a TCP source's
+    // host is there).
+    void DoReaderConnected(TObject* Sender, int aSourceID);
     void DoMainQueueStateChange(TObject* Sender);
-    void DoMainQueueMetadataChange(TObject* Sender, std::uint32_t QueueSize, std::uint32_t EnqueuedCount,
-                                   std::uint32_t DequeuedCount);
+    void DoMainQueueMetadataChange(TObject* Sender, std::uint32_t aQueueSize, std::uint32_t aEnqueuedCount,
+                                   std::uint32_t aDequeuedCount);
     // A state report of the location hub of source aSourceID; ignored while no hub exists.
     void DoWLSSensorStateChanged(int aSourceID, TSensorState aState);
     // The hub of the running live location source, or none.
@@ -160,14 +138,14 @@ public:
     void UpdateStateFromSources();
 
     bool GetLogDetailed() const { return fLogDetailed; }
-    void SetLogDetailed(bool Value);
+    void SetLogDetailed(bool aValue);
     TCoGSoGCalculationMode GetCoGSoGCalculationMode() const;
-    void SetCoGSoGCalculationMode(TCoGSoGCalculationMode Value);
+    void SetCoGSoGCalculationMode(TCoGSoGCalculationMode aValue);
     std::uint32_t GetNativeMotionTimeoutMS() const;
-    void SetNativeMotionTimeoutMS(std::uint32_t Value);
+    void SetNativeMotionTimeoutMS(std::uint32_t aValue);
     double GetFilePlaybackSpeed() const { return fFilePlaybackSpeed; }
     // Also changes the speed of every running file reader.
-    void SetFilePlaybackSpeed(double Value);
+    void SetFilePlaybackSpeed(double aValue);
 
     // Source start and stop.
     TReadingThread* StartSource(TNMEASource* aSource);
@@ -192,7 +170,7 @@ public:
     void ResetDeliveryState(TNMEASource* aSource);
 
     // Serial half: sessions of the COM coordinator, device arrival and removal, detection
-    // runs (uDM_NMEAEngine_COM.cpp).
+    // runs. Each hands over to the engine's TNMEAEngine_COM (uDM_NMEAEngine_COM.h).
     bool COMCallbackCurrent(TObject* Sender, int aSourceID) const;
     bool COMTokenCurrent(const TCOMToken& aToken) const;
     void EnsureCOMSource(TNMEASource* aSource);
@@ -213,17 +191,17 @@ public:
     void AllDetectionsFinished();
     void NotifyDetectEvent(bool aOnArrival, TNMEASource* aSource, TDeviceArrivalState aState);
     void COMTimerTick(TObject* Sender);
-    void fcpDeviceArrival(TObject* Sender, const QString& DeviceName);
-    void fcpDeviceRemoved(TObject* Sender, const QString& DeviceName);
+    void fcpDeviceArrival(TObject* Sender, const QString& aDeviceName);
+    void fcpDeviceRemoved(TObject* Sender, const QString& aDeviceName);
     bool COMConnectionsSettled() const;
-    TCOMCoordinator* COMCoordinator() const { return fCOMCoordinator.get(); }
-    TCommPorts AvailablePorts() const { return fAvailablePorts; }
+    TCOMCoordinator* COMCoordinator() const;
+    TCommPorts AvailablePorts() const;
     bool DetectInProgress() const;
-    int DetectPendingCount() const { return FDetectPendingCount.load(); }
-    int DetectSuccessCount() const { return FDetectSuccessCount.load(); }
+    int DetectPendingCount() const;
+    int DetectSuccessCount() const;
     TDetectCancelReason DetectCancelReason() const;
-    QString GetCOMPort_LogfileMask() const { return fCOMPort_LogfileMask; }
-    void SetCOMPort_LogfileMask(const QString& aValue) { fCOMPort_LogfileMask = aValue; }
+    QString GetCOMPort_LogfileMask() const;
+    void SetCOMPort_LogfileMask(const QString& aValue);
     // How often the port inventory is looked at for devices that came or went (1000 ms);
     // the COM timer's own interval (50 ms). Tests shorten both.
     void SetCOMDevicePollInterval(int aMS);
@@ -263,42 +241,30 @@ public:
     TDeviceRemovalEvent OnDeviceRemoval;
 
 private:
-    struct TReaderClass {
-        std::uint32_t NoDataTimeOut = 0;
-        TReaderFactory Factory;
-    };
-    static std::map<QString, TReaderClass>& ReaderClasses();
+    // The serial half reaches the engine's sources, its saving and its call gate.
+    friend class TNMEAEngine_COM;
 
     TReaderArgs CommonReaderArgs(TNMEASource& aSource);
     TReadingThread* ReaderOf(TObject* Sender) const;
     std::unique_ptr<TReadingThread> TakeReader(TReadingThread* aThread);
+    // A reader made but not opened (its port could not be): started only so that it can end
+    // in order, then freed.
+    static void DiscardUnopenedReader(std::unique_ptr<TReadingThread>& aReader);
+    // The one location hub, for a live location reader.
+    void AttachWLSHub(TReadingThread& aReader, int aSourceID);
     void CreateWLSHub(TReadingThread_WLS* aReader, int aSourceID);
     void FreeWLSHub();
     void SaveSources();
-    // Serial half helpers (uDM_NMEAEngine_COM.cpp).
-    void CreateCOM();
-    void MarkCOMReady();
-    void ShutdownCOM();
-    void ForgetCOMSession(TReadingThread* aThread);
-    bool COMDataCurrent(TNMEASource* aSource, std::uint64_t aGeneration) const;
-    bool COMReaderOpenFailed(std::unique_ptr<TReadingThread>& aReader);
-    bool SelectCOMNavigationSource(TNMEASource* aSource);
-    bool AutoStartCOMSourceDeferred(TNMEASource* aSource, const TCommPorts& aPresent);
-    void StartCOMSource(TNMEASource* aSource);
-    void StopCOMSource(TNMEASource* aSource);
-    void DeleteCOMSource(TNMEASource* aSource);
-    void LoadCOMPortAliases();
-    void SaveCOMPortAliases();
 
     TEngineStates fStates{TEngineState::esMainQueueNotReceiving, TEngineState::esNoSourcesActive,
                           TEngineState::esNoNavigationSourceActive};
-    std::unique_ptr<TNMEADataMessageQueue> FQueue;
-    std::unique_ptr<TNMEAFilter> FFilter;
-    TSourceThreads FSourceThreads;
-    // The readers the engine owns; FSourceThreads lists those that still run.
+    std::unique_ptr<TNMEADataMessageQueue> fQueue;
+    std::unique_ptr<TNMEAFilter> fFilter;
+    TSourceThreads fSourceThreads;
+    // The readers the engine owns; fSourceThreads lists those that still run.
     std::vector<std::unique_ptr<TReadingThread>> fReaders;
     std::unique_ptr<TNMEASources> fSources;
-    std::unique_ptr<TMessageDistributor> FDistributor;
+    std::unique_ptr<TMessageDistributor> fDistributor;
     TNMEAConsumers fSubscribedConsumers;
     std::unique_ptr<TNMEAConsumer_Parser> fParser;
     std::unique_ptr<TNMEAConsumer_Logger> fLogger;
@@ -310,7 +276,7 @@ private:
     std::unique_ptr<INMEASourceObserver> fLoggerNames;
     std::unique_ptr<TRWOSubscriptionManager> fRWOSubscriptionManager;
     std::unique_ptr<TRWONotifier> fRWONotifier;
-    mutable std::mutex FConsumersLock;
+    mutable std::mutex fConsumersLock;
     double fFilePlaybackSpeed = 1.0;
     bool fLogDetailed = false;
     QString fSourcesFileName;
@@ -319,34 +285,10 @@ private:
     std::unique_ptr<TWLSLocationHub> fWLSHub;
     std::shared_ptr<TWLSFixSinkAdapter> fWLSSink;
     TReadingThread* fWLSHubReader = nullptr;
-    // The serial half; everything but the detection run state is used on the main thread.
-    TCommPorts fAvailablePorts;
-    std::unique_ptr<TCOMCoordinator> fCOMCoordinator;
-    std::unique_ptr<QTimer> fCOMTimer;
-    std::unique_ptr<TCOMDeviceWatcher> fcpDeviceArrivalRemoval;
-    std::map<TReadingThread*, TCOMToken> fCOMSessions;
-    std::map<QString, std::unique_ptr<TNMEASource_COM>> fCOMDetections;
-    std::map<QString, TCOMToken> fCOMDetectionTokens;
-    std::map<QString, bool> fCOMDetectionManual;
-    std::map<int, QString> fCOMRegisteredPorts;
-    std::map<int, bool> fCOMNewSources;
-    bool fCOMReady = false;
-    bool fCOMManualScan = false;
-    bool fCOMProcessing = false;
-    bool fCOMShuttingDown = false;
-    bool fCOMAliasesLoaded = false;
-    TCOMToken fCOMCurrentToken;
-    QString fCOMPort_LogfileMask;
-    mutable std::mutex fCritDetect;
-    bool FDetectInProgress = false;
-    std::atomic<int> FDetectPendingCount{0};
-    // The ports of the running scan whose first probe has not ended yet (under fCritDetect).
-    std::set<QString> FDetectPendingPorts;
-    std::atomic<int> FDetectSuccessCount{0};
-    TDetectCancelReason FDetectCancelReason = TDetectCancelReason::dcrNone;
-    std::function<void()> FDetectOnDone;
     // Closed on destruction: calls this engine queued to itself are then dropped.
     std::shared_ptr<TCallGate> fGate = std::make_shared<TCallGate>();
+    // The serial half (made after the source list and the gate, which it uses).
+    std::unique_ptr<TNMEAEngine_COM> fCOM;
 };
 
 // The program's one engine (set by its owner); MayOverrideCurrentRWOLinks reaches it here.

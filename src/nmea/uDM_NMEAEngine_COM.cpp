@@ -1,36 +1,29 @@
-// The serial half of the engine: keeps the COM coordinator's registrations in step with the
-// serial sources, feeds it the port inventory, carries out its commands (probe a port, open
-// a reader, close a session), reports the outcomes back by token, and runs the user's
-// device scans. Everything here runs on the main thread; readers and probes reach it only
-// through queued calls.
-
-#include "uDM_NMEAEngine.h"
+#include "uDM_NMEAEngine_COM.h"
 
 #include "uCOMDeviceWatcher.h"
+#include "uFileUtils.h"
 #include "uFormat.h"
 #include "uMainThread.h"
 #include "uNMEASource.h"
 #include "uNMEASource_COM.h"
 #include "uNMEASource_COM_Utils.h"
+#include "uRWONotifier.h"
 #include "uReadingThread_COM.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTimer>
 
-#include <cstring>
 #include <mutex>
 
 namespace {
 
 constexpr int COMTimerIntervalMS = 50;
 constexpr int DevicePollIntervalMS = 1000;
-constexpr std::uint32_t COMNoDataTimeOutMS = 30000;
 
+// The serial source behind aSource, or nullptr for any other kind.
 TNMEASource_COM* AsCOM(TNMEASource* aSource) {
-    if (aSource == nullptr || std::strcmp(aSource->ClassName(), TNMEASource_COM::StaticClassName()) != 0)
-        return nullptr;
-    return static_cast<TNMEASource_COM*>(aSource);
+    return dynamic_cast<TNMEASource_COM*>(aSource);
 }
 
 bool InSessionOrStopping(TCOMPhase aPhase) {
@@ -66,73 +59,72 @@ private:
     QElapsedTimer fWatch;
 };
 
-void RegisterCOMReader() {
-    TNMEAEngine::RegisterReaderClass(
-        QString::fromLatin1(TNMEASource_COM::StaticClassName()), COMNoDataTimeOutMS,
-        [](TNMEASource& aSource, const TReaderArgs& a) -> std::unique_ptr<TReadingThread> {
-            auto& com = static_cast<TNMEASource_COM&>(aSource);
-            return std::make_unique<TComReadingThread>(
-                a.SourceID, a.ValidateChecksum, a.Queue, a.Filter, a.NMEATimeOut, a.OnNotify, a.OnLog,
-                a.OnSentenceReceived, a.OnProgress, a.OnError, a.OnNMEATimeOut, com.COMPort(), com.BaudRate(),
-                com.Parity(), com.DataBits(), com.StopBits(), com.COMPort_LogFilename(), a.Generation);
-        });
-}
-
 } // namespace
 
 // --- creation ---
 
-void TNMEAEngine::CreateCOM() {
-    static std::once_flag registered;
-    std::call_once(registered, RegisterCOMReader);
+TNMEAEngine_COM::TNMEAEngine_COM(TNMEAEngine& aEngine) : fEngine(aEngine), fGate(aEngine.fGate) {
     fAvailablePorts = EnumerateCOMPortsAvailable();
-    fCOMCoordinator =
-        std::make_unique<TCOMCoordinator>(std::make_shared<TCOMInventoryAdapter>(),
-                                          std::make_shared<TCOMClockAdapter>(), fSources->AutoDetect());
+    fCOMCoordinator = std::make_unique<TCOMCoordinator>(std::make_shared<TCOMInventoryAdapter>(),
+                                                        std::make_shared<TCOMClockAdapter>(),
+                                                        fEngine.Sources()->AutoDetect());
     fCOMTimer = std::make_unique<QTimer>();
     fCOMTimer->setInterval(COMTimerIntervalMS);
     auto gate = fGate;
-    QObject::connect(fCOMTimer.get(), &QTimer::timeout,
-                     [this, gate] { gate->Run([&] { COMTimerTick(this); }); });
-    SetCOMDevicePollInterval(DevicePollIntervalMS);
+    QObject::connect(fCOMTimer.get(), &QTimer::timeout, [this, gate] { gate->Run([&] { TimerTick(); }); });
+    SetDevicePollInterval(DevicePollIntervalMS);
 }
 
-void TNMEAEngine::SetCOMDevicePollInterval(int aMS) {
+TNMEAEngine_COM::~TNMEAEngine_COM() {
+    StopWatching();
+}
+
+void TNMEAEngine_COM::StopWatching() {
+    fCOMTimer->stop();
+    fcpDeviceArrivalRemoval->Stop();
+}
+
+void TNMEAEngine_COM::Log(const QString& aMsg, TEngineLogLevel aLogLevel) const {
+    fEngine.Log(aMsg, aLogLevel);
+}
+
+void TNMEAEngine_COM::SetDevicePollInterval(int aMS) {
     // A new watcher: the poll interval is fixed when one starts.
     if (fcpDeviceArrivalRemoval)
         fcpDeviceArrivalRemoval->Stop();
     fcpDeviceArrivalRemoval = std::make_unique<TCOMDeviceWatcher>(aMS);
-    fcpDeviceArrivalRemoval->OnDeviceArrival = [this](TObject* Sender, const QString& aName) {
-        fcpDeviceArrival(Sender, aName);
+    fcpDeviceArrivalRemoval->OnDeviceArrival = [this](TObject*, const QString& aName) {
+        DeviceArrival(aName);
     };
-    fcpDeviceArrivalRemoval->OnDeviceRemoval = [this](TObject* Sender, const QString& aName) {
-        fcpDeviceRemoved(Sender, aName);
+    fcpDeviceArrivalRemoval->OnDeviceRemoval = [this](TObject*, const QString& aName) {
+        DeviceRemoved(aName);
     };
     fcpDeviceArrivalRemoval->Start();
 }
 
-void TNMEAEngine::SetCOMTimerInterval(int aMS) {
+void TNMEAEngine_COM::SetTimerInterval(int aMS) {
     fCOMTimer->setInterval(aMS);
 }
 
-void TNMEAEngine::MarkCOMReady() {
+void TNMEAEngine_COM::MarkReady() {
     if (!fCOMReady) {
         fCOMReady = true;
-        LoadCOMPortAliases();
+        LoadPortAliases();
     }
     if (!fCOMShuttingDown && !fCOMTimer->isActive())
         fCOMTimer->start();
 }
 
-QString TNMEAEngine::COMPortAliasesFileName() const {
-    const QString sources = fSourcesFileName.isEmpty() ? fSources->Filename() : fSourcesFileName;
+QString TNMEAEngine_COM::PortAliasesFileName() const {
+    const QString sources =
+        fEngine.GetSourcesFileName().isEmpty() ? fEngine.Sources()->Filename() : fEngine.GetSourcesFileName();
     if (sources.isEmpty())
         return QString();
     return QFileInfo(sources).absolutePath() + QStringLiteral("/COMPortAliases.json");
 }
 
-void TNMEAEngine::LoadCOMPortAliases() {
-    const QString name = COMPortAliasesFileName();
+void TNMEAEngine_COM::LoadPortAliases() {
+    const QString name = PortAliasesFileName();
     if (fCOMAliasesLoaded || name.isEmpty())
         return;
     fCOMAliasesLoaded = true;
@@ -141,11 +133,11 @@ void TNMEAEngine::LoadCOMPortAliases() {
             TEngineLogLevel::llNormal);
 }
 
-void TNMEAEngine::SaveCOMPortAliases() {
+void TNMEAEngine_COM::SavePortAliases() {
     // Only where the names were read from (or could have been): never a file of its own.
     if (!fCOMAliasesLoaded)
         return;
-    const QString name = COMPortAliasesFileName();
+    const QString name = PortAliasesFileName();
     if (!name.isEmpty() && !TComPortAliases::SaveToFile(name))
         Log(Format(QStringLiteral("TNMEAEngine - COM port names could not be saved to %s"), {name}),
             TEngineLogLevel::llNormal);
@@ -153,7 +145,7 @@ void TNMEAEngine::SaveCOMPortAliases() {
 
 // --- session checks ---
 
-bool TNMEAEngine::COMCallbackCurrent(TObject* Sender, int aSourceID) const {
+bool TNMEAEngine_COM::CallbackCurrent(TObject* Sender, int aSourceID) const {
     auto* reader = dynamic_cast<TComReadingThread*>(Sender);
     if (reader == nullptr)
         return true;
@@ -168,7 +160,7 @@ bool TNMEAEngine::COMCallbackCurrent(TObject* Sender, int aSourceID) const {
     }
 }
 
-bool TNMEAEngine::COMTokenCurrent(const TCOMToken& aToken) const {
+bool TNMEAEngine_COM::TokenCurrent(const TCOMToken& aToken) const {
     TCOMSnapshot s;
     try {
         return fCOMCoordinator->Current(aToken, s) && s.Phase == TCOMPhase::cpStarting;
@@ -177,7 +169,7 @@ bool TNMEAEngine::COMTokenCurrent(const TCOMToken& aToken) const {
     }
 }
 
-bool TNMEAEngine::COMDataCurrent(TNMEASource* aSource, std::uint64_t aGeneration) const {
+bool TNMEAEngine_COM::DataCurrent(TNMEASource* aSource, std::uint64_t aGeneration) const {
     TNMEASource_COM* com = AsCOM(aSource);
     const QString port = com ? CanonicalPort(com->COMPort()) : QString();
     if (aGeneration == 0 || port.isEmpty())
@@ -188,13 +180,13 @@ bool TNMEAEngine::COMDataCurrent(TNMEASource* aSource, std::uint64_t aGeneration
     return s.Token.SourceID == aSource->ID() && s.Token.Generation == aGeneration && Live(s.Phase);
 }
 
-bool TNMEAEngine::COMConnectionsSettled() const {
+bool TNMEAEngine_COM::ConnectionsSettled() const {
     return fCOMCoordinator != nullptr && fCOMCoordinator->Settled();
 }
 
 // --- registrations ---
 
-void TNMEAEngine::EnsureCOMSource(TNMEASource* aSource) {
+void TNMEAEngine_COM::EnsureSource(TNMEASource* aSource) {
     TNMEASource_COM* com = AsCOM(aSource);
     if (com == nullptr)
         return;
@@ -233,15 +225,15 @@ void TNMEAEngine::EnsureCOMSource(TNMEASource* aSource) {
         TEngineLogLevel::llDetailed);
 }
 
-void TNMEAEngine::SyncCOMSources() {
+void TNMEAEngine_COM::SyncSources() {
     if (!fCOMReady || fCOMShuttingDown)
         return;
-    fCOMCoordinator->SetAutoDetect(fSources->AutoDetect());
-    for (int i = 0; i < fSources->Count(); ++i)
-        EnsureCOMSource(fSources->Items(i));
+    fCOMCoordinator->SetAutoDetect(fEngine.Sources()->AutoDetect());
+    for (int i = 0; i < fEngine.Sources()->Count(); ++i)
+        EnsureSource(fEngine.Sources()->Items(i));
     const std::map<int, QString> registered = fCOMRegisteredPorts;
     for (const auto& [id, port] : registered) {
-        if (AsCOM(fSources->ByID(id)) != nullptr)
+        if (AsCOM(fEngine.Sources()->ByID(id)) != nullptr)
             continue;
         try {
             fCOMCoordinator->RemoveSource(port);
@@ -254,14 +246,14 @@ void TNMEAEngine::SyncCOMSources() {
 
 // --- inventory and commands ---
 
-void TNMEAEngine::COMTimerTick(TObject*) {
-    RefreshCOMInventory();
+void TNMEAEngine_COM::TimerTick() {
+    RefreshInventory();
 }
 
-void TNMEAEngine::RefreshCOMInventory() {
+void TNMEAEngine_COM::RefreshInventory() {
     if (!fCOMReady || fCOMShuttingDown)
         return;
-    SyncCOMSources();
+    SyncSources();
     try {
         fCOMCoordinator->Tick();
     } catch (const std::exception& e) {
@@ -272,14 +264,14 @@ void TNMEAEngine::RefreshCOMInventory() {
     TSourceIDs removed;
     const std::map<int, QString> registered = fCOMRegisteredPorts;
     for (const auto& [id, port] : registered) {
-        TNMEASource_COM* com = AsCOM(fSources->ByID(id));
+        TNMEASource_COM* com = AsCOM(fEngine.Sources()->ByID(id));
         TCOMSnapshot s;
         if (com == nullptr || !fCOMCoordinator->TrySnapshot(port, s) || com->PortAvailable() == s.Present)
             continue;
         com->SetPortAvailable(s.Present);
         if (!s.Present) {
             com->SetIsRunning(false);
-            fRWONotifier->ResetSource(id);
+            fEngine.RWONotifier()->ResetSource(id);
             removed.Include(id);
             Log(Format(QStringLiteral("COM coordinator absent source=%d port=%s generation=%d"),
                        {id, port, static_cast<qulonglong>(s.Token.Generation)}),
@@ -287,19 +279,19 @@ void TNMEAEngine::RefreshCOMInventory() {
         } else if (!s.Wanted) {
             NotifyDetectEvent(true, com, TDeviceArrivalState::dasExistingNotStarted);
         }
-        fSources->SourcesChanged(com, TNMEASourceAction::saChange);
+        fEngine.Sources()->SourcesChanged(com, TNMEASourceAction::saChange);
     }
     if (removed.Count() > 0)
-        EnsureDataSuppliers();
-    ProcessCOMCoordinator();
+        fEngine.EnsureDataSuppliers();
+    Process();
     if (removed.Count() > 0) {
-        UpdateStateFromSources();
-        if (OnDeviceRemoval)
-            OnDeviceRemoval(this, removed);
+        fEngine.UpdateStateFromSources();
+        if (fEngine.OnDeviceRemoval)
+            fEngine.OnDeviceRemoval(&fEngine, removed);
     }
 }
 
-void TNMEAEngine::ProcessCOMCoordinator() {
+void TNMEAEngine_COM::Process() {
     if (fCOMProcessing || !fCOMCoordinator)
         return;
     fCOMProcessing = true;
@@ -313,10 +305,10 @@ void TNMEAEngine::ProcessCOMCoordinator() {
         const TCOMToken& token = command.Token;
         switch (command.Action) {
         case TCOMAction::caDetect:
-            StartCOMDetection(token);
+            StartDetection(token);
             break;
         case TCOMAction::caOpen: {
-            TNMEASource* source = fSources->ByID(token.SourceID);
+            TNMEASource* source = fEngine.Sources()->ByID(token.SourceID);
             if (AsCOM(source) == nullptr) {
                 fCOMCoordinator->Failed(token, QStringLiteral("COM source not found"));
                 fCOMCoordinator->Closed(token);
@@ -325,7 +317,7 @@ void TNMEAEngine::ProcessCOMCoordinator() {
             TReadingThread* thread = nullptr;
             fCOMCurrentToken = token;
             try {
-                thread = StartSourceDirect(source);
+                thread = fEngine.StartSourceDirect(source);
             } catch (const std::exception& e) {
                 Log(Format(QStringLiteral("TNMEAEngine.StartSource - %s"), {ExceptionMessage(e)}),
                     TEngineLogLevel::llNormal);
@@ -333,24 +325,24 @@ void TNMEAEngine::ProcessCOMCoordinator() {
             fCOMCurrentToken = TCOMToken{QString(), 0, 0};
             if (thread != nullptr)
                 fCOMSessions[thread] = token;
-            else if (COMTokenCurrent(token))
+            else if (TokenCurrent(token))
                 fCOMCoordinator->Failed(token, QStringLiteral("COM reader could not be opened"));
             break;
         }
         case TCOMAction::caCancel:
-            CancelCOMSession(token);
+            CancelSession(token);
             break;
         }
     }
 }
 
-void TNMEAEngine::CancelCOMSession(const TCOMToken& aToken) {
+void TNMEAEngine_COM::CancelSession(const TCOMToken& aToken) {
     for (const auto& [thread, token] : fCOMSessions) {
         if (token.Generation == aToken.Generation &&
             token.Port.compare(aToken.Port, Qt::CaseInsensitive) == 0) {
-            TNMEASource* source = fSources->ByID(token.SourceID);
+            TNMEASource* source = fEngine.Sources()->ByID(token.SourceID);
             // Its end is reported by FinalizeReadingThread, which closes the session.
-            StopSourceThread(thread, source ? source->DisplayName() : QString());
+            fEngine.StopSourceThread(thread, source ? source->DisplayName() : QString());
             return;
         }
     }
@@ -360,70 +352,114 @@ void TNMEAEngine::CancelCOMSession(const TCOMToken& aToken) {
     fCOMCoordinator->Closed(aToken);
 }
 
-void TNMEAEngine::ForgetCOMSession(TReadingThread* aThread) {
+void TNMEAEngine_COM::ForgetSession(TReadingThread* aThread) {
     fCOMSessions.erase(aThread);
 }
 
-bool TNMEAEngine::COMReaderOpenFailed(std::unique_ptr<TReadingThread>& aReader) {
-    auto* com = dynamic_cast<TComReadingThread*>(aReader.get());
-    if (com == nullptr || com->InitSucceeded())
+bool TNMEAEngine_COM::ConfirmStarted(TReadingThread* aReader, int aSourceID, bool& aWasNew) {
+    aWasNew = false;
+    const auto session = fCOMSessions.find(aReader);
+    if (session == fCOMSessions.end() || !fCOMCoordinator->Opened(session->second))
         return false;
-    // Started only so that it can end in order.
-    aReader->Cancel();
-    aReader->Start();
-    aReader->WaitFor();
-    aReader->DropQueuedCalls();
-    aReader.reset();
+    aWasNew = fCOMNewSources.erase(aSourceID) > 0;
     return true;
 }
 
-void TNMEAEngine::NotifyCOMStarted(TNMEASource* aSource, bool aWasNew) {
-    if (OnDeviceArrival)
-        OnDeviceArrival(this, aSource,
-                        aWasNew ? TDeviceArrivalState::dasNewStarted
-                                : TDeviceArrivalState::dasExistingStarted);
+std::optional<TCOMToken> TNMEAEngine_COM::TakeSession(TReadingThread* aReader) {
+    const auto session = fCOMSessions.find(aReader);
+    if (session == fCOMSessions.end())
+        return std::nullopt;
+    const TCOMToken token = session->second;
+    fCOMSessions.erase(session);
+    return token;
 }
 
-void TNMEAEngine::NotifyDetectEvent(bool aOnArrival, TNMEASource* aSource, TDeviceArrivalState aState) {
-    const TDeviceArrivalEvent& handler = aOnArrival ? OnDeviceArrival : OnScanDetect;
+void TNMEAEngine_COM::Closed(const TCOMToken& aToken) {
+    Log(Format(QStringLiteral("COM coordinator closed source=%d port=%s generation=%d"),
+               {aToken.SourceID, aToken.Port, static_cast<qulonglong>(aToken.Generation)}),
+        TEngineLogLevel::llNormal);
+    fCOMCoordinator->Closed(aToken);
+    Process();
+}
+
+bool TNMEAEngine_COM::StartStillCurrent(TNMEASource& aSource) {
+    if (fCOMCurrentToken.Generation == 0 || TokenCurrent(fCOMCurrentToken))
+        return true;
+    TNMEASource_COM* com = AsCOM(&aSource);
+    Log(Format(QStringLiteral("TNMEAEngine.StartSource - stale COM start ignored: source=%d port=%s "
+                              "generation=%d"),
+               {aSource.ID(), com ? com->COMPort() : QString(),
+                static_cast<qulonglong>(fCOMCurrentToken.Generation)}),
+        TEngineLogLevel::llNormal);
+    return false;
+}
+
+void TNMEAEngine_COM::PrepareReader(TNMEASource& aSource) {
+    TNMEASource_COM* com = AsCOM(&aSource);
+    if (com == nullptr)
+        return;
+    com->SetCOMPort_LogFilename(fEngine.GetLogDetailed() && !fCOMPort_LogfileMask.isEmpty()
+                                    ? UniqueFilenameIfInUse(Format(fCOMPort_LogfileMask, {aSource.ID()}))
+                                    : QString());
+}
+
+void TNMEAEngine_COM::ClearNavigationSource() {
+    fCOMCoordinator->ClearNAV();
+}
+
+void TNMEAEngine_COM::NotifyStarted(TNMEASource* aSource, bool aWasNew) {
+    if (fEngine.OnDeviceArrival)
+        fEngine.OnDeviceArrival(&fEngine, aSource,
+                                aWasNew ? TDeviceArrivalState::dasNewStarted
+                                        : TDeviceArrivalState::dasExistingStarted);
+}
+
+void TNMEAEngine_COM::NotifyDetectEvent(bool aOnArrival, TNMEASource* aSource, TDeviceArrivalState aState) {
+    const TDeviceArrivalEvent& handler = aOnArrival ? fEngine.OnDeviceArrival : fEngine.OnScanDetect;
     if (handler)
-        handler(this, aSource, aState);
+        handler(&fEngine, aSource, aState);
 }
 
 // --- source start, stop and delete ---
 
-void TNMEAEngine::StartCOMSource(TNMEASource* aSource) {
-    MarkCOMReady();
-    EnsureCOMSource(aSource);
+void TNMEAEngine_COM::StartSource(TNMEASource* aSource) {
+    MarkReady();
+    EnsureSource(aSource);
     // Asked for before the inventory is looked at: a first look at a present port would
     // otherwise find it unwanted and announce it as an existing device not started.
+    TNMEASource_COM* com = AsCOM(aSource);
+    if (com == nullptr)
+        return;
     try {
-        fCOMCoordinator->RequestStart(static_cast<TNMEASource_COM*>(aSource)->COMPort());
+        fCOMCoordinator->RequestStart(com->COMPort());
     } catch (const std::exception& e) {
         Log(Format(QStringLiteral("TNMEAEngine.StartSource - %s"), {ExceptionMessage(e)}),
             TEngineLogLevel::llNormal);
     }
-    RefreshCOMInventory();
-    ProcessCOMCoordinator();
+    RefreshInventory();
+    Process();
 }
 
-void TNMEAEngine::StopCOMSource(TNMEASource* aSource) {
+void TNMEAEngine_COM::StopSource(TNMEASource* aSource) {
     // Inside the coordinator's own open the old reader is simply stopped: asking the
     // coordinator would cancel the session being opened.
     if (fCOMCurrentToken.Generation != 0)
         return;
-    MarkCOMReady();
-    EnsureCOMSource(aSource);
+    MarkReady();
+    EnsureSource(aSource);
+    TNMEASource_COM* com = AsCOM(aSource);
+    if (com == nullptr)
+        return;
     try {
-        fCOMCoordinator->RequestStop(static_cast<TNMEASource_COM*>(aSource)->COMPort());
+        fCOMCoordinator->RequestStop(com->COMPort());
     } catch (const std::exception& e) {
         Log(Format(QStringLiteral("TNMEAEngine.StopSource - %s"), {ExceptionMessage(e)}),
             TEngineLogLevel::llDetailed);
     }
-    ProcessCOMCoordinator();
+    Process();
 }
 
-void TNMEAEngine::DeleteCOMSource(TNMEASource* aSource) {
+void TNMEAEngine_COM::DeleteSource(TNMEASource* aSource) {
     const int id = aSource->ID();
     const auto reg = fCOMRegisteredPorts.find(id);
     if (reg != fCOMRegisteredPorts.end()) {
@@ -432,20 +468,22 @@ void TNMEAEngine::DeleteCOMSource(TNMEASource* aSource) {
         } catch (const std::exception&) {
             // No entry left for it.
         }
-        ProcessCOMCoordinator();
+        Process();
         fCOMRegisteredPorts.erase(id);
     }
     fCOMNewSources.erase(id);
 }
 
-bool TNMEAEngine::AutoStartCOMSourceDeferred(TNMEASource* aSource, const TCommPorts& aPresent) {
-    auto* com = static_cast<TNMEASource_COM*>(aSource);
+bool TNMEAEngine_COM::AutoStartDeferred(TNMEASource* aSource, const TCommPorts& aPresent) {
+    TNMEASource_COM* com = AsCOM(aSource);
+    if (com == nullptr)
+        return false;
     int code = 0;
     const TCommPort port = StrToCommPort(com->COMPort().trimmed(), code);
     if (code == 1 && aPresent.Contains(port))
         return false;
     // Stays requested: the source starts when its device is plugged in.
-    EnsureCOMSource(aSource);
+    EnsureSource(aSource);
     try {
         fCOMCoordinator->RequestStart(com->COMPort());
     } catch (const std::exception&) {
@@ -457,7 +495,7 @@ bool TNMEAEngine::AutoStartCOMSourceDeferred(TNMEASource* aSource, const TCommPo
     return true;
 }
 
-bool TNMEAEngine::SelectCOMNavigationSource(TNMEASource* aSource) {
+bool TNMEAEngine_COM::SelectNavigationSource(TNMEASource* aSource) {
     TNMEASource_COM* com = AsCOM(aSource);
     const QString port = com ? CanonicalPort(com->COMPort()) : QString();
     TCOMSnapshot s;
@@ -470,11 +508,11 @@ bool TNMEAEngine::SelectCOMNavigationSource(TNMEASource* aSource) {
     return true;
 }
 
-void TNMEAEngine::ShutdownCOM() {
+void TNMEAEngine_COM::Shutdown() {
     fCOMShuttingDown = true;
     fCOMTimer->stop();
     fCOMCoordinator->Shutdown();
-    ProcessCOMCoordinator();
+    Process();
     for (auto& [port, probe] : fCOMDetections)
         probe->CancelCheckConnectivity();
     for (auto& [port, probe] : fCOMDetections)
@@ -486,7 +524,7 @@ void TNMEAEngine::ShutdownCOM() {
 
 // --- probes ---
 
-void TNMEAEngine::StartCOMDetection(const TCOMToken& aToken) {
+void TNMEAEngine_COM::StartDetection(const TCOMToken& aToken) {
     const QString port = aToken.Port;
     if (fCOMDetections.count(port) != 0)
         return;
@@ -503,7 +541,7 @@ void TNMEAEngine::StartCOMDetection(const TCOMToken& aToken) {
             });
         },
         [this, gate, aToken](TNMEASource* aSource, bool aOK) {
-            gate->Run([&] { CompleteCOMDetection(aToken, aSource, aOK); });
+            gate->Run([&] { CompleteDetection(aToken, aSource, aOK); });
         });
     fCOMDetections[port] = std::move(probe);
     fCOMDetectionTokens[port] = aToken;
@@ -513,7 +551,7 @@ void TNMEAEngine::StartCOMDetection(const TCOMToken& aToken) {
         TEngineLogLevel::llNormal);
 }
 
-void TNMEAEngine::CompleteCOMDetection(const TCOMToken& aToken, TNMEASource* aSource, bool aOK) {
+void TNMEAEngine_COM::CompleteDetection(const TCOMToken& aToken, TNMEASource* aSource, bool aOK) {
     const QString port = aToken.Port;
     const auto manualIt = fCOMDetectionManual.find(port);
     const bool manual = manualIt != fCOMDetectionManual.end() && manualIt->second;
@@ -528,18 +566,18 @@ void TNMEAEngine::CompleteCOMDetection(const TCOMToken& aToken, TNMEASource* aSo
     if (accepted) {
         // The coordinator is asked before the source joins the list: a refused detection
         // (its session was cancelled meanwhile) leaves no trace there or in the file.
-        const int id = fSources->GetUniqueID();
+        const int id = fEngine.Sources()->GetUniqueID();
         probe->SetID(id);
         if (fCOMCoordinator->Detected(aToken, id)) {
             TNMEASource_COM* added = probe.get();
-            fSources->AddExisting(std::move(probe));
-            added->SetDisplayName(
-                fSources->GetUniqueDisplayname(fSources->GetDefaultCOMName(added->DeviceType())));
+            fEngine.Sources()->AddExisting(std::move(probe));
+            added->SetDisplayName(fEngine.Sources()->GetUniqueDisplayname(
+                fEngine.Sources()->GetDefaultCOMName(added->DeviceType())));
             fCOMRegisteredPorts[id] = port;
             fCOMNewSources[id] = true;
             // An automatic probe starts what it found only while the user allows automatic
             // detection; it may have been switched off while the probe ran.
-            if (!manual && !fSources->AutoDetect())
+            if (!manual && !fEngine.Sources()->AutoDetect())
                 fCOMCoordinator->RequestStop(port);
             const TCOMSnapshot s = fCOMCoordinator->Snapshot(port);
             QString decision;
@@ -553,8 +591,8 @@ void TNMEAEngine::CompleteCOMDetection(const TCOMToken& aToken, TNMEASource* aSo
                                       "(source=%d): %s"),
                        {port, added->DisplayName(), id, decision}),
                 TEngineLogLevel::llNormal);
-            SaveSources();
-            SaveCOMPortAliases();
+            fEngine.SaveSources();
+            SavePortAliases();
             if (manual) {
                 DetectionPortSucceeded();
                 NotifyDetectEvent(false, added, TDeviceArrivalState::dasNewNotStarted);
@@ -577,31 +615,31 @@ void TNMEAEngine::CompleteCOMDetection(const TCOMToken& aToken, TNMEASource* aSo
         DetectionPortFinished(port);
         AllDetectionsFinished();
     }
-    ProcessCOMCoordinator();
+    Process();
 }
 
 // --- user scans ---
 
-bool TNMEAEngine::DetectInProgress() const {
+bool TNMEAEngine_COM::DetectInProgress() const {
     std::lock_guard lock(fCritDetect);
-    return FDetectInProgress;
+    return fDetectInProgress;
 }
 
-TDetectCancelReason TNMEAEngine::DetectCancelReason() const {
+TDetectCancelReason TNMEAEngine_COM::DetectCancelReason() const {
     std::lock_guard lock(fCritDetect);
-    return FDetectCancelReason;
+    return fDetectCancelReason;
 }
 
-void TNMEAEngine::DetectCOMDevices(std::function<void()> aOnStart,
-                                   std::function<void(const TCommPorts&)> aOnStartTesting,
-                                   std::function<void()> aOnDone) {
+void TNMEAEngine_COM::DetectDevices(std::function<void()> aOnStart,
+                                    std::function<void(const TCommPorts&)> aOnStartTesting,
+                                    std::function<void()> aOnDone) {
     if (DetectInProgress()) {
         Log(QStringLiteral("TNMEAEngine.DetectCOMDevices: detection already in progress, call ignored."),
             TEngineLogLevel::llNormal);
         return;
     }
-    MarkCOMReady();
-    SyncCOMSources();
+    MarkReady();
+    SyncSources();
     const TCommPorts present = EnumerateCOMPortsPresent();
     TCommPorts toTest;
     for (int n = 1; n <= 254; ++n) {
@@ -610,8 +648,8 @@ void TNMEAEngine::DetectCOMDevices(std::function<void()> aOnStart,
             continue;
         const QString port = QStringLiteral("COM") + QString::number(n);
         bool used = false;
-        for (int i = 0; i < fSources->Count() && !used; ++i)
-            if (TNMEASource_COM* com = AsCOM(fSources->Items(i)))
+        for (int i = 0; i < fEngine.Sources()->Count() && !used; ++i)
+            if (TNMEASource_COM* com = AsCOM(fEngine.Sources()->Items(i)))
                 used = CanonicalPort(com->COMPort()) == port;
         TCOMSnapshot s;
         if (used || fCOMDetections.count(port) != 0 ||
@@ -622,17 +660,17 @@ void TNMEAEngine::DetectCOMDevices(std::function<void()> aOnStart,
     const int count = toTest.Count();
     {
         std::lock_guard lock(fCritDetect);
-        if (FDetectInProgress)
+        if (fDetectInProgress)
             return;
-        FDetectInProgress = count > 0;
-        FDetectPendingCount = count;
-        FDetectPendingPorts.clear();
+        fDetectInProgress = count > 0;
+        fDetectPendingCount = count;
+        fDetectPendingPorts.clear();
         for (int n = 1; n <= 254; ++n)
             if (toTest.Contains(CommPortOf(n)))
-                FDetectPendingPorts.insert(QStringLiteral("COM") + QString::number(n));
-        FDetectSuccessCount = 0;
-        FDetectCancelReason = TDetectCancelReason::dcrNone;
-        FDetectOnDone = count > 0 ? aOnDone : nullptr;
+                fDetectPendingPorts.insert(QStringLiteral("COM") + QString::number(n));
+        fDetectSuccessCount = 0;
+        fDetectCancelReason = TDetectCancelReason::dcrNone;
+        fDetectOnDone = count > 0 ? aOnDone : nullptr;
     }
     if (count == 0) {
         if (aOnDone)
@@ -648,23 +686,23 @@ void TNMEAEngine::DetectCOMDevices(std::function<void()> aOnStart,
     if (aOnStartTesting)
         aOnStartTesting(toTest);
     fCOMCoordinator->RequestScan(false);
-    RefreshCOMInventory();
+    RefreshInventory();
 }
 
-void TNMEAEngine::CancelDetectCOMDevices(TDetectCancelReason aReason, bool aFireOnDone) {
+void TNMEAEngine_COM::CancelDetectDevices(TDetectCancelReason aReason, bool aFireOnDone) {
     if (!DetectInProgress())
         return;
     fCOMCoordinator->CancelScan();
     std::function<void()> done;
     {
         std::lock_guard lock(fCritDetect);
-        FDetectInProgress = false;
-        FDetectPendingCount = 0;
-        FDetectPendingPorts.clear();
-        FDetectCancelReason = aReason;
+        fDetectInProgress = false;
+        fDetectPendingCount = 0;
+        fDetectPendingPorts.clear();
+        fDetectCancelReason = aReason;
         if (aFireOnDone)
-            done = std::move(FDetectOnDone);
-        FDetectOnDone = nullptr;
+            done = std::move(fDetectOnDone);
+        fDetectOnDone = nullptr;
     }
     if (done) {
         auto gate = fGate;
@@ -676,21 +714,21 @@ void TNMEAEngine::CancelDetectCOMDevices(TDetectCancelReason aReason, bool aFire
         TEngineLogLevel::llNormal);
 }
 
-void TNMEAEngine::DetectNMEADeviceOnPort(const QString&, bool aStartWhenFound, bool aOnArrival) {
-    MarkCOMReady();
+void TNMEAEngine_COM::DetectDeviceOnPort(const QString&, bool aStartWhenFound, bool aOnArrival) {
+    MarkReady();
     fCOMManualScan = !aOnArrival;
     if (aOnArrival)
         fCOMCoordinator->InventoryChanged();
     else
         fCOMCoordinator->RequestScan(aStartWhenFound);
-    RefreshCOMInventory();
+    RefreshInventory();
 }
 
-void TNMEAEngine::DetectionPortSucceeded() {
-    ++FDetectSuccessCount;
+void TNMEAEngine_COM::DetectionPortSucceeded() {
+    ++fDetectSuccessCount;
 }
 
-void TNMEAEngine::DetectionPortFinished(const QString& aPort) {
+void TNMEAEngine_COM::DetectionPortFinished(const QString& aPort) {
     if (!DetectInProgress())
         return;
     // Each port of the scan counts once: a port whose probe failed at once (in use by
@@ -698,12 +736,12 @@ void TNMEAEngine::DetectionPortFinished(const QString& aPort) {
     // ended the scan before the other ports were through. Probes of ports the coordinator
     // added to the scan later do not count.
     std::lock_guard lock(fCritDetect);
-    if (FDetectPendingPorts.erase(aPort) != 0)
-        FDetectPendingCount = static_cast<int>(FDetectPendingPorts.size());
+    if (fDetectPendingPorts.erase(aPort) != 0)
+        fDetectPendingCount = static_cast<int>(fDetectPendingPorts.size());
 }
 
-void TNMEAEngine::AllDetectionsFinished() {
-    if (FDetectPendingCount.load() != 0)
+void TNMEAEngine_COM::AllDetectionsFinished() {
+    if (fDetectPendingCount.load() != 0)
         return;
     // A port probed again is still being tested: the scan ends with its result.
     for (const auto& [port, manual] : fCOMDetectionManual)
@@ -713,9 +751,9 @@ void TNMEAEngine::AllDetectionsFinished() {
     std::function<void()> done;
     {
         std::lock_guard lock(fCritDetect);
-        FDetectInProgress = false;
-        done = std::move(FDetectOnDone);
-        FDetectOnDone = nullptr;
+        fDetectInProgress = false;
+        done = std::move(fDetectOnDone);
+        fDetectOnDone = nullptr;
     }
     if (done)
         done();
@@ -723,28 +761,129 @@ void TNMEAEngine::AllDetectionsFinished() {
 
 // --- device events ---
 
-void TNMEAEngine::fcpDeviceArrival(TObject*, const QString& DeviceName) {
+void TNMEAEngine_COM::DeviceArrival(const QString& aDeviceName) {
     Log(Format(
             QStringLiteral("TNMEAEngine.fcpDeviceArrival - COM device '%s' arrived; inventory invalidated"),
-            {DeviceName}),
+            {aDeviceName}),
         TEngineLogLevel::llNormal);
-    CancelDetectCOMDevices(TDetectCancelReason::dcrDeviceArrived, true);
+    CancelDetectDevices(TDetectCancelReason::dcrDeviceArrived, true);
     fCOMCoordinator->InventoryChanged();
     if (fCOMReady && !fCOMShuttingDown) {
         fCOMTimer->start();
-        RefreshCOMInventory();
+        RefreshInventory();
     }
 }
 
-void TNMEAEngine::fcpDeviceRemoved(TObject*, const QString& DeviceName) {
+void TNMEAEngine_COM::DeviceRemoved(const QString& aDeviceName) {
     Log(Format(
             QStringLiteral("TNMEAEngine.fcpDeviceRemoved - COM device '%s' removed; inventory invalidated"),
-            {DeviceName}),
+            {aDeviceName}),
         TEngineLogLevel::llNormal);
-    CancelDetectCOMDevices(TDetectCancelReason::dcrDeviceRemoved, true);
+    CancelDetectDevices(TDetectCancelReason::dcrDeviceRemoved, true);
     fCOMCoordinator->InventoryChanged();
     if (fCOMReady && !fCOMShuttingDown) {
         fCOMTimer->start();
-        RefreshCOMInventory();
+        RefreshInventory();
     }
+}
+
+// --- the engine's serial members hand over to its serial half ---
+
+bool TNMEAEngine::COMCallbackCurrent(TObject* Sender, int aSourceID) const {
+    return fCOM->CallbackCurrent(Sender, aSourceID);
+}
+bool TNMEAEngine::COMTokenCurrent(const TCOMToken& aToken) const {
+    return fCOM->TokenCurrent(aToken);
+}
+void TNMEAEngine::EnsureCOMSource(TNMEASource* aSource) {
+    fCOM->EnsureSource(aSource);
+}
+void TNMEAEngine::SyncCOMSources() {
+    fCOM->SyncSources();
+}
+void TNMEAEngine::RefreshCOMInventory() {
+    fCOM->RefreshInventory();
+}
+void TNMEAEngine::ProcessCOMCoordinator() {
+    fCOM->Process();
+}
+void TNMEAEngine::CancelCOMSession(const TCOMToken& aToken) {
+    fCOM->CancelSession(aToken);
+}
+void TNMEAEngine::StartCOMDetection(const TCOMToken& aToken) {
+    fCOM->StartDetection(aToken);
+}
+void TNMEAEngine::CompleteCOMDetection(const TCOMToken& aToken, TNMEASource* aSource, bool aOK) {
+    fCOM->CompleteDetection(aToken, aSource, aOK);
+}
+void TNMEAEngine::NotifyCOMStarted(TNMEASource* aSource, bool aWasNew) {
+    fCOM->NotifyStarted(aSource, aWasNew);
+}
+void TNMEAEngine::DetectCOMDevices(std::function<void()> aOnStart,
+                                   std::function<void(const TCommPorts&)> aOnStartTesting,
+                                   std::function<void()> aOnDone) {
+    fCOM->DetectDevices(std::move(aOnStart), std::move(aOnStartTesting), std::move(aOnDone));
+}
+void TNMEAEngine::CancelDetectCOMDevices(TDetectCancelReason aReason, bool aFireOnDone) {
+    fCOM->CancelDetectDevices(aReason, aFireOnDone);
+}
+void TNMEAEngine::DetectNMEADeviceOnPort(const QString& aPort, bool aStartWhenFound, bool aOnArrival) {
+    fCOM->DetectDeviceOnPort(aPort, aStartWhenFound, aOnArrival);
+}
+void TNMEAEngine::DetectionPortSucceeded() {
+    fCOM->DetectionPortSucceeded();
+}
+void TNMEAEngine::DetectionPortFinished(const QString& aPort) {
+    fCOM->DetectionPortFinished(aPort);
+}
+void TNMEAEngine::AllDetectionsFinished() {
+    fCOM->AllDetectionsFinished();
+}
+void TNMEAEngine::NotifyDetectEvent(bool aOnArrival, TNMEASource* aSource, TDeviceArrivalState aState) {
+    fCOM->NotifyDetectEvent(aOnArrival, aSource, aState);
+}
+void TNMEAEngine::COMTimerTick(TObject*) {
+    fCOM->TimerTick();
+}
+void TNMEAEngine::fcpDeviceArrival(TObject*, const QString& aDeviceName) {
+    fCOM->DeviceArrival(aDeviceName);
+}
+void TNMEAEngine::fcpDeviceRemoved(TObject*, const QString& aDeviceName) {
+    fCOM->DeviceRemoved(aDeviceName);
+}
+bool TNMEAEngine::COMConnectionsSettled() const {
+    return fCOM->ConnectionsSettled();
+}
+TCOMCoordinator* TNMEAEngine::COMCoordinator() const {
+    return fCOM->Coordinator();
+}
+TCommPorts TNMEAEngine::AvailablePorts() const {
+    return fCOM->AvailablePorts();
+}
+bool TNMEAEngine::DetectInProgress() const {
+    return fCOM->DetectInProgress();
+}
+int TNMEAEngine::DetectPendingCount() const {
+    return fCOM->DetectPendingCount();
+}
+int TNMEAEngine::DetectSuccessCount() const {
+    return fCOM->DetectSuccessCount();
+}
+TDetectCancelReason TNMEAEngine::DetectCancelReason() const {
+    return fCOM->DetectCancelReason();
+}
+QString TNMEAEngine::GetCOMPort_LogfileMask() const {
+    return fCOM->LogfileMask();
+}
+void TNMEAEngine::SetCOMPort_LogfileMask(const QString& aValue) {
+    fCOM->SetLogfileMask(aValue);
+}
+void TNMEAEngine::SetCOMDevicePollInterval(int aMS) {
+    fCOM->SetDevicePollInterval(aMS);
+}
+void TNMEAEngine::SetCOMTimerInterval(int aMS) {
+    fCOM->SetTimerInterval(aMS);
+}
+QString TNMEAEngine::COMPortAliasesFileName() const {
+    return fCOM->PortAliasesFileName();
 }

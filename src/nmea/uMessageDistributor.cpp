@@ -1,13 +1,14 @@
 #include "uMessageDistributor.h"
 
 #include "uFormat.h"
+#include "uGuardedCall.h"
 #include "uMainThread.h"
 
 #include <pthread.h>
 
-TMessageDistributor::TMessageDistributor(TNMEADataMessageQueue* AQueue, TNMEAConsumers* AConsumers,
-                                         std::mutex* AConsumersLock, TNMEALogEvent AOnLog)
-    : FQueue(AQueue), FConsumers(AConsumers), FConsumersLock(AConsumersLock), FOnLog(std::move(AOnLog)) {}
+TMessageDistributor::TMessageDistributor(TNMEADataMessageQueue* aQueue, TNMEAConsumers* aConsumers,
+                                         std::mutex* aConsumersLock, TNMEALogEvent aOnLog)
+    : fQueue(aQueue), fConsumers(aConsumers), fConsumersLock(aConsumersLock), fOnLog(std::move(aOnLog)) {}
 
 TMessageDistributor::~TMessageDistributor() {
     if (fThread.joinable()) {
@@ -25,8 +26,8 @@ void TMessageDistributor::Start() {
 
 void TMessageDistributor::RequestStop() {
     fTerminated = true;
-    if (FQueue != nullptr)
-        FQueue->ShutDown();
+    if (fQueue != nullptr)
+        fQueue->ShutDown();
 }
 
 void TMessageDistributor::WaitFor() {
@@ -40,10 +41,10 @@ void TMessageDistributor::WaitForDispatch() {
 
 std::vector<TNMEAConsumer*> TMessageDistributor::SnapshotConsumers() const {
     std::vector<TNMEAConsumer*> result;
-    if (FConsumers == nullptr || FConsumersLock == nullptr)
+    if (fConsumers == nullptr || fConsumersLock == nullptr)
         return result;
-    std::lock_guard guard(*FConsumersLock);
-    result = *FConsumers;
+    std::lock_guard guard(*fConsumersLock);
+    result = *fConsumers;
     return result;
 }
 
@@ -66,17 +67,12 @@ void TMessageDistributor::DispatchToConsumers(const TNMEADataMessage& msg) {
 }
 
 void TMessageDistributor::QueueLog(const QString& aMsg) {
-    if (!FOnLog)
+    if (!fOnLog)
         return;
     auto gate = fGate;
-    auto handler = FOnLog;
+    auto handler = fOnLog;
     QueueToMain([gate, handler, this, aMsg] {
-        gate->Run([&] {
-            try {
-                handler(this, aMsg);
-            } catch (...) {
-            }
-        });
+        gate->Run([&] { RunLogged("TMessageDistributor.QueueLog", [&] { handler(this, aMsg); }); });
     });
 }
 
@@ -85,7 +81,7 @@ void TMessageDistributor::Execute() {
     QueueLog(QStringLiteral("Distributor starting."));
     TNMEADataMessage msg;
     while (!fTerminated.load()) {
-        const TWaitResult result = FQueue != nullptr ? FQueue->PopItem(msg) : TWaitResult::wrAbandoned;
+        const TWaitResult result = fQueue != nullptr ? fQueue->PopItem(msg) : TWaitResult::wrAbandoned;
         if (result == TWaitResult::wrSignaled)
             DispatchToConsumers(msg);
         else if (result != TWaitResult::wrTimeout)

@@ -19,8 +19,8 @@
 // before that consumer is freed.
 class TMessageDistributor : public TObject {
 public:
-    TMessageDistributor(TNMEADataMessageQueue* AQueue, TNMEAConsumers* AConsumers, std::mutex* AConsumersLock,
-                        TNMEALogEvent AOnLog);
+    TMessageDistributor(TNMEADataMessageQueue* aQueue, TNMEAConsumers* aConsumers, std::mutex* aConsumersLock,
+                        TNMEALogEvent aOnLog);
     ~TMessageDistributor() override;
     TMessageDistributor(const TMessageDistributor&) = delete;
     TMessageDistributor& operator=(const TMessageDistributor&) = delete;
@@ -43,10 +43,10 @@ private:
     void Execute();
     void QueueLog(const QString& aMsg);
 
-    TNMEADataMessageQueue* FQueue;
-    TNMEAConsumers* FConsumers;
-    std::mutex* FConsumersLock;
-    TNMEALogEvent FOnLog;
+    TNMEADataMessageQueue* fQueue;
+    TNMEAConsumers* fConsumers;
+    std::mutex* fConsumersLock;
+    TNMEALogEvent fOnLog;
     std::mutex fDispatchLock;
     std::atomic<bool> fTerminated{false};
     std::atomic<bool> fStarted{false};

@@ -1,19 +1,20 @@
 #include "uNMEAConsumer.h"
 
+#include "uGuardedCall.h"
 #include "uMainThread.h"
 
 #include <exception>
 
-TNMEAConsumer::TNMEAConsumer() : FLocalQueue(std::make_unique<TNMEADataMessageQueue>(1000, 100, 100)) {
+TNMEAConsumer::TNMEAConsumer() : fLocalQueue(std::make_unique<TNMEADataMessageQueue>(1000, 100, 100)) {
     // The local queue only buffers; the no-data watch belongs to the main queue.
-    FLocalQueue->SetEnableTimeoutCheck(false);
+    fLocalQueue->SetEnableTimeoutCheck(false);
 }
 
 TNMEAConsumer::~TNMEAConsumer() {
     fGate->Close();
     if (fThread.joinable()) {
         Cancel();
-        FLocalQueue->ShutDown();
+        fLocalQueue->ShutDown();
         fThread.join();
     }
 }
@@ -26,12 +27,12 @@ void TNMEAConsumer::Start() {
 
 void TNMEAConsumer::Cancel() {
     fCancelled = true;
-    FLocalQueue->WakePoppers();
+    fLocalQueue->WakePoppers();
 }
 
 void TNMEAConsumer::Stop() {
     Cancel();
-    FLocalQueue->ShutDown();
+    fLocalQueue->ShutDown();
     if (fThread.joinable())
         fThread.join();
     ClearHandlers();
@@ -43,7 +44,7 @@ void TNMEAConsumer::Execute() {
     // The pop itself waits on the queue's condition, so a message is taken as soon as it
     // is there, and a cancel wakes the wait at once.
     while (!fCancelled) {
-        const TWaitResult r = FLocalQueue->PopItem(msg, fCancelled);
+        const TWaitResult r = fLocalQueue->PopItem(msg, fCancelled);
         if (r == TWaitResult::wrTimeout)
             continue;
         if (r != TWaitResult::wrSignaled)
@@ -52,14 +53,14 @@ void TNMEAConsumer::Execute() {
             continue;
         try {
             ProcessMessage(msg);
-            ++FMessagesProcessed;
+            ++fMessagesProcessed;
         } catch (const std::exception& e) {
-            ++FMessagesFailed;
+            ++fMessagesFailed;
             QueueLog(QStringLiteral("Error processing message in %1: %2")
                          .arg(fDisplayName, QString::fromUtf8(e.what())),
                      TEngineLogLevel::llNormal);
         } catch (...) {
-            ++FMessagesFailed;
+            ++fMessagesFailed;
             QueueLog(QStringLiteral("Error processing message in %1: %2")
                          .arg(fDisplayName, QStringLiteral("unknown error")),
                      TEngineLogLevel::llNormal);
@@ -70,9 +71,9 @@ void TNMEAConsumer::Execute() {
 }
 
 void TNMEAConsumer::PushMessage(const TNMEADataMessage& aMsg) {
-    if (FQueueAbandoned)
+    if (fQueueAbandoned)
         return;
-    switch (FLocalQueue->PushItem(aMsg)) {
+    switch (fLocalQueue->PushItem(aMsg)) {
     case TWaitResult::wrSignaled:
         break;
     case TWaitResult::wrTimeout:
@@ -80,7 +81,7 @@ void TNMEAConsumer::PushMessage(const TNMEADataMessage& aMsg) {
                  TEngineLogLevel::llNormal);
         break;
     case TWaitResult::wrAbandoned:
-        if (!FQueueAbandoned.exchange(true))
+        if (!fQueueAbandoned.exchange(true))
             QueueLog(
                 QStringLiteral("Warning: consumer %1 local queue abandoned; dropping message and ignoring "
                                "further pushes.")
@@ -131,38 +132,35 @@ void TNMEAConsumer::ProcessMessage(const TNMEADataMessage& aMsg) {
 void TNMEAConsumer::ClearHandlers() {
     {
         std::lock_guard guard(fLock);
-        FOnLog = nullptr;
+        fOnLog = nullptr;
         fOnNMEADataMessageReceived = nullptr;
     }
-    FLocalQueue->SetOnMetadataChange(nullptr);
+    fLocalQueue->SetOnMetadataChange(nullptr);
 }
 
 void TNMEAConsumer::QueueLog(const QString& aMsg, TEngineLogLevel aLogLevel) {
     TNMEALogEvent handler;
     {
         std::lock_guard guard(fLock);
-        handler = FOnLog;
+        handler = fOnLog;
     }
     if (!handler)
         return;
     if (aLogLevel == TEngineLogLevel::llDetailed && !fLogDetailed)
         return;
     QueueCall([this, handler, aMsg] {
-        try {
-            handler(this, aMsg);
-        } catch (...) {
-            // A failing log sink must not stop the main thread's event loop.
-        }
+        // A failing log sink must not stop the main thread's event loop.
+        RunLogged("TNMEAConsumer.QueueLog", [&] { handler(this, aMsg); });
     });
 }
 
 TNMEALogEvent TNMEAConsumer::GetOnLog() const {
     std::lock_guard guard(fLock);
-    return FOnLog;
+    return fOnLog;
 }
 void TNMEAConsumer::SetOnLog(TNMEALogEvent aHandler) {
     std::lock_guard guard(fLock);
-    FOnLog = std::move(aHandler);
+    fOnLog = std::move(aHandler);
 }
 TNMEADataMessageEvent TNMEAConsumer::GetOnNMEADataMessageReceived() const {
     std::lock_guard guard(fLock);
@@ -184,8 +182,8 @@ void TNMEAConsumer::SetSources(TNMEASources* aSources) {
 QString TNMEAConsumer::GetStatistics() const {
     std::lock_guard guard(fLock);
     return QStringLiteral("Processed: %1, Failed: %2")
-        .arg(FMessagesProcessed.load())
-        .arg(FMessagesFailed.load());
+        .arg(fMessagesProcessed.load())
+        .arg(fMessagesFailed.load());
 }
 
 QStringList TNMEAConsumer::GetTokens(const QString& aSentence) {

@@ -59,10 +59,10 @@ public:
     void SetLogDetailed(bool aValue) { fLogDetailed = aValue; }
 
     QString GetStatistics() const;
-    std::uint32_t MessagesProcessed() const { return FMessagesProcessed.load(); }
-    std::uint32_t MessagesFailed() const { return FMessagesFailed.load(); }
+    std::uint32_t MessagesProcessed() const { return fMessagesProcessed.load(); }
+    std::uint32_t MessagesFailed() const { return fMessagesFailed.load(); }
     const QString& DisplayName() const { return fDisplayName; }
-    TNMEADataMessageQueue& LocalQueue() { return *FLocalQueue; }
+    TNMEADataMessageQueue& LocalQueue() { return *fLocalQueue; }
 
     // The sentence split at every "," and "*": the address field first, empty fields as
     // empty tokens, the checksum last when there is one.
@@ -83,17 +83,17 @@ protected:
 private:
     void Execute();
 
-    std::unique_ptr<TNMEADataMessageQueue> FLocalQueue;
-    TNMEALogEvent FOnLog;
+    std::unique_ptr<TNMEADataMessageQueue> fLocalQueue;
+    TNMEALogEvent fOnLog;
     std::atomic<bool> fCancelled{false};
     std::atomic<bool> fFinished{false};
     TNMEASources* fSources = nullptr;
     std::atomic<bool> fLogDetailed{false};
     TNMEADataMessageEvent fOnNMEADataMessageReceived;
-    std::atomic<bool> FQueueAbandoned{false};
+    std::atomic<bool> fQueueAbandoned{false};
     mutable std::mutex fLock;
-    std::atomic<std::uint32_t> FMessagesProcessed{0};
-    std::atomic<std::uint32_t> FMessagesFailed{0};
+    std::atomic<std::uint32_t> fMessagesProcessed{0};
+    std::atomic<std::uint32_t> fMessagesFailed{0};
     std::shared_ptr<TCallGate> fGate = std::make_shared<TCallGate>();
     std::thread fThread;
 };

@@ -1,6 +1,7 @@
 #include "uNMEAConsumer_Logger.h"
 
 #include "uFormat.h"
+#include "uGuardedCall.h"
 
 #include <mutex>
 
@@ -23,12 +24,12 @@ TNMEAConsumer_Logger::~TNMEAConsumer_Logger() {
 
 QString TNMEAConsumer_Logger::GetLogFormat() const {
     TConsumerGuard guard(const_cast<TNMEAConsumer_Logger&>(*this));
-    return FLogFormat;
+    return fLogFormat;
 }
 
 void TNMEAConsumer_Logger::SetLogFormat(const QString& aValue) {
     TConsumerGuard guard(*this);
-    FLogFormat = aValue;
+    fLogFormat = aValue;
 }
 
 TNMEALogEvent TNMEAConsumer_Logger::GetOnLogQueue() const {
@@ -59,7 +60,7 @@ void TNMEAConsumer_Logger::ProcessMessage(const TNMEADataMessage& aMsg) {
         if (found == fSourceNames.end())
             return; // not one of ours: no line
         name = found->second;
-        format = FLogFormat;
+        format = fLogFormat;
     }
     // A format that does not take two texts raises here; the base loop counts the message
     // as failed and says so.
@@ -74,10 +75,7 @@ void TNMEAConsumer_Logger::LogIt(const QString& aMsg) {
         const TNMEALogEvent handler = GetOnLogQueue();
         if (!handler)
             return;
-        try {
-            handler(this, aMsg);
-        } catch (...) {
-            // The line handler's failures are its own; the logger goes on.
-        }
+        // The line handler's failures are its own; the logger goes on.
+        RunLogged("TNMEAConsumer_Logger.LogIt", [&] { handler(this, aMsg); });
     });
 }

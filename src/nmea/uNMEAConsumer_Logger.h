@@ -32,7 +32,7 @@ protected:
     void ProcessMessage(const TNMEADataMessage& aMsg) override;
 
 private:
-    QString FLogFormat = QStringLiteral("%s - %s");
+    QString fLogFormat = QStringLiteral("%s - %s");
     TNMEALogEvent fOnLogQueue;
     bool fHasSourceNames = false;
     std::map<int, QString> fSourceNames;

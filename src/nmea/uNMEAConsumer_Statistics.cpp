@@ -21,13 +21,13 @@ struct TConsumerGuard {
 using json = nlohmann::ordered_json;
 } // namespace
 
-void TStatisticsChartData::AddDataPoint(const QString& FieldName, std::int32_t Value) {
-    FStatsSnapshot[FieldName] = Value;
+void TStatisticsChartData::AddDataPoint(const QString& aFieldName, std::int32_t aValue) {
+    fStatsSnapshot[aFieldName] = aValue;
 }
 
 QString TStatisticsChartData::ToJSON() const {
     json array = json::array();
-    for (const auto& [name, value] : FStatsSnapshot)
+    for (const auto& [name, value] : fStatsSnapshot)
         array.push_back(json{{"field", name.toStdString()}, {"value", value}});
     // Non-ASCII characters as \u escapes, as the chart reads them.
     return QString::fromStdString(array.dump(-1, ' ', true, json::error_handler_t::replace));
@@ -54,20 +54,20 @@ void TNMEAConsumer_Statistics::ProcessMessage(const TNMEADataMessage& aMsg) {
                  TEngineLogLevel::llNormal);
         return;
     }
-    std::lock_guard lock(FStatsLock);
-    ++FTotalMessages;
+    std::lock_guard lock(fStatsLock);
+    ++fTotalMessages;
     IncrementMessageType(tokens.first());
 }
 
 void TNMEAConsumer_Statistics::IncrementMessageType(const QString& MsgType) {
-    ++FMessageCounts[MsgType];
+    ++fMessageCounts[MsgType];
 }
 
 void TNMEAConsumer_Statistics::Clear() {
     {
-        std::lock_guard lock(FStatsLock);
-        FMessageCounts.clear();
-        FTotalMessages = 0;
+        std::lock_guard lock(fStatsLock);
+        fMessageCounts.clear();
+        fTotalMessages = 0;
     }
     DoUpdate();
 }
@@ -75,11 +75,11 @@ void TNMEAConsumer_Statistics::Clear() {
 QString TNMEAConsumer_Statistics::AsJSON() {
     TStatisticsChartData chart;
     json object = json::object();
-    std::lock_guard lock(FStatsLock);
-    const double total = FTotalMessages;
+    std::lock_guard lock(fStatsLock);
+    const double total = fTotalMessages;
     object["MessagesProcessed"] = MessagesProcessed();
     object["MessagesFailed"] = MessagesFailed();
-    for (const auto& [address, count] : FMessageCounts) {
+    for (const auto& [address, count] : fMessageCounts) {
         if (GetChartMode() == TChartMode::cmAbsolute)
             chart.AddDataPoint(address, count);
         else if (total > 0)
@@ -116,12 +116,12 @@ void TNMEAConsumer_Statistics::DoUpdate() {
 
 TChartMode TNMEAConsumer_Statistics::GetChartMode() const {
     TConsumerGuard guard(*this);
-    return FChartMode;
+    return fChartMode;
 }
 
 void TNMEAConsumer_Statistics::SetChartMode(TChartMode aValue) {
     TConsumerGuard guard(*this);
-    FChartMode = aValue;
+    fChartMode = aValue;
 }
 
 std::int32_t TNMEAConsumer_Statistics::GetUpdateFrequency() const {

@@ -18,11 +18,11 @@ using TStatisticsUpdateEvent = std::function<void(TObject* Sender, const QString
 // The "Statistics" array of a snapshot while it is built.
 class TStatisticsChartData {
 public:
-    void AddDataPoint(const QString& FieldName, std::int32_t Value);
+    void AddDataPoint(const QString& aFieldName, std::int32_t aValue);
     QString ToJSON() const;
 
 private:
-    std::map<QString, std::int32_t> FStatsSnapshot;
+    std::map<QString, std::int32_t> fStatsSnapshot;
 };
 
 // Counts the sentences per address ("$GPRMC", "!AIVDM", ...) and publishes a JSON snapshot
@@ -55,9 +55,9 @@ protected:
 private:
     std::unique_ptr<QTimer> fUpdateTimer;
     std::int32_t fUpdateInterval = 2000; // the timer's interval, readable from any thread
-    std::mutex FStatsLock;
-    std::int32_t FTotalMessages = 0;
-    std::map<QString, std::int32_t> FMessageCounts;
-    TChartMode FChartMode = TChartMode::cmAbsolute;
+    std::mutex fStatsLock;
+    std::int32_t fTotalMessages = 0;
+    std::map<QString, std::int32_t> fMessageCounts;
+    TChartMode fChartMode = TChartMode::cmAbsolute;
     TStatisticsUpdateEvent fOnUpdate;
 };

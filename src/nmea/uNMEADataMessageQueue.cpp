@@ -9,7 +9,7 @@
 // ---- watchdog -------------------------------------------------------------------------
 
 TNMEATimeoutMonitor::TNMEATimeoutMonitor(TObject* aQueue, std::uint32_t aTimeout, TNotifyEvent aOnTimeout)
-    : FQueue(aQueue), FTimeout(aTimeout), FOnTimeout(std::move(aOnTimeout)) {}
+    : fQueue(aQueue), fTimeout(aTimeout), fOnTimeout(std::move(aOnTimeout)) {}
 
 TNMEATimeoutMonitor::~TNMEATimeoutMonitor() {
     Shutdown();
@@ -45,7 +45,7 @@ void TNMEATimeoutMonitor::DisableCallback() {
     // Waits for a callback that is running right now, so none runs after this returns.
     fGate->Close();
     std::lock_guard guard(fCallbackLock);
-    FOnTimeout = nullptr;
+    fOnTimeout = nullptr;
 }
 
 void TNMEATimeoutMonitor::Execute() {
@@ -57,7 +57,7 @@ void TNMEATimeoutMonitor::Execute() {
         const std::int64_t pushed = fLastPushMS.load(std::memory_order_relaxed);
         if (pushed > from)
             from = pushed;
-        const std::int64_t left = from + FTimeout - NowMS();
+        const std::int64_t left = from + fTimeout - NowMS();
         if (left > 0) {
             fEventCond.wait_for(lock, std::chrono::milliseconds(left), [this] { return fTerminated; });
             continue; // look again: a push may have come meanwhile
@@ -68,12 +68,12 @@ void TNMEATimeoutMonitor::Execute() {
         TNotifyEvent handler;
         {
             std::lock_guard guard(fCallbackLock);
-            handler = FOnTimeout;
+            handler = fOnTimeout;
         }
         if (!handler)
             continue;
         std::weak_ptr<TCallGate> weakGate = fGate;
-        TObject* queue = FQueue;
+        TObject* queue = fQueue;
         lock.unlock();
         QueueToMain([weakGate, handler, queue] {
             if (auto gate = weakGate.lock())
@@ -85,9 +85,9 @@ void TNMEATimeoutMonitor::Execute() {
 
 // ---- queue ----------------------------------------------------------------------------
 
-TNMEADataMessageQueue::TNMEADataMessageQueue(int AQueueDepth, std::uint32_t PushTimeout,
+TNMEADataMessageQueue::TNMEADataMessageQueue(int aQueueDepth, std::uint32_t PushTimeout,
                                              std::uint32_t PopTimeout, std::uint32_t aNoDataTimeout)
-    : fRing(static_cast<std::size_t>(AQueueDepth > 0 ? AQueueDepth : 1000)),
+    : fRing(static_cast<std::size_t>(aQueueDepth > 0 ? aQueueDepth : 1000)),
       fPushTimeout(PushTimeout == Infinite ? 100 : PushTimeout),
       fPopTimeout(PopTimeout == Infinite ? 100 : PopTimeout) {
     fWakeRoom = std::max<std::size_t>(1, fRing.size() / 8);
@@ -102,9 +102,9 @@ TNMEADataMessageQueue::~TNMEADataMessageQueue() {
     fTimeoutMonitor->Shutdown();
     fTimeoutMonitor.reset();
     {
-        std::lock_guard guard(FLock);
-        FOnMetadataChange = nullptr;
-        FOnStateChange = nullptr;
+        std::lock_guard guard(fLock);
+        fOnMetadataChange = nullptr;
+        fOnStateChange = nullptr;
         fOnItemPushed = nullptr;
         fOnItemPopped = nullptr;
     }
@@ -113,14 +113,18 @@ TNMEADataMessageQueue::~TNMEADataMessageQueue() {
 }
 
 TWaitResult TNMEADataMessageQueue::PushItem(const TNMEADataMessage& Item) {
-    if (FClosedAtomic.load() != 0)
+    return PushItem(Item, fPushTimeout);
+}
+
+TWaitResult TNMEADataMessageQueue::PushItem(const TNMEADataMessage& Item, std::uint32_t aTimeout) {
+    if (fClosedAtomic.load() != 0)
         return TWaitResult::wrAbandoned;
     {
         std::unique_lock lock(fRingLock);
         bool room = fRingShutDown || fCount < fRing.size();
-        if (!room) {
+        if (!room && aTimeout > 0) {
             ++fPushWaiters;
-            room = fNotFull.wait_for(lock, std::chrono::milliseconds(fPushTimeout),
+            room = fNotFull.wait_for(lock, std::chrono::milliseconds(aTimeout),
                                      [this] { return fRingShutDown || fCount < fRing.size(); });
             --fPushWaiters;
         }
@@ -132,7 +136,7 @@ TWaitResult TNMEADataMessageQueue::PushItem(const TNMEADataMessage& Item) {
         ++fCount;
     }
     fNotEmpty.notify_one();
-    ++FEnqueuedCount;
+    ++fEnqueuedCount;
     if (Item.Sentence != NMEADoneMarker)
         SetState(TNMEADataMessageQueueState::qsReceiving);
     if (fTimeoutMonitor && fEnableTimeoutCheck.load())
@@ -141,7 +145,7 @@ TWaitResult TNMEADataMessageQueue::PushItem(const TNMEADataMessage& Item) {
     if (fHasPushedHandler.load()) {
         TNMEADataMessageEvent pushed;
         {
-            std::lock_guard guard(FLock);
+            std::lock_guard guard(fLock);
             pushed = fOnItemPushed;
         }
         FireDataMessageEvent(pushed, Item);
@@ -163,7 +167,7 @@ void TNMEADataMessageQueue::WakePoppers() {
 }
 
 TWaitResult TNMEADataMessageQueue::PopItem(TNMEADataMessage& Item, const std::atomic<bool>& aCancelled) {
-    if (FClosedAtomic.load() != 0)
+    if (fClosedAtomic.load() != 0)
         return TWaitResult::wrAbandoned;
     bool wakePushers = false;
     {
@@ -182,12 +186,12 @@ TWaitResult TNMEADataMessageQueue::PopItem(TNMEADataMessage& Item, const std::at
     }
     if (wakePushers)
         fNotFull.notify_all();
-    ++FDequeuedCount;
+    ++fDequeuedCount;
     TriggerMetadataChange();
     if (fHasPoppedHandler.load()) {
         TNMEADataMessageEvent popped;
         {
-            std::lock_guard guard(FLock);
+            std::lock_guard guard(fLock);
             popped = fOnItemPopped;
         }
         FireDataMessageEvent(popped, Item);
@@ -197,7 +201,7 @@ TWaitResult TNMEADataMessageQueue::PopItem(TNMEADataMessage& Item, const std::at
 
 void TNMEADataMessageQueue::ShutDown() {
     int expected = 0;
-    if (!FClosedAtomic.compare_exchange_strong(expected, 1))
+    if (!fClosedAtomic.compare_exchange_strong(expected, 1))
         return;
     {
         std::lock_guard lock(fRingLock);
@@ -219,7 +223,7 @@ TNMEADataMessageQueueState TNMEADataMessageQueue::GetState() const {
 }
 
 void TNMEADataMessageQueue::SetEnableTimeoutCheck(bool aValue) {
-    std::lock_guard guard(FLock);
+    std::lock_guard guard(fLock);
     fEnableTimeoutCheck = aValue;
     if (!aValue)
         fState = TNMEADataMessageQueueState::qsNotReceiving;
@@ -230,9 +234,9 @@ bool TNMEADataMessageQueue::GetEnableTimeoutCheck() const {
 }
 
 QString TNMEADataMessageQueue::GetQueueStatistics() const {
-    std::lock_guard guard(FLock);
+    std::lock_guard guard(fLock);
     return Format(QStringLiteral("Enqueued: %d, Dequeued: %d, Current Length: %d"),
-                  {FEnqueuedCount.load(), FDequeuedCount.load(), Length()});
+                  {fEnqueuedCount.load(), fDequeuedCount.load(), Length()});
 }
 
 void TNMEADataMessageQueue::HandleNMEAReceiveTimeout(TObject* /*Sender*/) {
@@ -245,12 +249,12 @@ void TNMEADataMessageQueue::SetState(TNMEADataMessageQueueState aState) {
         return; // every push asks; the state rarely changes
     TNotifyEvent handler;
     {
-        std::lock_guard guard(FLock);
+        std::lock_guard guard(fLock);
         if (aState == fState)
             return;
         fState = aState;
         if (fEnableTimeoutCheck)
-            handler = FOnStateChange;
+            handler = fOnStateChange;
     }
     if (!handler)
         return;
@@ -267,13 +271,13 @@ void TNMEADataMessageQueue::TriggerMetadataChange() {
     TQueueMetadataEvent handler;
     std::uint32_t length = 0, enqueued = 0, dequeued = 0;
     {
-        std::lock_guard guard(FLock);
-        if (!FOnMetadataChange)
+        std::lock_guard guard(fLock);
+        if (!fOnMetadataChange)
             return;
-        handler = FOnMetadataChange;
+        handler = fOnMetadataChange;
         length = Length();
-        enqueued = FEnqueuedCount.load();
-        dequeued = FDequeuedCount.load();
+        enqueued = fEnqueuedCount.load();
+        dequeued = fDequeuedCount.load();
     }
     std::weak_ptr<TCallGate> weakGate = fGate;
     QueueToMain([weakGate, handler, self = static_cast<TObject*>(this), length, enqueued, dequeued] {
@@ -294,37 +298,37 @@ void TNMEADataMessageQueue::FireDataMessageEvent(const TNMEADataMessageEvent& aE
 }
 
 TQueueMetadataEvent TNMEADataMessageQueue::GetOnMetadataChange() const {
-    std::lock_guard guard(FLock);
-    return FOnMetadataChange;
+    std::lock_guard guard(fLock);
+    return fOnMetadataChange;
 }
 void TNMEADataMessageQueue::SetOnMetadataChange(TQueueMetadataEvent aHandler) {
-    std::lock_guard guard(FLock);
-    FOnMetadataChange = std::move(aHandler);
-    fHasMetadataHandler = static_cast<bool>(FOnMetadataChange);
+    std::lock_guard guard(fLock);
+    fOnMetadataChange = std::move(aHandler);
+    fHasMetadataHandler = static_cast<bool>(fOnMetadataChange);
 }
 TNotifyEvent TNMEADataMessageQueue::GetOnStateChange() const {
-    std::lock_guard guard(FLock);
-    return FOnStateChange;
+    std::lock_guard guard(fLock);
+    return fOnStateChange;
 }
 void TNMEADataMessageQueue::SetOnStateChange(TNotifyEvent aHandler) {
-    std::lock_guard guard(FLock);
-    FOnStateChange = std::move(aHandler);
+    std::lock_guard guard(fLock);
+    fOnStateChange = std::move(aHandler);
 }
 TNMEADataMessageEvent TNMEADataMessageQueue::GetOnItemPushed() const {
-    std::lock_guard guard(FLock);
+    std::lock_guard guard(fLock);
     return fOnItemPushed;
 }
 void TNMEADataMessageQueue::SetOnItemPushed(TNMEADataMessageEvent aHandler) {
-    std::lock_guard guard(FLock);
+    std::lock_guard guard(fLock);
     fOnItemPushed = std::move(aHandler);
     fHasPushedHandler = static_cast<bool>(fOnItemPushed);
 }
 TNMEADataMessageEvent TNMEADataMessageQueue::GetOnItemPopped() const {
-    std::lock_guard guard(FLock);
+    std::lock_guard guard(fLock);
     return fOnItemPopped;
 }
 void TNMEADataMessageQueue::SetOnItemPopped(TNMEADataMessageEvent aHandler) {
-    std::lock_guard guard(FLock);
+    std::lock_guard guard(fLock);
     fOnItemPopped = std::move(aHandler);
     fHasPoppedHandler = static_cast<bool>(fOnItemPopped);
 }

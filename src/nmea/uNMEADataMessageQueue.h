@@ -19,8 +19,8 @@ enum class TNMEADataMessageQueueState { qsReceiving, qsNotReceiving };
 
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 using TNMEADataMessageEvent = std::function<void(TObject* Sender, const TNMEADataMessage& aMsg)>;
-using TQueueMetadataEvent = std::function<void(TObject* Sender, std::uint32_t QueueSize,
-                                               std::uint32_t EnqueuedCount, std::uint32_t DequeuedCount)>;
+using TQueueMetadataEvent = std::function<void(TObject* Sender, std::uint32_t aQueueSize,
+                                               std::uint32_t aEnqueuedCount, std::uint32_t aDequeuedCount)>;
 
 // A handler slot that queued calls on the main thread may still reach after its owner has
 // gone: the calls hold the gate, the owner closes it, and a closed gate calls nothing.
@@ -61,11 +61,11 @@ public:
 private:
     void Execute();
 
-    TObject* FQueue;
-    std::uint32_t FTimeout;
+    TObject* fQueue;
+    std::uint32_t fTimeout;
     std::shared_ptr<TCallGate> fGate = std::make_shared<TCallGate>();
     std::mutex fCallbackLock;
-    TNotifyEvent FOnTimeout;
+    TNotifyEvent fOnTimeout;
     // The watchdog only needs to know when the last push came: pushers note the time and
     // never wake it (a wake-up per pushed sentence would cost a thread switch each).
     static std::int64_t NowMS();
@@ -86,13 +86,15 @@ public:
 
     // aNoDataTimeout is how long the queue may go without a push before it reports that
     // no data is arriving.
-    TNMEADataMessageQueue(int AQueueDepth, std::uint32_t PushTimeout, std::uint32_t PopTimeout,
+    TNMEADataMessageQueue(int aQueueDepth, std::uint32_t PushTimeout, std::uint32_t PopTimeout,
                           std::uint32_t aNoDataTimeout = 60000);
     ~TNMEADataMessageQueue() override;
     TNMEADataMessageQueue(const TNMEADataMessageQueue&) = delete;
     TNMEADataMessageQueue& operator=(const TNMEADataMessageQueue&) = delete;
 
     TWaitResult PushItem(const TNMEADataMessage& Item);
+    // As PushItem, waiting at most aTimeout ms for room (0: not at all).
+    TWaitResult PushItem(const TNMEADataMessage& Item, std::uint32_t aTimeout);
     TWaitResult PopItem(TNMEADataMessage& Item);
     // As PopItem, but a wait also ends (with wrTimeout) once aCancelled is true and
     // WakePoppers has been called, so that a consumer can be cancelled at once.
@@ -108,8 +110,8 @@ public:
 
     int Capacity() const { return static_cast<int>(fRing.size()); }
     std::uint32_t Length() const;
-    std::uint32_t EnqueuedCount() const { return FEnqueuedCount.load(); }
-    std::uint32_t DequeuedCount() const { return FDequeuedCount.load(); }
+    std::uint32_t EnqueuedCount() const { return fEnqueuedCount.load(); }
+    std::uint32_t DequeuedCount() const { return fDequeuedCount.load(); }
     std::uint32_t PushTimeout() const { return fPushTimeout; }
     std::uint32_t PopTimeout() const { return fPopTimeout; }
 
@@ -140,21 +142,21 @@ private:
     std::size_t fPushWaiters = 0;
     std::size_t fWakeRoom = 1;
 
-    mutable std::mutex FLock;
-    std::atomic<int> FClosedAtomic{0};
-    std::atomic<std::uint32_t> FEnqueuedCount{0};
-    std::atomic<std::uint32_t> FDequeuedCount{0};
+    mutable std::mutex fLock;
+    std::atomic<int> fClosedAtomic{0};
+    std::atomic<std::uint32_t> fEnqueuedCount{0};
+    std::atomic<std::uint32_t> fDequeuedCount{0};
     std::uint32_t fPushTimeout;
     std::uint32_t fPopTimeout;
-    // Written under FLock; read without it on every push and pop.
+    // Written under fLock; read without it on every push and pop.
     std::atomic<bool> fEnableTimeoutCheck{true};
     std::atomic<TNMEADataMessageQueueState> fState{TNMEADataMessageQueueState::qsNotReceiving};
     std::atomic<bool> fHasMetadataHandler{false};
     std::atomic<bool> fHasPushedHandler{false};
     std::atomic<bool> fHasPoppedHandler{false};
     std::unique_ptr<TNMEATimeoutMonitor> fTimeoutMonitor;
-    TQueueMetadataEvent FOnMetadataChange;
-    TNotifyEvent FOnStateChange;
+    TQueueMetadataEvent fOnMetadataChange;
+    TNotifyEvent fOnStateChange;
     TNMEADataMessageEvent fOnItemPushed;
     TNMEADataMessageEvent fOnItemPopped;
     // Closed when the queue goes, so that no queued event call reaches a dead queue.

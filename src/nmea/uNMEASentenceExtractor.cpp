@@ -55,6 +55,17 @@ void TNMEASentenceExtractor::Clear() {
     fBuffer.clear();
     fStart = 0;
     fDiscarded.clear();
+    fInLineEnd = false;
+}
+
+bool TNMEASentenceExtractor::SkipLineEnd() {
+    while (fStart < fBuffer.size() && (fBuffer[fStart] == u'\r' || fBuffer[fStart] == u'\n'))
+        ++fStart;
+    if (fStart < fBuffer.size())
+        return false;
+    fBuffer.clear();
+    fStart = 0;
+    return true;
 }
 
 void TNMEASentenceExtractor::Compact() {
@@ -88,6 +99,8 @@ qsizetype TNMEASentenceExtractor::FindStart(qsizetype aFrom) const {
 
 bool TNMEASentenceExtractor::TryExtract(QString& aSentence) {
     aSentence.clear();
+    if (fInLineEnd)
+        fInLineEnd = SkipLineEnd();
     for (;;) {
         const qsizetype length = BufferLength();
         if (length == 0)
@@ -138,12 +151,7 @@ bool TNMEASentenceExtractor::TryExtract(QString& aSentence) {
         if (IsHexDigit(s[star + 1]) && IsHexDigit(s[star + 2])) {
             aSentence = QString(reinterpret_cast<const QChar*>(s), star + 3);
             fStart += star + 3;
-            while (fStart < fBuffer.size() && (fBuffer[fStart] == u'\r' || fBuffer[fStart] == u'\n'))
-                ++fStart;
-            if (fStart == fBuffer.size()) {
-                fBuffer.clear();
-                fStart = 0;
-            }
+            fInLineEnd = SkipLineEnd();
             return true;
         }
         Discard(1);

@@ -33,6 +33,9 @@ public:
 
 private:
     qsizetype FindStart(qsizetype aFrom) const;
+    // Steps over the line ends at the start of the unframed text; true when nothing else
+    // is there (more of them may come with the next read).
+    bool SkipLineEnd();
     void Compact();
 
     // The unframed text is fBuffer from fStart on; what lies before fStart has been taken
@@ -40,4 +43,7 @@ private:
     QString fBuffer;
     qsizetype fStart = 0;
     QString fDiscarded;
+    // The last sentence framed ended the buffer, or only line ends followed it: the line
+    // ends that open the next read still belong to it and are no noise.
+    bool fInLineEnd = false;
 };

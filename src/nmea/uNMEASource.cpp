@@ -1,5 +1,6 @@
 #include "uNMEASource.h"
 
+#include "uGuardedCall.h"
 #include "uNMEASource_COM.h"
 
 #include "uLogging.h"
@@ -311,18 +312,14 @@ void TNMEASource::RunTest(const std::shared_ptr<TTestThread>& aTest) {
     if (aTest->OnStart) {
         QueueToMain([gate, onStart = aTest->OnStart, source = this] {
             if (auto g = gate.lock())
-                g->Run([&] {
-                    try {
-                        onStart(source);
-                    } catch (...) {
-                    }
-                });
+                g->Run([&] { RunLogged("TNMEASource.OnStartConnectivity", [&] { onStart(source); }); });
         });
     }
     bool success = false;
     try {
         success = CheckConnectivity();
     } catch (...) {
+        LogCurrentException("TNMEASource.CheckConnectivity");
         success = false;
     }
     EndConnectivity();
@@ -330,10 +327,7 @@ void TNMEASource::RunTest(const std::shared_ptr<TTestThread>& aTest) {
         QueueToMain([gate, onComplete = aTest->OnComplete, source = this, success, test = aTest] {
             if (auto g = gate.lock())
                 g->Run([&] {
-                    try {
-                        onComplete(source, success);
-                    } catch (...) {
-                    }
+                    RunLogged("TNMEASource.OnConnectivityComplete", [&] { onComplete(source, success); });
                 });
         });
     }
@@ -416,12 +410,12 @@ void TNMEASource::FromJSON(const TJSONValue& o) {
 // ---- list ----
 
 TNMEASources::TNMEASources() : fGate(std::make_shared<TCallGate>()) {
-    FDefaultNames[static_cast<int>(TDeviceType::dtUndetermined)] = QStringLiteral("Unknown device");
-    FDefaultNames[static_cast<int>(TDeviceType::dtInvalid)] = QStringLiteral("Invalid device");
-    FDefaultNames[static_cast<int>(TDeviceType::dtGPS)] = QStringLiteral("GPS device");
-    FDefaultNames[static_cast<int>(TDeviceType::dtGPSAIS)] = QStringLiteral("AIS device");
-    FDefaultNames[static_cast<int>(TDeviceType::dtAIS)] = QStringLiteral("AIS device");
-    FDefaultNames[static_cast<int>(TDeviceType::dtMeteo)] = QStringLiteral("Meteo device");
+    fDefaultNames[static_cast<int>(TDeviceType::dtUndetermined)] = QStringLiteral("Unknown device");
+    fDefaultNames[static_cast<int>(TDeviceType::dtInvalid)] = QStringLiteral("Invalid device");
+    fDefaultNames[static_cast<int>(TDeviceType::dtGPS)] = QStringLiteral("GPS device");
+    fDefaultNames[static_cast<int>(TDeviceType::dtGPSAIS)] = QStringLiteral("AIS device");
+    fDefaultNames[static_cast<int>(TDeviceType::dtAIS)] = QStringLiteral("AIS device");
+    fDefaultNames[static_cast<int>(TDeviceType::dtMeteo)] = QStringLiteral("Meteo device");
 }
 
 TNMEASources::~TNMEASources() {
@@ -607,10 +601,10 @@ void TNMEASources::SetPreferredAISSourceID(int aValue) {
     fSaveBlocked = false;
 }
 QString TNMEASources::GetDefaultCOMName(TDeviceType aDeviceType) const {
-    return FDefaultNames[static_cast<int>(aDeviceType)];
+    return fDefaultNames[static_cast<int>(aDeviceType)];
 }
 void TNMEASources::SetDefaultCOMName(TDeviceType aDeviceType, const QString& aName) {
-    FDefaultNames[static_cast<int>(aDeviceType)] = aName;
+    fDefaultNames[static_cast<int>(aDeviceType)] = aName;
 }
 
 void TNMEASources::RegisterObserver(INMEASourceObserver* anObserver) {

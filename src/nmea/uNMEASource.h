@@ -182,6 +182,22 @@ public:
     virtual void CancelCheckConnectivity();
     virtual QString SettingsAsString() const = 0;
 
+    // What the engine asks of a kind while it runs its sources (main thread), so that it
+    // needs no knowledge of the kinds themselves.
+    // True for a kind whose readers the serial port coordinator opens and closes, one
+    // session per port: the engine starts, stops and deletes it, and trusts its data,
+    // through that session.
+    virtual bool RunsInPortSession() const { return false; }
+    // Whether the source can start with the program now; when not, aWhyNot says why (for
+    // the log). Only asked of sources that start with the program.
+    virtual bool ReadyToAutoStart(QString& aWhyNot) {
+        (void)aWhyNot;
+        return true;
+    }
+    // Its reader reported its start, or that it reached its peer (a server, say).
+    virtual void ReaderStarted() {}
+    virtual void ReaderConnected() {}
+
     const QString& DisplayName() const { return fDisplayName; }
     void SetDisplayName(const QString& aValue);
     int ID() const { return fID; }
@@ -354,7 +370,7 @@ private:
     bool fAutoDetect = true;
     int fPreferredNavigationSourceID = -1;
     int fPreferredAISSourceID = -1;
-    QString FDefaultNames[DeviceTypeCount];
+    QString fDefaultNames[DeviceTypeCount];
     std::vector<INMEASourceObserver*> fObservers;
     // Entries of kinds this build does not know, written back as they were.
     std::vector<TJSONValue> fForeignProfiles;

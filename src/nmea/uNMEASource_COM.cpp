@@ -4,6 +4,8 @@
 #include "uFormat.h"
 #include "uNMEASource_COM_Utils.h"
 #include "uPortScanner.h"
+#include "uReaderKinds.h"
+#include "uReadingThread_COM.h"
 
 #include <atomic>
 
@@ -20,9 +22,9 @@ void TNMEASource_COM::SetScanWindowMS(std::uint32_t aMS) {
     ScanWindowMS = aMS;
 }
 
-void TNMEASource_COM::SetPortAvailable(bool v) {
-    fPortAvailable = v;
-    if (v)
+void TNMEASource_COM::SetPortAvailable(bool aValue) {
+    fPortAvailable = aValue;
+    if (aValue)
         fMessage.clear();
     else
         fMessage = InlineText(QStringLiteral("Geen of onbekende poort"));
@@ -32,28 +34,28 @@ void TNMEASource_COM::SetPortAvailable(bool v) {
 TJSONValue TNMEASource_COM::ToJSON() const {
     TJSONValue o = TNMEASource::ToJSON();
     o["devicetype"] = TDeviceTypeHelper::ToString(fDeviceType).toStdString();
-    o["port"] = FCOMPort.toStdString();
-    o["baud"] = TBaudRateHelper::ToString(FBaudRate).toStdString();
-    o["parity"] = TParityHelper::ToString(FParity).toStdString();
-    o["databits"] = TDatabitsHelper::ToString(FDataBits).toStdString();
-    o["stopbits"] = TStopbitsHelper::ToString(FStopBits).toStdString();
+    o["port"] = fCOMPort.toStdString();
+    o["baud"] = TBaudRateHelper::ToString(fBaudRate).toStdString();
+    o["parity"] = TParityHelper::ToString(fParity).toStdString();
+    o["databits"] = TDatabitsHelper::ToString(fDataBits).toStdString();
+    o["stopbits"] = TStopbitsHelper::ToString(fStopBits).toStdString();
     return o;
 }
 
 void TNMEASource_COM::FromJSON(const TJSONValue& o) {
     TNMEASource::FromJSON(o);
     fDeviceType = TDeviceTypeHelper::FromString(JSONStringKey(o, "devicetype"));
-    FCOMPort = JSONStringKey(o, "port");
-    FBaudRate = TBaudRateHelper::FromString(JSONStringKey(o, "baud"));
-    FParity = TParityHelper::FromString(JSONStringKey(o, "parity"));
-    FDataBits = TDatabitsHelper::FromString(JSONStringKey(o, "databits"));
-    FStopBits = TStopbitsHelper::FromString(JSONStringKey(o, "stopbits"));
+    fCOMPort = JSONStringKey(o, "port");
+    fBaudRate = TBaudRateHelper::FromString(JSONStringKey(o, "baud"));
+    fParity = TParityHelper::FromString(JSONStringKey(o, "parity"));
+    fDataBits = TDatabitsHelper::FromString(JSONStringKey(o, "databits"));
+    fStopBits = TStopbitsHelper::FromString(JSONStringKey(o, "stopbits"));
 }
 
 QString TNMEASource_COM::SettingsAsString() const {
     return Format(QStringLiteral("COM=%s; Baud=%s; Parity=%s; Databits=%s; Stopbits=%s"),
-                  {FCOMPort, TBaudRateHelper::ToString(FBaudRate), TParityHelper::ToString(FParity),
-                   TDatabitsHelper::ToString(FDataBits), TStopbitsHelper::ToString(FStopBits)});
+                  {fCOMPort, TBaudRateHelper::ToString(fBaudRate), TParityHelper::ToString(fParity),
+                   TDatabitsHelper::ToString(fDataBits), TStopbitsHelper::ToString(fStopBits)});
 }
 
 void TNMEASource_COM::CancelCheckConnectivity() {
@@ -68,7 +70,7 @@ void TNMEASource_COM::CancelCheckConnectivity() {
 bool TNMEASource_COM::CheckConnectivity() {
     // Held for the whole test: a reader opening the port waits, and so does a second test.
     // The wait is bounded; a port that stays taken fails the test as not openable.
-    const auto guard = TComPortLocks::TryAcquire(FCOMPort);
+    const auto guard = TComPortLocks::TryAcquire(fCOMPort);
     TNMEASource::CheckConnectivity();
     fDiagCode = TConnectivityDiagCode::cdcNotTested;
     fMessage.clear();
@@ -78,7 +80,7 @@ bool TNMEASource_COM::CheckConnectivity() {
         fDetectedTraffic = TTrafficTypes();
         fSentenceTypes = TSentenceTypes();
     };
-    if (FCOMPort.trimmed().isEmpty()) {
+    if (fCOMPort.trimmed().isEmpty()) {
         fPortAvailable = false;
         noNMEA();
         fDiagCode = TConnectivityDiagCode::cdcNoPortName;
@@ -86,7 +88,7 @@ bool TNMEASource_COM::CheckConnectivity() {
     }
     QString msg;
     int code = 0;
-    fPortAvailable = guard != nullptr && IsComPortAvailable(FCOMPort, msg, code);
+    fPortAvailable = guard != nullptr && IsComPortAvailable(fCOMPort, msg, code);
     if (!fPortAvailable) {
         if (guard == nullptr) {
             code = 5;
@@ -113,10 +115,10 @@ bool TNMEASource_COM::CheckConnectivity() {
     }
     if (TestCancelled())
         scanner.Cancel();
-    TBaudRate baud = FBaudRate;
+    TBaudRate baud = fBaudRate;
     TTrafficTypes traffic;
     TSentenceTypes types;
-    const int r = IsNMEAAvailable(FCOMPort, &scanner, baud, traffic, types);
+    const int r = IsNMEAAvailable(fCOMPort, &scanner, baud, traffic, types);
     switch (r) {
     case -1:
         fDiagCode = TConnectivityDiagCode::cdcScanAborted;
@@ -129,7 +131,7 @@ bool TNMEASource_COM::CheckConnectivity() {
         fNMEAAvailable = true;
         fDetectedTraffic = traffic;
         fSentenceTypes = types;
-        FBaudRate = baud;
+        fBaudRate = baud;
         fDiagCode = TConnectivityDiagCode::cdcNMEAFound;
         break;
     }
@@ -176,3 +178,17 @@ std::unique_ptr<TNMEASource_COM> TNMEASource_COM::Detect(const QString& aPort, T
         });
     return source;
 }
+
+void RegisterCOMReaderClass() {
+    RegisterReaderKind<TNMEASource_COM>(30000, [](TNMEASource_COM& aSource, const TReaderArgs& aArgs) {
+        return std::make_unique<TComReadingThread>(aArgs, aSource.COMPort(), aSource.BaudRate(),
+                                                   aSource.Parity(), aSource.DataBits(), aSource.StopBits(),
+                                                   aSource.COMPort_LogFilename());
+    });
+}
+
+namespace {
+// The source list creates serial sources through this unit, so the engine knows their reader
+// as soon as the program runs.
+[[maybe_unused]] const bool gCOMReaderRegistered = (RegisterCOMReaderClass(), true);
+} // namespace

@@ -25,23 +25,26 @@ public:
     TJSONValue ToJSON() const override;
     void FromJSON(const TJSONValue& aJSONObject) override;
     QString SettingsAsString() const override;
+    bool RunsInPortSession() const override { return true; }
+    // A reader that started has opened the port.
+    void ReaderStarted() override { SetPortAvailable(true); }
 
     TDeviceType DeviceType() const { return fDeviceType; }
-    void SetDeviceType(TDeviceType v) { fDeviceType = v; }
-    QString COMPort() const { return FCOMPort; }
-    void SetCOMPort(const QString& v) { FCOMPort = v; }
-    TBaudRate BaudRate() const { return FBaudRate; }
-    void SetBaudRate(TBaudRate v) { FBaudRate = v; }
-    TParity Parity() const { return FParity; }
-    void SetParity(TParity v) { FParity = v; }
-    TDataBits DataBits() const { return FDataBits; }
-    void SetDataBits(TDataBits v) { FDataBits = v; }
-    TStopBits StopBits() const { return FStopBits; }
-    void SetStopBits(TStopBits v) { FStopBits = v; }
+    void SetDeviceType(TDeviceType aValue) { fDeviceType = aValue; }
+    QString COMPort() const { return fCOMPort; }
+    void SetCOMPort(const QString& aValue) { fCOMPort = aValue; }
+    TBaudRate BaudRate() const { return fBaudRate; }
+    void SetBaudRate(TBaudRate aValue) { fBaudRate = aValue; }
+    TParity Parity() const { return fParity; }
+    void SetParity(TParity aValue) { fParity = aValue; }
+    TDataBits DataBits() const { return fDataBits; }
+    void SetDataBits(TDataBits aValue) { fDataBits = aValue; }
+    TStopBits StopBits() const { return fStopBits; }
+    void SetStopBits(TStopBits aValue) { fStopBits = aValue; }
     bool PortAvailable() const { return fPortAvailable; }
-    void SetPortAvailable(bool v);
+    void SetPortAvailable(bool aValue);
     QString COMPort_LogFilename() const { return fCOMPort_LogFilename; }
-    void SetCOMPort_LogFilename(const QString& v) { fCOMPort_LogFilename = v; }
+    void SetCOMPort_LogFilename(const QString& aValue) { fCOMPort_LogFilename = aValue; }
 
     // A new serial source in no list, its port set to aPort and its test started; the caller
     // owns it. aOnComplete follows the detection's own completion step.
@@ -56,13 +59,16 @@ public:
 
 private:
     TDeviceType fDeviceType = TDeviceType::dtUndetermined;
-    QString FCOMPort;
-    TBaudRate FBaudRate = TBaudRate::br4800;
-    TParity FParity = TParity::paNone;
-    TDataBits FDataBits = TDataBits::db8;
-    TStopBits FStopBits = TStopBits::sb1;
+    QString fCOMPort;
+    TBaudRate fBaudRate = TBaudRate::br4800;
+    TParity fParity = TParity::paNone;
+    TDataBits fDataBits = TDataBits::db8;
+    TStopBits fStopBits = TStopBits::sb1;
     bool fPortAvailable = false;
     std::mutex fScannerLock; // a cancel from the main thread meets the test thread here
     TPortScanner* fScanner = nullptr;
     QString fCOMPort_LogFilename;
 };
+
+// Makes the engine create a TComReadingThread for every TNMEASource_COM it starts.
+void RegisterCOMReaderClass();

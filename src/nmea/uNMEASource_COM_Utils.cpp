@@ -464,11 +464,11 @@ void TPortLockObj::Unlock() {
 
 class TComPortLocks::TPortGuard : public ILockGuard {
 public:
-    explicit TPortGuard(TPortLockObj& aObj) : FObj(aObj) {}
-    ~TPortGuard() override { FObj.Unlock(); }
+    explicit TPortGuard(TPortLockObj& aObj) : fObj(aObj) {}
+    ~TPortGuard() override { fObj.Unlock(); }
 
 private:
-    TPortLockObj& FObj;
+    TPortLockObj& fObj;
 };
 
 QString TComPortLocks::Normalise(const QString& aPort) {

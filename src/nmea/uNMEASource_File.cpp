@@ -1,30 +1,22 @@
 #include "uNMEASource_File.h"
 
-#include "uDM_NMEAEngine.h"
 #include "uNMEASource_File_Utils.h"
+#include "uReaderKinds.h"
 #include "uReadingThread_File.h"
 
 #include <QFileInfo>
 
+void RegisterFileReaderClass() {
+    RegisterReaderKind<TNMEASource_File>(30000, [](TNMEASource_File& aSource, const TReaderArgs& aArgs) {
+        return std::make_unique<TFileReadingThread>(aArgs, aSource.Filename(), aArgs.FilePlaybackSpeed,
+                                                    aSource.StartLine());
+    });
+}
+
 namespace {
-
-// The file kind and its reader are known from program start on, so the profile loader can
-// create file sources and the engine can play them.
-const bool gFileKindRegistered = [] {
-    RegisterNMEASourceClass(QString::fromLatin1(TNMEASource_File::StaticClassName()),
-                            [] { return std::make_unique<TNMEASource_File>(); });
-    TNMEAEngine::RegisterReaderClass(
-        QString::fromLatin1(TNMEASource_File::StaticClassName()), 30000,
-        [](TNMEASource& aSource, const TReaderArgs& a) -> std::unique_ptr<TReadingThread> {
-            const auto& file = static_cast<const TNMEASource_File&>(aSource);
-            return std::make_unique<TFileReadingThread>(
-                a.SourceID, a.ValidateChecksum, a.Queue, a.Filter, a.NMEATimeOut, a.OnNotify, a.OnLog,
-                a.OnSentenceReceived, a.OnProgress, a.OnError, a.OnNMEATimeOut, file.Filename(),
-                a.FilePlaybackSpeed, file.StartLine());
-        });
-    return true;
-}();
-
+// The source list creates file sources through this unit, so the engine knows their reader as
+// soon as the program runs.
+[[maybe_unused]] const bool gFileReaderRegistered = (RegisterFileReaderClass(), true);
 } // namespace
 
 TNMEASource_File::TNMEASource_File() {

@@ -1,7 +1,7 @@
 #include "uNMEASource_Manual.h"
 
-#include "uDM_NMEAEngine.h"
 #include "uNMEAUtils.h"
+#include "uReaderKinds.h"
 #include "uReadingThread_Manual.h"
 #include "uSentenceTypes.h"
 #include "uTrafficTypes.h"
@@ -70,14 +70,9 @@ QString TNMEASource_Manual::SettingsAsString() const {
 }
 
 void RegisterManualReaderClass() {
-    TNMEAEngine::RegisterReaderClass(
-        QStringLiteral("TNMEASource_Manual"), 30000,
-        [](TNMEASource& aSource, const TReaderArgs& a) -> std::unique_ptr<TReadingThread> {
-            auto& manual = dynamic_cast<TNMEASource_Manual&>(aSource);
-            return std::make_unique<TManualReadingThread>(
-                a.SourceID, a.ValidateChecksum, a.Queue, a.Filter, a.NMEATimeOut, a.OnNotify, a.OnLog,
-                a.OnSentenceReceived, a.OnProgress, a.OnError, a.OnNMEATimeOut, manual.fNMEA, manual.fDelay);
-        });
+    RegisterReaderKind<TNMEASource_Manual>(30000, [](TNMEASource_Manual& aSource, const TReaderArgs& aArgs) {
+        return std::make_unique<TManualReadingThread>(aArgs, aSource.fNMEA, aSource.fDelay);
+    });
 }
 
 namespace {

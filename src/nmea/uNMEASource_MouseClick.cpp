@@ -1,6 +1,6 @@
 #include "uNMEASource_MouseClick.h"
 
-#include "uDM_NMEAEngine.h"
+#include "uReaderKinds.h"
 #include "uReadingThread_MouseClick.h"
 
 TNMEASource_MouseClick::TNMEASource_MouseClick() {
@@ -22,13 +22,9 @@ bool TNMEASource_MouseClick::CheckConnectivity() {
 
 void RegisterMouseClickReaderClass() {
     // Clicks come when the user clicks: no data for a while is no fault.
-    TNMEAEngine::RegisterReaderClass(
-        QStringLiteral("TNMEASource_MouseClick"), 0,
-        [](TNMEASource&, const TReaderArgs& a) -> std::unique_ptr<TReadingThread> {
-            return std::make_unique<TMouseClickReadingThread>(
-                a.SourceID, a.ValidateChecksum, a.Queue, a.Filter, a.NMEATimeOut, a.OnNotify, a.OnLog,
-                a.OnSentenceReceived, a.OnProgress, a.OnError, a.OnNMEATimeOut);
-        });
+    RegisterReaderKind<TNMEASource_MouseClick>(0, [](TNMEASource_MouseClick&, const TReaderArgs& aArgs) {
+        return std::make_unique<TMouseClickReadingThread>(aArgs);
+    });
 }
 
 namespace {

@@ -3,6 +3,8 @@
 #include "uFormat.h"
 #include "uMainThread.h"
 #include "uNMEATcpConnector.h"
+#include "uReaderKinds.h"
+#include "uReadingThread_TCP.h"
 
 #include <QCoreApplication>
 
@@ -151,3 +153,26 @@ QString TNMEASource_TCP::SettingsAsString() const {
     return Format(QStringLiteral("Host=%s; Port=%d; Autoreconnect=%s"),
                   {fHost, fPort, fAutoReconnect ? QStringLiteral("True") : QStringLiteral("False")});
 }
+
+bool TNMEASource_TCP::ReadyToAutoStart(QString& aWhyNot) {
+    QString message;
+    const bool reachable = HostExists(Host(), Port(), message);
+    SetHostAvailable(reachable);
+    if (!reachable)
+        aWhyNot = Format(QStringLiteral("TCP source '%s' is not reachable at %s:%d: %s."),
+                         {DisplayName(), Host(), Port(), message});
+    return reachable;
+}
+
+void RegisterTCPReaderClass() {
+    RegisterReaderKind<TNMEASource_TCP>(30000, [](TNMEASource_TCP& aSource, const TReaderArgs& aArgs) {
+        return std::make_unique<TTcpReadingThread>(aArgs, aSource.Host(), aSource.Port(),
+                                                   aSource.AutoReconnect());
+    });
+}
+
+namespace {
+// The source list creates TCP sources through this unit, so the engine knows their reader as
+// soon as the program runs.
+[[maybe_unused]] const bool gTCPReaderRegistered = (RegisterTCPReaderClass(), true);
+} // namespace

@@ -14,6 +14,10 @@ class TNMEASource_TCP : public TNMEASource {
     TJSONValue ToJSON() const override;
     void FromJSON(const TJSONValue& aJSONObject) override;
     QString SettingsAsString() const override;
+    // Looks for the server now and keeps the answer in HostAvailable.
+    bool ReadyToAutoStart(QString& aWhyNot) override;
+    // Connected: the server is there.
+    void ReaderConnected() override { SetHostAvailable(true); }
 
     const QString& Host() const { return fHost; }
     void SetHost(const QString& aValue) { fHost = aValue; }
@@ -36,3 +40,6 @@ private:
     // thread.
     std::atomic<bool> fHostAvailable{false};
 };
+
+// Makes the engine create a TTcpReadingThread for every TNMEASource_TCP it starts.
+void RegisterTCPReaderClass();

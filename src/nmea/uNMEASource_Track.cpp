@@ -1,6 +1,6 @@
 #include "uNMEASource_Track.h"
 
-#include "uDM_NMEAEngine.h"
+#include "uReaderKinds.h"
 #include "uReadingThread_Track.h"
 
 TNMEASource_Track::TNMEASource_Track() {
@@ -17,15 +17,10 @@ bool TNMEASource_Track::CheckConnectivity() {
 }
 
 void RegisterTrackReaderClass() {
-    TNMEAEngine::RegisterReaderClass(
-        QStringLiteral("TNMEASource_Track"), 30000,
-        [](TNMEASource& aSource, const TReaderArgs& a) -> std::unique_ptr<TReadingThread> {
-            auto& track = dynamic_cast<TNMEASource_Track&>(aSource);
-            return std::make_unique<TTrackReadingThread>(
-                a.SourceID, a.ValidateChecksum, a.Queue, a.Filter, a.NMEATimeOut, a.OnNotify, a.OnLog,
-                a.OnSentenceReceived, a.OnProgress, a.OnError, a.OnNMEATimeOut, track.fTrackpoints,
-                a.FilePlaybackSpeed, track.fOnTrackingDone, track.fOnTrackpointChange);
-        });
+    RegisterReaderKind<TNMEASource_Track>(30000, [](TNMEASource_Track& aSource, const TReaderArgs& aArgs) {
+        return std::make_unique<TTrackReadingThread>(aArgs, aSource.fTrackpoints, aArgs.FilePlaybackSpeed,
+                                                     aSource.fOnTrackingDone, aSource.fOnTrackpointChange);
+    });
 }
 
 namespace {

@@ -2,6 +2,8 @@
 
 #include "uFormat.h"
 #include "uLocationSensor.h"
+#include "uReaderKinds.h"
+#include "uReadingThread_WLS.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -198,3 +200,25 @@ bool TNMEASource_WLS::GPSSensorAvailable() {
     TLocationSensorInventory inventory;
     return TryGetLocationSensors(inventory) && inventory.Count > 0 && inventory.HasSatellite;
 }
+
+bool TNMEASource_WLS::ReadyToAutoStart(QString& aWhyNot) {
+    if (QFileInfo(TestFilename()).isFile() || LocationSensorAvailable())
+        return true;
+    aWhyNot = Format(QStringLiteral("No location sensor available for '%s'."), {DisplayName()});
+    return false;
+}
+
+void RegisterWLSReaderClass() {
+    RegisterReaderKind<TNMEASource_WLS>(0, [](TNMEASource_WLS& aSource, const TReaderArgs& aArgs) {
+        // A test run only when the file is there now; otherwise the live sensor is used.
+        const bool testRun = !aSource.TestFilename().isEmpty() && QFileInfo(aSource.TestFilename()).isFile();
+        return std::make_unique<TReadingThread_WLS>(aArgs, aSource.ReportIntervalMs(), testRun,
+                                                    aSource.TestFilename());
+    });
+}
+
+namespace {
+// The source list creates location sources through this unit, so the engine knows their reader
+// as soon as the program runs.
+[[maybe_unused]] const bool gWLSReaderRegistered = (RegisterWLSReaderClass(), true);
+} // namespace

@@ -21,6 +21,8 @@ class TNMEASource_WLS : public TNMEASource {
     // succeeds only when one arrives within FixProbeTimeoutMs.
     bool CheckConnectivity() override;
     QString SettingsAsString() const override;
+    // A test file that is there, or else a location sensor.
+    bool ReadyToAutoStart(QString& aWhyNot) override;
 
     const QString& TestFilename() const { return fTestFile; }
     void SetTestFilename(const QString& aValue) { fTestFile = aValue; }
@@ -62,3 +64,6 @@ private:
     std::unique_ptr<QFile> fFile;
     std::unique_ptr<QTextStream> fStream;
 };
+
+// Makes the engine create a TReadingThread_WLS for each started TNMEASource_WLS.
+void RegisterWLSReaderClass();

@@ -13,17 +13,17 @@ using TDate = double;
 template <typename T> class TNullable {
 public:
     TNullable() = default;
-    TNullable(T aValue) : FHasValue(true), FValue(std::move(aValue)) {}
+    TNullable(T aValue) : fHasValue(true), fValue(std::move(aValue)) {}
 
-    bool HasValue() const { return FHasValue; }
+    bool HasValue() const { return fHasValue; }
     const T& GetValue() const {
-        if (!FHasValue)
+        if (!fHasValue)
             throw EQuillError(QStringLiteral("Value is not set."));
-        return FValue;
+        return fValue;
     }
     bool operator==(const TNullable& o) const = default;
 
 private:
-    bool FHasValue = false;
-    T FValue{};
+    bool fHasValue = false;
+    T fValue{};
 };

@@ -31,125 +31,41 @@ template <typename TSelf, typename TBase> const TSelf* AssignBase(TSelf* aSelf, 
 }
 } // namespace
 
-#define QFMX_ASSIGN_PREAMBLE(Self, Base)                                                                     \
-    const Self* src = AssignBase<Self, Base>(this, aSource);                                                 \
-    if (src == nullptr)                                                                                      \
-        RaiseInvalidSource();
-
-void TParsedRMCData::Assign(const TParsedData* aSource) {
-    QFMX_ASSIGN_PREAMBLE(TParsedRMCData, TParsedData)
-    FTimestamp = src->FTimestamp;
-    FStatus = src->FStatus;
-    FLatitude = src->FLatitude;
-    FLongitude = src->FLongitude;
-    fSoG = src->fSoG;
-    fCoG = src->fCoG;
-    FDatestamp = src->FDatestamp;
-    fMagVarEW = src->fMagVarEW;
-    fMagVar = src->fMagVar;
-    FPosMode = src->FPosMode;
-    FNavigationStatus = src->FNavigationStatus;
-}
-
-void TParsedGGAData::Assign(const TParsedData* aSource) {
-    QFMX_ASSIGN_PREAMBLE(TParsedGGAData, TParsedData)
-    FTimestamp = src->FTimestamp;
-    FLatitude = src->FLatitude;
-    FLongitude = src->FLongitude;
-    FFixQuality = src->FFixQuality;
-    FSatellitesInUse = src->FSatellitesInUse;
-    FHDOP = src->FHDOP;
-    fElevation = src->fElevation;
-    fElevationUnit = src->fElevationUnit;
-    fSeparationUnit = src->fSeparationUnit;
-    fSeparation = src->fSeparation;
-    FDGPSAge = src->FDGPSAge;
-    FDGPSStationID = src->FDGPSStationID;
-}
-
-void TParsedGLLData::Assign(const TParsedData* aSource) {
-    QFMX_ASSIGN_PREAMBLE(TParsedGLLData, TParsedData)
-    FTimestamp = src->FTimestamp;
-    FLatitude = src->FLatitude;
-    FLongitude = src->FLongitude;
-    fStatus = src->fStatus;
-    fPosMode = src->fPosMode;
-}
-
-void TParsedHDTData::Assign(const TParsedData* aSource) {
-    QFMX_ASSIGN_PREAMBLE(TParsedHDTData, TParsedData)
-    fHeading = src->fHeading;
-    fTrue = src->fTrue;
-}
-
-void TParsedTXTData::Assign(const TParsedData* aSource) {
-    QFMX_ASSIGN_PREAMBLE(TParsedTXTData, TParsedData)
-    fMessageID = src->fMessageID;
-    fTotalFragments = src->fTotalFragments;
-    fText = src->fText;
-    fMessageType = src->fMessageType;
-}
-
-void TParsedVTGData::Assign(const TParsedData* aSource) {
-    QFMX_ASSIGN_PREAMBLE(TParsedVTGData, TParsedData)
-    fCoG_True = src->fCoG_True;
-    fCoG_TrueUnit = src->fCoG_TrueUnit;
-    fCoG_Mag = src->fCoG_Mag;
-    fCoG_MagUnit = src->fCoG_MagUnit;
-    fSoG_Knots = src->fSoG_Knots;
-    fSoG_KnotsUnit = src->fSoG_KnotsUnit;
-    fSoG_Kph = src->fSoG_Kph;
-    fSoG_KphUnit = src->fSoG_KphUnit;
-    FFAAIndicator = src->FFAAIndicator;
-}
-
-void TParsedVDxData::Assign(const TParsedData* aSource) {
-    QFMX_ASSIGN_PREAMBLE(TParsedVDxData, TParsedData)
-    fMessageID = src->fMessageID;
-}
-
-#define QFMX_VDX_ASSIGN(Number)                                                                              \
-    void TParsedVDxData_##Number::Assign(const TParsedData* aSource) {                                       \
-        QFMX_ASSIGN_PREAMBLE(TParsedVDxData_##Number, TParsedVDxData)                                        \
-        fMsg = src->fMsg;                                                                                    \
+// Each subclass's Assign: the common part by the base's rule, the class test, then the
+// class's own fields as one copy.
+#define QFMX_ASSIGN_BY_COPY(Self, Base)                                                                      \
+    void Self::Assign(const TParsedData* aSource) {                                                          \
+        const Self* src = AssignBase<Self, Base>(this, aSource);                                             \
+        if (src == nullptr)                                                                                  \
+            RaiseInvalidSource();                                                                            \
+        AssignOwnFields(*this, *src);                                                                        \
     }
-QFMX_VDX_ASSIGN(1)
-QFMX_VDX_ASSIGN(2)
-QFMX_VDX_ASSIGN(3)
-QFMX_VDX_ASSIGN(4)
-QFMX_VDX_ASSIGN(5)
-QFMX_VDX_ASSIGN(18)
-QFMX_VDX_ASSIGN(19)
-QFMX_VDX_ASSIGN(24)
-#undef QFMX_VDX_ASSIGN
 
-void TParsedXDRData::Assign(const TParsedData* aSource) {
-    QFMX_ASSIGN_PREAMBLE(TParsedXDRData, TParsedData)
-    fMeasurements = src->fMeasurements; // a copy of its own
-}
-
-void TParsedMDAData::Assign(const TParsedData* aSource) {
-    QFMX_ASSIGN_PREAMBLE(TParsedMDAData, TParsedData)
-    FBaroPressure_InHg = src->FBaroPressure_InHg;
-    FBaroPressure_Bar = src->FBaroPressure_Bar;
-    FAirTemp_C = src->FAirTemp_C;
-    FWaterTemp_C = src->FWaterTemp_C;
-    FRelativeHumidity = src->FRelativeHumidity;
-    FAbsoluteHumidity = src->FAbsoluteHumidity;
-    FDewPoint_C = src->FDewPoint_C;
-    FWindDir_True = src->FWindDir_True;
-    FWindDir_Mag = src->FWindDir_Mag;
-    FWindSpeed_Knots = src->FWindSpeed_Knots;
-    FWindSpeed_Mps = src->FWindSpeed_Mps;
-}
-#undef QFMX_ASSIGN_PREAMBLE
+QFMX_ASSIGN_BY_COPY(TParsedRMCData, TParsedData)
+QFMX_ASSIGN_BY_COPY(TParsedGGAData, TParsedData)
+QFMX_ASSIGN_BY_COPY(TParsedGLLData, TParsedData)
+QFMX_ASSIGN_BY_COPY(TParsedHDTData, TParsedData)
+QFMX_ASSIGN_BY_COPY(TParsedTXTData, TParsedData)
+QFMX_ASSIGN_BY_COPY(TParsedVTGData, TParsedData)
+QFMX_ASSIGN_BY_COPY(TParsedVDxData, TParsedData)
+QFMX_ASSIGN_BY_COPY(TParsedVDxData_1, TParsedVDxData)
+QFMX_ASSIGN_BY_COPY(TParsedVDxData_2, TParsedVDxData)
+QFMX_ASSIGN_BY_COPY(TParsedVDxData_3, TParsedVDxData)
+QFMX_ASSIGN_BY_COPY(TParsedVDxData_4, TParsedVDxData)
+QFMX_ASSIGN_BY_COPY(TParsedVDxData_5, TParsedVDxData)
+QFMX_ASSIGN_BY_COPY(TParsedVDxData_18, TParsedVDxData)
+QFMX_ASSIGN_BY_COPY(TParsedVDxData_19, TParsedVDxData)
+QFMX_ASSIGN_BY_COPY(TParsedVDxData_24, TParsedVDxData)
+QFMX_ASSIGN_BY_COPY(TParsedXDRData, TParsedData)
+QFMX_ASSIGN_BY_COPY(TParsedMDAData, TParsedData)
+#undef QFMX_ASSIGN_BY_COPY
 
 // ---- XDR queries ----------------------------------------------------------------------
 
-const TXDRMeasurement& TParsedXDRData::GetMeasurement(int Index) const {
-    if (Index < 0 || Index >= Count())
-        throw EParsedDataIndexError(Format(QStringLiteral("Index out of range (%d)"), {Index}));
-    return fMeasurements[static_cast<std::size_t>(Index)];
+const TXDRMeasurement& TParsedXDRData::GetMeasurement(int aIndex) const {
+    if (aIndex < 0 || aIndex >= Count())
+        throw EParsedDataIndexError(Format(QStringLiteral("Index out of range (%d)"), {aIndex}));
+    return fMeasurements[static_cast<std::size_t>(aIndex)];
 }
 
 namespace {
@@ -161,38 +77,38 @@ bool SameName(const TNullable<QString>& a, const QString& b) {
 }
 } // namespace
 
-bool TParsedXDRData::TryGetByName(const QString& AName, TXDRMeasurement& AMeasurement) const {
+bool TParsedXDRData::TryGetByName(const QString& aName, TXDRMeasurement& aMeasurement) const {
     for (const auto& m : fMeasurements)
-        if (SameName(m.Name, AName)) {
-            AMeasurement = m;
+        if (SameName(m.Name, aName)) {
+            aMeasurement = m;
             return true;
         }
     return false;
 }
 
-bool TParsedXDRData::TryGetByType(QChar ATransducerType, TXDRMeasurement& AMeasurement) const {
+bool TParsedXDRData::TryGetByType(QChar aTransducerType, TXDRMeasurement& aMeasurement) const {
     for (const auto& m : fMeasurements)
-        if (SameChar(m.TransducerType, ATransducerType)) {
-            AMeasurement = m;
+        if (SameChar(m.TransducerType, aTransducerType)) {
+            aMeasurement = m;
             return true;
         }
     return false;
 }
 
-bool TParsedXDRData::TryGetByTypeAndName(QChar ATransducerType, const QString& AName,
-                                         TXDRMeasurement& AMeasurement) const {
+bool TParsedXDRData::TryGetByTypeAndName(QChar aTransducerType, const QString& aName,
+                                         TXDRMeasurement& aMeasurement) const {
     for (const auto& m : fMeasurements)
-        if (SameChar(m.TransducerType, ATransducerType) && SameName(m.Name, AName)) {
-            AMeasurement = m;
+        if (SameChar(m.TransducerType, aTransducerType) && SameName(m.Name, aName)) {
+            aMeasurement = m;
             return true;
         }
     return false;
 }
 
-std::vector<TXDRMeasurement> TParsedXDRData::GetAllByType(QChar ATransducerType) const {
+std::vector<TXDRMeasurement> TParsedXDRData::GetAllByType(QChar aTransducerType) const {
     std::vector<TXDRMeasurement> result;
     for (const auto& m : fMeasurements)
-        if (SameChar(m.TransducerType, ATransducerType))
+        if (SameChar(m.TransducerType, aTransducerType))
             result.push_back(m);
     return result;
 }

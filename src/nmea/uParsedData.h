@@ -35,21 +35,32 @@ public:
     virtual const char* ClassName() const { return "TParsedData"; }
 
     TDateTime UTCTimestamp_Read() const { return fUTCTimestamp_Read; }
-    void SetUTCTimestamp_Read(TDateTime v) { fUTCTimestamp_Read = v; }
+    void SetUTCTimestamp_Read(TDateTime aValue) { fUTCTimestamp_Read = aValue; }
     int SourceID() const { return fSourceID; }
-    void SetSourceID(int v) { fSourceID = v; }
+    void SetSourceID(int aValue) { fSourceID = aValue; }
     std::uint64_t Generation() const { return fGeneration; }
-    void SetGeneration(std::uint64_t v) { fGeneration = v; }
+    void SetGeneration(std::uint64_t aValue) { fGeneration = aValue; }
     TPrefixType PrefixType() const { return fPrefixType; }
-    void SetPrefixType(TPrefixType v) { fPrefixType = v; }
+    void SetPrefixType(TPrefixType aValue) { fPrefixType = aValue; }
     const QString& TalkerID() const { return fTalkerID; }
-    void SetTalkerID(const QString& v) { fTalkerID = v; }
+    void SetTalkerID(const QString& aValue) { fTalkerID = aValue; }
     TSentenceType SentenceType() const { return fSentenceType; }
-    void SetSentenceType(TSentenceType v) { fSentenceType = v; }
+    void SetSentenceType(TSentenceType aValue) { fSentenceType = aValue; }
 
 protected:
     virtual std::unique_ptr<TParsedData> NewInstance() const { return std::make_unique<TParsedData>(); }
     [[noreturn]] void RaiseInvalidSource() const;
+    // The own fields of a subclass, for its Assign: every one of them by the class's
+    // defaulted copy, while the common part stays as the base Assign left it (prefix and
+    // talker are not copied).
+    template <typename TSelf> static void AssignOwnFields(TSelf& aSelf, const TSelf& aSource) {
+        TParsedData& common = aSelf;
+        const TPrefixType prefix = common.fPrefixType;
+        QString talker = std::move(common.fTalkerID);
+        aSelf = aSource;
+        common.fPrefixType = prefix;
+        common.fTalkerID = std::move(talker);
+    }
 
     TDateTime fUTCTimestamp_Read = 0;
     int fSourceID = -1;
@@ -79,75 +90,75 @@ class TParsedRMCData : public TParsedData {
     QFMX_PARSED_DATA_CLASS(TParsedRMCData)
     TParsedRMCData() { fSentenceType = TSentenceType::stRMC; }
 
-    TNullable<TTime> FTimestamp;
-    TNullable<QChar> FStatus;
-    TNullable<double> FLatitude;
-    TNullable<double> FLongitude;
+    TNullable<TTime> fTimestamp;
+    TNullable<QChar> fStatus;
+    TNullable<double> fLatitude;
+    TNullable<double> fLongitude;
     TNullable<double> fSoG;
     TNullable<double> fCoG;
-    TNullable<TDate> FDatestamp;
+    TNullable<TDate> fDatestamp;
     TNullable<QChar> fMagVarEW;
     TNullable<int> fMagVar;
-    TNullable<QChar> FPosMode;
-    TNullable<QChar> FNavigationStatus;
+    TNullable<QChar> fPosMode;
+    TNullable<QChar> fNavigationStatus;
 
-    const TNullable<TTime>& Timestamp() const { return FTimestamp; }
-    const TNullable<TDate>& Datestamp() const { return FDatestamp; }
-    const TNullable<double>& Latitude() const { return FLatitude; }
-    const TNullable<double>& Longitude() const { return FLongitude; }
+    const TNullable<TTime>& Timestamp() const { return fTimestamp; }
+    const TNullable<TDate>& Datestamp() const { return fDatestamp; }
+    const TNullable<double>& Latitude() const { return fLatitude; }
+    const TNullable<double>& Longitude() const { return fLongitude; }
     const TNullable<double>& SoG() const { return fSoG; }
     const TNullable<double>& CoG() const { return fCoG; }
-    const TNullable<QChar>& Status() const { return FStatus; }
+    const TNullable<QChar>& Status() const { return fStatus; }
     const TNullable<int>& MagVar() const { return fMagVar; }
     const TNullable<QChar>& MagVarEW() const { return fMagVarEW; }
-    const TNullable<QChar>& PosMode() const { return FPosMode; }
-    const TNullable<QChar>& NavigationStatus() const { return FNavigationStatus; }
+    const TNullable<QChar>& PosMode() const { return fPosMode; }
+    const TNullable<QChar>& NavigationStatus() const { return fNavigationStatus; }
 };
 
 class TParsedGGAData : public TParsedData {
     QFMX_PARSED_DATA_CLASS(TParsedGGAData)
     TParsedGGAData() { fSentenceType = TSentenceType::stGGA; }
 
-    TNullable<TTime> FTimestamp;
-    TNullable<double> FLatitude;
-    TNullable<double> FLongitude;
-    TNullable<int> FFixQuality;
-    TNullable<int> FSatellitesInUse;
-    TNullable<double> FHDOP;
+    TNullable<TTime> fTimestamp;
+    TNullable<double> fLatitude;
+    TNullable<double> fLongitude;
+    TNullable<int> fFixQuality;
+    TNullable<int> fSatellitesInUse;
+    TNullable<double> fHDOP;
     TNullable<double> fElevation;
     TNullable<QChar> fElevationUnit;
     TNullable<QChar> fSeparationUnit;
     TNullable<double> fSeparation;
-    TNullable<double> FDGPSAge;
-    TNullable<int> FDGPSStationID;
+    TNullable<double> fDGPSAge;
+    TNullable<int> fDGPSStationID;
 
-    const TNullable<TTime>& Timestamp() const { return FTimestamp; }
-    const TNullable<double>& Latitude() const { return FLatitude; }
-    const TNullable<double>& Longitude() const { return FLongitude; }
-    const TNullable<int>& FixQuality() const { return FFixQuality; }
-    const TNullable<int>& SatellitesInUse() const { return FSatellitesInUse; }
-    const TNullable<double>& HDOP() const { return FHDOP; }
+    const TNullable<TTime>& Timestamp() const { return fTimestamp; }
+    const TNullable<double>& Latitude() const { return fLatitude; }
+    const TNullable<double>& Longitude() const { return fLongitude; }
+    const TNullable<int>& FixQuality() const { return fFixQuality; }
+    const TNullable<int>& SatellitesInUse() const { return fSatellitesInUse; }
+    const TNullable<double>& HDOP() const { return fHDOP; }
     const TNullable<double>& Elevation() const { return fElevation; }
     const TNullable<QChar>& ElevationUnit() const { return fElevationUnit; }
     const TNullable<double>& Separation() const { return fSeparation; }
     const TNullable<QChar>& SeparationUnit() const { return fSeparationUnit; }
-    const TNullable<double>& DGPSAge() const { return FDGPSAge; }
-    const TNullable<int>& DGPSStationID() const { return FDGPSStationID; }
+    const TNullable<double>& DGPSAge() const { return fDGPSAge; }
+    const TNullable<int>& DGPSStationID() const { return fDGPSStationID; }
 };
 
 class TParsedGLLData : public TParsedData {
     QFMX_PARSED_DATA_CLASS(TParsedGLLData)
     TParsedGLLData() { fSentenceType = TSentenceType::stGLL; }
 
-    TNullable<TTime> FTimestamp;
-    TNullable<double> FLatitude;
-    TNullable<double> FLongitude;
+    TNullable<TTime> fTimestamp;
+    TNullable<double> fLatitude;
+    TNullable<double> fLongitude;
     TNullable<QChar> fStatus;
     TNullable<QChar> fPosMode;
 
-    const TNullable<TTime>& Timestamp() const { return FTimestamp; }
-    const TNullable<double>& Latitude() const { return FLatitude; }
-    const TNullable<double>& Longitude() const { return FLongitude; }
+    const TNullable<TTime>& Timestamp() const { return fTimestamp; }
+    const TNullable<double>& Latitude() const { return fLatitude; }
+    const TNullable<double>& Longitude() const { return fLongitude; }
     const TNullable<QChar>& Status() const { return fStatus; }
     const TNullable<QChar>& PosMode() const { return fPosMode; }
 };
@@ -190,7 +201,9 @@ class TParsedVTGData : public TParsedData {
     TNullable<QChar> fSoG_KnotsUnit;
     TNullable<double> fSoG_Kph;
     TNullable<QChar> fSoG_KphUnit;
-    TNullable<QString> FFAAIndicator;
+    // Speeds in km/h per knot (a nautical mile is 1852 m).
+    static constexpr double KphPerKnot = 1.852;
+    TNullable<QString> fFAAIndicator;
 
     const TNullable<double>& CoG_True() const { return fCoG_True; }
     const TNullable<QChar>& CoG_TrueUnit() const { return fCoG_TrueUnit; }
@@ -200,7 +213,7 @@ class TParsedVTGData : public TParsedData {
     const TNullable<QChar>& SoG_KnotsUnit() const { return fSoG_KnotsUnit; }
     const TNullable<double>& SoG_Kph() const { return fSoG_Kph; }
     const TNullable<QChar>& SoG_KphUnit() const { return fSoG_KphUnit; }
-    const TNullable<QString>& FAAIndicator() const { return FFAAIndicator; }
+    const TNullable<QString>& FAAIndicator() const { return fFAAIndicator; }
 };
 
 // One AIS message; the consumer marks it VDM or VDO after parsing.
@@ -234,6 +247,9 @@ QFMX_PARSED_VDX_CLASS(19)
 QFMX_PARSED_VDX_CLASS(24)
 #undef QFMX_PARSED_VDX_CLASS
 
+// Pressures in hectopascal per bar (the XDR and MDA unit "B").
+constexpr double HPaPerBar = 1000.0;
+
 struct TXDRMeasurement {
     TNullable<QChar> TransducerType; // "P" pressure, "C" temperature, ...
     TNullable<double> Value;
@@ -248,13 +264,13 @@ class TParsedXDRData : public TParsedData {
     const std::vector<TXDRMeasurement>& Measurements() const { return fMeasurements; }
     int Count() const { return static_cast<int>(fMeasurements.size()); }
     // Raises "Index out of range (%d)" for an index outside 0 .. Count - 1.
-    const TXDRMeasurement& GetMeasurement(int Index) const;
-    const TXDRMeasurement& Items(int Index) const { return GetMeasurement(Index); }
-    bool TryGetByName(const QString& AName, TXDRMeasurement& AMeasurement) const;
-    bool TryGetByType(QChar ATransducerType, TXDRMeasurement& AMeasurement) const;
-    bool TryGetByTypeAndName(QChar ATransducerType, const QString& AName,
-                             TXDRMeasurement& AMeasurement) const;
-    std::vector<TXDRMeasurement> GetAllByType(QChar ATransducerType) const;
+    const TXDRMeasurement& GetMeasurement(int aIndex) const;
+    const TXDRMeasurement& Items(int aIndex) const { return GetMeasurement(aIndex); }
+    bool TryGetByName(const QString& aName, TXDRMeasurement& aMeasurement) const;
+    bool TryGetByType(QChar aTransducerType, TXDRMeasurement& aMeasurement) const;
+    bool TryGetByTypeAndName(QChar aTransducerType, const QString& aName,
+                             TXDRMeasurement& aMeasurement) const;
+    std::vector<TXDRMeasurement> GetAllByType(QChar aTransducerType) const;
 
     std::vector<TXDRMeasurement> fMeasurements;
 };
@@ -263,29 +279,31 @@ class TParsedMDAData : public TParsedData {
     QFMX_PARSED_DATA_CLASS(TParsedMDAData)
     TParsedMDAData() { fSentenceType = TSentenceType::stMDA; }
 
-    TNullable<double> FBaroPressure_InHg;
-    TNullable<double> FBaroPressure_Bar;
-    TNullable<double> FAirTemp_C;
-    TNullable<double> FWaterTemp_C;
-    TNullable<double> FRelativeHumidity;
-    TNullable<double> FAbsoluteHumidity;
-    TNullable<double> FDewPoint_C;
-    TNullable<double> FWindDir_True;
-    TNullable<double> FWindDir_Mag;
-    TNullable<double> FWindSpeed_Knots;
-    TNullable<double> FWindSpeed_Mps;
+    TNullable<double> fBaroPressure_InHg;
+    TNullable<double> fBaroPressure_Bar;
+    // Pressures in hectopascal per inch of mercury.
+    static constexpr double HPaPerInHg = 33.8639;
+    TNullable<double> fAirTemp_C;
+    TNullable<double> fWaterTemp_C;
+    TNullable<double> fRelativeHumidity;
+    TNullable<double> fAbsoluteHumidity;
+    TNullable<double> fDewPoint_C;
+    TNullable<double> fWindDir_True;
+    TNullable<double> fWindDir_Mag;
+    TNullable<double> fWindSpeed_Knots;
+    TNullable<double> fWindSpeed_Mps;
 
-    const TNullable<double>& BaroPressure_InHg() const { return FBaroPressure_InHg; }
-    const TNullable<double>& BaroPressure_Bar() const { return FBaroPressure_Bar; }
-    const TNullable<double>& AirTemp_C() const { return FAirTemp_C; }
-    const TNullable<double>& WaterTemp_C() const { return FWaterTemp_C; }
-    const TNullable<double>& RelativeHumidity() const { return FRelativeHumidity; }
-    const TNullable<double>& AbsoluteHumidity() const { return FAbsoluteHumidity; }
-    const TNullable<double>& DewPoint_C() const { return FDewPoint_C; }
-    const TNullable<double>& WindDir_True() const { return FWindDir_True; }
-    const TNullable<double>& WindDir_Mag() const { return FWindDir_Mag; }
-    const TNullable<double>& WindSpeed_Knots() const { return FWindSpeed_Knots; }
-    const TNullable<double>& WindSpeed_Mps() const { return FWindSpeed_Mps; }
+    const TNullable<double>& BaroPressure_InHg() const { return fBaroPressure_InHg; }
+    const TNullable<double>& BaroPressure_Bar() const { return fBaroPressure_Bar; }
+    const TNullable<double>& AirTemp_C() const { return fAirTemp_C; }
+    const TNullable<double>& WaterTemp_C() const { return fWaterTemp_C; }
+    const TNullable<double>& RelativeHumidity() const { return fRelativeHumidity; }
+    const TNullable<double>& AbsoluteHumidity() const { return fAbsoluteHumidity; }
+    const TNullable<double>& DewPoint_C() const { return fDewPoint_C; }
+    const TNullable<double>& WindDir_True() const { return fWindDir_True; }
+    const TNullable<double>& WindDir_Mag() const { return fWindDir_Mag; }
+    const TNullable<double>& WindSpeed_Knots() const { return fWindSpeed_Knots; }
+    const TNullable<double>& WindSpeed_Mps() const { return fWindSpeed_Mps; }
 };
 
 #undef QFMX_PARSED_DATA_CLASS

@@ -133,8 +133,8 @@ bool TryParseLongitude(const QString& aLongitude, const QString& aHemisphere, do
 
 namespace {
 // The text as Latin-1 without surrounding blanks, or false when it holds other characters.
-bool PlainAscii(const QString& S, char* aBuffer, std::size_t aSize, std::size_t& aLength) {
-    const QString t = S.trimmed();
+bool PlainAscii(const QString& aText, char* aBuffer, std::size_t aSize, std::size_t& aLength) {
+    const QString t = aText.trimmed();
     if (t.isEmpty() || static_cast<std::size_t>(t.size()) >= aSize)
         return false;
     for (qsizetype i = 0; i < t.size(); ++i) {
@@ -148,10 +148,10 @@ bool PlainAscii(const QString& S, char* aBuffer, std::size_t aSize, std::size_t&
 }
 } // namespace
 
-bool TryParseFloat(const QString& S, double& Value) {
+bool TryParseFloat(const QString& aText, double& aValue) {
     char text[64];
     std::size_t length = 0;
-    if (!PlainAscii(S, text, sizeof text, length))
+    if (!PlainAscii(aText, text, sizeof text, length))
         return false;
     const char* first = text;
     if (*first == '+')
@@ -160,14 +160,14 @@ bool TryParseFloat(const QString& S, double& Value) {
     const auto [end, ec] = std::from_chars(first, text + length, v);
     if (ec != std::errc() || end != text + length || !std::isfinite(v))
         return false;
-    Value = v;
+    aValue = v;
     return true;
 }
 
-bool TryParseInteger(const QString& S, int& Value) {
+bool TryParseInteger(const QString& aText, int& aValue) {
     char text[32];
     std::size_t length = 0;
-    if (!PlainAscii(S, text, sizeof text, length))
+    if (!PlainAscii(aText, text, sizeof text, length))
         return false;
     const char* first = text;
     if (*first == '+')
@@ -176,43 +176,43 @@ bool TryParseInteger(const QString& S, int& Value) {
     const auto [end, ec] = std::from_chars(first, text + length, v);
     if (ec != std::errc() || end != text + length)
         return false;
-    Value = v;
+    aValue = v;
     return true;
 }
 
-bool TryParseString(const QString& S, QString& Value) {
-    if (S.isEmpty()) {
-        Value.clear();
+bool TryParseString(const QString& aText, QString& aValue) {
+    if (aText.isEmpty()) {
+        aValue.clear();
         return false;
     }
-    Value = S;
+    aValue = aText;
     return true;
 }
 
-bool TryParseChar(const QString& S, QChar& Value) {
-    if (S.size() != 1)
+bool TryParseChar(const QString& aText, QChar& aValue) {
+    if (aText.size() != 1)
         return false;
-    Value = S[0];
+    aValue = aText[0];
     return true;
 }
 
-bool TryGetField(const QString& S, int FieldIndex, QString& Field) {
-    Field.clear();
-    if (S.isNull() || FieldIndex < 0)
+bool TryGetField(const QString& aText, int aFieldIndex, QString& aField) {
+    aField.clear();
+    if (aText.isNull() || aFieldIndex < 0)
         return false;
-    qsizetype end = S.indexOf(u'*');
+    qsizetype end = aText.indexOf(u'*');
     if (end < 0)
-        end = S.size();
+        end = aText.size();
     int index = 0;
     qsizetype fieldStart = 0;
     for (qsizetype i = 0; i <= end; ++i) {
         const bool atEnd = i == end;
-        const QChar c = atEnd ? QChar() : S[i];
+        const QChar c = atEnd ? QChar() : aText[i];
         if (!atEnd && (c == u'\r' || c == u'\n'))
             return false;
         if (atEnd || c == u',') {
-            if (index == FieldIndex) {
-                Field = S.mid(fieldStart, i - fieldStart);
+            if (index == aFieldIndex) {
+                aField = aText.mid(fieldStart, i - fieldStart);
                 return true;
             }
             ++index;
@@ -222,12 +222,12 @@ bool TryGetField(const QString& S, int FieldIndex, QString& Field) {
     return false;
 }
 
-bool _TryGetCharField(const QString& S, int FieldIndex, QChar& C) {
+bool TryGetCharField(const QString& aText, int aFieldIndex, QChar& aChar) {
     QString field;
-    C = QChar();
-    if (!TryGetField(S, FieldIndex, field) || field.size() != 1)
+    aChar = QChar();
+    if (!TryGetField(aText, aFieldIndex, field) || field.size() != 1)
         return false;
-    C = field[0];
+    aChar = field[0];
     return true;
 }
 
@@ -352,12 +352,12 @@ TFixPoint ReadFixFields(const QString& aSentence, int aFirst, const char* aType)
 void RequireActive(const QString& aSentence, int aStatusField, int aModeField, const char* aType) {
     const QString type = QString::fromLatin1(aType);
     QChar status;
-    if (!_TryGetCharField(aSentence, aStatusField, status))
+    if (!TryGetCharField(aSentence, aStatusField, status))
         Raise(Format(QStringLiteral("ParseFix(%s): missing status"), {type}));
     if (Upper(status) != u'A')
         Raise(Format(QStringLiteral("ParseFix(%s): no fix (status=%s)"), {type, QString(status)}));
     QChar mode;
-    if (_TryGetCharField(aSentence, aModeField, mode) && Upper(mode) == u'N')
+    if (TryGetCharField(aSentence, aModeField, mode) && Upper(mode) == u'N')
         Raise(Format(QStringLiteral("ParseFix(%s): no fix (mode=N)"), {type}));
 }
 } // namespace
@@ -371,7 +371,7 @@ TFixPoint ParseFix(const QString& aSentence) {
         return ReadFixFields(aSentence, 3, "RMC");
     case TSentenceType::stGGA: {
         QChar quality;
-        if (!_TryGetCharField(aSentence, 6, quality))
+        if (!TryGetCharField(aSentence, 6, quality))
             Raise(QStringLiteral("ParseFix(GGA): missing fix quality"));
         if (quality < u'0' || quality > u'9')
             Raise(Format(QStringLiteral("ParseFix(GGA): invalid fix quality \"%s\""), {QString(quality)}));

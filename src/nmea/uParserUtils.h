@@ -35,16 +35,16 @@ bool TryParseLatitude(const QString& aLatitude, const QString& aHemisphere, doub
 bool TryParseLongitude(const QString& aLongitude, const QString& aHemisphere, double& aValue);
 // Finite decimal numbers only: "nan" and "inf" are refused, so that no range test can be
 // passed by a value that compares false with everything.
-bool TryParseFloat(const QString& S, double& Value);
-bool TryParseInteger(const QString& S, int& Value);
-bool TryParseString(const QString& S, QString& Value);
-bool TryParseChar(const QString& S, QChar& Value);
+bool TryParseFloat(const QString& aText, double& aValue);
+bool TryParseInteger(const QString& aText, int& aValue);
+bool TryParseString(const QString& aText, QString& aValue);
+bool TryParseChar(const QString& aText, QChar& aValue);
 
-// Field FieldIndex of a sentence (0 is the address field); only the text before the first
-// "*" counts. False, with Field empty, when the sentence has no such field or a line end
+// Field aFieldIndex of a sentence (0 is the address field); only the text before the first
+// "*" counts. False, with aField empty, when the sentence has no such field or a line end
 // comes first.
-bool TryGetField(const QString& S, int FieldIndex, QString& Field);
-bool _TryGetCharField(const QString& S, int FieldIndex, QChar& C);
+bool TryGetField(const QString& aText, int aFieldIndex, QString& aField);
+bool TryGetCharField(const QString& aText, int aFieldIndex, QChar& aChar);
 
 // UTC time of day of an RMC, GGA, ZDA or GLL sentence.
 TTime ParseNMEATimestamp(const QString& Sentence);

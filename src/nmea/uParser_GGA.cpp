@@ -28,12 +28,12 @@ std::unique_ptr<TParsedData> TParser_GGA::Parse(const QStringList& aTokens, cons
 
 std::unique_ptr<TParsedGGAData> TParser_GGA::ParseV200(const QStringList& t, const TLogProc&) {
     auto r = std::make_unique<TParsedGGAData>();
-    Time(t, 1, r->FTimestamp);
-    Latitude(t, 2, r->FLatitude);
-    Longitude(t, 4, r->FLongitude);
-    Integer(t, 6, r->FFixQuality);
-    Integer(t, 7, r->FSatellitesInUse);
-    Float(t, 8, r->FHDOP);
+    Time(t, 1, r->fTimestamp);
+    Latitude(t, 2, r->fLatitude);
+    Longitude(t, 4, r->fLongitude);
+    Integer(t, 6, r->fFixQuality);
+    Integer(t, 7, r->fSatellitesInUse);
+    Float(t, 8, r->fHDOP);
     Float(t, 9, r->fElevation);
     Char(t, 10, r->fElevationUnit);
     Float(t, 11, r->fSeparation);
@@ -43,7 +43,7 @@ std::unique_ptr<TParsedGGAData> TParser_GGA::ParseV200(const QStringList& t, con
 
 std::unique_ptr<TParsedGGAData> TParser_GGA::ParseV411(const QStringList& t, const TLogProc& aLog) {
     auto r = ParseV200(t, aLog);
-    Float(t, 13, r->FDGPSAge);
-    Integer(t, 14, r->FDGPSStationID);
+    Float(t, 13, r->fDGPSAge);
+    Integer(t, 14, r->fDGPSStationID);
     return r;
 }

@@ -28,12 +28,12 @@ std::unique_ptr<TParsedData> TParser_GLL::Parse(const QStringList& aTokens, cons
 
 std::unique_ptr<TParsedGLLData> TParser_GLL::ParseV200(const QStringList& t, const TLogProc&) {
     auto r = std::make_unique<TParsedGLLData>();
-    Latitude(t, 1, r->FLatitude);
-    Longitude(t, 3, r->FLongitude);
+    Latitude(t, 1, r->fLatitude);
+    Longitude(t, 3, r->fLongitude);
     // The sentence carries a UTC time of day and no date. It stays a time of day: adding
     // today's local date would give a fix moment that is off by the zone offset, or by a
     // whole day around midnight.
-    Time(t, 5, r->FTimestamp);
+    Time(t, 5, r->fTimestamp);
     Char(t, 6, r->fStatus);
     return r;
 }

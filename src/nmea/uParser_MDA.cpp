@@ -20,16 +20,16 @@ std::unique_ptr<TParsedData> TParser_MDA::Parse(const QStringList& aTokens, cons
 std::unique_ptr<TParsedMDAData> TParser_MDA::ParseV300(const QStringList& t, const TLogProc&) {
     auto r = std::make_unique<TParsedMDAData>();
     // The unit tokens between the values are fixed by the sentence layout and not read.
-    Float(t, 1, r->FBaroPressure_InHg);
-    Float(t, 3, r->FBaroPressure_Bar);
-    Float(t, 5, r->FAirTemp_C);
-    Float(t, 7, r->FWaterTemp_C);
-    Float(t, 9, r->FRelativeHumidity);
-    Float(t, 10, r->FAbsoluteHumidity);
-    Float(t, 11, r->FDewPoint_C);
-    Float(t, 13, r->FWindDir_True);
-    Float(t, 15, r->FWindDir_Mag);
-    Float(t, 17, r->FWindSpeed_Knots);
-    Float(t, 19, r->FWindSpeed_Mps);
+    Float(t, 1, r->fBaroPressure_InHg);
+    Float(t, 3, r->fBaroPressure_Bar);
+    Float(t, 5, r->fAirTemp_C);
+    Float(t, 7, r->fWaterTemp_C);
+    Float(t, 9, r->fRelativeHumidity);
+    Float(t, 10, r->fAbsoluteHumidity);
+    Float(t, 11, r->fDewPoint_C);
+    Float(t, 13, r->fWindDir_True);
+    Float(t, 15, r->fWindDir_Mag);
+    Float(t, 17, r->fWindSpeed_Knots);
+    Float(t, 19, r->fWindSpeed_Mps);
     return r;
 }

@@ -32,13 +32,13 @@ std::unique_ptr<TParsedData> TParser_RMC::Parse(const QStringList& aTokens, cons
 
 std::unique_ptr<TParsedRMCData> TParser_RMC::ParseV200(const QStringList& t, const TLogProc&) {
     auto r = std::make_unique<TParsedRMCData>();
-    Time(t, 1, r->FTimestamp);
-    Char(t, 2, r->FStatus);
-    Latitude(t, 3, r->FLatitude);
-    Longitude(t, 5, r->FLongitude);
+    Time(t, 1, r->fTimestamp);
+    Char(t, 2, r->fStatus);
+    Latitude(t, 3, r->fLatitude);
+    Longitude(t, 5, r->fLongitude);
     Float(t, 7, r->fSoG);
     Float(t, 8, r->fCoG);
-    Date(t, 9, r->FDatestamp);
+    Date(t, 9, r->fDatestamp);
     // Whole degrees only: "3.1" does not convert and leaves the variation absent.
     Integer(t, 10, r->fMagVar);
     Char(t, 11, r->fMagVarEW);
@@ -47,12 +47,12 @@ std::unique_ptr<TParsedRMCData> TParser_RMC::ParseV200(const QStringList& t, con
 
 std::unique_ptr<TParsedRMCData> TParser_RMC::ParseV230(const QStringList& t, const TLogProc& aLog) {
     auto r = ParseV200(t, aLog);
-    Char(t, 12, r->FPosMode);
+    Char(t, 12, r->fPosMode);
     return r;
 }
 
 std::unique_ptr<TParsedRMCData> TParser_RMC::ParseV410(const QStringList& t, const TLogProc& aLog) {
     auto r = ParseV230(t, aLog);
-    Char(t, 13, r->FNavigationStatus);
+    Char(t, 13, r->fNavigationStatus);
     return r;
 }

@@ -41,6 +41,6 @@ std::unique_ptr<TParsedVTGData> TParser_VTG::ParseV200(const QStringList& t, con
 
 std::unique_ptr<TParsedVTGData> TParser_VTG::ParseV230(const QStringList& t, const TLogProc& aLog) {
     auto r = ParseV200(t, aLog);
-    String(t, 9, r->FFAAIndicator);
+    String(t, 9, r->fFAAIndicator);
     return r;
 }

@@ -53,9 +53,9 @@ public:
     void Log(const QString& aMsg, TEngineLogLevel aLevel);
 
     bool ValidateChecksum() const { return fValidateChecksum; }
-    void SetValidateChecksum(bool v) { fValidateChecksum = v; }
+    void SetValidateChecksum(bool aValue) { fValidateChecksum = aValue; }
     TTrafficTypes ExpectedTraffic() const { return fExpectedTrafficTypes; }
-    void SetExpectedTraffic(TTrafficTypes v) { fExpectedTrafficTypes = v; }
+    void SetExpectedTraffic(TTrafficTypes aValue) { fExpectedTrafficTypes = aValue; }
     TTrafficTypes DetectedTraffic() const { return fDetectedTrafficTypes; }
     TSentenceTypes DetectedSentences() const { return fDetectedSentenceTypes; }
     QString LastMessage() const;

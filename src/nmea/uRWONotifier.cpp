@@ -68,14 +68,14 @@ bool TAISMsg_1_Helper::Equal(const TAISMsg_1& a, const TAISMsg_1& b) {
     return a.msgid == b.msgid && a.userid == b.userid && a.nav_status == b.nav_status && a.rot == b.rot &&
            a.sog == b.sog && a.pos_acc == b.pos_acc && a.longitude == b.longitude &&
            a.latitude == b.latitude && a.cog == b.cog && a.true_heading == b.true_heading &&
-           a.utc_sec == b.utc_sec && a.regional == b.regional && a.sub_message == b.sub_message;
+           a.utc_sec == b.utc_sec && a.manoeuvre == b.manoeuvre && a.sub_message == b.sub_message;
 }
 
 bool TAISMsg_3_Helper::Equal(const TAISMsg_3& a, const TAISMsg_3& b) {
     return a.msgid == b.msgid && a.userid == b.userid && a.nav_status == b.nav_status && a.rot == b.rot &&
            a.sog == b.sog && a.pos_acc == b.pos_acc && a.longitude == b.longitude &&
            a.latitude == b.latitude && a.cog == b.cog && a.true_heading == b.true_heading &&
-           a.utc_sec == b.utc_sec && a.regional == b.regional && a.slot_increment == b.slot_increment &&
+           a.utc_sec == b.utc_sec && a.manoeuvre == b.manoeuvre && a.slot_increment == b.slot_increment &&
            a.num_slots == b.num_slots && a.keep == b.keep;
 }
 
@@ -112,7 +112,8 @@ bool TAISMsg_19_Helper::Equal(const TAISMsg_19& a, const TAISMsg_19& b) {
            a.true_heading == b.true_heading && a.utc_sec == b.utc_sec && a.regional2 == b.regional2 &&
            SameText(a.name, b.name, 21) && a.ship_type == b.ship_type && a.dim_bow == b.dim_bow &&
            a.dim_stern == b.dim_stern && a.dim_port == b.dim_port && a.dim_starboard == b.dim_starboard &&
-           a.pos_type == b.pos_type && a.raim == b.raim && a.dte == b.dte && a.spare == b.spare;
+           a.pos_type == b.pos_type && a.raim == b.raim && a.dte == b.dte && a.mode_flag == b.mode_flag &&
+           a.spare == b.spare;
 }
 
 bool TAISMsg_24_Helper::Equal(const TAISMsg_24& a, const TAISMsg_24& b) {
@@ -167,106 +168,106 @@ std::int64_t MilliSecondsBetween(TDateTime a, TDateTime b) {
 
 void TGGAMotionState::Reset() {
     ResetPositionHistory();
-    FLastNativeSoGReadUTC = 0;
-    FLastNativeCoGReadUTC = 0;
+    fLastNativeSoGReadUTC = 0;
+    fLastNativeCoGReadUTC = 0;
 }
 
 void TGGAMotionState::ResetPositionHistory() {
-    FActivePositionSentence = TSentenceType::stUnknown;
-    FLastActivePositionReadUTC = 0;
-    FHasPreviousFix = false;
-    FPreviousLat = FPreviousLng = 0;
-    FPreviousUTC = 0;
-    FHasCourseReference = false;
-    FCourseReferenceLat = FCourseReferenceLng = 0;
-    FHasCalculatedCoG = false;
-    FCalculatedCoG = 0;
+    fActivePositionSentence = TSentenceType::stUnknown;
+    fLastActivePositionReadUTC = 0;
+    fHasPreviousFix = false;
+    fPreviousLat = fPreviousLng = 0;
+    fPreviousUTC = 0;
+    fHasCourseReference = false;
+    fCourseReferenceLat = fCourseReferenceLng = 0;
+    fHasCalculatedCoG = false;
+    fCalculatedCoG = 0;
 }
 
 static bool IsRecent(TDateTime aStored, TDateTime aReadUTC, std::uint32_t aTimeoutMS) {
     return aStored > 0 && aReadUTC >= aStored && MilliSecondsBetween(aReadUTC, aStored) <= aTimeoutMS;
 }
 
-bool TGGAMotionState::NativeSoGIsRecent(TDateTime AReadUTC, std::uint32_t ATimeoutMS) const {
-    return IsRecent(FLastNativeSoGReadUTC, AReadUTC, ATimeoutMS);
+bool TGGAMotionState::NativeSoGIsRecent(TDateTime aReadUTC, std::uint32_t aTimeoutMS) const {
+    return IsRecent(fLastNativeSoGReadUTC, aReadUTC, aTimeoutMS);
 }
 
-bool TGGAMotionState::NativeCoGIsRecent(TDateTime AReadUTC, std::uint32_t ATimeoutMS) const {
-    return IsRecent(FLastNativeCoGReadUTC, AReadUTC, ATimeoutMS);
+bool TGGAMotionState::NativeCoGIsRecent(TDateTime aReadUTC, std::uint32_t aTimeoutMS) const {
+    return IsRecent(fLastNativeCoGReadUTC, aReadUTC, aTimeoutMS);
 }
 
-bool TGGAMotionState::AddFix(TSentenceType ASentenceType, TDateTime AReadUTC, TDateTime AFixUTC, double ALat,
-                             double ALng, std::uint32_t AStreamTimeoutMS, double& ASoG, double& ACoG,
-                             bool& AHasCoG) {
-    ASoG = 0;
-    ACoG = FCalculatedCoG;
-    AHasCoG = FHasCalculatedCoG;
+bool TGGAMotionState::AddFix(TSentenceType aSentenceType, TDateTime aReadUTC, TDateTime aFixUTC, double aLat,
+                             double aLng, std::uint32_t aStreamTimeoutMS, double& aSoG, double& aCoG,
+                             bool& aHasCoG) {
+    aSoG = 0;
+    aCoG = fCalculatedCoG;
+    aHasCoG = fHasCalculatedCoG;
 
-    if (FActivePositionSentence == TSentenceType::stUnknown)
-        FActivePositionSentence = ASentenceType;
-    if (ASentenceType != FActivePositionSentence) {
+    if (fActivePositionSentence == TSentenceType::stUnknown)
+        fActivePositionSentence = aSentenceType;
+    if (aSentenceType != fActivePositionSentence) {
         // The other position sentence still streams: feed the calculation from one
         // only.
-        if (FLastActivePositionReadUTC > AReadUTC ||
-            MilliSecondsBetween(AReadUTC, FLastActivePositionReadUTC) <= AStreamTimeoutMS)
+        if (fLastActivePositionReadUTC > aReadUTC ||
+            MilliSecondsBetween(aReadUTC, fLastActivePositionReadUTC) <= aStreamTimeoutMS)
             return false;
         ResetPositionHistory();
-        FActivePositionSentence = ASentenceType;
-        ACoG = FCalculatedCoG;
-        AHasCoG = FHasCalculatedCoG;
+        fActivePositionSentence = aSentenceType;
+        aCoG = fCalculatedCoG;
+        aHasCoG = fHasCalculatedCoG;
     }
-    FLastActivePositionReadUTC = AReadUTC;
+    fLastActivePositionReadUTC = aReadUTC;
 
-    if (!FHasPreviousFix) {
-        FHasPreviousFix = true;
-        FPreviousLat = ALat;
-        FPreviousLng = ALng;
-        FPreviousUTC = AFixUTC;
-        FHasCourseReference = true;
-        FCourseReferenceLat = ALat;
-        FCourseReferenceLng = ALng;
+    if (!fHasPreviousFix) {
+        fHasPreviousFix = true;
+        fPreviousLat = aLat;
+        fPreviousLng = aLng;
+        fPreviousUTC = aFixUTC;
+        fHasCourseReference = true;
+        fCourseReferenceLat = aLat;
+        fCourseReferenceLng = aLng;
         return false;
     }
-    if (!(AFixUTC > FPreviousUTC)) {
-        FPreviousLat = ALat;
-        FPreviousLng = ALng;
-        FPreviousUTC = AFixUTC;
+    if (!(aFixUTC > fPreviousUTC)) {
+        fPreviousLat = aLat;
+        fPreviousLng = aLng;
+        fPreviousUTC = aFixUTC;
         return false;
     }
-    const std::int64_t ms = MilliSecondsBetween(AFixUTC, FPreviousUTC);
+    const std::int64_t ms = MilliSecondsBetween(aFixUTC, fPreviousUTC);
     if (ms < 1)
         return false;
 
-    ASoG = LOXODROOMVERHEID(FPreviousLat, FPreviousLng, ALat, ALng) * 3600000.0 / static_cast<double>(ms);
-    if (FHasCourseReference &&
-        LOXODROOMVERHEID(FCourseReferenceLat, FCourseReferenceLng, ALat, ALng) >= 0.003) {
-        FCalculatedCoG = LOXODROOMKOERS(FCourseReferenceLat, FCourseReferenceLng, ALat, ALng);
-        FHasCalculatedCoG = true;
-        FCourseReferenceLat = ALat;
-        FCourseReferenceLng = ALng;
+    aSoG = LOXODROOMVERHEID(fPreviousLat, fPreviousLng, aLat, aLng) * 3600000.0 / static_cast<double>(ms);
+    if (fHasCourseReference &&
+        LOXODROOMVERHEID(fCourseReferenceLat, fCourseReferenceLng, aLat, aLng) >= 0.003) {
+        fCalculatedCoG = LOXODROOMKOERS(fCourseReferenceLat, fCourseReferenceLng, aLat, aLng);
+        fHasCalculatedCoG = true;
+        fCourseReferenceLat = aLat;
+        fCourseReferenceLng = aLng;
     }
-    ACoG = FCalculatedCoG;
-    AHasCoG = FHasCalculatedCoG;
-    FPreviousLat = ALat;
-    FPreviousLng = ALng;
-    FPreviousUTC = AFixUTC;
+    aCoG = fCalculatedCoG;
+    aHasCoG = fHasCalculatedCoG;
+    fPreviousLat = aLat;
+    fPreviousLng = aLng;
+    fPreviousUTC = aFixUTC;
     return true;
 }
 
 // --- TRWONotifier ---
 
-TRWONotifier::TRWONotifier(TRWOSubscriptionManager* ASubscriptionManager)
-    : FSubscriptionManager(ASubscriptionManager) {}
+TRWONotifier::TRWONotifier(TRWOSubscriptionManager* aSubscriptionManager)
+    : fSubscriptionManager(aSubscriptionManager) {}
 
-TGGAMotionState& TRWONotifier::MotionState(int ASourceID) {
-    auto& state = FMotionStates[ASourceID];
+TGGAMotionState& TRWONotifier::MotionState(int aSourceID) {
+    auto& state = fMotionStates[aSourceID];
     if (!state)
         state = std::make_unique<TGGAMotionState>();
     return *state;
 }
 
-void TRWONotifier::ResetSource(int ASourceID) {
-    FMotionStates.erase(ASourceID);
+void TRWONotifier::ResetSource(int aSourceID) {
+    fMotionStates.erase(aSourceID);
     static const QString keys[] = {KeyPosition,
                                    KeySoG,
                                    KeyCoG,
@@ -276,84 +277,84 @@ void TRWONotifier::ResetSource(int ASourceID) {
                                    KeyPositionValid,
                                    KeySoGCalculationActive,
                                    KeyCoGCalculationActive};
-    const QString prefix = QString::number(ASourceID) + u':';
+    const QString prefix = QString::number(aSourceID) + u':';
     for (const auto& key : keys)
-        FLastValues.remove(prefix + key);
+        fLastValues.remove(prefix + key);
 }
 
-bool TRWONotifier::UpdateValue(int ASourceID, const QString& AKey, const TValue& AValue, TDateTime ATime) {
-    const QString cacheKey = QString::number(ASourceID) + u':' + AKey;
-    auto it = FLastValues.find(cacheKey);
-    if (it != FLastValues.end() && ValuesAreEqual(it->Value, AValue))
+bool TRWONotifier::UpdateValue(int aSourceID, const QString& aKey, const TValue& aValue, TDateTime aTime) {
+    const QString cacheKey = QString::number(aSourceID) + u':' + aKey;
+    auto it = fLastValues.find(cacheKey);
+    if (it != fLastValues.end() && ValuesAreEqual(it->Value, aValue))
         return false;
-    FLastValues.insert(cacheKey, TCachedValue{AValue, ATime});
-    if (FSubscriptionManager)
-        FSubscriptionManager->Notify(AKey, ASourceID, AValue, ATime);
+    fLastValues.insert(cacheKey, TCachedValue{aValue, aTime});
+    if (fSubscriptionManager)
+        fSubscriptionManager->Notify(aKey, aSourceID, aValue, aTime);
     return true;
 }
 
-void TRWONotifier::PublishMotion(int ASourceID, const QString& AOriginKey, const QString& AValueKey,
-                                 double AValue, TNavigationValueOrigin AOrigin, TDateTime ATime) {
-    const bool originPublished = UpdateValue(ASourceID, AOriginKey, TValue::From(AOrigin), ATime);
-    const TValue value = TValue::From(AValue);
-    const bool valuePublished = UpdateValue(ASourceID, AValueKey, value, ATime);
+void TRWONotifier::PublishMotion(int aSourceID, const QString& aOriginKey, const QString& aValueKey,
+                                 double aValue, TNavigationValueOrigin aOrigin, TDateTime aTime) {
+    const bool originPublished = UpdateValue(aSourceID, aOriginKey, TValue::From(aOrigin), aTime);
+    const TValue value = TValue::From(aValue);
+    const bool valuePublished = UpdateValue(aSourceID, aValueKey, value, aTime);
     // A change of origin always reaches the value's subscribers together with a
     // value.
-    if (originPublished && !valuePublished && FSubscriptionManager)
-        FSubscriptionManager->Notify(AValueKey, ASourceID, value, ATime);
+    if (originPublished && !valuePublished && fSubscriptionManager)
+        fSubscriptionManager->Notify(aValueKey, aSourceID, value, aTime);
 }
 
-void TRWONotifier::PublishSoG(int ASourceID, double AValue, TNavigationValueOrigin AOrigin, TDateTime ATime) {
-    PublishMotion(ASourceID, KeySoGOrigin, KeySoG, AValue, AOrigin, ATime);
+void TRWONotifier::PublishSoG(int aSourceID, double aValue, TNavigationValueOrigin aOrigin, TDateTime aTime) {
+    PublishMotion(aSourceID, KeySoGOrigin, KeySoG, aValue, aOrigin, aTime);
 }
 
-void TRWONotifier::PublishCoG(int ASourceID, double AValue, TNavigationValueOrigin AOrigin, TDateTime ATime) {
-    PublishMotion(ASourceID, KeyCoGOrigin, KeyCoG, AValue, AOrigin, ATime);
+void TRWONotifier::PublishCoG(int aSourceID, double aValue, TNavigationValueOrigin aOrigin, TDateTime aTime) {
+    PublishMotion(aSourceID, KeyCoGOrigin, KeyCoG, aValue, aOrigin, aTime);
 }
 
-void TRWONotifier::ProcessPositionFix(int ASourceID, TSentenceType AType, TDateTime AReadUTC,
-                                      TDateTime AFixUTC, double ALat, double ALng, bool AValid) {
+void TRWONotifier::ProcessPositionFix(int aSourceID, TSentenceType aType, TDateTime aReadUTC,
+                                      TDateTime aFixUTC, double aLat, double aLng, bool aValid) {
     bool newSoG = false;
     double calcSoG = 0, calcCoG = 0;
     bool hasCoG = false;
-    if (AValid)
-        newSoG = MotionState(ASourceID).AddFix(AType, AReadUTC, AFixUTC, ALat, ALng, FNativeMotionTimeoutMS,
+    if (aValid)
+        newSoG = MotionState(aSourceID).AddFix(aType, aReadUTC, aFixUTC, aLat, aLng, fNativeMotionTimeoutMS,
                                                calcSoG, calcCoG, hasCoG);
 
-    UpdateValue(ASourceID, KeyPosition,
-                TValue::From(TPointF{static_cast<float>(ALat), static_cast<float>(ALng)}), AFixUTC);
-    UpdateValue(ASourceID, KeyPositionValid, TValue::From(AValid), AFixUTC);
-    if (!AValid)
+    UpdateValue(aSourceID, KeyPosition,
+                TValue::From(TPointF{static_cast<float>(aLat), static_cast<float>(aLng)}), aFixUTC);
+    UpdateValue(aSourceID, KeyPositionValid, TValue::From(aValid), aFixUTC);
+    if (!aValid)
         return;
 
-    const TGGAMotionState& state = MotionState(ASourceID);
+    const TGGAMotionState& state = MotionState(aSourceID);
     bool useSoG = false, useCoG = false;
-    switch (FCoGSoGCalculationMode) {
+    switch (fCoGSoGCalculationMode) {
     case TCoGSoGCalculationMode::csmForceCalculated:
         useSoG = useCoG = true;
         break;
     case TCoGSoGCalculationMode::csmAuto:
-        useSoG = !state.NativeSoGIsRecent(AReadUTC, FNativeMotionTimeoutMS);
-        useCoG = !state.NativeCoGIsRecent(AReadUTC, FNativeMotionTimeoutMS);
+        useSoG = !state.NativeSoGIsRecent(aReadUTC, fNativeMotionTimeoutMS);
+        useCoG = !state.NativeCoGIsRecent(aReadUTC, fNativeMotionTimeoutMS);
         break;
     default:
         break;
     }
-    UpdateValue(ASourceID, KeySoGCalculationActive, TValue::From(useSoG), AFixUTC);
-    UpdateValue(ASourceID, KeyCoGCalculationActive, TValue::From(useCoG), AFixUTC);
+    UpdateValue(aSourceID, KeySoGCalculationActive, TValue::From(useSoG), aFixUTC);
+    UpdateValue(aSourceID, KeyCoGCalculationActive, TValue::From(useCoG), aFixUTC);
     if (newSoG) {
         if (useSoG)
-            PublishSoG(ASourceID, calcSoG, TNavigationValueOrigin::nvoCalculated, AFixUTC);
+            PublishSoG(aSourceID, calcSoG, TNavigationValueOrigin::nvoCalculated, aFixUTC);
         if (useCoG && hasCoG)
-            PublishCoG(ASourceID, calcCoG, TNavigationValueOrigin::nvoCalculated, AFixUTC);
+            PublishCoG(aSourceID, calcCoG, TNavigationValueOrigin::nvoCalculated, aFixUTC);
     }
 }
 
-TDateTime TRWONotifier::ResolveGGATimestamp(const TParsedGGAData& AData) {
-    const TDateTime read = AData.UTCTimestamp_Read();
-    if (!AData.Timestamp().HasValue())
+TDateTime TRWONotifier::ResolveGGATimestamp(const TParsedGGAData& aData) {
+    const TDateTime read = aData.UTCTimestamp_Read();
+    if (!aData.Timestamp().HasValue())
         return read;
-    TDateTime candidate = std::floor(read) + AData.Timestamp().GetValue();
+    TDateTime candidate = std::floor(read) + aData.Timestamp().GetValue();
     const double halfDay = 0.5;
     if (candidate < read - halfDay)
         candidate += 1;
@@ -362,54 +363,54 @@ TDateTime TRWONotifier::ResolveGGATimestamp(const TParsedGGAData& AData) {
     return candidate;
 }
 
-void TRWONotifier::ProcessVDx(int ASourceID, const TParsedVDxData& AData, const QString& ASuffix) {
-    const int id = AData.MessageID();
-    const QString key = QStringLiteral("ais_%1_").arg(id) + ASuffix;
+void TRWONotifier::ProcessVDx(int aSourceID, const TParsedVDxData& aData, const QString& aSuffix) {
+    const int id = aData.MessageID();
+    const QString key = QStringLiteral("ais_%1_").arg(id) + aSuffix;
     TValue value;
     switch (id) {
     case 1:
-        if (auto* d = dynamic_cast<const TParsedVDxData_1*>(&AData))
+        if (auto* d = dynamic_cast<const TParsedVDxData_1*>(&aData))
             value = TValue::From(d->Msg());
         break;
     case 2:
-        if (auto* d = dynamic_cast<const TParsedVDxData_2*>(&AData))
+        if (auto* d = dynamic_cast<const TParsedVDxData_2*>(&aData))
             value = TValue::From(d->Msg());
         break;
     case 3:
-        if (auto* d = dynamic_cast<const TParsedVDxData_3*>(&AData))
+        if (auto* d = dynamic_cast<const TParsedVDxData_3*>(&aData))
             value = TValue::From(d->Msg());
         break;
     case 4:
-        if (auto* d = dynamic_cast<const TParsedVDxData_4*>(&AData))
+        if (auto* d = dynamic_cast<const TParsedVDxData_4*>(&aData))
             value = TValue::From(d->Msg());
         break;
     case 5:
-        if (auto* d = dynamic_cast<const TParsedVDxData_5*>(&AData))
+        if (auto* d = dynamic_cast<const TParsedVDxData_5*>(&aData))
             value = TValue::From(d->Msg());
         break;
     case 18:
-        if (auto* d = dynamic_cast<const TParsedVDxData_18*>(&AData))
+        if (auto* d = dynamic_cast<const TParsedVDxData_18*>(&aData))
             value = TValue::From(d->Msg());
         break;
     case 19:
-        if (auto* d = dynamic_cast<const TParsedVDxData_19*>(&AData))
+        if (auto* d = dynamic_cast<const TParsedVDxData_19*>(&aData))
             value = TValue::From(d->Msg());
         break;
     case 24:
-        if (auto* d = dynamic_cast<const TParsedVDxData_24*>(&AData))
+        if (auto* d = dynamic_cast<const TParsedVDxData_24*>(&aData))
             value = TValue::From(d->Msg());
         break;
     default:
         return;
     }
     if (!value.IsEmpty())
-        UpdateValue(ASourceID, key, value, AData.UTCTimestamp_Read());
+        UpdateValue(aSourceID, key, value, aData.UTCTimestamp_Read());
 }
 
-void TRWONotifier::ProcessParsedData(const TParsedData* AParsedData) {
-    if (AParsedData == nullptr || fSources == nullptr)
+void TRWONotifier::ProcessParsedData(const TParsedData* aParsedData) {
+    if (aParsedData == nullptr || fSources == nullptr)
         return;
-    const int id = AParsedData->SourceID();
+    const int id = aParsedData->SourceID();
     TNMEASource* source = fSources->ByID(id);
     if (source == nullptr)
         return;
@@ -417,8 +418,8 @@ void TRWONotifier::ProcessParsedData(const TParsedData* AParsedData) {
     const bool deliversNav = source->Helpers().fDeliversNavigationData;
     const bool navFromVDO = source->Options().ForNavigationData_VDO();
     const bool navGate = deliversNav && !navFromVDO;
-    const TSentenceType type = AParsedData->SentenceType();
-    const TDateTime read = AParsedData->UTCTimestamp_Read();
+    const TSentenceType type = aParsedData->SentenceType();
+    const TDateTime read = aParsedData->UTCTimestamp_Read();
 
     switch (type) {
     case TSentenceType::stRMC:
@@ -426,9 +427,9 @@ void TRWONotifier::ProcessParsedData(const TParsedData* AParsedData) {
     case TSentenceType::stVTG:
     case TSentenceType::stGLL:
     case TSentenceType::stHDT:
-        if (navGate && id != FNavSourceID) {
+        if (navGate && id != fNavSourceID) {
             ResetSource(id);
-            FNavSourceID = id;
+            fNavSourceID = id;
         }
         break;
     default:
@@ -437,7 +438,7 @@ void TRWONotifier::ProcessParsedData(const TParsedData* AParsedData) {
 
     switch (type) {
     case TSentenceType::stRMC: {
-        auto* d = dynamic_cast<const TParsedRMCData*>(AParsedData);
+        auto* d = dynamic_cast<const TParsedRMCData*>(aParsedData);
         if (!navGate || d == nullptr)
             return;
         const TDateTime fix = d->Datestamp().HasValue() && d->Timestamp().HasValue()
@@ -452,7 +453,7 @@ void TRWONotifier::ProcessParsedData(const TParsedData* AParsedData) {
             ProcessPositionFix(id, TSentenceType::stRMC, read, fix, d->Latitude().GetValue(),
                                d->Longitude().GetValue(),
                                d->Status().HasValue() && d->Status().GetValue() == QChar(u'A'));
-        if (FCoGSoGCalculationMode != TCoGSoGCalculationMode::csmForceCalculated) {
+        if (fCoGSoGCalculationMode != TCoGSoGCalculationMode::csmForceCalculated) {
             if (d->SoG().HasValue())
                 PublishSoG(id, d->SoG().GetValue(), TNavigationValueOrigin::nvoReceived, fix);
             if (d->CoG().HasValue())
@@ -461,7 +462,7 @@ void TRWONotifier::ProcessParsedData(const TParsedData* AParsedData) {
         return;
     }
     case TSentenceType::stGGA: {
-        auto* d = dynamic_cast<const TParsedGGAData*>(AParsedData);
+        auto* d = dynamic_cast<const TParsedGGAData*>(aParsedData);
         if (!navGate || d == nullptr)
             return;
         if (d->Latitude().HasValue() && d->Longitude().HasValue())
@@ -471,7 +472,7 @@ void TRWONotifier::ProcessParsedData(const TParsedData* AParsedData) {
         return;
     }
     case TSentenceType::stGLL: {
-        auto* d = dynamic_cast<const TParsedGLLData*>(AParsedData);
+        auto* d = dynamic_cast<const TParsedGLLData*>(aParsedData);
         if (!navGate || d == nullptr)
             return;
         const TDateTime fix =
@@ -483,11 +484,11 @@ void TRWONotifier::ProcessParsedData(const TParsedData* AParsedData) {
         return;
     }
     case TSentenceType::stVTG: {
-        auto* d = dynamic_cast<const TParsedVTGData*>(AParsedData);
+        auto* d = dynamic_cast<const TParsedVTGData*>(aParsedData);
         if (!navGate || d == nullptr)
             return;
         TGGAMotionState& state = MotionState(id);
-        const bool received = FCoGSoGCalculationMode != TCoGSoGCalculationMode::csmForceCalculated;
+        const bool received = fCoGSoGCalculationMode != TCoGSoGCalculationMode::csmForceCalculated;
         if (d->CoG_True().HasValue() && d->CoG_TrueUnit().HasValue() &&
             d->CoG_TrueUnit().GetValue() == QChar(u'T')) {
             state.MarkNativeCoG(read);
@@ -503,7 +504,7 @@ void TRWONotifier::ProcessParsedData(const TParsedData* AParsedData) {
         } else if (d->SoG_Kph().HasValue() && d->SoG_KphUnit().HasValue() &&
                    d->SoG_KphUnit().GetValue() == QChar(u'K')) {
             hasSpeed = true;
-            speed = d->SoG_Kph().GetValue() / 1.852;
+            speed = d->SoG_Kph().GetValue() / TParsedVTGData::KphPerKnot;
         }
         if (hasSpeed) {
             state.MarkNativeSoG(read);
@@ -513,41 +514,42 @@ void TRWONotifier::ProcessParsedData(const TParsedData* AParsedData) {
         return;
     }
     case TSentenceType::stHDT: {
-        auto* d = dynamic_cast<const TParsedHDTData*>(AParsedData);
+        auto* d = dynamic_cast<const TParsedHDTData*>(aParsedData);
         if (navGate && d != nullptr && d->Heading().HasValue())
             UpdateValue(id, KeyCTS, TValue::From(static_cast<std::int32_t>(d->Heading().GetValue())), read);
         return;
     }
     case TSentenceType::stTXT: {
-        auto* d = dynamic_cast<const TParsedTXTData*>(AParsedData);
+        auto* d = dynamic_cast<const TParsedTXTData*>(aParsedData);
         if (d != nullptr && d->Text().HasValue())
             UpdateValue(id, KeyMessage, TValue::From(d->Text().GetValue()), read);
         return;
     }
     case TSentenceType::stVDM: {
-        auto* d = dynamic_cast<const TParsedVDxData*>(AParsedData);
+        auto* d = dynamic_cast<const TParsedVDxData*>(aParsedData);
         if (d != nullptr && source->Helpers().fDeliversAISData)
             ProcessVDx(id, *d, QStringLiteral("vdm"));
         return;
     }
     case TSentenceType::stVDO: {
-        auto* d = dynamic_cast<const TParsedVDxData*>(AParsedData);
+        auto* d = dynamic_cast<const TParsedVDxData*>(aParsedData);
         if (d != nullptr && deliversNav && navFromVDO)
             ProcessVDx(id, *d, QStringLiteral("vdo"));
         return;
     }
     case TSentenceType::stMDA: {
-        auto* d = dynamic_cast<const TParsedMDAData*>(AParsedData);
+        auto* d = dynamic_cast<const TParsedMDAData*>(aParsedData);
         if (d == nullptr)
             return;
-        if (d->FBaroPressure_Bar.HasValue())
-            UpdateValue(id, KeyBaro, TValue::From(d->FBaroPressure_Bar.GetValue() * 1000.0), read);
-        else if (d->FBaroPressure_InHg.HasValue())
-            UpdateValue(id, KeyBaro, TValue::From(d->FBaroPressure_InHg.GetValue() * 33.8639), read);
+        if (d->fBaroPressure_Bar.HasValue())
+            UpdateValue(id, KeyBaro, TValue::From(d->fBaroPressure_Bar.GetValue() * HPaPerBar), read);
+        else if (d->fBaroPressure_InHg.HasValue())
+            UpdateValue(id, KeyBaro,
+                        TValue::From(d->fBaroPressure_InHg.GetValue() * TParsedMDAData::HPaPerInHg), read);
         return;
     }
     case TSentenceType::stXDR: {
-        auto* d = dynamic_cast<const TParsedXDRData*>(AParsedData);
+        auto* d = dynamic_cast<const TParsedXDRData*>(aParsedData);
         if (d == nullptr)
             return;
         for (const auto& m : d->Measurements()) {
@@ -555,7 +557,7 @@ void TRWONotifier::ProcessParsedData(const TParsedData* AParsedData) {
                 continue;
             if (m.TransducerType.HasValue() && m.TransducerType.GetValue().toUpper() != QChar(u'P'))
                 continue;
-            UpdateValue(id, KeyBaro, TValue::From(m.Value.GetValue() * 1000.0), read);
+            UpdateValue(id, KeyBaro, TValue::From(m.Value.GetValue() * HPaPerBar), read);
             return;
         }
         return;

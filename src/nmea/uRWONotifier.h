@@ -61,33 +61,33 @@ public:
 
     void Reset();
     void ResetPositionHistory();
-    void MarkNativeSoG(TDateTime AReadUTC) { FLastNativeSoGReadUTC = AReadUTC; }
-    void MarkNativeCoG(TDateTime AReadUTC) { FLastNativeCoGReadUTC = AReadUTC; }
-    bool NativeSoGIsRecent(TDateTime AReadUTC, std::uint32_t ATimeoutMS) const;
-    bool NativeCoGIsRecent(TDateTime AReadUTC, std::uint32_t ATimeoutMS) const;
-    // True when a new calculated speed came out; ACoG/AHasCoG give the calculated
+    void MarkNativeSoG(TDateTime aReadUTC) { fLastNativeSoGReadUTC = aReadUTC; }
+    void MarkNativeCoG(TDateTime aReadUTC) { fLastNativeCoGReadUTC = aReadUTC; }
+    bool NativeSoGIsRecent(TDateTime aReadUTC, std::uint32_t aTimeoutMS) const;
+    bool NativeCoGIsRecent(TDateTime aReadUTC, std::uint32_t aTimeoutMS) const;
+    // True when a new calculated speed came out; aCoG/aHasCoG give the calculated
     // course as it stands after this fix.
-    bool AddFix(TSentenceType ASentenceType, TDateTime AReadUTC, TDateTime AFixUTC, double ALat, double ALng,
-                std::uint32_t AStreamTimeoutMS, double& ASoG, double& ACoG, bool& AHasCoG);
+    bool AddFix(TSentenceType aSentenceType, TDateTime aReadUTC, TDateTime aFixUTC, double aLat, double aLng,
+                std::uint32_t aStreamTimeoutMS, double& aSoG, double& aCoG, bool& aHasCoG);
 
-    bool HasCalculatedCoG() const { return FHasCalculatedCoG; }
-    double CalculatedCoG() const { return FCalculatedCoG; }
-    TSentenceType ActivePositionSentence() const { return FActivePositionSentence; }
+    bool HasCalculatedCoG() const { return fHasCalculatedCoG; }
+    double CalculatedCoG() const { return fCalculatedCoG; }
+    TSentenceType ActivePositionSentence() const { return fActivePositionSentence; }
 
 private:
-    TSentenceType FActivePositionSentence = TSentenceType::stUnknown;
-    TDateTime FLastActivePositionReadUTC = 0;
-    bool FHasPreviousFix = false;
-    double FPreviousLat = 0;
-    double FPreviousLng = 0;
-    TDateTime FPreviousUTC = 0;
-    bool FHasCourseReference = false;
-    double FCourseReferenceLat = 0;
-    double FCourseReferenceLng = 0;
-    bool FHasCalculatedCoG = false;
-    double FCalculatedCoG = 0;
-    TDateTime FLastNativeSoGReadUTC = 0;
-    TDateTime FLastNativeCoGReadUTC = 0;
+    TSentenceType fActivePositionSentence = TSentenceType::stUnknown;
+    TDateTime fLastActivePositionReadUTC = 0;
+    bool fHasPreviousFix = false;
+    double fPreviousLat = 0;
+    double fPreviousLng = 0;
+    TDateTime fPreviousUTC = 0;
+    bool fHasCourseReference = false;
+    double fCourseReferenceLat = 0;
+    double fCourseReferenceLng = 0;
+    bool fHasCalculatedCoG = false;
+    double fCalculatedCoG = 0;
+    TDateTime fLastNativeSoGReadUTC = 0;
+    TDateTime fLastNativeCoGReadUTC = 0;
 };
 
 // Whole milliseconds between two date-times (never negative).
@@ -97,22 +97,22 @@ std::int64_t MilliSecondsBetween(TDateTime a, TDateTime b);
 // Runs on the main thread only.
 class TRWONotifier {
 public:
-    explicit TRWONotifier(TRWOSubscriptionManager* ASubscriptionManager);
+    explicit TRWONotifier(TRWOSubscriptionManager* aSubscriptionManager);
     TRWONotifier(const TRWONotifier&) = delete;
     TRWONotifier& operator=(const TRWONotifier&) = delete;
 
-    void ProcessParsedData(const TParsedData* AParsedData);
+    void ProcessParsedData(const TParsedData* aParsedData);
     // Forgets the navigation values and the motion state of a source, so that its
     // next values are all published again.
-    void ResetSource(int ASourceID);
+    void ResetSource(int aSourceID);
 
     void SetSources(TNMEASources* aSources) { fSources = aSources; }
     TNMEASources* Sources() const { return fSources; }
-    TCoGSoGCalculationMode GetCoGSoGCalculationMode() const { return FCoGSoGCalculationMode; }
-    void SetCoGSoGCalculationMode(TCoGSoGCalculationMode aValue) { FCoGSoGCalculationMode = aValue; }
-    std::uint32_t GetNativeMotionTimeoutMS() const { return FNativeMotionTimeoutMS; }
-    void SetNativeMotionTimeoutMS(std::uint32_t aValue) { FNativeMotionTimeoutMS = aValue; }
-    int NavSourceID() const { return FNavSourceID; }
+    TCoGSoGCalculationMode GetCoGSoGCalculationMode() const { return fCoGSoGCalculationMode; }
+    void SetCoGSoGCalculationMode(TCoGSoGCalculationMode aValue) { fCoGSoGCalculationMode = aValue; }
+    std::uint32_t GetNativeMotionTimeoutMS() const { return fNativeMotionTimeoutMS; }
+    void SetNativeMotionTimeoutMS(std::uint32_t aValue) { fNativeMotionTimeoutMS = aValue; }
+    int NavSourceID() const { return fNavSourceID; }
 
 private:
     struct TCachedValue {
@@ -120,22 +120,22 @@ private:
         TDateTime Time = 0;
     };
 
-    TGGAMotionState& MotionState(int ASourceID);
-    bool UpdateValue(int ASourceID, const QString& AKey, const TValue& AValue, TDateTime ATime);
-    void PublishSoG(int ASourceID, double AValue, TNavigationValueOrigin AOrigin, TDateTime ATime);
-    void PublishCoG(int ASourceID, double AValue, TNavigationValueOrigin AOrigin, TDateTime ATime);
-    void PublishMotion(int ASourceID, const QString& AOriginKey, const QString& AValueKey, double AValue,
-                       TNavigationValueOrigin AOrigin, TDateTime ATime);
-    void ProcessPositionFix(int ASourceID, TSentenceType AType, TDateTime AReadUTC, TDateTime AFixUTC,
-                            double ALat, double ALng, bool AValid);
-    void ProcessVDx(int ASourceID, const TParsedVDxData& AData, const QString& ASuffix);
-    static TDateTime ResolveGGATimestamp(const TParsedGGAData& AData);
+    TGGAMotionState& MotionState(int aSourceID);
+    bool UpdateValue(int aSourceID, const QString& aKey, const TValue& aValue, TDateTime aTime);
+    void PublishSoG(int aSourceID, double aValue, TNavigationValueOrigin aOrigin, TDateTime aTime);
+    void PublishCoG(int aSourceID, double aValue, TNavigationValueOrigin aOrigin, TDateTime aTime);
+    void PublishMotion(int aSourceID, const QString& aOriginKey, const QString& aValueKey, double aValue,
+                       TNavigationValueOrigin aOrigin, TDateTime aTime);
+    void ProcessPositionFix(int aSourceID, TSentenceType aType, TDateTime aReadUTC, TDateTime aFixUTC,
+                            double aLat, double aLng, bool aValid);
+    void ProcessVDx(int aSourceID, const TParsedVDxData& aData, const QString& aSuffix);
+    static TDateTime ResolveGGATimestamp(const TParsedGGAData& aData);
 
-    TRWOSubscriptionManager* FSubscriptionManager;
-    QHash<QString, TCachedValue> FLastValues;
-    std::map<int, std::unique_ptr<TGGAMotionState>> FMotionStates;
-    TCoGSoGCalculationMode FCoGSoGCalculationMode = TCoGSoGCalculationMode::csmAuto;
-    std::uint32_t FNativeMotionTimeoutMS = 5000;
+    TRWOSubscriptionManager* fSubscriptionManager;
+    QHash<QString, TCachedValue> fLastValues;
+    std::map<int, std::unique_ptr<TGGAMotionState>> fMotionStates;
+    TCoGSoGCalculationMode fCoGSoGCalculationMode = TCoGSoGCalculationMode::csmAuto;
+    std::uint32_t fNativeMotionTimeoutMS = 5000;
     TNMEASources* fSources = nullptr;
-    int FNavSourceID = -1;
+    int fNavSourceID = -1;
 };

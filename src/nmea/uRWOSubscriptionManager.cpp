@@ -9,8 +9,8 @@ TRWOSubscriptionManager::~TRWOSubscriptionManager() {
 void TRWOSubscriptionManager::Subscribe(const QString& FieldName, const TRWODataSubscriberRef& Subscriber) {
     if (!Subscriber)
         return;
-    std::lock_guard guard(FLock);
-    FSubscriptions[FieldName].push_back(Subscriber);
+    std::lock_guard guard(fLock);
+    fSubscriptions[FieldName].push_back(Subscriber);
 }
 
 void TRWOSubscriptionManager::Unsubscribe(const QString& FieldName, const TRWODataSubscriberRef& Subscriber) {
@@ -22,9 +22,9 @@ void TRWOSubscriptionManager::Unsubscribe(const QString& FieldName, const IRWODa
     // was is destroyed outside it.
     TRWODataSubscriberRef removed;
     {
-        std::lock_guard guard(FLock);
-        auto it = FSubscriptions.find(FieldName);
-        if (it == FSubscriptions.end())
+        std::lock_guard guard(fLock);
+        auto it = fSubscriptions.find(FieldName);
+        if (it == fSubscriptions.end())
             return;
         auto& list = it.value();
         auto entry =
@@ -34,7 +34,7 @@ void TRWOSubscriptionManager::Unsubscribe(const QString& FieldName, const IRWODa
         removed = std::move(*entry);
         list.erase(entry);
         if (list.empty())
-            FSubscriptions.erase(it);
+            fSubscriptions.erase(it);
     }
 }
 
@@ -44,10 +44,10 @@ void TRWOSubscriptionManager::Unsubscribe(const TRWODataSubscriberRef& Subscribe
 
 void TRWOSubscriptionManager::Unsubscribe(const IRWODataSubscriber* Subscriber) {
     std::vector<TRWODataSubscriberRef> removed;
-    std::lock_guard guard(FLock);
+    std::lock_guard guard(fLock);
     std::vector<QString> emptied;
-    emptied.reserve(static_cast<std::size_t>(FSubscriptions.size()));
-    for (auto it = FSubscriptions.begin(); it != FSubscriptions.end(); ++it) {
+    emptied.reserve(static_cast<std::size_t>(fSubscriptions.size()));
+    for (auto it = fSubscriptions.begin(); it != fSubscriptions.end(); ++it) {
         auto& list = it.value();
         auto entry =
             std::find_if(list.begin(), list.end(), [&](const auto& s) { return s.get() == Subscriber; });
@@ -59,15 +59,15 @@ void TRWOSubscriptionManager::Unsubscribe(const IRWODataSubscriber* Subscriber) 
             emptied.push_back(it.key());
     }
     for (const auto& key : emptied)
-        FSubscriptions.remove(key);
+        fSubscriptions.remove(key);
     // `removed` is declared before the guard, so the references go after the unlock.
 }
 
 void TRWOSubscriptionManager::UnsubscribeAll() {
     QHash<QString, TSubscriberList> old;
     {
-        std::lock_guard guard(FLock);
-        old.swap(FSubscriptions);
+        std::lock_guard guard(fLock);
+        old.swap(fSubscriptions);
     }
 }
 
@@ -81,9 +81,9 @@ void TRWOSubscriptionManager::Notify(const QString& FieldName, std::int32_t Sour
     TSubscriberList snapshot;
     TRWONotifyEvent onNotify;
     {
-        std::lock_guard guard(FLock);
-        auto it = FSubscriptions.constFind(FieldName);
-        if (it != FSubscriptions.constEnd())
+        std::lock_guard guard(fLock);
+        auto it = fSubscriptions.constFind(FieldName);
+        if (it != fSubscriptions.constEnd())
             snapshot = it.value();
         onNotify = fOnNotify;
     }
@@ -94,22 +94,22 @@ void TRWOSubscriptionManager::Notify(const QString& FieldName, std::int32_t Sour
 }
 
 TRWONotifyEvent TRWOSubscriptionManager::GetOnNotify() const {
-    std::lock_guard guard(FLock);
+    std::lock_guard guard(fLock);
     return fOnNotify;
 }
 
 void TRWOSubscriptionManager::SetOnNotify(TRWONotifyEvent aHandler) {
-    std::lock_guard guard(FLock);
+    std::lock_guard guard(fLock);
     fOnNotify = std::move(aHandler);
 }
 
 int TRWOSubscriptionManager::SubscriberCount(const QString& FieldName) const {
-    std::lock_guard guard(FLock);
-    auto it = FSubscriptions.constFind(FieldName);
-    return it == FSubscriptions.constEnd() ? 0 : static_cast<int>(it.value().size());
+    std::lock_guard guard(fLock);
+    auto it = fSubscriptions.constFind(FieldName);
+    return it == fSubscriptions.constEnd() ? 0 : static_cast<int>(it.value().size());
 }
 
 bool TRWOSubscriptionManager::HasKey(const QString& FieldName) const {
-    std::lock_guard guard(FLock);
-    return FSubscriptions.contains(FieldName);
+    std::lock_guard guard(fLock);
+    return fSubscriptions.contains(FieldName);
 }

@@ -64,7 +64,7 @@ public:
 private:
     using TSubscriberList = std::vector<TRWODataSubscriberRef>;
 
-    mutable std::mutex FLock;
-    QHash<QString, TSubscriberList> FSubscriptions;
+    mutable std::mutex fLock;
+    QHash<QString, TSubscriberList> fSubscriptions;
     TRWONotifyEvent fOnNotify;
 };

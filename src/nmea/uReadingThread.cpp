@@ -1,6 +1,7 @@
 #include "uReadingThread.h"
 
 #include "uFormat.h"
+#include "uGuardedCall.h"
 #include "uMainThread.h"
 #include "uNMEAFilter.h"
 #include "uNMEAUtils.h"
@@ -73,24 +74,52 @@ QString TSentenceStatesHelper::ToShortString(TSentenceStates aStates) {
 
 // --- TReadingThread ---
 
+TReaderArgs TReaderArgs::Of(int aSourceID, bool aValidateChecksum, TNMEADataMessageQueue* aQueue,
+                            TNMEAFilter* aFilter, std::uint32_t aNMEATimeOut,
+                            TReadingThreadStateEvent aOnNotify, TReadingLogEvent aOnLog,
+                            TSentenceReceivedEvent aOnSentenceReceived, TReadingProgressEvent aOnProgress,
+                            TReadingErrorEvent aOnError, TReadingTimeOutEvent aOnNMEATimeOut,
+                            std::uint64_t aGeneration) {
+    TReaderArgs args;
+    args.SourceID = aSourceID;
+    args.ValidateChecksum = aValidateChecksum;
+    args.Queue = aQueue;
+    args.Filter = aFilter;
+    args.NMEATimeOut = aNMEATimeOut;
+    args.OnNotify = std::move(aOnNotify);
+    args.OnLog = std::move(aOnLog);
+    args.OnSentenceReceived = std::move(aOnSentenceReceived);
+    args.OnProgress = std::move(aOnProgress);
+    args.OnError = std::move(aOnError);
+    args.OnNMEATimeOut = std::move(aOnNMEATimeOut);
+    args.Generation = aGeneration;
+    return args;
+}
+
+TReadingThread::TReadingThread(const TReaderArgs& aArgs)
+    : fQueue(aArgs.Queue), fFilter(aArgs.Filter), fSourceID(aArgs.SourceID), fGeneration(aArgs.Generation),
+      fOnNotify(aArgs.OnNotify), fOnLog(aArgs.OnLog), fOnSentenceReceived(aArgs.OnSentenceReceived),
+      fOnProgress(aArgs.OnProgress), fOnError(aArgs.OnError), fOnNMEATimeOut(aArgs.OnNMEATimeOut),
+      fOnConnected(aArgs.OnConnected), fValidateChecksum(aArgs.ValidateChecksum),
+      fNMEATimeOut(aArgs.NMEATimeOut), fLastReceived(NowUTC()) {}
+
 TReadingThread::TReadingThread(int aSourceID, bool aValidateChecksum, TNMEADataMessageQueue* aQueue,
                                TNMEAFilter* aFilter, std::uint32_t aNMEATimeOut,
                                TReadingThreadStateEvent aOnNotify, TReadingLogEvent aOnLog,
                                TSentenceReceivedEvent aOnSentenceReceived, TReadingProgressEvent aOnProgress,
                                TReadingErrorEvent aOnError, TReadingTimeOutEvent aOnNMEATimeOut,
                                std::uint64_t aGeneration)
-    : FQueue(aQueue), FFilter(aFilter), fSourceID(aSourceID), fGeneration(aGeneration),
-      fOnNotify(std::move(aOnNotify)), FOnLog(std::move(aOnLog)),
-      FOnSentenceReceived(std::move(aOnSentenceReceived)), fOnProgress(std::move(aOnProgress)),
-      FOnError(std::move(aOnError)), fOnNMEATimeOut(std::move(aOnNMEATimeOut)),
-      fValidateChecksum(aValidateChecksum), fNMEATimeOut(aNMEATimeOut), fLastReceived(NowUTC()) {}
+    : TReadingThread(TReaderArgs::Of(aSourceID, aValidateChecksum, aQueue, aFilter, aNMEATimeOut,
+                                     std::move(aOnNotify), std::move(aOnLog), std::move(aOnSentenceReceived),
+                                     std::move(aOnProgress), std::move(aOnError), std::move(aOnNMEATimeOut),
+                                     aGeneration)) {}
 
 TReadingThread::~TReadingThread() {
     {
         // A running thread's stop report and last log lines are no longer wanted.
-        std::lock_guard guard(FCriticalSection);
+        std::lock_guard guard(fCriticalSection);
         fOnNotify = nullptr;
-        FOnLog = nullptr;
+        fOnLog = nullptr;
     }
     if (fThread.joinable()) {
         fTerminated = true;
@@ -198,20 +227,17 @@ void TReadingThread::QueueCall(std::function<void()> aCall) {
 void TReadingThread::Log(const QString& aMsg, TEngineLogLevel aLogLevel) {
     TReadingLogEvent handler;
     {
-        std::lock_guard guard(FCriticalSection);
+        std::lock_guard guard(fCriticalSection);
         if (aLogLevel == TEngineLogLevel::llDetailed && !fLogDetailed)
             return;
-        handler = FOnLog;
+        handler = fOnLog;
     }
     if (!handler)
         return;
     const int id = GetSourceID();
     QueueCall([this, handler, id, aMsg] {
-        try {
-            handler(this, id, aMsg);
-        } catch (...) {
-            // A failing log handler must not take the reader's report with it.
-        }
+        // A failing log handler must not take the reader's report with it.
+        RunLogged("TReadingThread.Log", [&] { handler(this, id, aMsg); });
     });
 }
 
@@ -224,6 +250,12 @@ void TReadingThread::LogSentence(const QString& aSentence, TSentenceStates aStat
     bool first;
     {
         std::lock_guard guard(fReportLock);
+        // A reader under a flood reads faster than the main thread takes reports: while it
+        // is that far behind, only the sentences that went into the queue are reported, so
+        // that the list stays bounded and the main thread's other calls (the values of the
+        // sentences that did go through) are not held up behind it.
+        if (fPendingReports.size() >= MaxPendingReports && !aStates.Contains(TSentenceState::ssPushedToQueue))
+            return;
         first = fPendingReports.empty();
         fPendingReports.push_back(TSentenceReport{aSentence, aStates});
     }
@@ -271,7 +303,7 @@ void TReadingThread::Notify(TReadingThreadState aState) {
 void TReadingThread::ReportProgress(std::int64_t aMax, std::int64_t aValue) {
     TReadingProgressEvent handler;
     {
-        std::lock_guard guard(FCriticalSection);
+        std::lock_guard guard(fCriticalSection);
         handler = fOnProgress;
     }
     if (!handler)
@@ -291,8 +323,8 @@ void TReadingThread::ReportProgress(std::int64_t aMax, std::int64_t aValue) {
 void TReadingThread::ReportException(const QString& aErrorMsg, int aErrorCode) {
     TReadingErrorEvent handler;
     {
-        std::lock_guard guard(FCriticalSection);
-        handler = FOnError;
+        std::lock_guard guard(fCriticalSection);
+        handler = fOnError;
     }
     if (!handler)
         return;
@@ -300,10 +332,17 @@ void TReadingThread::ReportException(const QString& aErrorMsg, int aErrorCode) {
     // Not guarded, as the owner's error handler expects; but no exception may
     // leave the event loop, so whatever it raises ends here.
     QueueCall([this, handler, id, aErrorMsg, aErrorCode] {
-        try {
-            handler(this, id, aErrorMsg, aErrorCode);
-        } catch (...) {
-        }
+        RunLogged("TReadingThread.ReportException", [&] { handler(this, id, aErrorMsg, aErrorCode); });
+    });
+}
+
+void TReadingThread::ReportConnected() {
+    // Set once at construction: read without the lock.
+    if (!fOnConnected)
+        return;
+    const int id = GetSourceID();
+    QueueCall([this, handler = fOnConnected, id] {
+        RunLogged("TReadingThread.ReportConnected", [&] { handler(this, id); });
     });
 }
 
@@ -333,13 +372,18 @@ bool TReadingThread::ValidateSentence(const QString& aSentence, bool aUpdateStat
         valid = false;
     }
     if (valid) {
+        // Each bad character has its line in the detailed log; without that log the first one
+        // settles it, so that garbage (a line of NUL bytes) is refused at reading speed.
+        const bool detailed = GetLogDetailed();
         for (QChar c : aSentence) {
             const char16_t u = c.unicode();
             if (u == u'\n' || u == u'\r' || (u >= 32 && u <= 126))
                 continue;
+            valid = false;
+            if (!detailed)
+                break;
             Log(Format(QStringLiteral("Invalid character in sentence: \"%s\""), {aSentence}),
                 TEngineLogLevel::llDetailed);
-            valid = false;
         }
     }
     if (valid && GetValidateChecksum()) {
@@ -362,7 +406,7 @@ bool TReadingThread::ValidateSentence(const QString& aSentence, bool aUpdateStat
         }
     }
     if (aUpdateStatistics)
-        (valid ? FMessagesValidated : FMessagesInvalidated).fetch_add(1, std::memory_order_relaxed);
+        (valid ? fMessagesValidated : fMessagesInvalidated).fetch_add(1, std::memory_order_relaxed);
     return valid;
 }
 
@@ -376,14 +420,14 @@ bool TReadingThread::PassesFilter(const QString& aSentence) {
     const bool listed = filter->ContainsSentence(TSentenceTypeHelper::FromSentence(aSentence));
     bool passes = true;
     if (mode == TFilterMode::fmWhitelist || mode == TFilterMode::fmBlacklist) {
-        (listed ? FMessagesIncluded : FMessagesExcluded).fetch_add(1, std::memory_order_relaxed);
+        (listed ? fMessagesIncluded : fMessagesExcluded).fetch_add(1, std::memory_order_relaxed);
         passes = mode == TFilterMode::fmWhitelist ? listed : !listed;
     }
     return passes && filter->InBoundingBox(aSentence);
 }
 
 bool TReadingThread::PushToQueue(const TNMEADataMessage& aMessage) {
-    if (FQueue != nullptr && FQueue->PushItem(aMessage) == TWaitResult::wrSignaled)
+    if (fQueue != nullptr && fQueue->PushItem(aMessage) == TWaitResult::wrSignaled)
         return true;
     Log(QStringLiteral("Queue push timeout or error"), TEngineLogLevel::llDetailed);
     return false;
@@ -392,13 +436,13 @@ bool TReadingThread::PushToQueue(const TNMEADataMessage& aMessage) {
 QString TReadingThread::GetStatistics() const {
     nlohmann::ordered_json j;
     {
-        std::lock_guard guard(FCriticalSection);
-        j["read"] = FMessagesRead.load();
-        j["validated"] = FMessagesValidated.load();
-        j["invalidated"] = FMessagesInvalidated.load();
-        j["included"] = FMessagesIncluded.load();
-        j["excluded"] = FMessagesExcluded.load();
-        j["dropped"] = FMessagesDropped.load();
+        std::lock_guard guard(fCriticalSection);
+        j["read"] = fMessagesRead.load();
+        j["validated"] = fMessagesValidated.load();
+        j["invalidated"] = fMessagesInvalidated.load();
+        j["included"] = fMessagesIncluded.load();
+        j["excluded"] = fMessagesExcluded.load();
+        j["dropped"] = fMessagesDropped.load();
     }
     return QString::fromStdString(j.dump(4));
 }
@@ -430,6 +474,7 @@ void TReadingThread::Execute() {
                    {QString::fromLatin1(ClassName()), ExceptionClassName(e), ExceptionMessage(e)}),
             TEngineLogLevel::llNormal);
     } catch (...) {
+        LogCurrentException("TReadingThread.ThreadBodyEnded");
     }
     {
         std::lock_guard guard(fFinishedLock);
@@ -439,27 +484,26 @@ void TReadingThread::Execute() {
     // The owner's end-of-thread handler runs on the main thread after the body.
     TReadingTerminateEvent onTerminate = GetOnTerminate();
     if (onTerminate)
-        QueueCall([this, onTerminate] {
-            try {
-                onTerminate(this);
-            } catch (...) {
-            }
-        });
+        QueueCall(
+            [this, onTerminate] { RunLogged("TReadingThread.OnTerminate", [&] { onTerminate(this); }); });
 }
 
 void TReadingThread::RunBody() {
     Notify(TReadingThreadState::rtsStarted);
     Log(QStringLiteral("Thread started"), TEngineLogLevel::llNormal);
-    FMessagesRead = 0;
-    FMessagesValidated = 0;
-    FMessagesInvalidated = 0;
-    FMessagesIncluded = 0;
-    FMessagesExcluded = 0;
-    FMessagesDropped = 0;
+    fMessagesRead = 0;
+    fMessagesValidated = 0;
+    fMessagesInvalidated = 0;
+    fMessagesIncluded = 0;
+    fMessagesExcluded = 0;
+    fMessagesDropped = 0;
 
+    // Read once, before the thread's first pass: a kind answers for its whole life.
+    const bool waitsForItsMedium = WaitsForItsMedium();
     TNMEADataMessage msg;
     for (;;) {
-        if (WaitForCancel(fPassInterval) || GetDone() || fTerminated.load())
+        const bool cancelled = waitsForItsMedium ? CancelRequested() : WaitForCancel(fPassInterval);
+        if (cancelled || GetDone() || fTerminated.load())
             break;
         TSentenceStates states;
 
@@ -474,6 +518,7 @@ void TReadingThread::RunBody() {
                         try {
                             handler(this, id);
                         } catch (...) {
+                            LogCurrentException("TReadingThread.OnNMEATimeOut");
                         }
                     });
                 }
@@ -491,15 +536,21 @@ void TReadingThread::RunBody() {
         if (!msg.Sentence.isEmpty()) {
             if (!ValidateSentence(msg.Sentence, true)) {
                 states.Include(TSentenceState::ssDiscarded);
-                Log(Format(QStringLiteral("Invalid: \"%s\""), {msg.Sentence}), TEngineLogLevel::llDetailed);
+                if (GetLogDetailed())
+                    Log(Format(QStringLiteral("Invalid: \"%s\""), {msg.Sentence}),
+                        TEngineLogLevel::llDetailed);
             } else if (PassesFilter(msg.Sentence)) {
                 // Only a sentence the queue took counts as delivered and as data for
                 // the no-data time-out; a refused one is counted as dropped.
-                if (PushToQueue(msg)) {
+                const bool pushed =
+                    waitsForItsMedium && MoreDataWaiting()
+                        ? fQueue != nullptr && fQueue->PushItem(msg, 0) == TWaitResult::wrSignaled
+                        : PushToQueue(msg);
+                if (pushed) {
                     states.Include(TSentenceState::ssPushedToQueue);
                     SetLastReceived(NowUTC());
                 } else {
-                    FMessagesDropped.fetch_add(1, std::memory_order_relaxed);
+                    fMessagesDropped.fetch_add(1, std::memory_order_relaxed);
                 }
             } else {
                 Log(Format(QStringLiteral("Filtered out: \"%s\""), {msg.Sentence}),
@@ -593,17 +644,17 @@ bool TReadingThread::IsRawRecording() const {
 // --- properties ---
 
 void TReadingThread::UpdateFilter(TNMEAFilter* aFilter) {
-    std::lock_guard guard(FCriticalSection);
-    FFilter = aFilter;
+    std::lock_guard guard(fCriticalSection);
+    fFilter = aFilter;
 }
 
 #define QFMX_LOCKED_PROPERTY(Type, Name, Field)                                                              \
     Type TReadingThread::Get##Name() const {                                                                 \
-        std::lock_guard guard(FCriticalSection);                                                             \
+        std::lock_guard guard(fCriticalSection);                                                             \
         return Field;                                                                                        \
     }                                                                                                        \
     void TReadingThread::Set##Name(Type aValue) {                                                            \
-        std::lock_guard guard(FCriticalSection);                                                             \
+        std::lock_guard guard(fCriticalSection);                                                             \
         Field = std::move(aValue);                                                                           \
     }
 
@@ -613,16 +664,16 @@ QFMX_LOCKED_PROPERTY(TDateTime, LastReceived, fLastReceived)
 QFMX_LOCKED_PROPERTY(bool, LogDetailed, fLogDetailed)
 QFMX_LOCKED_PROPERTY(std::uint32_t, NMEATimeOut, fNMEATimeOut)
 QFMX_LOCKED_PROPERTY(bool, ValidateChecksum, fValidateChecksum)
-QFMX_LOCKED_PROPERTY(TReadingLogEvent, OnLog, FOnLog)
+QFMX_LOCKED_PROPERTY(TReadingLogEvent, OnLog, fOnLog)
 QFMX_LOCKED_PROPERTY(TReadingThreadStateEvent, OnNotify, fOnNotify)
 QFMX_LOCKED_PROPERTY(TReadingTimeOutEvent, OnNMEATimeOut, fOnNMEATimeOut)
-QFMX_LOCKED_PROPERTY(TSentenceReceivedEvent, OnSentenceReceived, FOnSentenceReceived)
+QFMX_LOCKED_PROPERTY(TSentenceReceivedEvent, OnSentenceReceived, fOnSentenceReceived)
 QFMX_LOCKED_PROPERTY(TReadingTerminateEvent, OnTerminate, fOnTerminate)
 #undef QFMX_LOCKED_PROPERTY
 
 TNMEAFilter* TReadingThread::GetFilter() const {
-    std::lock_guard guard(FCriticalSection);
-    return FFilter;
+    std::lock_guard guard(fCriticalSection);
+    return fFilter;
 }
 
 // --- TSourceThreads ---

@@ -46,8 +46,38 @@ using TReadingProgressEvent =
 using TReadingErrorEvent =
     std::function<void(TObject* Sender, int aSourceID, const QString& aErrorMsg, int aErrorCode)>;
 using TReadingTimeOutEvent = std::function<void(TObject* Sender, int aSourceID)>;
+// Raised when a reader has reached its peer (a server, say).
+using TReadingConnectedEvent = std::function<void(TObject* Sender, int aSourceID)>;
 // Raised on the main thread once the thread body has ended.
 using TReadingTerminateEvent = std::function<void(TObject* Sender)>;
+
+// What every reader gets, whatever its kind: the engine fills one record per start and
+// each kind's constructor passes it on to the base.
+struct TReaderArgs {
+    int SourceID = -1;
+    bool ValidateChecksum = false;
+    TNMEADataMessageQueue* Queue = nullptr;
+    TNMEAFilter* Filter = nullptr;
+    std::uint32_t NMEATimeOut = 0;
+    TReadingThreadStateEvent OnNotify;
+    TReadingLogEvent OnLog;
+    TSentenceReceivedEvent OnSentenceReceived;
+    TReadingProgressEvent OnProgress;
+    TReadingErrorEvent OnError;
+    TReadingTimeOutEvent OnNMEATimeOut;
+    TReadingConnectedEvent OnConnected;
+    std::uint64_t Generation = 0;
+    // The engine's playback speed, for the readers that play recordings.
+    double FilePlaybackSpeed = 1.0;
+
+    // The record of the readers' long positional form, which their own tests use.
+    static TReaderArgs Of(int aSourceID, bool aValidateChecksum, TNMEADataMessageQueue* aQueue,
+                          TNMEAFilter* aFilter, std::uint32_t aNMEATimeOut,
+                          TReadingThreadStateEvent aOnNotify, TReadingLogEvent aOnLog,
+                          TSentenceReceivedEvent aOnSentenceReceived, TReadingProgressEvent aOnProgress,
+                          TReadingErrorEvent aOnError, TReadingTimeOutEvent aOnNMEATimeOut,
+                          std::uint64_t aGeneration = 0);
+};
 
 // Raised for a second raw recording on one reader.
 class ERawRecordingError : public EQuillError {
@@ -62,6 +92,8 @@ public:
 // the owner may wait for a reader.
 class TReadingThread : public TObject {
 public:
+    explicit TReadingThread(const TReaderArgs& aArgs);
+    // The positional form: the same as TReaderArgs::Of(...).
     TReadingThread(int aSourceID, bool aValidateChecksum, TNMEADataMessageQueue* aQueue, TNMEAFilter* aFilter,
                    std::uint32_t aNMEATimeOut, TReadingThreadStateEvent aOnNotify, TReadingLogEvent aOnLog,
                    TSentenceReceivedEvent aOnSentenceReceived, TReadingProgressEvent aOnProgress,
@@ -72,6 +104,9 @@ public:
     TReadingThread& operator=(const TReadingThread&) = delete;
 
     virtual const char* ClassName() const { return "TReadingThread"; }
+    // True for a reader that could not open its medium when it was made (a serial port):
+    // the owner does not run it.
+    virtual bool OpenFailed() const { return false; }
 
     // The thread is created suspended; the owner starts it once.
     void Start();
@@ -127,20 +162,20 @@ public:
     TReadingTerminateEvent GetOnTerminate() const;
     void SetOnTerminate(TReadingTerminateEvent aValue);
 
-    void Lock() { FCriticalSection.lock(); }
-    void Unlock() { FCriticalSection.unlock(); }
+    void Lock() { fCriticalSection.lock(); }
+    void Unlock() { fCriticalSection.unlock(); }
 
-    std::uint32_t MessagesRead() const { return FMessagesRead.load(); }
-    std::uint32_t MessagesValidated() const { return FMessagesValidated.load(); }
-    std::uint32_t MessagesInvalidated() const { return FMessagesInvalidated.load(); }
-    std::uint32_t MessagesIncluded() const { return FMessagesIncluded.load(); }
-    std::uint32_t MessagesExcluded() const { return FMessagesExcluded.load(); }
+    std::uint32_t MessagesRead() const { return fMessagesRead.load(); }
+    std::uint32_t MessagesValidated() const { return fMessagesValidated.load(); }
+    std::uint32_t MessagesInvalidated() const { return fMessagesInvalidated.load(); }
+    std::uint32_t MessagesIncluded() const { return fMessagesIncluded.load(); }
+    std::uint32_t MessagesExcluded() const { return fMessagesExcluded.load(); }
     // Accepted sentences that the main queue refused (full or shut down).
-    std::uint32_t MessagesDropped() const { return FMessagesDropped.load(); }
+    std::uint32_t MessagesDropped() const { return fMessagesDropped.load(); }
 
-    // The wait at the top of each pass of the loop (10 ms). Only the throughput
-    // benchmark shortens it, to measure what the pipeline behind the readers can
-    // take.
+    // The wait at the top of each pass of the loop (10 ms) of a kind that does not wait
+    // for its medium itself (see WaitsForItsMedium). Only the throughput benchmark
+    // shortens it, to measure what the pipeline behind the readers can take.
     void SetPassInterval(std::chrono::milliseconds aValue) { fPassInterval = aValue; }
 
     // Drops every call this reader has queued to the main thread and not yet
@@ -153,6 +188,17 @@ protected:
     // reader's source id, generation and the current UTC time; subclasses call it
     // first.
     virtual TNMEADataMessage ReadSentence();
+    // True for a kind whose ReadSentence itself waits (with a time-out) until its device
+    // has data: the loop then takes sentence after sentence as fast as they are ready,
+    // without the pass wait, so that a busy source never falls behind. The others (file
+    // playback, the kinds fed from the main thread) keep the pass wait.
+    virtual bool WaitsForItsMedium() const { return false; }
+    // For such a kind: whether more of the medium's data is already waiting behind the
+    // sentence just read. Under overload the newest data wins: while more is waiting, a full
+    // queue refuses the sentence at once (counted as dropped) instead of holding the reader
+    // up, so that a flood is read at reading speed and what follows it does not queue
+    // behind seconds of stale sentences; the last sentence ready waits for room as usual.
+    virtual bool MoreDataWaiting() { return false; }
     // Runs on the reader's own thread once its loop has ended, before anyone hears of the
     // end. A kind frees here what its thread made: a socket belongs to the thread that
     // created it and must go on that thread.
@@ -163,6 +209,8 @@ protected:
     void Notify(TReadingThreadState aState);
     void ReportProgress(std::int64_t aMax, std::int64_t aValue);
     void ReportException(const QString& aErrorMsg, int aErrorCode);
+    // Tells the owner that the medium reached its peer (the OnConnected of the arguments).
+    void ReportConnected();
 
     // Whether the cancel event is set; subclasses that block on their medium poll
     // it.
@@ -183,16 +231,16 @@ protected:
     // reader is gone or DropQueuedCalls was called.
     void QueueCall(std::function<void()> aCall);
 
-    std::atomic<std::uint32_t> FMessagesRead{0};
+    std::atomic<std::uint32_t> fMessagesRead{0};
 
 private:
     void Execute();
     void RunBody();
     void DeliverSentenceReports();
 
-    mutable std::recursive_mutex FCriticalSection;
-    TNMEADataMessageQueue* FQueue;
-    TNMEAFilter* FFilter;
+    mutable std::recursive_mutex fCriticalSection;
+    TNMEADataMessageQueue* fQueue;
+    TNMEAFilter* fFilter;
     int fSourceID;
     std::uint64_t fGeneration;
 
@@ -206,27 +254,29 @@ private:
     std::unique_ptr<QFile> fRawWriter;
 
     TReadingThreadStateEvent fOnNotify;
-    TReadingLogEvent FOnLog;
-    TSentenceReceivedEvent FOnSentenceReceived;
+    TReadingLogEvent fOnLog;
+    TSentenceReceivedEvent fOnSentenceReceived;
     TReadingProgressEvent fOnProgress;
-    TReadingErrorEvent FOnError;
+    TReadingErrorEvent fOnError;
     TReadingTimeOutEvent fOnNMEATimeOut;
+    TReadingConnectedEvent fOnConnected;
     TReadingTerminateEvent fOnTerminate;
 
     struct TSentenceReport {
         QString Sentence;
         TSentenceStates States;
     };
+    static constexpr std::size_t MaxPendingReports = 10000;
     std::mutex fReportLock;
     std::vector<TSentenceReport> fPendingReports;
 
     bool fDone = false;
     bool fValidateChecksum;
-    std::atomic<std::uint32_t> FMessagesValidated{0};
-    std::atomic<std::uint32_t> FMessagesInvalidated{0};
-    std::atomic<std::uint32_t> FMessagesIncluded{0};
-    std::atomic<std::uint32_t> FMessagesExcluded{0};
-    std::atomic<std::uint32_t> FMessagesDropped{0};
+    std::atomic<std::uint32_t> fMessagesValidated{0};
+    std::atomic<std::uint32_t> fMessagesInvalidated{0};
+    std::atomic<std::uint32_t> fMessagesIncluded{0};
+    std::atomic<std::uint32_t> fMessagesExcluded{0};
+    std::atomic<std::uint32_t> fMessagesDropped{0};
     std::uint32_t fNMEATimeOut;
     // UTC, so that a change of the clocks (summer time) does not look like missing data.
     TDateTime fLastReceived;

@@ -61,10 +61,16 @@ TComReadingThread::TComReadingThread(int aSourceID, bool aValidateChecksum, TNME
                                      TBaudRate aBaudrate, TParity aParity, TDataBits aDatabits,
                                      TStopBits aStopbits, const QString& aCOMPort_LogFilename,
                                      std::uint64_t aGeneration)
-    : TReadingThread(aSourceID, aValidateChecksum, aQueue, aFilter, aNMEATimeOut, std::move(aOnNotify),
-                     std::move(aOnLog), std::move(aOnSentenceReceived), std::move(aOnProgress),
-                     std::move(aOnError), std::move(aOnNMEATimeOut), aGeneration),
-      fCOMPort_Logfile(aCOMPort_LogFilename), fPortName(aPortName) {
+    : TComReadingThread(TReaderArgs::Of(aSourceID, aValidateChecksum, aQueue, aFilter, aNMEATimeOut,
+                                        std::move(aOnNotify), std::move(aOnLog),
+                                        std::move(aOnSentenceReceived), std::move(aOnProgress),
+                                        std::move(aOnError), std::move(aOnNMEATimeOut), aGeneration),
+                        aPortName, aBaudrate, aParity, aDatabits, aStopbits, aCOMPort_LogFilename) {}
+
+TComReadingThread::TComReadingThread(const TReaderArgs& aArgs, const QString& aPortName, TBaudRate aBaudrate,
+                                     TParity aParity, TDataBits aDatabits, TStopBits aStopbits,
+                                     const QString& aCOMPort_LogFilename)
+    : TReadingThread(aArgs), fCOMPort_Logfile(aCOMPort_LogFilename), fPortName(aPortName) {
     fInitSucceeded = InitializeComPort(aPortName, aBaudrate, aParity, aDatabits, aStopbits);
 }
 
@@ -207,7 +213,7 @@ bool TComReadingThread::TryTakeSentence(TNMEADataMessage& aMsg) {
         LogSentence(discarded, TSentenceStates{TSentenceState::ssRaw, TSentenceState::ssDiscarded});
     if (!got)
         return false;
-    ++FMessagesRead;
+    ++fMessagesRead;
     aMsg.Sentence = sentence;
     return true;
 }

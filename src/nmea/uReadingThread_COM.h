@@ -46,6 +46,10 @@ public:
     static constexpr int PcodePurgeError = 9012;
     static constexpr int PcodePortError = 9014;
 
+    TComReadingThread(const TReaderArgs& aArgs, const QString& aPortName, TBaudRate aBaudrate,
+                      TParity aParity, TDataBits aDatabits, TStopBits aStopbits,
+                      const QString& aCOMPort_LogFilename);
+    // The positional form: the same as TReaderArgs::Of(...) and the kind's own values.
     TComReadingThread(int aSourceID, bool aValidateChecksum, TNMEADataMessageQueue* aQueue,
                       TNMEAFilter* aFilter, std::uint32_t aNMEATimeOut, TReadingThreadStateEvent aOnNotify,
                       TReadingLogEvent aOnLog, TSentenceReceivedEvent aOnSentenceReceived,
@@ -57,6 +61,7 @@ public:
 
     const char* ClassName() const override { return "TComReadingThread"; }
     bool InitSucceeded() const { return fInitSucceeded; }
+    bool OpenFailed() const override { return !fInitSucceeded; }
     QString COMPort_Logfile() const;
     void SetCOMPort_Logfile(const QString& aValue);
     const TLineErrorCounts& LineErrorCounts() const { return fLineErrorCounts; }
@@ -66,6 +71,11 @@ public:
 
 protected:
     TNMEADataMessage ReadSentence() override;
+    // ReadSentence waits on the port (in slices, so that a stop is seen) whenever nothing
+    // is framed yet.
+    bool WaitsForItsMedium() const override { return true; }
+    // Text read from the port and not yet framed.
+    bool MoreDataWaiting() override { return fExtractor.BufferLength() > 0; }
 
 private:
     bool InitializeComPort(const QString& aPortName, TBaudRate aBaudrate, TParity aParity,

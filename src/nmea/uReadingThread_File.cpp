@@ -1,6 +1,7 @@
 #include "uReadingThread_File.h"
 
 #include "uFormat.h"
+#include "uGuardedCall.h"
 #include "uMainThread.h"
 #include "uNMEASentenceExtractor.h"
 #include "uNMEASource_File_Utils.h"
@@ -124,19 +125,25 @@ TFileReadingThread::TFileReadingThread(int aSourceID, bool aValidateChecksum, TN
                                        TReadingProgressEvent aOnProgress, TReadingErrorEvent aOnError,
                                        TReadingTimeOutEvent aOnNMEATimeOut, const QString& aFileName,
                                        double aPlaybackSpeed, std::int32_t aStartLine)
-    : TReadingThread(aSourceID, aValidateChecksum, aQueue, aFilter, aNMEATimeOut, std::move(aOnNotify),
-                     std::move(aOnLog), std::move(aOnSentenceReceived), std::move(aOnProgress),
-                     std::move(aOnError), std::move(aOnNMEATimeOut)) {
+    : TFileReadingThread(TReaderArgs::Of(aSourceID, aValidateChecksum, aQueue, aFilter, aNMEATimeOut,
+                                         std::move(aOnNotify), std::move(aOnLog),
+                                         std::move(aOnSentenceReceived), std::move(aOnProgress),
+                                         std::move(aOnError), std::move(aOnNMEATimeOut)),
+                         aFileName, aPlaybackSpeed, aStartLine) {}
+
+TFileReadingThread::TFileReadingThread(const TReaderArgs& aArgs, const QString& aFileName,
+                                       double aPlaybackSpeed, std::int32_t aStartLine)
+    : TReadingThread(aArgs) {
     Log(Format(QStringLiteral("TFileReadingThread: %s, playbackspeed %.1f, startline %d"),
                {aFileName, aPlaybackSpeed, aStartLine}),
         TEngineLogLevel::llNormal);
     fExtractor = std::make_unique<TNMEASentenceExtractor>();
     try {
-        FFileName = aFileName;
-        FShortFilename = QFileInfo(aFileName).fileName();
-        FReader = std::make_unique<TNMEAFileLineReader>(aFileName);
-        fHandle = FReader->Handle();
-        FFileOpen = true;
+        fFileName = aFileName;
+        fShortFilename = QFileInfo(aFileName).fileName();
+        fReader = std::make_unique<TNMEAFileLineReader>(aFileName);
+        fHandle = fReader->Handle();
+        fFileOpen = true;
         fCountLines = CountNMEAFileLines(aFileName);
         fUpdateInterval = 10;
         ReportProgress(fCountLines, 0);
@@ -145,7 +152,7 @@ TFileReadingThread::TFileReadingThread(int aSourceID, bool aValidateChecksum, TN
                                {aFileName, ExceptionMessage(e), 9011}),
                         9011);
     }
-    FSpeedMultiplier = aPlaybackSpeed;
+    fSpeedMultiplier = aPlaybackSpeed;
     fStartLine = aStartLine;
     fSkipToStartLine = true;
     fPause = false;
@@ -164,12 +171,12 @@ TFileReadingThread::~TFileReadingThread() {
 
 double TFileReadingThread::GetSpeedMultiplier() const {
     TReaderLock lock(*this);
-    return FSpeedMultiplier;
+    return fSpeedMultiplier;
 }
 
 void TFileReadingThread::SetSpeedMultiplier(double aValue) {
     TReaderLock lock(*this);
-    FSpeedMultiplier = aValue;
+    fSpeedMultiplier = aValue;
 }
 
 bool TFileReadingThread::GetPause() const {
@@ -198,21 +205,21 @@ void TFileReadingThread::SetOnUpdateControls(TReadingProgressEvent aValue) {
 }
 
 void TFileReadingThread::CloseFileSafely() {
-    if (FReader) {
+    if (fReader) {
         QString error;
-        const bool closed = FReader->Close(error);
-        FReader.reset();
+        const bool closed = fReader->Close(error);
+        fReader.reset();
         fHandle = -1;
-        FFileOpen = false;
+        fFileOpen = false;
         if (closed)
             Log(QStringLiteral("File closed successfully."), TEngineLogLevel::llDetailed);
         else
             // Its own text: a close that fails after a whole playback is no failure to open.
             ReportException(
-                Format(QStringLiteral("Error closing file '%s': %s (Pcode: %d)"), {FFileName, error, 9012}),
+                Format(QStringLiteral("Error closing file '%s': %s (Pcode: %d)"), {fFileName, error, 9012}),
                 9012);
     }
-    FFileOpen = false;
+    fFileOpen = false;
 }
 
 void TFileReadingThread::UpdateControls(std::int64_t aMax, std::int64_t aValue) {
@@ -228,6 +235,7 @@ void TFileReadingThread::UpdateControls(std::int64_t aMax, std::int64_t aValue) 
                        {QString::fromLatin1(ClassName()), ExceptionMessage(e)}),
                 TEngineLogLevel::llNormal);
         } catch (...) {
+            LogCurrentException("TFileReadingThread.UpdateControls");
         }
     });
 }
@@ -243,19 +251,19 @@ bool TFileReadingThread::GetNextSentence(QString& aSentence) {
     if (ready)
         return true;
     for (;;) {
-        if (!FReader || FReader->EndOfStream() || Stopping())
+        if (!fReader || fReader->EndOfStream() || Stopping())
             return false;
         if (GetPause()) {
-            WaitWhile([this] { return GetPause() && !Stopping() && FFileOpen; });
-            if (Stopping() || !FFileOpen)
+            WaitWhile([this] { return GetPause() && !Stopping() && fFileOpen; });
+            if (Stopping() || !fFileOpen)
                 return false;
         }
-        FReader->ReadLine(fLine);
+        fReader->ReadLine(fLine);
         if (!fLine.isEmpty())
             fExtractor->Append(fLine);
         else
             LogSentence(QString(), TSentenceStates{TSentenceState::ssRaw, TSentenceState::ssDiscarded});
-        const std::int64_t read = ++FMessagesRead;
+        const std::int64_t read = ++fMessagesRead;
         if (read % fUpdateInterval == 0) {
             ReportProgress(fCountLines, read);
             UpdateControls(fCountLines, read);
@@ -289,15 +297,15 @@ void TFileReadingThread::WaitForPlaybackMoment(const QString& aSentence) {
 
 TNMEADataMessage TFileReadingThread::ReadSentence() {
     TNMEADataMessage msg = TReadingThread::ReadSentence();
-    if (!FFileOpen || !FReader) {
+    if (!fFileOpen || !fReader) {
         msg.Sentence = NMEADoneMarker;
         return msg;
     }
     try {
         if (fSkipToStartLine) {
-            while (!FReader->EndOfStream() && static_cast<std::int64_t>(FMessagesRead.load()) < fStartLine) {
-                FReader->ReadLine(fLine);
-                ++FMessagesRead;
+            while (!fReader->EndOfStream() && static_cast<std::int64_t>(fMessagesRead.load()) < fStartLine) {
+                fReader->ReadLine(fLine);
+                ++fMessagesRead;
             }
             fSkipToStartLine = false;
         }
@@ -312,7 +320,7 @@ TNMEADataMessage TFileReadingThread::ReadSentence() {
             msg.Sentence = sentence;
             return msg;
         }
-        const std::int64_t read = FMessagesRead.load();
+        const std::int64_t read = fMessagesRead.load();
         ReportProgress(fCountLines, read);
         UpdateControls(fCountLines, read);
         CloseFileSafely();

@@ -55,6 +55,9 @@ private:
 // and progress reports.
 class TFileReadingThread : public TReadingThread {
 public:
+    TFileReadingThread(const TReaderArgs& aArgs, const QString& aFileName, double aPlaybackSpeed,
+                       std::int32_t aStartLine);
+    // The positional form: the same as TReaderArgs::Of(...) and the kind's own values.
     TFileReadingThread(int aSourceID, bool aValidateChecksum, TNMEADataMessageQueue* aQueue,
                        TNMEAFilter* aFilter, std::uint32_t aNMEATimeOut, TReadingThreadStateEvent aOnNotify,
                        TReadingLogEvent aOnLog, TSentenceReceivedEvent aOnSentenceReceived,
@@ -73,7 +76,7 @@ public:
     TReadingProgressEvent GetOnUpdateControls() const;
     void SetOnUpdateControls(TReadingProgressEvent aValue);
 
-    bool FileOpen() const { return FFileOpen.load(); }
+    bool FileOpen() const { return fFileOpen.load(); }
     // True while a timed sentence waits for its moment, its speed already taken.
     bool WaitingForMoment() const { return fWaitingForMoment.load(); }
     // The descriptor of the open file, -1 when none (for the tests of a failing close).
@@ -91,16 +94,16 @@ private:
     void LogDiscarded();
     bool Stopping() const { return GetDone() || Terminated(); }
 
-    QString FFileName;
-    QString FShortFilename;
+    QString fFileName;
+    QString fShortFilename;
     std::unique_ptr<TNMEASentenceExtractor> fExtractor;
-    std::unique_ptr<TNMEAFileLineReader> FReader;
-    std::atomic<bool> FFileOpen{false};
+    std::unique_ptr<TNMEAFileLineReader> fReader;
+    std::atomic<bool> fFileOpen{false};
     std::atomic<bool> fWaitingForMoment{false};
     std::atomic<int> fHandle{-1};
     std::int64_t fCountLines = -1;
     std::int64_t fUpdateInterval = 10;
-    double FSpeedMultiplier = 1;
+    double fSpeedMultiplier = 1;
     // The anchor, the previous file time and the day offset of the pacing.
     TPlaybackPacer fPacing;
     std::int32_t fStartLine = 0;

@@ -13,9 +13,15 @@ TManualReadingThread::TManualReadingThread(int aSourceID, bool aValidateChecksum
                                            TReadingProgressEvent aOnProgress, TReadingErrorEvent aOnError,
                                            TReadingTimeOutEvent aOnNMEATimeOut, const QString& aNMEA,
                                            std::int32_t aDelay)
-    : TReadingThread(aSourceID, aValidateChecksum, aQueue, aFilter, aNMEATimeOut, std::move(aOnNotify),
-                     std::move(aOnLog), std::move(aOnSentenceReceived), std::move(aOnProgress),
-                     std::move(aOnError), std::move(aOnNMEATimeOut)) {
+    : TManualReadingThread(TReaderArgs::Of(aSourceID, aValidateChecksum, aQueue, aFilter, aNMEATimeOut,
+                                           std::move(aOnNotify), std::move(aOnLog),
+                                           std::move(aOnSentenceReceived), std::move(aOnProgress),
+                                           std::move(aOnError), std::move(aOnNMEATimeOut)),
+                           aNMEA, aDelay) {}
+
+TManualReadingThread::TManualReadingThread(const TReaderArgs& aArgs, const QString& aNMEA,
+                                           std::int32_t aDelay)
+    : TReadingThread(aArgs) {
     Log(QStringLiteral("TManualReadingThread: delay %1").arg(aDelay), TEngineLogLevel::llNormal);
     fDelay = aDelay < 0 ? 0 : aDelay;
     // CR, LF and CR LF each end a line; a last line end opens no further line.
@@ -39,7 +45,7 @@ TNMEADataMessage TManualReadingThread::ReadSentence() {
         if (iLine >= 0 && iLine < fNMEAList.size()) {
             msg.Sentence = fNMEAList[iLine];
             ++iLine;
-            ++FMessagesRead;
+            ++fMessagesRead;
             // The wait comes before each line, the first one too; a stop ends it early.
             for (std::int32_t slept = 0; slept < fDelay && !GetDone() && !Terminated(); slept += 15) {
                 if (WaitForCancel(std::chrono::milliseconds(15)))

@@ -7,6 +7,8 @@
 // Replays text the user typed, one line per call with a fixed delay before each, then ends.
 class TManualReadingThread : public TReadingThread {
 public:
+    TManualReadingThread(const TReaderArgs& aArgs, const QString& aNMEA, std::int32_t aDelay);
+    // The positional form: the same as TReaderArgs::Of(...) and the kind's own values.
     TManualReadingThread(int aSourceID, bool aValidateChecksum, TNMEADataMessageQueue* aQueue,
                          TNMEAFilter* aFilter, std::uint32_t aNMEATimeOut, TReadingThreadStateEvent aOnNotify,
                          TReadingLogEvent aOnLog, TSentenceReceivedEvent aOnSentenceReceived,

@@ -7,9 +7,12 @@ TMouseClickReadingThread::TMouseClickReadingThread(
     std::uint32_t aNMEATimeOut, TReadingThreadStateEvent aOnNotify, TReadingLogEvent aOnLog,
     TSentenceReceivedEvent aOnSentenceReceived, TReadingProgressEvent aOnProgress,
     TReadingErrorEvent aOnError, TReadingTimeOutEvent aOnNMEATimeOut)
-    : TReadingThread(aSourceID, aValidateChecksum, aQueue, aFilter, aNMEATimeOut, std::move(aOnNotify),
-                     std::move(aOnLog), std::move(aOnSentenceReceived), std::move(aOnProgress),
-                     std::move(aOnError), std::move(aOnNMEATimeOut)) {
+    : TMouseClickReadingThread(TReaderArgs::Of(aSourceID, aValidateChecksum, aQueue, aFilter, aNMEATimeOut,
+                                               std::move(aOnNotify), std::move(aOnLog),
+                                               std::move(aOnSentenceReceived), std::move(aOnProgress),
+                                               std::move(aOnError), std::move(aOnNMEATimeOut))) {}
+
+TMouseClickReadingThread::TMouseClickReadingThread(const TReaderArgs& aArgs) : TReadingThread(aArgs) {
     Log(QStringLiteral("TMouseClickReadingThread"), TEngineLogLevel::llNormal);
 }
 
@@ -28,43 +31,43 @@ void TMouseClickReadingThread::UpdateCoordinates(double aLatitude, double aLongi
     bool announce = false;
     {
         TReaderLock guard(*this);
-        if (!FHasPrevFix) {
+        if (!fHasPrevFix) {
             // The first click only sets the start: speed and course need a second one.
-            FPrevLatitude = aLatitude;
-            FPrevLongitude = aLongitude;
-            FPrevTime = aNowUTC;
-            FHasPrevFix = true;
-            FFirstFixPending = true;
+            fPrevLatitude = aLatitude;
+            fPrevLongitude = aLongitude;
+            fPrevTime = aNowUTC;
+            fHasPrevFix = true;
+            fFirstFixPending = true;
             return;
         }
-        const double dt = (aNowUTC - FPrevTime) * 86400.0;
+        const double dt = (aNowUTC - fPrevTime) * 86400.0;
         if (dt < 0.3 || dt > 10) {
             // Too quick to be a move, or too late to be the same one.
-            FPrevTime = aNowUTC;
+            fPrevTime = aNowUTC;
             return;
         }
-        const double distance = CalcDistance(aLatitude, aLongitude, FPrevLatitude, FPrevLongitude);
+        const double distance = CalcDistance(aLatitude, aLongitude, fPrevLatitude, fPrevLongitude);
         if (distance < 0.001) {
-            FPrevTime = aNowUTC;
+            fPrevTime = aNowUTC;
             return;
         }
         fSpeed = distance / dt * 3600.0;
-        fCourse = CalcCourse(fCourseState, aLatitude, aLongitude, FPrevLatitude, FPrevLongitude);
-        if (FFirstFixPending) {
+        fCourse = CalcCourse(fCourseState, aLatitude, aLongitude, fPrevLatitude, fPrevLongitude);
+        if (fFirstFixPending) {
             // The ship starts at the first click, heading for the second.
-            FLatitude = FPrevLatitude;
-            FLongitude = FPrevLongitude;
-            fDateTime = FPrevTime;
-            FFirstFixPending = false;
+            fLatitude = fPrevLatitude;
+            fLongitude = fPrevLongitude;
+            fDateTime = fPrevTime;
+            fFirstFixPending = false;
         } else {
-            FLatitude = aLatitude;
-            FLongitude = aLongitude;
+            fLatitude = aLatitude;
+            fLongitude = aLongitude;
             fDateTime = aNowUTC;
         }
-        FPrevLatitude = aLatitude;
-        FPrevLongitude = aLongitude;
-        FPrevTime = aNowUTC;
-        FHasNewData = true;
+        fPrevLatitude = aLatitude;
+        fPrevLongitude = aLongitude;
+        fPrevTime = aNowUTC;
+        fHasNewData = true;
         announce = true;
     }
     if (announce)
@@ -77,12 +80,12 @@ TNMEADataMessage TMouseClickReadingThread::ReadSentence() {
         if (!fNewData.Wait(std::chrono::milliseconds(50)))
             continue;
         TReaderLock guard(*this);
-        if (!FHasNewData)
+        if (!fHasNewData)
             continue;
-        msg.Sentence = ConstructRMCSentence(FLatitude, FLongitude, fCourse, fSpeed, fDateTime);
+        msg.Sentence = ConstructRMCSentence(fLatitude, fLongitude, fCourse, fSpeed, fDateTime);
         msg.UTCTimestamp = fDateTime;
-        FHasNewData = false;
-        ++FMessagesRead;
+        fHasNewData = false;
+        ++fMessagesRead;
         return msg;
     }
     return msg; // stopped: the empty sentence, which the loop skips

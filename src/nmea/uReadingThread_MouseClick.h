@@ -9,6 +9,8 @@
 // course state belongs to this reader alone.
 class TMouseClickReadingThread : public TReadingThread {
 public:
+    explicit TMouseClickReadingThread(const TReaderArgs& aArgs);
+    // The positional form: the same as TReaderArgs::Of(...) and the kind's own values.
     TMouseClickReadingThread(int aSourceID, bool aValidateChecksum, TNMEADataMessageQueue* aQueue,
                              TNMEAFilter* aFilter, std::uint32_t aNMEATimeOut,
                              TReadingThreadStateEvent aOnNotify, TReadingLogEvent aOnLog,
@@ -27,16 +29,16 @@ protected:
 
 private:
     TDateTime fDateTime = 0;
-    double FLatitude = 0;
-    double FLongitude = 0;
+    double fLatitude = 0;
+    double fLongitude = 0;
     double fSpeed = 0;
     double fCourse = 0;
-    double FPrevLatitude = 0;
-    double FPrevLongitude = 0;
-    TDateTime FPrevTime = 0;
-    bool FHasPrevFix = false;
-    bool FFirstFixPending = false;
-    bool FHasNewData = false;
+    double fPrevLatitude = 0;
+    double fPrevLongitude = 0;
+    TDateTime fPrevTime = 0;
+    bool fHasPrevFix = false;
+    bool fFirstFixPending = false;
+    bool fHasNewData = false;
     TCourseState fCourseState;
     TAutoResetEvent fNewData;
 };

@@ -1,13 +1,17 @@
 #include "uReadingThread_TCP.h"
 
-#include "uDM_NMEAEngine.h"
 #include "uFormat.h"
 #include "uNMEASource_TCP.h"
 #include "uNMEAUtils.h"
 
 #include <QObject>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 
 namespace {
 
@@ -29,6 +33,14 @@ std::uint32_t Since(std::uint32_t aTick) {
 bool Past(std::uint32_t aTick, int aMs) {
     return aMs >= 0 && Since(aTick) > static_cast<std::uint32_t>(aMs);
 }
+
+// The longest single wait for data: a stop is seen within this.
+constexpr int DataWaitSlice = 20;
+// What the system may hold for the reader before the sender has to wait. Left to itself it
+// grows the buffer under a flood to tens of megabytes: hundreds of thousands of sentences,
+// seconds old by the time they are read, ahead of every new one. This holds a few thousand,
+// and a fast reader empties it in milliseconds.
+constexpr int ReceiveBufferBytes = 128 * 1024;
 
 std::mutex gDefaultTimingsLock;
 TTcpReaderTimings gDefaultTimings;
@@ -52,10 +64,16 @@ TTcpReadingThread::TTcpReadingThread(int aSourceID, bool aValidateChecksum, TNME
                                      TReadingProgressEvent aOnProgress, TReadingErrorEvent aOnError,
                                      TReadingTimeOutEvent aOnNMEATimeOut, const QString& aHost, int aPort,
                                      bool aAutoReconnect)
-    : TReadingThread(aSourceID, aValidateChecksum, aQueue, aFilter, aNMEATimeOut, std::move(aOnNotify),
-                     std::move(aOnLog), std::move(aOnSentenceReceived), std::move(aOnProgress),
-                     std::move(aOnError), std::move(aOnNMEATimeOut)),
-      fHost(aHost.trimmed()), fPort(aPort), fAutoReconnect(aAutoReconnect), fTimings(DefaultTimings()) {
+    : TTcpReadingThread(TReaderArgs::Of(aSourceID, aValidateChecksum, aQueue, aFilter, aNMEATimeOut,
+                                        std::move(aOnNotify), std::move(aOnLog),
+                                        std::move(aOnSentenceReceived), std::move(aOnProgress),
+                                        std::move(aOnError), std::move(aOnNMEATimeOut)),
+                        aHost, aPort, aAutoReconnect) {}
+
+TTcpReadingThread::TTcpReadingThread(const TReaderArgs& aArgs, const QString& aHost, int aPort,
+                                     bool aAutoReconnect)
+    : TReadingThread(aArgs), fHost(aHost.trimmed()), fPort(aPort), fAutoReconnect(aAutoReconnect),
+      fTimings(DefaultTimings()) {
     Log(Format(QStringLiteral("TTcpReadingThread: %s, port %d"), {aHost, aPort}), TEngineLogLevel::llNormal);
     // No socket and no connect here: both happen on the reader's own thread, so that
     // starting a source never waits for a server that does not answer.
@@ -124,6 +142,17 @@ bool TTcpReadingThread::Pause(int aMs) {
     return StopRequested();
 }
 
+void TTcpReadingThread::WaitForData(int aMs) {
+    const qintptr fd = fTCPClient ? fTCPClient->Socket().socketDescriptor() : -1;
+    if (fd < 0) {
+        Pause(aMs);
+        return;
+    }
+    // A hang-up or an error also ends the wait: the next look at the socket reports it.
+    pollfd p{static_cast<int>(fd), POLLIN | POLLRDHUP, 0};
+    ::poll(&p, 1, std::max(aMs, 0));
+}
+
 bool TTcpReadingThread::Connect(bool aReportError) {
     if (IsConnected())
         return true;
@@ -139,8 +168,10 @@ bool TTcpReadingThread::Connect(bool aReportError) {
         fPreferredIPVersion = info.IPVersion;
         fConnected = true;
         ++fConnectionsMade;
+        ReportConnected();
         Log(info.ToLogMessage(fTCPClient->Host, fPort), TEngineLogLevel::llNormal);
         EnableKeepAlive();
+        LimitReceiveBuffer();
         fLastDataTick = Tick();
         return true;
     }
@@ -215,6 +246,26 @@ void TTcpReadingThread::EnableKeepAlive() {
         Log(QStringLiteral("TCP: keepalive could not be enabled: ") + error, TEngineLogLevel::llNormal);
 }
 
+bool TTcpReadingThread::MoreDataWaiting() {
+    if (fExtractor.BufferLength() > 0)
+        return true;
+    if (!fTCPClient)
+        return false;
+    const qintptr fd = fTCPClient->Socket().socketDescriptor();
+    int waiting = 0;
+    return fTCPClient->Socket().bytesAvailable() > 0 ||
+           (fd >= 0 && ::ioctl(static_cast<int>(fd), FIONREAD, &waiting) == 0 && waiting > 0);
+}
+
+void TTcpReadingThread::LimitReceiveBuffer() {
+    const qintptr fd = fTCPClient->Socket().socketDescriptor();
+    const int size = ReceiveBufferBytes;
+    if (fd < 0 || ::setsockopt(static_cast<int>(fd), SOL_SOCKET, SO_RCVBUF, &size, sizeof size) != 0)
+        Log(QStringLiteral("TCP: receive buffer could not be limited: ") +
+                QString::fromLocal8Bit(std::strerror(errno)),
+            TEngineLogLevel::llNormal);
+}
+
 void TTcpReadingThread::LogDiscarded() {
     QString discarded;
     while (fExtractor.TryTakeDiscarded(discarded))
@@ -225,7 +276,7 @@ bool TTcpReadingThread::TakeSentence(QString& aSentence) {
     const bool found = fExtractor.TryExtract(aSentence);
     LogDiscarded();
     if (found)
-        ++FMessagesRead;
+        ++fMessagesRead;
     return found;
 }
 
@@ -282,25 +333,11 @@ TNMEADataMessage TTcpReadingThread::ReadSentence() {
         }
         if (Past(start, fTimings.CallLimit))
             return msg;
-        Pause(10);
+        WaitForData(DataWaitSlice);
     }
     // A reader that ends on a lost connection first hands over what it had framed.
     if (!StopRequested() && TakeSentence(msg.Sentence))
         return msg;
     msg.Sentence = NMEADoneMarker;
     return msg;
-}
-
-void RegisterTcpReadingThread() {
-    TNMEAEngine::RegisterReaderClass(
-        QString::fromLatin1(TNMEASource_TCP::StaticClassName()), 30000,
-        [](TNMEASource& aSource, const TReaderArgs& a) -> std::unique_ptr<TReadingThread> {
-            auto* tcp = dynamic_cast<TNMEASource_TCP*>(&aSource);
-            if (tcp == nullptr)
-                return nullptr;
-            return std::make_unique<TTcpReadingThread>(
-                a.SourceID, a.ValidateChecksum, a.Queue, a.Filter, a.NMEATimeOut, a.OnNotify, a.OnLog,
-                a.OnSentenceReceived, a.OnProgress, a.OnError, a.OnNMEATimeOut, tcp->Host(), tcp->Port(),
-                tcp->AutoReconnect());
-        });
 }

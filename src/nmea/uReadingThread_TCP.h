@@ -26,11 +26,14 @@ struct TTcpReaderTimings {
 
 // The reader of a running TCP source. It connects on its own thread (the creating thread is
 // never held up by a connect), cuts the received stream into sentences and hands them one by
-// one to the reader base. With auto-reconnect it connects again after a refused, closed or
+// one to the reader base, without a pause between them; it waits on the socket only when
+// nothing is left to frame. With auto-reconnect it connects again after a refused, closed or
 // failed connection or a silent one; without it, the first connection that cannot be made or
 // is lost ends the reader with "::DONE::".
 class TTcpReadingThread : public TReadingThread {
 public:
+    TTcpReadingThread(const TReaderArgs& aArgs, const QString& aHost, int aPort, bool aAutoReconnect = true);
+    // The positional form: the same as TReaderArgs::Of(...) and the kind's own values.
     TTcpReadingThread(int aSourceID, bool aValidateChecksum, TNMEADataMessageQueue* aQueue,
                       TNMEAFilter* aFilter, std::uint32_t aNMEATimeOut, TReadingThreadStateEvent aOnNotify,
                       TReadingLogEvent aOnLog, TSentenceReceivedEvent aOnSentenceReceived,
@@ -56,6 +59,8 @@ public:
 
 protected:
     TNMEADataMessage ReadSentence() override;
+    bool WaitsForItsMedium() const override { return true; }
+    bool MoreDataWaiting() override;
     void ThreadBodyEnded() override;
 
 private:
@@ -64,12 +69,17 @@ private:
     bool IsConnected();
     void DropConnection();
     void EnableKeepAlive();
+    // Bounds what the system buffers for this connection (see ReceiveBufferBytes).
+    void LimitReceiveBuffer();
     // Takes every byte received so far, without waiting.
     void TakeReceived();
     bool TakeSentence(QString& aSentence);
     void LogDiscarded();
     // Waits aMs unless the reader is stopped; true when it is.
     bool Pause(int aMs);
+    // Waits at most aMs for the connection to have something to read (data or its end),
+    // without taking it.
+    void WaitForData(int aMs);
     bool StopRequested() const { return Terminated() || CancelRequested(); }
     // The reader ends: its port cannot exist, or auto-reconnect is off and the connection
     // was lost or never made.
@@ -88,6 +98,3 @@ private:
     bool fGaveUp = false; // reader thread only
     std::atomic<int> fConnectionsMade{0};
 };
-
-// Makes the engine create a TTcpReadingThread for every TNMEASource_TCP it starts.
-void RegisterTcpReadingThread();

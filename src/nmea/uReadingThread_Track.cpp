@@ -1,6 +1,7 @@
 #include "uReadingThread_Track.h"
 
 #include "uFormat.h"
+#include "uGuardedCall.h"
 #include "uMainThread.h"
 #include "uNMEAUtils.h"
 
@@ -15,10 +16,16 @@ TTrackReadingThread::TTrackReadingThread(int aSourceID, bool aValidateChecksum, 
                                          TReadingTimeOutEvent aOnNMEATimeOut, TTrackpoints* aTrackPoints,
                                          double aPlaybackSpeed, TNotifyEvent aOnTrackingDone,
                                          TTrackpointChangeEvent aOnTrackpointChange)
-    : TReadingThread(aSourceID, aValidateChecksum, aQueue, aFilter, aNMEATimeOut, std::move(aOnNotify),
-                     std::move(aOnLog), std::move(aOnSentenceReceived), std::move(aOnProgress),
-                     std::move(aOnError), std::move(aOnNMEATimeOut)),
-      fTrackPoints(aTrackPoints), FSpeedMultiplier(aPlaybackSpeed),
+    : TTrackReadingThread(TReaderArgs::Of(aSourceID, aValidateChecksum, aQueue, aFilter, aNMEATimeOut,
+                                          std::move(aOnNotify), std::move(aOnLog),
+                                          std::move(aOnSentenceReceived), std::move(aOnProgress),
+                                          std::move(aOnError), std::move(aOnNMEATimeOut)),
+                          aTrackPoints, aPlaybackSpeed, aOnTrackingDone, aOnTrackpointChange) {}
+
+TTrackReadingThread::TTrackReadingThread(const TReaderArgs& aArgs, TTrackpoints* aTrackPoints,
+                                         double aPlaybackSpeed, TNotifyEvent aOnTrackingDone,
+                                         TTrackpointChangeEvent aOnTrackpointChange)
+    : TReadingThread(aArgs), fTrackPoints(aTrackPoints), fSpeedMultiplier(aPlaybackSpeed),
       fOnTrackingDone(std::move(aOnTrackingDone)), fOnTrackpointChange(std::move(aOnTrackpointChange)) {
     try {
         const int count = fTrackPoints ? fTrackPoints->Count() : 0;
@@ -87,7 +94,7 @@ TNMEADataMessage TTrackReadingThread::ReadSentence() {
             const std::int64_t next = iTrackpoint + 1;
             if (next >= 0 && next < count)
                 nextTime = fTrackPoints->Items(static_cast<int>(next))->DateTimeUTC();
-            lastTime = FLastTimestampUTC;
+            lastTime = fLastTimestampUTC;
             customWait = fPlaybackWait;
         }
 
@@ -118,7 +125,7 @@ TNMEADataMessage TTrackReadingThread::ReadSentence() {
         if (!point)
             return EndOfTrack(msg);
 
-        const std::uint32_t counter = ++FMessagesRead;
+        const std::uint32_t counter = ++fMessagesRead;
         if (fUpdateInterval > 0 && counter % fUpdateInterval == 0) {
             ReportProgress(fCountLines, counter);
             UpdateControls(fCountLines, counter);
@@ -133,7 +140,7 @@ TNMEADataMessage TTrackReadingThread::ReadSentence() {
         msg.UTCTimestamp = time; // the recorded clock, not the clock of the replay
         {
             TReaderLock guard(*this);
-            FLastTimestampUTC = time;
+            fLastTimestampUTC = time;
         }
     } catch (const std::exception& e) {
         ReportException(
@@ -153,11 +160,8 @@ void TTrackReadingThread::DoTrackpointChange(TTrackpoint* aPoint) {
     if (!handler)
         return;
     QueueCall([handler, self = this, aPoint] {
-        try {
-            handler(self, aPoint);
-        } catch (...) {
-            // The owner's failure must not leave the event loop.
-        }
+        // The owner's failure must not leave the event loop.
+        RunLogged("TTrackReadingThread.DoTrackpointChange", [&] { handler(self, aPoint); });
     });
 }
 
@@ -169,12 +173,7 @@ void TTrackReadingThread::TrackingDone() {
     }
     if (!handler)
         return;
-    SyncToMain([&] {
-        try {
-            handler(this);
-        } catch (...) {
-        }
-    });
+    SyncToMain([&] { RunLogged("TTrackReadingThread.TrackingDone", [&] { handler(this); }); });
 }
 
 void TTrackReadingThread::UpdateControls(std::int64_t aMax, std::int64_t aValue) {
@@ -182,19 +181,15 @@ void TTrackReadingThread::UpdateControls(std::int64_t aMax, std::int64_t aValue)
     if (!handler)
         return;
     const int id = GetSourceID();
-    SyncToMain([&] {
-        try {
-            handler(this, id, aMax, aValue);
-        } catch (...) {
-        }
-    });
+    SyncToMain(
+        [&] { RunLogged("TTrackReadingThread.UpdateControls", [&] { handler(this, id, aMax, aValue); }); });
 }
 
 // --- position ---
 
 void TTrackReadingThread::Moved() {
     ++fSleepToken;
-    FLastTimestampUTC = fTrackPoints->Items(static_cast<int>(iTrackpoint))->DateTimeUTC();
+    fLastTimestampUTC = fTrackPoints->Items(static_cast<int>(iTrackpoint))->DateTimeUTC();
 }
 
 void TTrackReadingThread::FastForward(double aMinutes) {
@@ -260,12 +255,12 @@ void TTrackReadingThread::SetPause(bool aValue) {
 
 double TTrackReadingThread::GetSpeedMultiplier() {
     TReaderLock guard(*this);
-    return FSpeedMultiplier;
+    return fSpeedMultiplier;
 }
 
 void TTrackReadingThread::SetSpeedMultiplier(double aValue) {
     TReaderLock guard(*this);
-    FSpeedMultiplier = aValue;
+    fSpeedMultiplier = aValue;
 }
 
 std::int64_t TTrackReadingThread::GetCountLines() {

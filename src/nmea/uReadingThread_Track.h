@@ -19,6 +19,9 @@ public:
     using TPlaybackWait =
         std::function<void(std::int64_t aWaitMs, const std::function<bool()>& aStopWaiting)>;
 
+    TTrackReadingThread(const TReaderArgs& aArgs, TTrackpoints* aTrackPoints, double aPlaybackSpeed,
+                        TNotifyEvent aOnTrackingDone, TTrackpointChangeEvent aOnTrackpointChange);
+    // The positional form: the same as TReaderArgs::Of(...) and the kind's own values.
     TTrackReadingThread(int aSourceID, bool aValidateChecksum, TNMEADataMessageQueue* aQueue,
                         TNMEAFilter* aFilter, std::uint32_t aNMEATimeOut, TReadingThreadStateEvent aOnNotify,
                         TReadingLogEvent aOnLog, TSentenceReceivedEvent aOnSentenceReceived,
@@ -68,8 +71,8 @@ private:
     std::int64_t iTrackpoint = -1;
     std::int64_t fCountLines = 0;
     std::int64_t fUpdateInterval = 10;
-    double FSpeedMultiplier = 1;
-    double FLastTimestampUTC = 0;
+    double fSpeedMultiplier = 1;
+    double fLastTimestampUTC = 0;
     bool fPause = false;
     std::atomic<std::int32_t> fSleepToken{0};
     TReadingProgressEvent fOnUpdateControls;

@@ -1,6 +1,5 @@
 #include "uReadingThread_WLS.h"
 
-#include "uDM_NMEAEngine.h"
 #include "uFormat.h"
 #include "uNMEASource_WLS.h"
 #include "uNMEAUtils.h"
@@ -16,10 +15,15 @@ TReadingThread_WLS::TReadingThread_WLS(int aSourceID, bool aValidateChecksum, TN
                                        TReadingProgressEvent aOnProgress, TReadingErrorEvent aOnError,
                                        TReadingTimeOutEvent aOnNMEATimeOut, std::uint32_t aReportIntervalMs,
                                        bool aTestRun, const QString& aTestTrackFile)
-    : TReadingThread(aSourceID, aValidateChecksum, aQueue, aFilter, aNMEATimeOut, std::move(aOnNotify),
-                     std::move(aOnLog), std::move(aOnSentenceReceived), std::move(aOnProgress),
-                     std::move(aOnError), std::move(aOnNMEATimeOut)),
-      fReportIntervalMs(aReportIntervalMs), fTestRun(aTestRun),
+    : TReadingThread_WLS(TReaderArgs::Of(aSourceID, aValidateChecksum, aQueue, aFilter, aNMEATimeOut,
+                                         std::move(aOnNotify), std::move(aOnLog),
+                                         std::move(aOnSentenceReceived), std::move(aOnProgress),
+                                         std::move(aOnError), std::move(aOnNMEATimeOut)),
+                         aReportIntervalMs, aTestRun, aTestTrackFile) {}
+
+TReadingThread_WLS::TReadingThread_WLS(const TReaderArgs& aArgs, std::uint32_t aReportIntervalMs,
+                                       bool aTestRun, const QString& aTestTrackFile)
+    : TReadingThread(aArgs), fReportIntervalMs(aReportIntervalMs), fTestRun(aTestRun),
       fTestTrackFile(aTestRun ? aTestTrackFile : QString()) {
     Log(QStringLiteral("TReadingThread_WLS"), TEngineLogLevel::llNormal);
     if (!fTestRun)
@@ -46,12 +50,12 @@ TReadingThread_WLS::~TReadingThread_WLS() {
     WaitFor();
 }
 
-std::uint32_t TReadingThread_WLS::_EffectiveReportIntervalMs() const {
+std::uint32_t TReadingThread_WLS::EffectiveReportIntervalMs() const {
     return fReportIntervalMs < 300 ? 300 : fReportIntervalMs;
 }
 
-double TReadingThread_WLS::_MinDeltaSecs() const {
-    const double secs = _EffectiveReportIntervalMs() / 1000.0;
+double TReadingThread_WLS::MinDeltaSecs() const {
+    const double secs = EffectiveReportIntervalMs() / 1000.0;
     return secs < 0.3 ? 0.3 : secs;
 }
 
@@ -99,7 +103,7 @@ void TReadingThread_WLS::UpdateCoordinates(double aLatitude, double aLongitude, 
     const double dt = (aUtcTime - fPrevTime) * 86400.0;
     // Too early (or from the past): dropped, and the reference stays, so the next fix is
     // measured against the last one used.
-    if (dt < _MinDeltaSecs() - 0.005)
+    if (dt < MinDeltaSecs() - 0.005)
         return;
     if (dt > 10) {
         // After a gap the motion starts again from this fix.
@@ -137,7 +141,7 @@ void TReadingThread_WLS::UpdateCoordinates(double aLatitude, double aLongitude, 
     Log(QStringLiteral("TReadingThread_WLS.UpdateCoordinates - end"), TEngineLogLevel::llDetailed);
 }
 
-bool TReadingThread_WLS::_TryReadNextTestPoint(double& aLatitude, double& aLongitude) {
+bool TReadingThread_WLS::TryReadNextTestPoint(double& aLatitude, double& aLongitude) {
     if (!fTestReader)
         return false;
     QString line;
@@ -167,7 +171,7 @@ bool TReadingThread_WLS::_TryReadNextTestPoint(double& aLatitude, double& aLongi
 
 TNMEADataMessage TReadingThread_WLS::ReadSentence() {
     TNMEADataMessage msg = TReadingThread::ReadSentence();
-    const std::uint32_t interval = _EffectiveReportIntervalMs();
+    const std::uint32_t interval = EffectiveReportIntervalMs();
     const double intervalDays = interval / MSPerDay;
     auto stopping = [this] { return GetDone() || Terminated() || CancelRequested(); };
     while (!stopping()) {
@@ -177,7 +181,7 @@ TNMEADataMessage TReadingThread_WLS::ReadSentence() {
                 msg.Sentence = ConstructRMCSentence(fLatitude, fLongitude, fCourse, fSpeed, fDateTime);
                 fHasNewData = false;
                 msg.UTCTimestamp = fDateTime;
-                ++FMessagesRead;
+                ++fMessagesRead;
                 return msg;
             }
             continue;
@@ -189,7 +193,7 @@ TNMEADataMessage TReadingThread_WLS::ReadSentence() {
         if (!fTestEOFReached && TickMs() >= fTestNextTickMS) {
             double lat = 0;
             double lon = 0;
-            if (_TryReadNextTestPoint(lat, lon)) {
+            if (TryReadNextTestPoint(lat, lon)) {
                 HandleNewLocation(lat, lon, fTestUtc);
                 fTestNextTickMS = TickMs() + interval;
                 fTestUtc += intervalDays;
@@ -215,28 +219,13 @@ TNMEADataMessage TReadingThread_WLS::ReadSentence() {
 
 // ---- sink adapter ----
 
-void TWLSFixSinkAdapter::PushFix(const TWLSFix& AFix) {
+void TWLSFixSinkAdapter::PushFix(const TWLSFix& aFix) {
     std::lock_guard guard(fLock);
-    if (FThread)
-        FThread->HandleNewLocation(AFix.Latitude, AFix.Longitude, AFix.UtcTime);
+    if (fThread)
+        fThread->HandleNewLocation(aFix.Latitude, aFix.Longitude, aFix.UtcTime);
 }
 
 void TWLSFixSinkAdapter::Detach() {
     std::lock_guard guard(fLock);
-    FThread = nullptr;
-}
-
-// ---- registration ----
-
-void RegisterWLSReaderClass() {
-    TNMEAEngine::RegisterReaderClass(
-        QStringLiteral("TNMEASource_WLS"), 0, [](TNMEASource& aSource, const TReaderArgs& a) {
-            auto& wls = static_cast<TNMEASource_WLS&>(aSource);
-            // A test run only when the file is there now; otherwise the live sensor is used.
-            const bool testRun = !wls.TestFilename().isEmpty() && QFileInfo(wls.TestFilename()).isFile();
-            return std::unique_ptr<TReadingThread>(std::make_unique<TReadingThread_WLS>(
-                a.SourceID, a.ValidateChecksum, a.Queue, a.Filter, a.NMEATimeOut, a.OnNotify, a.OnLog,
-                a.OnSentenceReceived, a.OnProgress, a.OnError, a.OnNMEATimeOut, wls.ReportIntervalMs(),
-                testRun, wls.TestFilename()));
-        });
+    fThread = nullptr;
 }

@@ -18,6 +18,9 @@ class TTestTrackReader;
 // file, one point per interval on a simulated clock, and ends after the last point.
 class TReadingThread_WLS : public TReadingThread {
 public:
+    TReadingThread_WLS(const TReaderArgs& aArgs, std::uint32_t aReportIntervalMs, bool aTestRun,
+                       const QString& aTestTrackFile);
+    // The positional form: the same as TReaderArgs::Of(...) and the kind's own values.
     TReadingThread_WLS(int aSourceID, bool aValidateChecksum, TNMEADataMessageQueue* aQueue,
                        TNMEAFilter* aFilter, std::uint32_t aNMEATimeOut, TReadingThreadStateEvent aOnNotify,
                        TReadingLogEvent aOnLog, TSentenceReceivedEvent aOnSentenceReceived,
@@ -29,9 +32,9 @@ public:
     const char* ClassName() const override { return "TReadingThread_WLS"; }
 
     // The report interval, at least 300 ms.
-    std::uint32_t _EffectiveReportIntervalMs() const;
+    std::uint32_t EffectiveReportIntervalMs() const;
     // The smallest time between two fixes that are used, in seconds.
-    double _MinDeltaSecs() const;
+    double MinDeltaSecs() const;
     bool TestRun() const { return fTestRun; }
 
     // Every fix, live (on the thread of the sensor's events) or from the test file (on the
@@ -40,7 +43,7 @@ public:
 
 protected:
     void UpdateCoordinates(double aLatitude, double aLongitude, TDateTime aUtcTime);
-    bool _TryReadNextTestPoint(double& aLatitude, double& aLongitude);
+    bool TryReadNextTestPoint(double& aLatitude, double& aLongitude);
     TNMEADataMessage ReadSentence() override;
 
 private:
@@ -78,15 +81,12 @@ private:
 // (and detaches the adapter) before it lets the reader go.
 class TWLSFixSinkAdapter : public IWLSFixSink {
 public:
-    explicit TWLSFixSinkAdapter(TReadingThread_WLS* AThread) : FThread(AThread) {}
-    void PushFix(const TWLSFix& AFix) override;
+    explicit TWLSFixSinkAdapter(TReadingThread_WLS* aThread) : fThread(aThread) {}
+    void PushFix(const TWLSFix& aFix) override;
     // Later fixes are dropped; returns once a fix being handed over has arrived.
     void Detach();
 
 private:
     std::mutex fLock;
-    TReadingThread_WLS* FThread;
+    TReadingThread_WLS* fThread;
 };
-
-// Makes the engine create a TReadingThread_WLS for each started TNMEASource_WLS.
-void RegisterWLSReaderClass();

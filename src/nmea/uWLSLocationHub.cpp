@@ -1,6 +1,7 @@
 #include "uWLSLocationHub.h"
 
 #include "uFormat.h"
+#include "uGuardedCall.h"
 #include "uLogging.h"
 #include "uMainThread.h"
 #include "uNMEADataMessageQueue.h"
@@ -26,36 +27,36 @@ std::uint64_t SteadyTickCount() {
 
 } // namespace
 
-TWLSLocationHub::TWLSLocationHub(std::shared_ptr<IWLSFixSink> ASink,
-                                 TWLSSensorStateEvent AOnSensorStateChanged)
-    : FSink(std::move(ASink)), FOnSensorStateChanged(std::move(AOnSensorStateChanged)), fUtcNow(NowUTC),
+TWLSLocationHub::TWLSLocationHub(std::shared_ptr<IWLSFixSink> aSink,
+                                 TWLSSensorStateEvent aOnSensorStateChanged)
+    : fSink(std::move(aSink)), fOnSensorStateChanged(std::move(aOnSensorStateChanged)), fUtcNow(NowUTC),
       fTickCount(SteadyTickCount), fGate(std::make_shared<TCallGate>()) {
-    FSensor = std::make_unique<TLocationSensor>();
-    FSensor->OnLocationChanged = [this](double aOldLat, double aOldLon, double aNewLat, double aNewLon) {
+    fSensor = std::make_unique<TLocationSensor>();
+    fSensor->OnLocationChanged = [this](double aOldLat, double aOldLon, double aNewLat, double aNewLon) {
         DoLocationChanged(aOldLat, aOldLon, aNewLat, aNewLon);
     };
-    FSensor->OnStateChanged = [this] { DoStateChanged(); };
-    FSensor->OnSensorRemoved = [this] { DoSensorRemoved(); };
-    FSensor->SetActivityTypeNavigation();
-    FSensor->SetActive(true);
+    fSensor->OnStateChanged = [this] { DoStateChanged(); };
+    fSensor->OnSensorRemoved = [this] { DoSensorRemoved(); };
+    fSensor->SetActivityTypeNavigation();
+    fSensor->SetActive(true);
     Log(QStringLiteral("TWLSLocationHub.Create - Sensor activated"), TLogLevel::llInfo);
-    if (FSensor->HasSensor())
+    if (fSensor->HasSensor())
         DoStateChanged();
     else
         Log(QStringLiteral("TWLSLocationHub.Create - no location sensor available"), TLogLevel::llInfo);
 }
 
 TWLSLocationHub::~TWLSLocationHub() {
-    FOnSensorStateChanged = nullptr;
+    fOnSensorStateChanged = nullptr;
     fGate->Close();
-    if (FSensor) {
-        FSensor->OnLocationChanged = nullptr;
-        FSensor->OnStateChanged = nullptr;
-        FSensor->OnSensorRemoved = nullptr;
-        FSensor->SetActive(false);
-        FSensor.reset();
+    if (fSensor) {
+        fSensor->OnLocationChanged = nullptr;
+        fSensor->OnStateChanged = nullptr;
+        fSensor->OnSensorRemoved = nullptr;
+        fSensor->SetActive(false);
+        fSensor.reset();
     }
-    FSink.reset();
+    fSink.reset();
 }
 
 void TWLSLocationHub::SetClock(std::function<TDateTime()> aUtcNow,
@@ -66,21 +67,21 @@ void TWLSLocationHub::SetClock(std::function<TDateTime()> aUtcNow,
 
 TWLSFix TWLSLocationHub::LastFix() const {
     std::lock_guard guard(fFixLock);
-    return FLastFix;
+    return fLastFix;
 }
 
 bool TWLSLocationHub::HasLastFix() const {
     std::lock_guard guard(fFixLock);
-    return FHasLastFix;
+    return fHasLastFix;
 }
 
 std::int32_t TWLSLocationHub::LastFixAgeSeconds() const {
     TWLSFix fix;
     {
         std::lock_guard guard(fFixLock);
-        if (!FHasLastFix)
+        if (!fHasLastFix)
             return std::numeric_limits<std::int32_t>::max();
-        fix = FLastFix;
+        fix = fLastFix;
     }
     const double seconds = std::floor((fUtcNow() - fix.UtcTime) * 86400.0 + 1e-6);
     if (seconds >= std::numeric_limits<std::int32_t>::max())
@@ -90,38 +91,38 @@ std::int32_t TWLSLocationHub::LastFixAgeSeconds() const {
     return static_cast<std::int32_t>(seconds);
 }
 
-bool TWLSLocationHub::HasRecentFix(std::int32_t AMaxAgeSeconds) const {
-    return HasLastFix() && LastFixAgeSeconds() <= AMaxAgeSeconds;
+bool TWLSLocationHub::HasRecentFix(std::int32_t aMaxAgeSeconds) const {
+    return HasLastFix() && LastFixAgeSeconds() <= aMaxAgeSeconds;
 }
 
 void TWLSLocationHub::ClearLastFix() {
     std::lock_guard guard(fFixLock);
-    FLastFix = TWLSFix{};
-    FHasLastFix = false;
+    fLastFix = TWLSFix{};
+    fHasLastFix = false;
 }
 
 void TWLSLocationHub::DoLocationChanged(double, double, double aNewLat, double aNewLon) {
     if (!std::isfinite(aNewLat) || !std::isfinite(aNewLon))
         return;
     const std::uint64_t tick = fTickCount();
-    if (FLastEventTick == 0)
+    if (fLastEventTick == 0)
         Log(Format(QStringLiteral("WLS event: lat=%.6f lon=%.6f (first)"), {aNewLat, aNewLon}),
             TLogLevel::llInfo);
     else
         Log(Format(QStringLiteral("WLS event: lat=%.6f lon=%.6f (+%d ms)"),
-                   {aNewLat, aNewLon, static_cast<qint64>(tick - FLastEventTick)}),
+                   {aNewLat, aNewLon, static_cast<qint64>(tick - fLastEventTick)}),
             TLogLevel::llInfo);
-    FLastEventTick = tick;
-    if (!FSink)
+    fLastEventTick = tick;
+    if (!fSink)
         return;
     TWLSFix fix{aNewLat, aNewLon, fUtcNow()};
     {
         std::lock_guard guard(fFixLock);
-        FLastFix = fix;
-        FHasLastFix = true;
+        fLastFix = fix;
+        fHasLastFix = true;
     }
     try {
-        FSink->PushFix(fix);
+        fSink->PushFix(fix);
     } catch (const std::exception& e) {
         Log(QStringLiteral("TWLSLocationHub.DoLocationChanged - PushFix failed: ") + ExceptionClassName(e) +
                 QStringLiteral(" - ") + ExceptionMessage(e),
@@ -133,8 +134,8 @@ void TWLSLocationHub::DoLocationChanged(double, double, double aNewLat, double a
 }
 
 void TWLSLocationHub::DoStateChanged() {
-    if (FSensor && FSensor->HasSensor())
-        ReportState(FSensor->State());
+    if (fSensor && fSensor->HasSensor())
+        ReportState(fSensor->State());
 }
 
 void TWLSLocationHub::DoSensorRemoved() {
@@ -142,23 +143,18 @@ void TWLSLocationHub::DoSensorRemoved() {
 }
 
 void TWLSLocationHub::ReportState(TSensorState aState) {
-    if (FHasLastState && aState == FLastState)
+    if (fHasLastState && aState == fLastState)
         return;
-    FLastState = aState;
-    FHasLastState = true;
+    fLastState = aState;
+    fHasLastState = true;
     Log(QStringLiteral("TWLSLocationHub - sensor state: ") + SensorStateName(aState), TLogLevel::llInfo);
-    if (!FOnSensorStateChanged)
+    if (!fOnSensorStateChanged)
         return;
     // Always later, also on the main thread: the owner may be in the middle of making or
     // freeing this hub.
     std::weak_ptr<TCallGate> gate = fGate;
-    QueueToMain([gate, handler = FOnSensorStateChanged, aState] {
+    QueueToMain([gate, handler = fOnSensorStateChanged, aState] {
         if (auto g = gate.lock())
-            g->Run([&] {
-                try {
-                    handler(aState);
-                } catch (...) {
-                }
-            });
+            g->Run([&] { RunLogged("TWLSLocationHub.OnSensorStateChanged", [&] { handler(aState); }); });
     });
 }

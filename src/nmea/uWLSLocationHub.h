@@ -25,7 +25,7 @@ struct TWLSFix {
 class IWLSFixSink {
 public:
     virtual ~IWLSFixSink() = default;
-    virtual void PushFix(const TWLSFix& AFix) = 0;
+    virtual void PushFix(const TWLSFix& aFix) = 0;
 };
 
 using TWLSSensorStateEvent = std::function<void(TSensorState aState)>;
@@ -33,7 +33,7 @@ using TWLSSensorStateEvent = std::function<void(TSensorState aState)>;
 // Made, used and freed on the main thread, where the sensor raises its events.
 class TWLSLocationHub {
 public:
-    TWLSLocationHub(std::shared_ptr<IWLSFixSink> ASink, TWLSSensorStateEvent AOnSensorStateChanged);
+    TWLSLocationHub(std::shared_ptr<IWLSFixSink> aSink, TWLSSensorStateEvent aOnSensorStateChanged);
     ~TWLSLocationHub();
     TWLSLocationHub(const TWLSLocationHub&) = delete;
     TWLSLocationHub& operator=(const TWLSLocationHub&) = delete;
@@ -42,14 +42,14 @@ public:
     bool HasLastFix() const;
     // Whole seconds since the last fix; 2147483647 without one.
     std::int32_t LastFixAgeSeconds() const;
-    bool HasRecentFix(std::int32_t AMaxAgeSeconds) const;
+    bool HasRecentFix(std::int32_t aMaxAgeSeconds) const;
     void ClearLastFix();
 
     // The clocks the hub stamps fixes with: the UTC time and a millisecond tick count. Tests
     // replace them to play fixes in simulated time.
     void SetClock(std::function<TDateTime()> aUtcNow, std::function<std::uint64_t()> aTickCount);
 
-    TLocationSensor* Sensor() const { return FSensor.get(); }
+    TLocationSensor* Sensor() const { return fSensor.get(); }
 
 private:
     void DoLocationChanged(double aOldLat, double aOldLon, double aNewLat, double aNewLon);
@@ -57,14 +57,14 @@ private:
     void DoSensorRemoved();
     void ReportState(TSensorState aState);
 
-    std::unique_ptr<TLocationSensor> FSensor;
-    std::shared_ptr<IWLSFixSink> FSink;
-    TWLSSensorStateEvent FOnSensorStateChanged;
-    TSensorState FLastState = TSensorState::Initializing;
-    bool FHasLastState = false;
-    std::uint64_t FLastEventTick = 0;
-    TWLSFix FLastFix;
-    bool FHasLastFix = false;
+    std::unique_ptr<TLocationSensor> fSensor;
+    std::shared_ptr<IWLSFixSink> fSink;
+    TWLSSensorStateEvent fOnSensorStateChanged;
+    TSensorState fLastState = TSensorState::Initializing;
+    bool fHasLastState = false;
+    std::uint64_t fLastEventTick = 0;
+    TWLSFix fLastFix;
+    bool fHasLastFix = false;
 
     // The fix is read from other places than the sensor's thread.
     mutable std::mutex fFixLock;

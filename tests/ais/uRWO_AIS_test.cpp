@@ -101,13 +101,13 @@ TEST(RWO_AIS, RateOfTurnAndBlueSign) {
         EXPECT_NEAR(v, c.value, 1e-9);
     }
     struct BlueCase {
-        int regional;
+        int manoeuvre;
         bool avail, set;
-    } blues[] = {{8, true, true}, {4, true, false}, {0, false, false}, {12, false, false}, {2, false, false}};
+    } blues[] = {{2, true, true}, {1, true, false}, {0, false, false}, {3, false, false}};
     for (const BlueCase& c : blues) {
-        SCOPED_TRACE(c.regional);
+        SCOPED_TRACE(c.manoeuvre);
         TAISMsg_1 m = ClassA(31506000, 2712000);
-        m.regional = static_cast<std::int16_t>(c.regional);
+        m.manoeuvre = static_cast<std::int16_t>(c.manoeuvre);
         TTarget r;
         ASSERT_TRUE(TRWO_AIS::Convert("ais_3_vdm", TValue::From(TAISMsg_3{}), r)); // another layout
         ASSERT_TRUE(TRWO_AIS::Convert("ais_2_vdm", TValue::From(m), r));

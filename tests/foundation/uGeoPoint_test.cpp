@@ -7,7 +7,10 @@
 
 #include <QBuffer>
 
+#include <algorithm>
 #include <cmath>
+#include <thread>
+#include <vector>
 
 namespace {
 struct TEventCounter {
@@ -319,4 +322,24 @@ TEST(TGeoPointF, EqualsWithinDefaultTolerance) {
     p.Zero();
     EXPECT_TRUE(p.IsZero());
     EXPECT_TRUE(p.Equals(1e-13, -1e-13));
+}
+
+// New points get random (version 4) GUIDs from a generator per thread: all distinct, within a
+// thread and across threads, and of the RFC 4122 variant.
+TEST(TGeoPoint, NewPointsHaveDistinctVersion4GUIDs) {
+    constexpr int cPerThread = 20000;
+    std::vector<QUuid> ids(2 * cPerThread);
+    auto make = [&ids](int aFrom) {
+        for (int i = 0; i < cPerThread; ++i)
+            ids[static_cast<size_t>(aFrom + i)] = TGeoPoint().GUID();
+    };
+    std::thread other(make, cPerThread);
+    make(0);
+    other.join();
+    for (const QUuid& id : ids) {
+        ASSERT_EQ(id.version(), QUuid::Random);
+        ASSERT_EQ(id.variant(), QUuid::DCE);
+    }
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
 }

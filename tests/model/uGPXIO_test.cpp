@@ -3,6 +3,7 @@
 #include "uGPXIO.h"
 #include "uGPXMapper.h"
 
+#include "GPXSchemaSupport.h"
 #include "TestSupport.h"
 
 #include <QFile>
@@ -12,8 +13,9 @@
 
 namespace {
 
-TDateTime LocalOf(int aY, int aM, int aD, int aH, int aMin, int aS) {
-    return DateTimeFromQt(QDateTime(QDate(aY, aM, aD), QTime(aH, aMin, aS), QTimeZone::utc()).toLocalTime());
+// The document keeps its times in UTC, as the file does.
+TDateTime UTCOf(int aY, int aM, int aD, int aH, int aMin, int aS) {
+    return DateTimeFromQt(QDateTime(QDate(aY, aM, aD), QTime(aH, aMin, aS), QTimeZone::utc()));
 }
 
 std::unique_ptr<TGPXDocument> SampleDocument(bool aFull) {
@@ -23,9 +25,9 @@ std::unique_ptr<TGPXDocument> SampleDocument(bool aFull) {
     m.Description = "Lijst <met> tekens";
     m.Author = "Jan";
     m.Copyright = "Jan, 2024, CC-BY";
-    m.TimeUTC = LocalOf(2024, 3, 2, 10, 0, 0);
-    m.DateCreatedUTC = LocalOf(2023, 5, 6, 7, 8, 9);
-    m.DateLastChangedUTC = LocalOf(2024, 3, 2, 10, 0, 0);
+    m.TimeUTC = UTCOf(2024, 3, 2, 10, 0, 0);
+    m.DateCreatedUTC = UTCOf(2023, 5, 6, 7, 8, 9);
+    m.DateLastChangedUTC = UTCOf(2024, 3, 2, 10, 0, 0);
     m.MenuName = "Mijn lagen";
     m.CanEditItems = false;
     m.CanShare = false;
@@ -61,7 +63,7 @@ std::unique_ptr<TGPXDocument> SampleDocument(bool aFull) {
         wpt->Longitude = positions[i][1];
         wpt->Name = QString("Punt %1").arg(i);
         wpt->Description = i == 1 ? "" : i == 0 ? "Regel 1\nRegel 2" : "Regel 1\r\nRegel 2";
-        wpt->TimeUTC = i == 0 ? LocalOf(2022, 8, 1, 6, 30, 0) : 0;
+        wpt->TimeUTC = i == 0 ? UTCOf(2022, 8, 1, 6, 30, 0) : 0;
         if (aFull) {
             for (const auto& def : m.FieldDefinitions) {
                 auto fv = std::make_unique<TGPXFieldValue>();
@@ -251,8 +253,9 @@ TEST(TGPXReaderWriter, FilesFromElsewhere) {
     const auto& w = *doc->Waypoints[1];
     EXPECT_EQ(w.Latitude, 51.25);
     EXPECT_EQ(w.ItemType, "haven");
-    EXPECT_EQ(DateTimeToQt(w.TimeUTC, Qt::LocalTime).toUTC(),
-              QDateTime(QDate(2024, 6, 1), QTime(12, 30, 45), QTimeZone::utc()));
+    // The zone offset is applied: 12:30:45 at +02:00 is 10:30:45 UTC, kept as UTC.
+    EXPECT_EQ(DateTimeToQt(w.TimeUTC, Qt::UTC),
+              QDateTime(QDate(2024, 6, 1), QTime(10, 30, 45), QTimeZone::utc()));
     ASSERT_EQ(w.FieldValues.size(), 3u);
     EXPECT_EQ(w.FieldValues[0]->FieldID, m.FieldDefinitions[1]->ID);
     EXPECT_EQ(w.FieldValues[0]->Value, "");
@@ -342,4 +345,46 @@ TEST(TGPXReaderWriter, GpsbabelReadsWhatWeWrite) {
     const QString csv = QString::fromUtf8(ReadFile(dir.File("out.csv")));
     EXPECT_TRUE(csv.contains("Punt 2")) << csv.toStdString();
     EXPECT_TRUE(csv.contains("52.123456")) << csv.toStdString();
+}
+
+// Times go from file to document to file as UTC instants: the two times of the autumn
+// night that share the local time 02:30 in Amsterdam come back as they were, and a time
+// with a zone offset is the instant it names.
+TEST(TGPXReaderWriter, TimesStayUTCInstantsFromReadingToWriting) {
+    const QByteArray oldZone = qgetenv("TZ");
+    qputenv("TZ", "Europe/Amsterdam");
+    tzset();
+    const QByteArray xml = Wrap(R"(
+  <wpt lat="52" lon="5"><time>2024-10-27T00:30:00Z</time><name>zomertijd</name></wpt>
+  <wpt lat="52" lon="5"><time>2024-10-27T01:30:00Z</time><name>wintertijd</name></wpt>
+  <wpt lat="52" lon="5"><time>2024-10-27T02:30:00+01:00</time><name>met zone</name></wpt>
+)");
+    const auto doc = ReadText(xml);
+    ASSERT_EQ(doc->Waypoints.size(), 3u);
+    const QString written = QString::fromUtf8(TGPXWriter::ToXMLDocument(doc.get()));
+    if (oldZone.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", oldZone);
+    tzset();
+    EXPECT_TRUE(written.contains("<time>2024-10-27T00:30:00Z</time>")) << written.toStdString();
+    EXPECT_EQ(written.count("<time>2024-10-27T01:30:00Z</time>"), 2) << written.toStdString();
+}
+
+// Every GPX of notes we write is valid GPX 1.1 (libxml2 against the schema), a longitude of
+// 180 included: it is written as -180.
+TEST(TGPXReaderWriter, WrittenGPXValidatesAgainstTheGPX11Schema) {
+    if (!HaveGPX11Schema())
+        GTEST_SKIP() << "the GPX 1.1 schema is not at " << GPX11SchemaPath().toStdString()
+                     << " (scripts/install-deps.sh puts it there)";
+    for (bool full : {true, false}) {
+        SCOPED_TRACE(full ? "full fidelity" : "interoperable");
+        auto doc = SampleDocument(full);
+        doc->Waypoints[0]->Longitude = 180;
+        const QByteArray text = TGPXWriter::ToXMLDocument(doc.get());
+        EXPECT_EQ(ValidateGPX11(text), QString());
+        EXPECT_TRUE(text.contains("lon=\"-180\"")) << text.toStdString();
+    }
+    TGPXDocument empty;
+    EXPECT_EQ(ValidateGPX11(TGPXWriter::ToXMLDocument(&empty)), QString());
 }

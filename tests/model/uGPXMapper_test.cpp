@@ -52,17 +52,26 @@ TEST(TGPXMapperConversions, Colours) {
     }
 }
 
-TEST(TGPXMapperConversions, UTCTextsAreReadAtFixedPositions) {
-    const QDateTime expected(QDate(2024, 6, 1), QTime(12, 30, 45), QTimeZone::utc());
-    for (const char* text :
-         {"2024-06-01T12:30:45Z", "2024-06-01T12:30:45.250+02:00", " 2024-06-01T12:30:45Z "}) {
-        SCOPED_TRACE(text);
+TEST(TGPXMapperConversions, TimesAreReadAsTheInstantTheyName) {
+    const struct {
+        const char* Text;
+        int Hour, Minute;
+    } cases[] = {
+        {"2024-06-01T12:30:45Z", 12, 30},          {" 2024-06-01T12:30:45Z ", 12, 30},
+        {"2024-06-01T12:30:45", 12, 30},           // no zone: GPX times are UTC
+        {"2024-06-01T12:30:45.250+02:00", 10, 30}, // the offset is applied, the fraction dropped
+        {"2024-06-01T12:30:45-05:30", 18, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
         TDateTime value = -1;
-        ASSERT_TRUE(TGPXMapper::GPXUTCStringToDateTime(QString::fromUtf8(text), value));
-        EXPECT_EQ(DateTimeToQt(value, Qt::LocalTime).toUTC(), expected);
+        ASSERT_TRUE(TGPXMapper::GPXUTCStringToDateTime(QString::fromUtf8(c.Text), value));
+        EXPECT_EQ(DateTimeToQt(value, Qt::LocalTime).toUTC(),
+                  QDateTime(QDate(2024, 6, 1), QTime(c.Hour, c.Minute, 45), QTimeZone::utc()));
     }
     for (const char* text : {"2024-6-1", "", "   ", "2024-13-01T00:00:00Z", "2024-06-01T25:00:00Z",
-                             "abcd-ef-ghTij:kl:mnZ", "2024-06-01T12:30:4"}) {
+                             "abcd-ef-ghTij:kl:mnZ", "2024-06-01T12:30:4", "2024-06-01T12:30:45+2",
+                             "2024-06-01T12:30:45Zjunk", "2023-02-29T00:00:00Z"}) {
         SCOPED_TRACE(text);
         TDateTime value = -1;
         EXPECT_FALSE(TGPXMapper::GPXUTCStringToDateTime(QString::fromUtf8(text), value));
@@ -166,7 +175,8 @@ TEST(TGPXMapper, FullFidelityExportPopulatesANewLayer) {
     ASSERT_EQ(doc->Waypoints.size(), 2u);
     EXPECT_EQ(doc->Waypoints[0]->FieldValues[1]->Value, "y");
     EXPECT_EQ(doc->Waypoints[1]->FieldValues[1]->Value, "");
-    EXPECT_EQ(doc->Waypoints[0]->TimeUTC, src.First()->DateCreated());
+    EXPECT_EQ(doc->Waypoints[0]->TimeUTC,
+              TGPXMapper::LocalToUTC(src.First()->DateCreated())); // UTC in the document
 
     TUserLayer dst;
     TGPXMapper::PopulateCollectionFromGPX(doc.get(), &dst);

@@ -449,3 +449,18 @@ TEST(Layers, FactoryResetErasesTheSectionAndListsTheDefaultFolder) {
 }
 
 } // namespace
+
+TEST(Layers, SwitchingVisibilityWritesTheFileWithoutASave) {
+    TLayerFolder folder;
+    const QString iniText = QString("[layers]\nRootDir=%1\n").arg(folder.Path());
+    TSettingsFixture fx(iniText.toUtf8());
+    fx.Root->LoadProperties();
+    TLayer* harbours = ByFile(*fx.Root->Layers(), "harbours.txt");
+    ASSERT_NE(harbours, nullptr);
+    harbours->SetVisible(true);
+    // On disk already, as a program that dies now would leave it.
+    TIniFile onDisk(fx.IniPath);
+    EXPECT_EQ(onDisk.ReadString("layers", "LayerVisible-harbours.txt", ""), "1");
+    harbours->SetVisible(false);
+    EXPECT_EQ(TIniFile(fx.IniPath).ReadString("layers", "LayerVisible-harbours.txt", ""), "0");
+}

@@ -12,6 +12,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 const QUuid kF1 = QUuid::fromString(QStringLiteral("{11111111-2222-3333-4444-555555555555}"));
@@ -403,4 +406,53 @@ TEST(TNoteCollection, OversizedPicturesAreStoredSoTheyReadBack) {
     back.LoadFromFile(file);
     EXPECT_TRUE(back.FileEstablished());
     EXPECT_EQ(back.Bitmap().width(), cMaxPictureSide);
+}
+
+// Writes beyond aBytes fail in this process (EFBIG) while the object lives: a disk that
+// refuses the rest of a save, also for root. The signal the kernel sends with it is ignored.
+class TFileSizeLimit {
+public:
+    explicit TFileSizeLimit(rlim_t aBytes) {
+        ::getrlimit(RLIMIT_FSIZE, &fOld);
+        fOldHandler = ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = fOld;
+        limit.rlim_cur = aBytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~TFileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &fOld);
+        ::signal(SIGXFSZ, fOldHandler);
+    }
+    TFileSizeLimit(const TFileSizeLimit&) = delete;
+    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
+
+private:
+    rlimit fOld{};
+    sighandler_t fOldHandler = SIG_DFL;
+};
+
+TEST(TNoteCollection, ASaveThatFailsAfterANoteWasEditedSaysSoAndStaysChanged) {
+    TTempDir dir;
+    const QString file = dir.File("laag.nte");
+    TUserLayer c;
+    c.SetFilename(file);
+    Fill(c);
+    ASSERT_TRUE(c.SaveToFile());
+    const QByteArray before = ReadFile(file);
+    {
+        TFileSizeLimit full(16);
+        // The edit saves at once; the notes are written (and their own marks cleared) before
+        // the disk refuses the file.
+        c.First()->SetTitle("Bewerkt");
+        EXPECT_TRUE(c.HasChanged());
+        EXPECT_FALSE(c.SaveToFile());
+        EXPECT_TRUE(c.HasChanged());
+    }
+    EXPECT_TRUE(BytesEqual(before, ReadFile(file)));
+    EXPECT_EQ(QDir(dir.Path()).entryList(QDir::Files | QDir::Hidden), QStringList({"laag.nte"}));
+    EXPECT_TRUE(c.SaveToFile());
+    EXPECT_FALSE(c.HasChanged());
+    TUserLayer back;
+    back.LoadFromFile(file);
+    EXPECT_EQ(back.First()->Title(), "Bewerkt");
 }

@@ -1,12 +1,17 @@
 #include "uRouteExchange.h"
 
+#include "GPXSchemaSupport.h"
+#include "SettingsTestSupport.h"
 #include "TestSupport.h"
 #include "uObject.h"
+#include "uRoute.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTimeZone>
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
@@ -205,11 +210,17 @@ TEST(RouteExchange, ReadsKML) {
          {},
          2,
          "Vecht & Amstel"},
-        {"a plain name is no title",
-         Kml("<name>Plain</name><LineString><coordinates>5.1,52.3 5.2,52.4</coordinates></LineString>"),
+        {"the standard name is the title where our own is absent",
+         Kml("<name> Plain </name><LineString><coordinates>5.1,52.3 5.2,52.4</coordinates></LineString>"),
          {},
          2,
-         ""},
+         "Plain"},
+        {"our own name wins over the standard one",
+         Kml("<name>Plain</name>" + ext +
+             "<LineString><coordinates>5.1,52.3 5.2,52.4</coordinates></LineString>"),
+         {},
+         2,
+         "Vecht & Amstel"},
         {"point placemarks before the line are passed over",
          "<kml><Document><Placemark><Point><coordinates>1,2</coordinates></Point></Placemark><Placemark>" +
              ext +
@@ -218,12 +229,13 @@ TEST(RouteExchange, ReadsKML) {
          {},
          2,
          "Vecht & Amstel"},
-        {"a placemark start tag with attributes is not recognised",
-         Kml("<LineString><coordinates>5.1,52.3 5.2,52.4</coordinates></LineString>",
+        {"elements with attributes are recognised like those without",
+         Kml("<name xml:lang=\"nl\">Met</name><LineString id=\"l\"><coordinates id=\"c\">5.1,52.3 "
+             "5.2,52.4</coordinates></LineString>",
              "<Placemark id=\"p1\">"),
-         {K::rieNoRoute, 0},
-         0,
-         ""},
+         {},
+         2,
+         "Met"},
         {"empty text", "", {K::rieNoRoute, 0}, 0, ""},
         {"placemark without a line",
          Kml("<Point><coordinates>5.1,52.3</coordinates></Point>"),
@@ -447,6 +459,7 @@ TEST(RouteExchange, WrittenKMLFollowsTheRouteLayoutAndReadsBack) {
         "    </Style>\r\n"
         "    <Placemark>\r\n"
         "      <name>Vecht &amp; Amstel &lt;Loenen&gt; &quot;tocht&quot;</name>\r\n"
+        "      <description>Over de Vecht</description>\r\n"
         "      <ExtendedData>\r\n"
         "        <orvendqm:tCreated>1714564830</orvendqm:tCreated>\r\n"
         "        <orvendqm:tStart>1714564830</orvendqm:tStart>\r\n"
@@ -462,9 +475,26 @@ TEST(RouteExchange, WrittenKMLFollowsTheRouteLayoutAndReadsBack) {
         "        <coordinates>\r\n"
         "          5.1,52.1\r\n");
     EXPECT_TRUE(text.startsWith(expectedHead)) << text.toStdString();
+    // The named points follow the route's placemark as point placemarks of their own.
     EXPECT_TRUE(
-        text.endsWith(QStringLiteral("          5.2,52.3\r\n        </coordinates>\r\n      </LineString>\r\n"
-                                     "    </Placemark>\r\n  </Document>\r\n</kml>\r\n")));
+        text.contains(QStringLiteral("          5.2,52.3\r\n        </coordinates>\r\n      </LineString>\r\n"
+                                     "    </Placemark>\r\n"
+                                     "    <Folder>\r\n"
+                                     "      <name>Route points</name>\r\n"
+                                     "      <Placemark>\r\n"
+                                     "        <name>Start</name>\r\n"
+                                     "        <ExtendedData>\r\n"
+                                     "          <orvendqm:index>0</orvendqm:index>\r\n"
+                                     "        </ExtendedData>\r\n"
+                                     "        <Point>\r\n"
+                                     "          <coordinates>5.1,52.1</coordinates>\r\n"
+                                     "        </Point>\r\n"
+                                     "      </Placemark>\r\n")))
+        << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("          <coordinates>5.2,52.3</coordinates>\r\n"
+                                             "        </Point>\r\n      </Placemark>\r\n    </Folder>\r\n"
+                                             "  </Document>\r\n</kml>\r\n")))
+        << text.toStdString();
 
     TRouteExchangeData back;
     TRouteImportError error;
@@ -620,5 +650,341 @@ TEST(RouteExchange, ExchangesFilesWithGpsbabel) {
             << result.toStdString();
         EXPECT_TRUE(result.contains(QStringLiteral("lat=\"0.000001000\" lon=\"-0.500000000\"")))
             << result.toStdString();
+    }
+}
+
+namespace {
+
+QStringList NamesOf(const TRouteExchangeData& aData) {
+    QStringList names;
+    for (const auto& p : aData.Points)
+        names.append(p.Name);
+    return names;
+}
+
+bool ReadFixtureDocument(const QString& aName, TRouteExchangeData& aData, TRouteImportError& aError) {
+    const QString text = QString::fromUtf8(ReadFixture(QStringLiteral("exchange/") + aName));
+    return aName.endsWith(QLatin1String(".kml")) ? ReadKMLDocument(text, aData, aError)
+                                                 : ReadGPXDocument(text, aData, aError);
+}
+
+qint64 UTCMSecs(int aY, int aM, int aD, int aH, int aMin, int aS) {
+    return QDateTime(QDate(aY, aM, aD), QTime(aH, aMin, aS), QTimeZone::utc()).toMSecsSinceEpoch();
+}
+
+} // namespace
+
+// Everything an export writes comes back on import: title, description and point names.
+// The route passes one place twice, with a name each time, so names cannot go by position.
+TEST(RouteExchange, ExportedDocumentsReadBackEveryFieldTheyWrite) {
+    TRouteExchangeOutput route = SampleRoute();
+    route.Points.push_back({52.1, 5.1, QStringLiteral("Start again")});
+    route.Points.push_back({52.4, 5.3, QString()});
+    struct TCase {
+        const char* Name;
+        bool KML;
+        QString Title;
+        QStringList Names;
+    };
+    const TCase cases[] = {
+        // GPX writes the shortened title and point names and "W<i>" for a point without one.
+        {"GPX",
+         false,
+         "Vecht & Amst...",
+         {"Start", "W1", "A very long ...", "W3", "End", "Start again", "W6"}},
+        {"KML", true, route.Title, {"Start", "", "A very long point name", "", "End", "Start again", ""}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString text = c.KML ? WriteKMLDocument(route) : WriteGPXDocument(route);
+        TRouteExchangeData back;
+        TRouteImportError error;
+        ASSERT_TRUE(c.KML ? ReadKMLDocument(text, back, error) : ReadGPXDocument(text, back, error));
+        EXPECT_EQ(back.Title, c.Title);
+        EXPECT_EQ(back.Description, route.Description);
+        EXPECT_EQ(NamesOf(back), c.Names);
+        ASSERT_EQ(back.Points.size(), route.Points.size());
+        for (size_t i = 0; i < back.Points.size(); ++i) {
+            EXPECT_EQ(back.Points[i].Lat, route.Points[i].Lat);
+            EXPECT_EQ(back.Points[i].Lng, route.Points[i].Lng);
+        }
+    }
+    // Without a description and without named points the KML is written as it always was.
+    TRouteExchangeOutput plain = SampleRoute();
+    plain.Description.clear();
+    for (auto& p : plain.Points)
+        p.Name.clear();
+    const QString text = WriteKMLDocument(plain);
+    EXPECT_FALSE(text.contains(QStringLiteral("<description>")));
+    EXPECT_FALSE(text.contains(QStringLiteral("<Folder>")));
+    EXPECT_TRUE(text.endsWith(QStringLiteral("    </Placemark>\r\n  </Document>\r\n</kml>\r\n")));
+}
+
+// The same through the route itself and its files, KMZ included.
+TEST(RouteExchange, RouteExportedAndImportedKeepsTitleDescriptionAndPointNames) {
+    TTempDir dir;
+    TRoute route;
+    route.SetTitle(QStringLiteral("Vecht"));
+    route.SetDescription(QStringLiteral("Langs de forten\nen terug"));
+    route.AddWaypoint(52.1, 5.1);
+    route.AddWaypoint(52.3, 5.2);
+    route.AddRoutepoint(52.1, 5.1)->SetName(QStringLiteral("Sluis"));
+    route.AddRoutepoint(52.2, 5.15)->SetName(QStringLiteral("Brug"));
+    route.AddRoutepoint(52.3, 5.2)->SetName(QStringLiteral("Haven"));
+    ASSERT_TRUE(route.SaveToFile(dir.File("Vecht.rte")));
+    route.SetFilename(dir.File("Vecht.rte"));
+    for (const TRouteFormat format : {TRouteFormat::rfGPX, TRouteFormat::rfKML, TRouteFormat::rfKMZ}) {
+        const QString file = route.Export(format, TRouteConvention::rcNone);
+        SCOPED_TRACE(file.toStdString());
+        TRoute back;
+        ASSERT_TRUE(back.Import(file));
+        EXPECT_EQ(back.Title(), route.Title());
+        EXPECT_EQ(back.Description(), route.Description());
+        ASSERT_EQ(back.RoutePoints()->Count(), 3);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(back.RoutePoints()->Items(i)->Name(), route.RoutePoints()->Items(i)->Name());
+    }
+}
+
+// KML as other programs write it. The gpsbabel fixtures (tests/model/fixtures/exchange, see
+// the README there) hold waypoints, a track and a route of other points, the track first.
+TEST(RouteExchange, ReadsKMLAsOtherProgramsWriteIt) {
+    using K = TRouteImportErrorKind;
+    const QString line = QStringLiteral("<LineString><coordinates>1,1 2,2</coordinates></LineString>");
+    auto placemark = [](const QString& aBody) { return "<Placemark>" + aBody + "</Placemark>"; };
+    auto document = [](const QString& aBody) {
+        return "<kml xmlns=\"http://www.opengis.net/kml/2.2\" xmlns:gx=\"http://www.google.com/kml/ext/2.2\">"
+               "<Document>" +
+               aBody + "</Document></kml>";
+    };
+    struct TCase {
+        const char* Name;
+        QString Text; // or a fixture file name
+        TRouteImportError Error;
+        QStringList Coordinates; // "lat,lng" of the points read
+        QStringList Names;
+        QString Title;
+    };
+    const TCase cases[] = {
+        {"gpsbabel: the route is taken, not the track before it (route points as placemarks)",
+         "gpsbabel_route_and_track.kml",
+         {},
+         {"52.1,5.1", "52.2,5.15", "52.3,5.2"},
+         {"Start", "Mid & more", "End"},
+         "Path"},
+        {"gpsbabel: the route, not the gx:Track and its line before it",
+         "gpsbabel_gx_track.kml",
+         {},
+         {"52.1,5.1", "52.2,5.15", "52.3,5.2"},
+         {"", "", ""},
+         "Path"},
+        {"a plain line after a placemark holding a gx:Track and a line",
+         document(placemark("<name>Track</name><gx:Track><gx:coord>9 9 0</gx:coord></gx:Track>"
+                            "<LineString><coordinates>9,9 8,8</coordinates></LineString>") +
+                  placemark("<name>Plan</name>" + line)),
+         {},
+         {"1,1", "2,2"},
+         {"", ""},
+         "Plan"},
+        {"a line styled as a route wins over an earlier plain line",
+         document(placemark("<name>A</name><LineString><coordinates>9,9 8,8</coordinates></LineString>") +
+                  placemark("<name>B</name><styleUrl>#route</styleUrl>" + line)),
+         {},
+         {"1,1", "2,2"},
+         {"", ""},
+         "B"},
+        {"a MultiGeometry of lines is joined in order, a shared end point once",
+         document(placemark("<name>M</name><MultiGeometry>"
+                            "<LineString><coordinates>1,1 2,2</coordinates></LineString>"
+                            "<LineString><coordinates>2,2 3,3</coordinates></LineString>"
+                            "<LineString><coordinates>5,5 6,6</coordinates></LineString>"
+                            "</MultiGeometry>")),
+         {},
+         {"1,1", "2,2", "3,3", "5,5", "6,6"},
+         {"", "", "", "", ""},
+         "M"},
+        {"a bad point in a later line of a MultiGeometry is reported with its place in the whole",
+         document(placemark("<MultiGeometry><LineString><coordinates>1,1 2,2</coordinates></LineString>"
+                            "<LineString><coordinates>x,3 4,4</coordinates></LineString></MultiGeometry>")),
+         {K::rieInvalidPoint, 3},
+         {},
+         {},
+         ""},
+        {"the description and a point placemark's name",
+         document(placemark("<name>D</name><description><![CDATA[Met <b>vet</b>]]></description>" + line) +
+                  placemark("<name>Twee</name><Point><coordinates>2,2,0</coordinates></Point>")),
+         {},
+         {"1,1", "2,2"},
+         {"", "Twee"},
+         "D"},
+        {"only a gx:Track is no route",
+         document(placemark("<gx:Track><gx:coord>9 9 0</gx:coord><gx:coord>8 8 0</gx:coord></gx:Track>")),
+         {K::rieNoRoute, 0},
+         {},
+         {},
+         ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TRouteExchangeData data;
+        TRouteImportError error{K::rieUnknown, 0};
+        const bool ok = c.Text.endsWith(QLatin1String(".kml")) ? ReadFixtureDocument(c.Text, data, error)
+                                                               : ReadKMLDocument(c.Text, data, error);
+        EXPECT_EQ(ok, c.Error.Kind == K::rieNone);
+        EXPECT_EQ(error, c.Error);
+        if (!ok)
+            continue;
+        QStringList coordinates;
+        for (const auto& p : data.Points)
+            coordinates.append(FormatExchangeNumber(p.Lat) + "," + FormatExchangeNumber(p.Lng));
+        EXPECT_EQ(coordinates, c.Coordinates);
+        EXPECT_EQ(NamesOf(data), c.Names);
+        EXPECT_EQ(data.Title, c.Title);
+    }
+    TRouteExchangeData data;
+    TRouteImportError error;
+    ASSERT_TRUE(ReadKMLDocument(cases[6].Text, data, error));
+    EXPECT_EQ(data.Description, QStringLiteral("Met <b>vet</b>"));
+}
+
+TEST(RouteExchange, KMZWhoseFirstEntryIsAFolderOpensItsFirstKML) {
+    TTempDir dir;
+    const QByteArray kml = WriteKMLDocument(SampleRoute()).toUtf8();
+    WriteZip(dir.File("folders.kmz"), {{"doc/", {}}, {"doc/files/", {}}, {"doc/route.kml", kml}});
+    WriteZip(dir.File("folder-then-image.kmz"),
+             {{"files/", {}}, {"files/pic.png", "png"}, {"doc.kml", kml}, {"other.kml", "<kml/>"}});
+    for (const char* name : {"folders.kmz", "folder-then-image.kmz"}) {
+        SCOPED_TRACE(name);
+        QString text;
+        TRouteImportError error;
+        ASSERT_TRUE(ReadKMZArchive(dir.File(name), text, error));
+        TRouteExchangeData data;
+        ASSERT_TRUE(ReadKMLDocument(text, data, error));
+        EXPECT_EQ(data.Points.size(), 5u);
+    }
+    // Without a folder first, an image first still fails as before.
+    WriteZip(dir.File("image-first.kmz"), {{"pic.png", "png"}, {"files/", {}}, {"doc.kml", kml}});
+    QString text;
+    TRouteImportError error;
+    EXPECT_FALSE(ReadKMZArchive(dir.File("image-first.kmz"), text, error));
+    EXPECT_EQ(error.Kind, TRouteImportErrorKind::rieKMLNotFirst);
+}
+
+// Elevation and time of GPX points: a time with a zone offset is the instant it names, and
+// a route keeps the elevation but has no time for a point, which the import logs.
+TEST(RouteExchange, GPXPointElevationAndTime) {
+    const QString gpx = QStringLiteral(
+        "<gpx xmlns=\"http://www.topografix.com/GPX/1/1\" version=\"1.1\" creator=\"t\"><trk><name>T</name>"
+        "<trkseg>"
+        "<trkpt lat=\"52.1\" lon=\"5.1\"><ele>1.25</ele><time>2024-06-01T12:00:00+02:00</time></trkpt>"
+        "<trkpt lat=\"52.2\" lon=\"5.2\"><ele>x</ele><time>2024-06-01T10:00:30.5Z</time></trkpt>"
+        "<trkpt lat=\"52.3\" lon=\"5.3\"><time>2024-10-27T02:30:00</time></trkpt>"
+        "</trkseg></trk></gpx>");
+    TRouteExchangeData data;
+    TRouteImportError error;
+    ASSERT_TRUE(ReadGPXDocument(gpx, data, error));
+    ASSERT_EQ(data.Points.size(), 3u);
+    EXPECT_TRUE(data.Points[0].HasElevation);
+    EXPECT_EQ(data.Points[0].Elevation, 1.25);
+    EXPECT_FALSE(data.Points[1].HasElevation); // does not read: as if absent
+    EXPECT_FALSE(data.Points[2].HasElevation);
+    EXPECT_EQ(data.Points[0].TimeMSecsUTC, UTCMSecs(2024, 6, 1, 10, 0, 0));
+    EXPECT_EQ(data.Points[1].TimeMSecsUTC, UTCMSecs(2024, 6, 1, 10, 0, 30) + 500);
+    EXPECT_EQ(data.Points[2].TimeMSecsUTC, UTCMSecs(2024, 10, 27, 2, 30, 0)); // no zone: UTC
+
+    // The gpsbabel route: elevations and times on every route point.
+    ASSERT_TRUE(ReadFixtureDocument(QStringLiteral("gpsbabel_route_and_track.gpx"), data, error));
+    ASSERT_EQ(data.Points.size(), 3u);
+    EXPECT_EQ(data.Points[2].Elevation, 3.0);
+    EXPECT_EQ(data.Points[1].TimeMSecsUTC, UTCMSecs(2024, 5, 1, 10, 5, 0));
+
+    TLogCapture log;
+    TRoute route;
+    ASSERT_TRUE(route.ReadFromGPXStr(gpx));
+    ASSERT_EQ(route.RoutePoints()->Count(), 3);
+    EXPECT_EQ(route.RoutePoints()->Items(0)->Altitude(), 1.25);
+    EXPECT_EQ(route.RoutePoints()->Items(1)->Altitude(), 0);
+    EXPECT_TRUE(log.Text().contains(QStringLiteral("the times of 3 points are not kept")))
+        << log.Text().toStdString();
+}
+
+// Every GPX we write is valid GPX 1.1, checked with libxml2 against the schema; a longitude
+// of 180 (or one written as 180) becomes -180, the schema's range being [-180, 180).
+TEST(RouteExchange, WrittenGPXValidatesAgainstTheGPX11Schema) {
+    if (!HaveGPX11Schema())
+        GTEST_SKIP() << "the GPX 1.1 schema is not at " << GPX11SchemaPath().toStdString()
+                     << " (scripts/install-deps.sh puts it there)";
+    struct TCase {
+        const char* Name;
+        double Lng;
+        const char* Written;
+    };
+    const TCase cases[] = {
+        {"180", 180, "-180"},
+        {"a value written as 180", 179.99999999999997, "-180"}, // the double just below 180
+        {"just below 180", 179.999999, "179.999999"},
+        {"-180 stays", -180, "-180"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TRouteExchangeOutput route = SampleRoute();
+        route.Points[1].Lng = c.Lng;
+        const QString text = WriteGPXDocument(route);
+        EXPECT_EQ(ValidateGPX11(text.toUtf8()), QString());
+        EXPECT_EQ(text.count(QStringLiteral("lon=\"%1\"").arg(QString::fromLatin1(c.Written))),
+                  2); // in the route and in the track
+    }
+    TRouteExchangeOutput empty = SampleRoute();
+    empty.Title.clear();
+    empty.Description.clear();
+    empty.Points = {{-90, -180, QString()}, {90, 180, QString()}};
+    EXPECT_EQ(ValidateGPX11(WriteGPXDocument(empty).toUtf8()), QString());
+    // The check itself finds a fault: an element out of order.
+    EXPECT_NE(ValidateGPX11("<gpx xmlns=\"http://www.topografix.com/GPX/1/1\" version=\"1.1\" creator=\"t\">"
+                            "<rte/><wpt lat=\"1\" lon=\"1\"/></gpx>"),
+              QString());
+}
+
+// The GPX reader works on the file's bytes: read as UTF-8 whatever the declaration says (as
+// the text always was), bytes that are no UTF-8 become replacement characters, and a
+// document type declaration is refused before anything in it takes effect.
+TEST(RouteExchange, GPXIsReadFromItsUTF8Bytes) {
+    using K = TRouteImportErrorKind;
+    const QByteArray points = "<rtept lat=\"1\" lon=\"2\"/><rtept lat=\"3\" lon=\"4\"/>";
+    struct TCase {
+        const char* Name;
+        QByteArray Bytes;
+        K Kind;
+        QString Title;
+    };
+    const TCase cases[] = {
+        {"a Latin-1 declaration does not change how UTF-8 is read",
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><gpx><rte><name>Caf\xC3\xA9</name>" + points +
+             "</rte></gpx>",
+         K::rieNone, QString::fromUtf8("Caf\xC3\xA9")},
+        {"a byte that is no UTF-8 becomes the replacement character",
+         "<gpx><rte><name>Caf\xE9</name>" + points + "</rte></gpx>", K::rieNone,
+         QString::fromUtf8("Caf\xEF\xBF\xBD")},
+        {"a document type declaration is refused",
+         "<?xml version=\"1.0\"?><!DOCTYPE gpx [<!ENTITY a \"aaaa\">]><gpx><rte><name>&a;</name>" + points +
+             "</rte></gpx>",
+         K::rieInvalidXML, ""},
+        {"an undeclared entity is malformed XML", "<gpx><rte><name>&a;</name>" + points + "</rte></gpx>",
+         K::rieInvalidXML, ""},
+        {"a prefixed route element is not the route",
+         "<gpx><g:rte xmlns:g=\"x\">" + points + "</g:rte></gpx>", K::rieNoRoute, ""},
+        {"character references and CDATA in a name",
+         "<gpx><rte><name>&#65;&amp;<![CDATA[<b>]]></name>" + points + "</rte></gpx>", K::rieNone, "A&<b>"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TRouteExchangeData data;
+        TRouteImportError error{K::rieUnknown, 0};
+        EXPECT_EQ(ReadGPXDocument(c.Bytes, data, error), c.Kind == K::rieNone);
+        EXPECT_EQ(error.Kind, c.Kind);
+        if (c.Kind == K::rieNone) {
+            EXPECT_EQ(data.Title, c.Title);
+            EXPECT_EQ(data.Points.size(), 2u);
+        }
     }
 }

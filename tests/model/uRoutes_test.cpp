@@ -371,3 +371,59 @@ TEST(Routes, TheSettingsRootOwnsTheRoutesWithTheRouteServices) {
     EXPECT_EQ(settings.Routes(), settings.RoutesGroup());
     EXPECT_EQ(settings.Routes()->RouteServices(), settings.RouteSettings()->RouteServices());
 }
+
+TEST(Routes, ARenamedRouteTakesItsNewNameBeforeTheOldNameGoesAndKeepsANumberedName) {
+    TRoutesFixture f;
+    f.fRoutes.SetRootDir(f.fFolder);
+    TRoute* amstel = f.NewSaved(QStringLiteral("Amstel"));
+    f.NewSaved(QStringLiteral("Vecht"));
+    ASSERT_EQ(f.Files(), QStringList({"Amstel.rte", "Vecht.rte"}));
+
+    // The plain name of the new title is taken: the route gets the first free number.
+    amstel->SetTitle(QStringLiteral("Vecht"));
+    ASSERT_TRUE(amstel->SaveToFile());
+    EXPECT_EQ(amstel->Filename(), "Vecht (1).rte");
+    EXPECT_EQ(f.Files(), QStringList({"Vecht (1).rte", "Vecht.rte"}));
+    // Saved again, it keeps that name: its own file is no reason to move to "(2)".
+    amstel->SetDescription(QStringLiteral("tweede keer"));
+    ASSERT_TRUE(amstel->SaveToFile());
+    ASSERT_TRUE(amstel->SaveToFile());
+    EXPECT_EQ(amstel->Filename(), "Vecht (1).rte");
+    EXPECT_EQ(f.Files(), QStringList({"Vecht (1).rte", "Vecht.rte"}));
+
+    amstel->SetTitle(QStringLiteral("Amstel"));
+    ASSERT_TRUE(amstel->SaveToFile());
+    EXPECT_EQ(amstel->Filename(), "Amstel.rte");
+    EXPECT_EQ(f.Files(), QStringList({"Amstel.rte", "Vecht.rte"}));
+    TRoute back;
+    back.SetFilename(f.Folder("Amstel.rte"));
+    back.LoadFromFile(true);
+    EXPECT_EQ(back.Title(), "Amstel");
+    EXPECT_EQ(back.Description(), "tweede keer");
+}
+
+TEST(Routes, TemporariesOfSavesThatDiedGoWhenTheFolderIsListedAndAreNoRoutes) {
+    TRoutesFixture f;
+    QFile::copy(FixturePath("route_v2.rte"), f.Folder("Vecht.rte"));
+    const QByteArray half = ReadFixture("route_v2.rte").left(200);
+    struct TCase {
+        const char* Name;
+        bool Kept;
+        const char* Why;
+    };
+    const TCase cases[] = {
+        {"Vecht.rte.Ab12Cd", false, "a save of the route that died"},
+        {"Weg.rte.Q1w2E3", false, "a save of a route that is gone since"},
+        {".0f8fad5b-d9cb-469f-a165-70867728950e.rte.tmp", false, "a rename by an earlier version that died"},
+        {"Vecht.rte~.Zz9zz9", false, "a save of a trashed route"},
+        {"Vecht.rte.backup", true, "a copy the user made"},
+    };
+    for (const TCase& c : cases)
+        WriteFile(f.Folder(c.Name), half);
+    f.fRoutes.SetRootDir(f.fFolder);
+    EXPECT_EQ(Titles(f.fRoutes), QStringList({"Vecht"}));
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Why);
+        EXPECT_EQ(QFile::exists(f.Folder(c.Name)), c.Kept);
+    }
+}

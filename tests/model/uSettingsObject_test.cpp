@@ -745,3 +745,35 @@ TEST(SettingsRoot, DamagedFilesLoadWithDefaultsAndALogLine) {
 }
 
 } // namespace
+
+// The main thread saves the tree while the auto-save writes its snapshot from a pool thread
+// at the same moment: the saves take turns, so the file on disk is always one whole save and
+// the last values reach it.
+TEST(SettingsRoot, TwoThreadsSavingAtOnceNeverInterleave) {
+    TSettingsFixture fx;
+    fx.Root->LoadProperties();
+    fx.Root->MyShip()->SetLastFix(45000, 52, 4, 5, 90, 91);
+    fx.Root->GeneralSettings()->SetFormPsnX(17);
+    fx.Root->SaveProperties();
+    std::atomic<bool> stop = false;
+    std::atomic<bool> failed = false;
+    std::thread saver([&] {
+        while (!stop)
+            if (!fx.Root->WriteSnapshot())
+                failed = true;
+    });
+    for (int round = 0; round < 30; ++round) {
+        fx.Root->TrackSettings()->SetWptCircleRadius(2000 + round);
+        fx.Root->SaveProperties();
+        const QString text = QString::fromUtf8(ReadFile(fx.IniPath));
+        // Every group saved before is there, whole.
+        EXPECT_TRUE(text.contains("lastcts=9100\n")) << text.toStdString();
+        EXPECT_TRUE(text.contains("[general]")) << text.toStdString();
+        EXPECT_TRUE(text.contains("ETASpeedSource=")) << text.toStdString();
+    }
+    stop = true;
+    saver.join();
+    EXPECT_FALSE(failed);
+    fx.Root->SaveProperties();
+    EXPECT_TRUE(QString::fromUtf8(ReadFile(fx.IniPath)).contains("WptCircleRadius=2029\n"));
+}

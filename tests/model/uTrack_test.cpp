@@ -680,3 +680,93 @@ TEST(TTrack, TrashAndRestoreKeepNamesUnique) {
         EXPECT_EQ(TTrack::RestoreFromTrash(folder.File(name)), "");
     }
 }
+
+TEST(TTrack, AMissingTrackIsRestoredFromItsBackupWhenLoaded) {
+    TLogCapture log;
+    TTrackFolder folder;
+    TTrack* t = folder.Tracks->Add();
+    t->SetTitle("Overtocht");
+    ASSERT_TRUE(t->SaveToFile(QString(), true));
+    const QByteArray saved = ReadFile(folder.File("Overtocht.trk"));
+    // What a crash of an earlier version left: the track moved to its backup, no new file.
+    ASSERT_TRUE(QFile::rename(folder.File("Overtocht.trk"), folder.File("Overtocht.bkp")));
+
+    auto listed = Listed(folder, "Overtocht.trk", true);
+    EXPECT_EQ(listed->Title(), "Overtocht");
+    EXPECT_TRUE(listed->BodyLoaded());
+    EXPECT_TRUE(BytesEqual(saved, ReadFile(folder.File("Overtocht.trk"))));
+    EXPECT_TRUE(BytesEqual(saved, ReadFile(folder.File("Overtocht.bkp")))); // the backup stays
+    EXPECT_TRUE(log.Text().contains("TTrack.LoadFromFile: file missing '" + folder.File("Overtocht.trk") +
+                                    "', restored from its backup '" + folder.File("Overtocht.bkp") + "'"))
+        << log.Text().toStdString();
+
+    // Without a backup a missing track stays a warning.
+    auto gone = Listed(folder, "Nergens.trk", true);
+    EXPECT_FALSE(gone->BodyLoaded());
+    EXPECT_FALSE(QFileInfo::exists(folder.File("Nergens.trk")));
+}
+
+TEST(TTrack, TemporariesOfSavesThatDiedGoAtTheNextStartAndSave) {
+    TTrackFolder folder;
+    TTrack* t = folder.Tracks->Add();
+    t->SetTitle("Rondje");
+    ASSERT_TRUE(t->SaveToFile(QString(), true));
+    WriteFile(folder.File("Rondje.trk.Ab12Cd"), "half a track");
+    WriteFile(folder.File("Rondje.bkp.Zx98Yw"), "half a backup");
+    t->SetDescription("opnieuw");
+    ASSERT_TRUE(t->SaveToFile(QString(), true));
+    EXPECT_EQ(QDir(folder.Dir.Path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              QStringList({"Rondje.bkp", "Rondje.trk"}));
+
+    WriteFile(folder.File("Ander.trk.Q1w2E3"), "half of another track");
+    TTracks again(nullptr);
+    again.SetRootDir(folder.Dir.Path());
+    EXPECT_EQ(again.Tracks().Count(), 1);
+    EXPECT_EQ(QDir(folder.Dir.Path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              QStringList({"Rondje.bkp", "Rondje.trk"}));
+}
+
+TEST(TTrackpoints, PointsReadFromAFileAreExactlyAsStored) {
+    // Loading makes its points without a GUID or a clock reading of their own: what the file
+    // holds must come through all the same.
+    TTrack track;
+    for (int i = 0; i < 3; ++i) {
+        auto* p = new TTrackpoint(52.0 + i, 5.0 + i, 6.5, 45, 47);
+        p->SetDateTimeUTC(45500.25 + i);
+        track.TrackPoints()->AddPoint(p);
+    }
+    QByteArray bytes = Write(track);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    TTrack back;
+    back.LoadFromStream(&buffer, true, 4);
+    ASSERT_EQ(back.TrackPoints()->Count(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const TTrackpoint* a = track.TrackPoints()->Items(i);
+        const TTrackpoint* b = back.TrackPoints()->Items(i);
+        EXPECT_EQ(b->GUID(), a->GUID());
+        EXPECT_FALSE(b->GUID().isNull());
+        EXPECT_EQ(b->DateTimeUTC(), 45500.25 + i);
+        EXPECT_EQ(b->Latitude(), a->Latitude());
+        EXPECT_EQ(b->Speed(), 6.5);
+        EXPECT_FALSE(b->GetHasChanged());
+    }
+
+    // The GUID text of a record, as other writers may spell it or as damage leaves it.
+    const auto record = [](const QString& aGUID) {
+        QByteArray bytes;
+        QBuffer out(&bytes);
+        out.open(QIODevice::WriteOnly);
+        WriteString(out, aGUID);
+        bytes += QByteArray(9 * 8, '\0');
+        return bytes;
+    };
+    TTrackpoint lower(TTrackpoint::TForLoading{});
+    lower.LoadFromRecord(record("{0f8fad5b-d9cb-469f-a165-70867728950e}").constData());
+    EXPECT_EQ(lower.GUID(), QUuid::fromString(QStringLiteral("{0F8FAD5B-D9CB-469F-A165-70867728950E}")));
+    TTrackpoint bad(TTrackpoint::TForLoading{});
+    EXPECT_THROW(bad.LoadFromRecord(record("{0f8fad5b-d9cb-469f-a165-70867728950g}").constData()),
+                 EConvertError);
+    EXPECT_THROW(bad.LoadFromRecord(record("{0f8fad5b+d9cb-469f-a165-70867728950e}").constData()),
+                 EConvertError);
+}

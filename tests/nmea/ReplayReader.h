@@ -54,7 +54,7 @@ protected:
             fNext = 0;
         }
         msg.Sentence = fLines[fNext++];
-        ++FMessagesRead;
+        ++fMessagesRead;
         ++fHandedOut;
         return msg;
     }

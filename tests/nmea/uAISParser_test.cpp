@@ -177,6 +177,12 @@ TEST(AISParser, AssemblyResults) {
         {"fill bits above 5", Sentence("!AIVDM,1,1,,A,15RTgt0PAso;90TKcjM8h6g208CQ,6"), CONST_FIELDERROR},
         {"fragment 2 without its start", Sentence("!AIVDM,2,2,3,A,88888888880,2"), CONST_OUTOFSEQUENCEPACKET},
         {"truncated: the checksum reads as fragment number", Sentence("!AIVDM,1"), CONST_OUTOFSEQUENCEPACKET},
+        {"fragment count 0 is no message", Sentence("!AIVDM,0,1,,A,15RTgt0PAso;90TKcjM8h6g208CQ,0"),
+         CONST_FIELDERROR},
+        {"empty fragment count reads as 0", Sentence("!AIVDM,,1,,A,15RTgt0PAso;90TKcjM8h6g208CQ,0"),
+         CONST_FIELDERROR},
+        {"fragment count and number 0", Sentence("!AIVDM,0,0,,A,15RTgt0PAso;90TKcjM8h6g208CQ,0"),
+         CONST_FIELDERROR},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -510,7 +516,7 @@ TEST(AISParser, BadPayloadsGiveNoRecord) {
         {"type 4 too short", Vdm("403OviQuMGCqWrRO9>E6fE7", 0), AIS_BADPAYLOAD},
         {"type 18 too long", Vdm("B52K>;h00Fc>jpUlNV@ikwpUoP0600", 0), AIS_BADPAYLOAD},
         {"type 19 too short", Vdm("C5N3SRgPEnJGEBT>NhWAwwo862PaLELTBJ:V00000000S0D:R2", 0), AIS_BADPAYLOAD},
-        {"empty payload", Vdm("", 0), AIS_DECODED},
+        {"empty payload: not even a message id", Vdm("", 0), AIS_BADPAYLOAD},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -596,4 +602,147 @@ TEST(AISAssembler, RefusedAndStaleFragments) {
               CONST_OUTOFSEQUENCEPACKET);
     assembler.Clear();
     EXPECT_EQ(assembler.PendingCount(), 0u);
+}
+
+// Each case feeds fragments of source 1 to one assembler, each at its moment after the first,
+// and names the result each one must give.
+TEST(AISAssembler, FragmentsCompleteOnlyWithTheirOwnMessage) {
+    const std::string p1 = "55?MbV02;H;s<HtKR20EHE:0@T4@Dn2222222216L961O5Gf0NSQEp6ClRp8";
+    const std::string p2 = "88888888880";
+    auto frag = [](int aTotal, int aNum, int aSeq, const std::string& aPayload, int aFill) {
+        return Sentence("!AIVDM," + std::to_string(aTotal) + "," + std::to_string(aNum) + "," +
+                        std::to_string(aSeq) + ",A," + aPayload + "," + std::to_string(aFill));
+    };
+    using namespace std::chrono_literals;
+    struct TStep {
+        std::string Sentence;
+        std::chrono::milliseconds At;
+        int Result;
+    };
+    struct TCase {
+        std::string Reason;
+        std::vector<TStep> Steps;
+    } cases[] = {
+        {"the second fragment soon after the first completes the message",
+         {{frag(2, 1, 3, p1, 0), 0ms, CONST_PACKAGEINCOMPLETE},
+          {frag(2, 2, 3, p2, 2), 50ms, CONST_PACKAGECOMPLETE}}},
+        {"a second fragment just within the age still completes",
+         {{frag(2, 1, 3, p1, 0), 0ms, CONST_PACKAGEINCOMPLETE},
+          {frag(2, 2, 3, p2, 2), AISFragmentMaxAge, CONST_PACKAGECOMPLETE}}},
+        {"a first fragment that waited too long has lost its second: an unrelated later one with "
+         "the same id does not complete it",
+         {{frag(2, 1, 3, p1, 0), 0ms, CONST_PACKAGEINCOMPLETE},
+          {frag(2, 2, 3, p2, 2), AISFragmentMaxAge + 1ms, CONST_OUTOFSEQUENCEPACKET}}},
+        {"after an aged-out message the same id starts afresh",
+         {{frag(2, 1, 3, p1, 0), 0ms, CONST_PACKAGEINCOMPLETE},
+          {frag(2, 1, 3, p1, 0), AISFragmentMaxAge + 1ms, CONST_PACKAGEINCOMPLETE},
+          {frag(2, 2, 3, p2, 2), AISFragmentMaxAge + 2ms, CONST_PACKAGECOMPLETE}}},
+        {"a later fragment of a message with another fragment count does not belong to it",
+         {{frag(2, 1, 3, p1, 0), 0ms, CONST_PACKAGEINCOMPLETE},
+          {frag(3, 2, 3, p2, 2), 10ms, CONST_OUTOFSEQUENCEPACKET},
+          {frag(2, 2, 3, p2, 2), 20ms, CONST_OUTOFSEQUENCEPACKET}}},
+        {"a count that grows between fragments is refused, not read as a longer message",
+         {{frag(2, 1, 3, p1, 0), 0ms, CONST_PACKAGEINCOMPLETE},
+          {frag(3, 2, 3, p1, 0), 10ms, CONST_OUTOFSEQUENCEPACKET},
+          {frag(3, 3, 3, p2, 2), 20ms, CONST_OUTOFSEQUENCEPACKET}}},
+        {"a fragment count of 0 is refused and leaves the message in progress alone",
+         {{frag(2, 1, 3, p1, 0), 0ms, CONST_PACKAGEINCOMPLETE},
+          {frag(0, 2, 3, p2, 2), 10ms, CONST_FIELDERROR},
+          {frag(2, 2, 3, p2, 2), 20ms, CONST_PACKAGECOMPLETE}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Reason);
+        TAISAssembler assembler;
+        const auto start = TAISAssembler::TClock::now();
+        for (std::size_t i = 0; i < c.Steps.size(); ++i) {
+            SCOPED_TRACE(i);
+            TAIS_State done{};
+            EXPECT_EQ(assembler.Assemble(1, c.Steps[i].Sentence.c_str(), done, start + c.Steps[i].At),
+                      c.Steps[i].Result);
+        }
+    }
+}
+
+TEST(AISAssembler, AgedFragmentsDoNotPileUp) {
+    const std::string p1 = "55?MbV02;H;s<HtKR20EHE:0@T4@Dn2222222216L961O5Gf0NSQEp6ClRp8";
+    TAISAssembler assembler;
+    const auto start = TAISAssembler::TClock::now();
+    TAIS_State done{};
+    for (int seq = 0; seq < 5; ++seq)
+        assembler.Assemble(1, Sentence("!AIVDM,2,1," + std::to_string(seq) + ",A," + p1 + ",0").c_str(), done,
+                           start);
+    EXPECT_EQ(assembler.PendingCount(), 5u);
+    // Any later sentence clears what has aged out, whatever its key.
+    assembler.Assemble(2, Sentence("!AIVDM,2,1,9,B," + p1 + ",0").c_str(), done,
+                       start + AISFragmentMaxAge + std::chrono::milliseconds(1));
+    EXPECT_EQ(assembler.PendingCount(), 1u);
+}
+
+// Types 1 to 3 carry the special manoeuvre indicator (2 bits) and 3 spare bits between the time
+// stamp and the RAIM flag; type 19 the assigned mode flag between the DTE flag and 4 spare bits.
+// Each case sets one field to a value its neighbours cannot take by accident.
+TEST(AISParser, ManoeuvreIndicatorAndAssignedModeHaveTheirOwnFields) {
+    struct TClassACase {
+        std::string Reason;
+        int Type, Manoeuvre, Spare, Raim;
+    } classA[] = {
+        {"type 1 engaged in a special manoeuvre", 1, 2, 0, 0},
+        {"type 2 not engaged, spare bits set", 2, 1, 5, 0},
+        {"type 3 not available, RAIM on", 3, 0, 0, 1},
+        {"type 1 reserved value with every spare bit set", 1, 3, 7, 1},
+    };
+    for (const auto& c : classA) {
+        SCOPED_TRACE(c.Reason);
+        TPayloadWriter w;
+        w.Put(static_cast<std::uint32_t>(c.Type), 6).Put(0, 2).Put(244123456, 30).Put(0, 4).Put(0, 8);
+        w.Put(1023, 10).Put(0, 1).Put(0x6791AC0, 28).Put(0x3412140, 27).Put(3600, 12).Put(511, 9).Put(60, 6);
+        w.Put(static_cast<std::uint32_t>(c.Manoeuvre), 2).Put(static_cast<std::uint32_t>(c.Spare), 3);
+        w.Put(static_cast<std::uint32_t>(c.Raim), 1).Put(0, 2).Put(0, 17);
+        int fill = 0;
+        const std::string payload = w.Armoured(fill);
+        const TAISMessage msg = Decode({Vdm(payload, fill)});
+        if (c.Type == 3) {
+            const auto* m = std::get_if<TAISMsg_3>(&msg);
+            ASSERT_NE(m, nullptr);
+            EXPECT_EQ(m->manoeuvre, c.Manoeuvre);
+            EXPECT_EQ(m->spare, c.Spare);
+            EXPECT_EQ(m->raim, c.Raim);
+            EXPECT_EQ(m->utc_sec, 60);
+        } else {
+            const auto* m = std::get_if<TAISMsg_1>(&msg);
+            ASSERT_NE(m, nullptr);
+            EXPECT_EQ(m->manoeuvre, c.Manoeuvre);
+            EXPECT_EQ(m->spare, c.Spare);
+            EXPECT_EQ(m->raim, c.Raim);
+            EXPECT_EQ(m->utc_sec, 60);
+        }
+    }
+
+    struct TType19Case {
+        std::string Reason;
+        int Dte, Assigned, Spare;
+    } type19[] = {
+        {"assigned mode, nothing else set", 0, 1, 0},
+        {"autonomous mode with DTE not ready", 1, 0, 0},
+        {"autonomous mode, spare bits set", 0, 0, 15},
+        {"every flag and spare bit set", 1, 1, 15},
+    };
+    for (const auto& c : type19) {
+        SCOPED_TRACE(c.Reason);
+        TPayloadWriter w;
+        w.Put(19, 6).Put(0, 2).Put(367059850, 30).Put(0, 8).Put(87, 10).Put(0, 1).Put(0x6791AC0, 28);
+        w.Put(0x3412140, 27).Put(3359, 12).Put(511, 9).Put(46, 6).Put(0, 4).PutText("TEST", 20).Put(70, 8);
+        w.Put(5, 9).Put(21, 9).Put(4, 6).Put(4, 6).Put(1, 4).Put(0, 1);
+        w.Put(static_cast<std::uint32_t>(c.Dte), 1).Put(static_cast<std::uint32_t>(c.Assigned), 1);
+        w.Put(static_cast<std::uint32_t>(c.Spare), 4);
+        int fill = 0;
+        const std::string payload = w.Armoured(fill);
+        const TAISMessage msg = Decode({Vdm(payload, fill)});
+        const auto* m = std::get_if<TAISMsg_19>(&msg);
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->dte, c.Dte);
+        EXPECT_EQ(m->mode_flag, c.Assigned);
+        EXPECT_EQ(m->spare, c.Spare);
+        EXPECT_EQ(m->pos_type, 1);
+    }
 }

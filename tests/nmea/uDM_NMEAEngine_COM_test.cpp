@@ -6,6 +6,7 @@
 #include "uNMEASource_COM_Utils.h"
 #include "uNMEAUtils.h"
 #include "uParsedData.h"
+#include "uRWOSubscriptionManager.h"
 
 #include <QFile>
 #include <QSerialPort>

@@ -3,6 +3,7 @@
 #include "uDM_NMEAEngine.h"
 #include "uNMEASource.h"
 #include "uNMEASource_WLS.h"
+#include "uRWOSubscriptionManager.h"
 #include "uWLSLocationHub.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,11 @@
 #include "ReplayReader.h"
 #include "TestSupport.h"
 #include "uDM_NMEAEngine.h"
+#include "uNMEAConsumer_Parser.h"
 #include "uNMEAFilter.h"
 #include "uNMEASource.h"
 #include "uNMEAUtils.h"
+#include "uRWONotifier.h"
 
 #include <gtest/gtest.h>
 

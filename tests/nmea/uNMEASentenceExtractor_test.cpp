@@ -54,6 +54,12 @@ TEST(NMEASentenceExtractor, FramesSentences) {
         {"blank lines between sentences", {RMC + "\r\n\r\n\n" + VDM}, {RMC, VDM}, "", 0},
         {"line ends of an unclosed one are noise", {"$GP\r\n" + RMC}, {RMC}, "$GP\r\n", 0},
         {"text after the checksum", {RMC + "junk\r\n"}, {RMC}, "junk\r\n", 0},
+        {"line end in the next read", {RMC, "\r\n" + VDM}, {RMC, VDM}, "", 0},
+        {"CR and LF in separate reads", {RMC + "\r", "\n", VDM}, {RMC, VDM}, "", 0},
+        {"line end alone in the last read", {RMC, "\r\n"}, {RMC}, "", 0},
+        {"blank lines over several reads", {RMC + "\r", "\n\r\n", "\n" + VDM}, {RMC, VDM}, "", 0},
+        {"line end after noise is noise", {"junk", "\r\n" + RMC}, {RMC}, "junk\r\n", 0},
+        {"line end after noise that followed a sentence is noise", {RMC, "x", "\r\n"}, {RMC}, "x\r\n", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);

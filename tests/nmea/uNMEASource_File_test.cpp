@@ -3,6 +3,7 @@
 #include "uNMEASource_File.h"
 #include "uNMEAUtils.h"
 #include "uReadingThread_File.h"
+#include "uRWOSubscriptionManager.h"
 
 #include <gtest/gtest.h>
 

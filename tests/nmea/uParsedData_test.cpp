@@ -84,8 +84,8 @@ TEST(ParsedData, CloneCopiesValuesButNotPrefixOrTalker) {
     rmc.SetUTCTimestamp_Read(45000.5);
     rmc.SetTalkerID("GP");
     rmc.SetPrefixType(TPrefixType::ptDollar);
-    rmc.FLatitude = 52.5;
-    rmc.FStatus = QChar(u'A');
+    rmc.fLatitude = 52.5;
+    rmc.fStatus = QChar(u'A');
     rmc.fMagVar = -2;
     const auto copy = rmc.Clone();
     const auto* c = dynamic_cast<const TParsedRMCData*>(copy.get());
@@ -217,7 +217,7 @@ TEST(ParsedDataList, ConcurrentUpdatesKeepOneEntryPerKey) {
             for (int i = 0; i < 500; ++i) {
                 auto fix = std::make_unique<TParsedRMCData>();
                 fix->SetSourceID(i % 5);
-                fix->FLatitude = t * 1000.0 + i;
+                fix->fLatitude = t * 1000.0 + i;
                 std::unique_ptr<TParsedData> rmc = std::move(fix);
                 list.AddOrUpdate(rmc);
             }

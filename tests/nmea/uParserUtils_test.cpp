@@ -178,9 +178,9 @@ TEST(ParserUtils, FieldsOfASentence) {
     EXPECT_TRUE(TryGetField("$GPHDT,1\r\n,2", 0, field));
     EXPECT_FALSE(TryGetField(QString(), 0, field));
     QChar c = u'z';
-    EXPECT_TRUE(_TryGetCharField(s, 2, c));
+    EXPECT_TRUE(TryGetCharField(s, 2, c));
     EXPECT_EQ(c, u'A');
-    EXPECT_FALSE(_TryGetCharField(s, 1, c));
+    EXPECT_FALSE(TryGetCharField(s, 1, c));
     EXPECT_EQ(c, QChar());
 }
 

@@ -1,8 +1,10 @@
+#include "uNMEAConsumer_Parser.h"
 #include "uNMEASource.h"
 #include "uRWONotifier.h"
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <cmath>
@@ -107,11 +109,11 @@ template <typename T> T Stamp(T aData, const TNMEASource* aSource, TDateTime aRe
 TParsedRMCData RMC(const TNMEASource* s, TDateTime aRead, double aLat, double aLng, bool aSpeed = true,
                    double aSoG = 5, double aCoG = 90, QChar aStatus = u'A') {
     TParsedRMCData d;
-    d.FTimestamp = aRead - std::floor(aRead);
-    d.FDatestamp = std::floor(aRead);
-    d.FStatus = aStatus;
-    d.FLatitude = aLat;
-    d.FLongitude = aLng;
+    d.fTimestamp = aRead - std::floor(aRead);
+    d.fDatestamp = std::floor(aRead);
+    d.fStatus = aStatus;
+    d.fLatitude = aLat;
+    d.fLongitude = aLng;
     if (aSpeed) {
         d.fSoG = aSoG;
         d.fCoG = aCoG;
@@ -219,10 +221,10 @@ TEST(RWONotifier, GGATimeBeforeMidnightReadAfterMidnightGetsThePreviousDay) {
     TNotifierRig rig;
     auto* s = rig.AddSource();
     TParsedGGAData gga;
-    gga.FTimestamp = (23 * 3600 + 59 * 60 + 50) * Second;
-    gga.FLatitude = 52.0;
-    gga.FLongitude = 4.0;
-    gga.FFixQuality = 1;
+    gga.fTimestamp = (23 * 3600 + 59 * 60 + 50) * Second;
+    gga.fLatitude = 52.0;
+    gga.fLongitude = 4.0;
+    gga.fFixQuality = 1;
     auto d = Stamp(gga, s, Day + 5 * Second);
     rig.Notifier.ProcessParsedData(&d);
     ASSERT_FALSE(rig.Log->Times.isEmpty());
@@ -279,8 +281,8 @@ TEST(RWONotifier, GatesOfTheSuppliers) {
     auto t = Stamp(txt, other, Day);
     rig.Notifier.ProcessParsedData(&t);
     TParsedMDAData mda;
-    mda.FBaroPressure_Bar = 1.0132;
-    mda.FBaroPressure_InHg = 29.0;
+    mda.fBaroPressure_Bar = 1.0132;
+    mda.fBaroPressure_InHg = 29.0;
     auto m = Stamp(mda, other, Day);
     rig.Notifier.ProcessParsedData(&m);
     TParsedXDRData xdr;
@@ -354,4 +356,244 @@ TEST(GGAMotionState, OneSentenceTypeFeedsTheCalculationUntilItFallsSilent) {
     EXPECT_FALSE(state.NativeSoGIsRecent(t0 + 6 * Second, 5000));
     EXPECT_FALSE(state.NativeSoGIsRecent(t0 - Second, 5000));
     EXPECT_FALSE(state.NativeCoGIsRecent(t0, 5000));
+}
+
+// --- whole sentences through the parser ---
+
+namespace {
+
+// "$<aBody>*<checksum>" with the checksum of aBody.
+QString Sentence(const QString& aBody) {
+    std::uint8_t sum = 0;
+    for (QChar c : aBody)
+        sum ^= static_cast<std::uint8_t>(c.unicode());
+    return QStringLiteral("$%1*%2").arg(aBody).arg(sum, 2, 16, QChar(u'0')).toUpper();
+}
+
+// Parses aBody as a received sentence of aSource read at aRead and hands it to the notifier.
+void Feed(TNotifierRig& aRig, const TNMEASource* aSource, const QString& aBody, TDateTime aRead) {
+    std::unique_ptr<TParsedData> d = TNMEAConsumer_Parser::ParseSentence(Sentence(aBody), {}, aSource->ID());
+    ASSERT_NE(d, nullptr) << aBody.toStdString();
+    d->SetSourceID(aSource->ID());
+    d->SetUTCTimestamp_Read(aRead);
+    aRig.Notifier.ProcessParsedData(d.get());
+}
+
+} // namespace
+
+TEST(RWONotifierSentences, VTGWithOnlyTheKmhSpeedPublishesItInKnots) {
+    TNotifierRig rig;
+    auto* s = rig.AddSource();
+    // No knots field: 18.52 km/h is 10 knots.
+    Feed(rig, s, QStringLiteral("GPVTG,054.7,T,034.4,M,,N,018.52,K"), Day + 0.5);
+    EXPECT_EQ(rig.Log->Take(),
+              QStringList({"cog_origin=received", "cog=54.700", "sog_origin=received", "sog=10.000"}));
+}
+
+TEST(RWONotifierSentences, GGAWithFixQualityZeroGivesNoValidPositionAndFeedsNoCalculation) {
+    TNotifierRig rig;
+    auto* s = rig.AddSource();
+    // Two fixes without quality, 0.01 nautical miles and one second apart: a valid pair this
+    // far apart would give a calculated speed of 36 knots and a course.
+    Feed(rig, s, QStringLiteral("GPGGA,120000.00,5230.0000,N,00445.0000,E,0,00,99.9,1.0,M,46.0,M,,"),
+         Day + 0.5);
+    Feed(rig, s, QStringLiteral("GPGGA,120001.00,5230.0100,N,00445.0000,E,0,00,99.9,1.0,M,46.0,M,,"),
+         Day + 0.5 + Second);
+    const QStringList invalid = rig.Log->Take();
+    EXPECT_TRUE(invalid.contains("position_valid=false"));
+    EXPECT_FALSE(invalid.contains("position_valid=true"));
+    EXPECT_TRUE(invalid.filter("sog").isEmpty()) << invalid.join(' ').toStdString();
+    EXPECT_TRUE(invalid.filter("cog").isEmpty()) << invalid.join(' ').toStdString();
+    // The first fix with quality: alone in the history, so still nothing to calculate from.
+    Feed(rig, s, QStringLiteral("GPGGA,120002.00,5230.0200,N,00445.0000,E,1,08,0.9,1.0,M,46.0,M,,"),
+         Day + 0.5 + 2 * Second);
+    const QStringList valid = rig.Log->Take();
+    EXPECT_TRUE(valid.contains("position_valid=true"));
+    EXPECT_TRUE(valid.filter(QRegularExpression("^(sog|cog)=")).isEmpty()) << valid.join(' ').toStdString();
+}
+
+// --- AIS change detection, field by field ---
+
+namespace {
+
+// One field of an AIS record that its equality helper compares, and a change of it.
+template <typename TMsg> struct TAISFieldCase {
+    const char* Field;
+    void (*Change)(TMsg&);
+};
+
+// Sends aBase twice (the repeat must not be published: the records are equal) and then
+// aBase with one field changed, for each case; every changed record must reach the
+// subscriber of aKey.
+template <typename TParsed, typename TMsg>
+void ExpectEveryFieldChangePublished(int aType, const std::vector<TAISFieldCase<TMsg>>& aCases) {
+    const QString key = QStringLiteral("ais_%1_vdm").arg(aType);
+    for (const auto& c : aCases) {
+        SCOPED_TRACE(c.Field);
+        TNotifierRig rig;
+        if (!AllKeys.contains(key))
+            rig.Manager.Subscribe(key, rig.Log);
+        auto* s = rig.AddSource();
+        TParsed base;
+        base.IsVDM();
+        base.fMsg.msgid = static_cast<std::int16_t>(aType);
+        base.fMsg.userid = 244123456;
+        auto first = Stamp(base, s, Day);
+        auto changed = first;
+        c.Change(changed.fMsg);
+        rig.Notifier.ProcessParsedData(&first);
+        rig.Notifier.ProcessParsedData(&first);
+        EXPECT_EQ(rig.Log->Take().filter(key + "=").size(), 1) << "an unchanged repeat was published";
+        rig.Notifier.ProcessParsedData(&changed);
+        EXPECT_EQ(rig.Log->Take().filter(key + "=").size(), 1) << "the changed report was not published";
+    }
+}
+
+// The fields of the position reports of types 1, 2 and 3.
+template <typename TMsg> std::vector<TAISFieldCase<TMsg>> PositionReportCases() {
+    return {{"userid", [](TMsg& m) { m.userid += 1; }},
+            {"nav_status", [](TMsg& m) { m.nav_status = 5; }},
+            {"rot", [](TMsg& m) { m.rot = -12; }},
+            {"sog", [](TMsg& m) { m.sog = 56; }},
+            {"pos_acc", [](TMsg& m) { m.pos_acc = 1; }},
+            {"longitude", [](TMsg& m) { m.longitude = 2850000; }},
+            {"latitude", [](TMsg& m) { m.latitude = 31500000; }},
+            {"cog", [](TMsg& m) { m.cog = 1800; }},
+            {"true_heading", [](TMsg& m) { m.true_heading = 181; }},
+            {"utc_sec", [](TMsg& m) { m.utc_sec = 30; }},
+            {"regional", [](TMsg& m) { m.regional = 1; }}};
+}
+
+} // namespace
+
+TEST(RWONotifierAIS, ReportsDifferingInOneComparedFieldAreBothPublished) {
+    {
+        SCOPED_TRACE("type 1");
+        auto cases = PositionReportCases<TAISMsg_1>();
+        cases.push_back({"sub_message", [](TAISMsg_1& m) { m.sub_message = 2249; }});
+        ExpectEveryFieldChangePublished<TParsedVDxData_1>(1, cases);
+    }
+    {
+        SCOPED_TRACE("type 2 (the type 1 record)");
+        auto cases = PositionReportCases<TAISMsg_2>();
+        cases.push_back({"sub_message", [](TAISMsg_2& m) { m.sub_message = 2249; }});
+        ExpectEveryFieldChangePublished<TParsedVDxData_2>(2, cases);
+    }
+    {
+        SCOPED_TRACE("type 3");
+        auto cases = PositionReportCases<TAISMsg_3>();
+        cases.push_back({"slot_increment", [](TAISMsg_3& m) { m.slot_increment = 100; }});
+        cases.push_back({"num_slots", [](TAISMsg_3& m) { m.num_slots = 3; }});
+        cases.push_back({"keep", [](TAISMsg_3& m) { m.keep = 1; }});
+        ExpectEveryFieldChangePublished<TParsedVDxData_3>(3, cases);
+    }
+    {
+        SCOPED_TRACE("type 4");
+        ExpectEveryFieldChangePublished<TParsedVDxData_4>(
+            4, std::vector<TAISFieldCase<TAISMsg_4>>{
+                   {"userid", [](TAISMsg_4& m) { m.userid += 1; }},
+                   {"utc_year", [](TAISMsg_4& m) { m.utc_year = 2026; }},
+                   {"utc_month", [](TAISMsg_4& m) { m.utc_month = 12; }},
+                   {"utc_day", [](TAISMsg_4& m) { m.utc_day = 28; }},
+                   {"utc_hour", [](TAISMsg_4& m) { m.utc_hour = 19; }},
+                   {"utc_minute", [](TAISMsg_4& m) { m.utc_minute = 30; }},
+                   {"utc_second", [](TAISMsg_4& m) { m.utc_second = 15; }},
+                   {"pos_acc", [](TAISMsg_4& m) { m.pos_acc = 1; }},
+                   {"longitude", [](TAISMsg_4& m) { m.longitude = 2850000; }},
+                   {"latitude", [](TAISMsg_4& m) { m.latitude = 31500000; }},
+                   {"pos_type", [](TAISMsg_4& m) { m.pos_type = 1; }},
+                   {"slot_timeout", [](TAISMsg_4& m) { m.slot_timeout = 3; }},
+                   {"sub_message", [](TAISMsg_4& m) { m.sub_message = 2249; }}});
+    }
+    {
+        SCOPED_TRACE("type 5");
+        ExpectEveryFieldChangePublished<TParsedVDxData_5>(
+            5, std::vector<TAISFieldCase<TAISMsg_5>>{
+                   {"userid", [](TAISMsg_5& m) { m.userid += 1; }},
+                   {"version", [](TAISMsg_5& m) { m.version = 1; }},
+                   {"imo", [](TAISMsg_5& m) { m.imo = 9074729; }},
+                   {"callsign", [](TAISMsg_5& m) { m.callsign[0] = 'P'; }},
+                   {"name", [](TAISMsg_5& m) { m.name[0] = 'Q'; }},
+                   {"ship_type", [](TAISMsg_5& m) { m.ship_type = 70; }},
+                   {"dim_bow", [](TAISMsg_5& m) { m.dim_bow = 100; }},
+                   {"dim_stern", [](TAISMsg_5& m) { m.dim_stern = 20; }},
+                   {"dim_port", [](TAISMsg_5& m) { m.dim_port = 5; }},
+                   {"dim_starboard", [](TAISMsg_5& m) { m.dim_starboard = 6; }},
+                   {"pos_type", [](TAISMsg_5& m) { m.pos_type = 1; }},
+                   {"eta", [](TAISMsg_5& m) { m.eta = 123456; }},
+                   {"draught", [](TAISMsg_5& m) { m.draught = 55; }},
+                   {"dest", [](TAISMsg_5& m) { m.dest[0] = 'R'; }},
+                   {"dte", [](TAISMsg_5& m) { m.dte = 1; }}});
+    }
+    {
+        SCOPED_TRACE("type 18");
+        ExpectEveryFieldChangePublished<TParsedVDxData_18>(
+            18, std::vector<TAISFieldCase<TAISMsg_18>>{
+                    {"userid", [](TAISMsg_18& m) { m.userid += 1; }},
+                    {"regional1", [](TAISMsg_18& m) { m.regional1 = 1; }},
+                    {"sog", [](TAISMsg_18& m) { m.sog = 56; }},
+                    {"pos_acc", [](TAISMsg_18& m) { m.pos_acc = 1; }},
+                    {"longitude", [](TAISMsg_18& m) { m.longitude = 2850000; }},
+                    {"latitude", [](TAISMsg_18& m) { m.latitude = 31500000; }},
+                    {"cog", [](TAISMsg_18& m) { m.cog = 1800; }},
+                    {"true_heading", [](TAISMsg_18& m) { m.true_heading = 181; }},
+                    {"utc_sec", [](TAISMsg_18& m) { m.utc_sec = 30; }},
+                    {"regional2", [](TAISMsg_18& m) { m.regional2 = 1; }},
+                    {"unit_flag", [](TAISMsg_18& m) { m.unit_flag = 1; }},
+                    {"display_flag", [](TAISMsg_18& m) { m.display_flag = 1; }},
+                    {"dsc_flag", [](TAISMsg_18& m) { m.dsc_flag = 1; }},
+                    {"band_flag", [](TAISMsg_18& m) { m.band_flag = 1; }},
+                    {"msg22_flag", [](TAISMsg_18& m) { m.msg22_flag = 1; }},
+                    {"mode_flag", [](TAISMsg_18& m) { m.mode_flag = 1; }},
+                    {"comm_state", [](TAISMsg_18& m) { m.comm_state = 1; }},
+                    {"sotdma.sync_state", [](TAISMsg_18& m) { m.sotdma.sync_state = 1; }},
+                    {"sotdma.slot_timeout", [](TAISMsg_18& m) { m.sotdma.slot_timeout = 3; }},
+                    {"sotdma.sub_message", [](TAISMsg_18& m) { m.sotdma.sub_message = 2249; }},
+                    {"itdma.sync_state", [](TAISMsg_18& m) { m.itdma.sync_state = 1; }},
+                    {"itdma.slot_inc", [](TAISMsg_18& m) { m.itdma.slot_inc = 100; }},
+                    {"itdma.num_slots", [](TAISMsg_18& m) { m.itdma.num_slots = 3; }},
+                    {"itdma.keep_flag", [](TAISMsg_18& m) { m.itdma.keep_flag = 1; }}});
+    }
+    {
+        SCOPED_TRACE("type 19");
+        ExpectEveryFieldChangePublished<TParsedVDxData_19>(
+            19, std::vector<TAISFieldCase<TAISMsg_19>>{
+                    {"isrepeat", [](TAISMsg_19& m) { m.isrepeat = 1; }},
+                    {"userid", [](TAISMsg_19& m) { m.userid += 1; }},
+                    {"regional1", [](TAISMsg_19& m) { m.regional1 = 1; }},
+                    {"sog", [](TAISMsg_19& m) { m.sog = 56; }},
+                    {"pos_acc", [](TAISMsg_19& m) { m.pos_acc = 1; }},
+                    {"longitude", [](TAISMsg_19& m) { m.longitude = 2850000; }},
+                    {"latitude", [](TAISMsg_19& m) { m.latitude = 31500000; }},
+                    {"cog", [](TAISMsg_19& m) { m.cog = 1800; }},
+                    {"true_heading", [](TAISMsg_19& m) { m.true_heading = 181; }},
+                    {"utc_sec", [](TAISMsg_19& m) { m.utc_sec = 30; }},
+                    {"regional2", [](TAISMsg_19& m) { m.regional2 = 1; }},
+                    {"name", [](TAISMsg_19& m) { m.name[0] = 'Q'; }},
+                    {"ship_type", [](TAISMsg_19& m) { m.ship_type = 37; }},
+                    {"dim_bow", [](TAISMsg_19& m) { m.dim_bow = 10; }},
+                    {"dim_stern", [](TAISMsg_19& m) { m.dim_stern = 2; }},
+                    {"dim_port", [](TAISMsg_19& m) { m.dim_port = 1; }},
+                    {"dim_starboard", [](TAISMsg_19& m) { m.dim_starboard = 2; }},
+                    {"pos_type", [](TAISMsg_19& m) { m.pos_type = 1; }},
+                    {"raim", [](TAISMsg_19& m) { m.raim = 1; }},
+                    {"dte", [](TAISMsg_19& m) { m.dte = 1; }},
+                    {"spare", [](TAISMsg_19& m) { m.spare = 1; }}});
+    }
+    {
+        SCOPED_TRACE("type 24");
+        ExpectEveryFieldChangePublished<TParsedVDxData_24>(
+            24, std::vector<TAISFieldCase<TAISMsg_24>>{
+                    {"userid", [](TAISMsg_24& m) { m.userid += 1; }},
+                    {"part_number", [](TAISMsg_24& m) { m.part_number = 1; }},
+                    {"name", [](TAISMsg_24& m) { m.name[0] = 'Q'; }},
+                    {"ship_type", [](TAISMsg_24& m) { m.ship_type = 37; }},
+                    {"vendor_id", [](TAISMsg_24& m) { m.vendor_id[0] = 'V'; }},
+                    {"callsign", [](TAISMsg_24& m) { m.callsign[0] = 'P'; }},
+                    {"dim_bow", [](TAISMsg_24& m) { m.dim_bow = 10; }},
+                    {"dim_stern", [](TAISMsg_24& m) { m.dim_stern = 2; }},
+                    {"dim_port", [](TAISMsg_24& m) { m.dim_port = 1; }},
+                    {"dim_starboard", [](TAISMsg_24& m) { m.dim_starboard = 2; }},
+                    {"flags", [](TAISMsg_24& m) { m.flags = 3; }}});
+    }
 }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -162,4 +163,80 @@ TEST(ComReadingThread, LineErrorKindsCountAndJoin) {
     EXPECT_EQ(TLineErrorHelper::ToString(TLineError::leTxFull), "TxFull");
     EXPECT_TRUE(TComReadingThread::IsFatalPortError(EIO));
     EXPECT_FALSE(TComReadingThread::IsFatalPortError(EAGAIN));
+}
+
+namespace {
+QByteArray TextBurst(int aCount) {
+    QByteArray out;
+    for (int i = 0; i < aCount; ++i)
+        out += WithChecksum(QStringLiteral("$GPTXT,01,01,02,burst %1").arg(i));
+    return out;
+}
+
+// Writes to the device on a thread of its own (a burst is more than the terminal holds, so a
+// write waits for the reader) while the test takes what the reader queues.
+struct TBurstWriter {
+    TBurstWriter(TPtyPair& aPty, QByteArray aData)
+        : fThread([&aPty, data = std::move(aData)] { aPty.WriteMaster(data); }) {}
+    ~TBurstWriter() { fThread.join(); }
+    std::thread fThread;
+};
+
+// Takes every queued sentence until one equals aLast; all of them in order.
+bool TakeUntil(TNMEADataMessageQueue& aQueue, const QString& aLast, QStringList& aTaken) {
+    return WaitFor(
+        [&] {
+            TNMEADataMessage m;
+            while (aQueue.Length() > 0 && aQueue.PopItem(m) == TWaitResult::wrSignaled)
+                aTaken << m.Sentence;
+            return !aTaken.isEmpty() && aTaken.last() == aLast;
+        },
+        std::chrono::seconds(20));
+}
+} // namespace
+
+// More sentences than one a pass (10 ms each) could take in the test's time: the reader
+// takes everything the port has ready without a pause between sentences.
+TEST(ComReadingThread, ABurstIsTakenAtReadingSpeed) {
+    TReaderRig rig;
+    rig.Filter.SetEnabled(false);
+    rig.Make(TBaudRate::br38400);
+    ASSERT_TRUE(rig.Reader->InitSucceeded());
+    rig.Reader->Start();
+    const int count = 3000; // 30 s at one sentence a pass
+    QStringList taken;
+    {
+        TBurstWriter writer(rig.Pty, TextBurst(count));
+        EXPECT_TRUE(TakeUntil(
+            rig.Queue, WithChecksum(QStringLiteral("$GPTXT,01,01,02,burst %1").arg(count - 1)).trimmed(),
+            taken))
+            << taken.size() << " of " << count;
+    }
+    EXPECT_EQ(taken.size(), count);
+    EXPECT_EQ(rig.Reader->MessagesDropped(), 0u);
+    rig.Reader->Cancel();
+    rig.Reader->WaitFor();
+}
+
+// Lines of NUL bytes that frame as sentences are refused as fast as they arrive: the good
+// sentence behind them comes through at once.
+TEST(ComReadingThread, NulGarbageIsSkippedAtReadingSpeed) {
+    TReaderRig rig;
+    rig.Filter.SetEnabled(false);
+    rig.Make(TBaudRate::br38400);
+    ASSERT_TRUE(rig.Reader->InitSucceeded());
+    rig.Reader->Start();
+    QByteArray garbage;
+    const int lines = 3000; // 30 s at one line a pass
+    for (int i = 0; i < lines; ++i)
+        garbage += "$" + QByteArray(60, '\0') + "*00\r\n";
+    QStringList taken;
+    {
+        TBurstWriter writer(rig.Pty, garbage + RMC);
+        EXPECT_TRUE(TakeUntil(rig.Queue, QString::fromLatin1(RMC.trimmed()), taken));
+    }
+    EXPECT_EQ(taken, QStringList({QString::fromLatin1(RMC.trimmed())}));
+    EXPECT_EQ(rig.Reader->MessagesInvalidated(), static_cast<std::uint32_t>(lines));
+    rig.Reader->Cancel();
+    rig.Reader->WaitFor();
 }

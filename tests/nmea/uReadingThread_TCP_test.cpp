@@ -9,6 +9,7 @@
 #include "uNMEASource.h"
 #include "uNMEASource_TCP.h"
 #include "uNMEAUtils.h"
+#include "uRWOSubscriptionManager.h"
 #include "uReadingThread_TCP.h"
 
 #include <gtest/gtest.h>
@@ -275,6 +276,39 @@ TEST_F(TcpReader, FirstConnectionFailureIsReportedOnce) {
     }
 }
 
+// Starting a TCP source marks its host available once the reader has connected, as a serial
+// source's port is marked once it is open; while nothing answers the mark stays off.
+TEST_F(TcpReader, ConnectingMarksTheHostAvailable) {
+    int port;
+    {
+        TNMEATcpTestServer probe("127.0.0.1");
+        port = probe.Port(); // free again once the probe is gone
+    }
+    TEngineRig rig;
+    int changes = 0;
+    struct TChanges : INMEASourceObserver {
+        int& Count;
+        explicit TChanges(int& aCount) : Count(aCount) {}
+        void SourcesChanged(TNMEASource*, TNMEASourceAction) override { ++Count; }
+    } observer(changes);
+    rig.Engine->Sources()->RegisterObserver(&observer);
+    auto* source = rig.AddSource("127.0.0.1", port, true);
+    ASSERT_NE(rig.Engine->StartSource(source), nullptr);
+    ASSERT_TRUE(WaitFor([&] { return rig.Logged("Waiting for TCP server: "); }));
+    EXPECT_TRUE(source->GetIsRunning());
+    EXPECT_FALSE(source->HostAvailable());
+
+    TNMEATcpTestServer server("127.0.0.1", port);
+    ASSERT_TRUE(server.Listening());
+    const int before = changes;
+    ASSERT_TRUE(WaitFor([&] { return source->HostAvailable(); }));
+    // The list's observers (the source page) hear of it.
+    EXPECT_GT(changes, before);
+    rig.Engine->StopSource(source, true);
+    EXPECT_TRUE(rig.WaitNoReaders());
+    rig.Engine->Sources()->UnRegisterObserver(&observer);
+}
+
 // A port outside 1..65535 is refused with its own message and never cut to 16 bits: the
 // server at p is not reached through 65536 + p.
 TEST_F(TcpReader, PortOutsideTheTcpRangeIsRefused) {
@@ -441,4 +475,112 @@ TEST_F(TcpReader, PartialSentenceOfALostConnectionIsDiscarded) {
     EXPECT_TRUE(discarded.contains("$GPRMC,1200")) << discarded.join("|").toStdString();
     reader.reset();
     EXPECT_EQ(Drain(queue), QStringList({"::DONE::"}));
+}
+
+namespace {
+// aCount text sentences, numbered, one line each.
+QByteArray Burst(int aCount) {
+    QByteArray out;
+    for (int i = 0; i < aCount; ++i)
+        out += Line(Sealed(QStringLiteral("$GPTXT,01,01,02,burst %1").arg(i)));
+    return out;
+}
+// A line that frames as a sentence but is NUL bytes between its "$" and its checksum.
+QByteArray NulLine() {
+    return "$" + QByteArray(60, '\0') + "*00\r\n";
+}
+} // namespace
+
+// A burst far beyond what one sentence per pass (10 ms each) could take in the test's time:
+// the reader takes everything the socket holds without a pause between sentences.
+TEST_F(TcpReader, ABurstIsTakenAtReadingSpeed) {
+    TNMEATcpTestServer server("127.0.0.1");
+    ASSERT_TRUE(server.Listening());
+    TNMEADataMessageQueue queue(6000, 100, 100);
+    QStringList discarded;
+    auto reader = MakeReader(queue, "127.0.0.1", server.Port(), true, nullptr, &discarded);
+    reader->Start();
+    ASSERT_TRUE(server.WaitForClient(1));
+    const int count = 5000; // 50 s at one sentence a pass
+    ASSERT_TRUE(server.Send(Burst(count)));
+    ASSERT_TRUE(WaitFor([&] { return queue.Length() >= static_cast<std::uint32_t>(count); },
+                        std::chrono::seconds(20)))
+        << queue.Length() << " of " << count;
+    const QStringList got = Drain(queue);
+    ASSERT_EQ(got.size(), count);
+    EXPECT_EQ(got.first(), Sealed("$GPTXT,01,01,02,burst 0"));
+    EXPECT_EQ(got.last(), Sealed(QStringLiteral("$GPTXT,01,01,02,burst %1").arg(count - 1)));
+    EXPECT_EQ(reader->MessagesDropped(), 0u);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(discarded.isEmpty()) << discarded.join("|").toStdString();
+}
+
+// Lines of NUL bytes that frame as sentences are refused as fast as they are read: the good
+// sentence behind them is not held up by one pass per garbage line.
+TEST_F(TcpReader, NulGarbageIsSkippedAtReadingSpeed) {
+    TNMEATcpTestServer server("127.0.0.1");
+    ASSERT_TRUE(server.Listening());
+    TNMEADataMessageQueue queue(1000, 100, 100);
+    auto reader = MakeReader(queue, "127.0.0.1", server.Port(), true);
+    reader->Start();
+    ASSERT_TRUE(server.WaitForClient(1));
+    QByteArray garbage;
+    const int lines = 4000; // 40 s at one line a pass
+    for (int i = 0; i < lines; ++i)
+        garbage += (i % 4 == 0 ? QByteArray(200, '\0') + "\r\n" : NulLine());
+    const QString good = RMC(9);
+    ASSERT_TRUE(server.Send(garbage + Line(good)));
+    TNMEADataMessage m;
+    ASSERT_TRUE(
+        WaitFor([&] { return queue.PopItem(m) == TWaitResult::wrSignaled; }, std::chrono::seconds(20)));
+    EXPECT_EQ(m.Sentence, good);
+    EXPECT_EQ(reader->MessagesInvalidated(), static_cast<std::uint32_t>(lines - lines / 4));
+}
+
+// The line end of a sentence that comes with the next read belongs to that sentence: it is not
+// reported as discarded text.
+TEST_F(TcpReader, LineEndInTheNextReadIsNotDiscarded) {
+    TNMEATcpTestServer server("127.0.0.1");
+    ASSERT_TRUE(server.Listening());
+    TNMEADataMessageQueue queue(1000, 100, 100);
+    QStringList discarded;
+    auto reader = MakeReader(queue, "127.0.0.1", server.Port(), true, nullptr, &discarded);
+    reader->Start();
+    const QString a = RMC(1), b = RMC(2);
+    ASSERT_TRUE(server.Send(a.toLatin1()));
+    TNMEADataMessage m;
+    ASSERT_TRUE(WaitFor([&] { return queue.PopItem(m) == TWaitResult::wrSignaled; }));
+    EXPECT_EQ(m.Sentence, a);
+    ASSERT_TRUE(server.Send("\r\n" + Line(b)));
+    ASSERT_TRUE(WaitFor([&] { return queue.PopItem(m) == TWaitResult::wrSignaled; }));
+    EXPECT_EQ(m.Sentence, b);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(discarded.isEmpty()) << discarded.join("|").toStdString();
+}
+
+// Nobody takes from the queue: while newer sentences wait behind it, a sentence the full queue
+// cannot take is dropped at once (before, each waited the queue's push time-out and the reader
+// fell ever further behind); the last one, with nothing behind it, waits for room and arrives.
+TEST_F(TcpReader, UnderOverloadTheNewestSentenceWins) {
+    TNMEATcpTestServer server("127.0.0.1");
+    ASSERT_TRUE(server.Listening());
+    TNMEADataMessageQueue queue(10, 5000, 100);
+    auto reader = MakeReader(queue, "127.0.0.1", server.Port(), true);
+    reader->Start();
+    ASSERT_TRUE(server.WaitForClient(1));
+    const int count = 500; // 2500 s at one push time-out each
+    const QString last = RMC(33);
+    ASSERT_TRUE(server.Send(Burst(count) + Line(last)));
+    ASSERT_TRUE(WaitFor([&] { return reader->MessagesRead() == static_cast<std::uint32_t>(count + 1); },
+                        std::chrono::seconds(20)))
+        << reader->MessagesRead();
+    QStringList got;
+    ASSERT_TRUE(WaitFor([&] {
+        TNMEADataMessage m;
+        while (queue.Length() > 0 && queue.PopItem(m) == TWaitResult::wrSignaled)
+            got << m.Sentence;
+        return !got.isEmpty() && got.last() == last;
+    }));
+    EXPECT_GT(reader->MessagesDropped(), 0u);
+    EXPECT_EQ(got.size() + static_cast<qsizetype>(reader->MessagesDropped()), count + 1);
 }

@@ -223,6 +223,6 @@ TEST(ReadingThreadWLS, ADetachedSinkDropsFixes) {
     ASSERT_TRUE(WaitFor([&] { return reader->Finished(); }));
     Collect(queue, got);
     EXPECT_EQ(got.size(), 1u);
-    EXPECT_DOUBLE_EQ(reader->_MinDeltaSecs(), 1.0);
-    EXPECT_EQ(reader->_EffectiveReportIntervalMs(), 1000u);
+    EXPECT_DOUBLE_EQ(reader->MinDeltaSecs(), 1.0);
+    EXPECT_EQ(reader->EffectiveReportIntervalMs(), 1000u);
 }

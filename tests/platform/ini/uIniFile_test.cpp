@@ -2,11 +2,15 @@
 
 #include "TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -437,4 +441,127 @@ TEST(TIniFile, SavesOfOthersInBetweenAreKept) {
     settings.WriteString("new", "k", "2");
     settings.UpdateFile();
     EXPECT_EQ(dir.Read("shared.ini"), QByteArray("[new]\nk=2\n"));
+}
+
+TEST(TIniFile, WhatIsNoSettingsFileIsRefusedWithoutReadingIt) {
+    TTempDir dir;
+    const QString fifo = dir.File("pipe.ini");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QDir(dir.Path()).mkpath("folder.ini");
+    // Sparse: far above the limit on paper, nothing on disk.
+    const QString huge = dir.File("huge.ini");
+    {
+        QFile file(huge);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(TIniFile::cMaxIniFileSize + 1));
+    }
+    struct TCase {
+        const char* Why;
+        QString Path;
+        const char* Reason;
+    };
+    const TCase cases[] = {
+        {"an endless device", "/dev/zero", "not a regular file"},
+        {"a pipe without a writer (would block for ever)", fifo, "not a regular file"},
+        {"a folder", dir.File("folder.ini"), "is a folder"},
+        {"one byte above the limit", huge,
+         "67108865 bytes, more than the 67108864 bytes a settings file may hold"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Why);
+        try {
+            TIniFile ini(c.Path);
+            ADD_FAILURE() << "no error";
+        } catch (const EIniFileError& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Cannot read ini file %1: %2").arg(c.Path, c.Reason));
+        }
+    }
+}
+
+TEST(TIniFile, ASaveThatWouldBeTooLargeToReadBackIsRefusedAndKeepsTheFile) {
+    TTempDir dir;
+    const QString path = dir.Write("big.ini", "[a]\nb=c\n");
+    TIniFile ini(path);
+    const QString value(1024 * 1024, u'x');
+    for (int i = 0; i < 64; ++i)
+        ini.WriteString("big", QStringLiteral("k%1").arg(i), value);
+    try {
+        ini.UpdateFile();
+        ADD_FAILURE() << "no error";
+    } catch (const EIniFileError& e) {
+        EXPECT_TRUE(e.Message().contains("more than the 67108864 bytes a settings file may hold"))
+            << e.Message().toStdString();
+    }
+    EXPECT_EQ(dir.Read("big.ini"), "[a]\nb=c\n");
+    EXPECT_EQ(QDir(dir.Path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+TEST(TIniFile, TemporariesOfSavesThatDiedGoAtTheNextStartAndSave) {
+    TTempDir dir;
+    const QString path = dir.Write("settings.ini", "[a]\nb=c\n");
+    dir.Write("settings.ini.Xy12Ab", "[a]\nb=half");
+    dir.Write("settings.ini.backup", "a copy the user made");
+    {
+        TIniFile ini(path);
+        EXPECT_EQ(ini.ReadString("a", "b", ""), "c");
+    }
+    EXPECT_EQ(QDir(dir.Path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              QStringList({"settings.ini", "settings.ini.backup"}));
+    TIniFile ini(path);
+    dir.Write("settings.ini.Q1w2E3", "[a]\nb=half");
+    ini.WriteString("a", "b", "d");
+    ini.UpdateFile();
+    EXPECT_EQ(QDir(dir.Path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              QStringList({"settings.ini", "settings.ini.backup"}));
+}
+
+// Two threads with an ini object each on one file, saving as fast as they can, while a third
+// reads the file: every file seen is one whole save, and neither loses the other's keys.
+TEST(TIniFile, TwoThreadsSavingAtOnceNeverInterleave) {
+    TTempDir dir;
+    const QString path = dir.File("settings.ini");
+    constexpr int kSaves = 60;
+    const QString padding(200, u'p'); // several writes per save
+    std::atomic<bool> done{false};
+    std::vector<std::thread> savers;
+    for (int t = 0; t < 2; ++t)
+        savers.emplace_back([&, t] {
+            TIniFile ini(path);
+            const QString section = QStringLiteral("thread%1").arg(t);
+            for (int k = 0; k < kSaves; ++k) {
+                ini.WriteString(section, QStringLiteral("k%1").arg(k), padding);
+                ini.WriteInteger(section, "last", k);
+                ini.UpdateFile();
+            }
+        });
+    std::thread reader([&] {
+        while (!done) {
+            const QByteArray bytes = ReadFile(path);
+            if (bytes.isEmpty())
+                continue; // not written yet
+            TTempDir copy;
+            TIniFile ini(copy.Write("seen.ini", bytes));
+            for (int t = 0; t < 2; ++t) {
+                const QString section = QStringLiteral("thread%1").arg(t);
+                // A whole save holds every key up to its "last", each with its whole value.
+                const int last = ini.ReadInteger(section, "last", -1);
+                for (int k = 0; k <= last; ++k)
+                    if (ini.ReadString(section, QStringLiteral("k%1").arg(k), "") != padding) {
+                        ADD_FAILURE() << "a save mixed with another: " << bytes.left(400).toStdString();
+                        return;
+                    }
+            }
+        }
+    });
+    for (auto& th : savers)
+        th.join();
+    done = true;
+    reader.join();
+    TIniFile back(path);
+    for (int t = 0; t < 2; ++t) {
+        const QString section = QStringLiteral("thread%1").arg(t);
+        EXPECT_EQ(back.ReadInteger(section, "last", -1), kSaves - 1);
+        EXPECT_EQ(back.ReadSection(section).size(), kSaves + 1);
+    }
+    EXPECT_EQ(QDir(dir.Path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }

@@ -65,7 +65,7 @@ bool TRoute::Import(const QString& aFilename, TRouteFormat aFormat) {
 }
 
 bool TRoute::ImportExchangeText(const QString& aFilename, const QString& aFormat,
-                                bool (TRoute::*aReadFromStr)(const QString&)) {
+                                bool (TRoute::*aReadFromBytes)(QByteArray&)) {
     if (!QFileInfo(aFilename).isFile() || UpperSuffix(aFilename) != QLatin1Char('.') + aFormat) {
         RaiseImportError(104, aFormat);
         return false;
@@ -73,14 +73,14 @@ bool TRoute::ImportExchangeText(const QString& aFilename, const QString& aFormat
     if (OnImportRoute_Begin)
         OnImportRoute_Begin(this, this);
     bool result = false;
-    QString text;
+    QByteArray bytes;
     bool tooLarge = false;
-    if (!LoadExchangeText(aFilename, text, tooLarge)) {
+    if (!LoadExchangeBytes(aFilename, bytes, tooLarge)) {
         LogWarning(Format("Unable to load %s", {aFilename}));
         FailImport(tooLarge ? TRouteImportErrorKind::rieTooLarge : TRouteImportErrorKind::rieReadFailed);
     } else {
         try {
-            result = (this->*aReadFromStr)(text);
+            result = (this->*aReadFromBytes)(bytes);
             if (!result)
                 LogWarning(Format("Invalid %s format for %s", {aFormat, aFilename}));
         } catch (const std::exception&) {
@@ -97,11 +97,11 @@ bool TRoute::ImportExchangeText(const QString& aFilename, const QString& aFormat
 }
 
 bool TRoute::ImportGPX(const QString& aFilename) {
-    return ImportExchangeText(aFilename, QStringLiteral("GPX"), &TRoute::ReadFromGPXStr);
+    return ImportExchangeText(aFilename, QStringLiteral("GPX"), &TRoute::ReadFromGPXBytes);
 }
 
 bool TRoute::ImportKML(const QString& aFilename) {
-    return ImportExchangeText(aFilename, QStringLiteral("KML"), &TRoute::ReadFromKMLStr);
+    return ImportExchangeText(aFilename, QStringLiteral("KML"), &TRoute::ReadFromKMLBytes);
 }
 
 bool TRoute::ImportKMZ(const QString& aFilename) {
@@ -147,18 +147,35 @@ void TRoute::ApplyImport(const TRouteExchangeData& aData, bool aWaypointsFirst) 
     if (aWaypointsFirst)
         addWaypoints();
     const int32_t count = static_cast<int32_t>(points.size());
+    int32_t times = 0;
     for (int32_t i = 0; i < count; ++i) {
         const TRouteExchangePoint& p = points[static_cast<size_t>(i)];
         TWaypoint* r = AddRoutepoint(p.Lat, p.Lng);
         if (!p.Name.isEmpty())
             r->SetName(p.Name);
+        // A route point keeps a height but no time of its own.
+        if (p.HasElevation)
+            r->SetAltitude(p.Elevation);
+        if (p.HasTime)
+            ++times;
         if (OnImportRoute_Progress)
             OnImportRoute_Progress(this, this, count, i + 1);
     }
+    if (times > 0)
+        Log(Format("Route import: the times of %d points are not kept, a route point has no time",
+                   {static_cast<qlonglong>(times)}));
     if (!aWaypointsFirst)
         addWaypoints();
     fDoUpdate = doUpdate;
     CalcRouteDistance();
+}
+
+bool TRoute::ApplyRead(const TRouteExchangeData& aData, bool aWaypointsFirst) {
+    // Title and description are stored without marking the route changed.
+    fTitle = aData.Title;
+    fDescription = aData.Description;
+    ApplyImport(aData, aWaypointsFirst);
+    return true;
 }
 
 // Both readers look at the whole document before they touch the route, so a file that
@@ -168,9 +185,13 @@ bool TRoute::ReadFromKMLStr(const QString& aText) {
     TRouteImportError error;
     if (!ReadKMLDocument(aText, data, error))
         return FailImport(error.Kind, error.PointIndex);
-    fTitle = data.Title;
-    ApplyImport(data, true);
-    return true;
+    return ApplyRead(data, true);
+}
+
+bool TRoute::ReadFromKMLBytes(QByteArray& aUtf8) {
+    const QString text = QString::fromUtf8(aUtf8);
+    aUtf8 = QByteArray();
+    return ReadFromKMLStr(text);
 }
 
 bool TRoute::ReadFromGPXStr(const QString& aText) {
@@ -178,9 +199,17 @@ bool TRoute::ReadFromGPXStr(const QString& aText) {
     TRouteImportError error;
     if (!ReadGPXDocument(aText, data, error))
         return FailImport(error.Kind, error.PointIndex);
-    fTitle = data.Title; // stored without marking the route changed
-    ApplyImport(data, false);
-    return true;
+    return ApplyRead(data, false);
+}
+
+bool TRoute::ReadFromGPXBytes(QByteArray& aUtf8) {
+    TRouteExchangeData data;
+    TRouteImportError error;
+    const bool ok = ReadGPXDocument(aUtf8, data, error);
+    aUtf8 = QByteArray();
+    if (!ok)
+        return FailImport(error.Kind, error.PointIndex);
+    return ApplyRead(data, false);
 }
 
 namespace {
@@ -194,7 +223,7 @@ TRouteExchangeOutput OutputOf(const TRoute& aRoute) {
     out.TimeUTC = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ"));
     out.Points.reserve(static_cast<size_t>(aRoute.RoutePoints()->Count()));
     for (const TWaypoint* p : *aRoute.RoutePoints())
-        out.Points.push_back({p->Latitude(), p->Longitude(), p->Name()});
+        out.Points.push_back({p->Latitude(), p->Longitude(), p->Name(), false, 0, false, 0});
     return out;
 }
 

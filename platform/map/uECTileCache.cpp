@@ -1,0 +1,123 @@
+#include "uECTileCache.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+void TMemoryTileCache::SetCapacity(int aTiles) {
+    std::lock_guard lock(fLock);
+    fCapacity = aTiles < 1 ? 1 : aTiles;
+    TrimLocked();
+}
+
+int TMemoryTileCache::Capacity() const {
+    std::lock_guard lock(fLock);
+    return fCapacity;
+}
+
+int TMemoryTileCache::Count() const {
+    std::lock_guard lock(fLock);
+    return static_cast<int>(fIndex.size());
+}
+
+void TMemoryTileCache::Insert(const TTileKey& aKey, const QImage& aImage) {
+    TEntries evicted; // freed after the lock: the other tile threads need not wait for that
+    std::lock_guard lock(fLock);
+    if (const auto it = fIndex.find(aKey); it != fIndex.end()) {
+        it->second->second = aImage;
+        fEntries.splice(fEntries.begin(), fEntries, it->second);
+        return;
+    }
+    fEntries.emplace_front(aKey, aImage);
+    fIndex.emplace(aKey, fEntries.begin());
+    TrimLocked(&evicted);
+}
+
+bool TMemoryTileCache::Find(const TTileKey& aKey, QImage& aImage) {
+    std::lock_guard lock(fLock);
+    const auto it = fIndex.find(aKey);
+    if (it == fIndex.end())
+        return false;
+    fEntries.splice(fEntries.begin(), fEntries, it->second);
+    aImage = it->second->second;
+    return true;
+}
+
+bool TMemoryTileCache::Contains(const TTileKey& aKey) const {
+    std::lock_guard lock(fLock);
+    return fIndex.count(aKey) != 0;
+}
+
+void TMemoryTileCache::Remove(const TTileKey& aKey) {
+    std::lock_guard lock(fLock);
+    if (const auto it = fIndex.find(aKey); it != fIndex.end()) {
+        fEntries.erase(it->second);
+        fIndex.erase(it);
+    }
+}
+
+void TMemoryTileCache::RemoveLayer(int aLayer) {
+    std::lock_guard lock(fLock);
+    for (auto it = fEntries.begin(); it != fEntries.end();) {
+        if (it->first.Layer == aLayer) {
+            fIndex.erase(it->first);
+            it = fEntries.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void TMemoryTileCache::Clear() {
+    // The images are released outside the lock: a paint waiting for it need not wait for that.
+    TEntries old;
+    {
+        std::lock_guard lock(fLock);
+        old.swap(fEntries);
+        fIndex.clear();
+    }
+}
+
+void TMemoryTileCache::TrimLocked(TEntries* aEvicted) {
+    while (static_cast<int>(fEntries.size()) > fCapacity) {
+        fIndex.erase(fEntries.back().first);
+        if (aEvicted)
+            aEvicted->splice(aEvicted->begin(), fEntries, std::prev(fEntries.end()));
+        else
+            fEntries.pop_back();
+    }
+}
+
+bool TFileTileCache::Read(const QString& aFileName, int aMaxDays, QByteArray& aData, bool& aExpired) {
+    aData.clear();
+    aExpired = false;
+    if (aFileName.isEmpty())
+        return false;
+    QFile file(aFileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    aData = file.readAll();
+    if (aData.isEmpty())
+        return false;
+    const int days = aMaxDays > 0 ? aMaxDays : cDefaultMaxDays;
+    const QDateTime modified = QFileInfo(file).lastModified();
+    aExpired = modified.isValid() && modified.addDays(days) < QDateTime::currentDateTime();
+    return true;
+}
+
+bool TFileTileCache::Write(const QString& aFileName, const QByteArray& aData) {
+    if (aFileName.isEmpty() || aData.isEmpty())
+        return false;
+    if (!QDir().mkpath(QFileInfo(aFileName).absolutePath()))
+        return false;
+    QSaveFile file(aFileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(aData) != aData.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}

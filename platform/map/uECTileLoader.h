@@ -1,0 +1,94 @@
+#pragma once
+
+// The tile threads of one map.
+//
+// The map hands over the tiles it wants, most wanted first (SetWanted); a new list drops the
+// queued tiles that are no longer in it, while tiles already being fetched finish. Each tile
+// goes: memory cache → the local tile cache hook (base chart only) → file cache (not
+// expired; any age when only local tiles may be used) → the server (unless only local) →
+// failure. Good tiles are decoded here, put into the memory cache, and, when they came from
+// the server, into the file cache. Results reach the main thread in batches, one queued call
+// for however many tiles finished meanwhile; every request gives exactly one result.
+
+#include "uECCustomTileCache.h"
+#include "uECTileCache.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QObject>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <unordered_set>
+#include <vector>
+
+class QNetworkAccessManager;
+class QThread;
+
+struct TTileJob {
+    TTileKey Key;
+    std::shared_ptr<const TNativeMapServer> Server;
+    std::shared_ptr<TCustomTileCache> LocalTileCache; // only for the base chart
+    bool OnlyLocal = false;
+    int MaxDaysInCache = 0;
+    QByteArray UserAgent;
+    bool Refresh = false; // a forced reload: the file cache only serves when the server fails
+};
+
+enum class TTileOutcome {
+    toLoaded,    // Image holds the tile (it is in the memory cache too)
+    toFailed,    // a download or decode failure: ErrorCode says which
+    toNoTile,    // nothing serves it and none may be asked (only local, handled-but-empty)
+    toCancelled, // the map stopped its threads while it was fetched
+};
+
+struct TTileResult {
+    TTileKey Key;
+    TTileOutcome Outcome = TTileOutcome::toFailed;
+    QImage Image;
+    int ErrorCode = 0;
+    bool TimedOut = false;
+};
+
+class TTileLoader {
+public:
+    using TOnResults = std::function<void(std::vector<TTileResult>&)>;
+
+    // aOnResults runs on the thread that creates the loader (the map's main thread).
+    TTileLoader(TMemoryTileCache& aMemory, int aThreads, TOnResults aOnResults);
+    TTileLoader(const TTileLoader&) = delete;
+    TTileLoader& operator=(const TTileLoader&) = delete;
+    ~TTileLoader(); // stops and joins the threads
+
+    void SetWanted(std::vector<TTileJob> aJobs);
+    // Stops and joins the threads; queued tiles are dropped, downloads are aborted.
+    void Stop();
+    bool IsQueuedOrLoading(const TTileKey& aKey) const;
+    int Pending() const; // queued plus being fetched
+
+private:
+    void Run();
+    TTileResult Process(const TTileJob& aJob, QNetworkAccessManager*& aManager);
+    void Deliver(TTileResult aResult);
+    void DeliverOnMain();
+
+    TMemoryTileCache& fMemory;
+    TOnResults fOnResults;
+    std::unique_ptr<QObject> fContext; // lives on the main thread; queued deliveries target it
+    std::vector<std::unique_ptr<QThread>> fThreads;
+
+    mutable std::mutex fLock;
+    std::condition_variable fWake;
+    std::deque<TTileJob> fQueue;
+    std::unordered_set<TTileKey, TTileKeyHash> fLoading;
+    std::atomic<bool> fStop{false};
+
+    mutable std::mutex fDoneLock;
+    std::vector<TTileResult> fDone;
+    bool fDeliveryPosted = false;
+};
