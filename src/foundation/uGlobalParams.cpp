@@ -9,6 +9,8 @@
 std::atomic<bool> paramShowLogOnExit{false};
 std::atomic<bool> paramLogDetailed{false};
 std::atomic<bool> paramLogToBrowser{false};
+std::atomic<bool> gMapOnlyLocal{false};
+std::atomic<bool> gTilesShowInfo{false};
 
 bool paramDebugging = false;
 bool paramReset = false;

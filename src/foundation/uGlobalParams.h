@@ -42,6 +42,12 @@ extern bool paramNautiloftShowBounds;
 extern bool paramNautiloftShowPolygons;
 extern bool paramDisableUseDirect2D;
 
+// Tile switches the program keeps changing while it runs, read by the map's tile threads
+// without a lock: gMapOnlyLocal (the program works offline: no tile server is asked; set from
+// "tilesonlylocal" and by the offline mode) and gTilesShowInfo (from "tilesshowinfo").
+extern std::atomic<bool> gMapOnlyLocal;
+extern std::atomic<bool> gTilesShowInfo;
+
 // FileName with the current local time "yymmddhhnn" put before its extension
 // (Log.txt becomes Log.2512210447.txt): the log name of a run that keeps one log per session.
 QString AddDateTimeToFileName(const QString& FileName);
