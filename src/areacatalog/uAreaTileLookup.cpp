@@ -3,10 +3,14 @@
 #include "uAreaCatalog.h"
 #include "uAreaTileDbReaderCache.h"
 #include "uFormat.h"
+#include "uGlobalParams.h"
 #include "uLogging.h"
 #include "uTileServerUtils.h"
 
+#include <QBuffer>
 #include <QFileInfo>
+#include <QImage>
+#include <QPainter>
 
 #include <sqlite3.h>
 
@@ -29,9 +33,34 @@ std::int64_t NowMs() {
             LogDetailed(Format(__VA_ARGS__));                                                                \
     } while (false)
 
+// The tile-debugging aid: the tile with its numbers written over it in red and a red frame,
+// saved as PNG. A tile that is no picture stays as it is.
+void OverdrawTileInfo(QByteArray& aTile, std::int64_t X, std::int64_t Y, int Z, std::int64_t aKey) {
+    QImage image;
+    if (!image.loadFromData(aTile))
+        return;
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    {
+        QPainter painter(&image);
+        const QColor red(0xFF, 0x00, 0x00);
+        painter.setPen(red);
+        painter.drawText(
+            QRect(0, 0, image.width(), image.height()), Qt::AlignCenter | Qt::TextWordWrap,
+            Format(QStringLiteral("X=%d Y=%d Z=%d I=%d"), {qlonglong(X), qlonglong(Y), Z, qlonglong(aKey)}));
+        painter.drawRect(QRect(QPoint(1, 1), QPoint(image.width() - 2, image.height() - 2)));
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (image.save(&buffer, "PNG"))
+        aTile = png;
+}
+
 bool ReadTile(const TAreaTileSource& aSource, std::int64_t X, std::int64_t Y, int Z, std::int64_t aKey,
               QByteArray& aTile) {
     if (TAreaTileDbReaderCache::TryLoadTile(aSource.Filename, aKey, aTile)) {
+        if (gTilesShowInfo)
+            OverdrawTileInfo(aTile, X, Y, Z, aKey);
         AREA_DETAILED(QStringLiteral("AREA - %d, %d, %d - found in '%s'"),
                       {qlonglong(X), qlonglong(Y), Z, aSource.Title});
         return true;
