@@ -142,6 +142,9 @@ void BM_BareStepTiles(benchmark::State& state) {
         sqlite3_open_v2(AreaFile(world.Dir.path(), a).toUtf8().constData(), &dbs[a],
                         SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
         sqlite3_busy_timeout(dbs[a], 5000);
+        // Opened as the pool's readers are.
+        sqlite3_exec(dbs[a], "PRAGMA locking_mode=EXCLUSIVE; PRAGMA synchronous=OFF;", nullptr, nullptr,
+                     nullptr);
         sqlite3_prepare_v3(dbs[a], "SELECT tile FROM tiles WHERE key = :K", -1, SQLITE_PREPARE_PERSISTENT,
                            &queries[a], nullptr);
     }
