@@ -72,9 +72,7 @@ protected:
     }
     void TearDown() override {
         gMapOnlyLocal = false;
-        if (fMap)
-            fMap->ClearTileThreads();
-        fMap.reset();
+        CloseMap();
         Settings = fPreviousSettings;
         fSettings.reset();
         TCustomLocalAreaCatalog::Factory = fPreviousFactory;
@@ -99,6 +97,12 @@ protected:
         fMap->SetLocalTileCache(std::make_shared<TAreaTileCache>(fMap.get()));
         fMap->SetActive(true);
         return *fMap;
+    }
+    // Before the tile server goes: its connections close with the map, not by time-out.
+    void CloseMap() {
+        if (fMap)
+            fMap->ClearTileThreads();
+        fMap.reset();
     }
     bool Settle() {
         return WaitFor([&] { return fMap->TilesSettled(); }, std::chrono::seconds(30));
@@ -134,6 +138,7 @@ TEST_F(AreaTileCacheTest, TheMapIsServedFromTheAreasAndOnlyATileNoAreaHoldsReach
     // (2,2): no area has it, so the map fetched it.
     EXPECT_TRUE(SameColour(shot.pixel(400, 400), TileColour(2, 2, 2)));
     EXPECT_EQ(Paths(server), std::multiset<std::string>({"/tiles/2/2/2.png"}));
+    CloseMap();
 }
 
 TEST_F(AreaTileCacheTest, OfflineATileNoAreaHoldsComesFromTheFileCacheOrIsTheErrorTile) {
@@ -158,6 +163,7 @@ TEST_F(AreaTileCacheTest, OfflineATileNoAreaHoldsComesFromTheFileCacheOrIsTheErr
     ASSERT_TRUE(Settle());
     EXPECT_EQ(fMap->ScreenShot().pixel(300, 460), cErrorTileColour); // off its frame and cross
     EXPECT_EQ(server.Requests(), 0);
+    CloseMap();
 }
 
 TEST_F(AreaTileCacheTest, FileCacheNamesFollowTheMapsLayout) {
