@@ -164,14 +164,17 @@ void TLocalAreaCatalog::Assign(TLocalAreaCatalog* Source) {
     }
     if (OnBeforeReplace)
         OnBeforeReplace(this);
-    std::lock_guard guard(fLock);
-    SetFilenameAndFolder(Source->Filename());
     // Through the file format: states are derived again from the disk, progress and tags
-    // are not copied.
+    // are not copied. The source is written out before this catalogue's lock is taken, so
+    // the two locks are never held together (a copy assigned back and forth on two threads
+    // would otherwise take them in both orders).
+    const QString filename = Source->Filename();
     QBuffer buffer;
     buffer.open(QIODevice::ReadWrite);
     Source->SaveToStream(buffer);
     buffer.seek(0);
+    std::lock_guard guard(fLock);
+    SetFilenameAndFolder(filename);
     LoadFromStream(buffer);
 }
 

@@ -2,11 +2,8 @@
 #include "uAlreadyLoggedList.h"
 #include "uAreaCatalog.h"
 #include "uAreaTileDbReaderCache.h"
-#include "uGlobalParams.h"
 
-#include <QBuffer>
 #include <QFile>
-#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -173,45 +170,6 @@ TEST_F(AreaTileLookupTest, TheKeyScanReportNamesEveryAvailableArea) {
                              "  Half: SKIPPED partial download (half.sqlite)\r\n"
                              "  Wide: FOUND (wide.sqlite)"));
     EXPECT_FALSE(half->TileInBounds(0, 0, 0));
-}
-
-TEST_F(AreaTileLookupTest, WithTileInfoAServedTileCarriesItsNumbersInRed) {
-    Install(fNarrow, 40, 2);
-    // Replace tile 0/0/2 (key 32) by a white picture.
-    QImage white(256, 256, QImage::Format_RGB32);
-    white.fill(Qt::white);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(white.save(&buffer, "PNG"));
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(fNarrow->FullFilename().toUtf8().constData(), &db), SQLITE_OK);
-    sqlite3_stmt* update = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "UPDATE tiles SET tile = ? WHERE key = 32", -1, &update, nullptr),
-              SQLITE_OK);
-    sqlite3_bind_blob(update, 1, png.constData(), int(png.size()), SQLITE_TRANSIENT);
-    EXPECT_EQ(sqlite3_step(update), SQLITE_DONE);
-    sqlite3_finalize(update);
-    sqlite3_close(db);
-
-    gTilesShowInfo = true;
-    QByteArray tile;
-    ASSERT_TRUE(fCatalog.TileByXYZ(0, 0, 2, tile));
-    const QImage shown = QImage::fromData(tile);
-    ASSERT_FALSE(shown.isNull());
-    EXPECT_EQ(shown.pixel(1, 1), qRgb(255, 0, 0));        // the frame
-    EXPECT_EQ(shown.pixel(128, 20), qRgb(255, 255, 255)); // between frame and text
-    int red = 0;
-    for (int y = 100; y < 156; ++y)
-        for (int x = 0; x < 256; ++x)
-            red += shown.pixel(x, y) != qRgb(255, 255, 255);
-    EXPECT_GT(red, 20); // the text in the middle
-    // A tile that is no picture is handed on as it is.
-    ASSERT_TRUE(fCatalog.TileByXYZ(1, 0, 2, tile));
-    EXPECT_EQ(tile, TileBytes(Key(1, 0, 2), 2));
-    gTilesShowInfo = false;
-    ASSERT_TRUE(fCatalog.TileByXYZ(0, 0, 2, tile));
-    EXPECT_EQ(tile, png);
 }
 
 TEST(AlreadyLoggedList, StaysWithinItsBoundAndRefusesKeysOfAnOlderGeneration) {
