@@ -22,6 +22,8 @@ QString gCheckedInstallerFilename;
 std::mutex gLock;
 TMapModus gMapModus = TMapModus::mmNone;
 TLayerLoadStatus gLayerLoadStatus = TLayerLoadStatus::llsNone;
+bool gMapOnlyLocal = false;
+bool gTilesShowInfo = false;
 bool gDataLayersReloadPending = false;
 
 QString TUpdateResetTriggerHelper::ToString(TUpdateResetTrigger aValue) {

@@ -4,7 +4,6 @@
 // reset at this start, why the program ended, the global save lock, the map's mode, and the
 // log sections that describe the run (version, folders, command line).
 
-#include "uGlobalParams.h" // gMapOnlyLocal, gTilesShowInfo
 #include "uSet.h"
 
 #include <QString>
@@ -75,6 +74,8 @@ QStringList UpdaterArguments(qint64 aPid, const QString& aExe, const QString& aI
 extern std::mutex gLock;
 extern TMapModus gMapModus;
 extern TLayerLoadStatus gLayerLoadStatus;
+extern bool gMapOnlyLocal;
+extern bool gTilesShowInfo;
 extern bool gDataLayersReloadPending;
 
 // The start-up trigger from the switches and the layer folder: update, else first time (switch

@@ -34,7 +34,7 @@ void TAreaTileCache::doLoadLocalStream(const TNativeMapServer* Sender, int X, in
     aStream.resize(0);
     QElapsedTimer watch;
     watch.start();
-    const bool internet = !gMapOnlyLocal.load();
+    const bool internet = !gAreaTilesOnlyLocal.load();
     AREA_DETAILED(QStringLiteral("AREA - %d, %d, %d - Requesting tile"), {X, Y, Z});
     try {
         QByteArray tile;

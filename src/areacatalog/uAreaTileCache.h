@@ -2,7 +2,7 @@
 
 // The map's local tile cache for base charts that can be shown offline: every tile the map
 // wants is first looked up in the downloaded chart areas, before the map's own file cache or
-// the tile server. While the program works offline (gMapOnlyLocal) a tile that no area holds
+// the tile server. While the program works offline (gAreaTilesOnlyLocal) a tile that no area holds
 // comes from the map's file cache or is answered as missing (the map's error tile), so no
 // tile server is ever asked; online such a tile is left to the map.
 //

@@ -59,7 +59,7 @@ void OverdrawTileInfo(QByteArray& aTile, std::int64_t X, std::int64_t Y, int Z, 
 bool ReadTile(const TAreaTileSource& aSource, std::int64_t X, std::int64_t Y, int Z, std::int64_t aKey,
               QByteArray& aTile) {
     if (TAreaTileDbReaderCache::TryLoadTile(aSource.Filename, aKey, aTile)) {
-        if (gTilesShowInfo)
+        if (gAreaTilesShowInfo)
             OverdrawTileInfo(aTile, X, Y, Z, aKey);
         AREA_DETAILED(QStringLiteral("AREA - %d, %d, %d - found in '%s'"),
                       {qlonglong(X), qlonglong(Y), Z, aSource.Title});

@@ -14,7 +14,7 @@
 // without any catalogue lock. Every change of the tree or of an area's state moves the
 // catalogue's generation on and empties the negative cache, and a miss found on an older copy
 // is not remembered, so a tile of an area installed meanwhile is found on the next request.
-// With gTilesShowInfo (the "tilesshowinfo" switch) a served tile is drawn over with its
+// With gAreaTilesShowInfo (the "tilesshowinfo" switch) a served tile is drawn over with its
 // numbers and a frame in red and handed on as PNG, to see on the chart which tile is which.
 // The last-used area is a node pointer kept atomically: it is only compared with the nodes of
 // a current copy, never followed outside the catalogue lock.

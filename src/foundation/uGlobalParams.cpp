@@ -9,8 +9,8 @@
 std::atomic<bool> paramShowLogOnExit{false};
 std::atomic<bool> paramLogDetailed{false};
 std::atomic<bool> paramLogToBrowser{false};
-std::atomic<bool> gMapOnlyLocal{false};
-std::atomic<bool> gTilesShowInfo{false};
+std::atomic<bool> gAreaTilesOnlyLocal{false};
+std::atomic<bool> gAreaTilesShowInfo{false};
 
 bool paramDebugging = false;
 bool paramReset = false;

@@ -42,11 +42,12 @@ extern bool paramNautiloftShowBounds;
 extern bool paramNautiloftShowPolygons;
 extern bool paramDisableUseDirect2D;
 
-// Tile switches the program keeps changing while it runs, read by the map's tile threads
-// without a lock: gMapOnlyLocal (the program works offline: no tile server is asked; set from
-// "tilesonlylocal" and by the offline mode) and gTilesShowInfo (from "tilesshowinfo").
-extern std::atomic<bool> gMapOnlyLocal;
-extern std::atomic<bool> gTilesShowInfo;
+// The offline and tile-info switches as the map's tile threads read them, without a lock,
+// while the main thread changes them: gAreaTilesOnlyLocal (the program works offline: no tile
+// server is asked) and gAreaTilesShowInfo (served area tiles carry their numbers). Whoever
+// sets the program's offline switch or reads "tilesonlylocal" and "tilesshowinfo" sets these.
+extern std::atomic<bool> gAreaTilesOnlyLocal;
+extern std::atomic<bool> gAreaTilesShowInfo;
 
 // FileName with the current local time "yymmddhhnn" put before its extension
 // (Log.txt becomes Log.2512210447.txt): the log name of a run that keeps one log per session.
