@@ -71,7 +71,7 @@ protected:
         ASSERT_EQ(fCatalog->Root()->LocalAvailableCount(), 2);
     }
     void TearDown() override {
-        gMapOnlyLocal = false;
+        gAreaTilesOnlyLocal = false;
         CloseMap();
         Settings = fPreviousSettings;
         fSettings.reset();
@@ -143,7 +143,7 @@ TEST_F(AreaTileCacheTest, TheMapIsServedFromTheAreasAndOnlyATileNoAreaHoldsReach
 
 TEST_F(AreaTileCacheTest, OfflineATileNoAreaHoldsComesFromTheFileCacheOrIsTheErrorTile) {
     TTileTestServer server;
-    gMapOnlyLocal = true;
+    gAreaTilesOnlyLocal = true;
     const QString cache = fDir.File(QStringLiteral("cache"));
     // The map's file cache folder drops "&", "=" and ":" of the style.
     const QString tile = cache + QStringLiteral("/Kaart-abcd/2/2/2");

@@ -35,7 +35,7 @@ TEST(AreaTileInfo, AServedTileCarriesItsNumbersInRed) {
     sqlite3_finalize(update);
     sqlite3_close(db);
 
-    gTilesShowInfo = true;
+    gAreaTilesShowInfo = true;
     QByteArray tile;
     ASSERT_TRUE(catalog.TileByXYZ(0, 0, 2, tile));
     const QImage shown = QImage::fromData(tile);
@@ -50,7 +50,7 @@ TEST(AreaTileInfo, AServedTileCarriesItsNumbersInRed) {
     // A tile that is no picture is handed on as it is.
     ASSERT_TRUE(catalog.TileByXYZ(1, 0, 2, tile));
     EXPECT_EQ(tile, TileBytes(TLocalAreaCatalog::IndexByXYZ(1, 0, 2), 2));
-    gTilesShowInfo = false;
+    gAreaTilesShowInfo = false;
     ASSERT_TRUE(catalog.TileByXYZ(0, 0, 2, tile));
     EXPECT_EQ(tile, png);
     FinalizeAreaTileDbReaderCache();
