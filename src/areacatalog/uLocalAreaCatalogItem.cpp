@@ -340,6 +340,20 @@ TLocalAreaCatalogItem* TLocalAreaCatalogItem::ItemByXYZ(std::int64_t X, std::int
     return ItemByPosition(TileYToLat(Y, Z), TileXToLng(X, Z));
 }
 
+bool TLocalAreaCatalogItem::TileByXYZ(std::int64_t X, std::int64_t Y, int Z, QByteArray& aTile) {
+    aTile.resize(0);
+    TAreaTileSource source = AreaTileSourceFromItem(*this);
+    // Only the pool reads the file; the partial state does not bar a database that is there.
+    source.IsPartialDownloaded = false;
+    if (!IsLocalAvailable() || FChildren.size() > 0) {
+        if (gLogDetailed)
+            LogDetailed(Format(QStringLiteral("AREA - %d, %d, %d - not found in '%s'"),
+                               {qlonglong(X), qlonglong(Y), Z, fTitle}));
+        return false;
+    }
+    return TryLoadTileFromSource(source, X, Y, Z, IndexByXYZ(X, Y, Z), aTile);
+}
+
 void TLocalAreaCatalogItem::LoadFromStream(TStream& aStream, int aDepth) {
     if (aDepth > cMaxDepth)
         throw EReadError(QStringLiteral("area catalogue nests deeper than %1 levels").arg(cMaxDepth));

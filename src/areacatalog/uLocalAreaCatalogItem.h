@@ -11,6 +11,7 @@
 #include "uSet.h"
 #include "uStreamUtils.h"
 
+#include <QByteArray>
 #include <QPolygonF>
 #include <QRectF>
 #include <QString>
@@ -135,6 +136,9 @@ public:
     TLocalAreaCatalogItem* ItemByPosition(double aLat, double aLng);
     TLocalAreaCatalogItem* ItemByXYZ(std::int64_t X, std::int64_t Y, int Z);
     bool TileInBounds(std::int64_t X, std::int64_t Y, int Z) { return ItemByXYZ(X, Y, Z) != nullptr; }
+    // The tile from this area's database alone (for diagnostics; the map searches all areas
+    // through the catalogue): false with aTile empty when the area is not on disk or lacks it.
+    bool TileByXYZ(std::int64_t X, std::int64_t Y, int Z, QByteArray& aTile);
 
     // One node record and its subtree. Loading raises EReadError on a damaged record; aDepth
     // is the node's depth, bounded so that a damaged file cannot nest without end.

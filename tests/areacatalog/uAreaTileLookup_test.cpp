@@ -170,6 +170,14 @@ TEST_F(AreaTileLookupTest, TheKeyScanReportNamesEveryAvailableArea) {
                              "  Half: SKIPPED partial download (half.sqlite)\r\n"
                              "  Wide: FOUND (wide.sqlite)"));
     EXPECT_FALSE(half->TileInBounds(0, 0, 0));
+    // One area alone: its own tiles only.
+    QByteArray tile;
+    EXPECT_TRUE(fWide->TileByXYZ(3, 3, 2, tile));
+    EXPECT_EQ(tile, TileBytes(Key(3, 3, 2), 1));
+    EXPECT_FALSE(fNarrow->TileByXYZ(3, 3, 2, tile));
+    EXPECT_TRUE(tile.isEmpty());
+    EXPECT_FALSE(half->TileByXYZ(0, 0, 0, tile));
+    EXPECT_FALSE(fCatalog.Root()->TileByXYZ(0, 0, 0, tile));
 }
 
 TEST(AlreadyLoggedList, StaysWithinItsBoundAndRefusesKeysOfAnOlderGeneration) {
