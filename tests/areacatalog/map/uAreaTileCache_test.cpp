@@ -1,3 +1,4 @@
+#include "AreaMapTestSupport.h"
 #include "AreaTestSupport.h"
 #include "MapTestSupport.h"
 #include "uAreaCatalog.h"
@@ -48,6 +49,7 @@ bool MakePngArea(const QString& aFile, const std::vector<std::pair<int, int>>& a
 class AreaTileCacheTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        SKIP_IN_THREAD_SANITIZER_BUILD();
         InitializeAreaTileDbReaderCache();
         fPreviousFactory = TCustomLocalAreaCatalog::Factory;
         TLocalAreaCatalog::InstallFactory();
@@ -71,6 +73,8 @@ protected:
         ASSERT_EQ(fCatalog->Root()->LocalAvailableCount(), 2);
     }
     void TearDown() override {
+        if (fSettings == nullptr)
+            return; // skipped
         gAreaTilesOnlyLocal = false;
         CloseMap();
         Settings = fPreviousSettings;

@@ -1,5 +1,6 @@
 // The tile-info switch draws on the tiles with Qt's painter, whose font handling starts
-// threads of its own; it is tested here, outside the thread-sanitiser run.
+// threads of its own; it is tested here, beside the map tests.
+#include "AreaMapTestSupport.h"
 #include "AreaTestSupport.h"
 #include "uAreaCatalog.h"
 #include "uAreaTileDbReaderCache.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 TEST(AreaTileInfo, AServedTileCarriesItsNumbersInRed) {
+    SKIP_IN_THREAD_SANITIZER_BUILD();
     InitializeAreaTileDbReaderCache();
     TTempDir dir;
     TLocalAreaCatalog catalog(dir.File(QStringLiteral("LocalAreaCatalog.area")));
