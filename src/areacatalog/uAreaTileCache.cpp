@@ -37,11 +37,10 @@ void TAreaTileCache::doLoadLocalStream(const TNativeMapServer* Sender, int X, in
     const bool internet = !gAreaTilesOnlyLocal.load();
     AREA_DETAILED(QStringLiteral("AREA - %d, %d, %d - Requesting tile"), {X, Y, Z});
     try {
-        QByteArray tile;
+        // Straight into the map's buffer: a tile thread reading tile after tile keeps one.
         TLocalAreaCatalog* catalog = AreaCatalog();
-        aHandled = catalog != nullptr && catalog->TileByXYZ(X, Y, Z, tile);
-        if (aHandled && !tile.isEmpty()) {
-            aStream = tile;
+        aHandled = catalog != nullptr && catalog->TileByXYZ(X, Y, Z, aStream);
+        if (aHandled && !aStream.isEmpty()) {
             AREA_DETAILED(
                 QStringLiteral("AREA - %d, %d, %d - Tile served from area DB bytes=%d elapsed=%d ms"),
                 {X, Y, Z, qlonglong(aStream.size()), watch.elapsed()});
