@@ -4,6 +4,9 @@
 #include "uAreaFilenames.h"
 #include "uFMX.GraphicUtilities.h"
 #include "uFormat.h"
+#include "uHTTPUtils.h"
+#include "uLogging.h"
+#include "uRemoteAreaCatalog.h"
 #include "uTileServerUtils.h"
 
 #include <QDir>
@@ -63,13 +66,20 @@ TLocalAreaCatalogItem* TLocalAreaCatalogItem::AddChild(const QString& aTitle) {
     child->fCatalog = fCatalog;
     child->fTitle = aTitle;
     FChildren.push_back(std::move(child));
+    Touch();
     return FChildren.back().get();
+}
+
+void TLocalAreaCatalogItem::Touch() {
+    if (fCatalog != nullptr)
+        fCatalog->TreeChanged();
 }
 
 void TLocalAreaCatalogItem::DeleteChildren() {
     for (auto& child : FChildren)
         child->DeleteChildren();
     FChildren.clear();
+    Touch();
 }
 
 TLocalAreaCatalogItem* TLocalAreaCatalogItem::ItemByID(std::int32_t aID) {
@@ -136,6 +146,7 @@ void TLocalAreaCatalogItem::SetState(TAreaState aState, bool aValue) {
         fAreaStates.fetch_or(bit);
     else
         fAreaStates.fetch_and(~bit);
+    Touch();
 }
 
 void TLocalAreaCatalogItem::SetIsLocalAvailable(bool aValue) {
@@ -174,6 +185,36 @@ void TLocalAreaCatalogItem::SetFileStates() {
     }
 }
 
+void TLocalAreaCatalogItem::CopyFrom(const TRemoteAreaCatalogItem* aRemoteItem) {
+    if (aRemoteItem == nullptr)
+        return;
+    SetID(aRemoteItem->ID());
+    SetTitle(aRemoteItem->Name());
+    fDescription = aRemoteItem->Descr_NL();
+    fRemoteVersion = aRemoteItem->Version();
+    fRemoteSize = aRemoteItem->Size();
+    fURi = aRemoteItem->Filename();
+    // Decoded first, then cut at the last delimiter: an encoded separator cannot bring a
+    // folder part in.
+    QString name = GetURLFilename(aRemoteItem->Filename(), QStringLiteral("/"));
+    name = name.mid(std::max(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\')) + 1);
+    // Renaming an area that is on disk would lose its file: it keeps its name, and an update
+    // downloads over it.
+    const bool onDisk = !fFilename.isEmpty() && IsLocalAvailable();
+    if (!onDisk && name != fFilename) {
+        const QString catalogName = fCatalog ? QFileInfo(fCatalog->Filename()).fileName() : QString();
+        const QString error = AreaFilenameError(name, catalogName);
+        if (error.isEmpty())
+            SetFilename(name);
+        else
+            LogError(
+                Format(QStringLiteral("TLocalAreaCatalogItem.CopyFrom - area %d: file name '%s' refused: %s"),
+                       {fID, name, error}));
+    }
+    if (aRemoteItem->OutlineValid())
+        SetPolygon(aRemoteItem->Polygon());
+}
+
 QString TLocalAreaCatalogItem::FilenameError() const {
     const QString catalogName = fCatalog ? QFileInfo(fCatalog->Filename()).fileName() : QString();
     QString error = AreaFilenameError(fFilename, catalogName);
@@ -210,6 +251,7 @@ void TLocalAreaCatalogItem::SetPolygon(const QPolygonF& aValue) {
     for (const QPointF& p : aValue)
         fPolygon.append(QPointF(float(p.x()), float(p.y())));
     fPolygonBounds = PolyBounds(fPolygon);
+    Touch();
 }
 
 std::int64_t TLocalAreaCatalogItem::ProgressMax() const {
@@ -296,6 +338,20 @@ TLocalAreaCatalogItem* TLocalAreaCatalogItem::ItemByPosition(double aLat, double
 
 TLocalAreaCatalogItem* TLocalAreaCatalogItem::ItemByXYZ(std::int64_t X, std::int64_t Y, int Z) {
     return ItemByPosition(TileYToLat(Y, Z), TileXToLng(X, Z));
+}
+
+bool TLocalAreaCatalogItem::TileByXYZ(std::int64_t X, std::int64_t Y, int Z, QByteArray& aTile) {
+    aTile.resize(0);
+    TAreaTileSource source = AreaTileSourceFromItem(*this);
+    // Only the pool reads the file; the partial state does not bar a database that is there.
+    source.IsPartialDownloaded = false;
+    if (!IsLocalAvailable() || FChildren.size() > 0) {
+        if (gLogDetailed)
+            LogDetailed(Format(QStringLiteral("AREA - %d, %d, %d - not found in '%s'"),
+                               {qlonglong(X), qlonglong(Y), Z, fTitle}));
+        return false;
+    }
+    return TryLoadTileFromSource(source, X, Y, Z, IndexByXYZ(X, Y, Z), aTile);
 }
 
 void TLocalAreaCatalogItem::LoadFromStream(TStream& aStream, int aDepth) {
