@@ -65,9 +65,9 @@ TLocalAreaCatalogItem* TLocalAreaCatalogItem::AddChild(const QString& aTitle) {
     child->fParent = this;
     child->fCatalog = fCatalog;
     child->fTitle = aTitle;
-    FChildren.push_back(std::move(child));
+    fChildren.push_back(std::move(child));
     Touch();
-    return FChildren.back().get();
+    return fChildren.back().get();
 }
 
 void TLocalAreaCatalogItem::Touch() {
@@ -76,26 +76,26 @@ void TLocalAreaCatalogItem::Touch() {
 }
 
 void TLocalAreaCatalogItem::DeleteChildren() {
-    for (auto& child : FChildren)
+    for (auto& child : fChildren)
         child->DeleteChildren();
-    FChildren.clear();
+    fChildren.clear();
     Touch();
 }
 
 TLocalAreaCatalogItem* TLocalAreaCatalogItem::ItemByID(std::int32_t aID) {
     if (fID == aID)
         return this;
-    for (auto& child : FChildren)
+    for (auto& child : fChildren)
         if (auto* found = child->ItemByID(aID))
             return found;
     return nullptr;
 }
 
 TLocalAreaCatalogItemList TLocalAreaCatalogItem::AllAreas() {
-    if (FChildren.empty())
+    if (fChildren.empty())
         return {this};
     TLocalAreaCatalogItemList result;
-    for (auto& child : FChildren) {
+    for (auto& child : fChildren) {
         const auto part = child->AllAreas();
         result.insert(result.end(), part.begin(), part.end());
     }
@@ -103,10 +103,10 @@ TLocalAreaCatalogItemList TLocalAreaCatalogItem::AllAreas() {
 }
 
 TLocalAreaCatalogItemList TLocalAreaCatalogItem::LocalAvailableAreas() {
-    if (FChildren.empty())
+    if (fChildren.empty())
         return IsLocalAvailable() ? TLocalAreaCatalogItemList{this} : TLocalAreaCatalogItemList{};
     TLocalAreaCatalogItemList result;
-    for (auto& child : FChildren) {
+    for (auto& child : fChildren) {
         const auto part = child->LocalAvailableAreas();
         result.insert(result.end(), part.begin(), part.end());
     }
@@ -114,27 +114,27 @@ TLocalAreaCatalogItemList TLocalAreaCatalogItem::LocalAvailableAreas() {
 }
 
 int TLocalAreaCatalogItem::LocalAvailableCount() const {
-    if (FChildren.empty())
+    if (fChildren.empty())
         return IsLocalAvailable() && !IsPartialDownloaded() ? 1 : 0;
     int count = 0;
-    for (const auto& child : FChildren)
+    for (const auto& child : fChildren)
         count += child->LocalAvailableCount();
     return count;
 }
 
 int TLocalAreaCatalogItem::UpdateCount() const {
-    if (FChildren.empty())
+    if (fChildren.empty())
         return IsUpdateAvailable() && !IsPartialDownloaded() ? 1 : 0;
     int count = 0;
-    for (const auto& child : FChildren)
+    for (const auto& child : fChildren)
         count += child->UpdateCount();
     return count;
 }
 
 bool TLocalAreaCatalogItem::IsDownloading() const {
-    if (FChildren.empty())
+    if (fChildren.empty())
         return AreaStates().Contains(TAreaState::asDownloading);
-    for (const auto& child : FChildren)
+    for (const auto& child : fChildren)
         if (child->IsDownloading())
             return true;
     return false;
@@ -218,7 +218,7 @@ void TLocalAreaCatalogItem::CopyFrom(const TRemoteAreaCatalogItem* aRemoteItem) 
 QString TLocalAreaCatalogItem::FilenameError() const {
     const QString catalogName = fCatalog ? QFileInfo(fCatalog->Filename()).fileName() : QString();
     QString error = AreaFilenameError(fFilename, catalogName);
-    if (!error.isEmpty() || fCatalog == nullptr || !FChildren.empty())
+    if (!error.isEmpty() || fCatalog == nullptr || !fChildren.empty())
         return error;
     // Two areas on one file would overwrite each other's downloads: the first in tree order
     // keeps it.
@@ -255,19 +255,19 @@ void TLocalAreaCatalogItem::SetPolygon(const QPolygonF& aValue) {
 }
 
 std::int64_t TLocalAreaCatalogItem::ProgressMax() const {
-    if (FChildren.empty())
+    if (fChildren.empty())
         return fProgressMax.load();
     std::int64_t sum = 0;
-    for (const auto& child : FChildren)
+    for (const auto& child : fChildren)
         sum += child->ProgressMax();
     return sum;
 }
 
 std::int64_t TLocalAreaCatalogItem::ProgressValue() const {
-    if (FChildren.empty())
+    if (fChildren.empty())
         return fProgressValue.load();
     std::int64_t sum = 0;
-    for (const auto& child : FChildren)
+    for (const auto& child : fChildren)
         sum += child->ProgressValue();
     return sum;
 }
@@ -322,8 +322,8 @@ std::int64_t TLocalAreaCatalogItem::IndexByXYZ(std::int64_t X, std::int64_t Y, i
 }
 
 TLocalAreaCatalogItem* TLocalAreaCatalogItem::ItemByPosition(double aLat, double aLng) {
-    if (!FChildren.empty()) {
-        for (auto& child : FChildren)
+    if (!fChildren.empty()) {
+        for (auto& child : fChildren)
             if (auto* found = child->ItemByPosition(aLat, aLng))
                 return found;
         return nullptr;
@@ -345,7 +345,7 @@ bool TLocalAreaCatalogItem::TileByXYZ(std::int64_t X, std::int64_t Y, int Z, QBy
     TAreaTileSource source = AreaTileSourceFromItem(*this);
     // Only the pool reads the file; the partial state does not bar a database that is there.
     source.IsPartialDownloaded = false;
-    if (!IsLocalAvailable() || FChildren.size() > 0) {
+    if (!IsLocalAvailable() || fChildren.size() > 0) {
         if (gLogDetailed)
             LogDetailed(Format(QStringLiteral("AREA - %d, %d, %d - not found in '%s'"),
                                {qlonglong(X), qlonglong(Y), Z, fTitle}));
@@ -406,7 +406,7 @@ void TLocalAreaCatalogItem::SaveToStream(TStream& aStream) const {
     WriteString(aStream, fURi);
     WriteInteger(aStream, fRemoteVersion);
     WriteInteger(aStream, fRemoteSize);
-    WriteInteger(aStream, std::int32_t(FChildren.size()));
-    for (const auto& child : FChildren)
+    WriteInteger(aStream, std::int32_t(fChildren.size()));
+    for (const auto& child : fChildren)
         child->SaveToStream(aStream);
 }

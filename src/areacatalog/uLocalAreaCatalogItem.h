@@ -53,9 +53,9 @@ public:
 
     TLocalAreaCatalog* Catalog() const { return fCatalog; }
     TLocalAreaCatalogItem* Parent() const { return fParent; }
-    const std::vector<std::unique_ptr<TLocalAreaCatalogItem>>& Children() const { return FChildren; }
-    int Count() const { return int(FChildren.size()); }
-    bool HasChildren() const { return !FChildren.empty(); }
+    const std::vector<std::unique_ptr<TLocalAreaCatalogItem>>& Children() const { return fChildren; }
+    int Count() const { return int(fChildren.size()); }
+    bool HasChildren() const { return !fChildren.empty(); }
     bool IsRoot() const { return fParent == nullptr; }
 
     TLocalAreaCatalogItemList AllAreas();
@@ -152,7 +152,7 @@ private:
     void Touch();
 
     TLocalAreaCatalogItem* fParent = nullptr;
-    std::vector<std::unique_ptr<TLocalAreaCatalogItem>> FChildren;
+    std::vector<std::unique_ptr<TLocalAreaCatalogItem>> fChildren;
     TLocalAreaCatalog* fCatalog = nullptr;
     std::int32_t fID = -1;
     QString fTitle;
