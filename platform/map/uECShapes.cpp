@@ -124,7 +124,7 @@ void TECShape::SetOpacity(int aPercent) {
 
 void TECShape::SetZIndex(int aValue) {
     fZIndex = aValue;
-    Changed();
+    Changed(true); // the drawing order is rebuilt
 }
 
 void TECShape::BringToFront() {
@@ -138,7 +138,7 @@ void TECShape::BringToFront() {
     if (top > fZIndex || group->fFront != this)
         fZIndex = top == fZIndex && group->fFront == this ? fZIndex : top + 1;
     group->fFront = this;
-    Changed();
+    Changed(true);
 }
 
 QString TECShape::getProperty(const QString& aKey) const {
