@@ -39,6 +39,7 @@ void TECClusterManager::Refresh(double aZoom) {
         if (fActive || !fClusters.empty()) {
             fActive = false;
             fClusters.clear();
+            fSingles.clear();
             fBuiltRevision = ~0ull;
             if (OnClustersRebuilt)
                 OnClustersRebuilt();
@@ -154,6 +155,12 @@ void TECClusterManager::Rebuild(int aZoom) {
     }
     if (built.size() != old.size())
         same = false;
+    fSingles.clear();
+    for (const auto& shape : markers)
+        if (shape->Visible() && static_cast<const TECShapeMarker&>(*shape).ClusterStamp != fStamp)
+            fSingles.push_back(shape);
+    std::stable_sort(fSingles.begin(), fSingles.end(),
+                     [](const auto& a, const auto& b) { return a->ZIndex() < b->ZIndex(); });
     fClusters = std::move(built);
     if (!same && OnClustersRebuilt)
         OnClustersRebuilt();

@@ -112,6 +112,9 @@ public:
     // Brings the clusters up to the group and aZoom; rebuilds only when either changed.
     void Refresh(double aZoom);
     const std::vector<TClusterRef>& Clusters() const { return fClusters; }
+    // The markers the last build left single (visible, not in a cluster), by ZIndex: what is
+    // drawn besides the clusters, without a walk over every marker of the group.
+    const std::vector<std::shared_ptr<TECShape>>& Singles() const { return fSingles; }
     // Was this marker taken into a cluster by the last build (so it is not drawn by itself)?
     bool Absorbed(const TECShapeMarker& aMarker) const;
     int Builds() const { return fBuilds; } // how many times the clusters were rebuilt
@@ -124,6 +127,7 @@ private:
     int fMinZoom = 0, fMaxZoom = 30;
     int fMaxPixelDistance = 60;
     std::vector<TClusterRef> fClusters;
+    std::vector<std::shared_ptr<TECShape>> fSingles;
     int fBuiltZoom = -1;
     std::uint64_t fBuiltRevision = ~0ull;
     std::uint64_t fStamp = 0;

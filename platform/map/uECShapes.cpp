@@ -226,6 +226,86 @@ TECShapes& TECShapeLine::Shapes() {
     return *fShapes;
 }
 
+void TECShapeLine::SetEditable(bool aValue) {
+    if (fEditable == aValue)
+        return;
+    fEditable = aValue;
+    for (TECShapePOI* handle : fHandles)
+        Shapes().Pois().Remove(handle);
+    fHandles.clear();
+    if (fEditable) {
+        const int count = Count();
+        fHandles.assign(static_cast<std::size_t>(count), nullptr);
+        for (int i = 0; i < count; ++i)
+            AskHandle(i);
+    }
+    if (OnEditableChange)
+        OnEditableChange(this);
+    Changed(true);
+}
+
+TECShapePOI* TECShapeLine::Handle(int aIndex) const {
+    return aIndex >= 0 && aIndex < static_cast<int>(fHandles.size())
+               ? fHandles[static_cast<std::size_t>(aIndex)]
+               : nullptr;
+}
+
+void TECShapeLine::AskHandle(int aIndex) {
+    const TECLinePoint p = Point(aIndex);
+    TECShapePOI* handle = fHandles[static_cast<std::size_t>(aIndex)];
+    if (OnCreatePoint)
+        OnCreatePoint(this, &Shapes(), handle, p.Latitude, p.Longitude, aIndex);
+    TECShapePOI* old = fHandles[static_cast<std::size_t>(aIndex)];
+    if (old && old != handle) // the program answered with a handle of its own
+        Shapes().Pois().Remove(old);
+    if (!handle || handle->getGroup() != &Shapes()) {
+        handle = Shapes().Pois().AddPoi(p.Latitude, p.Longitude);
+        handle->setWidth(10);
+        handle->setHeight(10);
+        handle->SetColor(0xFFFFFFFF);
+        handle->SetBorderColor(Color());
+        handle->SetBorderSize(2);
+    }
+    handle->SetPosition(p.Latitude, p.Longitude);
+    handle->BoundPoint = aIndex;
+    fHandles[static_cast<std::size_t>(aIndex)] = handle;
+}
+
+void TECShapeLine::RenumberHandles() {
+    for (std::size_t i = 0; i < fHandles.size(); ++i)
+        if (fHandles[i])
+            fHandles[i]->BoundPoint = static_cast<int>(i);
+}
+
+void TECShapeLine::EditInsertAfter(int aSegment, double aLatitude, double aLongitude) {
+    bool cancel = false;
+    if (OnEditDblClick)
+        OnEditDblClick(this, aSegment + 1, aLatitude, aLongitude, cancel);
+    if (cancel)
+        return;
+    Insert(aSegment + 1, aLatitude, aLongitude);
+}
+
+void TECShapeLine::EditDeletePoint(int aIndex) {
+    const TECLinePoint p = Point(aIndex);
+    bool cancel = false;
+    if (OnEditDblClick)
+        OnEditDblClick(this, aIndex, p.Latitude, p.Longitude, cancel);
+    if (!cancel)
+        Delete(aIndex);
+}
+
+bool TECShapeLine::EditDragPoint(int aIndex, double aLatitude, double aLongitude, bool aEnd) {
+    bool cancel = false;
+    const TOnEditPoint& event = aEnd ? OnEditDragEnd : OnEditDrag;
+    if (event)
+        event(this, aIndex, aLatitude, aLongitude, cancel);
+    if (cancel)
+        return false;
+    MovePoint(aIndex, aLatitude, aLongitude);
+    return true;
+}
+
 void TECShapeLine::EndUpdate() {
     if (fUpdates.load() > 0 && --fUpdates == 0)
         Changed(true);
@@ -263,7 +343,13 @@ void TECShapeLine::Add(double aLatitude, double aLongitude, double aAltitude) {
         std::lock_guard guard(fPointsLock);
         fPoints.push_back(MakePoint(aLatitude, aLongitude, aAltitude));
     }
-    if (IsShapesMainThread() && !IsUpdating())
+    if (!IsShapesMainThread())
+        return;
+    if (fEditable) {
+        fHandles.push_back(nullptr);
+        AskHandle(static_cast<int>(fHandles.size()) - 1);
+    }
+    if (!IsUpdating())
         Changed(true);
 }
 
@@ -274,8 +360,14 @@ void TECShapeLine::Insert(int aIndex, double aLatitude, double aLongitude, doubl
         at = std::clamp(aIndex, 0, static_cast<int>(fPoints.size()));
         fPoints.insert(fPoints.begin() + at, MakePoint(aLatitude, aLongitude, aAltitude));
     }
-    if (IsShapesMainThread())
-        PathChanged(TPathChange::pcAdd, at);
+    if (!IsShapesMainThread())
+        return;
+    if (fEditable) {
+        fHandles.insert(fHandles.begin() + at, nullptr);
+        RenumberHandles();
+        AskHandle(at);
+    }
+    PathChanged(TPathChange::pcAdd, at);
 }
 
 void TECShapeLine::Delete(int aIndex) {
@@ -285,8 +377,15 @@ void TECShapeLine::Delete(int aIndex) {
             return;
         fPoints.erase(fPoints.begin() + aIndex);
     }
-    if (IsShapesMainThread())
-        PathChanged(TPathChange::pcDelete, aIndex);
+    if (!IsShapesMainThread())
+        return;
+    if (fEditable && aIndex < static_cast<int>(fHandles.size())) {
+        if (TECShapePOI* handle = fHandles[static_cast<std::size_t>(aIndex)])
+            Shapes().Pois().Remove(handle);
+        fHandles.erase(fHandles.begin() + aIndex);
+        RenumberHandles();
+    }
+    PathChanged(TPathChange::pcDelete, aIndex);
 }
 
 void TECShapeLine::MovePoint(int aIndex, double aLatitude, double aLongitude) {
@@ -297,8 +396,11 @@ void TECShapeLine::MovePoint(int aIndex, double aLatitude, double aLongitude) {
         const double altitude = fPoints[static_cast<std::size_t>(aIndex)].Altitude;
         fPoints[static_cast<std::size_t>(aIndex)] = MakePoint(aLatitude, aLongitude, altitude);
     }
-    if (IsShapesMainThread())
-        PathChanged(TPathChange::pcMove, aIndex);
+    if (!IsShapesMainThread())
+        return;
+    if (TECShapePOI* handle = Handle(aIndex))
+        handle->SetPosition(aLatitude, aLongitude);
+    PathChanged(TPathChange::pcMove, aIndex);
 }
 
 void TECShapeLine::Clear() {
@@ -306,8 +408,10 @@ void TECShapeLine::Clear() {
         std::lock_guard guard(fPointsLock);
         fPoints.clear();
     }
-    if (fShapes && IsShapesMainThread())
+    if (fShapes && IsShapesMainThread()) {
         fShapes->Clear();
+        fHandles.clear();
+    }
     if (IsShapesMainThread() && !IsUpdating())
         Changed(true);
 }

@@ -383,10 +383,33 @@ public:
     TPathChange LastPathChange = TPathChange::pcNone;
     int LastPathIndex = -1;
     TOnShapeEvent OnShapePathChange;
-    TOnShapeEvent OnAfterDraw;
+
+    // Editing with handles: a POI in the line's own group per point, bound to its index.
+    // Switching on asks OnCreatePoint for every point (the answer may restyle the handle
+    // given, or put one of its own in the group); no answer gives a round handle.
+    using TOnCreatePoint = std::function<void(TECShapeLine* Sender, TECShapes* aGroup, TECShapePOI*& aPoint,
+                                              double aLatitude, double aLongitude, int aIndex)>;
+    using TOnEditPoint = std::function<void(TECShapeLine* Sender, int aIndex, double aLatitude,
+                                            double aLongitude, bool& aCancel)>;
+    bool Editable() const { return fEditable; }
+    void SetEditable(bool aValue);
+    TECShapePOI* Handle(int aIndex) const; // the handle of a point while editing
+    // The user's edits (the map's mouse handling calls these).
+    void EditInsertAfter(int aSegment, double aLatitude, double aLongitude); // double click on a segment
+    void EditDeletePoint(int aIndex);                                        // double click on a point
+    bool EditDragPoint(int aIndex, double aLatitude, double aLongitude, bool aEnd);
+    TOnCreatePoint OnCreatePoint;
+    TOnEditPoint OnEditDblClick, OnEditDrag, OnEditDragEnd;
+    TOnShapeEvent OnEditableChange;
+    bool HasShapes() const { return fShapes != nullptr; }
 
 private:
     void PathChanged(TPathChange aChange, int aIndex);
+    void AskHandle(int aIndex);
+    void RenumberHandles();
+
+    bool fEditable = false;
+    std::vector<TECShapePOI*> fHandles; // in the line's own group, by point index
 
     mutable std::recursive_mutex fPointsLock;
     std::vector<TECLinePoint> fPoints;

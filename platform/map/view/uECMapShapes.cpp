@@ -8,7 +8,12 @@ namespace {
 constexpr double cClickSlack = 4; // pixels a press may move and still be a click
 } // namespace
 
-TECMapShapes::TECMapShapes(TECNativeMap* aMap) : fMap(aMap) {
+TECMapShapes::TECMapShapes(TECNativeMap* aMap) : fMap(aMap), fShadowGroup(std::make_unique<TECShapes>()) {
+    Wire(*fShadowGroup);
+    fShadow = fShadowGroup->Lines().AddLine();
+    fShadow->SetPenStyle(TPenStyle::psDash);
+    fShadow->SetWeight(2);
+    fShadow->SetVisible(false);
     fLongPressTimer.setSingleShot(true);
     connect(&fLongPressTimer, &QTimer::timeout, this, &TECMapShapes::LongPress);
     if (fMap) {
@@ -83,12 +88,130 @@ void TECMapShapes::Clear() {
 
 void TECMapShapes::PaintMap(QPainter& aPainter, const TECNativeMap& aMap) {
     fDrawnMarkers = 0;
+    fDrawnClusters = 0;
     const bool moving = aMap.IsAnimating();
-    for (TECShapes* group : Groups()) {
+    std::vector<TECShapes*> groups = Groups();
+    groups.push_back(fShadowGroup.get());
+    for (TECShapes* group : groups) {
         aPainter.save();
         fPainter.Paint(aPainter, aMap.View(), *group, moving);
         fDrawnMarkers += fPainter.DrawnMarkers();
+        fDrawnClusters += fPainter.DrawnClusters();
         aPainter.restore();
+    }
+}
+
+TECShapeLine* TECMapShapes::EditedLine() const {
+    return static_cast<TECShapeLine*>(fEdited.lock().get());
+}
+
+void TECMapShapes::EditLine(TECShapeLine* aLine) {
+    if (TECShapeLine* before = EditedLine(); before && before != aLine)
+        before->SetEditable(false);
+    fEdited.reset();
+    fDragHandle = -1;
+    if (aLine) {
+        fEdited = aLine->WeakRef();
+        aLine->SetEditable(true);
+    }
+    fShadow->SetVisible(false);
+}
+
+void TECMapShapes::UpdateShadow(const QPointF& aControlPixel) {
+    TECShapeLine* line = EditedLine();
+    const bool show = line && line->getGroup() && line->Visible() && line->Count() > 0 && fMap;
+    if (show) {
+        const TECLinePoint last = line->Point(line->Count() - 1);
+        const TLatLng mouse = fMap->ControlToLatLng(aControlPixel);
+        fShadow->BeginUpdate();
+        fShadow->Clear();
+        fShadow->Add(last.Latitude, last.Longitude);
+        fShadow->Add(mouse.Latitude, mouse.Longitude);
+        fShadow->EndUpdate();
+    }
+    fShadow->SetVisible(show);
+}
+
+int TECMapShapes::NearestSegment(const TECShapeLine& aLine, const QPointF& aMapPixel) const {
+    int best = -1;
+    double bestDistance = 1e300;
+    for (int i = 1; i < aLine.Count(); ++i) {
+        const TECLinePoint a = aLine.Point(i - 1), b = aLine.Point(i);
+        const QPointF pa = fMap->LatLngToXY(a.Latitude, a.Longitude),
+                      pb = fMap->LatLngToXY(b.Latitude, b.Longitude);
+        const QPointF ab = pb - pa;
+        const double len2 = QPointF::dotProduct(ab, ab);
+        const double t = len2 > 0 ? std::clamp(QPointF::dotProduct(aMapPixel - pa, ab) / len2, 0.0, 1.0) : 0;
+        const QPointF d = aMapPixel - (pa + ab * t);
+        const double distance = std::hypot(d.x(), d.y());
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = i - 1;
+        }
+    }
+    return best;
+}
+
+// The mouse on the edited line and its handles; true when the event was used.
+bool TECMapShapes::EditMouse(QEvent* aEvent) {
+    TECShapeLine* line = EditedLine();
+    if (!line || !fMap)
+        return false;
+    auto* mouse = static_cast<QMouseEvent*>(aEvent);
+    const QPointF pos = mouse->position();
+    const TLatLng at = fMap->ControlToLatLng(pos);
+    auto handleIndex = [line](TECShape* aShape) {
+        return aShape && aShape->Kind() == TECShapeKind::skPOI && line->HasShapes() &&
+                       aShape->getGroup() == &line->Shapes()
+                   ? static_cast<TECShapePOI*>(aShape)->BoundPoint
+                   : -1;
+    };
+    switch (aEvent->type()) {
+    case QEvent::MouseButtonPress: {
+        if (mouse->button() != Qt::LeftButton)
+            return false;
+        const int index = handleIndex(HitTest(pos).Shape);
+        if (index < 0)
+            return false;
+        fDragHandle = index;
+        fHandleMoved = false;
+        fPressPos = pos;
+        return true;
+    }
+    case QEvent::MouseMove:
+        if (fDragHandle >= 0) {
+            if ((pos - fPressPos).manhattanLength() > cClickSlack)
+                fHandleMoved = true;
+            if (fHandleMoved)
+                line->EditDragPoint(fDragHandle, at.Latitude, at.Longitude, false);
+            return true;
+        }
+        UpdateShadow(pos);
+        return false;
+    case QEvent::MouseButtonRelease:
+        if (fDragHandle >= 0) {
+            if (fHandleMoved)
+                line->EditDragPoint(fDragHandle, at.Latitude, at.Longitude, true);
+            fDragHandle = -1;
+            return true;
+        }
+        return false;
+    case QEvent::MouseButtonDblClick: {
+        const TECShapeHit hit = HitTest(pos);
+        if (const int index = handleIndex(hit.Shape); index >= 0) {
+            line->EditDeletePoint(index);
+            return true;
+        }
+        if (hit.Shape == line) {
+            const int segment = NearestSegment(*line, fMap->ControlToMap(pos));
+            if (segment >= 0)
+                line->EditInsertAfter(segment, at.Latitude, at.Longitude);
+            return true;
+        }
+        return false;
+    }
+    default:
+        return false;
     }
 }
 
@@ -150,13 +273,27 @@ void TECMapShapes::LongPress() {
 bool TECMapShapes::eventFilter(QObject* aWatched, QEvent* aEvent) {
     if (aWatched != fMap)
         return false;
+    const QEvent::Type type = aEvent->type();
+    if ((type == QEvent::MouseButtonPress || type == QEvent::MouseMove ||
+         type == QEvent::MouseButtonRelease || type == QEvent::MouseButtonDblClick) &&
+        EditMouse(aEvent))
+        return true;
+    if (type == QEvent::MouseButtonRelease && !fPressed && !fPressedCluster && EditedLine() &&
+        OnEditMapClick) {
+        auto* mouse = static_cast<QMouseEvent*>(aEvent);
+        if ((mouse->position() - fPressPos).manhattanLength() <= cClickSlack &&
+            mouse->button() == Qt::LeftButton) {
+            const TLatLng at = fMap->ControlToLatLng(mouse->position());
+            OnEditMapClick(fMap, at.Latitude, at.Longitude);
+        }
+    }
     switch (aEvent->type()) {
     case QEvent::MouseButtonPress: {
         auto* mouse = static_cast<QMouseEvent*>(aEvent);
+        fPressPos = mouse->position();
         const TECShapeHit hit = HitTest(mouse->position());
         if (!hit)
             return false;
-        fPressPos = mouse->position();
         fPressMoved = false;
         fLongPressed = false;
         fPressedCluster = hit.Cluster;

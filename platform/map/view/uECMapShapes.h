@@ -35,16 +35,25 @@ public:
     void RemoveGroup(const QString& aName);
     void Clear(); // every group's shapes except those of protected groups
 
+    // Line editing, one line at a time: the line gets its handles; nullptr ends editing.
+    void EditLine(TECShapeLine* aLine);
+    TECShapeLine* EditedLine() const;
+    // From the edited line's last point to the mouse, drawn while editing; the program styles it.
+    TECShapeLine* ShadowLine() { return fShadow; }
+    TECShapes& ShadowGroup() { return *fShadowGroup; }
+
     // The topmost clickable shape or cluster under a control pixel.
     TECShapeHit HitTest(const QPointF& aControlPixel);
 
     int ZIndex() const override { return 0; }
     void PaintMap(QPainter& aPainter, const TECNativeMap& aMap) override;
     int DrawnMarkers() const { return fDrawnMarkers; } // in the last paint
+    int DrawnClusters() const { return fDrawnClusters; }
 
     TMapShapeEvent OnShapeClick, OnShapeDblClick, OnShapeMouseDown, OnShapeRightClick, OnShapeMouseOver,
         OnShapeMouseOut, OnShapeLongPress;
     TMapClusterEvent OnClusterClick;
+    TECNativeMap::TMapPositionEvent OnEditMapClick;
     TMapLoadShapes OnLoadShapes;
 
 protected:
@@ -54,11 +63,15 @@ private:
     void Wire(TECShapes& aGroup);
     void SetHover(const TECShapeHit& aHit);
     void LongPress();
+    bool EditMouse(QEvent* aEvent);
+    void UpdateShadow(const QPointF& aControlPixel);
+    int NearestSegment(const TECShapeLine& aLine, const QPointF& aMapPixel) const;
 
     QPointer<TECNativeMap> fMap;
     std::map<QString, std::unique_ptr<TECShapes>> fGroups;
     TECShapesPainter fPainter;
     int fDrawnMarkers = 0;
+    int fDrawnClusters = 0;
     // The shape under a pressed button, held so that removing it meanwhile frees nothing early.
     std::shared_ptr<TECShape> fPressed;
     TClusterRef fPressedCluster;
@@ -68,4 +81,9 @@ private:
     std::weak_ptr<TECShape> fHover;
     TClusterRef fHoverCluster;
     QTimer fLongPressTimer;
+    std::weak_ptr<TECShape> fEdited;
+    int fDragHandle = -1;
+    bool fHandleMoved = false;
+    std::unique_ptr<TECShapes> fShadowGroup;
+    TECShapeLine* fShadow = nullptr;
 };

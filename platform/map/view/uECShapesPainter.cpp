@@ -12,9 +12,10 @@
 
 namespace {
 
-constexpr double cCullMargin = 64;      // pixels around the view still drawn (anchors, labels)
-constexpr double cThinTolerance = 0.75; // pixels
-constexpr double cHitSlack = 3;         // pixels beside a line that still hit it
+constexpr double cCullMargin = 64;          // pixels around the view still drawn (anchors, labels)
+constexpr double cThinTolerance = 0.75;     // pixels
+constexpr double cHitSlack = 3;             // pixels beside a line that still hit it
+constexpr qsizetype cSmoothVertices = 5000; // drawn points up to which lines are smoothed
 
 QColor Argb(std::uint32_t aColor) {
     return QColor::fromRgba(aColor);
@@ -179,6 +180,7 @@ TECShapesPainter::TOrder& TECShapesPainter::OrderOf(TECShapes& aGroup) {
 
 void TECShapesPainter::Paint(QPainter& aPainter, const TECMapView& aView, TECShapes& aGroup, bool aMoving) {
     fDrawnMarkers = 0;
+    fDrawnClusters = 0;
     if (!aGroup.getVisible())
         return;
     const double zoom = aView.ZoomF();
@@ -201,6 +203,19 @@ void TECShapesPainter::Paint(QPainter& aPainter, const TECMapView& aView, TECSha
     for (int k = 0; k < 4; ++k) {
         if (!aGroup.ShowsAt(*lists[k], zoom))
             continue;
+        if (k == 3 && clusters) { // the markers left single, then the clusters
+            for (const auto& shape : clusters->Singles()) {
+                if (!shape->Visible() || shape->getGroup() != &aGroup)
+                    continue;
+                const QPointF pixel = mapper(shape->WorldX(), shape->WorldY());
+                if (clip.contains(pixel))
+                    PaintMarker(aPainter, canvas, aGroup, static_cast<TECShapeMarker&>(*shape), pixel,
+                                aGroup.Markers().Labels().Visible ? aGroup.Markers().IndexOf(shape.get())
+                                                                  : -1,
+                                groupOpacity * shape->Opacity() / 100.0);
+            }
+            continue;
+        }
         int index = 0;
         for (TECShape* shape : order.Shapes[k]) {
             ++index;
@@ -208,7 +223,15 @@ void TECShapesPainter::Paint(QPainter& aPainter, const TECMapView& aView, TECSha
                 continue;
             const double opacity = groupOpacity * shape->Opacity() / 100.0;
             if (k < 2) {
-                PaintLine(aPainter, canvas, aView, static_cast<TECShapeLine&>(*shape), opacity);
+                auto& line = static_cast<TECShapeLine&>(*shape);
+                PaintLine(aPainter, canvas, aView, line, opacity);
+                if (line.HasShapes()) { // its end markers, course arrow, edit handles
+                    const int drawn = fDrawnMarkers;
+                    aPainter.save();
+                    Paint(aPainter, aView, line.Shapes(), aMoving);
+                    aPainter.restore();
+                    fDrawnMarkers += drawn;
+                }
                 continue;
             }
             const QPointF pixel = mapper(shape->WorldX(), shape->WorldY());
@@ -219,16 +242,16 @@ void TECShapesPainter::Paint(QPainter& aPainter, const TECMapView& aView, TECSha
                 continue;
             }
             auto& marker = static_cast<TECShapeMarker&>(*shape);
-            if (clusters && clusters->Absorbed(marker))
-                continue;
             PaintMarker(aPainter, canvas, aGroup, marker, pixel, index - 1, opacity);
         }
     }
     if (clusters && (clusters->DrawWhenMoving || !aMoving) && aGroup.ShowsAt(aGroup.Markers(), zoom))
         for (const TClusterRef& cluster : clusters->Clusters()) {
             const QPointF pixel = mapper(cluster->WorldX(), cluster->WorldY());
-            if (clip.contains(pixel))
+            if (clip.contains(pixel)) {
+                ++fDrawnClusters;
                 PaintCluster(aPainter, canvas, *clusters, *cluster, pixel);
+            }
         }
 }
 
@@ -467,10 +490,26 @@ void TECShapesPainter::PaintLine(QPainter& aPainter, TECCanvas& aCanvas, const T
         }
         pen.setCapStyle(Qt::FlatCap);
         pen.setJoinStyle(Qt::RoundJoin);
+        qsizetype vertices = 0;
+        for (const QPolygonF& run : runs)
+            vertices += run.size();
+        if (vertices > cSmoothVertices) // a long track: drawn without smoothing to stay in the frame
+            aPainter.setRenderHint(QPainter::Antialiasing, false);
         aPainter.setPen(pen);
         aPainter.setBrush(Qt::NoBrush);
-        for (const QPolygonF& run : runs)
-            aPainter.drawPolyline(run);
+        // Qt strokes one long polyline as one path, which gets slow for tracks that cross
+        // themselves; solid lines go in pieces that share their end points. Patterns stay whole
+        // so the dashes run on.
+        constexpr int cPiece = 128;
+        for (const QPolygonF& run : runs) {
+            if (pen.style() != Qt::SolidLine || run.size() <= cPiece) {
+                aPainter.drawPolyline(run);
+                continue;
+            }
+            for (qsizetype from = 0; from + 1 < run.size(); from += cPiece)
+                aPainter.drawPolyline(run.constData() + from,
+                                      static_cast<int>(std::min<qsizetype>(cPiece + 1, run.size() - from)));
+        }
         if (aLine.ShowDirection) { // an arrow head every 100 pixels along the line
             aPainter.setPen(Qt::NoPen);
             aPainter.setBrush(pen.color());
@@ -505,63 +544,107 @@ void TECShapesPainter::PaintLine(QPainter& aPainter, TECCanvas& aCanvas, const T
 
 void TECShapesPainter::PaintCluster(QPainter& aPainter, TECCanvas& aCanvas, TECClusterManager& aManager,
                                     TECCluster& aCluster, const QPointF& aPixel) {
-    std::uint32_t color = aManager.Color, border = aManager.BorderColor, text = aManager.TextColor;
-    int size = aManager.WidthHeight, fontSize = aManager.FontSize;
-    TClusterStyle style = aManager.Style;
+    TClusterLook look;
+    look.Color = aManager.Color;
+    look.Border = aManager.BorderColor;
+    look.Text = aManager.TextColor;
+    look.Size = aManager.WidthHeight;
+    look.FontSize = aManager.FontSize;
+    look.Style = aManager.Style;
     if (aManager.Proportional) // larger with more markers, up to twice the size
-        size = static_cast<int>(size * std::min(2.0, 1 + std::log10(std::max(1, aCluster.Count())) / 3));
+        look.Size =
+            static_cast<int>(look.Size * std::min(2.0, 1 + std::log10(std::max(1, aCluster.Count())) / 3));
     if (aManager.OnColorSizeCluster)
-        aManager.OnColorSizeCluster(&aCluster, color, border, text, size, fontSize, style);
-    const int drawn = size > 0 ? size : 24; // 0 only means "no clicks"
-    aCluster.Width = aCluster.Height = size;
-    QRectF box(aPixel.x() - drawn / 2.0, aPixel.y() - drawn / 2.0, drawn, drawn);
-    aPainter.save();
-    aPainter.setOpacity(std::clamp(aManager.Opacity, 0, 100) / 100.0);
-    aPainter.setPen(aManager.BorderSize > 0 ? QPen(Argb(border), aManager.BorderSize) : QPen(Qt::NoPen));
-    aPainter.setBrush(Argb(color));
-    switch (style) {
+        aManager.OnColorSizeCluster(&aCluster, look.Color, look.Border, look.Text, look.Size, look.FontSize,
+                                    look.Style);
+    aCluster.Width = aCluster.Height = look.Size;
+    look.Size = look.Size > 0 ? look.Size : 24; // 0 only means "no clicks"
+    look.BorderSize = std::max(0, aManager.BorderSize);
+    look.Opacity = std::clamp(aManager.Opacity, 0, 100);
+    look.Count = aCluster.Count();
+    const QImage& sprite = ClusterSprite(look);
+    const double pad = (sprite.width() - look.Size) / 2.0;
+    QRectF box(aPixel.x() - look.Size / 2.0, aPixel.y() - look.Size / 2.0, look.Size, look.Size);
+    if (aCanvas.RotationAngle() == 0) {
+        aPainter.drawImage(QPointF(box.left() - pad, box.top() - pad), sprite);
+    } else { // the count reads level
+        aPainter.save();
+        aCanvas.SetRotation(-aCanvas.RotationAngle(), aPixel);
+        aPainter.drawImage(QPointF(box.left() - pad, box.top() - pad), sprite);
+        aPainter.restore();
+    }
+    if (aManager.OnDrawCluster)
+        aManager.OnDrawCluster(aCanvas, box, &aCluster);
+}
+
+// Clusters of one look and count are drawn once into a picture and copied from then on: a
+// screen full of clusters is then a few thousand copies rather than as many shapes and texts.
+const QImage& TECShapesPainter::ClusterSprite(const TClusterLook& aLook) {
+    std::uint64_t key = 1469598103934665603ull; // FNV-1a over the look
+    auto mix = [&key](std::uint64_t aValue) {
+        for (int i = 0; i < 8; ++i, aValue >>= 8)
+            key = (key ^ (aValue & 0xFF)) * 1099511628211ull;
+    };
+    mix(aLook.Color);
+    mix(aLook.Border);
+    mix(aLook.Text);
+    mix(static_cast<std::uint64_t>(aLook.Size) << 32 | static_cast<std::uint32_t>(aLook.FontSize));
+    mix(static_cast<std::uint64_t>(aLook.Style) << 48 | static_cast<std::uint64_t>(aLook.BorderSize) << 32 |
+        static_cast<std::uint32_t>(aLook.Opacity));
+    mix(static_cast<std::uint32_t>(aLook.Count));
+    auto found = fSprites.find(key);
+    if (found != fSprites.end())
+        return found->second;
+    if (fSprites.size() > 4096)
+        fSprites.clear();
+    const int pad = aLook.BorderSize + 1;
+    QImage sprite(aLook.Size + 2 * pad, aLook.Size + 2 * pad, QImage::Format_ARGB32_Premultiplied);
+    sprite.fill(Qt::transparent);
+    QPainter painter(&sprite);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setOpacity(aLook.Opacity / 100.0);
+    const QRectF box(pad, pad, aLook.Size, aLook.Size);
+    painter.setPen(aLook.BorderSize > 0 ? QPen(Argb(aLook.Border), aLook.BorderSize) : QPen(Qt::NoPen));
+    painter.setBrush(Argb(aLook.Color));
+    switch (aLook.Style) {
     case TClusterStyle::csStar:
-        aPainter.drawPolygon(Corners(box, 5, true));
+        painter.drawPolygon(Corners(box, 5, true));
         break;
     case TClusterStyle::csRect:
-        aPainter.drawRect(box);
+        painter.drawRect(box);
         break;
     case TClusterStyle::csTriangle:
-        aPainter.drawPolygon(Corners(box, 3, false));
+        painter.drawPolygon(Corners(box, 3, false));
         break;
     case TClusterStyle::csTriangleDown: {
         QPolygonF down = Corners(box, 3, false);
         for (QPointF& p : down)
             p.setY(2 * box.center().y() - p.y());
-        aPainter.drawPolygon(down);
+        painter.drawPolygon(down);
         break;
     }
     case TClusterStyle::csHexagon:
-        aPainter.drawPolygon(Corners(box, 6, false));
+        painter.drawPolygon(Corners(box, 6, false));
         break;
     case TClusterStyle::csDiamond:
-        aPainter.drawPolygon(Corners(box, 4, false));
+        painter.drawPolygon(Corners(box, 4, false));
         break;
     case TClusterStyle::csEllipse:
     case TClusterStyle::csCategories:
     case TClusterStyle::csZIndex:
-        aPainter.drawEllipse(box);
+        painter.drawEllipse(box);
         break;
     }
-    if (fontSize > 0 && text != color) {
-        QFont font = aPainter.font();
-        font.setPointSize(fontSize);
+    if (aLook.FontSize > 0 && aLook.Text != aLook.Color) { // FontSize 0 or text in the fill: no count
+        QFont font = painter.font();
+        font.setPointSize(aLook.FontSize);
         font.setBold(true);
-        aPainter.setFont(font);
-        aPainter.setPen(Argb(text));
-        aPainter.save();
-        aCanvas.SetRotation(-aCanvas.RotationAngle(), box.center()); // the count reads level
-        aPainter.drawText(box, Qt::AlignCenter, QString::number(aCluster.Count()));
-        aPainter.restore();
+        painter.setFont(font);
+        painter.setPen(Argb(aLook.Text));
+        painter.drawText(box, Qt::AlignCenter, QString::number(aLook.Count));
     }
-    aPainter.restore();
-    if (aManager.OnDrawCluster)
-        aManager.OnDrawCluster(aCanvas, box, &aCluster);
+    painter.end();
+    return fSprites.emplace(key, std::move(sprite)).first->second;
 }
 
 void TECShapesPainter::PaintLabel(QPainter& aPainter, const TLabelShape& aLabel, const TECShape& aShape,
@@ -708,6 +791,9 @@ TECShapeHit TECShapesPainter::HitTest(const TECMapView& aView, TECShapes& aGroup
                 }
             } else {
                 auto& line = static_cast<TECShapeLine&>(*shape);
+                if (line.HasShapes())
+                    if (TECShapeHit own = HitTest(aView, line.Shapes(), aMapPixel))
+                        return own;
                 if (!line.TryLock())
                     continue;
                 std::vector<QPolygonF> runs;

@@ -10,7 +10,9 @@
 #include "uECMapView.h"
 #include "uECShapes.h"
 
+#include <QImage>
 #include <QPainter>
+#include <QString>
 
 #include <cstdint>
 #include <unordered_map>
@@ -43,7 +45,8 @@ public:
     // The box a marker is drawn in (position − anchor × scale, size × scale), map pixels.
     static QRectF MarkerBox(const TECShapeMarker& aMarker, const QPointF& aPixel, double aScale);
 
-    int DrawnMarkers() const { return fDrawnMarkers; } // in the last paint
+    int DrawnMarkers() const { return fDrawnMarkers; }   // in the last paint
+    int DrawnClusters() const { return fDrawnClusters; } // in the last paint
     void Forget(const TECShapes* aGroup) { fOrders.erase(aGroup); }
 
 private:
@@ -64,7 +67,16 @@ private:
     void PaintLabel(QPainter& aPainter, const TLabelShape& aLabel, const TECShape& aShape, int aIndex,
                     const QRectF& aBox, double aMapAngle);
 
+    struct TClusterLook {
+        std::uint32_t Color = 0, Border = 0, Text = 0;
+        int Size = 0, FontSize = 0, BorderSize = 0, Opacity = 100, Count = 0;
+        TClusterStyle Style = TClusterStyle::csEllipse;
+    };
+    const QImage& ClusterSprite(const TClusterLook& aLook);
+
     std::unordered_map<const TECShapes*, TOrder> fOrders;
+    std::unordered_map<std::uint64_t, QImage> fSprites; // by a hash of the look
+    int fDrawnClusters = 0;
     int fDrawnMarkers = 0;
 };
 

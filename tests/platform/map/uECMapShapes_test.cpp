@@ -300,3 +300,72 @@ TEST(TECMapShapesHooks, OwnerDrawCanvasIsNotTurnedByTheMarkerAngle) {
     EXPECT_TRUE(Reddish(shot.pixel(at + QPoint(-5, 0))));
     EXPECT_EQ(shot.pixel(at + QPoint(5, 0)), cBackground);
 }
+
+TEST(TECMapShapesEdit, HandlesMovePointsDoubleClicksAddAndDelete) {
+    auto map = PlainMap();
+    map->show();
+    TECMapShapes shapes(map.get());
+    TECShapeLine* line = shapes.Group("route")->Lines().AddLine();
+    for (const QPointF p : {QPointF(100, 150), QPointF(200, 150), QPointF(300, 150)}) {
+        const TLatLng at = map->XYToLatLng(p.x(), p.y());
+        line->Add(at.Latitude, at.Longitude);
+    }
+    std::vector<int> asked;
+    TECShapePOI* answered = nullptr;
+    line->OnCreatePoint = [&](TECShapeLine*, TECShapes* aGroup, TECShapePOI*& aPoint, double aLat,
+                              double aLng, int aIndex) {
+        asked.push_back(aIndex);
+        if (aIndex == 2 && !answered) { // the program's own handle for the last point
+            aPoint = aGroup->Pois().AddPoi(aLat, aLng);
+            aPoint->SetPOIShape(TPOIShape::poiRect);
+            answered = aPoint;
+        }
+    };
+    std::vector<TPathChange> changes;
+    line->OnShapePathChange = [&](TECShape*) { changes.push_back(line->LastPathChange); };
+    shapes.EditLine(line);
+    EXPECT_EQ(asked, (std::vector{0, 1, 2}));
+    ASSERT_EQ(line->Shapes().Pois().Count(), 3);
+    EXPECT_EQ(line->Handle(2), answered);
+    EXPECT_EQ(line->Handle(1)->BoundPoint, 1);
+
+    // Dragging the middle handle moves its point.
+    Mouse(map.get(), QEvent::MouseButtonPress, {200, 150});
+    Mouse(map.get(), QEvent::MouseMove, {200, 200});
+    Mouse(map.get(), QEvent::MouseButtonRelease, {200, 200});
+    EXPECT_NEAR(map->LatLngToXY(line->Point(1).Latitude, line->Point(1).Longitude).y(), 200, 0.5);
+    ASSERT_FALSE(changes.empty());
+    EXPECT_EQ(changes.back(), TPathChange::pcMove);
+
+    // A double click on a segment inserts a point there, and a handle is asked for it.
+    asked.clear();
+    Mouse(map.get(), QEvent::MouseButtonDblClick, {250, 175});
+    ASSERT_EQ(line->Count(), 4);
+    EXPECT_EQ(changes.back(), TPathChange::pcAdd);
+    EXPECT_EQ(line->LastPathIndex, 2);
+    EXPECT_EQ(asked, (std::vector{2}));
+    EXPECT_EQ(line->Handle(3), answered) << "the handles after the new point moved up one";
+    EXPECT_EQ(answered->BoundPoint, 3);
+
+    // A double click on a handle deletes its point, unless the program cancels.
+    bool cancel = true;
+    line->OnEditDblClick = [&](TECShapeLine*, int, double, double, bool& aCancel) { aCancel = cancel; };
+    Mouse(map.get(), QEvent::MouseButtonDblClick, {100, 150});
+    EXPECT_EQ(line->Count(), 4);
+    cancel = false;
+    Mouse(map.get(), QEvent::MouseButtonDblClick, {100, 150});
+    EXPECT_EQ(line->Count(), 3);
+    EXPECT_EQ(changes.back(), TPathChange::pcDelete);
+    EXPECT_EQ(line->Handle(0)->BoundPoint, 0);
+
+    // The shadow line runs from the last point to the mouse.
+    Mouse(map.get(), QEvent::MouseMove, {350, 250});
+    ASSERT_TRUE(shapes.ShadowLine()->Visible());
+    ASSERT_EQ(shapes.ShadowLine()->Count(), 2);
+    const TECLinePoint end = shapes.ShadowLine()->Point(1);
+    EXPECT_NEAR(map->LatLngToXY(end.Latitude, end.Longitude).x(), 350, 0.5);
+
+    shapes.EditLine(nullptr);
+    EXPECT_FALSE(line->Editable());
+    EXPECT_EQ(line->Shapes().Pois().Count(), 0) << "editing off removes the handles";
+}
