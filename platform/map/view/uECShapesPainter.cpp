@@ -114,17 +114,21 @@ void ThinLine(const std::vector<TECLinePoint>& aPoints, const TECPixelMapper& aM
     // The whole line is placed at the copy of the world nearest the view by its first point.
     const double shift = -std::floor(aPoints.front().WorldX - aMapper.CentreX + 0.5);
     const double tol2 = aTolerance * aTolerance;
+    const double left = aClip.left(), right = aClip.right(), top = aClip.top(), bottom = aClip.bottom();
+    const double x0 = aMapper.HalfW + (shift - aMapper.CentreX) * aMapper.Scale;
+    const double y0 = aMapper.HalfH - aMapper.CentreY * aMapper.Scale;
     QPolygonF run;
     QPointF last, previous;
     bool previousInside = false;
     for (std::size_t i = 0; i < aPoints.size(); ++i) {
-        const QPointF p(aMapper.HalfW + (aPoints[i].WorldX - aMapper.CentreX + shift) * aMapper.Scale,
-                        aMapper.HalfH + (aPoints[i].WorldY - aMapper.CentreY) * aMapper.Scale);
-        const bool inside = aClip.contains(p);
+        const QPointF p(x0 + aPoints[i].WorldX * aMapper.Scale, y0 + aPoints[i].WorldY * aMapper.Scale);
+        const bool inside = p.x() >= left && p.x() <= right && p.y() >= top && p.y() <= bottom;
         if (i > 0 && !inside && !previousInside) {
-            // Both ends outside: the segment is drawn only if it crosses the view.
-            const QRectF seg = QRectF(previous, p).normalized();
-            if (!seg.intersects(aClip)) {
+            // Both ends outside: the segment is drawn only if its box meets the view.
+            const bool apart = std::max(p.x(), previous.x()) < left ||
+                               std::min(p.x(), previous.x()) > right || std::max(p.y(), previous.y()) < top ||
+                               std::min(p.y(), previous.y()) > bottom;
+            if (apart) {
                 if (run.size() > 1)
                     aRuns.push_back(std::move(run));
                 run.clear();
