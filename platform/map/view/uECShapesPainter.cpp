@@ -5,6 +5,7 @@
 
 #include <QFontMetricsF>
 #include <QPainterPath>
+#include <QSvgRenderer>
 
 #include <algorithm>
 #include <cmath>
@@ -101,6 +102,43 @@ double SegmentDistance(const QPointF& aP, const QPointF& aA, const QPointF& aB) 
 }
 
 } // namespace
+
+TECShapesPainter::TECShapesPainter() = default;
+TECShapesPainter::~TECShapesPainter() = default;
+
+QSvgRenderer* TECShapesPainter::Svg(const QString& aFileName) {
+    if (aFileName.isEmpty())
+        return nullptr;
+    auto found = fSvgs.find(aFileName);
+    if (found == fSvgs.end()) { // read once; a file that is no picture is remembered as such
+        auto renderer = std::make_unique<QSvgRenderer>(aFileName);
+        if (!renderer->isValid())
+            renderer.reset();
+        if (fSvgs.size() > 512)
+            fSvgs.clear();
+        found = fSvgs.emplace(aFileName, std::move(renderer)).first;
+    }
+    return found->second.get();
+}
+
+// A map pin with a hole: a teardrop with its point on the position (round: a disc on a short
+// stem).
+static QPainterPath PinPath(const QRectF& aBox, bool aRound) {
+    QPainterPath path;
+    const double r = aBox.width() / 2;
+    const QPointF centre(aBox.center().x(), aBox.top() + r);
+    if (aRound) {
+        path.addEllipse(centre, r, r);
+        path.addRect(QRectF(centre.x() - r / 6, centre.y() + r, r / 3, aBox.bottom() - centre.y() - r));
+    } else {
+        path.moveTo(aBox.center().x(), aBox.bottom());
+        path.arcTo(QRectF(centre.x() - r, centre.y() - r, 2 * r, 2 * r), 225, -270);
+        path.closeSubpath();
+    }
+    path.addEllipse(centre, r / 2.5, r / 2.5); // the hole (odd-even fill)
+    path.setFillRule(Qt::OddEvenFill);
+    return path;
+}
 
 TECPixelMapper::TECPixelMapper(const TECMapView& aView)
     : CentreX(aView.CenterWorld().x()), CentreY(aView.CenterWorld().y()), Scale(WorldPixels(aView.ZoomF())),
@@ -322,10 +360,21 @@ void TECShapesPainter::PaintMarker(QPainter& aPainter, TECCanvas& aCanvas, TECSh
             aPainter.drawText(box, Qt::AlignCenter, text);
             break;
         }
-        case TECStyleIcon::si3D:
-        case TECStyleIcon::siSVG:
         case TECStyleIcon::siSVGPinGHole:
-        case TECStyleIcon::siRoundSVGPinGHole: {
+        case TECStyleIcon::siRoundSVGPinGHole:
+            aPainter.setPen(border);
+            aPainter.setBrush(colour);
+            aPainter.drawPath(PinPath(box, style == TECStyleIcon::siRoundSVGPinGHole));
+            break;
+        case TECStyleIcon::siSVG:
+            if (QSvgRenderer* svg = Svg(aMarker.FileName)) {
+                if (aMarker.Rotation() && aMarker.Angle() != 0)
+                    aCanvas.SetRotation(aMarker.Angle(), aPixel);
+                svg->render(&aPainter, box);
+                break;
+            }
+            [[fallthrough]]; // no picture in the file: the plain pin
+        case TECStyleIcon::si3D: {
             // A pin: a disc with a border and a lighter spot.
             aPainter.setPen(border);
             QRadialGradient gradient(box.center() - QPointF(box.width() / 5, box.height() / 5),

@@ -35,8 +35,12 @@ struct TECShapeHit {
     explicit operator bool() const { return Shape || Cluster; }
 };
 
+class QSvgRenderer;
+
 class TECShapesPainter {
 public:
+    TECShapesPainter();
+    ~TECShapesPainter();
     // Brings clusters up to date, then draws the group. aMoving: the view is being dragged or
     // animated (clusters honour DrawWhenMoving).
     void Paint(QPainter& aPainter, const TECMapView& aView, TECShapes& aGroup, bool aMoving);
@@ -73,6 +77,9 @@ private:
         TClusterStyle Style = TClusterStyle::csEllipse;
     };
     const QImage& ClusterSprite(const TClusterLook& aLook);
+    QSvgRenderer* Svg(const QString& aFileName); // nullptr when the file is no picture
+
+    std::unordered_map<QString, std::unique_ptr<QSvgRenderer>> fSvgs;
 
     std::unordered_map<const TECShapes*, TOrder> fOrders;
     std::unordered_map<std::uint64_t, QImage> fSprites; // by a hash of the look

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QMouseEvent>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -368,4 +369,38 @@ TEST(TECMapShapesEdit, HandlesMovePointsDoubleClicksAddAndDelete) {
     shapes.EditLine(nullptr);
     EXPECT_FALSE(line->Editable());
     EXPECT_EQ(line->Shapes().Pois().Count(), 0) << "editing off removes the handles";
+}
+
+TEST(TECMapShapesPaint, SvgIconFromFileAndPinsWithoutOne) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.filePath("icon.svg");
+    ASSERT_TRUE(WriteFile(file, "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>"
+                                "<rect width='10' height='10' fill='#00ff00'/></svg>"));
+    auto map = PlainMap();
+    TECMapShapes shapes(map.get());
+    TECShapes* group = shapes.Group("g");
+    TECShapeMarker* svg = group->Markers().Add(52, 5);
+    svg->setStyleIcon(TECStyleIcon::siSVG);
+    svg->FileName = file;
+    svg->setWidth(20);
+    svg->setHeight(20);
+    TECShapeMarker* broken = group->Markers().Add(52, 5.05);
+    broken->setStyleIcon(TECStyleIcon::siSVG);
+    broken->FileName = folder.filePath("missing.svg");
+    TECShapeMarker* pin = group->Markers().Add(52, 5.1);
+    pin->setStyleIcon(TECStyleIcon::siSVGPinGHole);
+    pin->setWidth(20);
+    pin->setHeight(30);
+    pin->setXAnchor(10);
+    pin->setYAnchor(30); // the point of the pin on the position
+    const QImage shot = map->ScreenShot();
+    const QRgb green = shot.pixel(ControlPixel(*map, 52, 5) + QPoint(5, 5));
+    EXPECT_GT(qGreen(green), 200);
+    EXPECT_LT(qRed(green), 60);
+    EXPECT_GT(qRed(shot.pixel(ControlPixel(*map, 52, 5.05))), 150)
+        << "a file that is no picture: the plain pin";
+    const QPoint tip = ControlPixel(*map, 52, 5.1);
+    EXPECT_EQ(shot.pixel(tip + QPoint(0, -20)), cBackground) << "the hole of the pin";
+    EXPECT_GT(qRed(shot.pixel(tip + QPoint(0, -8))), 150) << "the body of the pin";
 }
