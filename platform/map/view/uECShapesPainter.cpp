@@ -618,8 +618,8 @@ void TECShapesPainter::PaintCluster(QPainter& aPainter, TECCanvas& aCanvas, TECC
     const QImage& sprite = ClusterSprite(look);
     const double pad = (sprite.width() - look.Size) / 2.0;
     QRectF box(aPixel.x() - look.Size / 2.0, aPixel.y() - look.Size / 2.0, look.Size, look.Size);
-    if (aCanvas.RotationAngle() == 0) {
-        aPainter.drawImage(QPointF(box.left() - pad, box.top() - pad), sprite);
+    if (aCanvas.RotationAngle() == 0) { // on whole pixels: a plain copy
+        aPainter.drawImage(QPoint(qRound(box.left() - pad), qRound(box.top() - pad)), sprite);
     } else { // the count reads level
         aPainter.save();
         aCanvas.SetRotation(-aCanvas.RotationAngle(), aPixel);
