@@ -12,23 +12,7 @@
 
 #include <malloc.h>
 
-#include <fstream>
-#include <string>
-
 namespace {
-
-double StatusMiB(const char* aKey) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(aKey, 0) == 0)
-            return std::stod(line.substr(line.find(':') + 1)) / 1024.0;
-    return 0;
-}
-
-void ResetPeak() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
 
 QString WriteLargeIni() {
     static TTempDir dir;
@@ -62,11 +46,11 @@ void BM_LoadLargeIni(benchmark::State& state) {
     double growth = 0;
     for (auto _ : state) {
         malloc_trim(0);
-        const double before = StatusMiB("VmRSS");
-        ResetPeak();
+        const double before = ProcessStatusMiB("VmRSS");
+        ResetPeakMemory();
         TIniFile ini(file);
         benchmark::DoNotOptimize(ini.ReadString("Section7", "KeyName3", ""));
-        growth = StatusMiB("VmHWM") - before;
+        growth = ProcessStatusMiB("VmHWM") - before;
     }
     state.counters["file_MiB"] = FileMiB(file);
     state.counters["load_peak_growth_MiB"] = growth;
@@ -81,10 +65,10 @@ void BM_SaveLargeIni(benchmark::State& state) {
     for (auto _ : state) {
         ini.WriteInteger("Section7", "KeyName3", ++round);
         malloc_trim(0);
-        const double before = StatusMiB("VmRSS");
-        ResetPeak();
+        const double before = ProcessStatusMiB("VmRSS");
+        ResetPeakMemory();
         ini.UpdateFile();
-        growth = StatusMiB("VmHWM") - before;
+        growth = ProcessStatusMiB("VmHWM") - before;
     }
     state.counters["save_peak_growth_MiB"] = growth;
     state.counters["save_peak_per_file_size"] = growth / FileMiB(file);

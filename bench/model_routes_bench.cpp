@@ -11,9 +11,7 @@
 
 #include <malloc.h>
 
-#include <fstream>
 #include <memory>
-#include <string>
 
 namespace {
 
@@ -89,21 +87,6 @@ BENCHMARK(BM_ImportGPX)->Unit(benchmark::kMillisecond);
 
 constexpr int cTrackPoints = 200000;
 
-// A "VmHWM"/"VmRSS" line of /proc/self/status in MiB.
-double StatusMiB(const char* aKey) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(aKey, 0) == 0)
-            return std::stod(line.substr(line.find(':') + 1)) / 1024.0;
-    return 0;
-}
-
-// Resets the peak resident size to the current one, so each import reports its own peak.
-void ResetPeak() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
 // A track of 200,000 fixes laid out as gpsbabel writes one (elevation and time per point),
 // written once per run.
 QString WriteLongTrackGPX() {
@@ -142,15 +125,15 @@ void BM_ImportGPXTrackAsRoute(benchmark::State& state) {
         // Memory the previous round freed goes back first, so the peak is this import's own.
         state.PauseTiming();
         malloc_trim(0);
-        const double before = StatusMiB("VmRSS");
-        ResetPeak();
+        const double before = ProcessStatusMiB("VmRSS");
+        ResetPeakMemory();
         state.ResumeTiming();
         auto route = std::make_unique<TRoute>();
         if (!route->Import(file) || route->RoutePoints()->Count() != cTrackPoints)
             state.SkipWithError("the track did not import completely");
         benchmark::DoNotOptimize(route->RoutePoints()->Count());
         state.PauseTiming();
-        peak = StatusMiB("VmHWM");
+        peak = ProcessStatusMiB("VmHWM");
         growth = peak - before;
         route.reset(); // the imported route lives on in the program: its end is not timed
         state.ResumeTiming();

@@ -14,28 +14,11 @@
 
 #include <malloc.h>
 
-#include <fstream>
 #include <memory>
-#include <string>
 
 namespace {
 
 constexpr int cPoints = 1000000;
-
-// A "VmHWM"/"VmRSS" line of /proc/self/status in MiB.
-double StatusMiB(const char* aKey) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(aKey, 0) == 0)
-            return std::stod(line.substr(line.find(':') + 1)) / 1024.0;
-    return 0;
-}
-
-// Resets the peak resident size to the current one, so each load reports its own peak.
-void ResetPeak() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
 
 // Written once per run: both benchmarks read the same file.
 QString WriteLongTrack() {
@@ -64,15 +47,15 @@ void BM_LoadTrackFile(benchmark::State& state) {
     for (auto _ : state) {
         // Memory the previous round freed goes back first, so the peak is this load's own.
         malloc_trim(0);
-        const double before = StatusMiB("VmRSS");
-        ResetPeak();
+        const double before = ProcessStatusMiB("VmRSS");
+        ResetPeakMemory();
         TTrack track;
         track.SetFilename(file);
         track.LoadFromFile(true);
         benchmark::DoNotOptimize(track.TrackPoints()->Count());
         if (track.TrackPoints()->Count() != cPoints)
             state.SkipWithError("the track did not load completely");
-        peak = StatusMiB("VmHWM");
+        peak = ProcessStatusMiB("VmHWM");
         growth = peak - before;
     }
     state.SetItemsProcessed(state.iterations() * cPoints);

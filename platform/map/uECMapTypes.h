@@ -96,8 +96,7 @@ enum class TLabelShowOnly { lsoAll, lsoSelected, lsoPressed, lsoHover, lsoFocuse
 enum class TLabelShapeStyle { lsRectangle, lsRoundRect, lsTransparent };
 enum class TLabelShapeColorType { lcColor, lcShape, lcInvertShape, lcProperty, lcContrasting };
 enum class TLabelShapeRotation { lsrRotation, lsrNoRotation, lsrHideRotation };
-// No TClusterStyle here: the program's model declares it with its cluster settings, and two
-// types of one name cannot meet in one unit. The clustering of shape groups settles its home.
+// TClusterStyle lives with the clusters (uECCluster.h).
 enum class TPathChange { pcDelete, pcAdd, pcMove, pcNone };
 
 // Layer files and settings texts hold these enumerations as ordinals; an ordinal outside the

@@ -1,55 +1,631 @@
 #pragma once
 
-// Shape groups of the chart component: a named group of markers that the chart draws
-// together, with a free data slot for the object that styles the group (the layer's group
-// settings, a note collection, the notices). Only the part that the settings tree and the
-// layer list rely on lives here so far; the chart view grows it.
+// Shape groups of the chart component: a named group (TECShapes) holds four lists of shapes
+// (markers, points of interest, lines, polygons) that the chart draws together, with a free
+// data slot for the object that styles the group (the layer's group settings, a note
+// collection, the notices). This library holds the shapes' data only; the chart control
+// draws them (TECShapesLayer in the view library).
+//
+// Threads. All changes are made on the main thread. Other threads (route scans, summaries)
+// may read a group's lists, the positions and the property texts at any time:
+//  - each group guards its lists with a read-write lock: Count and getMarker(i) take it for
+//    the read, and ReadSnapshot() copies a list under it into shared pointers, which keep the
+//    shapes alive however long the reader needs them (a removed shape is freed when its last
+//    holder lets go, never under a reader);
+//  - a shape's position and property text sit behind the shape's own small lock;
+//  - a change asked from another thread is not made there: it is queued to the main thread,
+//    which makes it if the shape still exists, and logged once per kind of change.
+// A line's points may also be rebuilt by the routing thread between Lock and Unlock; painting
+// only try-locks a line and skips it while it is locked or not Ready.
 
+#include "uECMapTypes.h"
+#include "uECPropertyValue.h"
+
+#include <QImage>
 #include <QString>
 
+#include <atomic>
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <shared_mutex>
 #include <vector>
 
-class TObject; // the data slot holds any object of the program; the group never frees it
+class TObject; // the data and item slots hold any object of the program; never freed here
+class TECShapes;
+class TECShapeList;
+class TECCanvas;
+class TECClusterManager;
 
-class TECShapeMarker {
+enum class TECShapeKind { skMarker, skPOI, skLine, skPolygone };
+
+class TECShape;
+using TOnShapeEvent = std::function<void(TECShape* aShape)>;
+// Around drawing a shape: the box in control pixels (position − anchor × scale, size × scale).
+using TOnDrawShape = std::function<void(TECCanvas& aCanvas, QRectF& aRect, TECShape* aShape)>;
+using TOnOwnerDraw = std::function<void(TECCanvas& aCanvas, const QRectF& aRect, TECShape* aShape)>;
+
+// True on the thread of the application object (or when there is none yet).
+bool IsShapesMainThread();
+
+class TECShape : public std::enable_shared_from_this<TECShape> {
 public:
-    TECShapeMarker(double aLatitude, double aLongitude) : fLatitude(aLatitude), fLongitude(aLongitude) {}
-    double Latitude() const { return fLatitude; }
-    double Longitude() const { return fLongitude; }
+    TECShape(const TECShape&) = delete;
+    TECShape& operator=(const TECShape&) = delete;
+    virtual ~TECShape() = default;
+
+    TECShapeKind Kind() const { return fKind; }
+    QString ClassName() const;
+    int Id() const { return fId; }
+    TECShapes* getGroup() const { return fGroup.load(); }
+
+    QString Name() const { return fName; }
+    void SetName(const QString& aValue) {
+        fName = aValue;
+        Changed();
+    }
+    QString Description() const { return fDescription; }
+    void SetDescription(const QString& aValue) {
+        fDescription = aValue;
+        Changed();
+    }
+    QString Hint() const { return fHint; }
+    void SetHint(const QString& aValue) { fHint = aValue; }
+
+    // Position of markers and POIs; readable from any thread.
+    double Latitude() const;
+    double Longitude() const;
+    TLatLng Position() const;
+    void SetPosition(double aLatitude, double aLongitude);
+    // The position in world units (see uECProjection.h), main thread.
+    double WorldX() const { return fWorldX; }
+    double WorldY() const { return fWorldY; }
+
+    bool Visible() const { return fVisible; }
+    void SetVisible(bool aValue);
+    bool Clickable() const { return fClickable; }
+    void SetClickable(bool aValue) { fClickable = aValue; }
+    bool Draggable() const { return fDraggable; }
+    void SetDraggable(bool aValue) { fDraggable = aValue; }
+    int Opacity() const { return fOpacity; }
+    void SetOpacity(int aPercent);
+    int ZIndex() const { return fZIndex; }
+    void SetZIndex(int aValue);
+    void BringToFront();
+    double Scale() const { return fScale; }
+    void SetScale(double aValue) {
+        fScale = aValue > 0 ? aValue : 1;
+        Changed();
+    }
+    bool Selected() const { return fSelected; }
+    void SetSelected(bool aValue) {
+        fSelected = aValue;
+        Changed();
+    }
+    bool Hover() const { return fHover; } // the mouse is over the shape
+    void SetHover(bool aValue) { fHover = aValue; }
+    bool EnabledHover() const { return fEnabledHover; }
+    void SetEnabledHover(bool aValue) { fEnabledHover = aValue; }
+
+    std::uint32_t Color() const { return fColor; }
+    void SetColor(std::uint32_t aValue) {
+        fColor = aValue;
+        Changed();
+    }
+    std::uint32_t HoverColor() const { return fHoverColor; }
+    void SetHoverColor(std::uint32_t aValue) { fHoverColor = aValue; }
+    std::uint32_t BorderColor() const { return fBorderColor; }
+    void SetBorderColor(std::uint32_t aValue) {
+        fBorderColor = aValue;
+        Changed();
+    }
+    int BorderSize() const { return fBorderSize; }
+    void SetBorderSize(int aValue) {
+        fBorderSize = aValue;
+        Changed();
+    }
+    std::uint32_t HoverBorderColor() const { return fHoverBorderColor; }
+    void SetHoverBorderColor(std::uint32_t aValue) { fHoverBorderColor = aValue; }
+    // The colours hover returns to.
+    void SaveState() {
+        fSavedColor = fColor;
+        fSavedBorderColor = fBorderColor;
+    }
+
+    TObject* getItem() const { return fItem; }
+    void setItem(TObject* aValue) { fItem = aValue; }
+    TObject* TagObject() const { return fTagObject; }
+    void SetTagObject(TObject* aValue) { fTagObject = aValue; }
+    std::int64_t Tag() const { return fTag; }
+    void SetTag(std::int64_t aValue) { fTag = aValue; }
+
+    // Property text; readable from any thread. An empty value falls back to the group's
+    // default property of that key.
+    QString getProperty(const QString& aKey) const;
+    void setProperty(const QString& aKey, const QString& aValue);
+    QString getProperties() const;
+    void setProperties(const QString& aText);
+
+    void Update() { Changed(); }
+    void Remove(); // from its group and the map; the object lives on while someone holds it
+    std::weak_ptr<TECShape> WeakRef() { return weak_from_this(); }
+
+    TOnShapeEvent OnShapeClick, OnShapeDblClick, OnShapeRightClick, OnShapeMouseOver, OnShapeMouseOut,
+        OnShapeMouseDown, OnShapeMouseUp, OnShapeLongPress;
+    TOnDrawShape OnShapeBeforeDraw, OnShapeAfterDraw;
+
+protected:
+    TECShape(TECShapeKind aKind, TECShapes* aGroup);
+    void Changed(bool aStructural = false);
+    void StorePosition(double aLatitude, double aLongitude); // no thread check, no notice
+    // On the main thread: true, go on. Elsewhere: queues aRetry (run only if the shape still
+    // exists), logs aWhere once and returns false.
+    bool OnMainThread(const char* aWhere, std::function<void(TECShape&)> aRetry);
+
+    friend class TECShapeList;
+    friend class TECShapes;
 
 private:
-    double fLatitude;
-    double fLongitude;
+    TECShapeKind fKind;
+    int fId;
+    std::atomic<TECShapes*> fGroup; // cleared when the shape leaves its group
+    QString fName, fDescription, fHint;
+    mutable std::mutex fLock; // position and property text against reader threads
+    double fLatitude = 0, fLongitude = 0;
+    double fWorldX = 0.5, fWorldY = 0.5;
+    TPropertyValue fProperties;
+    bool fVisible = true, fClickable = true, fDraggable = false, fSelected = false, fHover = false,
+         fEnabledHover = true;
+    int fOpacity = 100;
+    int fZIndex = 0;
+    double fScale = 1;
+    std::uint32_t fColor = cDefaultShapeColor, fHoverColor = 0xFFFFA500, fBorderColor = 0xFF000000,
+                  fHoverBorderColor = 0xFFFFFFFF, fSavedColor = cDefaultShapeColor,
+                  fSavedBorderColor = 0xFF000000;
+    int fBorderSize = 1;
+    TObject* fItem = nullptr;
+    TObject* fTagObject = nullptr;
+    std::int64_t fTag = 0;
 };
 
-// The markers of one group, owned by it, in the order they were added.
+class TECShapeMarker : public TECShape {
+public:
+    TECShapeMarker(TECShapes* aGroup, double aLatitude, double aLongitude);
+    // The stand-alone form the model's tests use: a marker outside any group.
+    TECShapeMarker(double aLatitude, double aLongitude) : TECShapeMarker(nullptr, aLatitude, aLongitude) {}
+
+    // The picture; an owned one is freed with the marker or when replaced, a shared one never
+    // (QImage shares its pixels, so both come down to holding a copy).
+    const QImage& Graphic() const { return fGraphic; }
+    void SetGraphic(const QImage& aImage, bool aOwns = true);
+    bool OwnsGraphic() const { return fOwnsGraphic; }
+    int Width() const { return fWidth; }
+    void setWidth(int aValue) {
+        fWidth = aValue;
+        Changed();
+    }
+    int Height() const { return fHeight; }
+    void setHeight(int aValue) {
+        fHeight = aValue;
+        Changed();
+    }
+    // Pixel of the picture on the position; −1 or −7777 mean "not set": the centre.
+    int XAnchor() const { return fXAnchor; }
+    void setXAnchor(int aValue) {
+        fXAnchor = aValue;
+        Changed();
+    }
+    int YAnchor() const { return fYAnchor; }
+    void setYAnchor(int aValue) {
+        fYAnchor = aValue;
+        Changed();
+    }
+    double AnchorX() const; // resolved, in picture pixels
+    double AnchorY() const;
+    QRect HitBox() const { return fHitBox; } // empty: the whole picture box
+    void SetHitBox(const QRect& aValue) { fHitBox = aValue; }
+    TECStyleIcon StyleIcon() const { return fStyleIcon; }
+    void setStyleIcon(TECStyleIcon aValue) {
+        fStyleIcon = aValue;
+        Changed();
+    }
+    int Angle() const { return fAngle; }
+    void setAngle(int aDegrees) {
+        fAngle = aDegrees;
+        Changed();
+    }
+    bool Rotation() const { return fRotation; }
+    void SetRotation(bool aValue) {
+        fRotation = aValue;
+        Changed();
+    }
+    bool Clusterable() const { return fClusterable; }
+    void SetClusterable(bool aValue) {
+        fClusterable = aValue;
+        Changed(true);
+    }
+
+    int IconId = -1, HoverIconId = -1;
+    QString FileName;
+    bool FontBold = false, FontItalic = false;
+    int FontSize = 10;
+    QString FontFamily;
+    bool Focusable = true;
+    double Altitude = -9999;
+    QString Address;
+    bool FitBounds = false;
+    double BoundNorth = 0, BoundSouth = 0, BoundEast = 0, BoundWest = 0;
+    double Time = 0;
+    TOnOwnerDraw OnOwnerDraw;
+    std::uint64_t ClusterStamp = 0; // the cluster build that took this marker in
+
+private:
+    QImage fGraphic;
+    bool fOwnsGraphic = true;
+    int fWidth = 16, fHeight = 16, fXAnchor = -1, fYAnchor = -1;
+    QRect fHitBox;
+    TECStyleIcon fStyleIcon = TECStyleIcon::si3D;
+    int fAngle = 0;
+    bool fRotation = false;
+    bool fClusterable = true;
+};
+
+class TECShapePOI : public TECShape {
+public:
+    TECShapePOI(TECShapes* aGroup, double aLatitude, double aLongitude);
+    TPOIShape POIShape() const { return fShape; }
+    void SetPOIShape(TPOIShape aValue) {
+        fShape = aValue;
+        Changed();
+    }
+    int Width() const { return fWidth; }
+    void setWidth(int aValue) {
+        fWidth = aValue;
+        Changed();
+    }
+    int Height() const { return fHeight; }
+    void setHeight(int aValue) {
+        fHeight = aValue;
+        Changed();
+    }
+    bool UnitPixel() const { return fUnitPixel; } // off: width and height are metres
+    void SetUnitPixel(bool aValue) {
+        fUnitPixel = aValue;
+        Changed();
+    }
+    TPenStyle PenStyle() const { return fPenStyle; }
+    void SetPenStyle(TPenStyle aValue) {
+        fPenStyle = aValue;
+        Changed();
+    }
+    int Angle() const { return fAngle; }
+    void setAngle(int aDegrees) {
+        fAngle = aDegrees;
+        Changed();
+    }
+    QString Text; // poiText
+    int FontSize = 10;
+    QString FontFamily;
+    bool FontBold = false, FontItalic = false;
+    TOnOwnerDraw OnOwnerDraw;
+    int BoundPoint = -1; // the line point this handle moves (line editing)
+
+private:
+    TPOIShape fShape = TPOIShape::poiEllipse;
+    int fWidth = 10, fHeight = 10;
+    bool fUnitPixel = true;
+    TPenStyle fPenStyle = TPenStyle::psSolid;
+    int fAngle = 0;
+};
+
+struct TECLinePoint {
+    double Latitude = 0, Longitude = 0, Altitude = -9999;
+    double WorldX = 0.5, WorldY = 0.5; // kept so that painting a long line needs no projection
+};
+
+// Lines and polygons: a point list guarded by the line's own lock (Lock/Unlock), which the
+// routing thread holds while it rebuilds a route; painting try-locks it.
+class TECShapeLine : public TECShape {
+public:
+    TECShapeLine(TECShapes* aGroup, TECShapeKind aKind = TECShapeKind::skLine);
+    ~TECShapeLine() override;
+
+    void Lock() const { fPointsLock.lock(); }
+    void Unlock() const { fPointsLock.unlock(); }
+    bool TryLock() const { return fPointsLock.try_lock(); }
+    bool Ready() const { return fReady.load(); }
+    void SetReady(bool aValue) {
+        fReady.store(aValue);
+        Changed();
+    }
+    void BeginUpdate() { ++fUpdates; }
+    void EndUpdate();
+    bool IsUpdating() const { return fUpdates.load() > 0; }
+
+    int Count() const;
+    TECLinePoint Point(int aIndex) const;                                    // zeros when out of range
+    void Add(double aLatitude, double aLongitude, double aAltitude = -9999); // O(1) amortised
+    void Insert(int aIndex, double aLatitude, double aLongitude, double aAltitude = -9999);
+    void Delete(int aIndex);
+    void MovePoint(int aIndex, double aLatitude, double aLongitude);
+    void Clear();
+    // The points as they are, for painting under TryLock (no copy of the list itself).
+    const std::vector<TECLinePoint>& PointsLocked() const { return fPoints; }
+    // North-east and south-west corners of the points; all zero when empty.
+    void GetBounds(double& aNELat, double& aNELng, double& aSWLat, double& aSWLng) const;
+    double LengthKm() const;
+
+    int Weight() const { return fWeight; }
+    void SetWeight(int aValue) {
+        fWeight = aValue;
+        Changed();
+    }
+    TPenStyle PenStyle() const { return fPenStyle; }
+    void SetPenStyle(TPenStyle aValue) {
+        fPenStyle = aValue;
+        Changed();
+    }
+    std::vector<double> DashPattern; // psUserStyle: lengths in line widths
+    TECLineType LineType = TECLineType::ltStraight;
+    bool ShowDirection = false; // arrows along the line
+    bool ShowText = false;
+
+    // Polygons.
+    std::uint32_t FillColor = cDefaultShapeColor;
+    int FillOpacity = 50;
+    TBrushStyle BrushStyle = TBrushStyle::bsSolid;
+
+    // The markers and POIs that belong to the line (end markers, course arrow).
+    TECShapes& Shapes();
+
+    int HoveredSegment = -1;
+    TPathChange LastPathChange = TPathChange::pcNone;
+    int LastPathIndex = -1;
+    TOnShapeEvent OnShapePathChange;
+
+    // Editing with handles: a POI in the line's own group per point, bound to its index.
+    // Switching on asks OnCreatePoint for every point (the answer may restyle the handle
+    // given, or put one of its own in the group); no answer gives a round handle.
+    using TOnCreatePoint = std::function<void(TECShapeLine* Sender, TECShapes* aGroup, TECShapePOI*& aPoint,
+                                              double aLatitude, double aLongitude, int aIndex)>;
+    using TOnEditPoint = std::function<void(TECShapeLine* Sender, int aIndex, double aLatitude,
+                                            double aLongitude, bool& aCancel)>;
+    bool Editable() const { return fEditable; }
+    void SetEditable(bool aValue);
+    TECShapePOI* Handle(int aIndex) const; // the handle of a point while editing
+    // The user's edits (the map's mouse handling calls these).
+    void EditInsertAfter(int aSegment, double aLatitude, double aLongitude); // double click on a segment
+    void EditDeletePoint(int aIndex);                                        // double click on a point
+    bool EditDragPoint(int aIndex, double aLatitude, double aLongitude, bool aEnd);
+    TOnCreatePoint OnCreatePoint;
+    TOnEditPoint OnEditDblClick, OnEditDrag, OnEditDragEnd;
+    TOnShapeEvent OnEditableChange;
+    bool HasShapes() const { return fShapes != nullptr; }
+
+private:
+    void PathChanged(TPathChange aChange, int aIndex);
+    void AskHandle(int aIndex);
+    void RenumberHandles();
+
+    bool fEditable = false;
+    std::vector<TECShapePOI*> fHandles; // in the line's own group, by point index
+
+    mutable std::recursive_mutex fPointsLock;
+    std::vector<TECLinePoint> fPoints;
+    std::atomic<bool> fReady{true};
+    std::atomic<int> fUpdates{0};
+    int fWeight = 3;
+    TPenStyle fPenStyle = TPenStyle::psSolid;
+    std::unique_ptr<TECShapes> fShapes;
+};
+
+using TECShapePolygone = TECShapeLine;
+using TECShapeArray = std::vector<std::shared_ptr<TECShape>>;
+
+// The label drawn beside each shape of one list.
+class TLabelShape {
+public:
+    TLabelShapeAlign Align = TLabelShapeAlign::laRight;
+    TLabelShapeType LabelType = TLabelShapeType::ltDescription;
+    QString LabelProperty;
+    TLabelShowOnly ShowOnlyIf = TLabelShowOnly::lsoAll;
+    TLabelShapeStyle Style = TLabelShapeStyle::lsRectangle;
+    TLabelShapeColorType ColorType = TLabelShapeColorType::lcColor;
+    TLabelShapeRotation Rotation = TLabelShapeRotation::lsrNoRotation;
+    std::uint32_t Color = 0xFFFFFFFF, BorderColor = 0xFF000000, FontColor = 0xFF000000;
+    int BorderSize = 1;
+    bool FontBold = false, FontItalic = false;
+    int FontSize = 9;
+    QString FontFamily;
+    bool ShadowText = false;
+    int ShadowTextOffset = 1;
+    int Margin = 2, MaxWidth = 0, MaxShow = 0; // 0: no limit
+    bool Transparent = false;
+    double Scale = 1;
+    bool Visible = false;
+    int MinZoom = 0, MaxZoom = 30;
+
+    // Enumerations come from stored ordinals: out of range is clamped.
+    void setAlign(int aOrdinal) {
+        Align = EnumFromOrdinal<TLabelShapeAlign, TLabelShapeAlign::laCenter>(aOrdinal);
+    }
+    void setLabelType(int aOrdinal) {
+        LabelType = EnumFromOrdinal<TLabelShapeType, TLabelShapeType::ltIndexOf>(aOrdinal);
+    }
+    void setShowOnlyIf(int aOrdinal) {
+        ShowOnlyIf = EnumFromOrdinal<TLabelShowOnly, TLabelShowOnly::lsoEdited>(aOrdinal);
+    }
+    void setStyle(int aOrdinal) {
+        Style = EnumFromOrdinal<TLabelShapeStyle, TLabelShapeStyle::lsTransparent>(aOrdinal);
+    }
+    void setColorType(int aOrdinal) {
+        ColorType = EnumFromOrdinal<TLabelShapeColorType, TLabelShapeColorType::lcContrasting>(aOrdinal);
+    }
+    void setRotation(int aOrdinal) {
+        Rotation = EnumFromOrdinal<TLabelShapeRotation, TLabelShapeRotation::lsrHideRotation>(aOrdinal);
+    }
+    // The text for one shape (index: its place in the list).
+    QString TextOf(const TECShape& aShape, int aIndex) const;
+};
+
+// One list of a group: shapes of one kind, owned through shared pointers, in the order added.
 class TECShapeList {
 public:
-    int Count() const { return static_cast<int>(fItems.size()); }
+    TECShapeList(TECShapes* aGroup, TECShapeKind aKind) : fGroup(aGroup), fKind(aKind) {}
+    TECShapeList(const TECShapeList&) = delete;
+    TECShapeList& operator=(const TECShapeList&) = delete;
+
+    int Count() const;                // any thread
+    TECShape* Item(int aIndex) const; // any thread; the pointer stays valid on the main thread
+    std::shared_ptr<TECShape> ItemRef(int aIndex) const; // any thread, keeps the shape alive
     TECShapeMarker* getMarker(int aIndex) const;
+    TECShapePOI* getPoi(int aIndex) const;
+    TECShapeLine* getLine(int aIndex) const;
+    TECShapeArray ReadSnapshot() const; // any thread
+    int IndexOf(const TECShape* aShape) const;
+
+    // Main thread.
     TECShapeMarker* Add(double aLatitude, double aLongitude);
-    void Clear() { fItems.clear(); }
+    TECShapePOI* AddPoi(double aLatitude, double aLongitude);
+    TECShapeLine* AddLine();
+    void Delete(int aIndex);
+    bool Remove(const TECShape* aShape);
+    void Clear();
+
+    bool Visible() const { return fVisible; }
+    void SetVisible(bool aValue);
+    int MinZoom() const { return fMinZoom; } // narrows the group's range where set
+    int MaxZoom() const { return fMaxZoom; }
+    void SetMinZoom(int aValue) { fMinZoom = aValue; }
+    void SetMaxZoom(int aValue) { fMaxZoom = aValue; }
+    TLabelShape& Labels() { return fLabels; }
+    const TLabelShape& Labels() const { return fLabels; }
+    TECShapeKind Kind() const { return fKind; }
+
+    // The marker text form (markers only): reading gives one line per marker; assigning
+    // appends one marker per line.
+    QString ToTxt() const;
+    void SetToTxt(const QString& aText);
 
 private:
-    std::vector<std::unique_ptr<TECShapeMarker>> fItems;
+    friend class TECShapes;
+    friend class TECShape;
+    TECShape* Append(std::shared_ptr<TECShape> aShape);
+
+    TECShapes* fGroup;
+    TECShapeKind fKind;
+    std::vector<std::shared_ptr<TECShape>> fItems;
+    bool fVisible = true;
+    int fMinZoom = 0, fMaxZoom = 30;
+    TLabelShape fLabels;
 };
+
+// OnLoadShapes: once per marker made from a marker text.
+using TOnLoadShapes =
+    std::function<void(TECShapes* Sender, const QString& aShapeType, int aIndex, int aMax, bool& aCancel)>;
+using TOnGetScale = void (*)(TECShape* aShape, double& aScale);
 
 class TECShapes {
 public:
-    explicit TECShapes(const QString& aName = QString()) : fName(aName) {}
+    explicit TECShapes(const QString& aName = QString());
     TECShapes(const TECShapes&) = delete;
     TECShapes& operator=(const TECShapes&) = delete;
+    ~TECShapes();
 
     const QString& Name() const { return fName; }
     TObject* Data() const { return fData; }
     void SetData(TObject* aData) { fData = aData; }
+
     TECShapeList& Markers() { return fMarkers; }
     const TECShapeList& Markers() const { return fMarkers; }
-    void Clear() { fMarkers.Clear(); }
+    TECShapeList& Pois() { return fPois; }
+    const TECShapeList& Pois() const { return fPois; }
+    TECShapeList& Lines() { return fLines; }
+    const TECShapeList& Lines() const { return fLines; }
+    TECShapeList& Polygones() { return fPolygones; }
+    const TECShapeList& Polygones() const { return fPolygones; }
+    TECShapeList& ListOf(TECShapeKind aKind);
+    TECShapePolygone* AddPolygone();
+
+    void Clear(); // all shapes of the group, protected or not
+    bool Protected() const { return fProtected; }
+    void SetProtected(bool aValue) { fProtected = aValue; }
+
+    void BeginUpdate();
+    void EndUpdate(bool aForce = false); // aForce: close every open bracket (on errors)
+    bool IsUpdating() const { return fUpdates > 0; }
+
+    bool getVisible() const { return fVisible; }
+    void setVisible(bool aValue);
+    int MinZoom() const { return fMinZoom; }
+    int MaxZoom() const { return fMaxZoom; }
+    void setMinZoom(int aValue) {
+        fMinZoom = aValue;
+        Changed(true);
+    }
+    void setMaxZoom(int aValue) {
+        fMaxZoom = aValue;
+        Changed(true);
+    }
+    int Opacity() const { return fOpacity; }
+    void setOpacity(int aPercent);
+    bool Clickable() const { return fClickable; }
+    void SetClickable(bool aValue) { fClickable = aValue; }
+    bool Clusterable() const { return fClusterable; }
+    void setClusterable(bool aValue);
+    TECClusterManager& ClusterManager();
+    int ZIndex() const { return fZIndex; }
+    void SetZIndex(int aValue) {
+        fZIndex = aValue;
+        Changed();
+    }
+    bool DontScaleToZoom = false, Serialize = true, ShowHint = true;
+    TOnGetScale OnGetScale = nullptr;
+    TPropertyValue& DefaultProperties() { return fDefaults; }
+    QString DefaultProperty(const QString& aKey) const;
+    TECShape* FrontShape() const { return fFront; }
+    void ClearFrontShape() { fFront = nullptr; }
+
+    // Is a shape of this group drawn at aZoom (group, list, shape visible, zoom in range)?
+    bool ShowsAt(const TECShapeList& aList, double aZoom) const;
+    double DrawnScale(TECShape& aShape) const; // the shape's scale × OnGetScale
+
+    // Styling entry points: one pass over the markers without a redraw per marker.
+    void ForEachMarker(const std::function<void(TECShapeMarker&)>& aStyle);
+
+    // Told (main thread) when something to draw changed; the map sets it to its repaint.
+    std::function<void()> OnChange;
+    TOnLoadShapes OnLoadShapes;
+    // Grows on every change of the lists or of positions; the clusters rebuild on it.
+    std::uint64_t Revision() const { return fRevision; }
+
+    std::shared_mutex& ListLock() const { return fListLock; }
+    // Alive while the group is; queued calls hold a weak reference to it.
+    std::weak_ptr<int> AliveToken() const { return fAlive; }
 
 private:
+    friend class TECShape;
+    friend class TECShapeList;
+    friend class TECShapeLine;
+    void Changed(bool aStructural = false);
+
     QString fName;
     TObject* fData = nullptr; // not owned
-    TECShapeList fMarkers;
+    mutable std::shared_mutex fListLock;
+    TECShapeList fMarkers, fPois, fLines, fPolygones;
+    bool fProtected = false;
+    int fUpdates = 0;
+    bool fChangedInside = false;
+    bool fVisible = true;
+    int fMinZoom = 0, fMaxZoom = 30;
+    int fOpacity = 100;
+    bool fClickable = true;
+    bool fClusterable = false;
+    int fZIndex = 0;
+    TPropertyValue fDefaults;
+    TECShape* fFront = nullptr;
+    std::uint64_t fRevision = 0;
+    std::unique_ptr<TECClusterManager> fClusters;
+    std::shared_ptr<int> fAlive = std::make_shared<int>(0);
 };

@@ -102,6 +102,9 @@ void RunStartupSteps(TQuillApplication& aApp) {
     SetDirectories();
     gMapOnlyLocal = paramTilesOnlyLocal;
     gTilesShowInfo = paramTilesShowInfo;
+    // The map's tile threads read their own copies of the two, without a lock.
+    gAreaTilesOnlyLocal = paramTilesOnlyLocal;
+    gAreaTilesShowInfo = paramTilesShowInfo;
     const bool firstTime = IsOnlyReadmeFile(gLayerDir);
     gUpdateResetTrigger = StartupTrigger(firstTime);
 

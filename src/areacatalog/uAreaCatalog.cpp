@@ -5,6 +5,7 @@
 #include "uFormat.h"
 #include "uGuardedCall.h"
 #include "uLogging.h"
+#include "uRemoteAreaCatalog.h"
 #include "uTileServerUtils.h"
 
 #include <QBuffer>
@@ -23,7 +24,8 @@ void DeriveFileStates(TLocalAreaCatalogItem& aNode) {
 }
 } // namespace
 
-TLocalAreaCatalog::TLocalAreaCatalog(const QString& aFilename) {
+TLocalAreaCatalog::TLocalAreaCatalog(const QString& aFilename)
+    : fTileLookup(std::make_unique<TAreaTileLookup>(*this)) {
     SetFilenameAndFolder(aFilename);
     fRoot = NewRoot();
 }
@@ -48,6 +50,7 @@ void TLocalAreaCatalog::ReplaceRoot(std::unique_ptr<TLocalAreaCatalogItem> aRoot
     if (fClearsTileReaderCache)
         TAreaTileDbReaderCache::Clear();
     fRoot = std::move(aRoot);
+    fTileLookup->Changed(true);
 }
 
 void TLocalAreaCatalog::SetFilenameAndFolder(const QString& aFilename) {
@@ -60,6 +63,7 @@ void TLocalAreaCatalog::SetFilenameAndFolder(const QString& aFilename) {
         if (!fDownloadFolder.endsWith(u'/'))
             fDownloadFolder += u'/';
     }
+    fTileLookup->Changed(false);
 }
 
 QString TLocalAreaCatalog::Filename() const {
@@ -160,14 +164,17 @@ void TLocalAreaCatalog::Assign(TLocalAreaCatalog* Source) {
     }
     if (OnBeforeReplace)
         OnBeforeReplace(this);
-    std::lock_guard guard(fLock);
-    SetFilenameAndFolder(Source->Filename());
     // Through the file format: states are derived again from the disk, progress and tags
-    // are not copied.
+    // are not copied. The source is written out before this catalogue's lock is taken, so
+    // the two locks are never held together (a copy assigned back and forth on two threads
+    // would otherwise take them in both orders).
+    const QString filename = Source->Filename();
     QBuffer buffer;
     buffer.open(QIODevice::ReadWrite);
     Source->SaveToStream(buffer);
     buffer.seek(0);
+    std::lock_guard guard(fLock);
+    SetFilenameAndFolder(filename);
     LoadFromStream(buffer);
 }
 
@@ -233,4 +240,34 @@ TLocalAreaCatalogItem* TLocalAreaCatalog::ItemByXYZ(std::int64_t X, std::int64_t
 QString TLocalAreaCatalog::DatabaseFilenameByXYZ(std::int64_t X, std::int64_t Y, int Z) {
     auto* area = ItemByXYZ(X, Y, Z);
     return area ? area->FullFilename() : QString();
+}
+
+bool TLocalAreaCatalog::UpdateFrom(const TRemoteAreaCatalog* aRemoteCatalog) {
+    if (aRemoteCatalog == nullptr)
+        return false;
+    std::lock_guard guard(fLock);
+    for (const auto& remote : aRemoteCatalog->Items()) {
+        // Only an area node takes the server's data: never the root or a country.
+        TLocalAreaCatalogItem* node = ItemByID(remote->ID());
+        if (node != nullptr && (node->IsRoot() || node->HasChildren() || node->Parent()->IsRoot()))
+            node = nullptr;
+        if (node == nullptr) {
+            TLocalAreaCatalogItem* country = ItemByCountry(remote->Country());
+            if (country == nullptr)
+                country = AddCountry(remote->Country());
+            node = country->AddChild(remote->Name());
+        }
+        node->CopyFrom(remote.get());
+        node->SetFileStates();
+        node->SetIsUpdateAvailable(node->IsLocalAvailable() && node->Version() < node->RemoteVersion());
+    }
+    const auto& rejected = aRemoteCatalog->RejectedIDs();
+    for (auto* leaf : fRoot->AllAreas()) {
+        // The root and the countries are no areas; an area the document held but whose data
+        // was refused is neither updated nor called discontinued.
+        if (leaf->IsRoot() || leaf->Parent()->IsRoot() || rejected.contains(leaf->ID()))
+            continue;
+        leaf->SetIsDiscontinued(aRemoteCatalog->ItemByID(leaf->ID()) == nullptr);
+    }
+    return true;
 }

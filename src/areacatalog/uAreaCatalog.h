@@ -13,6 +13,7 @@
 // replaced only by Clear, LoadFromFile and Assign, and the last two are refused while an area
 // downloads (its thread holds a node of the tree).
 
+#include "uAreaTileLookup.h"
 #include "uLocalAreaCatalogItem.h"
 #include "uMapSettings.h"
 
@@ -26,6 +27,8 @@
 
 // The highest zoom level of the area databases.
 constexpr int AREACATALOG_MAXZOOM = 15;
+
+class TRemoteAreaCatalog;
 
 class TLocalAreaCatalog : public TCustomLocalAreaCatalog {
 public:
@@ -64,6 +67,30 @@ public:
     TLocalAreaCatalogItem* ItemByXYZ(std::int64_t X, std::int64_t Y, int Z);
     QString DatabaseFilenameByXYZ(std::int64_t X, std::int64_t Y, int Z);
 
+    // The tile's bytes from the downloaded areas (last-used area first, then by outline);
+    // false with aTile empty when no area holds it. Any thread.
+    bool TileByXYZ(std::int64_t X, std::int64_t Y, int Z, QByteArray& aTile) {
+        return fTileLookup->TileByXYZ(X, Y, Z, aTile);
+    }
+    TLocalAreaCatalogItem* GetLastAreaCatalogItem() { return fTileLookup->GetLastAreaCatalogItem(); }
+    void SetLastAreaCatalogItem(TLocalAreaCatalogItem* aItem) { fTileLookup->SetLastAreaCatalogItem(aItem); }
+    void ClearLastAreaCatalogItemIfSame(TLocalAreaCatalogItem* aItem) {
+        fTileLookup->ClearLastAreaCatalogItemIfSame(aItem);
+    }
+    void ClearTileNotFoundCache() { fTileLookup->ClearTileNotFoundCache(); }
+    void TileNotFoundCacheClear() { fTileLookup->ClearTileNotFoundCache(); }
+    QString TileNotFoundCacheReport() const { return fTileLookup->TileNotFoundCacheReport(); }
+    QString TileKeyScanReport(std::int64_t aTileIndex) { return fTileLookup->TileKeyScanReport(aTileIndex); }
+    TAreaTileLookup& TileLookup() { return *fTileLookup; }
+    // A node of the tree or its state changed (called by the nodes).
+    void TreeChanged() { fTileLookup->Changed(false); }
+
+    // Merges the server's catalogue into the tree: new areas are added (with their country),
+    // known ones take the server's data, areas the server no longer lists are marked
+    // discontinued and kept. What the user downloaded (version, file, states) stays. True when
+    // a remote catalogue was given.
+    bool UpdateFrom(const TRemoteAreaCatalog* aRemoteCatalog);
+
     QString Filename() const override;
     // The folder of the area databases, with its trailing separator.
     QString DownloadFolder() const;
@@ -83,6 +110,8 @@ private:
 
     // A standard lock rather than Qt's, so that thread checkers see it.
     mutable std::recursive_mutex fLock;
+    // Made first: the nodes tell it of every change from the start.
+    std::unique_ptr<TAreaTileLookup> fTileLookup;
     std::unique_ptr<TLocalAreaCatalogItem> fRoot;
     QString fFilename;
     QString fDownloadFolder;

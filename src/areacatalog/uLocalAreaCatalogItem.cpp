@@ -4,6 +4,9 @@
 #include "uAreaFilenames.h"
 #include "uFMX.GraphicUtilities.h"
 #include "uFormat.h"
+#include "uHTTPUtils.h"
+#include "uLogging.h"
+#include "uRemoteAreaCatalog.h"
 #include "uTileServerUtils.h"
 
 #include <QDir>
@@ -62,30 +65,37 @@ TLocalAreaCatalogItem* TLocalAreaCatalogItem::AddChild(const QString& aTitle) {
     child->fParent = this;
     child->fCatalog = fCatalog;
     child->fTitle = aTitle;
-    FChildren.push_back(std::move(child));
-    return FChildren.back().get();
+    fChildren.push_back(std::move(child));
+    Touch();
+    return fChildren.back().get();
+}
+
+void TLocalAreaCatalogItem::Touch() {
+    if (fCatalog != nullptr)
+        fCatalog->TreeChanged();
 }
 
 void TLocalAreaCatalogItem::DeleteChildren() {
-    for (auto& child : FChildren)
+    for (auto& child : fChildren)
         child->DeleteChildren();
-    FChildren.clear();
+    fChildren.clear();
+    Touch();
 }
 
 TLocalAreaCatalogItem* TLocalAreaCatalogItem::ItemByID(std::int32_t aID) {
     if (fID == aID)
         return this;
-    for (auto& child : FChildren)
+    for (auto& child : fChildren)
         if (auto* found = child->ItemByID(aID))
             return found;
     return nullptr;
 }
 
 TLocalAreaCatalogItemList TLocalAreaCatalogItem::AllAreas() {
-    if (FChildren.empty())
+    if (fChildren.empty())
         return {this};
     TLocalAreaCatalogItemList result;
-    for (auto& child : FChildren) {
+    for (auto& child : fChildren) {
         const auto part = child->AllAreas();
         result.insert(result.end(), part.begin(), part.end());
     }
@@ -93,10 +103,10 @@ TLocalAreaCatalogItemList TLocalAreaCatalogItem::AllAreas() {
 }
 
 TLocalAreaCatalogItemList TLocalAreaCatalogItem::LocalAvailableAreas() {
-    if (FChildren.empty())
+    if (fChildren.empty())
         return IsLocalAvailable() ? TLocalAreaCatalogItemList{this} : TLocalAreaCatalogItemList{};
     TLocalAreaCatalogItemList result;
-    for (auto& child : FChildren) {
+    for (auto& child : fChildren) {
         const auto part = child->LocalAvailableAreas();
         result.insert(result.end(), part.begin(), part.end());
     }
@@ -104,27 +114,27 @@ TLocalAreaCatalogItemList TLocalAreaCatalogItem::LocalAvailableAreas() {
 }
 
 int TLocalAreaCatalogItem::LocalAvailableCount() const {
-    if (FChildren.empty())
+    if (fChildren.empty())
         return IsLocalAvailable() && !IsPartialDownloaded() ? 1 : 0;
     int count = 0;
-    for (const auto& child : FChildren)
+    for (const auto& child : fChildren)
         count += child->LocalAvailableCount();
     return count;
 }
 
 int TLocalAreaCatalogItem::UpdateCount() const {
-    if (FChildren.empty())
+    if (fChildren.empty())
         return IsUpdateAvailable() && !IsPartialDownloaded() ? 1 : 0;
     int count = 0;
-    for (const auto& child : FChildren)
+    for (const auto& child : fChildren)
         count += child->UpdateCount();
     return count;
 }
 
 bool TLocalAreaCatalogItem::IsDownloading() const {
-    if (FChildren.empty())
+    if (fChildren.empty())
         return AreaStates().Contains(TAreaState::asDownloading);
-    for (const auto& child : FChildren)
+    for (const auto& child : fChildren)
         if (child->IsDownloading())
             return true;
     return false;
@@ -136,6 +146,7 @@ void TLocalAreaCatalogItem::SetState(TAreaState aState, bool aValue) {
         fAreaStates.fetch_or(bit);
     else
         fAreaStates.fetch_and(~bit);
+    Touch();
 }
 
 void TLocalAreaCatalogItem::SetIsLocalAvailable(bool aValue) {
@@ -174,10 +185,40 @@ void TLocalAreaCatalogItem::SetFileStates() {
     }
 }
 
+void TLocalAreaCatalogItem::CopyFrom(const TRemoteAreaCatalogItem* aRemoteItem) {
+    if (aRemoteItem == nullptr)
+        return;
+    SetID(aRemoteItem->ID());
+    SetTitle(aRemoteItem->Name());
+    fDescription = aRemoteItem->Descr_NL();
+    fRemoteVersion = aRemoteItem->Version();
+    fRemoteSize = aRemoteItem->Size();
+    fURi = aRemoteItem->Filename();
+    // Decoded first, then cut at the last delimiter: an encoded separator cannot bring a
+    // folder part in.
+    QString name = GetURLFilename(aRemoteItem->Filename(), QStringLiteral("/"));
+    name = name.mid(std::max(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\')) + 1);
+    // Renaming an area that is on disk would lose its file: it keeps its name, and an update
+    // downloads over it.
+    const bool onDisk = !fFilename.isEmpty() && IsLocalAvailable();
+    if (!onDisk && name != fFilename) {
+        const QString catalogName = fCatalog ? QFileInfo(fCatalog->Filename()).fileName() : QString();
+        const QString error = AreaFilenameError(name, catalogName);
+        if (error.isEmpty())
+            SetFilename(name);
+        else
+            LogError(
+                Format(QStringLiteral("TLocalAreaCatalogItem.CopyFrom - area %d: file name '%s' refused: %s"),
+                       {fID, name, error}));
+    }
+    if (aRemoteItem->OutlineValid())
+        SetPolygon(aRemoteItem->Polygon());
+}
+
 QString TLocalAreaCatalogItem::FilenameError() const {
     const QString catalogName = fCatalog ? QFileInfo(fCatalog->Filename()).fileName() : QString();
     QString error = AreaFilenameError(fFilename, catalogName);
-    if (!error.isEmpty() || fCatalog == nullptr || !FChildren.empty())
+    if (!error.isEmpty() || fCatalog == nullptr || !fChildren.empty())
         return error;
     // Two areas on one file would overwrite each other's downloads: the first in tree order
     // keeps it.
@@ -210,22 +251,23 @@ void TLocalAreaCatalogItem::SetPolygon(const QPolygonF& aValue) {
     for (const QPointF& p : aValue)
         fPolygon.append(QPointF(float(p.x()), float(p.y())));
     fPolygonBounds = PolyBounds(fPolygon);
+    Touch();
 }
 
 std::int64_t TLocalAreaCatalogItem::ProgressMax() const {
-    if (FChildren.empty())
+    if (fChildren.empty())
         return fProgressMax.load();
     std::int64_t sum = 0;
-    for (const auto& child : FChildren)
+    for (const auto& child : fChildren)
         sum += child->ProgressMax();
     return sum;
 }
 
 std::int64_t TLocalAreaCatalogItem::ProgressValue() const {
-    if (FChildren.empty())
+    if (fChildren.empty())
         return fProgressValue.load();
     std::int64_t sum = 0;
-    for (const auto& child : FChildren)
+    for (const auto& child : fChildren)
         sum += child->ProgressValue();
     return sum;
 }
@@ -280,8 +322,8 @@ std::int64_t TLocalAreaCatalogItem::IndexByXYZ(std::int64_t X, std::int64_t Y, i
 }
 
 TLocalAreaCatalogItem* TLocalAreaCatalogItem::ItemByPosition(double aLat, double aLng) {
-    if (!FChildren.empty()) {
-        for (auto& child : FChildren)
+    if (!fChildren.empty()) {
+        for (auto& child : fChildren)
             if (auto* found = child->ItemByPosition(aLat, aLng))
                 return found;
         return nullptr;
@@ -296,6 +338,20 @@ TLocalAreaCatalogItem* TLocalAreaCatalogItem::ItemByPosition(double aLat, double
 
 TLocalAreaCatalogItem* TLocalAreaCatalogItem::ItemByXYZ(std::int64_t X, std::int64_t Y, int Z) {
     return ItemByPosition(TileYToLat(Y, Z), TileXToLng(X, Z));
+}
+
+bool TLocalAreaCatalogItem::TileByXYZ(std::int64_t X, std::int64_t Y, int Z, QByteArray& aTile) {
+    aTile.resize(0);
+    TAreaTileSource source = AreaTileSourceFromItem(*this);
+    // Only the pool reads the file; the partial state does not bar a database that is there.
+    source.IsPartialDownloaded = false;
+    if (!IsLocalAvailable() || fChildren.size() > 0) {
+        if (gLogDetailed)
+            LogDetailed(Format(QStringLiteral("AREA - %d, %d, %d - not found in '%s'"),
+                               {qlonglong(X), qlonglong(Y), Z, fTitle}));
+        return false;
+    }
+    return TryLoadTileFromSource(source, X, Y, Z, IndexByXYZ(X, Y, Z), aTile);
 }
 
 void TLocalAreaCatalogItem::LoadFromStream(TStream& aStream, int aDepth) {
@@ -350,7 +406,7 @@ void TLocalAreaCatalogItem::SaveToStream(TStream& aStream) const {
     WriteString(aStream, fURi);
     WriteInteger(aStream, fRemoteVersion);
     WriteInteger(aStream, fRemoteSize);
-    WriteInteger(aStream, std::int32_t(FChildren.size()));
-    for (const auto& child : FChildren)
+    WriteInteger(aStream, std::int32_t(fChildren.size()));
+    for (const auto& child : fChildren)
         child->SaveToStream(aStream);
 }

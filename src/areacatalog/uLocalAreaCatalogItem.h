@@ -11,6 +11,7 @@
 #include "uSet.h"
 #include "uStreamUtils.h"
 
+#include <QByteArray>
 #include <QPolygonF>
 #include <QRectF>
 #include <QString>
@@ -21,6 +22,7 @@
 #include <vector>
 
 class TLocalAreaCatalog;
+class TRemoteAreaCatalogItem;
 
 enum class TAreaState {
     asUpdateAvailable,    // the server has a newer version
@@ -51,9 +53,9 @@ public:
 
     TLocalAreaCatalog* Catalog() const { return fCatalog; }
     TLocalAreaCatalogItem* Parent() const { return fParent; }
-    const std::vector<std::unique_ptr<TLocalAreaCatalogItem>>& Children() const { return FChildren; }
-    int Count() const { return int(FChildren.size()); }
-    bool HasChildren() const { return !FChildren.empty(); }
+    const std::vector<std::unique_ptr<TLocalAreaCatalogItem>>& Children() const { return fChildren; }
+    int Count() const { return int(fChildren.size()); }
+    bool HasChildren() const { return !fChildren.empty(); }
     bool IsRoot() const { return fParent == nullptr; }
 
     TLocalAreaCatalogItemList AllAreas();
@@ -73,19 +75,34 @@ public:
     void SetIsDiscontinued(bool aValue) { SetState(TAreaState::asDiscontinued, aValue); }
     bool IsPartialDownloaded() const { return AreaStates().Contains(TAreaState::asPartialDownloaded); }
     void SetIsPartialDownloaded(bool aValue);
+    // Takes the server's data of the area: id, title, Dutch description, remote version and
+    // size, download address and (when the server's was valid) outline. The database name
+    // comes from the address, URL-decoded and without any folder part; an area that is on
+    // disk (downloaded or partly) keeps the name of its file, and a name that is no valid
+    // database name is not taken. Version, download date and states stay.
+    void CopyFrom(const TRemoteAreaCatalogItem* aRemoteItem);
     // Derives the partial and not-found states from the files on disk.
     void SetFileStates();
 
     std::int32_t ID() const { return fID; }
-    void SetID(std::int32_t aValue) { fID = aValue; }
+    void SetID(std::int32_t aValue) {
+        fID = aValue;
+        Touch();
+    }
     const QString& Title() const { return fTitle; }
-    void SetTitle(const QString& aValue) { fTitle = aValue; }
+    void SetTitle(const QString& aValue) {
+        fTitle = aValue;
+        Touch();
+    }
     const QString& Description() const { return fDescription; }
     void SetDescription(const QString& aValue) { fDescription = aValue; }
     std::int32_t Version() const { return fVersion; }
     void SetVersion(std::int32_t aValue) { fVersion = aValue; }
     const QString& Filename() const { return fFilename; }
-    void SetFilename(const QString& aValue) { fFilename = aValue; }
+    void SetFilename(const QString& aValue) {
+        fFilename = aValue;
+        Touch();
+    }
     // Empty when the stored name may serve as this area's database; otherwise the reason.
     QString FilenameError() const;
     // The database in the catalogue's folder; empty when the name is refused (FilenameError)
@@ -119,6 +136,9 @@ public:
     TLocalAreaCatalogItem* ItemByPosition(double aLat, double aLng);
     TLocalAreaCatalogItem* ItemByXYZ(std::int64_t X, std::int64_t Y, int Z);
     bool TileInBounds(std::int64_t X, std::int64_t Y, int Z) { return ItemByXYZ(X, Y, Z) != nullptr; }
+    // The tile from this area's database alone (for diagnostics; the map searches all areas
+    // through the catalogue): false with aTile empty when the area is not on disk or lacks it.
+    bool TileByXYZ(std::int64_t X, std::int64_t Y, int Z, QByteArray& aTile);
 
     // One node record and its subtree. Loading raises EReadError on a damaged record; aDepth
     // is the node's depth, bounded so that a damaged file cannot nest without end.
@@ -128,9 +148,11 @@ public:
 private:
     friend class TLocalAreaCatalog;
     void SetState(TAreaState aState, bool aValue);
+    // Tells the catalogue that the node changed, so tile searches see the change.
+    void Touch();
 
     TLocalAreaCatalogItem* fParent = nullptr;
-    std::vector<std::unique_ptr<TLocalAreaCatalogItem>> FChildren;
+    std::vector<std::unique_ptr<TLocalAreaCatalogItem>> fChildren;
     TLocalAreaCatalog* fCatalog = nullptr;
     std::int32_t fID = -1;
     QString fTitle;

@@ -9,6 +9,8 @@
 std::atomic<bool> paramShowLogOnExit{false};
 std::atomic<bool> paramLogDetailed{false};
 std::atomic<bool> paramLogToBrowser{false};
+std::atomic<bool> gAreaTilesOnlyLocal{false};
+std::atomic<bool> gAreaTilesShowInfo{false};
 
 bool paramDebugging = false;
 bool paramReset = false;

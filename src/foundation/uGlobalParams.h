@@ -42,6 +42,13 @@ extern bool paramNautiloftShowBounds;
 extern bool paramNautiloftShowPolygons;
 extern bool paramDisableUseDirect2D;
 
+// The offline and tile-info switches as the map's tile threads read them, without a lock,
+// while the main thread changes them: gAreaTilesOnlyLocal (the program works offline: no tile
+// server is asked) and gAreaTilesShowInfo (served area tiles carry their numbers). Whoever
+// sets the program's offline switch or reads "tilesonlylocal" and "tilesshowinfo" sets these.
+extern std::atomic<bool> gAreaTilesOnlyLocal;
+extern std::atomic<bool> gAreaTilesShowInfo;
+
 // aFileName with the current local time "yymmddhhnn" put before its extension
 // (Log.txt becomes Log.2512210447.txt): the log name of a run that keeps one log per session.
 QString AddDateTimeToFileName(const QString& aFileName);

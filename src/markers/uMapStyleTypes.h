@@ -1,75 +1,14 @@
 #pragma once
 
-// The style enumerations of the chart component's shapes, as the marker styles store them:
-// by ordinal, first member 0. They are declared here until the chart component's shapes
-// carry them; the ordinals are part of the layer file format and must stay as they are.
+// The style enumerations of the chart component's shapes as the marker styles store them: by
+// ordinal, first member 0; the ordinals are part of the layer file format and must stay as they are.
+
+#include "uECMapTypes.h"
 
 #include <cstdint>
 
-enum class TPOIShape : std::int32_t {
-    poiEllipse,
-    poiStar,
-    poiRect,
-    poiTriangle,
-    poiOwnerDraw,
-    poiHexagon,
-    poiDiamond,
-    poiText,
-    poiArrow,
-    poiArrowHead,
-    poiCross,
-    poiDiagCross,
-    poiDirectionSign,
-    PoiNone,
-};
-enum class TPenStyle : std::int32_t { psSolid, psDot, psDash, psDashDot, psUserStyle };
-enum class TECStyleIcon : std::int32_t {
-    si3D,
-    siFlat,
-    siFlatNoBorder,
-    siSVG,
-    siOwnerDraw,
-    siDirection,
-    siText,
-    siSVGPinGHole,
-    siRoundSVGPinGHole,
-    siSquare,
-};
-enum class TECLineType : std::int32_t { ltStraight, ltBezier, ltDot, ltDotLine };
-enum class TBrushStyle : std::int32_t {
-    bsSolid,
-    bsClear,
-    bsCross,
-    bsDiagCross,
-    bsBDiagonal,
-    bsHorizontal,
-    bsFDiagonal,
-    bsVertical,
-    bsGraphic,
-};
-enum class TInfoWindowStyle : std::int32_t { iwsRectangle, iwsRoundRect, iwsTransparent };
-
-enum class TLabelShapeAlign : std::int32_t { laTop, laBottom, laLeft, laRight, laCenter };
-enum class TLabelShowOnly : std::int32_t {
-    lsoAll,
-    lsoSelected,
-    lsoPressed,
-    lsoHover,
-    lsoFocused,
-    lsoNotMoving,
-    lsoEdited,
-};
-enum class TLabelShapeType : std::int32_t {
-    ltHint,
-    ltDescription,
-    ltProperty,
-    ltPosition,
-    ltMask,
-    ltIndexOf
-};
-enum class TLabelShapeStyle : std::int32_t { lsRectangle, lsRoundRect, lsTransparent };
-enum class TLabelShapeColorType : std::int32_t { lcColor, lcShape, lcInvertShape, lcProperty, lcContrasting };
-enum class TLabelShapeRotation : std::int32_t { lsrRotation, lsrNoRotation, lsrHideRotation };
+// The enumerations themselves are the chart component's (uECMapTypes.h), so a style read from a
+// layer file goes to a shape without conversion.
 
 // The highest ordinal of each, for range checks when a stored ordinal is read.
 template <typename E> constexpr std::int32_t MaxOrdinal();

@@ -3,23 +3,14 @@
 // How the chart view groups the markers of one marker group into clusters. The note
 // collections keep one of these each and store it as text in their file.
 
+#include "uECCluster.h"
 #include "uObject.h"
 
 #include <QString>
 
 #include <cstdint>
 
-enum class TClusterStyle : std::int32_t {
-    csEllipse,
-    csStar,
-    csRect,
-    csTriangle,
-    csTriangleDown,
-    csHexagon,
-    csDiamond,
-    csCategories,
-    csZIndex,
-};
+// TClusterStyle comes with the clusters of the chart component, whose ordinals it shares.
 
 class TClusterSettings : public TObject {
 public:

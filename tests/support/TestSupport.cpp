@@ -9,8 +9,10 @@
 #include <QThread>
 
 #include <fcntl.h>
+#include <fstream>
 #include <poll.h>
 #include <pty.h>
+#include <string>
 #include <termios.h>
 #include <unistd.h>
 
@@ -100,6 +102,19 @@ std::string HexAround(const QByteArray& aData, qsizetype aAt) {
            << "bytes differ at offset " << at << " (expected " << aExpected.size() << " bytes, got "
            << aActual.size() << ")\n  expected: " << HexAround(aExpected, at)
            << "\n  actual:   " << HexAround(aActual, at);
+}
+
+double ProcessStatusMiB(const char* aKey) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(aKey, 0) == 0)
+            return std::stod(line.substr(line.find(':') + 1)) / 1024.0;
+    return 0;
+}
+
+void ResetPeakMemory() {
+    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 bool WaitFor(const std::function<bool()>& aCondition, std::chrono::milliseconds aTimeout) {

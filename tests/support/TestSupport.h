@@ -62,6 +62,11 @@ QByteArray Hex(const char* aHex);
 // of both sides around it.
 ::testing::AssertionResult BytesEqual(const QByteArray& aExpected, const QByteArray& aActual);
 
+// Memory as benchmarks report it: a "VmHWM"/"VmRSS" line of /proc/self/status in MiB, and the
+// reset of the peak resident size to the current one, so each measured step reports its own peak.
+double ProcessStatusMiB(const char* aKey);
+void ResetPeakMemory();
+
 // Runs the event loop until aCondition holds or aTimeout passes; true when it held.
 bool WaitFor(const std::function<bool()>& aCondition,
              std::chrono::milliseconds aTimeout = std::chrono::seconds(10));

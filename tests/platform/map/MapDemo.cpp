@@ -1,9 +1,11 @@
 // Shows the map control against a loopback tile server: labelled tiles (z/x/y) as the base
-// chart, a half-transparent overlay of circles, the view turned a little and a scale text.
+// chart, a half-transparent overlay of circles, the view turned a little and a scale text,
+// and a few shapes: markers, a POI, a dashed line with arrows, a filled polygon, a cluster.
 // Saves what the window shows to the file named on the command line (default mapdemo.png)
 // and, when a second argument gives milliseconds, stays on screen that long afterwards.
 
 #include "MapTestSupport.h"
+#include "uECMapShapes.h"
 #include "uECNativeMap.h"
 #include "uECNativeScaleMap.h"
 
@@ -81,6 +83,66 @@ int main(int argc, char** argv) {
     map->SetRotationAngle(20);
     map->EndUpdate();
     map->SetActive(true);
+
+    TECMapShapes shapes(map);
+    TECShapes* demo = shapes.Group(QStringLiteral("demo"));
+    demo->Markers().Labels().Visible = true;
+    QImage boat(24, 24, QImage::Format_ARGB32_Premultiplied);
+    boat.fill(Qt::transparent);
+    {
+        QPainter painter(&boat);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(QColor(250, 200, 0));
+        painter.drawPolygon(QPolygonF({QPointF(12, 1), QPointF(20, 22), QPointF(12, 17), QPointF(4, 22)}));
+    }
+    const struct {
+        double Lat, Lng;
+        TECStyleIcon Style;
+        int Angle;
+        bool Picture;
+        const char* Name;
+    } markers[] = {{52.37, 4.89, TECStyleIcon::si3D, 0, false, "Amsterdam"},
+                   {51.5, -0.12, TECStyleIcon::siDirection, 60, false, "London"},
+                   {48.85, 2.35, TECStyleIcon::siSquare, 0, false, "Paris"},
+                   {55.7, 12.6, TECStyleIcon::si3D, 45, true, "Kopenhagen"},
+                   {59.3, 18.1, TECStyleIcon::siText, 0, false, "Stockholm"}};
+    for (const auto& m : markers) {
+        TECShapeMarker* marker = demo->Markers().Add(m.Lat, m.Lng);
+        marker->SetDescription(QString::fromLatin1(m.Name));
+        marker->setStyleIcon(m.Style);
+        marker->setAngle(m.Angle);
+        marker->setWidth(m.Style == TECStyleIcon::siText ? 80 : 20);
+        marker->setHeight(20);
+        if (m.Picture) {
+            marker->SetGraphic(boat);
+            marker->setWidth(24);
+            marker->setHeight(24);
+            marker->SetRotation(true);
+        }
+    }
+    TECShapePOI* star = demo->Pois().AddPoi(47.4, 8.5);
+    star->SetPOIShape(TPOIShape::poiStar);
+    star->setWidth(28);
+    star->setHeight(28);
+    star->SetColor(0xFF8E24AA);
+    TECShapeLine* route = demo->Lines().AddLine();
+    for (const auto& p : {std::pair{51.5, -0.12}, {52.37, 4.89}, {55.7, 12.6}, {59.3, 18.1}})
+        route->Add(p.first, p.second);
+    route->SetColor(0xFF0050C0);
+    route->SetWeight(4);
+    route->SetPenStyle(TPenStyle::psDash);
+    route->ShowDirection = true;
+    TECShapePolygone* area = demo->AddPolygone();
+    for (const auto& p : {std::pair{54.0, 3.0}, {56.5, 3.0}, {57.5, 7.5}, {54.5, 8.0}})
+        area->Add(p.first, p.second);
+    area->FillColor = 0xFF00A060;
+    area->FillOpacity = 40;
+    area->SetBorderColor(0xFF006030);
+    area->SetBorderSize(2);
+    TECShapes* harbours = shapes.Group(QStringLiteral("harbours"));
+    harbours->setClusterable(true);
+    for (int i = 0; i < 40; ++i)
+        harbours->Markers().Add(44 + (i % 8) * 0.3, 8 + (i / 8) * 0.4)->setStyleIcon(TECStyleIcon::siFlat);
 
     TECNativeScaleMap scale;
     scale.OnChange = [&](TECNativeScaleMap* aScale) {

@@ -1,0 +1,179 @@
+// Shapes on the map, with the settings the program ships (clustering with a 60-pixel joining
+// distance, 16-pixel marker pictures shared by a layer).
+//
+// Markers: 100,000 markers in 20 clustered groups over the Netherlands on a 1920 × 1080 map at
+// zoom 9: a full repaint, a repaint after a one-pixel pan (no cluster rebuild), and the
+// rebuild of every group's clusters after a zoom step. Adding: 100,000 markers into a group
+// inside its update bracket. Track: one line of 1,000,000 points, the cost of one more point
+// and a repaint with the whole track in view.
+
+#include "uECMapShapes.h"
+#include "uECProjection.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QPainter>
+
+#include <random>
+
+namespace {
+
+constexpr int cGroups = 20;
+constexpr int cMarkers = 100000;
+
+QImage Picture() {
+    QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(QColor(200, 40, 40));
+    painter.drawEllipse(1, 1, 14, 14);
+    return image;
+}
+
+struct TMarkerMap {
+    TMarkerMap() : Shapes(&Map) {
+        Map.resize(1920, 1080);
+        Map.SetActive(true); // no tile server: the plain background, shapes only
+        Map.setCenter(52.2, 5.3);
+        Map.SetZoomF(9);
+        const QImage picture = Picture();
+        std::mt19937 random(7);
+        std::uniform_real_distribution<double> lat(50.8, 53.6), lng(3.3, 7.2);
+        for (int g = 0; g < cGroups; ++g) {
+            TECShapes* group = Shapes.Group(QStringLiteral("layer%1").arg(g));
+            group->BeginUpdate();
+            group->setClusterable(true);
+            for (int i = 0; i < cMarkers / cGroups; ++i) {
+                TECShapeMarker* marker = group->Markers().Add(lat(random), lng(random));
+                marker->SetGraphic(picture, false);
+            }
+            group->EndUpdate();
+        }
+        Frame = QImage(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+        Render();
+    }
+    void Render() {
+        QPainter painter(&Frame);
+        Map.Render(painter);
+    }
+    TECNativeMap Map;
+    TECMapShapes Shapes;
+    QImage Frame;
+};
+
+} // namespace
+
+static void BM_Markers100k_20Groups_FullRepaint1920x1080(benchmark::State& state) {
+    TMarkerMap map;
+    for (auto _ : state) {
+        map.Render();
+        benchmark::DoNotOptimize(map.Frame.constBits());
+    }
+    state.counters["drawn_markers"] = map.Shapes.DrawnMarkers();
+    state.counters["drawn_clusters"] = map.Shapes.DrawnClusters();
+}
+BENCHMARK(BM_Markers100k_20Groups_FullRepaint1920x1080)->Unit(benchmark::kMillisecond);
+
+static void BM_Markers100k_20Groups_Pan1Pixel(benchmark::State& state) {
+    TMarkerMap map;
+    int direction = 1;
+    for (auto _ : state) {
+        const TLatLng next = map.Map.ControlToLatLng({960.0 + direction, 540.0});
+        map.Map.setCenter(next.Latitude, next.Longitude);
+        direction = -direction;
+        map.Render();
+        benchmark::DoNotOptimize(map.Frame.constBits());
+    }
+}
+BENCHMARK(BM_Markers100k_20Groups_Pan1Pixel)->Unit(benchmark::kMillisecond);
+
+static void BM_Markers100k_20Groups_ClusterRebuildAfterZoom(benchmark::State& state) {
+    TMarkerMap map;
+    double zoom = 9;
+    for (auto _ : state) {
+        zoom = zoom == 9 ? 10 : 9;
+        for (TECShapes* group : map.Shapes.Groups())
+            group->ClusterManager().Refresh(zoom);
+    }
+}
+BENCHMARK(BM_Markers100k_20Groups_ClusterRebuildAfterZoom)->Unit(benchmark::kMillisecond);
+
+static void BM_Add100kMarkersInUpdateBracket(benchmark::State& state) {
+    std::mt19937 random(3);
+    std::uniform_real_distribution<double> lat(50.8, 53.6), lng(3.3, 7.2);
+    for (auto _ : state) {
+        TECShapes group("bench");
+        group.BeginUpdate();
+        for (int i = 0; i < cMarkers; ++i)
+            group.Markers().Add(lat(random), lng(random));
+        group.EndUpdate();
+        benchmark::DoNotOptimize(group.Markers().Count());
+    }
+    state.SetItemsProcessed(state.iterations() * cMarkers);
+}
+BENCHMARK(BM_Add100kMarkersInUpdateBracket)->Unit(benchmark::kMillisecond);
+
+namespace {
+// A ship's track kept for about 11.5 days at one fix a second: 3 m/s with a slowly wandering
+// course, turning back at the edges of an area about as large as the view.
+struct TTrackMap {
+    TTrackMap() : Shapes(&Map) {
+        Map.resize(1920, 1080);
+        Map.SetActive(true);
+        Map.setCenter(52.2, 5.3);
+        Map.SetZoomF(9);
+        Line = Shapes.Group("tracks")->Lines().AddLine();
+        Line->BeginUpdate();
+        std::mt19937 random(5);
+        std::normal_distribution<double> turn(0, 0.5);
+        double lat = 52.2, lng = 5.3, course = 45;
+        for (int i = 0; i < 1000000; ++i) {
+            course += turn(random);
+            const TLatLng next = PointAtDistanceBearing(lat, lng, 3, course);
+            if (next.Latitude < 51.0 || next.Latitude > 53.4 || next.Longitude < 2.8 || next.Longitude > 7.8)
+                course += 180; // back into the area
+            else
+                lat = next.Latitude, lng = next.Longitude;
+            Line->Add(lat, lng);
+        }
+        Line->EndUpdate();
+        Frame = QImage(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    }
+    TECNativeMap Map;
+    TECMapShapes Shapes;
+    TECShapeLine* Line;
+    QImage Frame;
+};
+} // namespace
+
+static void BM_Track1MPoints_Append(benchmark::State& state) {
+    TTrackMap map;
+    for (auto _ : state)
+        map.Line->Add(52.2, 5.3);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Track1MPoints_Append);
+
+static void BM_Track1MPoints_Repaint1920x1080(benchmark::State& state) {
+    TTrackMap map;
+    for (auto _ : state) {
+        QPainter painter(&map.Frame);
+        map.Map.Render(painter);
+        benchmark::DoNotOptimize(map.Frame.constBits());
+    }
+}
+BENCHMARK(BM_Track1MPoints_Repaint1920x1080)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

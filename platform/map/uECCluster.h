@@ -1,0 +1,136 @@
+#pragma once
+
+// Clusters of one shape group: markers closer than MaxPixelDistance on screen are drawn as one
+// disc with their count. The clusters are a grid over world pixels at the whole zoom level, so
+// they depend on the zoom and the markers only: panning never rebuilds them. A rebuild keeps
+// the object of every cluster whose members did not change (a card attached to a cluster
+// still knows it), and cluster objects live as long as someone holds them.
+
+#include "uECMapTypes.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TECShapes;
+class TECShape;
+class TECShapeMarker;
+class TECCanvas;
+class QRectF;
+
+// How a cluster is drawn. Stored by ordinal in settings: append only.
+enum class TClusterStyle : std::int32_t {
+    csEllipse,
+    csStar,
+    csRect,
+    csTriangle,
+    csTriangleDown,
+    csHexagon,
+    csDiamond,
+    csCategories,
+    csZIndex,
+};
+
+class TECClusterManager;
+
+class TECCluster {
+public:
+    TECShapes* Group() const { return fGroup; }
+    TECClusterManager& ClusterManager() const;
+    int Count() const { return static_cast<int>(fShapes.size()); }
+    TECShape* Shape(int aIndex) const;
+    double Latitude() const { return fLatitude; }
+    double Longitude() const { return fLongitude; }
+    double WorldX() const { return fWorldX; }
+    double WorldY() const { return fWorldY; }
+    // As last drawn, in pixels.
+    int Width = 0, Height = 0;
+    bool ZoomWhenClicked() const;
+
+private:
+    friend class TECClusterManager;
+    TECShapes* fGroup = nullptr;
+    std::vector<std::shared_ptr<TECShape>> fShapes;
+    double fLatitude = 0, fLongitude = 0, fWorldX = 0, fWorldY = 0;
+    std::int64_t fCell = 0; // the id of the marker that seeded it
+};
+
+using TClusterRef = std::shared_ptr<TECCluster>;
+using TOnColorSizeCluster =
+    std::function<void(TECCluster* aCluster, std::uint32_t& aColor, std::uint32_t& aBorderColor,
+                       std::uint32_t& aTextColor, int& aWidthHeight, int& aFontSize, TClusterStyle& aStyle)>;
+using TOnAddShapeToCluster = std::function<void(TECCluster* aCluster, TECShape* aShape, bool& aCancel)>;
+using TOnDrawCluster = std::function<void(TECCanvas& aCanvas, QRectF& aRect, TECCluster* aCluster)>;
+using TOnClusterEvent = std::function<void(TECCluster* aCluster)>;
+
+class TECClusterManager {
+public:
+    explicit TECClusterManager(TECShapes* aGroup) : fGroup(aGroup) {}
+
+    std::uint32_t Color = 0xFF3C78D8, TextColor = 0xFFFFFFFF, BorderColor = 0xFFFFFFFF;
+    int BorderSize = 2, Opacity = 80, FontSize = 10;
+    int WidthHeight = 36; // 0: the clusters take no clicks
+    bool FillClusterList = true, DrawWhenMoving = true, Proportional = false, Clickable = true,
+         ZoomWhenClicked = true;
+    int MaxCount = 0; // most markers in one cluster; 0: no limit
+    TClusterStyle Style = TClusterStyle::csEllipse;
+
+    void setColor(std::uint32_t aValue) { Color = aValue; }
+    void setTextColor(std::uint32_t aValue) { TextColor = aValue; }
+    void setBorderColor(std::uint32_t aValue) { BorderColor = aValue; }
+    void setBorderSize(int aValue) { BorderSize = aValue; }
+    void setOpacity(int aValue) { Opacity = aValue; }
+    void setFontSize(int aValue) { FontSize = aValue; }
+    void setWidthHeight(int aValue) { WidthHeight = aValue; }
+    int MinZoom() const { return fMinZoom; }
+    int MaxZoom() const { return fMaxZoom; }
+    void setMinZoom(int aValue) {
+        fMinZoom = aValue;
+        Invalidate();
+    }
+    void setMaxZoom(int aValue) {
+        fMaxZoom = aValue;
+        Invalidate();
+    }
+    int MaxPixelDistance() const { return fMaxPixelDistance; }
+    void setMaxPixelDistance(int aValue) {
+        fMaxPixelDistance = aValue > 0 ? aValue : 1;
+        Invalidate();
+    }
+
+    TOnColorSizeCluster OnColorSizeCluster;
+    TOnAddShapeToCluster OnAddShapeToCluster;
+    TOnDrawCluster OnDrawCluster;
+    TOnClusterEvent OnMouseOverCluster, OnMouseOutCluster;
+    std::function<void()> OnClustersRebuilt; // the old cluster objects are no longer shown
+
+    // Does the group cluster at this zoom?
+    bool ActiveAt(double aZoom) const;
+    // Brings the clusters up to the group and aZoom; rebuilds only when either changed.
+    void Refresh(double aZoom);
+    const std::vector<TClusterRef>& Clusters() const { return fClusters; }
+    // The markers the last build left single (visible, not in a cluster), by ZIndex: what is
+    // drawn besides the clusters, without a walk over every marker of the group.
+    const std::vector<std::shared_ptr<TECShape>>& Singles() const { return fSingles; }
+    // Was this marker taken into a cluster by the last build (so it is not drawn by itself)?
+    bool Absorbed(const TECShapeMarker& aMarker) const;
+    int Builds() const { return fBuilds; } // how many times the clusters were rebuilt
+    void Invalidate() { fBuiltRevision = ~0ull; }
+
+private:
+    void Rebuild(int aZoom);
+
+    TECShapes* fGroup;
+    int fMinZoom = 0, fMaxZoom = 30;
+    int fMaxPixelDistance = 60;
+    std::vector<TClusterRef> fClusters;
+    std::vector<std::shared_ptr<TECShape>> fSingles;
+    int fBuiltZoom = -1;
+    std::uint64_t fBuiltRevision = ~0ull;
+    std::uint64_t fStamp = 0;
+    bool fActive = false;
+    int fBuilds = 0;
+};

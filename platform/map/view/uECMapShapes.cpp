@@ -1,0 +1,375 @@
+#include "uECMapShapes.h"
+
+#include <QMouseEvent>
+
+#include <algorithm>
+
+namespace {
+constexpr double cClickSlack = 4; // pixels a press may move and still be a click
+} // namespace
+
+TECMapShapes::TECMapShapes(TECNativeMap* aMap) : fMap(aMap), fShadowGroup(std::make_unique<TECShapes>()) {
+    Wire(*fShadowGroup);
+    fShadow = fShadowGroup->Lines().AddLine();
+    fShadow->SetPenStyle(TPenStyle::psDash);
+    fShadow->SetWeight(2);
+    fShadow->SetVisible(false);
+    fLongPressTimer.setSingleShot(true);
+    connect(&fLongPressTimer, &QTimer::timeout, this, &TECMapShapes::LongPress);
+    if (fMap) {
+        fMap->AddPaintLayer(this);
+        fMap->installEventFilter(this);
+        fMap->setMouseTracking(true);
+    }
+}
+
+TECMapShapes::~TECMapShapes() {
+    if (fMap) {
+        fMap->RemovePaintLayer(this);
+        fMap->removeEventFilter(this);
+    }
+}
+
+void TECMapShapes::Wire(TECShapes& aGroup) {
+    QPointer<TECNativeMap> map = fMap;
+    aGroup.OnChange = [map] {
+        if (map)
+            map->Invalidate();
+    };
+    aGroup.OnLoadShapes = [this](TECShapes*, const QString& aType, int aIndex, int aMax, bool& aCancel) {
+        if (OnLoadShapes) {
+            TMapLoadShapes hook = OnLoadShapes; // the loader swaps the handler while it runs
+            hook(fMap, aType, aIndex, aMax, aCancel);
+        }
+    };
+}
+
+TECShapes* TECMapShapes::Group(const QString& aName) {
+    auto found = fGroups.find(aName);
+    if (found != fGroups.end())
+        return found->second.get();
+    auto group = std::make_unique<TECShapes>(aName);
+    Wire(*group);
+    TECShapes* made = group.get();
+    fGroups.emplace(aName, std::move(group));
+    return made;
+}
+
+TECShapes* TECMapShapes::FindGroup(const QString& aName) const {
+    auto found = fGroups.find(aName);
+    return found == fGroups.end() ? nullptr : found->second.get();
+}
+
+std::vector<TECShapes*> TECMapShapes::Groups() const {
+    std::vector<TECShapes*> out;
+    out.reserve(fGroups.size());
+    for (const auto& [name, group] : fGroups)
+        out.push_back(group.get());
+    std::stable_sort(out.begin(), out.end(),
+                     [](const TECShapes* a, const TECShapes* b) { return a->ZIndex() < b->ZIndex(); });
+    return out;
+}
+
+void TECMapShapes::RemoveGroup(const QString& aName) {
+    auto found = fGroups.find(aName);
+    if (found == fGroups.end())
+        return;
+    fPainter.Forget(found->second.get());
+    fGroups.erase(found);
+    if (fMap)
+        fMap->Invalidate();
+}
+
+void TECMapShapes::Clear() {
+    for (const auto& [name, group] : fGroups)
+        if (!group->Protected())
+            group->Clear();
+}
+
+void TECMapShapes::PaintMap(QPainter& aPainter, const TECNativeMap& aMap) {
+    fDrawnMarkers = 0;
+    fDrawnClusters = 0;
+    const bool moving = aMap.IsAnimating();
+    std::vector<TECShapes*> groups = Groups();
+    groups.push_back(fShadowGroup.get());
+    for (TECShapes* group : groups) {
+        aPainter.save();
+        fPainter.Paint(aPainter, aMap.View(), *group, moving);
+        fDrawnMarkers += fPainter.DrawnMarkers();
+        fDrawnClusters += fPainter.DrawnClusters();
+        aPainter.restore();
+    }
+}
+
+TECShapeLine* TECMapShapes::EditedLine() const {
+    return static_cast<TECShapeLine*>(fEdited.lock().get());
+}
+
+void TECMapShapes::EditLine(TECShapeLine* aLine) {
+    if (TECShapeLine* before = EditedLine(); before && before != aLine)
+        before->SetEditable(false);
+    fEdited.reset();
+    fDragHandle = -1;
+    if (aLine) {
+        fEdited = aLine->WeakRef();
+        aLine->SetEditable(true);
+    }
+    fShadow->SetVisible(false);
+}
+
+void TECMapShapes::UpdateShadow(const QPointF& aControlPixel) {
+    TECShapeLine* line = EditedLine();
+    const bool show = line && line->getGroup() && line->Visible() && line->Count() > 0 && fMap;
+    if (show) {
+        const TECLinePoint last = line->Point(line->Count() - 1);
+        const TLatLng mouse = fMap->ControlToLatLng(aControlPixel);
+        fShadow->BeginUpdate();
+        fShadow->Clear();
+        fShadow->Add(last.Latitude, last.Longitude);
+        fShadow->Add(mouse.Latitude, mouse.Longitude);
+        fShadow->EndUpdate();
+    }
+    fShadow->SetVisible(show);
+}
+
+int TECMapShapes::NearestSegment(const TECShapeLine& aLine, const QPointF& aMapPixel) const {
+    int best = -1;
+    double bestDistance = 1e300;
+    for (int i = 1; i < aLine.Count(); ++i) {
+        const TECLinePoint a = aLine.Point(i - 1), b = aLine.Point(i);
+        const QPointF pa = fMap->LatLngToXY(a.Latitude, a.Longitude),
+                      pb = fMap->LatLngToXY(b.Latitude, b.Longitude);
+        const QPointF ab = pb - pa;
+        const double len2 = QPointF::dotProduct(ab, ab);
+        const double t = len2 > 0 ? std::clamp(QPointF::dotProduct(aMapPixel - pa, ab) / len2, 0.0, 1.0) : 0;
+        const QPointF d = aMapPixel - (pa + ab * t);
+        const double distance = std::hypot(d.x(), d.y());
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = i - 1;
+        }
+    }
+    return best;
+}
+
+// The mouse on the edited line and its handles; true when the event was used.
+bool TECMapShapes::EditMouse(QEvent* aEvent) {
+    TECShapeLine* line = EditedLine();
+    if (!line || !fMap)
+        return false;
+    auto* mouse = static_cast<QMouseEvent*>(aEvent);
+    const QPointF pos = mouse->position();
+    const TLatLng at = fMap->ControlToLatLng(pos);
+    auto handleIndex = [line](TECShape* aShape) {
+        return aShape && aShape->Kind() == TECShapeKind::skPOI && line->HasShapes() &&
+                       aShape->getGroup() == &line->Shapes()
+                   ? static_cast<TECShapePOI*>(aShape)->BoundPoint
+                   : -1;
+    };
+    switch (aEvent->type()) {
+    case QEvent::MouseButtonPress: {
+        if (mouse->button() != Qt::LeftButton)
+            return false;
+        const int index = handleIndex(HitTest(pos).Shape);
+        if (index < 0)
+            return false;
+        fDragHandle = index;
+        fHandleMoved = false;
+        fPressPos = pos;
+        return true;
+    }
+    case QEvent::MouseMove:
+        if (fDragHandle >= 0) {
+            if ((pos - fPressPos).manhattanLength() > cClickSlack)
+                fHandleMoved = true;
+            if (fHandleMoved)
+                line->EditDragPoint(fDragHandle, at.Latitude, at.Longitude, false);
+            return true;
+        }
+        UpdateShadow(pos);
+        return false;
+    case QEvent::MouseButtonRelease:
+        if (fDragHandle >= 0) {
+            if (fHandleMoved)
+                line->EditDragPoint(fDragHandle, at.Latitude, at.Longitude, true);
+            fDragHandle = -1;
+            return true;
+        }
+        return false;
+    case QEvent::MouseButtonDblClick: {
+        const TECShapeHit hit = HitTest(pos);
+        if (const int index = handleIndex(hit.Shape); index >= 0) {
+            line->EditDeletePoint(index);
+            return true;
+        }
+        if (hit.Shape == line) {
+            const int segment = NearestSegment(*line, fMap->ControlToMap(pos));
+            if (segment >= 0)
+                line->EditInsertAfter(segment, at.Latitude, at.Longitude);
+            return true;
+        }
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+TECShapeHit TECMapShapes::HitTest(const QPointF& aControlPixel) {
+    if (!fMap)
+        return {};
+    const QPointF pixel = fMap->ControlToMap(aControlPixel);
+    std::vector<TECShapes*> groups = Groups();
+    for (auto it = groups.rbegin(); it != groups.rend(); ++it)
+        if (TECShapeHit hit = fPainter.HitTest(fMap->View(), **it, pixel))
+            return hit;
+    return {};
+}
+
+void TECMapShapes::SetHover(const TECShapeHit& aHit) {
+    std::shared_ptr<TECShape> before = fHover.lock();
+    if (before.get() != aHit.Shape) {
+        if (before) {
+            before->SetHover(false);
+            if (before->OnShapeMouseOut)
+                before->OnShapeMouseOut(before.get());
+            if (OnShapeMouseOut)
+                OnShapeMouseOut(fMap, before.get());
+        }
+        fHover.reset();
+        if (aHit.Shape) {
+            fHover = aHit.Shape->WeakRef();
+            aHit.Shape->SetHover(true);
+            if (aHit.Shape->OnShapeMouseOver)
+                aHit.Shape->OnShapeMouseOver(aHit.Shape);
+            if (OnShapeMouseOver)
+                OnShapeMouseOver(fMap, aHit.Shape);
+        }
+        if (fMap)
+            fMap->Invalidate();
+    }
+    if (fHoverCluster != aHit.Cluster) {
+        if (fHoverCluster && fHoverCluster->Group())
+            if (auto& out = fHoverCluster->ClusterManager().OnMouseOutCluster)
+                out(fHoverCluster.get());
+        fHoverCluster = aHit.Cluster;
+        if (fHoverCluster)
+            if (auto& over = fHoverCluster->ClusterManager().OnMouseOverCluster)
+                over(fHoverCluster.get());
+    }
+}
+
+void TECMapShapes::LongPress() {
+    if (!fPressed || fPressMoved)
+        return;
+    fLongPressed = true;
+    std::shared_ptr<TECShape> shape = fPressed;
+    if (shape->OnShapeLongPress)
+        shape->OnShapeLongPress(shape.get());
+    if (OnShapeLongPress)
+        OnShapeLongPress(fMap, shape.get());
+}
+
+bool TECMapShapes::eventFilter(QObject* aWatched, QEvent* aEvent) {
+    if (aWatched != fMap)
+        return false;
+    const QEvent::Type type = aEvent->type();
+    if ((type == QEvent::MouseButtonPress || type == QEvent::MouseMove ||
+         type == QEvent::MouseButtonRelease || type == QEvent::MouseButtonDblClick) &&
+        EditMouse(aEvent))
+        return true;
+    if (type == QEvent::MouseButtonRelease && !fPressed && !fPressedCluster && EditedLine() &&
+        OnEditMapClick) {
+        auto* mouse = static_cast<QMouseEvent*>(aEvent);
+        if ((mouse->position() - fPressPos).manhattanLength() <= cClickSlack &&
+            mouse->button() == Qt::LeftButton) {
+            const TLatLng at = fMap->ControlToLatLng(mouse->position());
+            OnEditMapClick(fMap, at.Latitude, at.Longitude);
+        }
+    }
+    switch (aEvent->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* mouse = static_cast<QMouseEvent*>(aEvent);
+        fPressPos = mouse->position();
+        const TECShapeHit hit = HitTest(mouse->position());
+        if (!hit)
+            return false;
+        fPressMoved = false;
+        fLongPressed = false;
+        fPressedCluster = hit.Cluster;
+        fPressed = hit.Shape ? hit.Shape->shared_from_this() : nullptr;
+        if (fPressed) {
+            if (mouse->button() == Qt::LeftButton)
+                fLongPressTimer.start(fMap->LongClickTime());
+            std::shared_ptr<TECShape> shape = fPressed;
+            if (shape->OnShapeMouseDown)
+                shape->OnShapeMouseDown(shape.get());
+            if (OnShapeMouseDown)
+                OnShapeMouseDown(fMap, shape.get());
+        }
+        return true;
+    }
+    case QEvent::MouseMove: {
+        auto* mouse = static_cast<QMouseEvent*>(aEvent);
+        if (fPressed || fPressedCluster) {
+            if ((mouse->position() - fPressPos).manhattanLength() > cClickSlack)
+                fPressMoved = true;
+            return true;
+        }
+        if (mouse->buttons() == Qt::NoButton)
+            SetHover(HitTest(mouse->position()));
+        return false;
+    }
+    case QEvent::MouseButtonRelease: {
+        if (!fPressed && !fPressedCluster)
+            return false;
+        auto* mouse = static_cast<QMouseEvent*>(aEvent);
+        fLongPressTimer.stop();
+        std::shared_ptr<TECShape> shape = std::move(fPressed);
+        TClusterRef cluster = std::move(fPressedCluster);
+        const TECShapeHit hit = HitTest(mouse->position());
+        const bool click = !fPressMoved && !fLongPressed;
+        if (click && shape && hit.Shape == shape.get() && shape->getGroup()) {
+            if (shape->OnShapeMouseUp)
+                shape->OnShapeMouseUp(shape.get());
+            if (mouse->button() == Qt::RightButton) {
+                if (shape->OnShapeRightClick)
+                    shape->OnShapeRightClick(shape.get());
+                if (OnShapeRightClick)
+                    OnShapeRightClick(fMap, shape.get());
+            } else {
+                if (shape->OnShapeClick)
+                    shape->OnShapeClick(shape.get());
+                if (OnShapeClick && shape->getGroup())
+                    OnShapeClick(fMap, shape.get());
+            }
+        } else if (click && cluster && hit.Cluster == cluster && mouse->button() == Qt::LeftButton) {
+            if (OnClusterClick)
+                OnClusterClick(fMap, cluster.get());
+            if (fMap && cluster->Group() && cluster->ZoomWhenClicked())
+                fMap->ZoomAround(cluster->Latitude(), cluster->Longitude(), fMap->Zoom() + 2);
+        }
+        return true;
+    }
+    case QEvent::MouseButtonDblClick: {
+        auto* mouse = static_cast<QMouseEvent*>(aEvent);
+        const TECShapeHit hit = HitTest(mouse->position());
+        if (!hit)
+            return false;
+        if (hit.Shape && mouse->button() == Qt::LeftButton) {
+            std::shared_ptr<TECShape> shape = hit.Shape->shared_from_this();
+            if (shape->OnShapeDblClick)
+                shape->OnShapeDblClick(shape.get());
+            if (OnShapeDblClick && shape->getGroup())
+                OnShapeDblClick(fMap, shape.get());
+        }
+        // A double click arrives as press, release, double click, release.
+        fPressed = hit.Shape ? hit.Shape->shared_from_this() : nullptr;
+        fPressedCluster = hit.Cluster;
+        fPressMoved = true; // its second release is no click of its own
+        return true;
+    }
+    default:
+        return false;
+    }
+}

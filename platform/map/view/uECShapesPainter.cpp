@@ -1,0 +1,876 @@
+#include "uECShapesPainter.h"
+
+#include "uECCanvas.h"
+#include "uECProjection.h"
+
+#include <QFontMetricsF>
+#include <QPainterPath>
+#include <QSvgRenderer>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr double cCullMargin = 64;          // pixels around the view still drawn (anchors, labels)
+constexpr double cThinTolerance = 0.75;     // pixels
+constexpr double cHitSlack = 3;             // pixels beside a line that still hit it
+constexpr qsizetype cSmoothVertices = 5000; // drawn points up to which lines are smoothed
+
+QColor Argb(std::uint32_t aColor) {
+    return QColor::fromRgba(aColor);
+}
+
+Qt::PenStyle PenStyleOf(TPenStyle aStyle) {
+    switch (aStyle) {
+    case TPenStyle::psSolid:
+        return Qt::SolidLine;
+    case TPenStyle::psDot:
+        return Qt::DotLine;
+    case TPenStyle::psDash:
+        return Qt::DashLine;
+    case TPenStyle::psDashDot:
+        return Qt::DashDotLine;
+    case TPenStyle::psUserStyle:
+        return Qt::CustomDashLine;
+    }
+    return Qt::SolidLine;
+}
+
+Qt::BrushStyle BrushStyleOf(TBrushStyle aStyle) {
+    switch (aStyle) {
+    case TBrushStyle::bsSolid:
+        return Qt::SolidPattern;
+    case TBrushStyle::bsClear:
+        return Qt::NoBrush;
+    case TBrushStyle::bsCross:
+        return Qt::CrossPattern;
+    case TBrushStyle::bsDiagCross:
+        return Qt::DiagCrossPattern;
+    case TBrushStyle::bsBDiagonal:
+        return Qt::BDiagPattern;
+    case TBrushStyle::bsHorizontal:
+        return Qt::HorPattern;
+    case TBrushStyle::bsFDiagonal:
+        return Qt::FDiagPattern;
+    case TBrushStyle::bsVertical:
+        return Qt::VerPattern;
+    case TBrushStyle::bsGraphic:
+        return Qt::SolidPattern;
+    }
+    return Qt::SolidPattern;
+}
+
+// A regular or star polygon of aCorners around aCentre, the first corner straight up.
+QPolygonF Corners(const QRectF& aBox, int aCorners, bool aStar) {
+    QPolygonF out;
+    const int n = aStar ? aCorners * 2 : aCorners;
+    for (int i = 0; i < n; ++i) {
+        const double a = -std::numbers::pi / 2 + i * 2 * std::numbers::pi / n;
+        const double r = aStar && i % 2 ? 0.45 : 1.0;
+        out << QPointF(aBox.center().x() + std::cos(a) * aBox.width() / 2 * r,
+                       aBox.center().y() + std::sin(a) * aBox.height() / 2 * r);
+    }
+    return out;
+}
+
+QPolygonF ArrowShape(const QRectF& aBox, bool aHeadOnly) {
+    const double l = aBox.left(), r = aBox.right(), t = aBox.top(), b = aBox.bottom(), cx = aBox.center().x();
+    const double w = aBox.width();
+    if (aHeadOnly)
+        return QPolygonF(
+            {QPointF(cx, t), QPointF(r, b), QPointF(cx, b - aBox.height() * 0.3), QPointF(l, b)});
+    const double stem = w * 0.18, headBottom = t + aBox.height() * 0.45;
+    return QPolygonF({QPointF(cx, t), QPointF(r, headBottom), QPointF(cx + stem, headBottom),
+                      QPointF(cx + stem, b), QPointF(cx - stem, b), QPointF(cx - stem, headBottom),
+                      QPointF(l, headBottom)});
+}
+
+bool InZoom(const TLabelShape& aLabel, double aZoom) {
+    const double zoom = std::floor(aZoom + 1e-9);
+    return zoom >= aLabel.MinZoom && zoom <= aLabel.MaxZoom;
+}
+
+double SegmentDistance(const QPointF& aP, const QPointF& aA, const QPointF& aB) {
+    const QPointF ab = aB - aA;
+    const double len2 = QPointF::dotProduct(ab, ab);
+    double t = len2 > 0 ? QPointF::dotProduct(aP - aA, ab) / len2 : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    const QPointF d = aP - (aA + ab * t);
+    return std::hypot(d.x(), d.y());
+}
+
+} // namespace
+
+TECShapesPainter::TECShapesPainter() = default;
+TECShapesPainter::~TECShapesPainter() = default;
+
+QSvgRenderer* TECShapesPainter::Svg(const QString& aFileName) {
+    if (aFileName.isEmpty())
+        return nullptr;
+    auto found = fSvgs.find(aFileName);
+    if (found == fSvgs.end()) { // read once; a file that is no picture is remembered as such
+        auto renderer = std::make_unique<QSvgRenderer>(aFileName);
+        if (!renderer->isValid())
+            renderer.reset();
+        if (fSvgs.size() > 512)
+            fSvgs.clear();
+        found = fSvgs.emplace(aFileName, std::move(renderer)).first;
+    }
+    return found->second.get();
+}
+
+// A map pin with a hole: a teardrop with its point on the position (round: a disc on a short
+// stem).
+static QPainterPath PinPath(const QRectF& aBox, bool aRound) {
+    QPainterPath path;
+    const double r = aBox.width() / 2;
+    const QPointF centre(aBox.center().x(), aBox.top() + r);
+    if (aRound) {
+        path.addEllipse(centre, r, r);
+        path.addRect(QRectF(centre.x() - r / 6, centre.y() + r, r / 3, aBox.bottom() - centre.y() - r));
+    } else {
+        path.moveTo(aBox.center().x(), aBox.bottom());
+        path.arcTo(QRectF(centre.x() - r, centre.y() - r, 2 * r, 2 * r), 225, -270);
+        path.closeSubpath();
+    }
+    path.addEllipse(centre, r / 2.5, r / 2.5); // the hole (odd-even fill)
+    path.setFillRule(Qt::OddEvenFill);
+    return path;
+}
+
+TECPixelMapper::TECPixelMapper(const TECMapView& aView)
+    : CentreX(aView.CenterWorld().x()), CentreY(aView.CenterWorld().y()), Scale(WorldPixels(aView.ZoomF())),
+      HalfW(aView.Size().width() / 2.0), HalfH(aView.Size().height() / 2.0) {}
+
+void ThinLine(const std::vector<TECLinePoint>& aPoints, const TECPixelMapper& aMapper, const QRectF& aClip,
+              double aTolerance, std::vector<QPolygonF>& aRuns) {
+    aRuns.clear();
+    if (aPoints.empty())
+        return;
+    // The whole line is placed at the copy of the world nearest the view by its first point.
+    const double shift = -std::floor(aPoints.front().WorldX - aMapper.CentreX + 0.5);
+    const double tol2 = aTolerance * aTolerance;
+    const double left = aClip.left(), right = aClip.right(), top = aClip.top(), bottom = aClip.bottom();
+    const double x0 = aMapper.HalfW + (shift - aMapper.CentreX) * aMapper.Scale;
+    const double y0 = aMapper.HalfH - aMapper.CentreY * aMapper.Scale;
+    QPolygonF run;
+    QPointF last, previous;
+    bool previousInside = false;
+    for (std::size_t i = 0; i < aPoints.size(); ++i) {
+        const QPointF p(x0 + aPoints[i].WorldX * aMapper.Scale, y0 + aPoints[i].WorldY * aMapper.Scale);
+        const bool inside = p.x() >= left && p.x() <= right && p.y() >= top && p.y() <= bottom;
+        if (i > 0 && !inside && !previousInside) {
+            // Both ends outside: the segment is drawn only if its box meets the view.
+            const bool apart = std::max(p.x(), previous.x()) < left ||
+                               std::min(p.x(), previous.x()) > right || std::max(p.y(), previous.y()) < top ||
+                               std::min(p.y(), previous.y()) > bottom;
+            if (apart) {
+                if (run.size() > 1)
+                    aRuns.push_back(std::move(run));
+                run.clear();
+                previous = p;
+                continue;
+            }
+        }
+        if (run.isEmpty()) {
+            if (i > 0)
+                run << previous;
+            run << p;
+            last = p;
+        } else {
+            const QPointF d = p - last;
+            if (d.x() * d.x() + d.y() * d.y() >= tol2 || i + 1 == aPoints.size()) {
+                run << p;
+                last = p;
+            }
+        }
+        previous = p;
+        previousInside = inside;
+    }
+    if (run.size() > 1)
+        aRuns.push_back(std::move(run));
+}
+
+QRectF TECShapesPainter::MarkerBox(const TECShapeMarker& aMarker, const QPointF& aPixel, double aScale) {
+    return {aPixel.x() - aMarker.AnchorX() * aScale, aPixel.y() - aMarker.AnchorY() * aScale,
+            aMarker.Width() * aScale, aMarker.Height() * aScale};
+}
+
+TECShapesPainter::TOrder& TECShapesPainter::OrderOf(TECShapes& aGroup) {
+    TOrder& order = fOrders[&aGroup];
+    const std::weak_ptr<int> alive = aGroup.AliveToken();
+    const bool same =
+        !order.Alive.owner_before(alive) && !alive.owner_before(order.Alive) && !order.Alive.expired();
+    if (same && order.Revision == aGroup.Revision())
+        return order;
+    order.Alive = alive;
+    order.Revision = aGroup.Revision();
+    const TECShapeKind kinds[] = {TECShapeKind::skPolygone, TECShapeKind::skLine, TECShapeKind::skPOI,
+                                  TECShapeKind::skMarker};
+    for (int k = 0; k < 4; ++k) {
+        std::vector<TECShape*>& shapes = order.Shapes[k];
+        shapes.clear();
+        for (const auto& shape : aGroup.ListOf(kinds[k]).ReadSnapshot())
+            shapes.push_back(shape.get());
+        std::stable_sort(shapes.begin(), shapes.end(),
+                         [](const TECShape* a, const TECShape* b) { return a->ZIndex() < b->ZIndex(); });
+    }
+    return order;
+}
+
+void TECShapesPainter::Paint(QPainter& aPainter, const TECMapView& aView, TECShapes& aGroup, bool aMoving) {
+    fDrawnMarkers = 0;
+    fDrawnClusters = 0;
+    if (!aGroup.getVisible())
+        return;
+    const double zoom = aView.ZoomF();
+    TECClusterManager* clusters = nullptr;
+    if (aGroup.Clusterable()) {
+        clusters = &aGroup.ClusterManager();
+        if (!aGroup.IsUpdating()) // no rebuild while the group is being filled
+            clusters->Refresh(zoom);
+        if (!clusters->ActiveAt(zoom))
+            clusters = nullptr;
+    }
+    TOrder& order = OrderOf(aGroup);
+    const TECPixelMapper mapper(aView);
+    const QRectF clip = aView.VisibleMapRect().adjusted(-cCullMargin, -cCullMargin, cCullMargin, cCullMargin);
+    const double groupOpacity = aGroup.Opacity() / 100.0;
+    TECCanvas canvas(aPainter, aView);
+    aPainter.setRenderHint(QPainter::Antialiasing, true);
+
+    const TECShapeList* lists[] = {&aGroup.Polygones(), &aGroup.Lines(), &aGroup.Pois(), &aGroup.Markers()};
+    for (int k = 0; k < 4; ++k) {
+        if (!aGroup.ShowsAt(*lists[k], zoom))
+            continue;
+        if (k == 3 && clusters) { // the markers left single, then the clusters
+            for (const auto& shape : clusters->Singles()) {
+                if (!shape->Visible() || shape->getGroup() != &aGroup)
+                    continue;
+                const QPointF pixel = mapper(shape->WorldX(), shape->WorldY());
+                if (clip.contains(pixel))
+                    PaintMarker(aPainter, canvas, aGroup, static_cast<TECShapeMarker&>(*shape), pixel,
+                                aGroup.Markers().Labels().Visible ? aGroup.Markers().IndexOf(shape.get())
+                                                                  : -1,
+                                groupOpacity * shape->Opacity() / 100.0);
+            }
+            continue;
+        }
+        int index = 0;
+        for (TECShape* shape : order.Shapes[k]) {
+            ++index;
+            if (!shape->Visible())
+                continue;
+            const double opacity = groupOpacity * shape->Opacity() / 100.0;
+            if (k < 2) {
+                auto& line = static_cast<TECShapeLine&>(*shape);
+                PaintLine(aPainter, canvas, aView, line, opacity);
+                if (line.HasShapes()) { // its end markers, course arrow, edit handles
+                    const int drawn = fDrawnMarkers;
+                    aPainter.save();
+                    Paint(aPainter, aView, line.Shapes(), aMoving);
+                    aPainter.restore();
+                    fDrawnMarkers += drawn;
+                }
+                continue;
+            }
+            const QPointF pixel = mapper(shape->WorldX(), shape->WorldY());
+            if (!clip.contains(pixel))
+                continue;
+            if (k == 2) {
+                PaintPoi(aPainter, canvas, aView, aGroup, static_cast<TECShapePOI&>(*shape), pixel, opacity);
+                continue;
+            }
+            auto& marker = static_cast<TECShapeMarker&>(*shape);
+            PaintMarker(aPainter, canvas, aGroup, marker, pixel, index - 1, opacity);
+        }
+    }
+    if (clusters && (clusters->DrawWhenMoving || !aMoving) && aGroup.ShowsAt(aGroup.Markers(), zoom))
+        for (const TClusterRef& cluster : clusters->Clusters()) {
+            const QPointF pixel = mapper(cluster->WorldX(), cluster->WorldY());
+            if (clip.contains(pixel)) {
+                ++fDrawnClusters;
+                PaintCluster(aPainter, canvas, *clusters, *cluster, pixel);
+            }
+        }
+}
+
+void TECShapesPainter::PaintMarker(QPainter& aPainter, TECCanvas& aCanvas, TECShapes& aGroup,
+                                   TECShapeMarker& aMarker, const QPointF& aPixel, int aIndex,
+                                   double aOpacity) {
+    ++fDrawnMarkers;
+    const double scale = aGroup.DrawnScale(aMarker);
+    QRectF box = MarkerBox(aMarker, aPixel, scale);
+    if (aMarker.OnShapeBeforeDraw)
+        aMarker.OnShapeBeforeDraw(aCanvas, box, &aMarker);
+    const bool hover = aMarker.Hover() && aMarker.EnabledHover();
+    const QColor colour = Argb(hover ? aMarker.HoverColor() : aMarker.Color());
+    aPainter.save();
+    aPainter.setOpacity(aOpacity);
+    const TECStyleIcon style = aMarker.StyleIcon();
+    if (!aMarker.Graphic().isNull() && style != TECStyleIcon::siOwnerDraw) {
+        if (aMarker.Rotation() && aMarker.Angle() != 0)
+            aCanvas.SetRotation(aMarker.Angle(), aPixel);
+        aPainter.drawImage(box, aMarker.Graphic());
+    } else {
+        const QPen border(Argb(aMarker.BorderColor()), std::max(1, aMarker.BorderSize()));
+        switch (style) {
+        case TECStyleIcon::siOwnerDraw:
+            aPainter.restore();
+            if (aMarker.OnOwnerDraw)
+                aMarker.OnOwnerDraw(aCanvas, box, &aMarker);
+            aPainter.save();
+            break;
+        case TECStyleIcon::siFlatNoBorder:
+            aPainter.setPen(Qt::NoPen);
+            aPainter.setBrush(colour);
+            aPainter.drawEllipse(box);
+            break;
+        case TECStyleIcon::siFlat:
+            aPainter.setPen(border);
+            aPainter.setBrush(colour);
+            aPainter.drawEllipse(box);
+            break;
+        case TECStyleIcon::siDirection:
+            aCanvas.SetRotation(aMarker.Angle(), aPixel);
+            aPainter.setPen(border);
+            aPainter.setBrush(colour);
+            aPainter.drawPolygon(ArrowShape(box, true));
+            break;
+        case TECStyleIcon::siSquare:
+            aPainter.setPen(border);
+            aPainter.setBrush(colour);
+            aPainter.drawRect(box);
+            break;
+        case TECStyleIcon::siText: {
+            QFont font = aPainter.font();
+            if (!aMarker.FontFamily.isEmpty())
+                font.setFamily(aMarker.FontFamily);
+            font.setPointSizeF(std::max(1.0, aMarker.FontSize * scale));
+            font.setBold(aMarker.FontBold);
+            font.setItalic(aMarker.FontItalic);
+            aPainter.setFont(font);
+            aPainter.setPen(border);
+            aPainter.setBrush(colour);
+            aPainter.drawRect(box);
+            aPainter.setPen(Qt::black);
+            const QString text = aMarker.Description().isEmpty() ? aMarker.Name() : aMarker.Description();
+            aPainter.drawText(box, Qt::AlignCenter, text);
+            break;
+        }
+        case TECStyleIcon::siSVGPinGHole:
+        case TECStyleIcon::siRoundSVGPinGHole:
+            aPainter.setPen(border);
+            aPainter.setBrush(colour);
+            aPainter.drawPath(PinPath(box, style == TECStyleIcon::siRoundSVGPinGHole));
+            break;
+        case TECStyleIcon::siSVG:
+            if (QSvgRenderer* svg = Svg(aMarker.FileName)) {
+                if (aMarker.Rotation() && aMarker.Angle() != 0)
+                    aCanvas.SetRotation(aMarker.Angle(), aPixel);
+                svg->render(&aPainter, box);
+                break;
+            }
+            [[fallthrough]]; // no picture in the file: the plain pin
+        case TECStyleIcon::si3D: {
+            // A pin: a disc with a border and a lighter spot.
+            aPainter.setPen(border);
+            QRadialGradient gradient(box.center() - QPointF(box.width() / 5, box.height() / 5),
+                                     box.width() / 1.5);
+            gradient.setColorAt(0, colour.lighter(160));
+            gradient.setColorAt(1, colour);
+            aPainter.setBrush(gradient);
+            aPainter.drawEllipse(box);
+            break;
+        }
+        }
+    }
+    aPainter.restore();
+    const TECShapeList& list = aGroup.Markers();
+    if (list.Labels().Visible && InZoom(list.Labels(), aCanvas.View().ZoomF()))
+        PaintLabel(aPainter, list.Labels(), aMarker, aIndex, box, aCanvas.RotationAngle());
+    if (aMarker.OnShapeAfterDraw)
+        aMarker.OnShapeAfterDraw(aCanvas, box, &aMarker);
+}
+
+void TECShapesPainter::PaintPoi(QPainter& aPainter, TECCanvas& aCanvas, const TECMapView& aView,
+                                TECShapes& aGroup, TECShapePOI& aPoi, const QPointF& aPixel,
+                                double aOpacity) {
+    double w = aPoi.Width(), h = aPoi.Height();
+    if (!aPoi.UnitPixel()) { // metres to pixels at the POI's latitude
+        const double metresPerPixel = std::cos(aPoi.Latitude() * std::numbers::pi / 180) * std::numbers::pi *
+                                      cEarthDiameterKm * 1000 / WorldPixels(aView.ZoomF());
+        w /= metresPerPixel;
+        h /= metresPerPixel;
+    }
+    w *= aPoi.Scale();
+    h *= aPoi.Scale();
+    QRectF box(aPixel.x() - w / 2, aPixel.y() - h / 2, w, h);
+    if (aPoi.OnShapeBeforeDraw)
+        aPoi.OnShapeBeforeDraw(aCanvas, box, &aPoi);
+    const bool hover = aPoi.Hover() && aPoi.EnabledHover();
+    aPainter.save();
+    aPainter.setOpacity(aOpacity);
+    if (aPoi.Angle() != 0 && aPoi.POIShape() != TPOIShape::poiOwnerDraw)
+        aCanvas.SetRotation(aPoi.Angle(), aPixel);
+    QPen pen(Argb(hover ? aPoi.HoverBorderColor() : aPoi.BorderColor()), aPoi.BorderSize(),
+             PenStyleOf(aPoi.PenStyle()));
+    if (aPoi.BorderSize() <= 0)
+        pen = Qt::NoPen;
+    aPainter.setPen(pen);
+    aPainter.setBrush(Argb(hover ? aPoi.HoverColor() : aPoi.Color()));
+    switch (aPoi.POIShape()) {
+    case TPOIShape::poiEllipse:
+        aPainter.drawEllipse(box);
+        break;
+    case TPOIShape::poiStar:
+        aPainter.drawPolygon(Corners(box, 5, true));
+        break;
+    case TPOIShape::poiRect:
+        aPainter.drawRect(box);
+        break;
+    case TPOIShape::poiTriangle:
+        aPainter.drawPolygon(Corners(box, 3, false));
+        break;
+    case TPOIShape::poiHexagon:
+        aPainter.drawPolygon(Corners(box, 6, false));
+        break;
+    case TPOIShape::poiDiamond:
+        aPainter.drawPolygon(Corners(box, 4, false));
+        break;
+    case TPOIShape::poiText: {
+        QFont font = aPainter.font();
+        if (!aPoi.FontFamily.isEmpty())
+            font.setFamily(aPoi.FontFamily);
+        font.setPointSize(std::max(1, aPoi.FontSize));
+        font.setBold(aPoi.FontBold);
+        font.setItalic(aPoi.FontItalic);
+        aPainter.setFont(font);
+        aPainter.setPen(Argb(aPoi.Color()));
+        aPainter.drawText(box, Qt::AlignCenter | Qt::TextDontClip, aPoi.Text);
+        break;
+    }
+    case TPOIShape::poiArrow:
+        aPainter.drawPolygon(ArrowShape(box, false));
+        break;
+    case TPOIShape::poiArrowHead:
+        aPainter.drawPolygon(ArrowShape(box, true));
+        break;
+    case TPOIShape::poiCross:
+    case TPOIShape::poiDiagCross: {
+        QPen stroke(aPainter.brush().color(), std::max(2.0, w / 6));
+        aPainter.setPen(stroke);
+        if (aPoi.POIShape() == TPOIShape::poiCross) {
+            aPainter.drawLine(QPointF(box.center().x(), box.top()), QPointF(box.center().x(), box.bottom()));
+            aPainter.drawLine(QPointF(box.left(), box.center().y()), QPointF(box.right(), box.center().y()));
+        } else {
+            aPainter.drawLine(box.topLeft(), box.bottomRight());
+            aPainter.drawLine(box.topRight(), box.bottomLeft());
+        }
+        break;
+    }
+    case TPOIShape::poiDirectionSign: {
+        // A disc with a pointer along the angle.
+        aPainter.drawEllipse(box.adjusted(w / 4, h / 4, -w / 4, -h / 4));
+        aPainter.drawPolygon(QPolygonF({QPointF(box.center().x(), box.top()),
+                                        QPointF(box.center().x() + w / 6, box.top() + h / 4),
+                                        QPointF(box.center().x() - w / 6, box.top() + h / 4)}));
+        break;
+    }
+    case TPOIShape::poiOwnerDraw:
+        aPainter.restore();
+        if (aPoi.OnOwnerDraw)
+            aPoi.OnOwnerDraw(aCanvas, box, &aPoi);
+        aPainter.save();
+        break;
+    case TPOIShape::PoiNone:
+        break;
+    }
+    aPainter.restore();
+    const TECShapeList& list = aGroup.Pois();
+    if (list.Labels().Visible && InZoom(list.Labels(), aCanvas.View().ZoomF()))
+        PaintLabel(aPainter, list.Labels(), aPoi, list.IndexOf(&aPoi), box, aCanvas.RotationAngle());
+    if (aPoi.OnShapeAfterDraw)
+        aPoi.OnShapeAfterDraw(aCanvas, box, &aPoi);
+}
+
+void TECShapesPainter::PaintLine(QPainter& aPainter, TECCanvas& aCanvas, const TECMapView& aView,
+                                 TECShapeLine& aLine, double aOpacity) {
+    if (!aLine.TryLock()) // the routing thread rebuilds it: skipped this once
+        return;
+    std::vector<QPolygonF> runs;
+    const bool ready = aLine.Ready();
+    const bool polygon = aLine.Kind() == TECShapeKind::skPolygone;
+    if (ready) {
+        const QRectF clip =
+            aView.VisibleMapRect().adjusted(-cCullMargin, -cCullMargin, cCullMargin, cCullMargin);
+        if (polygon) { // a ring is not cut: the fill needs all of it
+            const QRectF all(-1e9, -1e9, 2e9, 2e9);
+            ThinLine(aLine.PointsLocked(), TECPixelMapper(aView), all, cThinTolerance, runs);
+        } else {
+            ThinLine(aLine.PointsLocked(), TECPixelMapper(aView), clip, cThinTolerance, runs);
+        }
+    }
+    aLine.Unlock();
+    if (runs.empty())
+        return;
+    const bool hover = aLine.Hover() && aLine.EnabledHover();
+    aPainter.save();
+    aPainter.setOpacity(aOpacity);
+    if (polygon) {
+        QColor fill = Argb(aLine.FillColor);
+        fill.setAlphaF(fill.alphaF() * std::clamp(aLine.FillOpacity, 0, 100) / 100.0);
+        QBrush brush(fill, BrushStyleOf(aLine.BrushStyle));
+        QPen pen(Argb(hover ? aLine.HoverBorderColor() : aLine.BorderColor()), aLine.BorderSize(),
+                 PenStyleOf(aLine.PenStyle()));
+        if (aLine.BorderSize() <= 0)
+            pen = Qt::NoPen;
+        aPainter.setPen(pen);
+        aPainter.setBrush(brush);
+        aPainter.drawPolygon(runs.front());
+    } else {
+        QPen pen(Argb(hover ? aLine.HoverColor() : aLine.Color()), std::max(1, aLine.Weight()),
+                 PenStyleOf(aLine.PenStyle()));
+        if (aLine.PenStyle() == TPenStyle::psUserStyle) {
+            QList<qreal> pattern(aLine.DashPattern.begin(), aLine.DashPattern.end());
+            if (pattern.size() % 2)
+                pattern.append(pattern.last());
+            if (pattern.isEmpty())
+                pattern = {4, 2};
+            pen.setDashPattern(pattern);
+        }
+        pen.setCapStyle(Qt::FlatCap);
+        pen.setJoinStyle(Qt::RoundJoin);
+        qsizetype vertices = 0;
+        for (const QPolygonF& run : runs)
+            vertices += run.size();
+        if (vertices > cSmoothVertices) // a long track: drawn without smoothing to stay in the frame
+            aPainter.setRenderHint(QPainter::Antialiasing, false);
+        aPainter.setPen(pen);
+        aPainter.setBrush(Qt::NoBrush);
+        // Qt strokes one long polyline as one path, which gets slow for tracks that cross
+        // themselves; solid lines go in pieces that share their end points. Patterns stay whole
+        // so the dashes run on.
+        constexpr int cPiece = 128;
+        for (const QPolygonF& run : runs) {
+            if (pen.style() != Qt::SolidLine || run.size() <= cPiece) {
+                aPainter.drawPolyline(run);
+                continue;
+            }
+            for (qsizetype from = 0; from + 1 < run.size(); from += cPiece)
+                aPainter.drawPolyline(run.constData() + from,
+                                      static_cast<int>(std::min<qsizetype>(cPiece + 1, run.size() - from)));
+        }
+        if (aLine.ShowDirection) { // an arrow head every 100 pixels along the line
+            aPainter.setPen(Qt::NoPen);
+            aPainter.setBrush(pen.color());
+            const double size = 4 + aLine.Weight() * 1.5;
+            for (const QPolygonF& run : runs) {
+                double along = 50;
+                for (int i = 1; i < run.size(); ++i) {
+                    const QPointF d = run[i] - run[i - 1];
+                    const double len = std::hypot(d.x(), d.y());
+                    while (len > 0 && along <= len) {
+                        const QPointF at = run[i - 1] + d * (along / len);
+                        const double angle = std::atan2(d.y(), d.x()) * 180 / std::numbers::pi + 90;
+                        aPainter.save();
+                        aCanvas.SetRotation(angle, at);
+                        aPainter.drawPolygon(
+                            QPolygonF({at + QPointF(0, -size), at + QPointF(size * 0.7, size * 0.6),
+                                       at + QPointF(-size * 0.7, size * 0.6)}));
+                        aPainter.restore();
+                        along += 100;
+                    }
+                    along -= len;
+                }
+            }
+        }
+    }
+    aPainter.restore();
+    if (aLine.OnShapeAfterDraw) {
+        QRectF box = runs.front().boundingRect();
+        aLine.OnShapeAfterDraw(aCanvas, box, &aLine);
+    }
+}
+
+void TECShapesPainter::PaintCluster(QPainter& aPainter, TECCanvas& aCanvas, TECClusterManager& aManager,
+                                    TECCluster& aCluster, const QPointF& aPixel) {
+    TClusterLook look;
+    look.Color = aManager.Color;
+    look.Border = aManager.BorderColor;
+    look.Text = aManager.TextColor;
+    look.Size = aManager.WidthHeight;
+    look.FontSize = aManager.FontSize;
+    look.Style = aManager.Style;
+    if (aManager.Proportional) // larger with more markers, up to twice the size
+        look.Size =
+            static_cast<int>(look.Size * std::min(2.0, 1 + std::log10(std::max(1, aCluster.Count())) / 3));
+    if (aManager.OnColorSizeCluster)
+        aManager.OnColorSizeCluster(&aCluster, look.Color, look.Border, look.Text, look.Size, look.FontSize,
+                                    look.Style);
+    aCluster.Width = aCluster.Height = look.Size;
+    look.Size = look.Size > 0 ? look.Size : 24; // 0 only means "no clicks"
+    look.BorderSize = std::max(0, aManager.BorderSize);
+    look.Opacity = std::clamp(aManager.Opacity, 0, 100);
+    look.Count = aCluster.Count();
+    const QImage& sprite = ClusterSprite(look);
+    const double pad = (sprite.width() - look.Size) / 2.0;
+    QRectF box(aPixel.x() - look.Size / 2.0, aPixel.y() - look.Size / 2.0, look.Size, look.Size);
+    if (aCanvas.RotationAngle() == 0) { // on whole pixels: a plain copy
+        aPainter.drawImage(QPoint(qRound(box.left() - pad), qRound(box.top() - pad)), sprite);
+    } else { // the count reads level
+        aPainter.save();
+        aCanvas.SetRotation(-aCanvas.RotationAngle(), aPixel);
+        aPainter.drawImage(QPointF(box.left() - pad, box.top() - pad), sprite);
+        aPainter.restore();
+    }
+    if (aManager.OnDrawCluster)
+        aManager.OnDrawCluster(aCanvas, box, &aCluster);
+}
+
+// Clusters of one look and count are drawn once into a picture and copied from then on: a
+// screen full of clusters is then a few thousand copies rather than as many shapes and texts.
+const QImage& TECShapesPainter::ClusterSprite(const TClusterLook& aLook) {
+    std::uint64_t key = 1469598103934665603ull; // FNV-1a over the look
+    auto mix = [&key](std::uint64_t aValue) {
+        for (int i = 0; i < 8; ++i, aValue >>= 8)
+            key = (key ^ (aValue & 0xFF)) * 1099511628211ull;
+    };
+    mix(aLook.Color);
+    mix(aLook.Border);
+    mix(aLook.Text);
+    mix(static_cast<std::uint64_t>(aLook.Size) << 32 | static_cast<std::uint32_t>(aLook.FontSize));
+    mix(static_cast<std::uint64_t>(aLook.Style) << 48 | static_cast<std::uint64_t>(aLook.BorderSize) << 32 |
+        static_cast<std::uint32_t>(aLook.Opacity));
+    mix(static_cast<std::uint32_t>(aLook.Count));
+    auto found = fSprites.find(key);
+    if (found != fSprites.end())
+        return found->second;
+    if (fSprites.size() > 4096)
+        fSprites.clear();
+    const int pad = aLook.BorderSize + 1;
+    QImage sprite(aLook.Size + 2 * pad, aLook.Size + 2 * pad, QImage::Format_ARGB32_Premultiplied);
+    sprite.fill(Qt::transparent);
+    QPainter painter(&sprite);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setOpacity(aLook.Opacity / 100.0);
+    const QRectF box(pad, pad, aLook.Size, aLook.Size);
+    painter.setPen(aLook.BorderSize > 0 ? QPen(Argb(aLook.Border), aLook.BorderSize) : QPen(Qt::NoPen));
+    painter.setBrush(Argb(aLook.Color));
+    switch (aLook.Style) {
+    case TClusterStyle::csStar:
+        painter.drawPolygon(Corners(box, 5, true));
+        break;
+    case TClusterStyle::csRect:
+        painter.drawRect(box);
+        break;
+    case TClusterStyle::csTriangle:
+        painter.drawPolygon(Corners(box, 3, false));
+        break;
+    case TClusterStyle::csTriangleDown: {
+        QPolygonF down = Corners(box, 3, false);
+        for (QPointF& p : down)
+            p.setY(2 * box.center().y() - p.y());
+        painter.drawPolygon(down);
+        break;
+    }
+    case TClusterStyle::csHexagon:
+        painter.drawPolygon(Corners(box, 6, false));
+        break;
+    case TClusterStyle::csDiamond:
+        painter.drawPolygon(Corners(box, 4, false));
+        break;
+    case TClusterStyle::csEllipse:
+    case TClusterStyle::csCategories:
+    case TClusterStyle::csZIndex:
+        painter.drawEllipse(box);
+        break;
+    }
+    if (aLook.FontSize > 0 && aLook.Text != aLook.Color) { // FontSize 0 or text in the fill: no count
+        QFont font = painter.font();
+        font.setPointSize(aLook.FontSize);
+        font.setBold(true);
+        painter.setFont(font);
+        painter.setPen(Argb(aLook.Text));
+        painter.drawText(box, Qt::AlignCenter, QString::number(aLook.Count));
+    }
+    painter.end();
+    return fSprites.emplace(key, std::move(sprite)).first->second;
+}
+
+void TECShapesPainter::PaintLabel(QPainter& aPainter, const TLabelShape& aLabel, const TECShape& aShape,
+                                  int aIndex, const QRectF& aBox, double aMapAngle) {
+    if (aMapAngle != 0 && aLabel.Rotation == TLabelShapeRotation::lsrHideRotation)
+        return;
+    switch (aLabel.ShowOnlyIf) {
+    case TLabelShowOnly::lsoSelected:
+    case TLabelShowOnly::lsoFocused:
+    case TLabelShowOnly::lsoEdited:
+        if (!aShape.Selected())
+            return;
+        break;
+    case TLabelShowOnly::lsoHover:
+    case TLabelShowOnly::lsoPressed:
+        if (!aShape.Hover())
+            return;
+        break;
+    case TLabelShowOnly::lsoAll:
+    case TLabelShowOnly::lsoNotMoving:
+        break;
+    }
+    const QString text = aLabel.TextOf(aShape, aIndex);
+    if (text.isEmpty())
+        return;
+    aPainter.save();
+    QFont font = aPainter.font();
+    if (!aLabel.FontFamily.isEmpty())
+        font.setFamily(aLabel.FontFamily);
+    font.setPointSizeF(std::max(1.0, aLabel.FontSize * aLabel.Scale));
+    font.setBold(aLabel.FontBold);
+    font.setItalic(aLabel.FontItalic);
+    aPainter.setFont(font);
+    const QFontMetricsF metrics(font);
+    double w = metrics.horizontalAdvance(text) + 2 * aLabel.Margin;
+    if (aLabel.MaxWidth > 0)
+        w = std::min<double>(w, aLabel.MaxWidth);
+    const double h = metrics.height() + 2 * aLabel.Margin;
+    QPointF at;
+    switch (aLabel.Align) {
+    case TLabelShapeAlign::laTop:
+        at = {aBox.center().x() - w / 2, aBox.top() - h};
+        break;
+    case TLabelShapeAlign::laBottom:
+        at = {aBox.center().x() - w / 2, aBox.bottom()};
+        break;
+    case TLabelShapeAlign::laLeft:
+        at = {aBox.left() - w, aBox.center().y() - h / 2};
+        break;
+    case TLabelShapeAlign::laRight:
+        at = {aBox.right(), aBox.center().y() - h / 2};
+        break;
+    case TLabelShapeAlign::laCenter:
+        at = {aBox.center().x() - w / 2, aBox.center().y() - h / 2};
+        break;
+    }
+    const QRectF box(at, QSizeF(w, h));
+    if (aLabel.Rotation != TLabelShapeRotation::lsrRotation && aMapAngle != 0) {
+        aPainter.translate(aBox.center());
+        aPainter.rotate(-aMapAngle);
+        aPainter.translate(-aBox.center());
+    }
+    QColor background =
+        Argb(aLabel.ColorType == TLabelShapeColorType::lcShape ? aShape.Color() : aLabel.Color);
+    if (aLabel.ColorType == TLabelShapeColorType::lcInvertShape)
+        background = QColor::fromRgb(~aShape.Color() & 0xFFFFFF);
+    if (aLabel.Style != TLabelShapeStyle::lsTransparent && !aLabel.Transparent) {
+        aPainter.setPen(aLabel.BorderSize > 0 ? QPen(Argb(aLabel.BorderColor), aLabel.BorderSize)
+                                              : QPen(Qt::NoPen));
+        aPainter.setBrush(background);
+        if (aLabel.Style == TLabelShapeStyle::lsRoundRect)
+            aPainter.drawRoundedRect(box, 4, 4);
+        else
+            aPainter.drawRect(box);
+    }
+    QColor fontColour = Argb(aLabel.FontColor);
+    if (aLabel.ColorType == TLabelShapeColorType::lcContrasting)
+        fontColour = background.lightness() > 127 ? Qt::black : Qt::white;
+    if (aLabel.ShadowText) {
+        aPainter.setPen(fontColour.lightness() > 127 ? Qt::black : Qt::white);
+        aPainter.drawText(box.translated(aLabel.ShadowTextOffset, aLabel.ShadowTextOffset), Qt::AlignCenter,
+                          text);
+    }
+    aPainter.setPen(fontColour);
+    aPainter.drawText(box, Qt::AlignCenter, text);
+    aPainter.restore();
+}
+
+TECShapeHit TECShapesPainter::HitTest(const TECMapView& aView, TECShapes& aGroup, const QPointF& aMapPixel) {
+    TECShapeHit hit;
+    if (!aGroup.getVisible() || !aGroup.Clickable())
+        return hit;
+    const double zoom = aView.ZoomF();
+    const TECPixelMapper mapper(aView);
+    TOrder& order = OrderOf(aGroup);
+    TECClusterManager* clusters = aGroup.Clusterable() && aGroup.ClusterManager().ActiveAt(zoom) &&
+                                          !aGroup.ClusterManager().Clusters().empty()
+                                      ? &aGroup.ClusterManager()
+                                      : nullptr;
+    // Top first: clusters, then markers, POIs, lines, polygons, each from the last drawn.
+    if (clusters && clusters->Clickable && aGroup.ShowsAt(aGroup.Markers(), zoom))
+        for (auto it = clusters->Clusters().rbegin(); it != clusters->Clusters().rend(); ++it) {
+            const TClusterRef& cluster = *it;
+            const int size = cluster->Width > 0 ? cluster->Width : clusters->WidthHeight;
+            if (size <= 0)
+                continue;
+            const QPointF d = mapper(cluster->WorldX(), cluster->WorldY()) - aMapPixel;
+            if (std::abs(d.x()) <= size / 2.0 && std::abs(d.y()) <= size / 2.0) {
+                hit.Cluster = cluster;
+                return hit;
+            }
+        }
+    const TECShapeList* lists[] = {&aGroup.Polygones(), &aGroup.Lines(), &aGroup.Pois(), &aGroup.Markers()};
+    for (int k = 3; k >= 0; --k) {
+        if (!aGroup.ShowsAt(*lists[k], zoom))
+            continue;
+        const std::vector<TECShape*>& shapes = order.Shapes[k];
+        for (auto it = shapes.rbegin(); it != shapes.rend(); ++it) {
+            TECShape* shape = *it;
+            if (!shape->Visible() || !shape->Clickable())
+                continue;
+            if (k == 3) {
+                auto& marker = static_cast<TECShapeMarker&>(*shape);
+                if (clusters && clusters->Absorbed(marker))
+                    continue;
+                const double scale = aGroup.DrawnScale(marker);
+                const QPointF pixel = mapper(marker.WorldX(), marker.WorldY());
+                QRectF box = MarkerBox(marker, pixel, scale);
+                if (!marker.HitBox().isEmpty())
+                    box = QRectF(box.left() + marker.HitBox().left() * scale,
+                                 box.top() + marker.HitBox().top() * scale, marker.HitBox().width() * scale,
+                                 marker.HitBox().height() * scale);
+                if (box.contains(aMapPixel)) {
+                    hit.Shape = shape;
+                    return hit;
+                }
+            } else if (k == 2) {
+                auto& poi = static_cast<TECShapePOI&>(*shape);
+                const QPointF d = mapper(poi.WorldX(), poi.WorldY()) - aMapPixel;
+                if (std::abs(d.x()) <= std::max(4.0, poi.Width() / 2.0) &&
+                    std::abs(d.y()) <= std::max(4.0, poi.Height() / 2.0)) {
+                    hit.Shape = shape;
+                    return hit;
+                }
+            } else {
+                auto& line = static_cast<TECShapeLine&>(*shape);
+                if (line.HasShapes())
+                    if (TECShapeHit own = HitTest(aView, line.Shapes(), aMapPixel))
+                        return own;
+                if (!line.TryLock())
+                    continue;
+                std::vector<QPolygonF> runs;
+                if (line.Ready())
+                    ThinLine(line.PointsLocked(), mapper, QRectF(-1e9, -1e9, 2e9, 2e9), cThinTolerance, runs);
+                line.Unlock();
+                bool inside = false;
+                for (const QPolygonF& run : runs) {
+                    if (k == 0) {
+                        inside = run.containsPoint(aMapPixel, Qt::OddEvenFill);
+                    } else {
+                        const double reach = line.Weight() / 2.0 + cHitSlack;
+                        for (int i = 1; i < run.size() && !inside; ++i)
+                            inside = SegmentDistance(aMapPixel, run[i - 1], run[i]) <= reach;
+                    }
+                    if (inside)
+                        break;
+                }
+                if (inside) {
+                    hit.Shape = shape;
+                    return hit;
+                }
+            }
+        }
+    }
+    return hit;
+}

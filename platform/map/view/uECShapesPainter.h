@@ -1,0 +1,93 @@
+#pragma once
+
+// Draws shape groups onto the map's painter (map pixels, the view's turn already applied) and
+// finds the shape under a map pixel. Only what is in view, in its zoom range, visible and not
+// taken into a cluster is drawn, and only for those the draw hooks run. Long lines are drawn
+// through a screen-space thinning (points closer than a pixel to the last drawn one are left
+// out); their full point lists stay as they are.
+
+#include "uECCluster.h"
+#include "uECMapView.h"
+#include "uECShapes.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QString>
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+// World units to map pixels for one view, without the projection's trigonometry.
+struct TECPixelMapper {
+    explicit TECPixelMapper(const TECMapView& aView);
+    QPointF operator()(double aWorldX, double aWorldY) const {
+        double du = aWorldX - CentreX;
+        du -= std::floor(du + 0.5);
+        return {HalfW + du * Scale, HalfH + (aWorldY - CentreY) * Scale};
+    }
+    double CentreX, CentreY, Scale, HalfW, HalfH;
+};
+
+struct TECShapeHit {
+    TECShape* Shape = nullptr;
+    TClusterRef Cluster;
+    explicit operator bool() const { return Shape || Cluster; }
+};
+
+class QSvgRenderer;
+
+class TECShapesPainter {
+public:
+    TECShapesPainter();
+    ~TECShapesPainter();
+    // Brings clusters up to date, then draws the group. aMoving: the view is being dragged or
+    // animated (clusters honour DrawWhenMoving).
+    void Paint(QPainter& aPainter, const TECMapView& aView, TECShapes& aGroup, bool aMoving);
+    // The topmost clickable shape or cluster of the group at aMapPixel.
+    TECShapeHit HitTest(const TECMapView& aView, TECShapes& aGroup, const QPointF& aMapPixel);
+    // The box a marker is drawn in (position − anchor × scale, size × scale), map pixels.
+    static QRectF MarkerBox(const TECShapeMarker& aMarker, const QPointF& aPixel, double aScale);
+
+    int DrawnMarkers() const { return fDrawnMarkers; }   // in the last paint
+    int DrawnClusters() const { return fDrawnClusters; } // in the last paint
+    void Forget(const TECShapes* aGroup) { fOrders.erase(aGroup); }
+
+private:
+    struct TOrder {
+        std::uint64_t Revision = ~0ull;
+        std::weak_ptr<int> Alive;         // the group this order was made for (addresses are reused)
+        std::vector<TECShape*> Shapes[4]; // by kind, in drawing order
+    };
+    TOrder& OrderOf(TECShapes& aGroup);
+    void PaintMarker(QPainter& aPainter, TECCanvas& aCanvas, TECShapes& aGroup, TECShapeMarker& aMarker,
+                     const QPointF& aPixel, int aIndex, double aOpacity);
+    void PaintPoi(QPainter& aPainter, TECCanvas& aCanvas, const TECMapView& aView, TECShapes& aGroup,
+                  TECShapePOI& aPoi, const QPointF& aPixel, double aOpacity);
+    void PaintLine(QPainter& aPainter, TECCanvas& aCanvas, const TECMapView& aView, TECShapeLine& aLine,
+                   double aOpacity);
+    void PaintCluster(QPainter& aPainter, TECCanvas& aCanvas, TECClusterManager& aManager,
+                      TECCluster& aCluster, const QPointF& aPixel);
+    void PaintLabel(QPainter& aPainter, const TLabelShape& aLabel, const TECShape& aShape, int aIndex,
+                    const QRectF& aBox, double aMapAngle);
+
+    struct TClusterLook {
+        std::uint32_t Color = 0, Border = 0, Text = 0;
+        int Size = 0, FontSize = 0, BorderSize = 0, Opacity = 100, Count = 0;
+        TClusterStyle Style = TClusterStyle::csEllipse;
+    };
+    const QImage& ClusterSprite(const TClusterLook& aLook);
+    QSvgRenderer* Svg(const QString& aFileName); // nullptr when the file is no picture
+
+    std::unordered_map<QString, std::unique_ptr<QSvgRenderer>> fSvgs;
+
+    std::unordered_map<const TECShapes*, TOrder> fOrders;
+    std::unordered_map<std::uint64_t, QImage> fSprites; // by a hash of the look
+    int fDrawnClusters = 0;
+    int fDrawnMarkers = 0;
+};
+
+// Points thinned for drawing: consecutive points closer than aTolerance pixels to the last kept
+// one are left out; runs wholly outside aClip are cut (a new polyline starts after them).
+void ThinLine(const std::vector<TECLinePoint>& aPoints, const TECPixelMapper& aMapper, const QRectF& aClip,
+              double aTolerance, std::vector<QPolygonF>& aRuns);

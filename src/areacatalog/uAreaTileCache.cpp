@@ -1,0 +1,105 @@
+#include "uAreaTileCache.h"
+
+#include "uAreaCatalog.h"
+#include "uFormat.h"
+#include "uGlobalParams.h"
+#include "uLogging.h"
+#include "uObject.h"
+#include "uSettingsObject.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+// Formatted only when written: this runs for every tile.
+#define AREA_DETAILED(...)                                                                                   \
+    do {                                                                                                     \
+        if (gLogDetailed)                                                                                    \
+            LogDetailed(Format(__VA_ARGS__));                                                                \
+    } while (false)
+} // namespace
+
+TLocalAreaCatalog* TAreaTileCache::AreaCatalog() {
+    TSettings* settings = Settings;
+    if (settings == nullptr || settings->MapSettings() == nullptr)
+        return nullptr;
+    return dynamic_cast<TLocalAreaCatalog*>(settings->MapSettings()->LocalAreaCatalog());
+}
+
+void TAreaTileCache::doLoadLocalStream(const TNativeMapServer* Sender, int X, int Y, int Z,
+                                       QByteArray& aStream, bool& aHandled) {
+    (void)Sender;
+    aHandled = false;
+    aStream.resize(0);
+    QElapsedTimer watch;
+    watch.start();
+    const bool internet = !gAreaTilesOnlyLocal.load();
+    AREA_DETAILED(QStringLiteral("AREA - %d, %d, %d - Requesting tile"), {X, Y, Z});
+    try {
+        // Straight into the map's buffer: a tile thread reading tile after tile keeps one.
+        TLocalAreaCatalog* catalog = AreaCatalog();
+        aHandled = catalog != nullptr && catalog->TileByXYZ(X, Y, Z, aStream);
+        if (aHandled && !aStream.isEmpty()) {
+            AREA_DETAILED(
+                QStringLiteral("AREA - %d, %d, %d - Tile served from area DB bytes=%d elapsed=%d ms"),
+                {X, Y, Z, qlonglong(aStream.size()), watch.elapsed()});
+            return;
+        }
+        aStream.resize(0);
+        if (internet) {
+            aHandled = false;
+            AREA_DETAILED(
+                QStringLiteral("AREA - %d, %d, %d - Tile not available in area DB; allowing internet "
+                               "fallback elapsed=%d ms"),
+                {X, Y, Z, watch.elapsed()});
+            return;
+        }
+        QString file;
+        aHandled = true;
+        if (TryLoadFileCacheTile(X, Y, Z, aStream, file))
+            AREA_DETAILED(QStringLiteral("AREA - %d, %d, %d - Tile served from file-cache after area DB miss "
+                                         "bytes=%d file=%s elapsed=%d ms"),
+                          {X, Y, Z, qlonglong(aStream.size()), file, watch.elapsed()});
+        else
+            AREA_DETAILED(QStringLiteral("AREA - %d, %d, %d - Tile not available in area DB or file-cache; "
+                                         "offline mode delegates error tile to TecNative elapsed=%d ms"),
+                          {X, Y, Z, watch.elapsed()});
+    } catch (const std::exception& e) {
+        aStream.resize(0);
+        aHandled = !internet;
+        LogError(Format(internet
+                            ? QStringLiteral("AREA - %d, %d, %d - Area DB tile request failed; allowing "
+                                             "internet fallback after %d ms: %s: %s")
+                            : QStringLiteral("AREA - %d, %d, %d - Area DB tile request failed; offline mode "
+                                             "delegates error tile to TecNative after %d ms: %s: %s"),
+                        {X, Y, Z, watch.elapsed(), ExceptionClassName(e), ExceptionMessage(e)}));
+    }
+}
+
+QString TAreaTileCache::TileCacheStyleSuffix() const {
+    const auto server = Server();
+    if (!server)
+        return QString();
+    return ::TileCacheStyleSuffix(server->TileServerInfo, server->TileSize);
+}
+
+bool TAreaTileCache::TryLoadFileCacheTile(int X, int Y, int Z, QByteArray& aStream,
+                                          QString& AFilename) const {
+    AFilename.clear();
+    aStream.resize(0);
+    const auto server = Server();
+    if (!server || server->LocalCache.isEmpty() || !QFileInfo(server->LocalCache).isDir())
+        return false;
+    // The map's own layout, so that what it cached online is found offline.
+    AFilename = TileCacheFileName(*server, X, Y, Z);
+    if (AFilename.isEmpty() || !QFileInfo::exists(AFilename))
+        return false;
+    QFile file(AFilename);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    aStream = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        aStream.resize(0);
+    return !aStream.isEmpty();
+}

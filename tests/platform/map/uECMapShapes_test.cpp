@@ -1,0 +1,406 @@
+// What the user sees of shapes on the map: pictures, lines, fills and clusters drawn at their
+// places (rendered offscreen, checked by pixel), and the shape under the mouse.
+
+#include "MapTestSupport.h"
+#include "uECCanvas.h"
+#include "uECMapShapes.h"
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QRgb cBackground = qRgb(0xE8, 0xE8, 0xE8);
+
+// A map without tiles (the plain background) at a known view.
+std::unique_ptr<TECNativeMap> PlainMap(double aZoom = 10, QSize aSize = {400, 300}) {
+    auto map = std::make_unique<TECNativeMap>();
+    map->resize(aSize);
+    map->SetActive(true);
+    map->setCenter(52, 5);
+    map->SetZoomF(aZoom);
+    return map;
+}
+
+QPoint ControlPixel(const TECNativeMap& aMap, double aLatitude, double aLongitude) {
+    return aMap.MapToControl(aMap.LatLngToXY(aLatitude, aLongitude)).toPoint();
+}
+
+// Left half red, right half blue, so a turn shows.
+QImage TwoColourPicture() {
+    QImage image(20, 20, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    QPainter painter(&image);
+    painter.fillRect(10, 0, 10, 20, Qt::blue);
+    return image;
+}
+
+bool Reddish(QRgb aPixel) {
+    return qRed(aPixel) > 200 && qBlue(aPixel) < 60 && qGreen(aPixel) < 60;
+}
+bool Bluish(QRgb aPixel) {
+    return qBlue(aPixel) > 200 && qRed(aPixel) < 60 && qGreen(aPixel) < 60;
+}
+
+void Mouse(QWidget* aWidget, QEvent::Type aType, const QPoint& aAt,
+           Qt::MouseButton aButton = Qt::LeftButton) {
+    const Qt::MouseButtons buttons = aType == QEvent::MouseButtonPress || aType == QEvent::MouseButtonDblClick
+                                         ? Qt::MouseButtons(aButton)
+                                         : Qt::MouseButtons(Qt::NoButton);
+    QMouseEvent event(aType, QPointF(aAt), aWidget->mapToGlobal(QPointF(aAt)),
+                      aType == QEvent::MouseMove ? Qt::NoButton : aButton, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(aWidget, &event);
+}
+
+void Click(QWidget* aWidget, const QPoint& aAt) {
+    Mouse(aWidget, QEvent::MouseButtonPress, aAt);
+    Mouse(aWidget, QEvent::MouseButtonRelease, aAt);
+}
+
+} // namespace
+
+TEST(TECMapShapesPaint, MarkerPictureSitsOnItsPositionAndTurns) {
+    struct TCase {
+        const char* Why;
+        double MapAngle;
+        bool Rotation;
+        int Angle;
+        QPoint RedOffset, BlueOffset; // from the position, in control pixels
+    };
+    const TCase cases[] = {
+        {"north up: red left, blue right", 0, false, 0, {-5, 0}, {5, 0}},
+        {"rotation off: the angle leaves the picture north-up", 0, false, 90, {-5, 0}, {5, 0}},
+        {"rotation on, angle 90: red on top", 0, true, 90, {0, -5}, {0, 5}},
+        {"map turned 90: the picture turns with the map", 90, false, 0, {0, -5}, {0, 5}},
+    };
+    for (const TCase& c : cases) {
+        auto map = PlainMap();
+        TECMapShapes shapes(map.get());
+        TECShapeMarker* marker = shapes.Group("g")->Markers().Add(52.01, 5.02);
+        marker->SetGraphic(TwoColourPicture());
+        marker->setWidth(20);
+        marker->setHeight(20);
+        marker->SetRotation(c.Rotation);
+        marker->setAngle(c.Angle);
+        map->SetRotationAngle(c.MapAngle);
+        const QImage shot = map->ScreenShot();
+        const QPoint at = ControlPixel(*map, 52.01, 5.02);
+        EXPECT_TRUE(Reddish(shot.pixel(at + c.RedOffset))) << c.Why;
+        EXPECT_TRUE(Bluish(shot.pixel(at + c.BlueOffset))) << c.Why;
+        EXPECT_EQ(shot.pixel(at + QPoint(15, 15)), cBackground) << c.Why << ": nothing beyond the box";
+    }
+}
+
+TEST(TECMapShapesPaint, AnchorPutsTheChosenPixelOnThePosition) {
+    auto map = PlainMap();
+    TECMapShapes shapes(map.get());
+    TECShapeMarker* marker = shapes.Group("g")->Markers().Add(52, 5);
+    marker->SetGraphic(TwoColourPicture());
+    marker->setWidth(20);
+    marker->setHeight(20);
+    marker->setXAnchor(0); // the picture's left edge on the position
+    marker->setYAnchor(0);
+    const QImage shot = map->ScreenShot();
+    const QPoint at = ControlPixel(*map, 52, 5);
+    EXPECT_TRUE(Reddish(shot.pixel(at + QPoint(3, 3))));
+    EXPECT_TRUE(Bluish(shot.pixel(at + QPoint(16, 3))));
+    EXPECT_EQ(shot.pixel(at + QPoint(-3, -3)), cBackground);
+}
+
+TEST(TECMapShapesPaint, DashedLineLeavesGapsAndSolidLineNone) {
+    for (const TPenStyle style : {TPenStyle::psDash, TPenStyle::psSolid, TPenStyle::psUserStyle}) {
+        auto map = PlainMap();
+        TECMapShapes shapes(map.get());
+        TECShapeLine* line = shapes.Group("g")->Lines().AddLine();
+        const TLatLng west = map->XYToLatLng(50, 150), east = map->XYToLatLng(350, 150);
+        line->Add(west.Latitude, west.Longitude);
+        line->Add(east.Latitude, east.Longitude);
+        line->SetColor(0xFF000000);
+        line->SetWeight(4);
+        line->SetPenStyle(style);
+        line->DashPattern = {5, 5}; // 20 pixels on, 20 off at weight 4
+        const QImage shot = map->ScreenShot();
+        int dark = 0, light = 0;
+        for (int x = 60; x < 340; ++x)
+            (qGray(shot.pixel(x, 150)) < 80 ? dark : light)++;
+        if (style == TPenStyle::psSolid) {
+            EXPECT_EQ(light, 0);
+        } else {
+            EXPECT_GT(dark, 60) << static_cast<int>(style);
+            EXPECT_GT(light, 60) << static_cast<int>(style);
+        }
+        EXPECT_EQ(shot.pixel(200, 140), cBackground) << "the line is 4 pixels wide";
+    }
+}
+
+TEST(TECMapShapesPaint, PolygonFillBlendsWithItsOpacity) {
+    auto map = PlainMap();
+    TECMapShapes shapes(map.get());
+    TECShapePolygone* polygon = shapes.Group("g")->AddPolygone();
+    for (const QPointF corner :
+         {QPointF(100, 100), QPointF(300, 100), QPointF(300, 200), QPointF(100, 200)}) {
+        const TLatLng p = map->XYToLatLng(corner.x(), corner.y());
+        polygon->Add(p.Latitude, p.Longitude);
+    }
+    polygon->FillColor = 0xFF0000FF;
+    polygon->FillOpacity = 50;
+    polygon->SetBorderSize(0);
+    const QImage shot = map->ScreenShot();
+    const QRgb inside = shot.pixel(200, 150);
+    EXPECT_NEAR(qBlue(inside), (255 + 0xE8) / 2, 3);
+    EXPECT_NEAR(qRed(inside), 0xE8 / 2, 3);
+    EXPECT_EQ(shot.pixel(50, 50), cBackground);
+    shapes.Group("g")->setOpacity(50); // the group's opacity multiplies
+    const QRgb fainter = map->ScreenShot().pixel(200, 150);
+    EXPECT_NEAR(qRed(fainter), 0xE8 * 3 / 4, 4);
+}
+
+TEST(TECMapShapesPaint, ClustersMergeWhenZoomedOutAndSplitWhenZoomedIn) {
+    auto map = PlainMap(5, {800, 300});
+    TECMapShapes shapes(map.get());
+    TECShapes* group = shapes.Group("g");
+    group->setClusterable(true); // joining distance 60 pixels
+    group->ClusterManager().setColor(0xFF00AA00);
+    int colourEvents = 0;
+    group->ClusterManager().OnColorSizeCluster = [&](TECCluster*, std::uint32_t&, std::uint32_t&,
+                                                     std::uint32_t&, int&, int& aFontSize, TClusterStyle&) {
+        ++colourEvents;
+        aFontSize = 0;
+    };
+    for (const double lng : {4.90, 4.93, 5.07, 5.10}) {
+        TECShapeMarker* marker = group->Markers().Add(52, lng);
+        marker->setStyleIcon(TECStyleIcon::siSquare);
+        marker->SetColor(0xFFFF0000);
+    }
+    QImage shot = map->ScreenShot();
+    QPoint centre = ControlPixel(*map, 52, 5.0);
+    EXPECT_GT(qGreen(shot.pixel(centre)), 120) << "one cluster at zoom 5";
+    EXPECT_EQ(shapes.DrawnMarkers(), 0);
+    EXPECT_EQ(colourEvents, 1);
+    map->SetZoomF(12);
+    shot = map->ScreenShot();
+    EXPECT_EQ(shapes.DrawnMarkers(), 4) << "all single at zoom 12";
+    EXPECT_TRUE(Reddish(shot.pixel(ControlPixel(*map, 52, 4.90))));
+    EXPECT_TRUE(Reddish(shot.pixel(ControlPixel(*map, 52, 5.10))));
+    map->SetZoomF(10);
+    shot = map->ScreenShot();
+    EXPECT_EQ(group->ClusterManager().Clusters().size(), 2u) << "two pairs at zoom 10";
+    EXPECT_GT(qGreen(shot.pixel(ControlPixel(*map, 52, 4.915))), 120);
+    EXPECT_EQ(shot.pixel(ControlPixel(*map, 52, 5.0)), cBackground);
+    EXPECT_EQ(shapes.DrawnMarkers(), 0);
+}
+
+TEST(TECMapShapesHit, TopShapeTakesTheClickAndTheMapGetsNone) {
+    auto map = PlainMap();
+    map->show();
+    TECMapShapes shapes(map.get());
+    TECShapes* low = shapes.Group("low");
+    TECShapes* high = shapes.Group("high");
+    high->SetZIndex(10);
+    TECShapeMarker* under = low->Markers().Add(52, 5);
+    TECShapeMarker* over = high->Markers().Add(52, 5);
+    TECShapeMarker* lowTop = low->Markers().Add(52, 5.05);
+    TECShapeMarker* lowBottom = low->Markers().Add(52, 5.05);
+    lowTop->SetZIndex(3);
+    TECShapeLine* line = low->Lines().AddLine();
+    line->Add(51.9, 4.9);
+    line->Add(51.9, 5.1);
+    const QPoint at = ControlPixel(*map, 52, 5);
+    EXPECT_EQ(shapes.HitTest(at).Shape, over) << "the higher group";
+    EXPECT_EQ(shapes.HitTest(ControlPixel(*map, 52, 5.05)).Shape, lowTop) << "the higher shape z";
+    EXPECT_EQ(shapes.HitTest(ControlPixel(*map, 51.9, 5.0) + QPoint(0, 2)).Shape, line);
+    EXPECT_FALSE(shapes.HitTest(ControlPixel(*map, 52.05, 5.0)));
+    over->SetClickable(false);
+    EXPECT_EQ(shapes.HitTest(at).Shape, under);
+    high->setVisible(false);
+    lowBottom->SetVisible(false);
+    EXPECT_EQ(shapes.HitTest(ControlPixel(*map, 52, 5.05)).Shape, lowTop);
+
+    std::vector<std::string> events;
+    under->OnShapeClick = [&](TECShape*) { events.push_back("shape click"); };
+    shapes.OnShapeClick = [&](TECNativeMap*, TECShape* aShape) {
+        events.push_back(aShape == under ? "map click on shape" : "wrong shape");
+    };
+    map->OnMapClick = [&](TECNativeMap*, double, double) { events.push_back("map click"); };
+    Click(map.get(), at);
+    EXPECT_EQ(events, (std::vector<std::string>{"shape click", "map click on shape"}));
+    events.clear();
+    Click(map.get(), ControlPixel(*map, 52.05, 5.0));
+    EXPECT_EQ(events, (std::vector<std::string>{"map click"}));
+}
+
+TEST(TECMapShapesHit, LongPressRaisesOnlyTheLongPressAndHoverFollowsTheMouse) {
+    auto map = PlainMap();
+    map->show();
+    map->SetLongClickTime(50);
+    TECMapShapes shapes(map.get());
+    TECShapeMarker* marker = shapes.Group("g")->Markers().Add(52, 5);
+    int clicks = 0, longPresses = 0, overs = 0, outs = 0;
+    marker->OnShapeClick = [&](TECShape*) { ++clicks; };
+    marker->OnShapeLongPress = [&](TECShape*) { ++longPresses; };
+    marker->OnShapeMouseOver = [&](TECShape*) { ++overs; };
+    marker->OnShapeMouseOut = [&](TECShape*) { ++outs; };
+    const QPoint at = ControlPixel(*map, 52, 5);
+    Mouse(map.get(), QEvent::MouseButtonPress, at);
+    EXPECT_TRUE(WaitFor([&] { return longPresses == 1; }, std::chrono::seconds(10)));
+    Mouse(map.get(), QEvent::MouseButtonRelease, at);
+    EXPECT_EQ(clicks, 0);
+    Mouse(map.get(), QEvent::MouseMove, at);
+    EXPECT_TRUE(marker->Hover());
+    Mouse(map.get(), QEvent::MouseMove, at + QPoint(60, 60));
+    EXPECT_FALSE(marker->Hover());
+    EXPECT_EQ(overs, 1);
+    EXPECT_EQ(outs, 1);
+}
+
+TEST(TECMapShapesHooks, BeforeAndAfterDrawRunOnlyForDrawnMarkers) {
+    auto map = PlainMap();
+    TECMapShapes shapes(map.get());
+    TECShapes* group = shapes.Group("g");
+    std::vector<int> drawn;
+    QRectF seenBox;
+    for (int i = 0; i < 4; ++i) {
+        TECShapeMarker* marker = group->Markers().Add(52, 5 + i * 0.01);
+        marker->SetTag(i);
+        marker->OnShapeBeforeDraw = [&](TECCanvas&, QRectF& aRect, TECShape* aShape) {
+            drawn.push_back(static_cast<int>(aShape->Tag()));
+            seenBox = aRect;
+        };
+        marker->OnShapeAfterDraw = [&](TECCanvas& aCanvas, QRectF& aRect, TECShape*) {
+            aCanvas.Pen(0xFF00FF00, 3);
+            aCanvas.Line(aRect.topLeft(), aRect.bottomRight());
+        };
+    }
+    group->Markers().getMarker(1)->SetVisible(false);
+    group->Markers().getMarker(2)->SetPosition(10, 60); // far out of view
+    const QImage shot = map->ScreenShot();
+    EXPECT_EQ(drawn, (std::vector{0, 3}));
+    const QPointF pixel = map->LatLngToXY(52, 5.03);
+    EXPECT_EQ(seenBox, QRectF(pixel - QPointF(8, 8), QSizeF(16, 16))) << "position − anchor, size";
+    EXPECT_GT(qGreen(shot.pixel(pixel.toPoint())), 200) << "what the after-draw hook drew shows";
+}
+
+TEST(TECMapShapesHooks, OwnerDrawCanvasIsNotTurnedByTheMarkerAngle) {
+    auto map = PlainMap();
+    TECMapShapes shapes(map.get());
+    TECShapeMarker* marker = shapes.Group("g")->Markers().Add(52, 5);
+    marker->setStyleIcon(TECStyleIcon::siOwnerDraw);
+    marker->setAngle(90);
+    marker->setWidth(20);
+    marker->setHeight(20);
+    marker->OnOwnerDraw = [](TECCanvas& aCanvas, const QRectF& aRect, TECShape*) {
+        aCanvas.NoPen();
+        aCanvas.Brush(0xFFFF0000);
+        aCanvas.Rectangle(QRectF(aRect.left(), aRect.top(), aRect.width() / 2, aRect.height())); // left half
+    };
+    const QImage shot = map->ScreenShot();
+    const QPoint at = ControlPixel(*map, 52, 5);
+    EXPECT_TRUE(Reddish(shot.pixel(at + QPoint(-5, 0))));
+    EXPECT_EQ(shot.pixel(at + QPoint(5, 0)), cBackground);
+}
+
+TEST(TECMapShapesEdit, HandlesMovePointsDoubleClicksAddAndDelete) {
+    auto map = PlainMap();
+    map->show();
+    TECMapShapes shapes(map.get());
+    TECShapeLine* line = shapes.Group("route")->Lines().AddLine();
+    for (const QPointF p : {QPointF(100, 150), QPointF(200, 150), QPointF(300, 150)}) {
+        const TLatLng at = map->XYToLatLng(p.x(), p.y());
+        line->Add(at.Latitude, at.Longitude);
+    }
+    std::vector<int> asked;
+    TECShapePOI* answered = nullptr;
+    line->OnCreatePoint = [&](TECShapeLine*, TECShapes* aGroup, TECShapePOI*& aPoint, double aLat,
+                              double aLng, int aIndex) {
+        asked.push_back(aIndex);
+        if (aIndex == 2 && !answered) { // the program's own handle for the last point
+            aPoint = aGroup->Pois().AddPoi(aLat, aLng);
+            aPoint->SetPOIShape(TPOIShape::poiRect);
+            answered = aPoint;
+        }
+    };
+    std::vector<TPathChange> changes;
+    line->OnShapePathChange = [&](TECShape*) { changes.push_back(line->LastPathChange); };
+    shapes.EditLine(line);
+    EXPECT_EQ(asked, (std::vector{0, 1, 2}));
+    ASSERT_EQ(line->Shapes().Pois().Count(), 3);
+    EXPECT_EQ(line->Handle(2), answered);
+    EXPECT_EQ(line->Handle(1)->BoundPoint, 1);
+
+    // Dragging the middle handle moves its point.
+    Mouse(map.get(), QEvent::MouseButtonPress, {200, 150});
+    Mouse(map.get(), QEvent::MouseMove, {200, 200});
+    Mouse(map.get(), QEvent::MouseButtonRelease, {200, 200});
+    EXPECT_NEAR(map->LatLngToXY(line->Point(1).Latitude, line->Point(1).Longitude).y(), 200, 0.5);
+    ASSERT_FALSE(changes.empty());
+    EXPECT_EQ(changes.back(), TPathChange::pcMove);
+
+    // A double click on a segment inserts a point there, and a handle is asked for it.
+    asked.clear();
+    Mouse(map.get(), QEvent::MouseButtonDblClick, {250, 175});
+    ASSERT_EQ(line->Count(), 4);
+    EXPECT_EQ(changes.back(), TPathChange::pcAdd);
+    EXPECT_EQ(line->LastPathIndex, 2);
+    EXPECT_EQ(asked, (std::vector{2}));
+    EXPECT_EQ(line->Handle(3), answered) << "the handles after the new point moved up one";
+    EXPECT_EQ(answered->BoundPoint, 3);
+
+    // A double click on a handle deletes its point, unless the program cancels.
+    bool cancel = true;
+    line->OnEditDblClick = [&](TECShapeLine*, int, double, double, bool& aCancel) { aCancel = cancel; };
+    Mouse(map.get(), QEvent::MouseButtonDblClick, {100, 150});
+    EXPECT_EQ(line->Count(), 4);
+    cancel = false;
+    Mouse(map.get(), QEvent::MouseButtonDblClick, {100, 150});
+    EXPECT_EQ(line->Count(), 3);
+    EXPECT_EQ(changes.back(), TPathChange::pcDelete);
+    EXPECT_EQ(line->Handle(0)->BoundPoint, 0);
+
+    // The shadow line runs from the last point to the mouse.
+    Mouse(map.get(), QEvent::MouseMove, {350, 250});
+    ASSERT_TRUE(shapes.ShadowLine()->Visible());
+    ASSERT_EQ(shapes.ShadowLine()->Count(), 2);
+    const TECLinePoint end = shapes.ShadowLine()->Point(1);
+    EXPECT_NEAR(map->LatLngToXY(end.Latitude, end.Longitude).x(), 350, 0.5);
+
+    shapes.EditLine(nullptr);
+    EXPECT_FALSE(line->Editable());
+    EXPECT_EQ(line->Shapes().Pois().Count(), 0) << "editing off removes the handles";
+}
+
+TEST(TECMapShapesPaint, SvgIconFromFileAndPinsWithoutOne) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.filePath("icon.svg");
+    ASSERT_TRUE(WriteFile(file, "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>"
+                                "<rect width='10' height='10' fill='#00ff00'/></svg>"));
+    auto map = PlainMap();
+    TECMapShapes shapes(map.get());
+    TECShapes* group = shapes.Group("g");
+    TECShapeMarker* svg = group->Markers().Add(52, 5);
+    svg->setStyleIcon(TECStyleIcon::siSVG);
+    svg->FileName = file;
+    svg->setWidth(20);
+    svg->setHeight(20);
+    TECShapeMarker* broken = group->Markers().Add(52, 5.05);
+    broken->setStyleIcon(TECStyleIcon::siSVG);
+    broken->FileName = folder.filePath("missing.svg");
+    TECShapeMarker* pin = group->Markers().Add(52, 5.1);
+    pin->setStyleIcon(TECStyleIcon::siSVGPinGHole);
+    pin->setWidth(20);
+    pin->setHeight(30);
+    pin->setXAnchor(10);
+    pin->setYAnchor(30); // the point of the pin on the position
+    const QImage shot = map->ScreenShot();
+    const QRgb green = shot.pixel(ControlPixel(*map, 52, 5) + QPoint(5, 5));
+    EXPECT_GT(qGreen(green), 200);
+    EXPECT_LT(qRed(green), 60);
+    EXPECT_GT(qRed(shot.pixel(ControlPixel(*map, 52, 5.05))), 150)
+        << "a file that is no picture: the plain pin";
+    const QPoint tip = ControlPixel(*map, 52, 5.1);
+    EXPECT_EQ(shot.pixel(tip + QPoint(0, -20)), cBackground) << "the hole of the pin";
+    EXPECT_GT(qRed(shot.pixel(tip + QPoint(0, -8))), 150) << "the body of the pin";
+}
