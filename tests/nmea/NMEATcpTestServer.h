@@ -53,6 +53,29 @@ private:
     std::thread fThread;
 };
 
+// A free IPv4 loopback port below the kernel's range for automatic ports (32768 and up), for the
+// tests that let their server go and bring it back on the same port: a port the kernel hands out
+// could be given to another test program's server in between, whose client or listener would then
+// stand in for ours.
+inline int PortOutsideAutomaticRange() {
+    static std::atomic<int> next{20000 + static_cast<int>(::getpid() % 500) * 20};
+    for (int tries = 0; tries < 10000; ++tries) {
+        const int port = 20000 + (next.fetch_add(1) - 20000) % 10000;
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (fd < 0)
+            return 0;
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<uint16_t>(port));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const bool available = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        ::close(fd);
+        if (available)
+            return port;
+    }
+    return 0;
+}
+
 inline TNMEATcpTestServer::TNMEATcpTestServer(const std::string& aAddress, int aPort) : fAddress(aAddress) {
     const bool v6 = aAddress.find(':') != std::string::npos;
     fListenFd = ::socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM, 0);

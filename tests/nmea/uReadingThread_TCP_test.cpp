@@ -150,9 +150,9 @@ std::unique_ptr<TTcpReadingThread> MakeReader(TNMEADataMessageQueue& aQueue, con
 // the reader started by the engine reconnects and the new values reach the subscriber.
 TEST_F(TcpReader, ReconnectsToAServerThatComesBackAndTheValuesArrive) {
     TEngineRig rig;
-    auto server = std::make_unique<TNMEATcpTestServer>("127.0.0.1");
+    const int port = PortOutsideAutomaticRange();
+    auto server = std::make_unique<TNMEATcpTestServer>("127.0.0.1", port);
     ASSERT_TRUE(server->Listening());
-    const int port = server->Port();
     server->SetGreeting(Line(RMC(10)));
     auto* source = rig.AddSource("127.0.0.1", port, true);
     ASSERT_NE(rig.Engine->StartSource(source), nullptr);
@@ -166,7 +166,9 @@ TEST_F(TcpReader, ReconnectsToAServerThatComesBackAndTheValuesArrive) {
     ASSERT_TRUE(server->Listening());
     server->SetGreeting(Line(RMC(20)));
     ASSERT_TRUE(WaitFor([&] { return rig.Positions->Entries.contains("52.5000,0.3333"); }));
-    EXPECT_EQ(rig.CountLogged(QStringLiteral("NMEA TCP connected: host=127.0.0.1, peer=127.0.0.1, port=%1, "
+    // At least the first connection and the one to the server that came back; a reconnect can
+    // also reach the old listener in the moment between its client being closed and itself.
+    EXPECT_GE(rig.CountLogged(QStringLiteral("NMEA TCP connected: host=127.0.0.1, peer=127.0.0.1, port=%1, "
                                              "family=IPv4, fallback=no")
                                   .arg(port)),
               2);
@@ -246,11 +248,7 @@ TEST_F(TcpReader, WithoutAutoReconnectALostConnectionEndsTheReader) {
 // A first connection that cannot be made: one error event (9114) either way; with
 // auto-reconnect the reader waits for the server, without it the reader ends.
 TEST_F(TcpReader, FirstConnectionFailureIsReportedOnce) {
-    int port;
-    {
-        TNMEATcpTestServer probe("127.0.0.1");
-        port = probe.Port(); // free again once the probe is gone
-    }
+    const int port = PortOutsideAutomaticRange(); // nothing listens there yet
     for (bool autoReconnect : {false, true}) {
         SCOPED_TRACE(autoReconnect ? "auto-reconnect" : "no auto-reconnect");
         TEngineRig rig;
@@ -279,11 +277,7 @@ TEST_F(TcpReader, FirstConnectionFailureIsReportedOnce) {
 // Starting a TCP source marks its host available once the reader has connected, as a serial
 // source's port is marked once it is open; while nothing answers the mark stays off.
 TEST_F(TcpReader, ConnectingMarksTheHostAvailable) {
-    int port;
-    {
-        TNMEATcpTestServer probe("127.0.0.1");
-        port = probe.Port(); // free again once the probe is gone
-    }
+    const int port = PortOutsideAutomaticRange(); // nothing listens there yet
     TEngineRig rig;
     int changes = 0;
     struct TChanges : INMEASourceObserver {
@@ -410,11 +404,7 @@ TEST_F(TcpReader, FramesTheStreamAndKeepsWhatCameBeforeTheClose) {
 // Stopping a reader that waits for a server that is not there ends it promptly with one end
 // marker, and the reader can be freed at once.
 TEST_F(TcpReader, StopWhileTheServerIsAwayEndsTheReader) {
-    int port;
-    {
-        TNMEATcpTestServer probe("127.0.0.1");
-        port = probe.Port();
-    }
+    const int port = PortOutsideAutomaticRange(); // nothing listens there
     TNMEADataMessageQueue queue(1000, 100, 100);
     QStringList logs;
     auto reader = MakeReader(queue, "127.0.0.1", port, true, &logs);
