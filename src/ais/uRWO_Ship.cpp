@@ -61,31 +61,33 @@ std::shared_ptr<TRWOShip> TRWOShip::Create(TRWOSubscriptionManager* aRWOSubscrip
     return result;
 }
 
+namespace {
+
 // The mode is set again after every source start. The manager lists a subscriber as often
 // as it is subscribed, so each key is left first: a second call must not deliver every value
-// twice.
-void TRWOShip::SubscribeToGPS() {
-    if (!fRWOSubscriptionManager)
-        return;
-    const auto self = shared_from_this();
-    for (const QString* key : cGPSKeys) {
-        fRWOSubscriptionManager->Unsubscribe(*key, this);
-        fRWOSubscriptionManager->Subscribe(*key, self);
+// twice. The keys of the other mode are left altogether.
+template <std::size_t NOn, std::size_t NOff>
+void SwitchSubscriptions(TRWOSubscriptionManager& aManager, const std::shared_ptr<TRWOShip>& aShip,
+                         const std::array<const QString*, NOn>& aOn,
+                         const std::array<const QString*, NOff>& aOff) {
+    for (const QString* key : aOn) {
+        aManager.Unsubscribe(*key, aShip.get());
+        aManager.Subscribe(*key, aShip);
     }
-    for (const QString* key : cVDOKeys)
-        fRWOSubscriptionManager->Unsubscribe(*key, this);
+    for (const QString* key : aOff)
+        aManager.Unsubscribe(*key, aShip.get());
+}
+
+} // namespace
+
+void TRWOShip::SubscribeToGPS() {
+    if (fRWOSubscriptionManager)
+        SwitchSubscriptions(*fRWOSubscriptionManager, shared_from_this(), cGPSKeys, cVDOKeys);
 }
 
 void TRWOShip::SubscribeToVDO() {
-    if (!fRWOSubscriptionManager)
-        return;
-    const auto self = shared_from_this();
-    for (const QString* key : cVDOKeys) {
-        fRWOSubscriptionManager->Unsubscribe(*key, this);
-        fRWOSubscriptionManager->Subscribe(*key, self);
-    }
-    for (const QString* key : cGPSKeys)
-        fRWOSubscriptionManager->Unsubscribe(*key, this);
+    if (fRWOSubscriptionManager)
+        SwitchSubscriptions(*fRWOSubscriptionManager, shared_from_this(), cVDOKeys, cGPSKeys);
 }
 
 void TRWOShip::SubscribeToSensors() {
