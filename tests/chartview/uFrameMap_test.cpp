@@ -1,5 +1,6 @@
 #include "MapTestSupport.h"
 #include "uDirectories.h"
+#include "uECHostGate.h"
 #include "uFrameMap.h"
 #include "uGlobalParams.h"
 #include "uMainThread.h"
@@ -579,7 +580,15 @@ TEST_F(FrameMapTest, TileErrorsOfAServerThatFailsThenGoesAwayOfferOfflineOnce) {
     failing.Start();
     Write({{"Failing", failing.BaseUrl() + "/%d/%d/%d.png", TOverlayType::otMap, false, 1, true, false, ""}});
     QDir(fDir.File("overlays")).remove("Base1.txt");
-    // A small view asks for few tiles, so the server's failures pause its host only briefly.
+    // A small view asks for few tiles, and with room for all of them in flight at once a
+    // burst of failures counts as one failure of the host: its pause stays short. With the
+    // usual four at a time the host's pause doubles with each batch, which on a busy machine
+    // outlasts any reasonable wait.
+    struct TLimitGuard {
+        int Saved = THostGate::Instance().Limit();
+        ~TLimitGuard() { THostGate::Instance().SetLimit(Saved); }
+    } limitGuard;
+    THostGate::Instance().SetLimit(64);
     TFrameMap& frame = MakeFrame({256, 256});
     frame.Map->setCenter(0, 0);
     frame.Map->SetZoom(0);
@@ -587,7 +596,7 @@ TEST_F(FrameMapTest, TileErrorsOfAServerThatFailsThenGoesAwayOfferOfflineOnce) {
     frame.Map->TileServerInfo().ResponseTimeout = 500;
 
     std::atomic<int> checks{0};
-    std::vector<std::thread> workers;
+    std::vector<std::jthread> workers; // joined even when an assertion ends the test early
     TTileErrorGuard& guard = frame.TileErrors();
     guard.RequestCheck = [&](TInternetDoubleCheckDone aDone) {
         ++checks;
@@ -620,7 +629,7 @@ TEST_F(FrameMapTest, TileErrorsOfAServerThatFailsThenGoesAwayOfferOfflineOnce) {
     // The host waits out its back-off after the failures (up to a minute) before it is tried.
     ASSERT_TRUE(WaitFor([&] { return offers == 1; }, std::chrono::seconds(120)));
     ASSERT_TRUE(WaitFor([&] { return codes.size() > 1; }, std::chrono::seconds(120)));
-    ASSERT_TRUE(Settle());
+    ASSERT_TRUE(WaitFor([&] { return frame.Map->TilesSettled(); }, std::chrono::seconds(120)));
     EXPECT_EQ(offers, 1);        // a burst of failed tiles …
     EXPECT_EQ(checks.load(), 1); // … asks once
     EXPECT_TRUE(guard.CheckPending());
@@ -638,8 +647,6 @@ TEST_F(FrameMapTest, TileErrorsOfAServerThatFailsThenGoesAwayOfferOfflineOnce) {
     guard.OnSetOfflineWorking = [&](const QString& aReason) { reason = aReason; };
     answerOffer(true);
     EXPECT_TRUE(reason.endsWith(QStringLiteral("due to no-internet")));
-    for (std::thread& worker : workers)
-        worker.join();
 }
 
 TEST(TileErrorGuardTest, OfflineOrRefusedChecksLeaveNothingPending) {
