@@ -93,6 +93,7 @@ void TAISListener_Map::SetMap(TECMapShapes* aMap) {
     fMap = aMap;
     fAISGroup = nullptr;
     fLinks.clear();
+    fLabels.clear();
     if (fMap) {
         fAISGroup = fMap->Group(fAISGroupname);
         InitializeGroup(fAISGroup);
@@ -219,6 +220,7 @@ void TAISListener_Map::DoBeforeTargetDelete(TObject*, TAISTarget* aTarget) {
     if (aTarget)
         aTarget->OnHasChanged = nullptr;
     fLinks.erase(aTarget);
+    fLabels.erase(aTarget);
 }
 
 void TAISListener_Map::DoDeleteAllTargets() {
@@ -232,6 +234,7 @@ void TAISListener_Map::DoDeleteAllTargets() {
         fMap->Map()->Invalidate();
     }
     fLinks.clear();
+    fLabels.clear();
 }
 
 void TAISListener_Map::DoTargetLifespan(TObject*, TAISTarget*) {}
@@ -357,6 +360,34 @@ void TAISListener_Map::AISError(TECShape* aMarker, const QString& aText) {
         OnError(this, aMarker, aText);
 }
 
+const QFont& TAISListener_Map::LabelFont() {
+    static const QFont font = [] {
+        QFont f;
+        f.setPointSize(9);
+        return f;
+    }();
+    return font;
+}
+
+const TAISListener_Map::TLabel& TAISListener_Map::LabelOf(const TAISTarget& aTarget, TECCanvas& aCanvas) {
+    // The text is made again only when what it shows changed: formatting and laying out 500
+    // labels on every paint would cost more than drawing them.
+    TLabel& label = fLabels[&aTarget];
+    const TAISLabelFormats formats = LabelFormats ? LabelFormats() : DefaultLabelFormats();
+    const TLabelKey key{aTarget.VesselName(), aTarget.MMSI(),       aTarget.SoG(),       aTarget.CoG(),
+                        fOptions.fShowSpeed,  fOptions.fShowCourse, formats.FormatSpeed, formats.UnitSpeed,
+                        formats.FormatCourse, formats.Language};
+    if (!label.Valid || !(label.Key == key)) {
+        label.Key = key;
+        label.Valid = true;
+        label.Text.setText(LabelText(aTarget));
+        label.Text.setTextFormat(Qt::PlainText);
+        label.Text.prepare(aCanvas.Painter().transform(), LabelFont());
+        label.Size = label.Text.size();
+    }
+    return label;
+}
+
 QString TAISListener_Map::LabelText(const TAISTarget& aTarget) const {
     const QString name =
         aTarget.VesselName().isEmpty() ? QString::number(aTarget.MMSI()) : aTarget.VesselName();
@@ -430,15 +461,21 @@ void TAISListener_Map::DoDrawMarker(TECCanvas& aCanvas, const QRectF& aRect, TEC
         aCanvas.Restore();
         return;
     }
-    aCanvas.Polygon(QPolygonF{QPointF(px, top), QPointF(right, bottom), QPointF(left, bottom)});
-    aCanvas.Ellipse(QRectF(QPointF(px - r, py - r), QPointF(px + r, py + r)));
-    // Turn flag: turning faster than 3° a minute while under way.
-    if (available.fSoG && target->SoG() > 0 && available.fRoT && std::abs(target->RoT()) > 3) {
-        aCanvas.Pen(pen, 1);
-        const double side = target->RoT() > 0 ? w / 2 : -w / 2;
-        aCanvas.Polyline(QPolygonF{QPointF(px, top), QPointF(px, top - h), QPointF(px + side, top - h)});
-    }
     aCanvas.Restore();
+    // The hull with its pivot dot and turn flag: the same picture for every target of the
+    // same look, so it is drawn once into a sprite and copied after (a stroked, smoothed
+    // polygon per target and paint is the main cost of a busy channel).
+    int flag = 0;
+    if (available.fSoG && target->SoG() > 0 && available.fRoT && std::abs(target->RoT()) > 3)
+        flag = target->RoT() > 0 ? 1 : -1; // turning faster than 3° a minute while under way
+    QColor fill;
+    if (fillOpacity > 0) {
+        fill = QColor::fromRgba(brush);
+        fill.setAlphaF(fillOpacity);
+    }
+    fSprites.Draw(
+        aCanvas.Painter(), pivot, RoundAngle(target->Angle()),
+        THullShape{pen, fill.isValid() ? fill.rgba() : 0u, w, h, px - left, py - top, thickness, r, flag});
 
     // Course vector: twice the symbol's height along the course over ground.
     if ((available.fCoG || available.fHeading) && available.fSoG && target->SoG() > 0) {
@@ -450,14 +487,18 @@ void TAISListener_Map::DoDrawMarker(TECCanvas& aCanvas, const QRectF& aRect, TEC
     }
 
     // Trail: a dot per remembered position.
+    // Drawn as one batch of points: as many one-pixel ellipses cost a curve each.
     if (fOptions.fShowTrail) {
-        aCanvas.NoBrush();
         const TAISHistory& history = target->History();
+        QPolygonF dots;
+        dots.reserve(history.Count());
         for (int i = 0; i < history.Count(); ++i) {
             const TAISHistoryItem& item = history.Items(i);
-            const QPointF at = aCanvas.LatLngToXY(item.fLatitude, item.fLongitude);
-            aCanvas.Ellipse(QRectF(QPointF(at.x() - 1, at.y() - 1), at));
+            dots << aCanvas.LatLngToXY(item.fLatitude, item.fLongitude) - QPointF(0.5, 0.5);
         }
+        aCanvas.Painter().setRenderHint(QPainter::Antialiasing, false); // whole pixels: a dot each
+        aCanvas.Painter().drawPoints(dots);
+        aCanvas.Painter().setRenderHint(QPainter::Antialiasing, true);
     }
 
     // Selection corners.
@@ -473,11 +514,15 @@ void TAISListener_Map::DoDrawMarker(TECCanvas& aCanvas, const QRectF& aRect, TEC
 
     // Label, level on the screen however the chart is turned.
     if (fOptions.fShowLabel) {
-        const QString text = LabelText(*target);
-        aCanvas.Font(9);
-        aCanvas.FontColor(pen);
-        const double tw = aCanvas.TextWidth(text), th = aCanvas.TextHeight();
-        aCanvas.LevelText(QRectF(px - tw / 2, py + 10, tw, th), text);
+        const TLabel& label = LabelOf(*target, aCanvas);
+        QPainter& painter = aCanvas.Painter();
+        const QRectF box(px - label.Size.width() / 2, py + 10, label.Size.width(), label.Size.height());
+        painter.save();
+        aCanvas.SetRotation(-aCanvas.RotationAngle(), QPointF(px, py));
+        painter.setFont(LabelFont());
+        painter.setPen(QColor::fromRgba(pen));
+        painter.drawStaticText(box.topLeft(), label.Text);
+        painter.restore();
     }
     aCanvas.Restore();
 }

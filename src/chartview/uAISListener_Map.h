@@ -18,12 +18,15 @@
 // Main thread only: the registry's notifications, the targets' changes and the map's paints
 // and clicks all arrive there.
 
+#include "uAISHullSprites.h"
 #include "uAISManager.h"
 #include "uClusterSettings.h"
 #include "uLanguageUtils.h"
 #include "uMaritimeConverters.h"
 
+#include <QFont>
 #include <QRectF>
+#include <QStaticText>
 #include <QString>
 
 #include <functional>
@@ -131,6 +134,25 @@ private:
         std::weak_ptr<TECShape> Marker;
         bool WaitsForPosition = false; // hidden only because no position was heard yet
     };
+    struct TLabelKey {
+        QString Name;
+        std::int32_t MMSI;
+        double SoG, CoG;
+        bool ShowSpeed, ShowCourse;
+        TMask FormatSpeed;
+        TUnitSpeed UnitSpeed;
+        TMask FormatCourse;
+        TLanguage Language;
+        bool operator==(const TLabelKey&) const = default;
+    };
+    struct TLabel {
+        bool Valid = false;
+        TLabelKey Key{};
+        QStaticText Text;
+        QSizeF Size;
+    };
+    static const QFont& LabelFont();
+    const TLabel& LabelOf(const TAISTarget& aTarget, TECCanvas& aCanvas);
     static TAISTarget* TargetOf(const TECShape* aShape);
     void AISError(TECShape* aMarker, const QString& aText);
     void MoveToTarget(TECShapeMarker& aMarker, TAISTarget& aTarget);
@@ -142,6 +164,8 @@ private:
     std::unique_ptr<TClusterSettings> fClusterSettings;
     TAISListener_Map_Options fOptions;
     std::unordered_map<const TAISTarget*, TLink> fLinks;
+    std::unordered_map<const TAISTarget*, TLabel> fLabels; // made when drawn
+    TAISHullSprites fSprites;
     // Alive while the listener is: the targets' change handlers hold it weakly.
     std::shared_ptr<int> fAlive = std::make_shared<int>(0);
 };

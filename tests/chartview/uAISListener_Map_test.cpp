@@ -222,11 +222,14 @@ TEST_F(AISListenerMapTest, TheHullPointsAlongTheHeading) {
     fListener->SetSelectStyle(TAISSelectStyle::ssFill);
     struct TCase {
         int Heading;
+        double MapAngle;
         QPoint Inside, Outside; // from the pivot
         const char* Why;
     } cases[] = {
-        {0, {0, -8}, {8, 0}, "north: the bow above the pivot"},
-        {90, {8, 0}, {0, -9}, "east: the bow right of the pivot"},
+        {0, 0, {0, -8}, {8, 0}, "north: the bow above the pivot"},
+        {90, 0, {8, 0}, {0, -9}, "east: the bow right of the pivot"},
+        {0, 90, {8, 0}, {0, -9}, "north on a chart turned by 90: the bow turns with the chart"},
+        {270, 90, {0, -8}, {8, 0}, "west on that chart points up"},
     };
     int mmsi = 244000400;
     for (const TCase& c : cases) {
@@ -237,6 +240,7 @@ TEST_F(AISListenerMapTest, TheHullPointsAlongTheHeading) {
         record.headingavail = true;
         TAISTarget* target = Add(record);
         target->SetSelected(true); // a yellow fill shows the hull's inside
+        fMap->SetRotationAngle(c.MapAngle);
         const QImage shot = fMap->ScreenShot();
         EXPECT_TRUE(Yellowish(shot.pixel(Pivot() + c.Inside)))
             << QColor(shot.pixel(Pivot() + c.Inside)).name().toStdString();
