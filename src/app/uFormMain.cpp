@@ -123,6 +123,7 @@ void TFormMain::AfterConstruction() {
     LogDirectories();
     LogVersionInfo();
     LogCmdLineParams(QCoreApplication::arguments().mid(1));
+    gLogDetailed = paramLogDetailed.load();
 
     fAISManager = std::make_unique<TAISManager>();
     AISManager = fAISManager.get();
@@ -152,6 +153,9 @@ void TFormMain::AfterConstruction() {
         general->SetLanguage(TLanguageHelper::FromISO(Session->LanguageISO()));
     fSettings->AppSettings()->SetLanguage(general->Language());
     timerAutoSave.setInterval(std::max(1, general->AutoSaveIntervalSec()) * 1000);
+    gLogGPS = general->LogGPS() || paramLogDetailed;
+    gLogUsage = general->LogUsage() || paramLogDetailed;
+    gLogJSON = paramLogDetailed.load();
     if (!paramShowLogOnExit)
         paramShowLogOnExit = general->LogShowOnExit();
     fIsClosing = false;
