@@ -8,10 +8,12 @@
 #include "uFormMain.h"
 #include "uFormat.h"
 #include "uFrameMap.h"
+#include "uGeneralSettings.h"
 #include "uGlobal.h"
 #include "uGlobalParams.h"
 #include "uGuardedCall.h"
 #include "uIniFile.h"
+#include "uLanguageUtils.h"
 #include "uLayers.h"
 #include "uLogging.h"
 #include "uMainWindowHooks.h"
@@ -32,6 +34,12 @@ bool TriggerLoadsLayers() {
 
 void TFormMain::timerDelayedStartupTimer() {
     timerDelayedStartup.stop();
+    // The language of the general settings becomes the one the texts are shown in.
+    RunLogged("TFormMain.timerDelayedStartupTimer", [&] {
+        const QString iso = TLanguageHelper::AsISO(fSettings->GeneralSettings()->Language());
+        if (DM_Language && !iso.isEmpty())
+            DM_Language->LangManEngine.SetCurrentLanguage(iso);
+    });
     RunLogged("TFormMain.DelayedStartup", [&] { DelayedStartup(); });
     fDelayedStartupDone = true;
 }
