@@ -45,10 +45,15 @@ protected:
         InitializeAreaTileDbReaderCache();
         TMainWindowHooks::Clear();
         paramDisableAutosave = false;
+        paramDisableAutoUpdate = false;
+        gUpdateResetTrigger = TUpdateResetTrigger::urtNone;
     }
     void TearDown() override {
         fForm.reset();
         TMainWindowHooks::Clear();
+        paramDisableAutosave = false;
+        paramDisableAutoUpdate = false;
+        gUpdateResetTrigger = TUpdateResetTrigger::urtNone;
         TChartSources::AreaTileCacheFactory = nullptr;
         FinalizeAreaTileDbReaderCache();
         LogStop();
@@ -189,6 +194,57 @@ TEST_F(FormMainTest, TheCloseAsksTheMapFrameOnceAndASecondRequestMeanwhileIsIgno
     EXPECT_TRUE(form.CloseConfirmed());
     EXPECT_EQ(LogCount("TFrameMap.CloseQueryAsync"), 2);
     EXPECT_EQ(LogCount("Final autosave"), 1);
+}
+
+TEST_F(FormMainTest, TheStartupTriggerDecidesWhoLoadsTheLayersAndEndsAsNone) {
+    // The profile holds no data layers and no reset services are installed.
+    struct Case {
+        const char* Name;
+        TUpdateResetTrigger Trigger;
+        bool DisableAutoUpdate;
+        int LayerLoads; // calls of the layer loader on the map
+        bool UpdateTimerOn;
+    };
+    const Case cases[] = {
+        {"normal start: the start-up loads the layers, the empty profile asks for initial data",
+         TUpdateResetTrigger::urtNone, false, 1, true},
+        {"normal start without automatic updates: no initial data, no update timer",
+         TUpdateResetTrigger::urtNone, true, 1, false},
+        {"first-time switch without reset services: the layers group is read, no layer to load",
+         TUpdateResetTrigger::urtFirstTimeUseParam, false, 0, true},
+        {"reset switch without reset services: the same", TUpdateResetTrigger::urtResetParam, false, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        gUpdateResetTrigger = c.Trigger;
+        paramDisableAutoUpdate = c.DisableAutoUpdate;
+        int loads = 0;
+        TMainWindowHooks::LoadLayers = [&loads](TFrameMap*) { ++loads; };
+        TFormMain& form = StartForm();
+        EXPECT_EQ(loads, c.LayerLoads);
+        EXPECT_EQ(gUpdateResetTrigger, TUpdateResetTrigger::urtNone);
+        EXPECT_EQ(form.timerUpdate.isActive(), c.UpdateTimerOn);
+        // Whoever showed it, the chart is on screen.
+        EXPECT_TRUE(WaitForChart());
+        form.close();
+        ASSERT_TRUE(WaitFor([&] { return Closed(); }));
+        fForm.reset();
+    }
+    paramDisableAutoUpdate = false;
+}
+
+TEST_F(FormMainTest, WithoutAutoSaveTheTimerNeverRunsAndTheCloseStillSaves) {
+    paramDisableAutosave = true;
+    TFormMain& form = StartForm();
+    EXPECT_FALSE(form.timerAutoSave.isActive());
+    form.SettingsRoot()->MyShip()->SetShipname(QStringLiteral("Alleen bij sluiten"));
+    EXPECT_FALSE(fProfile.IniText().contains("Alleen bij sluiten"));
+    form.close();
+    ASSERT_TRUE(WaitFor([&] { return Closed(); }));
+    EXPECT_FALSE(form.timerAutoSave.isActive());
+    EXPECT_TRUE(fProfile.IniText().contains("Alleen bij sluiten"));
+    EXPECT_EQ(LogCount("AutoSaved"), 0);
+    paramDisableAutosave = false;
 }
 
 // The real program as a process on the profile ------------------------------------------------
