@@ -1,41 +1,342 @@
 #include "uFormMain.h"
 
+#include "uAISManager.h"
+#include "uAppSettings.h"
+#include "uAreaCatalog.h"
+#include "uAreaTileCache.h"
+#include "uChartSources.h"
+#include "uDM_NMEAEngine.h"
+#include "uDirectories.h"
+#include "uFormPlacement.h"
 #include "uFormSplash.h"
+#include "uFormat.h"
+#include "uFrameMap.h"
+#include "uGeneralSettings.h"
+#include "uGlobal.h"
 #include "uGlobalParams.h"
+#include "uGuardedCall.h"
+#include "uLogging.h"
+#include "uMainWindowHooks.h"
+#include "uNMEAFilter.h"
+#include "uNMEASource.h"
+#include "uPowerState.h"
 #include "uQuillApplication.h"
+#include "uRWO_AIS.h"
+#include "uRWO_Ship.h"
+#include "uSession.h"
+#include "uSettingsObject.h"
 #include "uVersionInfo.h"
 
+#include <QFile>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
 #include <QShowEvent>
+#include <QVBoxLayout>
 
 TFormMain* FormMain = nullptr;
 
+std::function<void(TFrameMap*)> TMainWindowHooks::LoadLayers;
+std::function<std::function<void()>(TFrameMap*)> TMainWindowHooks::PrepareMapDocumentsSave;
+std::function<bool()> TMainWindowHooks::ResetServicesAvailable;
+std::function<void()> TMainWindowHooks::PerformReset;
+
+void TMainWindowHooks::Clear() {
+    LoadLayers = nullptr;
+    PrepareMapDocumentsSave = nullptr;
+    ResetServicesAvailable = nullptr;
+    PerformReset = nullptr;
+}
+
+namespace {
+constexpr int cMinimalWidth = 1024;
+constexpr int cMinimalHeight = 768;
+} // namespace
+
 TFormMain::TFormMain() {
     setObjectName(QStringLiteral("FormMain"));
-    setWindowTitle(GetTitle() + (paramDebugModus ? QStringLiteral(" [DEBUG]") : QString()));
+    setWindowTitle(QStringLiteral("Quillmere"));
+    resize(1176, 664);
+    FormMain = this;
+
+    timerDelayedStartup.setSingleShot(true);
+    timerDelayedStartup.setInterval(50);
+    connect(&timerDelayedStartup, &QTimer::timeout, this, [this] { timerDelayedStartupTimer(); });
+    timerAutoSave.setInterval(15000);
+    connect(&timerAutoSave, &QTimer::timeout, this, [this] { timerAutoSaveTimer(); });
+    timerUpdate.setInterval(300000);
+
     layoutMain = new QWidget(this);
     layoutMain->setObjectName(QStringLiteral("layoutMain"));
     layoutMain->setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(layoutMain);
+    layout->setContentsMargins(0, 0, 0, 0);
     setCentralWidget(layoutMain);
-    resize(1280, 800);
     fExceptionPolicy.SetScreenshotSource(layoutMain);
-    // With "debugging" the exceptions go to the debugger's view instead of the policy.
-    if (auto* app = dynamic_cast<TQuillApplication*>(QCoreApplication::instance()); app && !paramDebugging)
-        app->OnException = [this](const std::exception& e) { fExceptionPolicy.DoApplicationException(e); };
-    FormMain = this;
+
+    AfterConstruction();
 }
 
 TFormMain::~TFormMain() {
+    *fAlive = false;
+    timerDelayedStartup.stop();
+    timerAutoSave.stop();
+    timerUpdate.stop();
     if (auto* app = dynamic_cast<TQuillApplication*>(QCoreApplication::instance()))
         app->OnException = nullptr;
+    // A save still on its way holds no reference to the window, only to the settings: it
+    // must end before they go.
+    if (fAutoSaveTask)
+        while (!fAutoSaveTask->WaitFor(50)) {
+        }
+    // The map frame reads the settings while it goes, so it goes first.
+    delete fFrameMap;
+    fFrameMap = nullptr;
+    if (fEngine)
+        RunLogged("TFormMain.FormDestroy", [&] { fEngine->Stop(); });
+    RWOShip.reset();
+    RWO_AIS.reset();
+    if (NMEAEngine == fEngine.get())
+        NMEAEngine = nullptr;
+    fEngine.reset();
+    if (Settings == fSettings.get())
+        Settings = nullptr;
+    fSettings.reset();
+    if (AISManager == fAISManager.get())
+        AISManager = nullptr;
+    fAISManager.reset();
     if (FormMain == this)
         FormMain = nullptr;
 }
+
+// Construction -------------------------------------------------------------------------------
+
+void TFormMain::AfterConstruction() {
+    StopWatchStart();
+    Log(QStringLiteral("TFormMain.AfterConstruction - start"));
+    // With "debugging" the exceptions go to the debugger's view instead of the policy.
+    if (auto* app = dynamic_cast<TQuillApplication*>(QCoreApplication::instance()); app && !paramDebugging)
+        app->OnException = [this](const std::exception& e) { fExceptionPolicy.DoApplicationException(e); };
+
+    LogDirectories();
+    LogVersionInfo();
+    LogCmdLineParams(QCoreApplication::arguments().mid(1));
+    gLogDetailed = paramLogDetailed.load();
+
+    fAISManager = std::make_unique<TAISManager>();
+    AISManager = fAISManager.get();
+    RunLogged("TFormMain.AfterConstruction", [&] {
+        fAISManager->Cache().LoadFromFile(gAISCacheFilename);
+        fAISManager->Cache().CleanCache();
+    });
+
+    CreateEngine();
+
+    // The settings' map group holds the catalogue of downloaded chart areas, and offline-capable
+    // charts are served from those areas first.
+    TLocalAreaCatalog::InstallFactory();
+    TChartSources::AreaTileCacheFactory = [](TECNativeMap* aMap) {
+        return std::make_shared<TAreaTileCache>(aMap);
+    };
+
+    Log(QStringLiteral("AfterConstruction: TSettings.Create"));
+    fSettings = std::make_unique<TSettings>(
+        gIniFilename, [this](TObject* Sender, TPropID aProperty) { DoSettingChanged(Sender, aProperty); });
+    Settings = fSettings.get();
+    Log(QStringLiteral("AfterConstruction: Settings.LoadProperties( [sgGeneralSettings]"));
+    fSettings->LoadProperties(TSettingsGroups{TSettingsGroup::sgGeneralSettings});
+    TGeneralSettings* general = fSettings->GeneralSettings();
+    RunLogged("TFormMain.AfterConstruction", [&] { ApplyPreventSleep(general->PreventSleep()); });
+    if (paramHasLanguageISO && Session)
+        general->SetLanguage(TLanguageHelper::FromISO(Session->LanguageISO()));
+    fSettings->AppSettings()->SetLanguage(general->Language());
+    timerAutoSave.setInterval(std::max(1, general->AutoSaveIntervalSec()) * 1000);
+    gLogGPS = general->LogGPS() || paramLogDetailed;
+    gLogUsage = general->LogUsage() || paramLogDetailed;
+    gLogJSON = paramLogDetailed.load();
+    if (!paramShowLogOnExit)
+        paramShowLogOnExit = general->LogShowOnExit();
+    fIsClosing = false;
+
+    Log(QStringLiteral("AfterConstruction: Settings.LoadProperties( [sgAppSettings]"));
+    fSettings->LoadProperties(TSettingsGroups{TSettingsGroup::sgAppSettings});
+
+    Log(QStringLiteral("AfterConstruction: TFrameMap.Create start"));
+    fFrameMap = new TFrameMap(layoutMain);
+    ::FrameMap = fFrameMap;
+    layoutMain->layout()->addWidget(fFrameMap);
+    fFrameMap->lower();
+    fFrameMap->OnNotifyAsk = [this](QObject* Sender, const QString& aText,
+                                    std::function<void(int)> aOnResult) {
+        DoNotifyAsk(Sender, aText, std::move(aOnResult));
+    };
+    Log(QStringLiteral("AfterConstruction: TFrameMap.Create end"));
+
+    RWOShip = TRWOShip::Create(fEngine->RWOSubscriptionManager());
+    RWO_AIS = TRWO_AIS::Create(fEngine->RWOSubscriptionManager(), fAISManager.get());
+    fAutoSaveTask.reset();
+
+    // The dark overlay that swallows clicks while a question waits for its answer.
+    fModalOverlay = new QWidget(layoutMain);
+    fModalOverlay->setObjectName(QStringLiteral("fModalOverlay"));
+    fModalOverlay->setAttribute(Qt::WA_StyledBackground, true);
+    fModalOverlay->setStyleSheet(QStringLiteral("background-color: rgba(0, 0, 0, 80);"));
+    fModalOverlay->hide();
+
+    rectClose = new QWidget(layoutMain);
+    rectClose->setObjectName(QStringLiteral("rectClose"));
+    rectClose->setAttribute(Qt::WA_StyledBackground, true);
+    rectClose->setStyleSheet(QStringLiteral("#rectClose { background-color: rgba(255, 255, 255, 178); }"));
+    auto* closeLayout = new QVBoxLayout(rectClose);
+    closeLayout->addStretch();
+    pbClose = new QProgressBar(rectClose);
+    pbClose->setRange(0, 100);
+    pbClose->setMaximumWidth(400);
+    closeLayout->addWidget(pbClose, 0, Qt::AlignHCenter);
+    closeLayout->addStretch();
+    rectClose->hide();
+
+    Log(QStringLiteral("TFormMain.AfterConstruction - end"));
+}
+
+void TFormMain::CreateEngine() {
+    fEngine = std::make_unique<TNMEAEngine>();
+    NMEAEngine = fEngine.get();
+    fEngine->OnLog = [](TObject*, const QString& aMsg) { Log(aMsg); };
+    fEngine->OnReadingError = [](TObject*, int aSourceID, const QString& aMsg, int aCode) {
+        if (aCode == 9011 || aCode == 9012)
+            return;
+        LogWarning(Format(QStringLiteral("NMEA source %d: %s (%d)"), {aSourceID, aMsg, aCode}));
+    };
+    fEngine->OnAutoStart = [](TObject*, TNMEASource* aSource) {
+        Log(Format(QStringLiteral("TFormMain.DoNMEAAutoStart: %s"), {aSource->DisplayName()}));
+    };
+    fEngine->OnReceiveThreadState = [](TObject*, int aSourceID, TReadingThreadState aState) {
+        Log(Format(QStringLiteral("TFormMain.DoReceiveThreadState: source %d %s"),
+                   {aSourceID, aState == TReadingThreadState::rtsStarted ? QStringLiteral("started")
+                                                                         : QStringLiteral("stopped")}));
+    };
+
+    const QString sourcesFile = gNMEAEngineDir + QStringLiteral("SourceProfiles.json");
+    if (paramRemoveSources && QFile::exists(sourcesFile)) {
+        Log(QStringLiteral("TFormMain.AfterConstruction - removing ") + sourcesFile);
+        QFile::remove(sourcesFile);
+    }
+    RunLogged("TFormMain.AfterConstruction", [&] {
+        fEngine->Sources()->LoadFromFile(sourcesFile);
+        fEngine->SetSourcesFileName(sourcesFile);
+    });
+    RunLogged("TFormMain.AfterConstruction", [&] {
+        fEngine->Filter()->LoadFromFile(gNMEAEngineDir + QStringLiteral("SourceFilters.json"));
+    });
+    fEngine->Filter()->SetEnabled(true);
+    fEngine->Filter()->SetEnableBoundingBoxFilter(false);
+    fEngine->SetLogDetailed(paramLogDetailed);
+    if (paramLogDetailed)
+        fEngine->SetCOMPort_LogfileMask(gLogDir + QStringLiteral("Log_COM_%d.txt"));
+}
+
+void TFormMain::DoSettingChanged(TObject*, TPropID) {
+    // The reactions to setting changes arrive with the settings pages.
+}
+
+// A question for the user, answered once: Yes gives 6, anything else 7. The rest of the
+// window lies under the overlay until then.
+void TFormMain::DoNotifyAsk(QObject*, const QString& aText, std::function<void(int)> aOnResult) {
+    auto* box =
+        new QMessageBox(QMessageBox::Question, GetTitle(), aText, QMessageBox::Yes | QMessageBox::No, this);
+    box->setObjectName(QStringLiteral("NotifyAsk"));
+    box->setAttribute(Qt::WA_DeleteOnClose, true);
+    box->setWindowModality(Qt::NonModal);
+    ShowModalOverlay(true);
+    auto answered = std::make_shared<bool>(false);
+    connect(box, &QMessageBox::finished, this, [this, box, answered, aOnResult](int) {
+        if (*answered)
+            return;
+        *answered = true;
+        ShowModalOverlay(false);
+        const bool yes = box->clickedButton() == box->button(QMessageBox::Yes);
+        aOnResult(yes ? TFrameMap::cModalYes : 7);
+    });
+    box->open();
+}
+
+void TFormMain::ShowModalOverlay(bool aOn) {
+    if (!fModalOverlay)
+        return;
+    if (aOn) {
+        fModalOverlay->setGeometry(layoutMain->rect());
+        fModalOverlay->show();
+        fModalOverlay->raise();
+    } else {
+        fModalOverlay->hide();
+    }
+}
+
+// First show -----------------------------------------------------------------------------------
 
 void TFormMain::showEvent(QShowEvent* aEvent) {
     QMainWindow::showEvent(aEvent);
     if (fShownOnce)
         return;
     fShownOnce = true;
+    RunLogged("TFormMain.FormShow", [&] { FormShow(); });
+}
+
+void TFormMain::FormShow() {
+    Log(QStringLiteral("TFormMain.FormShow - start"));
+    PlaceOnDisplay();
+    fSettings->LoadProperties(TSettingsGroups{TSettingsGroup::sgAISSettings});
+    fFrameMap->Initialize();
+    timerDelayedStartup.start();
     if (FormSplash)
         FormSplash->CloseForm();
+    Log(QStringLiteral("TFormMain.FormShow - end"));
+}
+
+void TFormMain::PlaceOnDisplay() {
+    QScreen* primary = QGuiApplication::primaryScreen();
+    const QSizeF desktop = primary ? QSizeF(primary->availableVirtualSize()) : QSizeF(size());
+    Log(Format(QStringLiteral("Desktop w x h: %0.1f, %0.1f"), {desktop.width(), desktop.height()}));
+    Log(Format(QStringLiteral("  Minimal constraints w x h: %d, %d"), {cMinimalWidth, cMinimalHeight}));
+    TGeneralSettings* general = fSettings->GeneralSettings();
+    if (desktop.width() <= cMinimalWidth || desktop.height() <= cMinimalHeight) {
+        setMinimumSize(0, 0);
+        setWindowState(windowState() | Qt::WindowMaximized);
+        Log(Format(QStringLiteral("  SetSmallDisplay w x h: %0.1f, %0.1f"),
+                   {desktop.width(), desktop.height()}));
+    } else {
+        setMinimumSize(cMinimalWidth, cMinimalHeight);
+        if (general->HasFormBounds()) {
+            setGeometry(general->FormPsnX(), general->FormPsnY(), general->FormWidth(),
+                        general->FormHeight());
+            Log(Format(QStringLiteral("  SetNormalDisplayA w x h: %d, %d"),
+                       {general->FormWidth(), general->FormHeight()}));
+        } else {
+            setWindowState(windowState() | Qt::WindowMaximized);
+            Log(Format(QStringLiteral("  SetNormalDisplayB w x h: %0.1f, %0.1f"),
+                       {desktop.width(), desktop.height()}));
+        }
+    }
+    EnsureVisible();
+}
+
+void TFormMain::EnsureVisible() {
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        return; // the window manager keeps a maximised window on its display
+    std::vector<QRectF> workAreas;
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    // Display 0 is the primary one, as the system counts them.
+    if (QScreen* primary = QGuiApplication::primaryScreen())
+        workAreas.push_back(primary->availableGeometry());
+    for (QScreen* screen : screens)
+        if (screen != QGuiApplication::primaryScreen())
+            workAreas.push_back(screen->availableGeometry());
+    const QRect placed = KeepOnDisplay(QRectF(geometry()), workAreas);
+    // The minimum size must not keep the window larger than the work area it was fitted to.
+    setMinimumSize(std::min(minimumWidth(), placed.width()), std::min(minimumHeight(), placed.height()));
+    setGeometry(placed);
+    Log(QStringLiteral("  EnsureVisible: clamped form to display work area"));
 }

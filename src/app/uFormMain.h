@@ -1,26 +1,135 @@
 #pragma once
 
-// The main window. For now it holds the chart area (empty) and the application-exception
-// policy; the rest of the window is assembled around layoutMain as the program grows.
+// The main window: the place where the running system is assembled and taken down again.
+//
+// Life cycle (main thread throughout):
+//   constructed — the boat-data engine with its sources and filter, the settings root (only
+//     the general and application groups loaded), the AIS manager, the map frame in
+//     layoutMain, the own-ship and AIS objects on the engine's navigation values;
+//   first shown — window bounds (a stored position off every display is moved onto one), the
+//     AIS group, the map frame initialised; a 50 ms one-shot timer then runs
+//   the delayed start-up — chart sources and the last view, the my-ship, route, track,
+//     note-collection and account groups, the first chart and the marker layers, routes and
+//     tracks, auto-save, the NMEA sources marked to start with the program;
+//   running — auto-save every interval in a pool task under the save lock;
+//   closing — two passes: the first close request asks the map frame and is refused; when the
+//     map frame agrees the window closes itself again and the confirmed pass stops the engine,
+//     stores the AIS names and the window bounds and makes the final save. A close request
+//     while the map frame's answer is pending is ignored.
+//
+// The window is freed at process exit, after the shutdown steps.
 
 #include "uFatalError.h"
+#include "uPropertyID.h"
 
 #include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
+
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+class QProgressBar;
+class TAISManager;
+class TFrameMap;
+class TNMEAEngine;
+class TObject;
+class TSettings;
 
 class TFormMain : public QMainWindow {
 public:
     TFormMain();
     ~TFormMain() override;
 
+    // The client area: the map frame, the question overlay and the close overlay.
     QWidget* layoutMain = nullptr;
+    QWidget* fModalOverlay = nullptr;
+    QWidget* rectClose = nullptr;
+    QProgressBar* pbClose = nullptr;
+
+    QTimer timerDelayedStartup;
+    QTimer timerAutoSave;
+    QTimer timerUpdate;
+
     TApplicationExceptionPolicy& ExceptionPolicy() { return fExceptionPolicy; }
+    TFrameMap* FrameMap() const { return fFrameMap; }
+    TNMEAEngine* Engine() const { return fEngine.get(); }
+    TSettings* SettingsRoot() const { return fSettings.get(); }
+
+    // States, for the log and the tests.
+    bool IsClosing() const { return fIsClosing; }
+    bool CloseConfirmed() const { return fCloseConfirmed; }
+    bool CloseQueryPending() const { return fCloseQueryPending; }
+    bool AutoSaveRunning() const { return fAutoSaveTask != nullptr; }
+    bool DelayedStartupDone() const { return fDelayedStartupDone; }
+
+    void timerAutoSaveTimer();
+    void DelayedStartup();
+
+    // Queued to the main thread by the auto-save task around its work.
+    void AutoSave_Start();
+    void AutoSave_End();
+
+    // Moves the window onto an attached display (see uFormPlacement.h).
+    void EnsureVisible();
+
+    // The form's close query: false refuses the close.
+    bool FormCloseQuery();
 
 protected:
     void showEvent(QShowEvent* aEvent) override;
+    void closeEvent(QCloseEvent* aEvent) override;
 
 private:
+    // What the main thread knows of a running auto-save: it ends once, on its pool thread.
+    struct TAutoSaveTask {
+        std::mutex Lock;
+        std::condition_variable Ended;
+        bool Finished = false;
+        void SetFinished();
+        // Waits up to aMs for the end; true when it has ended.
+        bool WaitFor(int aMs);
+    };
+
+    void AfterConstruction();
+    void CreateEngine();
+    void CreateOverlays();
+    void FormShow();
+    void PlaceOnDisplay();
+    void timerDelayedStartupTimer();
+    void CheckDocumentsFolder();
+    void AutoStartNMEASources();
+    void HandleStartupTrigger();
+    void LoadLayersOnMap();
+
+    void ConfirmedClose();
+    void StopEngine();
+    void LogNMEASettings();
+    void FinalSave();
+    void SaveDirectly();
+    void SetCloseProgress(int aValue);
+    void ProcessQueuedCalls();
+
+    void DoSettingChanged(TObject* Sender, TPropID aProperty);
+    void DoNotifyAsk(QObject* Sender, const QString& aText, std::function<void(int aModalResult)> aOnResult);
+    void ShowModalOverlay(bool aOn);
+
     TApplicationExceptionPolicy fExceptionPolicy;
+    std::unique_ptr<TNMEAEngine> fEngine;
+    std::unique_ptr<TSettings> fSettings;
+    std::unique_ptr<TAISManager> fAISManager;
+    TFrameMap* fFrameMap = nullptr;
+    std::shared_ptr<TAutoSaveTask> fAutoSaveTask;
     bool fShownOnce = false;
+    bool fDelayedStartupDone = false;
+    bool fIsClosing = false;
+    bool fCloseConfirmed = false;
+    bool fCloseQueryPending = false;
+    bool fClosed = false;
+    // Cleared when the window goes: an answer that comes after that finds no window.
+    std::shared_ptr<bool> fAlive = std::make_shared<bool>(true);
 };
 
 extern TFormMain* FormMain;

@@ -1,6 +1,7 @@
 #include "uProgram.h"
 
 #include "uAppBootstrap.h"
+#include "uAreaTileDbReaderCache.h"
 #include "uDM_Language.h"
 #include "uDefaultFont.h"
 #include "uDirectories.h"
@@ -132,6 +133,8 @@ void RunStartupSteps(TQuillApplication& aApp) {
         DM_Language->LangManEngine.SetCurrentLanguage(languageISO);
 
     SetAppServiceHooks(TAppService::asDefaultFont, InitializeDefaultFont, FinalizeDefaultFont);
+    SetAppServiceHooks(TAppService::asAreaTileDbReaderCache, InitializeAreaTileDbReaderCache,
+                       FinalizeAreaTileDbReaderCache);
     InitializeAppServices();
 
     if (EnvironmentCheck()) {
@@ -216,6 +219,13 @@ TRunOutcome RunApplication(TQuillApplication& aApp) {
         HandleEscapedException(e);
     }
     return TRunOutcome::roRan;
+}
+
+void FreeMainForm() {
+    TFormMain* form = FormMain;
+    if (form == nullptr)
+        return;
+    ShutdownStep("freeing the main window", [&] { delete form; });
 }
 
 void Shutdown() {

@@ -20,3 +20,6 @@ void Shutdown();
 
 // The first line of the unclean-exit warning's date: "d mmm yyyy hh:nn".
 QString UncleanExitDateText(double aSessionStart);
+
+// Frees the main window, at process exit after the shutdown steps (the log has stopped).
+void FreeMainForm();

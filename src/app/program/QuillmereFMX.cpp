@@ -10,5 +10,6 @@ int main(int argc, char** argv) {
     if (RunApplication(app) == TRunOutcome::roSecondInstance)
         return 0;
     Shutdown();
+    FreeMainForm();
     return 0;
 }

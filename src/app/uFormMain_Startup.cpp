@@ -1,0 +1,158 @@
+// The main window's delayed start-up: what runs 50 ms after the first show, once the window is
+// on screen, so that the user sees the window while the data loads.
+
+#include "uAppSettings.h"
+#include "uDM_Language.h"
+#include "uDM_NMEAEngine.h"
+#include "uDirectories.h"
+#include "uFormMain.h"
+#include "uFormat.h"
+#include "uFrameMap.h"
+#include "uGeneralSettings.h"
+#include "uGlobal.h"
+#include "uGlobalParams.h"
+#include "uGuardedCall.h"
+#include "uIniFile.h"
+#include "uLanguageUtils.h"
+#include "uLayers.h"
+#include "uLogging.h"
+#include "uMainWindowHooks.h"
+#include "uNMEASource.h"
+#include "uSettingsObject.h"
+#include "uVersionInfo.h"
+
+#include <QMessageBox>
+
+namespace {
+
+bool TriggerLoadsLayers() {
+    return gUpdateResetTrigger == TUpdateResetTrigger::urtNone ||
+           gUpdateResetTrigger == TUpdateResetTrigger::urtUpdateParam;
+}
+
+} // namespace
+
+void TFormMain::timerDelayedStartupTimer() {
+    timerDelayedStartup.stop();
+    // The language of the general settings becomes the one the texts are shown in.
+    RunLogged("TFormMain.timerDelayedStartupTimer", [&] {
+        const QString iso = TLanguageHelper::AsISO(fSettings->GeneralSettings()->Language());
+        if (DM_Language && !iso.isEmpty())
+            DM_Language->LangManEngine.SetCurrentLanguage(iso);
+    });
+    RunLogged("TFormMain.DelayedStartup", [&] { DelayedStartup(); });
+    fDelayedStartupDone = true;
+}
+
+void TFormMain::DelayedStartup() {
+    fFrameMap->InitializeOverlays();
+    fFrameMap->RestoreView(fSettings->MapSettings());
+    Log(QStringLiteral("TFormMain.DelayedStartup - start"));
+    CheckDocumentsFolder();
+
+    fSettings->LoadProperties(TSettingsGroups{TSettingsGroup::sgMyShip, TSettingsGroup::sgRouteSettings,
+                                              TSettingsGroup::sgTrackSettings, TSettingsGroup::sgCollections,
+                                              TSettingsGroup::sgAccount});
+    setWindowTitle(GetTitle() + (paramDebugModus ? QStringLiteral(" [DEBUG]") : QString()));
+
+    if (TriggerLoadsLayers()) {
+        fFrameMap->ShowMap(false);
+        LoadLayersOnMap();
+    }
+
+    LogDetailed(QStringLiteral("TFormMain.DelayedStartup - load routes in settings start"));
+    fSettings->LoadProperties(TSettingsGroups{TSettingsGroup::sgRoutes});
+    Log(QStringLiteral("TFormMain.DelayedStartup - loaded routes in settings"));
+    LogDetailed(QStringLiteral("TFormMain.DelayedStartup - load tracks in settings start"));
+    fSettings->LoadProperties(TSettingsGroups{TSettingsGroup::sgTracks});
+    Log(QStringLiteral("TFormMain.DelayedStartup - loaded tracks in settings"));
+
+    if (!paramDisableAutosave)
+        timerAutoSave.start();
+
+    timerUpdate.setInterval(std::max(1, fSettings->AppSettings()->UpdateStartInterval()) * 1000);
+    timerUpdate.stop();
+
+    if (TriggerLoadsLayers()) {
+        Log(QStringLiteral("TFormMain.DelayedStartup - autostarting NMEA sources"));
+        AutoStartNMEASources();
+    }
+
+    const TLayers* layers = fSettings->Layers();
+    if (gUpdateResetTrigger == TUpdateResetTrigger::urtNone && !paramDisableAutoUpdate &&
+        (layers == nullptr || !layers->GetHasLayers()))
+        gUpdateResetTrigger = TUpdateResetTrigger::urtInitialData;
+    HandleStartupTrigger();
+
+    StopWatchStop(QStringLiteral("TFormMain.DelayedStartup - end"));
+    fFrameMap->EnablePrechargingTiles();
+}
+
+void TFormMain::LoadLayersOnMap() {
+    LogDetailed(QStringLiteral("TFormMain.DelayedStartup - load layers in settings start"));
+    fSettings->LoadProperties(TSettingsGroups{TSettingsGroup::sgLayers});
+    Log(QStringLiteral("TFormMain.DelayedStartup - loaded layers in settings"));
+    LogDetailed(QStringLiteral("TFormMain.DelayedStartup - load layers in map start"));
+    if (TMainWindowHooks::LoadLayers && !paramDisableLoadLayers)
+        TMainWindowHooks::LoadLayers(fFrameMap);
+    Log(QStringLiteral("TFormMain.DelayedStartup - loaded layers in map"));
+}
+
+// The stored folder is the one of the previous close; a different one now means the user's
+// routes and tracks are not where the program last found them.
+void TFormMain::CheckDocumentsFolder() {
+    const QString stored = fSettings->IniFile()
+                               ? fSettings->IniFile()->ReadString(QStringLiteral("start"),
+                                                                  QStringLiteral("accountpath"), QString())
+                               : QString();
+    if (stored.isEmpty() || stored == gDocumentsPath)
+        return;
+    LogWarning(
+        Format(QStringLiteral("Account changed: expected userdata in %s. Created new structure in %s."),
+               {stored, gDocumentsPath}));
+    auto* box = new QMessageBox(
+        QMessageBox::Information, InlineText(QStringLiteral("Zijn je gegevens verplaatst?")),
+        Format(InlineText(QStringLiteral("De app verwachtte je routes en tracks in de map '%s', maar kon ze "
+                                         "daar niet vinden. Je gegevens worden nu verwacht in '%s'.")),
+               {stored, gDocumentsPath}),
+        QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("DocumentsMoved"));
+    box->setAttribute(Qt::WA_DeleteOnClose, true);
+    box->open();
+}
+
+void TFormMain::AutoStartNMEASources() {
+    const std::vector<TNMEASource*> failed = fEngine->AutoStartSources();
+    // The choice between retry, continue and no more auto-start comes with the source
+    // manager's dialog; until then the program goes on and says which sources did not start.
+    for (const TNMEASource* source : failed)
+        LogWarning(Format(QStringLiteral("TFormMain.DelayedStartup - could not autostart '%s'"),
+                          {source->DisplayName()}));
+}
+
+void TFormMain::HandleStartupTrigger() {
+    const TUpdateResetTrigger trigger = gUpdateResetTrigger;
+    if (!gFirstTimeTriggers.Contains(trigger) && !gResetTriggers.Contains(trigger)) {
+        if (!paramDisableAutoUpdate)
+            timerUpdate.start();
+        return;
+    }
+    if (TMainWindowHooks::ResetServicesAvailable && TMainWindowHooks::ResetServicesAvailable() &&
+        TMainWindowHooks::PerformReset) {
+        TMainWindowHooks::PerformReset();
+        return;
+    }
+    if (trigger == TUpdateResetTrigger::urtFirstTimeUseParam ||
+        trigger == TUpdateResetTrigger::urtResetParam) {
+        fFrameMap->ShowMap(false);
+        LogDetailed(QStringLiteral("TFormMain.DelayedStartup - load layers in settings start"));
+        fSettings->LoadProperties(TSettingsGroups{TSettingsGroup::sgLayers});
+        Log(QStringLiteral("TFormMain.DelayedStartup - loaded layers in settings"));
+        const TLayers* layers = fSettings->Layers();
+        if (layers && layers->GetHasLayers() && TMainWindowHooks::LoadLayers && !paramDisableLoadLayers)
+            TMainWindowHooks::LoadLayers(fFrameMap);
+    }
+    gUpdateResetTrigger = TUpdateResetTrigger::urtNone;
+    if (!paramDisableAutoUpdate)
+        timerUpdate.start();
+}

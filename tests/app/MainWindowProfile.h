@@ -1,0 +1,158 @@
+#pragma once
+
+// A small user profile for the main window, in a temporary home folder: the program's folders
+// (from the XDG variables, the way the program finds them), a main ini file, one chart source
+// that can be shown offline, a downloaded chart area whose SQLite database holds one-colour
+// tiles around the default view, and the NMEA source profiles.
+
+#include "TestSupport.h"
+#include "uAreaCatalog.h"
+#include "uDirectories.h"
+#include "uLocalAreaCatalogItem.h"
+#include "uOverlays.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+
+#include <sqlite3.h>
+
+// The colour of every tile of the area: no tile server, error tile or background has it.
+inline const QRgb cAreaTileColour = qRgb(30, 144, 110);
+
+inline QByteArray SolidPng(QRgb aColour) {
+    QImage image(256, 256, QImage::Format_RGB32);
+    image.fill(aColour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+class TMainWindowProfile {
+public:
+    // The map's default view is zoom 8 around 52.14 N, 5.23 E (tile 131, 84): the area covers
+    // a band wide enough for any window size.
+    static constexpr int cZoom = 8;
+    static constexpr int cMinX = 120, cMaxX = 143, cMinY = 74, cMaxY = 95;
+
+    TMainWindowProfile() {
+        QDir().mkpath(Home());
+        QDir().mkpath(fRoot.File("run"));
+        QFile::setPermissions(fRoot.File("run"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
+    QString Home() const { return fRoot.File("home"); }
+    QString Runtime() const { return fRoot.File("run"); }
+    void SetEnvironment() const {
+        qputenv("HOME", Home().toUtf8());
+        qputenv("XDG_CONFIG_HOME", (Home() + "/.config").toUtf8());
+        qputenv("XDG_DATA_HOME", (Home() + "/.local/share").toUtf8());
+        qputenv("XDG_CACHE_HOME", (Home() + "/.cache").toUtf8());
+        qputenv("XDG_RUNTIME_DIR", Runtime().toUtf8());
+    }
+
+    // Sets this process's folders to the profile's (as the program will find them).
+    void Prepare() const {
+        SetEnvironment();
+        SetDirectories();
+    }
+    // Writes the main ini file of whoever runs on the profile, the chart source and the area.
+    void Write(const QString& aIniFilename, const QString& aIniText) {
+        fIniFilename = aIniFilename;
+        QDir().mkpath(QFileInfo(aIniFilename).absolutePath());
+        WriteFile(aIniFilename, ("[Overlays]\nRootDir=" + gOverlaysDir + "\n" + aIniText).toUtf8());
+        WriteChartSource();
+        WriteArea();
+    }
+
+    void WriteSources(const QByteArray& aJson) const {
+        QDir().mkpath(gNMEAEngineDir);
+        WriteFile(gNMEAEngineDir + "SourceProfiles.json", aJson);
+    }
+
+    QString IniText() const { return QString::fromUtf8(ReadFile(fIniFilename)); }
+    QString IniFilename() const { return fIniFilename; }
+
+private:
+    void WriteChartSource() const {
+        QDir().mkpath(gOverlaysDir);
+        TOverlay overlay;
+        overlay.SetName("Vaarkaart");
+        overlay.SetDisplayName("Vaarkaart");
+        overlay.SetDescription("NL=Vaarkaart|EN=Chart");
+        overlay.SetTileServerType("tsOwnerDraw");
+        // Nothing listens there: every tile on screen comes from the downloaded area.
+        overlay.SetURLMask("http://127.0.0.1:9/%d/%d/%d.png");
+        overlay.SetOverlayType(TOverlayType::otMap);
+        overlay.SetVisible(true);
+        overlay.SetOpacity(1);
+        overlay.SetIsDefaultTileServer(true);
+        overlay.SetSupportsOfflineTiles(true);
+        overlay.SetCopyright("(c) Vaarkaart");
+        overlay.SetMinZoom(0);
+        overlay.SetMaxZoom(18);
+        overlay.SaveToFile(gOverlaysDir + "Vaarkaart.txt");
+    }
+
+    void WriteArea() const {
+        QDir().mkpath(gLocalAreaCatalogDir);
+        TLocalAreaCatalog catalog(gLocalAreaCatalogFilename);
+        catalog.SaveToFile(gLocalAreaCatalogFilename);
+        auto* area = catalog.AddCountry("Nederland")->AddChild("Midden");
+        area->SetID(1);
+        area->SetFilename("midden.sqlite");
+        ASSERT_TRUE(WriteAreaDatabase(area->FullFilename()));
+        area->SetFileStates();
+        catalog.SaveToFile(gLocalAreaCatalogFilename);
+    }
+
+    static bool WriteAreaDatabase(const QString& aFile) {
+        sqlite3* db = nullptr;
+        if (sqlite3_open(aFile.toUtf8().constData(), &db) != SQLITE_OK) {
+            sqlite3_close(db);
+            return false;
+        }
+        bool ok = sqlite3_exec(db, "CREATE TABLE tiles (key INTEGER PRIMARY KEY, tile BLOB); BEGIN;", nullptr,
+                               nullptr, nullptr) == SQLITE_OK;
+        const QByteArray png = SolidPng(cAreaTileColour);
+        sqlite3_stmt* insert = nullptr;
+        ok = ok &&
+             sqlite3_prepare_v2(db, "INSERT INTO tiles VALUES (?, ?)", -1, &insert, nullptr) == SQLITE_OK;
+        for (int x = cMinX; ok && x <= cMaxX; ++x)
+            for (int y = cMinY; ok && y <= cMaxY; ++y) {
+                sqlite3_bind_int64(insert, 1, TLocalAreaCatalog::IndexByXYZ(x, y, cZoom));
+                sqlite3_bind_blob(insert, 2, png.constData(), int(png.size()), SQLITE_TRANSIENT);
+                ok = sqlite3_step(insert) == SQLITE_DONE;
+                sqlite3_reset(insert);
+            }
+        sqlite3_finalize(insert);
+        ok = ok && sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_close(db);
+        return ok;
+    }
+
+    TTempDir fRoot;
+    QString fIniFilename;
+};
+
+// How much of aImage has the area's tile colour (0 to 1).
+inline double AreaColourShare(const QImage& aImage) {
+    const QImage image = aImage.convertToFormat(QImage::Format_RGB32);
+    if (image.isNull() || image.width() == 0 || image.height() == 0)
+        return 0;
+    qint64 hits = 0;
+    for (int y = 0; y < image.height(); y += 4)
+        for (int x = 0; x < image.width(); x += 4) {
+            const QRgb p = image.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(cAreaTileColour)) <= 2 &&
+                std::abs(qGreen(p) - qGreen(cAreaTileColour)) <= 2 &&
+                std::abs(qBlue(p) - qBlue(cAreaTileColour)) <= 2)
+                ++hits;
+        }
+    const qint64 samples = qint64((image.width() + 3) / 4) * ((image.height() + 3) / 4);
+    return double(hits) / double(samples);
+}
