@@ -1,5 +1,7 @@
 #include "uFormMain.h"
 
+#include "uFrameNotification.h"
+
 #include "uAISManager.h"
 #include "uAppSettings.h"
 #include "uAreaCatalog.h"
@@ -29,7 +31,6 @@
 
 #include <QFile>
 #include <QGuiApplication>
-#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -185,6 +186,10 @@ void TFormMain::AfterConstruction() {
     fModalOverlay->setStyleSheet(QStringLiteral("background-color: rgba(0, 0, 0, 80);"));
     fModalOverlay->hide();
 
+    // The one notification bar, above the overlay while it asks.
+    TFrameNotification::New(layoutMain);
+    NotifyDlg->OnModalStateChanged = [this](bool aModal) { ShowModalOverlay(aModal); };
+
     rectClose = new QWidget(layoutMain);
     rectClose->setObjectName(QStringLiteral("rectClose"));
     rectClose->setAttribute(Qt::WA_StyledBackground, true);
@@ -242,25 +247,14 @@ void TFormMain::DoSettingChanged(TObject*, TPropID) {
     // The reactions to setting changes arrive with the settings pages.
 }
 
-// A question for the user, answered once: Yes gives 6, anything else 7. The rest of the
-// window lies under the overlay until then.
+// A question for the user on the notification bar, answered once (Yes gives 6). The rest of
+// the window lies under the overlay until then.
 void TFormMain::DoNotifyAsk(QObject*, const QString& aText, std::function<void(int)> aOnResult) {
-    auto* box =
-        new QMessageBox(QMessageBox::Question, GetTitle(), aText, QMessageBox::Yes | QMessageBox::No, this);
-    box->setObjectName(QStringLiteral("NotifyAsk"));
-    box->setAttribute(Qt::WA_DeleteOnClose, true);
-    box->setWindowModality(Qt::NonModal);
-    ShowModalOverlay(true);
-    auto answered = std::make_shared<bool>(false);
-    connect(box, &QMessageBox::finished, this, [this, box, answered, aOnResult](int) {
-        if (*answered)
-            return;
-        *answered = true;
-        ShowModalOverlay(false);
-        const bool yes = box->clickedButton() == box->button(QMessageBox::Yes);
-        aOnResult(yes ? TFrameMap::cModalYes : 7);
-    });
-    box->open();
+    if (!NotifyDlg) {
+        aOnResult(mrCancel);
+        return;
+    }
+    NotifyDlg->NotifyAsk(TMsgDlgType::mtConfirmation, aText, std::move(aOnResult));
 }
 
 void TFormMain::ShowModalOverlay(bool aOn) {

@@ -13,6 +13,7 @@
 #include "uFormSplash.h"
 #include "uFormat.h"
 #include "uFrameMap.h"
+#include "uFrameNotification.h"
 #include "uGeneralSettings.h"
 #include "uGlobal.h"
 #include "uGlobalParams.h"
@@ -185,6 +186,8 @@ void TFormMain::ConfirmedClose() {
     SaveAccountPath();
 
     delete FormSplash;
+    if (NotifyDlg)
+        NotifyDlg->NotifyClose(true);
     rectClose->setGeometry(layoutMain->rect());
     rectClose->show();
     rectClose->raise();

@@ -7,6 +7,7 @@
 #include "uChartSources.h"
 #include "uFormMain.h"
 #include "uFrameMap.h"
+#include "uFrameNotification.h"
 #include "uGlobal.h"
 #include "uGlobalParams.h"
 #include "uLogging.h"
@@ -18,9 +19,9 @@
 #include <QAbstractButton>
 #include <QFileInfo>
 #include <QHostAddress>
-#include <QMessageBox>
 #include <QPixmap>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -72,7 +73,8 @@ protected:
     }
     QString LogText() const { return QString::fromUtf8(ReadFile(fLogFile)); }
     int LogCount(const QString& aText) const { return int(LogText().count(aText)); }
-    QList<QMessageBox*> Questions() const { return fForm->findChildren<QMessageBox*>("NotifyAsk"); }
+    // The question on the notification bar, shown after the close's own work.
+    bool QuestionShown() const { return NotifyDlg && NotifyDlg->isVisible() && NotifyDlg->AsyncMode(); }
     bool Closed() const { return !fForm->isVisible(); }
 
     TMainWindowProfile fProfile;
@@ -167,18 +169,18 @@ TEST_F(FormMainTest, TheCloseAsksTheMapFrameOnceAndASecondRequestMeanwhileIsIgno
     form.close();
     EXPECT_TRUE(form.isVisible());
     EXPECT_TRUE(form.CloseQueryPending());
-    ASSERT_EQ(Questions().size(), 1);
+    ASSERT_TRUE(WaitFor([&] { return QuestionShown(); }));
     // While the question is open the chart lies under the dark overlay.
     EXPECT_LT(AreaColourShare(form.layoutMain->grab().toImage()), 0.05);
 
     form.close(); // a second click on close while the question is open
     EXPECT_TRUE(form.isVisible());
-    EXPECT_EQ(Questions().size(), 1);
+    EXPECT_TRUE(QuestionShown());
     EXPECT_EQ(LogCount("TFrameMap.CloseQueryAsync"), 1);
 
     // No: the window runs on and can be closed again later.
-    Questions().front()->button(QMessageBox::No)->click();
-    ASSERT_TRUE(WaitFor([&] { return Questions().isEmpty(); }));
+    NotifyDlg->btnNo->click();
+    ASSERT_TRUE(WaitFor([&] { return !NotifyDlg->isVisible(); }));
     EXPECT_FALSE(form.CloseQueryPending());
     EXPECT_FALSE(form.CloseConfirmed());
     EXPECT_TRUE(form.isVisible());
@@ -188,8 +190,8 @@ TEST_F(FormMainTest, TheCloseAsksTheMapFrameOnceAndASecondRequestMeanwhileIsIgno
     // Yes: the window closes itself again, and the confirmed pass runs once.
     form.SettingsRoot()->MyShip()->SetAnchorWatchOn(true);
     form.close();
-    ASSERT_EQ(Questions().size(), 1);
-    Questions().front()->button(QMessageBox::Yes)->click();
+    ASSERT_TRUE(WaitFor([&] { return QuestionShown(); }));
+    NotifyDlg->btnYes->click();
     ASSERT_TRUE(WaitFor([&] { return Closed(); }));
     EXPECT_TRUE(form.CloseConfirmed());
     EXPECT_EQ(LogCount("TFrameMap.CloseQueryAsync"), 2);
