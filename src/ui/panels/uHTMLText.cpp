@@ -1,0 +1,34 @@
+#include "uHTMLText.h"
+
+#include "uConnectivityUtils.h"
+
+THTMLText::THTMLText(QWidget* aParent) : QLabel(aParent) {
+    setTextFormat(Qt::RichText);
+    setWordWrap(true);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Links are ours to check: Qt would hand any scheme to the desktop.
+    setOpenExternalLinks(false);
+    setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    connect(this, &QLabel::linkActivated, this, [this](const QString& aLink) { DoLinkActivated(aLink); });
+}
+
+void THTMLText::SetHTML(const QString& aHTML) {
+    setText(aHTML);
+}
+
+void THTMLText::DoLinkActivated(const QString& aLink) {
+    fLastLink = aLink;
+    fLastLinkOpened = TConnectivityUtils::OpenURL(aLink);
+}
+
+QString HTMLEscape(const QString& aText) {
+    return aText.toHtmlEscaped();
+}
+
+QString HTMLEscapeLines(const QString& aText) {
+    QString result = aText.toHtmlEscaped();
+    result.replace(QLatin1String("\r\n"), QLatin1String("<br>"));
+    result.replace(QLatin1Char('\r'), QLatin1String("<br>"));
+    result.replace(QLatin1Char('\n'), QLatin1String("<br>"));
+    return result;
+}
