@@ -2,6 +2,8 @@
 
 #include "uConnectivityUtils.h"
 
+#include <QRegularExpression>
+
 THTMLText::THTMLText(QWidget* aParent) : QLabel(aParent) {
     setTextFormat(Qt::RichText);
     setWordWrap(true);
@@ -30,5 +32,21 @@ QString HTMLEscapeLines(const QString& aText) {
     result.replace(QLatin1String("\r\n"), QLatin1String("<br>"));
     result.replace(QLatin1Char('\r'), QLatin1String("<br>"));
     result.replace(QLatin1Char('\n'), QLatin1String("<br>"));
+    return result;
+}
+
+QString SanitizeHTML(const QString& aHTML) {
+    QString result = aHTML.toHtmlEscaped();
+    static const QRegularExpression plainTag(
+        QStringLiteral("&lt;(/?)(b|i|u|em|strong|br|p|ul|ol|li)\\s*/?&gt;"),
+        QRegularExpression::CaseInsensitiveOption);
+    result.replace(plainTag, QStringLiteral("<\\1\\2>"));
+    static const QRegularExpression link(
+        QStringLiteral("&lt;a\\s+href=&quot;((?:https?://|mailto:)(?:[^&\\s]|&amp;)+)&quot;\\s*&gt;"),
+        QRegularExpression::CaseInsensitiveOption);
+    result.replace(link, QStringLiteral("<a href=\"\\1\">"));
+    static const QRegularExpression linkEnd(QStringLiteral("&lt;/a\\s*&gt;"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    result.replace(linkEnd, QStringLiteral("</a>"));
     return result;
 }

@@ -31,3 +31,7 @@ private:
 QString HTMLEscape(const QString& aText);
 // Escapes the text and turns its line breaks into "<br>" (CR LF, then CR, then LF).
 QString HTMLEscapeLines(const QString& aText);
+// HTML from a layer file or a server made safe to show: everything is escaped except a few
+// plain formatting tags without attributes (b, i, u, em, strong, br, p, ul, ol, li) and links
+// whose address is http, https or mailto.
+QString SanitizeHTML(const QString& aHTML);
