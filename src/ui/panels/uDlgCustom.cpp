@@ -16,6 +16,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 QString ButtonStyleSheet(const QString& aStyleName) {
@@ -106,6 +108,38 @@ void TDialogCard::showEvent(QShowEvent* aEvent) {
     Display();
 }
 
+std::vector<QWidget*> TDialogCard::TabOrderControls() const {
+    std::vector<QWidget*> controls;
+    std::vector<QObject*> parents;
+    for (QWidget* child : findChildren<QWidget*>()) {
+        if (!child->property("TabOrder").isValid() || child->focusPolicy() == Qt::NoFocus)
+            continue;
+        controls.push_back(child);
+        if (std::find(parents.begin(), parents.end(), child->parent()) == parents.end())
+            parents.push_back(child->parent());
+    }
+    auto rank = [&parents](QWidget* aWidget) {
+        return std::make_pair(std::find(parents.begin(), parents.end(), aWidget->parent()) - parents.begin(),
+                              aWidget->property("TabOrder").toInt());
+    };
+    std::stable_sort(controls.begin(), controls.end(),
+                     [&rank](QWidget* aLeft, QWidget* aRight) { return rank(aLeft) < rank(aRight); });
+    return controls;
+}
+
+bool TDialogCard::focusNextPrevChild(bool aNext) {
+    std::vector<QWidget*> controls = TabOrderControls();
+    std::erase_if(controls, [](QWidget* aWidget) { return !aWidget->isVisible() || !aWidget->isEnabled(); });
+    if (controls.empty())
+        return QDialog::focusNextPrevChild(aNext);
+    const auto current = std::find(controls.begin(), controls.end(), focusWidget());
+    const int count = static_cast<int>(controls.size());
+    int index = current == controls.end() ? (aNext ? -1 : 0) : static_cast<int>(current - controls.begin());
+    index = (index + (aNext ? 1 : count - 1)) % count;
+    controls[static_cast<std::size_t>(index)]->setFocus(aNext ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
 void TDialogCard::keyPressEvent(QKeyEvent* aEvent) {
     if (aEvent->key() == Qt::Key_Escape) {
         Done(TModalResult::mrCancel);
@@ -189,7 +223,6 @@ void TDlgCustom::InitTabNavigation(QWidget* aOwner, std::initializer_list<QWidge
         child->setProperty("TabOrder", QVariant());
     }
     QMap<QObject*, int> next;
-    QMap<QObject*, QWidget*> last;
     for (QWidget* control : aControls) {
         if (!control)
             continue;
@@ -200,8 +233,5 @@ void TDlgCustom::InitTabNavigation(QWidget* aOwner, std::initializer_list<QWidge
         const int number = next.value(parent, 0);
         control->setProperty("TabOrder", number);
         next[parent] = number + 1;
-        if (QWidget* previous = last.value(parent, nullptr))
-            QWidget::setTabOrder(previous, control);
-        last[parent] = control;
     }
 }

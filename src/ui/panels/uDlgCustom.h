@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <vector>
 
 class QAbstractButton;
 class QFrame;
@@ -40,6 +41,10 @@ public:
     // is freed (later, in the event loop).
     void ShowAsync(TModalResultProc aOnResult);
 
+    // The controls that Tab visits after InitTabNavigation, in the order it visits them:
+    // grouped by parent (in the order the parents first appear), numbered within each.
+    std::vector<QWidget*> TabOrderControls() const;
+
     QFrame* rectBkGnd = nullptr; // the visible card
 
 protected:
@@ -48,6 +53,7 @@ protected:
     void showEvent(QShowEvent* aEvent) override;
     void keyPressEvent(QKeyEvent* aEvent) override;
     void changeEvent(QEvent* aEvent) override;
+    bool focusNextPrevChild(bool aNext) override;
 
 private:
     TModalResult fModalResult = TModalResult::mrNone;
@@ -62,7 +68,7 @@ public:
     // Gives the dialog a keyboard tab order that follows aControls: every other descendant of
     // aOwner loses its tab stop; the listed controls are numbered 0, 1, 2 … per parent in
     // list order (a null entry is skipped and takes no number). The number is kept in the
-    // widget's "TabOrder" property, and the focus chain follows it.
+    // widget's "TabOrder" property, which Tab and Shift+Tab follow in dialogs of this kind.
     static void InitTabNavigation(QWidget* aOwner, std::initializer_list<QWidget*> aControls);
 
     QLabel* lblTitle = nullptr;
