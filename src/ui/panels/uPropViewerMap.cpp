@@ -29,6 +29,8 @@ TPropViewerMap::TPropViewerMap(QWidget* aOwner) : TCustomPropertyViewer(aOwner, 
     if (TECNativeMap* main = gMainMapSource ? gMainMapSource() : nullptr) {
         Map->SetTileServer(TTileServer::tsArcGisWorldImagery);
         Map->SetLocalCache(main->LocalCache());
+        // Working offline holds for the small maps too.
+        Map->SetOnlyLocal(main->OnlyLocal());
         Map->SetZoom(15);
         SetMapSize(TMapSize::msNormal);
     }
