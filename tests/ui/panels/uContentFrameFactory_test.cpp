@@ -194,8 +194,9 @@ TEST(TContentFrameFactory, RoutesTracksAndOtherObjects) {
         EXPECT_EQ(track.TagObject(), frame);
         auto* playback = dynamic_cast<TTrackPlaybackPanel*>(frame);
         EXPECT_EQ(playback != nullptr, m.Playback);
-        if (playback)
+        if (playback) {
             EXPECT_EQ(playback->Track, &track);
+        }
         EXPECT_TRUE(fixture.Factory.FrameExists(&track)) << "a track has a panel in every mode";
         delete frame;
     }
