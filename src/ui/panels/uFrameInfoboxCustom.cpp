@@ -177,6 +177,11 @@ void TFrameInfoboxCustom::ShowInfo(const TECShapeArray& aShapes) {
     }
 }
 
+void TFrameInfoboxCustom::ShowInfo(const TECShapeList* aList) {
+    if (aList)
+        ShowInfo(aList->ReadSnapshot());
+}
+
 void TFrameInfoboxCustom::UpdateNavigation() {
     btnPrevItem->setEnabled(fCurrArrayItem > 0);
     btnNextItem->setEnabled(fCurrArrayItem < fItemCount - 1);

@@ -61,6 +61,8 @@ public:
 
     void ShowInfo(const std::shared_ptr<TECShape>& aShape);
     void ShowInfo(const TECShapeArray& aShapes);
+    // The shapes of a list, copied into an array; a null list does nothing.
+    void ShowInfo(const TECShapeList* aList);
     void DisplayItem(const std::shared_ptr<TECShape>& aItem);
     void HideBox();
     void SetPosition();

@@ -87,6 +87,12 @@ TEST(TFrameInfobox, PagesThroughThreeMarkers) {
     box.ShowInfo(cluster[0]);
     EXPECT_FALSE(box.layoutNavigation->isVisible()) << "a single marker hides the navigation row";
     EXPECT_EQ(box.ItemCount(), 0);
+
+    // The markers of a whole list page the same way; a null list changes nothing.
+    box.ShowInfo(&group.Markers());
+    EXPECT_EQ(box.lblNavigation->text(), QStringLiteral("1 / 3"));
+    box.ShowInfo(static_cast<const TECShapeList*>(nullptr));
+    EXPECT_EQ(box.ItemCount(), 3);
 }
 
 TEST(TFrameInfobox, AutoHideTimeFollowsTheText) {
