@@ -251,10 +251,11 @@ void TFormMain::DoSettingChanged(TObject*, TPropID) {
 // the window lies under the overlay until then.
 void TFormMain::DoNotifyAsk(QObject*, const QString& aText, std::function<void(int)> aOnResult) {
     if (!NotifyDlg) {
-        aOnResult(mrCancel);
+        aOnResult(static_cast<int>(TModalResult::mrCancel));
         return;
     }
-    NotifyDlg->NotifyAsk(TMsgDlgType::mtConfirmation, aText, std::move(aOnResult));
+    NotifyDlg->NotifyAsk(TMsgDlgType::mtConfirmation, aText,
+                         [aOnResult](TModalResult aResult) { aOnResult(static_cast<int>(aResult)); });
 }
 
 void TFormMain::ShowModalOverlay(bool aOn) {

@@ -249,7 +249,7 @@ TModalResult TFrameNotification::Notify(TMsgDlgType aNotificationType, const QSt
                                         bool aUseAniShow) {
     if (IsQuestionType(aNotificationType)) {
         LogError(QString::fromUtf8(cNotifyNotForQuestions));
-        return mrNone;
+        return TModalResult::mrNone;
     }
     CancelOpenQuestion();
     fAsyncMode = false;
@@ -257,7 +257,7 @@ TModalResult TFrameNotification::Notify(TMsgDlgType aNotificationType, const QSt
     fCloseWhenMinimalDone = false;
     fMinimalDurationRealised = false;
     timerMinimalDuration->start();
-    fResult = mrNone;
+    fResult = TModalResult::mrNone;
 
     lblNotification->setText(aText);
     ShowButtons(aNotificationType);
@@ -289,8 +289,9 @@ void TFrameNotification::NotifyAsk(TMsgDlgType aNotificationType, const QString&
         LogError(QString::fromUtf8(cAskOnlyForQuestions));
         // The caller still waits for an answer: it gets the one a close gives.
         if (aOnResult)
-            QTimer::singleShot(
-                0, this, [aOnResult] { RunLogged("notification answer", [&] { aOnResult(mrCancel); }); });
+            QTimer::singleShot(0, this, [aOnResult] {
+                RunLogged("notification answer", [&] { aOnResult(TModalResult::mrCancel); });
+            });
         return;
     }
     // Shown after the caller's current work. If the bar goes first, the context object drops
@@ -299,7 +300,7 @@ void TFrameNotification::NotifyAsk(TMsgDlgType aNotificationType, const QString&
     auto onGone = std::make_shared<QMetaObject::Connection>();
     *onGone = connect(this, &QObject::destroyed, [pending] {
         if (*pending)
-            RunLogged("notification answer", [&] { (*pending)(mrCancel); });
+            RunLogged("notification answer", [&] { (*pending)(TModalResult::mrCancel); });
     });
     QTimer::singleShot(0, this, [this, aNotificationType, aText, pending, onGone, aAudioType, aAudioFile] {
         disconnect(*onGone);
@@ -319,7 +320,7 @@ void TFrameNotification::ShowQuestion(TMsgDlgType aNotificationType, const QStri
     fCloseWhenMinimalDone = false;
     fMinimalDurationRealised = false;
     timerMinimalDuration->start();
-    fResult = mrNone;
+    fResult = TModalResult::mrNone;
     lblNotification->setText(aText);
     ShowButtons(aNotificationType);
     if (aAudioType == TAudioType::atFile)
@@ -343,7 +344,7 @@ void TFrameNotification::CancelOpenQuestion() {
     fAsyncMode = false;
     if (OnModalStateChanged)
         OnModalStateChanged(false);
-    answer(mrCancel);
+    answer(TModalResult::mrCancel);
 }
 
 void TFrameNotification::NotifyUpdate(const QString& aMsg) {
@@ -358,7 +359,7 @@ void TFrameNotification::NotifyClose(bool aForcedClose) {
         FloatAnimation_HideFrame->stop();
         TimerAutoHide->stop();
         StopAudio();
-        fResult = mrCancel;
+        fResult = TModalResult::mrCancel;
         hide();
         CancelOpenQuestion(); // closed without an answer
         return;
@@ -378,7 +379,7 @@ void TFrameNotification::StartNormalClose() {
     const QPoint to = FloatAnimation_ShowFrame->startValue().toPoint();
     FloatAnimation_ShowFrame->stop();
     StopAudio();
-    fResult = mrCancel;
+    fResult = TModalResult::mrCancel;
     if (!isVisible())
         return;
     FloatAnimation_HideFrame->stop();
@@ -407,19 +408,19 @@ void TFrameNotification::FireResult() {
 }
 
 void TFrameNotification::btnYesClick() {
-    fResult = mrYes;
+    fResult = TModalResult::mrYes;
     if (fAsyncMode)
         FireResult();
 }
 
 void TFrameNotification::btnNoClick() {
-    fResult = mrNo;
+    fResult = TModalResult::mrNo;
     if (fAsyncMode)
         FireResult();
 }
 
 void TFrameNotification::btnOKClick() {
-    fResult = mrOk;
+    fResult = TModalResult::mrOk;
     if (fAsyncMode)
         FireResult();
 }
@@ -467,7 +468,7 @@ void TFrameNotification::lblNotificationAnchorClick(const QString& aTarget) {
         return;
     if (OnRunCommands)
         RunLogged("notification command link", [&] { OnRunCommands(aTarget); });
-    fResult = mrOk;
+    fResult = TModalResult::mrOk;
     if (fAsyncMode)
         FireResult();
     else

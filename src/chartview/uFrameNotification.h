@@ -11,7 +11,7 @@
 //   Information with auto-hide closes itself after cAutoHideMs. A forced close (the close
 //   button, a command link in a message) hides the bar at once.
 // - Every question (NotifyAsk) is answered exactly once: with the button or key the user
-//   chose, or with mrCancel when the bar is closed without an answer or the question is
+//   chose, or with TModalResult::mrCancel when the bar is closed without an answer or the question is
 //   replaced by another message or question. The modal state that a question switches on
 //   (OnModalStateChanged(true)) is switched off again before its answer is delivered.
 // - NotifyAsk shows its question on the next turn of the event loop, after the caller's
@@ -33,8 +33,6 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QToolButton;
-
-enum class TAudioType { atNone, atBeep, atFile };
 
 class TFrameNotification : public QFrame {
     Q_OBJECT
@@ -128,14 +126,14 @@ private:
 
     void ShowQuestion(TMsgDlgType aNotificationType, const QString& aText, TResultProc aOnResult,
                       TAudioType aAudioType, const QString& aAudioFile);
-    // A question still waiting for its answer gets mrCancel before anything replaces it.
+    // A question still waiting for its answer gets TModalResult::mrCancel before anything replaces it.
     void CancelOpenQuestion();
     void StartShow(bool aAnimated);
     void SetLook(int aIconIndex, unsigned aColor);
     void StartNormalClose();
     void Translate();
 
-    TModalResult fResult = mrNone;
+    TModalResult fResult = TModalResult::mrNone;
     bool fAsyncMode = false;
     bool fMinimalDurationRealised = true;
     bool fCloseWhenMinimalDone = false; // a normal close waits for the minimum display time

@@ -78,7 +78,7 @@ TEST_F(NotificationBarTest, MessagesSlideInAtTheBottomRightInTheColourOfTheirKin
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Why);
-        EXPECT_EQ(fBar->Notify(c.Type, QStringLiteral("Brug <b>gesloten</b>")), mrNone);
+        EXPECT_EQ(fBar->Notify(c.Type, QStringLiteral("Brug <b>gesloten</b>")), TModalResult::mrNone);
         EXPECT_TRUE(fBar->isVisible());
         ASSERT_TRUE(Settled());
         EXPECT_EQ(fBar->pos(), QPoint(800 - 292 - 8, 600 - 140 - 8));
@@ -112,7 +112,7 @@ TEST_F(NotificationBarTest, InformationHidesItselfOnlyWithAutoHide) {
                  true);
     EXPECT_TRUE(fBar->TimerAutoHide->isActive());
     ASSERT_TRUE(WaitFor([&] { return !fBar->isVisible(); }));
-    EXPECT_EQ(fBar->Result(), mrCancel);
+    EXPECT_EQ(fBar->Result(), TModalResult::mrCancel);
     // It slid out downwards, to just below the window.
     EXPECT_EQ(fBar->pos().y(), 600);
 }
@@ -129,7 +129,7 @@ TEST_F(NotificationBarTest, ANormalCloseWaitsForTheMinimumTimeAForcedOneDoesNot)
     fBar->Notify(TMsgDlgType::mtWarning, QStringLiteral("let op"));
     fBar->sbCloseNotification->click();
     EXPECT_FALSE(fBar->isVisible());
-    EXPECT_EQ(fBar->Result(), mrCancel);
+    EXPECT_EQ(fBar->Result(), TModalResult::mrCancel);
 }
 
 TEST_F(NotificationBarTest, ANewMessageReplacesTheOneShownAndItsPendingClose) {
@@ -148,17 +148,24 @@ TEST_F(NotificationBarTest, QuestionsAnswerByButtonAndKey) {
         int Key;
         const char* Text;
         Qt::KeyboardModifiers Mods;
-        TModalResult Expected; // mrNone: no answer yet
+        TModalResult Expected; // TModalResult::mrNone: no answer yet
         const char* Why;
     } cases[] = {
-        {TMsgDlgType::mtConfirmation, Qt::Key_J, "j", Qt::NoModifier, mrYes, "J, first letter of Ja"},
-        {TMsgDlgType::mtConfirmation, Qt::Key_N, "n", Qt::NoModifier, mrNo, "N, first letter of Nee"},
-        {TMsgDlgType::mtConfirmation, Qt::Key_Return, "\r", Qt::NoModifier, mrYes, "Enter means yes"},
-        {TMsgDlgType::mtConfirmation, Qt::Key_Escape, "\x1b", Qt::NoModifier, mrNo, "Escape means no"},
-        {TMsgDlgType::mtConfirmation, Qt::Key_J, "j", Qt::AltModifier, mrNone, "Alt+J is no answer"},
-        {TMsgDlgType::mtConfirmation, Qt::Key_X, "x", Qt::NoModifier, mrNone, "another letter is no answer"},
-        {TMsgDlgType::mtCustom, Qt::Key_Return, "\r", Qt::NoModifier, mrOk, "Enter on OK"},
-        {TMsgDlgType::mtCustom, Qt::Key_J, "j", Qt::NoModifier, mrNone, "J means nothing with only OK"},
+        {TMsgDlgType::mtConfirmation, Qt::Key_J, "j", Qt::NoModifier, TModalResult::mrYes,
+         "J, first letter of Ja"},
+        {TMsgDlgType::mtConfirmation, Qt::Key_N, "n", Qt::NoModifier, TModalResult::mrNo,
+         "N, first letter of Nee"},
+        {TMsgDlgType::mtConfirmation, Qt::Key_Return, "\r", Qt::NoModifier, TModalResult::mrYes,
+         "Enter means yes"},
+        {TMsgDlgType::mtConfirmation, Qt::Key_Escape, "\x1b", Qt::NoModifier, TModalResult::mrNo,
+         "Escape means no"},
+        {TMsgDlgType::mtConfirmation, Qt::Key_J, "j", Qt::AltModifier, TModalResult::mrNone,
+         "Alt+J is no answer"},
+        {TMsgDlgType::mtConfirmation, Qt::Key_X, "x", Qt::NoModifier, TModalResult::mrNone,
+         "another letter is no answer"},
+        {TMsgDlgType::mtCustom, Qt::Key_Return, "\r", Qt::NoModifier, TModalResult::mrOk, "Enter on OK"},
+        {TMsgDlgType::mtCustom, Qt::Key_J, "j", Qt::NoModifier, TModalResult::mrNone,
+         "J means nothing with only OK"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Why);
@@ -182,11 +189,11 @@ TEST_F(NotificationBarTest, QuestionsAnswerByButtonAndKey) {
         }
         Key(confirmation ? static_cast<QWidget*>(fBar->btnYes) : fBar->btnOK, c.Key,
             QString::fromLatin1(c.Text), c.Mods);
-        if (c.Expected == mrNone) {
+        if (c.Expected == TModalResult::mrNone) {
             EXPECT_TRUE(answers.empty());
             EXPECT_EQ(fModal, std::vector<bool>{true});
             fBar->NotifyClose(true);
-            EXPECT_EQ(answers, std::vector<TModalResult>{mrCancel}); // closed unanswered
+            EXPECT_EQ(answers, std::vector<TModalResult>{TModalResult::mrCancel}); // closed unanswered
         } else {
             EXPECT_EQ(answers, std::vector<TModalResult>{c.Expected});
         }
@@ -213,17 +220,17 @@ TEST_F(NotificationBarTest, EveryQuestionIsAnsweredOnceWhenClosedOrReplaced) {
                     [&](TModalResult r) { first.push_back(r); });
     Turn();
     fBar->sbCloseNotification->click();
-    EXPECT_EQ(first, std::vector<TModalResult>{mrCancel});
+    EXPECT_EQ(first, std::vector<TModalResult>{TModalResult::mrCancel});
     EXPECT_EQ(fModal, (std::vector<bool>{true, false}));
 
     fBar->NotifyAsk(TMsgDlgType::mtConfirmation, QStringLiteral("2"),
                     [&](TModalResult r) { second.push_back(r); });
     fBar->NotifyAsk(TMsgDlgType::mtCustom, QStringLiteral("3"), [&](TModalResult r) { third.push_back(r); });
     Turn();
-    EXPECT_EQ(second, std::vector<TModalResult>{mrCancel}); // replaced by the third
+    EXPECT_EQ(second, std::vector<TModalResult>{TModalResult::mrCancel}); // replaced by the third
     EXPECT_EQ(fBar->Text(), QStringLiteral("3"));
     fBar->Notify(TMsgDlgType::mtInformation, QStringLiteral("melding"));
-    EXPECT_EQ(third, std::vector<TModalResult>{mrCancel}); // replaced by a message
+    EXPECT_EQ(third, std::vector<TModalResult>{TModalResult::mrCancel}); // replaced by a message
     EXPECT_EQ(fModal, (std::vector<bool>{true, false, true, false, true, false}));
     fBar->btnOK->click(); // hidden button of the message: nothing more to answer
     EXPECT_EQ(first.size() + second.size() + third.size(), 3u);
@@ -238,21 +245,21 @@ TEST_F(NotificationBarTest, ABarThatGoesAnswersItsOpenAndQueuedQuestions) {
                     [&](TModalResult r) { queued.push_back(r); });
     fBar->OnModalStateChanged = nullptr;
     fWindow.reset();
-    EXPECT_EQ(open, std::vector<TModalResult>{mrCancel});
-    EXPECT_EQ(queued, std::vector<TModalResult>{mrCancel});
+    EXPECT_EQ(open, std::vector<TModalResult>{TModalResult::mrCancel});
+    EXPECT_EQ(queued, std::vector<TModalResult>{TModalResult::mrCancel});
     Turn(); // the dropped display does not run
     EXPECT_EQ(queued.size(), 1u);
 }
 
 TEST_F(NotificationBarTest, WrongKindsAreRefusedAndStillAnswered) {
-    EXPECT_EQ(fBar->Notify(TMsgDlgType::mtConfirmation, QStringLiteral("vraag?")), mrNone);
+    EXPECT_EQ(fBar->Notify(TMsgDlgType::mtConfirmation, QStringLiteral("vraag?")), TModalResult::mrNone);
     EXPECT_FALSE(fBar->isVisible());
     std::vector<TModalResult> answers;
     fBar->NotifyAsk(TMsgDlgType::mtWarning, QStringLiteral("geen vraag"),
                     [&](TModalResult r) { answers.push_back(r); });
     Turn();
     EXPECT_FALSE(fBar->isVisible());
-    EXPECT_EQ(answers, std::vector<TModalResult>{mrCancel});
+    EXPECT_EQ(answers, std::vector<TModalResult>{TModalResult::mrCancel});
     EXPECT_TRUE(fModal.empty());
 }
 
@@ -274,7 +281,7 @@ TEST_F(NotificationBarTest, CommandLinksRunAndCloseOtherLinksDoNothing) {
                     [&](TModalResult r) { answers.push_back(r); });
     Turn();
     emit fBar->lblNotification->linkActivated(QStringLiteral("/help"));
-    EXPECT_EQ(answers, std::vector<TModalResult>{mrOk});
+    EXPECT_EQ(answers, std::vector<TModalResult>{TModalResult::mrOk});
 }
 
 TEST_F(NotificationBarTest, UpdatesReachOnlyAVisibleBar) {

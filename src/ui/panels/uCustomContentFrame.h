@@ -17,6 +17,8 @@
 #include "uMarkerFields.h"
 #include "uUnitsAndFormats.h"
 
+#include "uDialogTypes.h"
+
 #include <QFrame>
 #include <QPointer>
 
@@ -26,9 +28,6 @@ class QLabel;
 class QMenu;
 class QToolButton;
 class TPropViewerMap;
-
-enum class TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
-enum class TAudioType { atNone, atBeep, atFile };
 
 using TOnNotificationEvent =
     std::function<void(TObject* Sender, TMsgDlgType aNotificationType, const QString& aText,

@@ -8,6 +8,7 @@
 // callback, which receives the modal result once, when the dialog closes, and then the
 // dialog frees itself. A dialog freed with its owner before it closed calls nothing.
 
+#include "uDialogTypes.h"
 #include <QDialog>
 
 #include <functional>
@@ -21,8 +22,6 @@ class QLabel;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
-
-enum class TModalResult { mrNone, mrOk, mrCancel, mrYes, mrNo };
 
 using TModalResultProc = std::function<void(TModalResult)>;
 
