@@ -177,9 +177,11 @@ void TShipMarker::UpdateVector(double aCourse) {
         arrow->SetPosition(end.Latitude, end.Longitude);
         arrow->setAngle(static_cast<int>(std::lround(BearingDeg(lat, lng, end.Latitude, end.Longitude))));
     }
-    // A vector that would be hidden under the marker says nothing: leave it out.
+    // A vector that would be hidden under the marker says nothing: leave it out. Neither is
+    // there a vector without a ship to point from.
     const QPointF from = fMap->LatLngToXY(lat, lng), to = fMap->LatLngToXY(end.Latitude, end.Longitude);
-    line->SetVisible(std::hypot(to.x() - from.x(), to.y() - from.y()) > cMinVectorPixels);
+    line->SetVisible(marker->Visible() &&
+                     std::hypot(to.x() - from.x(), to.y() - from.y()) > cMinVectorPixels);
 }
 
 void TShipMarker::UpdateVectorLength() {
