@@ -56,7 +56,30 @@ QImage DrawBoat(QColor aColour) {
     return image;
 }
 
+QImage DrawMeasureIcon() {
+    QImage image = Blank(28);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(40, 40, 40), 1.5));
+    painter.setBrush(QColor(250, 220, 90));
+    painter.drawRect(QRectF(2.5, 15.5, 23, 9));
+    for (int x = 5; x < 25; x += 4)
+        painter.drawLine(QPointF(x + 0.5, 15.5), QPointF(x + 0.5, x % 8 == 5 ? 21 : 19));
+    painter.setPen(QPen(QColor(200, 0, 200), 2));
+    painter.drawLine(QPointF(4, 8), QPointF(24, 8));
+    painter.drawLine(QPointF(4, 8), QPointF(8, 4));
+    painter.drawLine(QPointF(4, 8), QPointF(8, 12));
+    painter.drawLine(QPointF(24, 8), QPointF(20, 4));
+    painter.drawLine(QPointF(24, 8), QPointF(20, 12));
+    return image;
+}
+
 } // namespace
+
+const QImage& MeasureIconImage() {
+    static const QImage image = DrawMeasureIcon();
+    return image;
+}
 
 const QImage& MarkerTargetImage() {
     static const QImage image = DrawTarget();

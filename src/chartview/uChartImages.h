@@ -12,3 +12,6 @@ const QImage& MarkerTargetImage();
 // The boat pictures by name ("Circle", "boat_orange", "boat_blue", "boat_green"); a null
 // image for any other name.
 QImage BoatImage(const QString& aName);
+
+// The measuring button's picture: a ruler with a distance arrow, 28 × 28.
+const QImage& MeasureIconImage();

@@ -1,6 +1,7 @@
 #include "uFrameMap.h"
 
 #include "uAISManager.h"
+#include "uChartImages.h"
 #include "uDM_Language.h"
 #include "uDirectories.h"
 #include "uGuardedCall.h"
@@ -231,6 +232,7 @@ void TFrameMap::CreateActions() {
     actMeasureDistance = make(InlineText(QStringLiteral("Meet afstand")),
                               InlineText(QStringLiteral("Meet een afstand")), QKeySequence());
     actMeasureDistance->setCheckable(true);
+    actMeasureDistance->setIcon(QIcon(QPixmap::fromImage(MeasureIconImage())));
     connect(actMeasureDistance, &QAction::triggered, this, [this] { actMeasureDistanceExecute(); });
     btnMeasureDistance->setDefaultAction(actMeasureDistance);
 }
@@ -488,6 +490,7 @@ void TFrameMap::CloseQueryAsync(std::function<void(bool)> aOnResult) {
 }
 
 void TFrameMap::DoCleanupAndFinish(const std::function<void(bool)>& aOnResult) {
+    HideMapPointer();
     HideMap();
     if (Settings && Settings->MapSettings()) {
         TMapSettings* settings = Settings->MapSettings();

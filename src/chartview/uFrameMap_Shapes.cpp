@@ -216,6 +216,8 @@ void TFrameMap::CreateScaleBar() {
     row->addSpacing(cScaleMargin);
     btnMeasureDistance = new QToolButton(layoutScale);
     btnMeasureDistance->setFixedSize(cScaleHeight, cScaleHeight);
+    btnMeasureDistance->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    btnMeasureDistance->setIconSize(QSize(28, 28));
     row->addWidget(btnMeasureDistance);
     row->addSpacing(cScaleMargin);
 

@@ -229,6 +229,8 @@ void TShipMarker::UpdateBoatAppearance() {
         const QImage image = Images ? Images(ImageName(ship->BoatAppearance())) : QImage();
         if (!image.isNull()) {
             marker->SetGraphic(image, false); // the picture set keeps the picture
+            // A boat drawn bow up turns with the course, or it would show a heading it has not.
+            marker->SetRotation(true);
             marker->setWidth(image.width());
             marker->setHeight(image.height());
             marker->SetClickable(false);

@@ -4,7 +4,8 @@
 // course vector — a dashed black line of a set length along the course with a small triangle
 // at the far end, one below the marker. The marker does not exist until the ship is first
 // shown; after that it lives as long as the map and is only replaced when a picture look is
-// applied. The look (a picture by name, or the red direction arrow) and the vector follow
+// applied. The look (a picture by name, turned with the course, or the red direction arrow)
+// and the vector follow
 // the ship settings (TMyShip of the global Settings; without them: arrow, no vector).
 //
 // Main thread only. The shapes belong to their group; this class holds weak references, so
