@@ -249,6 +249,7 @@ private:
     void CreateMapPointers();
     void CreateScaleBar();
 
+    QFrame* fScaleBase = nullptr; // the scale bar's base line
     std::unique_ptr<TECMapShapes> fShapes;
     std::unique_ptr<TShipMarker> fShip;
     std::weak_ptr<TECShape> fMapPointer;

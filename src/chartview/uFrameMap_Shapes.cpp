@@ -178,6 +178,7 @@ void TFrameMap::SetOwnShipFix(const TOwnShipFix& aFix) {
 void TFrameMap::UpdateBoatPosition(double aLat, double aLng, double, double aCoG, double) {
     if (!fShip->Marker())
         return;
+    fShipFix.Present = true; // a fix comes from the own ship
     fShipFix.Latitude = aLat;
     fShipFix.Longitude = aLng;
     fShipFix.CoG = aCoG;
@@ -234,9 +235,8 @@ void TFrameMap::CreateScaleBar() {
     // above it and the metric bar's end below it, each with its legend.
     lineLeft = line(cScaleHeight - 4);
     lineLeft->move(0, 2);
-    auto* base = line(cScaleLineWidth);
-    base->setObjectName(QStringLiteral("lineBase"));
-    base->move(0, cScaleHeight / 2 - 1);
+    fScaleBase = line(cScaleLineWidth);
+    fScaleBase->move(0, cScaleHeight / 2 - 1);
     lineRightNM = line(cScaleHeight / 2 - 2);
     lineRightNM->move(0, 2);
     lineRightKM = line(cScaleHeight / 2 - 2);
@@ -266,8 +266,7 @@ void TFrameMap::DoNotifyScale(TECNativeScaleMap* Sender) {
     lineRightKM->move(metric.Width, lineRightKM->y());
     lblScaleKM->setText(metric.Text);
     lblScaleKM->adjustSize();
-    if (QWidget* base = rectScale->findChild<QWidget*>(QStringLiteral("lineBase")))
-        base->resize(std::max(metric.Width, nautical.Width) + cScaleLineWidth, cScaleLineWidth);
+    fScaleBase->resize(std::max(metric.Width, nautical.Width) + cScaleLineWidth, cScaleLineWidth);
     const QMargins margins = layoutScale->layout()->contentsMargins();
     layoutScale->setFixedSize(width + margins.left() + margins.right() + btnMeasureDistance->width() +
                                   2 * cScaleMargin,

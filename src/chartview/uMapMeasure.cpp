@@ -219,11 +219,10 @@ bool TMapMeasure::eventFilter(QObject* aWatched, QEvent* aEvent) {
         fDragged = nullptr;
         doShapeMouseUp();
         return true;
-    case QEvent::MouseButtonDblClick: // a double click on a point zooms nothing
-        return fShapes->HitTest(static_cast<QMouseEvent*>(aEvent)->position()).Shape ==
-                   static_cast<TECShape*>(fPtA) ||
-               fShapes->HitTest(static_cast<QMouseEvent*>(aEvent)->position()).Shape ==
-                   static_cast<TECShape*>(fPtB);
+    case QEvent::MouseButtonDblClick: { // a double click on a point zooms nothing
+        const TECShape* hit = fShapes->HitTest(static_cast<QMouseEvent*>(aEvent)->position()).Shape;
+        return hit && (hit == fPtA || hit == fPtB);
+    }
     default:
         return false;
     }
