@@ -1,10 +1,12 @@
 // Frame time of the map frame at 1920 × 1080 with the base chart and one overlay at half
 // opacity, set up from overlay definitions as the program does, while the view animates: each
-// frame pans a little and turns the chart by one degree. Every tile is in memory (the tile
+// frame pans a little and turns the chart by one degree, with the own ship and its course
+// vector on the chart and the scale bar following. Every tile is in memory (the tile
 // addresses point at a closed local port), so what is measured is the frame, not the network.
 
 #include "TestSupport.h"
 #include "uFrameMap.h"
+#include "uMyShip.h"
 #include "uOverlays.h"
 #include "uSettingsObject.h"
 
@@ -42,9 +44,11 @@ void WriteOverlay(const QString& aFile, const QString& aName, const QString& aMa
 
 } // namespace
 
-// Argument 1: pan and turn; 0: pan only (to tell the cost of the turned drawing).
+// First argument 1: pan and turn; 0: pan only (to tell the cost of the turned drawing).
+// Second argument 1: the own ship with its vector on the chart; 0: the bare chart.
 static void BM_FrameMap1920x1080_PanAndTurn(benchmark::State& state) {
     const bool turn = state.range(0) != 0;
+    const bool ship = state.range(1) != 0;
     TTempDir dir;
     QDir().mkpath(dir.File("overlays"));
     WriteOverlay(dir.File("overlays/base.txt"), "Base", "http://127.0.0.1:9/%d/%d/%d.png",
@@ -72,6 +76,11 @@ static void BM_FrameMap1920x1080_PanAndTurn(benchmark::State& state) {
         for (const TTileKey& key : VisibleTiles(map.View(), layer->Id(), 12, 3))
             map.MemoryCache().Insert(key, overlay);
         map.SetRotationAngle(0);
+        if (ship) {
+            Settings->MyShip()->SetShowVector(true);
+            Settings->MyShip()->SetVectorLengthMeter(2000);
+            frame.SetOwnShipFix({true, true, 52.1, 4.3, 45, true});
+        }
         QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
         int step = 0;
         for (auto _ : state) {
@@ -90,7 +99,11 @@ static void BM_FrameMap1920x1080_PanAndTurn(benchmark::State& state) {
     delete Settings;
     Settings = nullptr;
 }
-BENCHMARK(BM_FrameMap1920x1080_PanAndTurn)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameMap1920x1080_PanAndTurn)
+    ->Args({1, 1})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

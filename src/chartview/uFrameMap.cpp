@@ -1,5 +1,7 @@
 #include "uFrameMap.h"
 
+#include "uAISManager.h"
+#include "uChartImages.h"
 #include "uDM_Language.h"
 #include "uDirectories.h"
 #include "uGuardedCall.h"
@@ -57,6 +59,18 @@ TFrameMap::TFrameMap(QWidget* aOwner)
     Map->SetRotationAnimation(false);
     layoutDial->hide();
 
+    fShapes = std::make_unique<TECMapShapes>(Map);
+    fShip = std::make_unique<TShipMarker>(Map, fShapes.get());
+    fShip->OnVisibilityChanged = [this] {
+        if (CanUseCourseUp() != fMapUpDisplayEnabled)
+            NotifyMapUpDisplay(Map->RotationAngle());
+        if (OnShipVisibilityChanged)
+            OnShipVisibilityChanged(this);
+    };
+    fScaleMap.OnChange = [this](TECNativeScaleMap* aSender) { DoNotifyScale(aSender); };
+    fScaleMap.SetMap(Map);
+    fMeasuring = false;
+
     Map->SetLongClickTime(1500);
     Map->SetPrechargingTiles(false);
     Map->SetDrawOversize(true); // rotation leaves no blank corners
@@ -72,6 +86,16 @@ TFrameMap::TFrameMap(QWidget* aOwner)
     BindMapEvents();
     UpdateZoomInfo();
 
+    const auto routeResult = [this](TECThreadDataRoute* aData) {
+        if (OnRouteRequestResult)
+            OnRouteRequestResult(aData);
+    };
+    fRequestObserver.OnAddRoute = routeResult;
+    fRequestObserver.OnChangeRoute = routeResult;
+    fRequestObserver.OnErrorRoute = routeResult;
+    Map->Observers().Attach(&fRequestObserver);
+    CreateMapPointers();
+
     fChartSources.OnCopyrightChanged = [this](const QString& aText) { lblCopyrightMap->setText(aText); };
     fChartSources.OnAfterLoadOverlays = [this] {
         if (OnAfterLoadOverlays)
@@ -84,6 +108,11 @@ TFrameMap::TFrameMap(QWidget* aOwner)
 
 TFrameMap::~TFrameMap() {
     timerShowMap.stop();
+    SetAISListener_Map(nullptr);
+    fMapMeasure.SetMap(nullptr);
+    fScaleMap.SetMap(nullptr);
+    if (Map)
+        Map->Observers().Detach(&fRequestObserver);
     if (Map) {
         Map->SetActive(false);
         Map->ClearTileThreads();
@@ -169,6 +198,8 @@ void TFrameMap::CreateControls() {
     connect(lbMapTypes, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* aItem) { lbMapTypesItemClick(aItem); });
 
+    CreateScaleBar();
+
     timerShowMap.setInterval(cShowMapDelayMs);
     connect(&timerShowMap, &QTimer::timeout, this, [this] {
         timerShowMap.stop();
@@ -198,6 +229,12 @@ void TFrameMap::CreateActions() {
             [this] { MapRefresh(QStringLiteral("hotkey Ctrl+F5"), true); });
     connect(actZoomIn, &QAction::triggered, this, [this] { ZoomIn(); });
     connect(actZoomOut, &QAction::triggered, this, [this] { ZoomOut(); });
+    actMeasureDistance = make(InlineText(QStringLiteral("Meet afstand")),
+                              InlineText(QStringLiteral("Meet een afstand")), QKeySequence());
+    actMeasureDistance->setCheckable(true);
+    actMeasureDistance->setIcon(QIcon(QPixmap::fromImage(MeasureIconImage())));
+    connect(actMeasureDistance, &QAction::triggered, this, [this] { actMeasureDistanceExecute(); });
+    btnMeasureDistance->setDefaultAction(actMeasureDistance);
 }
 
 void TFrameMap::BindMapEvents() {
@@ -209,6 +246,7 @@ void TFrameMap::BindMapEvents() {
     Map->OnMapMouseMove = [this](TECNativeMap*, double aLat, double aLng) { MapMapMouseMove(aLat, aLng); };
     Map->OnMapMouseDown = [this](TECNativeMap*, double aLat, double aLng) { MapMapMouseDown(aLat, aLng); };
     Map->OnMapMouseUp = [this](TECNativeMap*, double aLat, double aLng) { MapMapMouseUp(aLat, aLng); };
+    Map->OnMapClick = [this](TECNativeMap*, double aLat, double aLng) { MapMapClick(aLat, aLng); };
 }
 
 bool TFrameMap::eventFilter(QObject* aWatched, QEvent* aEvent) {
@@ -230,12 +268,13 @@ void TFrameMap::PlaceControls() {
     sbZoomOut->move(right - sbZoomOut->width(), 8 + 72);
     layoutDial->move(right - layoutDial->width(), 8 + 120);
     imgMapTypes->move(8, size.height() - imgMapTypes->height() - 24);
+    layoutScale->move(8 + imgMapTypes->width() + 8, size.height() - layoutScale->height() - 24);
     lblCopyrightMap->adjustSize();
     lblCopyrightMap->move(std::max(0, size.width() - lblCopyrightMap->width()),
                           size.height() - lblCopyrightMap->height());
     for (QWidget* w : {static_cast<QWidget*>(sbZoomIn), static_cast<QWidget*>(sbZoomOut),
                        static_cast<QWidget*>(txtZoomLevel), static_cast<QWidget*>(imgMapTypes),
-                       static_cast<QWidget*>(lblCopyrightMap), layoutDial})
+                       static_cast<QWidget*>(lblCopyrightMap), layoutDial, layoutScale})
         w->raise();
 }
 
@@ -451,6 +490,7 @@ void TFrameMap::CloseQueryAsync(std::function<void(bool)> aOnResult) {
 }
 
 void TFrameMap::DoCleanupAndFinish(const std::function<void(bool)>& aOnResult) {
+    HideMapPointer();
     HideMap();
     if (Settings && Settings->MapSettings()) {
         TMapSettings* settings = Settings->MapSettings();

@@ -13,7 +13,11 @@
 
 #include "uChartSources.h"
 #include "uChartViewGlobals.h"
+#include "uECMapShapes.h"
 #include "uECNativeMap.h"
+#include "uECNativeScaleMap.h"
+#include "uMapMeasure.h"
+#include "uShipMarker.h"
 #include "uTileErrorGuard.h"
 
 #include <QAction>
@@ -32,10 +36,12 @@ class QListWidgetItem;
 class QStackedWidget;
 class QToolButton;
 class TMapSettings;
+class IAISListener;
 
-// What the frame knows of the own ship: fed by the own-ship display.
+// What the frame knows of the own ship: fed by the own-ship display. Setting it shows, hides
+// and places the ship marker.
 struct TOwnShipFix {
-    bool Present = false;       // an own-ship object and its marker exist
+    bool Present = false;       // an own-ship object exists (its marker is made when shown)
     bool MarkerVisible = false; // the marker is shown (inside the chart)
     double Latitude = 0;
     double Longitude = 0;
@@ -114,8 +120,11 @@ public:
     void MapCenterOnMap(double aLat, double aLng);
     void MapReCenter();
     void SetKeepCentered();
-    void SetOwnShipFix(const TOwnShipFix& aFix) { fShipFix = aFix; }
+    void SetOwnShipFix(const TOwnShipFix& aFix);
     const TOwnShipFix& OwnShipFix() const { return fShipFix; }
+    void LocateOnMap(double aLat, double aLng);
+    void LocateMarker(TECShapeMarker* aMarker);
+    static bool HasPosition(const TECShape* aShape);
 
     TMapUpMode MapUpMode() const { return fMapUpMode; }
     void SetMapUpMode(TMapUpMode Value, bool aInitialize = false);
@@ -131,6 +140,52 @@ public:
     void MoveMouseTo(double aLat, double aLng);
     double DiagonalDistanceMapKM() const { return fDiagonalDistanceMapKM; }
     bool IsAnimating() const { return fIsAnimating; }
+
+    // Shape groups. A group is made on first use by name; these z-orders are set, every other
+    // group keeps the default.
+    static constexpr int cMeasureZIndex = TMapMeasure::cGroupZIndex;
+    static constexpr int cMapPointersZIndex = 0x7FFFFFFE;
+    static constexpr int cNoticesZIndex = 0x7FFFFFFD;
+    TECMapShapes& Shapes() { return *fShapes; }
+    TECShapes* ShapesGroup(const QString& aName) { return fShapes->Group(aName); }
+
+    // The own ship and the map pointers.
+    TShipMarker& ShipMarker() { return *fShip; }
+    void ShipShow() { fShip->ShipShow(); }
+    void ShipHide() { fShip->ShipHide(); }
+    bool ShipVisible() const { return fShip->ShipVisible(); }
+    // A new fix: marker and vector move, the AIS targets learn the ship's position, the chart
+    // turns in course-up and re-centres. Speed and course to steer are not used here.
+    void UpdateBoatPosition(double aLat, double aLng, double aSoG, double aCoG, double aCtS);
+    bool TryGetShipPosition(double& aLat, double& aLng) const {
+        return fShip->TryGetShipPosition(aLat, aLng);
+    }
+    // Made again should a clear of all groups have taken them.
+    TECShapePOI* MapPointer();
+    TECShapeMarker* MapTarget();
+    void ShowMapPointer(double aLat, double aLng);
+    void HideMapPointer();
+    void ShowMapTarget(double aLat, double aLng);
+    void HideMapTarget();
+    // The outline of the chart's bounds in "_boundingrectangles"; false removes it.
+    void ShowMapBounds(bool aValue);
+    TECShapeLine* MapBoundingShape() const;
+
+    // The scale bar and the measuring tool.
+    TECNativeScaleMap& ScaleMap() { return fScaleMap; }
+    void DoNotifyScale(TECNativeScaleMap* Sender);
+    TMapMeasure& MapMeasure() { return fMapMeasure; }
+    bool Measuring() const { return fMeasuring; }
+    void actMeasureDistanceExecute();
+
+    // Route results of the map's routing engine reach the route post-processing through this
+    // observer; its add, change and error all go to OnRouteRequestResult.
+    TNativeMapObserver& RequestObserver() { return fRequestObserver; }
+    std::function<void(TECThreadDataRoute* aData)> OnRouteRequestResult;
+    // The AIS targets on the map: a listener subscribed to the AIS manager while the frame
+    // holds it (nil unsubscribes).
+    void SetAISListener_Map(std::shared_ptr<IAISListener> aListener);
+    IAISListener* AISListener_Map() const { return fAISListener_Map.get(); }
 
     // The form.
     QStackedWidget* tcMain = nullptr;
@@ -156,12 +211,22 @@ public:
     QAction* actRefreshMapForced = nullptr;
     QAction* actZoomIn = nullptr;
     QAction* actZoomOut = nullptr;
+    QAction* actMeasureDistance = nullptr;
+    QWidget* layoutScale = nullptr;
+    QFrame* rectScale = nullptr;
+    QFrame* lineLeft = nullptr;
+    QFrame* lineRightNM = nullptr;
+    QFrame* lineRightKM = nullptr;
+    QLabel* lblScaleNM = nullptr;
+    QLabel* lblScaleKM = nullptr;
+    QToolButton* btnMeasureDistance = nullptr;
 
     TMapCursorChangeEvent OnMapCursorChange;
     TNotifyEvent OnMapMove;
     TMapUpDisplayEvent OnMapUpDisplayChanged;
     TOnNotificationAskEvent OnNotifyAsk;
     TNotifyEvent OnAfterLoadOverlays;
+    TNotifyEvent OnShipVisibilityChanged;
 
 protected:
     bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
@@ -180,7 +245,21 @@ private:
     void MapMapMouseMove(double aLat, double aLng);
     void MapChangeMapBounds();
     void MapChangeMapZoom();
+    void MapMapClick(double aLat, double aLng);
+    void CreateMapPointers();
+    void CreateScaleBar();
 
+    QFrame* fScaleBase = nullptr; // the scale bar's base line
+    std::unique_ptr<TECMapShapes> fShapes;
+    std::unique_ptr<TShipMarker> fShip;
+    std::weak_ptr<TECShape> fMapPointer;
+    std::weak_ptr<TECShape> fMapTarget;
+    std::weak_ptr<TECShape> fMapBoundingShape;
+    TECNativeScaleMap fScaleMap;
+    TMapMeasure fMapMeasure{true};
+    bool fMeasuring = false;
+    TNativeMapObserver fRequestObserver;
+    std::shared_ptr<IAISListener> fAISListener_Map;
     TChartSources fChartSources;
     TTileErrorGuard fTileErrors;
     TMapUpMode fMapUpMode = TMapUpMode::mumNorthUp;

@@ -104,17 +104,19 @@ void TFrameMap::StoreView(TMapSettings* aMapSettings) {
 }
 
 bool TFrameMap::ShipInView() const {
-    if (!fShipFix.Present || !fShipFix.MarkerVisible)
+    const TECShapeMarker* marker = fShip->Marker();
+    if (!marker || !marker->Visible())
         return false;
     const QRectF bounds = MapBounds();
-    return bounds.bottom() <= fShipFix.Latitude && fShipFix.Latitude <= bounds.top() &&
-           LongitudeInRange(fShipFix.Longitude, bounds.left(), bounds.right());
+    return bounds.bottom() <= marker->Latitude() && marker->Latitude() <= bounds.top() &&
+           LongitudeInRange(marker->Longitude(), bounds.left(), bounds.right());
 }
 
 void TFrameMap::Zoom(int aLevel) {
     const int old = Map->Zoom();
     if (ShipInView()) {
-        Map->ZoomAround(fShipFix.Latitude, fShipFix.Longitude, aLevel);
+        const TECShapeMarker* marker = fShip->Marker();
+        Map->ZoomAround(marker->Latitude(), marker->Longitude(), aLevel);
         Log(QStringLiteral("Zoom around %1 to %2").arg(old).arg(Map->Zoom()));
     } else {
         Map->SetZoom(aLevel);
@@ -161,7 +163,8 @@ void TFrameMap::MapReCenter() {
     if (!ship || !ship->KeepCentered() || !fShipFix.Present)
         return;
     if (ship->LookAhead() == 0) {
-        MapCenter(fShipFix.Latitude, fShipFix.Longitude);
+        if (const TECShapeMarker* marker = fShip->Marker())
+            MapCenter(marker->Latitude(), marker->Longitude());
         return;
     }
     const TLatLng center =
@@ -171,7 +174,7 @@ void TFrameMap::MapReCenter() {
 }
 
 bool TFrameMap::CanUseCourseUp() const {
-    return fShipFix.Present && fShipFix.MarkerVisible && fShipFix.CoGKnown;
+    return fShipFix.Present && fShip->ShipVisible() && fShipFix.CoGKnown;
 }
 
 void TFrameMap::SetMapUpMode(TMapUpMode Value, bool aInitialize) {
@@ -275,6 +278,9 @@ void TFrameMap::MapChangeMapBounds() {
 
 void TFrameMap::MapChangeMapZoom() {
     UpdateZoomInfo();
+    // The vector's length on screen changed with the zoom: it may show or hide now.
+    if (fShip->Marker())
+        fShip->UpdateVector(fShipFix.CoG);
 }
 
 void TFrameMap::MapRefresh(const QString& aSource, bool aForced) {

@@ -1,11 +1,13 @@
 // Shows the map frame against loopback tile servers: labelled tiles (z/x/y) as the base chart
 // from the overlay definitions, a half-transparent overlay of circles, the view turned by the
-// dial after a pan and a zoom step. Saves what the window shows to the file named on the
+// dial after a pan and a zoom step, the own ship with its course vector, the scale bar and
+// the measuring tool. Saves what the window shows to the file named on the
 // command line (default framemapdemo.png); a second argument 1 picks the second base chart
 // through the map-type chooser first.
 
 #include "MapTestSupport.h"
 #include "uFrameMap.h"
+#include "uMyShip.h"
 #include "uOverlays.h"
 #include "uSettingsObject.h"
 
@@ -110,8 +112,16 @@ int main(int argc, char** argv) {
     // Pan, zoom and turn as a user would: a zoom step in, the chart moved, the dial turned.
     frame->ZoomIn();
     frame->Map->setCenter(50, 10);
+    frame->Map->SetZoom(11);
     frame->ShowRotateMapDial();
     frame->arcDial->setValue(30);
+    // The own ship a little off the centre, heading north-east, with a 2 km course vector.
+    Settings->MyShip()->SetBoatAppearance(TBoatAppearance::baBoatOrange);
+    Settings->MyShip()->SetShowVector(true);
+    Settings->MyShip()->SetVectorLengthMeter(2000);
+    Settings->MyShip()->SetKeepCentered(false);
+    frame->SetOwnShipFix({true, true, 49.98, 9.97, 60, true});
+    frame->actMeasureDistance->trigger();
 
     int result = 1;
     QTimer poll;

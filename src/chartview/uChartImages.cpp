@@ -1,0 +1,98 @@
+#include "uChartImages.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <map>
+
+namespace {
+
+QImage Blank(int aSize) {
+    QImage image(aSize, aSize, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+QImage DrawTarget() {
+    QImage image = Blank(32);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(255, 255, 255), 5));
+    painter.drawEllipse(QPointF(16, 16), 10, 10);
+    painter.setPen(QPen(QColor(220, 0, 0), 3));
+    painter.drawEllipse(QPointF(16, 16), 10, 10);
+    painter.drawLine(QPointF(16, 1), QPointF(16, 10));
+    painter.drawLine(QPointF(16, 22), QPointF(16, 31));
+    painter.drawLine(QPointF(1, 16), QPointF(10, 16));
+    painter.drawLine(QPointF(22, 16), QPointF(31, 16));
+    return image;
+}
+
+QImage DrawCircle() {
+    QImage image = Blank(24);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::white, 3));
+    painter.setBrush(QColor(230, 0, 0));
+    painter.drawEllipse(QPointF(12, 12), 9, 9);
+    return image;
+}
+
+// A hull seen from above, bow up, so that the marker's angle turns it to the course.
+QImage DrawBoat(QColor aColour) {
+    QImage image = Blank(32);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath hull;
+    hull.moveTo(16, 2);
+    hull.cubicTo(25, 10, 24, 22, 22, 30);
+    hull.lineTo(10, 30);
+    hull.cubicTo(8, 22, 7, 10, 16, 2);
+    painter.setPen(QPen(Qt::black, 1.5));
+    painter.setBrush(aColour);
+    painter.drawPath(hull);
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(QPointF(16, 19), 3, 3);
+    return image;
+}
+
+QImage DrawMeasureIcon() {
+    QImage image = Blank(28);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(40, 40, 40), 1.5));
+    painter.setBrush(QColor(250, 220, 90));
+    painter.drawRect(QRectF(2.5, 15.5, 23, 9));
+    for (int x = 5; x < 25; x += 4)
+        painter.drawLine(QPointF(x + 0.5, 15.5), QPointF(x + 0.5, x % 8 == 5 ? 21 : 19));
+    painter.setPen(QPen(QColor(200, 0, 200), 2));
+    painter.drawLine(QPointF(4, 8), QPointF(24, 8));
+    painter.drawLine(QPointF(4, 8), QPointF(8, 4));
+    painter.drawLine(QPointF(4, 8), QPointF(8, 12));
+    painter.drawLine(QPointF(24, 8), QPointF(20, 4));
+    painter.drawLine(QPointF(24, 8), QPointF(20, 12));
+    return image;
+}
+
+} // namespace
+
+const QImage& MeasureIconImage() {
+    static const QImage image = DrawMeasureIcon();
+    return image;
+}
+
+const QImage& MarkerTargetImage() {
+    static const QImage image = DrawTarget();
+    return image;
+}
+
+QImage BoatImage(const QString& aName) {
+    static const std::map<QString, QImage> images = {
+        {QStringLiteral("Circle"), DrawCircle()},
+        {QStringLiteral("boat_orange"), DrawBoat(QColor(255, 140, 0))},
+        {QStringLiteral("boat_blue"), DrawBoat(QColor(20, 90, 220))},
+        {QStringLiteral("boat_green"), DrawBoat(QColor(20, 170, 60))},
+    };
+    const auto it = images.find(aName);
+    return it == images.end() ? QImage() : it->second;
+}

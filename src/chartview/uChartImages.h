@@ -1,0 +1,17 @@
+#pragma once
+
+// The pictures the map frame puts on the chart: the map target and the own-ship looks. They
+// are drawn here once and shared (QImage shares its pixels), so markers never own them.
+
+#include <QImage>
+#include <QString>
+
+// "marker_target": a red ring with a cross, 32 × 32, its centre on the position.
+const QImage& MarkerTargetImage();
+
+// The boat pictures by name ("Circle", "boat_orange", "boat_blue", "boat_green"); a null
+// image for any other name.
+QImage BoatImage(const QString& aName);
+
+// The measuring button's picture: a ruler with a distance arrow, 28 × 28.
+const QImage& MeasureIconImage();
