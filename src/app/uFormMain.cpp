@@ -284,6 +284,7 @@ void TFormMain::FormShow() {
     Log(QStringLiteral("TFormMain.FormShow - start"));
     PlaceOnDisplay();
     fSettings->LoadProperties(TSettingsGroups{TSettingsGroup::sgAISSettings});
+    fFrameMap->ApplyAISSettings();
     fFrameMap->Initialize();
     timerDelayedStartup.start();
     if (FormSplash)

@@ -67,6 +67,7 @@ TFrameMap::TFrameMap(QWidget* aOwner)
         if (OnShipVisibilityChanged)
             OnShipVisibilityChanged(this);
     };
+    CreateAISMarkers();
     fScaleMap.OnChange = [this](TECNativeScaleMap* aSender) { DoNotifyScale(aSender); };
     fScaleMap.SetMap(Map);
     fMeasuring = false;

@@ -36,6 +36,7 @@ class QListWidgetItem;
 class QStackedWidget;
 class QToolButton;
 class TMapSettings;
+class TAISListener_Map;
 class IAISListener;
 
 // What the frame knows of the own ship: fed by the own-ship display. Setting it shows, hides
@@ -186,6 +187,10 @@ public:
     // holds it (nil unsubscribes).
     void SetAISListener_Map(std::shared_ptr<IAISListener> aListener);
     IAISListener* AISListener_Map() const { return fAISListener_Map.get(); }
+    // The AIS targets on the chart (made with the frame); null when another listener was set.
+    TAISListener_Map* AISMarkers() const { return fAISMarkers; }
+    // Copies the display options of the AIS settings to the AIS markers and redraws them.
+    void ApplyAISSettings();
 
     // The form.
     QStackedWidget* tcMain = nullptr;
@@ -232,6 +237,7 @@ protected:
     bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
 
 private:
+    void CreateAISMarkers();
     void CreateControls();
     void CreateActions();
     void BindMapEvents();
@@ -260,6 +266,7 @@ private:
     bool fMeasuring = false;
     TNativeMapObserver fRequestObserver;
     std::shared_ptr<IAISListener> fAISListener_Map;
+    TAISListener_Map* fAISMarkers = nullptr; // owned through fAISListener_Map
     TChartSources fChartSources;
     TTileErrorGuard fTileErrors;
     TMapUpMode fMapUpMode = TMapUpMode::mumNorthUp;

@@ -2,7 +2,10 @@
 // pointer and target, locating positions and markers, the outline of the chart's bounds, the
 // scale bar and the measuring tool.
 
+#include "uAISListener_Map.h"
+#include "uAISSettings.h"
 #include "uFrameMap.h"
+#include "uSettingsObject.h"
 
 #include "uAISManager.h"
 #include "uChartImages.h"
@@ -194,8 +197,32 @@ void TFrameMap::SetAISListener_Map(std::shared_ptr<IAISListener> aListener) {
     if (fAISListener_Map && AISManager)
         AISManager->UnSubscribe(fAISListener_Map.get());
     fAISListener_Map = std::move(aListener);
+    fAISMarkers = dynamic_cast<TAISListener_Map*>(fAISListener_Map.get());
     if (fAISListener_Map && AISManager)
         AISManager->Subscribe(fAISListener_Map.get());
+}
+
+void TFrameMap::CreateAISMarkers() {
+    auto listener = std::make_shared<TAISListener_Map>();
+    listener->SetMap(fShapes.get());
+    listener->SetShowLifespan(true);
+    listener->SetTargetStyle(TAISTargetStyle::visSymbol);
+    listener->SetSelectStyle(TAISSelectStyle::ssCorners);
+    SetAISListener_Map(listener);
+    ApplyAISSettings();
+}
+
+void TFrameMap::ApplyAISSettings() {
+    const TAISSettings* ais = Settings ? Settings->AISSettings() : nullptr;
+    if (!fAISMarkers || !ais)
+        return;
+    fAISMarkers->SetShowLabel(ais->ShowLabel());
+    fAISMarkers->SetShowCourse(ais->ShowCourse());
+    fAISMarkers->SetShowSpeed(ais->ShowSpeed());
+    fAISMarkers->SetShowTrail(ais->ShowTrail());
+    fAISMarkers->SetHideNonMovingTargets(ais->HideNonMovingTargets());
+    fAISMarkers->HideNonMovingTargets(ais->HideNonMovingTargets());
+    fAISMarkers->Redraw();
 }
 
 // Scale bar and measuring tool ---------------------------------------------------------------

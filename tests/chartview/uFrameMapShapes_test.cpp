@@ -467,6 +467,20 @@ TEST_F(FrameShapesTest, RouteResultsAndAISListenerReachTheirHooks) {
         frame.Map->Observers().NotifyErrorRoute(nullptr);
         EXPECT_EQ(results, 3);
 
+        // The frame's own AIS markers follow the registry into the group "target".
+        ASSERT_NE(frame.AISMarkers(), nullptr);
+        EXPECT_EQ(manager.ListenerCount(), 1);
+        TTarget report;
+        report.mmsi = 244123456;
+        report.MessageType = 1;
+        report.lat = 52.1;
+        report.long_ = 4.3;
+        report.latavail = report.longavail = true;
+        manager.Add(report);
+        TECShapes* targets = frame.Shapes().FindGroup(QStringLiteral("target"));
+        ASSERT_NE(targets, nullptr);
+        EXPECT_EQ(targets->Markers().Count(), 1);
+
         struct TCounting : IAISListener {
             void DoBeforeTargetDelete(TObject*, TAISTarget*) override {}
             void DoTargetAdded(TObject*, TAISTarget*) override {}
@@ -477,7 +491,8 @@ TEST_F(FrameShapesTest, RouteResultsAndAISListenerReachTheirHooks) {
         };
         auto listener = std::make_shared<TCounting>();
         frame.SetAISListener_Map(listener);
-        EXPECT_EQ(manager.ListenerCount(), 1);
+        EXPECT_EQ(manager.ListenerCount(), 1); // in place of the frame's own
+        EXPECT_EQ(frame.AISMarkers(), nullptr);
         manager.Clear();
         EXPECT_EQ(listener->Cleared, 1);
         fFrame.reset(); // a gone frame leaves no listener behind
