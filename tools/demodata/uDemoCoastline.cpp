@@ -3,6 +3,7 @@
 #include <QPolygonF>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cmath>
@@ -114,7 +115,12 @@ TDemoCoastline TDemoCoastline::FromGmt(const TGeoRegion& aRegion) {
                                .arg(aRegion.East, 0, 'f', 6)
                                .arg(aRegion.South, 0, 'f', 6)
                                .arg(aRegion.North, 0, 'f', 6);
+    // gmt leaves a history file in its working folder: that folder is a temporary one.
+    QTemporaryDir work;
+    if (!work.isValid())
+        throw EDemoDataError(QStringLiteral("no temporary folder for gmt: ") + work.errorString());
     QProcess process;
+    process.setWorkingDirectory(work.path());
     process.start(gmt, {QStringLiteral("coast"), region, QStringLiteral("-Df"), QStringLiteral("-M"),
                         QStringLiteral("-W")});
     if (!process.waitForStarted(30000))

@@ -119,7 +119,11 @@ TDemoLayerResult WriteDemoLayer(const QString& aFilename, const QString& aGroupT
         QStringLiteral("Markers"),
         QStringLiteral("[GroupSettings]"),
         QStringLiteral("GroupType=") + aGroupTypeKeyword,
-        QStringLiteral("GUID=") + QUuid::createUuid().toString(QUuid::WithBraces).toUpper(),
+        QStringLiteral("GUID=") +
+            QUuid::createUuidV5(QUuid(QStringLiteral("{6f1c2b1e-3d4a-4c55-9a8e-0b7d5e2f9c10}")),
+                                aGroupTypeKeyword)
+                .toString(QUuid::WithBraces)
+                .toUpper(),
         QStringLiteral("Category=") + aGroupTypeKeyword.toUpper(),
         QStringLiteral("Caption=") + aCaption,
         QStringLiteral("Description=NL=Demo: ") + aCaption,
