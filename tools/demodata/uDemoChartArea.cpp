@@ -11,8 +11,11 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cmath>
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -38,6 +41,32 @@ QPolygonF ToWorld(const TDemoCoastline::TLine& aLine) {
     for (const QPointF& p : aLine)
         polygon << WorldPixel(p);
     return polygon;
+}
+
+// The tiles drawn and encoded as PNG on a few threads (QPainter on a QImage needs no GUI
+// thread); an empty entry for a tile that could not be encoded. Each thread has a renderer of
+// its own: painter paths keep lazily computed bounds, which two threads must not share.
+std::vector<QByteArray> RenderTiles(const TDemoCoastline& aCoast, const std::vector<TTileXY>& aTiles,
+                                    int aZoom) {
+    std::vector<QByteArray> pngs(aTiles.size());
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        const TDemoTileRenderer renderer(aCoast);
+        for (std::size_t i = next++; i < aTiles.size(); i = next++) {
+            QBuffer buffer(&pngs[i]);
+            buffer.open(QIODevice::WriteOnly);
+            if (!renderer.RenderTile(aTiles[i].X, aTiles[i].Y, aZoom).save(&buffer, "PNG"))
+                pngs[i].clear();
+        }
+    };
+    const unsigned count = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    std::vector<std::thread> threads;
+    for (unsigned t = 1; t < count; ++t)
+        threads.emplace_back(work);
+    work();
+    for (std::thread& t : threads)
+        t.join();
+    return pngs;
 }
 
 } // namespace
@@ -155,26 +184,27 @@ TChartAreaResult WriteChartAreaDatabase(const TDemoCoastline& aCoast, const TGeo
                                nullptr) != SQLITE_OK)
             Fail(db.get(), QStringLiteral("cannot prepare the tile insert"));
         std::unique_ptr<sqlite3_stmt, TFinalize> insert(rawInsert);
-        const TDemoTileRenderer renderer(aCoast);
         for (int z = aMinZoom; z <= aMaxZoom; ++z) {
             TTileXY first, last;
             TileRange(aRegion, z, first, last);
+            std::vector<TTileXY> tiles;
             for (int x = first.X; x <= last.X; ++x)
-                for (int y = first.Y; y <= last.Y; ++y) {
-                    QByteArray png;
-                    QBuffer buffer(&png);
-                    buffer.open(QIODevice::WriteOnly);
-                    if (!renderer.RenderTile(x, y, z).save(&buffer, "PNG"))
-                        throw EDemoDataError(
-                            QStringLiteral("cannot encode tile %1/%2/%3").arg(z).arg(x).arg(y));
-                    sqlite3_bind_int64(insert.get(), 1, TLocalAreaCatalog::IndexByXYZ(x, y, z));
-                    sqlite3_bind_blob(insert.get(), 2, png.constData(), int(png.size()), SQLITE_TRANSIENT);
-                    if (sqlite3_step(insert.get()) != SQLITE_DONE)
-                        Fail(db.get(), QStringLiteral("cannot store a tile"));
-                    sqlite3_reset(insert.get());
-                    ++result.TileCount;
-                    result.Bytes += png.size();
-                }
+                for (int y = first.Y; y <= last.Y; ++y)
+                    tiles.push_back({x, y});
+            const std::vector<QByteArray> pngs = RenderTiles(aCoast, tiles, z);
+            for (std::size_t i = 0; i < tiles.size(); ++i) {
+                const QByteArray& png = pngs[i];
+                if (png.isEmpty())
+                    throw EDemoDataError(
+                        QStringLiteral("cannot encode tile %1/%2/%3").arg(z).arg(tiles[i].X).arg(tiles[i].Y));
+                sqlite3_bind_int64(insert.get(), 1, TLocalAreaCatalog::IndexByXYZ(tiles[i].X, tiles[i].Y, z));
+                sqlite3_bind_blob(insert.get(), 2, png.constData(), int(png.size()), SQLITE_TRANSIENT);
+                if (sqlite3_step(insert.get()) != SQLITE_DONE)
+                    Fail(db.get(), QStringLiteral("cannot store a tile"));
+                sqlite3_reset(insert.get());
+                ++result.TileCount;
+                result.Bytes += png.size();
+            }
         }
         insert.reset();
         if (sqlite3_exec(db.get(), "COMMIT; PRAGMA user_version=1;", nullptr, nullptr, nullptr) != SQLITE_OK)
