@@ -13,6 +13,8 @@
 //
 // Positions are QPointF(longitude, latitude) in degrees.
 
+#include "uObject.h"
+
 #include <QPainterPath>
 #include <QPointF>
 #include <QRectF>
@@ -20,7 +22,6 @@
 
 #include <map>
 #include <optional>
-#include <stdexcept>
 #include <vector>
 
 // The region in degrees: West, South, East, North.
@@ -34,10 +35,11 @@ struct TGeoRegion {
     }
 };
 
-class EDemoDataError : public std::runtime_error {
+// Demo data that cannot be made: gmt missing or failing, a file that cannot be written, a
+// voyage that would touch land.
+class EDemoDataError : public EQuillError {
 public:
-    explicit EDemoDataError(const QString& aMessage) : std::runtime_error(aMessage.toStdString()) {}
-    QString Message() const { return QString::fromStdString(what()); }
+    using EQuillError::EQuillError;
 };
 
 class TDemoCoastline {

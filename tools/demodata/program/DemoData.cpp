@@ -77,7 +77,7 @@ int main(int argc, char* argv[]) {
                     r.VoyageBytes / 1048576.0);
         return 0;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "QuillmereFMX-demodata: %s\n", e.what());
+        std::fprintf(stderr, "QuillmereFMX-demodata: %s\n", qPrintable(ExceptionMessage(e)));
         return 1;
     }
 }
