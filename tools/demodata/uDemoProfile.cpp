@@ -161,10 +161,18 @@ TDemoCoastline DemoCoastline(const TGeoRegion& aRegion) {
 }
 
 bool DemoProfileComplete(const QString& aRoot) {
-    QFile stamp(TDemoPaths(aRoot).Stamp);
-    if (!stamp.open(QIODevice::ReadOnly))
+    const TDemoPaths paths(aRoot);
+    QFile stamp(paths.Stamp);
+    if (!stamp.open(QIODevice::ReadOnly) ||
+        stamp.readAll().trimmed() != QByteArray::number(cDemoProfileVersion))
         return false;
-    return stamp.readAll().trimmed() == QByteArray::number(cDemoProfileVersion);
+    // A file removed since is made again with the rest.
+    for (const QString& file :
+         {paths.MainIni, paths.DirectoriesIni, paths.AreaCatalog, paths.AreaDatabase, paths.LocksLayer,
+          paths.BridgesLayer, paths.ChartOverlay, paths.SourceProfiles, paths.Voyage})
+        if (!QFileInfo(file).isFile())
+            return false;
+    return true;
 }
 
 TDemoReport MakeDemoProfile(const TDemoOptions& aOptions) {

@@ -66,5 +66,6 @@ inline const QString cDemoChartName = QStringLiteral("DemoWaterkaart");
 TDemoCoastline DemoCoastline(const TGeoRegion& aRegion);
 
 bool DemoProfileComplete(const QString& aRoot);
+// Complete: its stamp is of this version and every file is there.
 // Makes (or, when complete, keeps) the profile. Raises EDemoDataError.
 TDemoReport MakeDemoProfile(const TDemoOptions& aOptions);

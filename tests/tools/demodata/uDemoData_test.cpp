@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 
@@ -194,6 +195,10 @@ TEST_F(DemoChart, ProfileHoldsWhatTheProgramReads) {
     const TDemoPaths paths(options.Root);
     EXPECT_TRUE(DemoProfileComplete(options.Root));
     EXPECT_TRUE(MakeDemoProfile(options).Reused) << "a complete profile is reused";
+    ASSERT_TRUE(QFile::remove(paths.Voyage));
+    EXPECT_FALSE(DemoProfileComplete(options.Root)) << "a profile with a file missing is not complete";
+    EXPECT_FALSE(MakeDemoProfile(options).Reused);
+    EXPECT_TRUE(QFileInfo::exists(paths.Voyage));
 
     // The program's folders, from the XDG roots of the profile and its override file.
     gDataProductPath = paths.ProductData;
