@@ -65,7 +65,7 @@ inline const QString cDemoChartName = QStringLiteral("DemoWaterkaart");
 // The shores of aRegion from gmt, with the Afsluitdijk and the Houtribdijk added.
 TDemoCoastline DemoCoastline(const TGeoRegion& aRegion);
 
-bool DemoProfileComplete(const QString& aRoot);
 // Complete: its stamp is of this version and every file is there.
+bool DemoProfileComplete(const QString& aRoot);
 // Makes (or, when complete, keeps) the profile. Raises EDemoDataError.
 TDemoReport MakeDemoProfile(const TDemoOptions& aOptions);
