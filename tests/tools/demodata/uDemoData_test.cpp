@@ -13,6 +13,7 @@
 #include "uDemoVoyage.h"
 #include "uDirectories.h"
 #include "uIniFile.h"
+#include "uMarkerFiles.h"
 #include "uNMEAConsumer_Parser.h"
 #include "uNMEASource.h"
 #include "uNMEASource_File.h"
@@ -245,6 +246,21 @@ TEST_F(DemoChart, ProfileHoldsWhatTheProgramReads) {
     EXPECT_EQ(ini.ReadString(QStringLiteral("Overlays"), QStringLiteral("lasttileservername"), QString()),
               cDemoChartName);
     EXPECT_EQ(ini.ReadInteger(QStringLiteral("map"), QStringLiteral("zoomlevel"), 0), 10);
+
+    // The layers folder holds the two layer files, each shown from the start and named in the
+    // user's language.
+    const QStringList layers = MarkerFilesInDir(gLayerDir);
+    EXPECT_EQ(layers, QStringList({paths.BridgesLayer, paths.LocksLayer}));
+    for (const QString& layer : layers) {
+        bool visible = false;
+        QString why;
+        EXPECT_TRUE(TryGetInitialVisible(layer, visible, why)) << why.toStdString();
+        EXPECT_TRUE(visible);
+    }
+    EXPECT_EQ(GetGroupType(paths.LocksLayer), QStringLiteral("LOCK"));
+    EXPECT_EQ(GetGroupName(paths.LocksLayer, TLanguage::lngEnglish), QStringLiteral("Locks (demo)"));
+    EXPECT_EQ(GetGroupName(paths.BridgesLayer, TLanguage::lngDutch),
+              QStringLiteral("Beweegbare bruggen (demo)"));
 
     // The source profiles: one file source on the voyage, for navigation and AIS.
     TNMEASources sources;
