@@ -1,0 +1,71 @@
+#pragma once
+
+// The demo profile: a folder that holds everything a run of the program on the demo data
+// reads and writes, so that the user's own settings and documents are never touched.
+//
+//   <root>/config     XDG_CONFIG_HOME: the main ini and the folders' override file
+//   <root>/data       XDG_DATA_HOME: chart area, layers, chart definition, source profiles
+//   <root>/cache      XDG_CACHE_HOME
+//   <root>/documents  the documents folder ("documentspath" in "directories.ini")
+//   <root>/demo.stamp written last: a profile without it is made again
+//
+// Making the profile renders the chart from the GSHHG shores through gmt; everything else is
+// derived from that chart and from the fixed lists of the demo.
+
+#include "uDemoCoastline.h"
+
+#include <QString>
+#include <QStringList>
+
+// The demo region: the IJsselmeer, the Markermeer and the Frisian lakes.
+inline constexpr TGeoRegion cDemoRegion{4.9, 52.3, 6.1, 53.3};
+inline constexpr int cDemoMinZoom = 8;
+inline constexpr int cDemoMaxZoom = 13;
+// Raised when what is written changes: an older profile is then made again.
+inline constexpr int cDemoProfileVersion = 1;
+
+struct TDemoOptions {
+    QString Root;
+    TGeoRegion Region = cDemoRegion;
+    int MinZoom = cDemoMinZoom;
+    int MaxZoom = cDemoMaxZoom;
+    // Make the profile even when its stamp says it is complete.
+    bool Force = false;
+};
+
+struct TDemoReport {
+    bool Reused = false;
+    qint64 TileCount = 0;
+    qint64 DatabaseBytes = 0;
+    qint64 VoyageBytes = 0;
+    int Fixes = 0;
+    int AISSentences = 0;
+    int Locks = 0;
+    int Bridges = 0;
+    QStringList Dropped;
+    qint64 Milliseconds = 0;
+};
+
+// The files of a profile under aRoot.
+struct TDemoPaths {
+    explicit TDemoPaths(const QString& aRoot);
+    QString Root, Config, Data, Cache, Documents;
+    QString ProductConfig, ProductData, ProductDocuments;
+    QString MainIni, DirectoriesIni, Stamp;
+    QString AreasDir, AreaCatalog, AreaDatabase;
+    QString LayersDir, LocksLayer, BridgesLayer;
+    QString OverlaysDir, ChartOverlay;
+    QString NMEAEngineDir, SourceProfiles;
+    QString RecordingsDir, Voyage;
+};
+
+inline const QString cDemoAreaDatabaseName = QStringLiteral("IJsselmeer en Friese meren (demo).sqlite");
+inline const QString cDemoChartName = QStringLiteral("DemoWaterkaart");
+
+// The shores of aRegion from gmt, with the Afsluitdijk and the Houtribdijk added.
+TDemoCoastline DemoCoastline(const TGeoRegion& aRegion);
+
+// Complete: its stamp is of this version and every file is there.
+bool DemoProfileComplete(const QString& aRoot);
+// Makes (or, when complete, keeps) the profile. Raises EDemoDataError.
+TDemoReport MakeDemoProfile(const TDemoOptions& aOptions);
