@@ -18,6 +18,20 @@ if [ -x "$maker" ]; then
 fi
 if [ -x "$app" ]; then
   export XDG_CONFIG_HOME="$profile/config" XDG_DATA_HOME="$profile/data" XDG_CACHE_HOME="$profile/cache"
-  exec "$app" "$@"
+  # The voyage plays on 127.0.0.1:10110, as a boat's network would send it; the profile's TCP
+  # source connects to it when the program starts.
+  feeder=""
+  if [ -x "$maker" ] && [ -f "$profile/demo.stamp" ]; then
+    "$maker" --profile "$profile" --serve --port 10110 &
+    feeder=$!
+    trap '[ -n "$feeder" ] && kill "$feeder" 2>/dev/null || true' EXIT
+    for _ in $(seq 50); do
+      (exec 3<>/dev/tcp/127.0.0.1/10110) 2>/dev/null && break
+      kill -0 "$feeder" 2>/dev/null || break
+      sleep 0.1
+    done
+  fi
+  "$app" "$@"
+  exit $?
 fi
 echo "QuillmereFMX: every library is built, but the main window is not there yet, so there is nothing to start."

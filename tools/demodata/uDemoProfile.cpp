@@ -101,18 +101,30 @@ void WriteMainIni(const TDemoPaths& aPaths, const TDemoOptions& aOptions) {
 }
 
 void WriteSourceProfiles(const TDemoPaths& aPaths) {
-    QJsonObject options{{QStringLiteral("fornavigationdata"), true},
-                        {QStringLiteral("fornavigationdatavdo"), false},
-                        {QStringLiteral("foraisdata"), true},
-                        {QStringLiteral("startwithapp"), true},
-                        {QStringLiteral("usechecksumvalidation"), true}};
-    QJsonObject source{{QStringLiteral("classtype"), QStringLiteral("TNMEASource_File")},
-                       {QStringLiteral("displayname"), QStringLiteral("Demo vaartocht IJsselmeer")},
-                       {QStringLiteral("id"), 1},
-                       {QStringLiteral("options"), options},
-                       {QStringLiteral("filename"), aPaths.Voyage},
-                       {QStringLiteral("startline"), 0}};
-    QJsonObject root{{QStringLiteral("sources"), QJsonArray{source}},
+    auto options = [](bool aStartWithApp) {
+        return QJsonObject{{QStringLiteral("fornavigationdata"), true},
+                           {QStringLiteral("fornavigationdatavdo"), false},
+                           {QStringLiteral("foraisdata"), true},
+                           {QStringLiteral("startwithapp"), aStartWithApp},
+                           {QStringLiteral("usechecksumvalidation"), true}};
+    };
+    // The voyage reaches the program as from a boat's network: scripts/run.sh plays it on
+    // this port, and this source starts with the program. A recorded file never starts by
+    // itself, so the file source is there for playing the voyage by hand.
+    QJsonObject live{{QStringLiteral("classtype"), QStringLiteral("TNMEASource_TCP")},
+                     {QStringLiteral("displayname"), QStringLiteral("Demo vaartocht IJsselmeer (live)")},
+                     {QStringLiteral("id"), 1},
+                     {QStringLiteral("options"), options(true)},
+                     {QStringLiteral("host"), QStringLiteral("127.0.0.1")},
+                     {QStringLiteral("port"), int(cDemoFeederPort)},
+                     {QStringLiteral("autoreconnect"), true}};
+    QJsonObject file{{QStringLiteral("classtype"), QStringLiteral("TNMEASource_File")},
+                     {QStringLiteral("displayname"), QStringLiteral("Demo vaartocht IJsselmeer")},
+                     {QStringLiteral("id"), 2},
+                     {QStringLiteral("options"), options(false)},
+                     {QStringLiteral("filename"), aPaths.Voyage},
+                     {QStringLiteral("startline"), 0}};
+    QJsonObject root{{QStringLiteral("sources"), QJsonArray{live, file}},
                      {QStringLiteral("usechecksumvalidation"), true},
                      {QStringLiteral("autodetect"), false},
                      {QStringLiteral("preferrednavigationsourceid"), 1},

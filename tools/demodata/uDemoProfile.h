@@ -16,13 +16,16 @@
 
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 
 // The demo region: the IJsselmeer, the Markermeer and the Frisian lakes.
 inline constexpr TGeoRegion cDemoRegion{4.9, 52.3, 6.1, 53.3};
 inline constexpr int cDemoMinZoom = 8;
 inline constexpr int cDemoMaxZoom = 13;
 // Raised when what is written changes: an older profile is then made again.
-inline constexpr int cDemoProfileVersion = 1;
+inline constexpr int cDemoProfileVersion = 2;
+// Where scripts/run.sh plays the voyage and the profile's TCP source listens.
+inline constexpr quint16 cDemoFeederPort = 10110;
 
 struct TDemoOptions {
     QString Root;

@@ -17,6 +17,7 @@
 #include "uNMEAConsumer_Parser.h"
 #include "uNMEASource.h"
 #include "uNMEASource_File.h"
+#include "uNMEASource_TCP.h"
 #include "uOverlays.h"
 #include "uTileDbReader.h"
 
@@ -262,15 +263,23 @@ TEST_F(DemoChart, ProfileHoldsWhatTheProgramReads) {
     EXPECT_EQ(GetGroupName(paths.BridgesLayer, TLanguage::lngDutch),
               QStringLiteral("Beweegbare bruggen (demo)"));
 
-    // The source profiles: one file source on the voyage, for navigation and AIS.
+    // The source profiles: the live voyage over TCP, which starts with the program, and the
+    // recorded file for playing by hand, both for navigation and AIS.
     TNMEASources sources;
     sources.LoadFromFile(paths.SourceProfiles);
-    ASSERT_EQ(sources.Count(), 1);
-    const auto* file = dynamic_cast<const TNMEASource_File*>(sources.Items(0));
+    ASSERT_EQ(sources.Count(), 2);
+    const auto* live = dynamic_cast<const TNMEASource_TCP*>(sources.Items(0));
+    ASSERT_NE(live, nullptr);
+    EXPECT_EQ(live->Host(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(live->Port(), int(cDemoFeederPort));
+    EXPECT_TRUE(live->Options().StartWithApp());
+    EXPECT_TRUE(live->Options().ForNavigationData());
+    EXPECT_TRUE(live->Options().ForAISData());
+    EXPECT_EQ(sources.CountAutostartSources(), 1);
+    const auto* file = dynamic_cast<const TNMEASource_File*>(sources.Items(1));
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(file->Filename(), paths.Voyage);
-    EXPECT_TRUE(file->Options().ForNavigationData());
-    EXPECT_TRUE(file->Options().ForAISData());
+    EXPECT_FALSE(file->Options().StartWithApp());
 }
 
 TEST_F(DemoChart, LocksAndBridgesSitOnTheShore) {

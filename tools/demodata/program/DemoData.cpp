@@ -1,6 +1,9 @@
 // Makes the demo profile: QuillmereFMX-demodata --profile <folder> [--force]
 // [--region west,south,east,north] [--zoom min,max]. Prints what it made, or why it could not.
+// With --serve it plays the profile's voyage on 127.0.0.1 (--port, default 10110) instead,
+// until it is stopped.
 
+#include "uDemoFeeder.h"
 #include "uDemoProfile.h"
 
 #include <QCommandLineParser>
@@ -36,10 +39,34 @@ int main(int argc, char* argv[]) {
                       QStringLiteral("box")});
     parser.addOption(
         {QStringLiteral("zoom"), QStringLiteral("min,max zoom level."), QStringLiteral("range")});
+    parser.addOption(
+        {QStringLiteral("serve"), QStringLiteral("Play the profile's voyage over TCP on 127.0.0.1.")});
+    parser.addOption(
+        {QStringLiteral("port"), QStringLiteral("Port of --serve (default 10110)."), QStringLiteral("port")});
     parser.process(app);
     if (!parser.isSet(QStringLiteral("profile"))) {
         std::fprintf(stderr, "QuillmereFMX-demodata: --profile <folder> is required\n");
         return 2;
+    }
+    if (parser.isSet(QStringLiteral("serve"))) {
+        bool ok = true;
+        const uint port = parser.isSet(QStringLiteral("port"))
+                              ? parser.value(QStringLiteral("port")).toUInt(&ok)
+                              : TDemoFeeder::cDefaultPort;
+        if (!ok || port == 0 || port > 65535) {
+            std::fprintf(stderr, "QuillmereFMX-demodata: --port needs a number from 1 to 65535\n");
+            return 2;
+        }
+        TDemoFeeder feeder;
+        QString error;
+        if (!feeder.Load(TDemoPaths(parser.value(QStringLiteral("profile"))).Voyage, error) ||
+            !feeder.Listen(quint16(port), error)) {
+            std::fprintf(stderr, "QuillmereFMX-demodata: %s\n", qPrintable(error));
+            return 1;
+        }
+        std::printf("Demo voyage: %d fixes on 127.0.0.1:%u\n", feeder.Fixes(), port);
+        std::fflush(stdout);
+        return app.exec();
     }
     TDemoOptions options;
     options.Root = parser.value(QStringLiteral("profile"));
