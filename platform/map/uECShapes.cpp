@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -214,6 +215,30 @@ TECShapePOI::TECShapePOI(TECShapes* aGroup, double aLatitude, double aLongitude)
     StorePosition(aLatitude, aLongitude);
 }
 
+void TECShapePOI::StartFade(int aStartSize, int aMaxSize, int aStartOpacity) {
+    fFadeStart = std::max(0, aStartSize);
+    fFadeMax = std::max(fFadeStart, aMaxSize);
+    fFadeOpacity = std::clamp(aStartOpacity, 0, 100);
+    fFadePhase = 0;
+    fFading = true;
+    Changed();
+}
+
+void TECShapePOI::StopFade() {
+    if (!fFading)
+        return;
+    fFading = false;
+    fFadePhase = 0;
+    Changed();
+}
+
+void TECShapePOI::AdvanceFade(double aFraction) {
+    if (!fFading || !(aFraction > 0))
+        return;
+    fFadePhase = std::fmod(fFadePhase + aFraction, 1.0);
+    Changed();
+}
+
 // ---- lines ----
 
 TECShapeLine::TECShapeLine(TECShapes* aGroup, TECShapeKind aKind) : TECShape(aKind, aGroup) {}
@@ -401,6 +426,25 @@ void TECShapeLine::MovePoint(int aIndex, double aLatitude, double aLongitude) {
     if (TECShapePOI* handle = Handle(aIndex))
         handle->SetPosition(aLatitude, aLongitude);
     PathChanged(TPathChange::pcMove, aIndex);
+}
+
+void TECShapeLine::MoveBy(double aWorldDX, double aWorldDY) {
+    if (!IsShapesMainThread())
+        return; // only the user's drag moves a whole line
+    std::vector<TLatLng> moved;
+    {
+        std::lock_guard guard(fPointsLock);
+        moved.reserve(fPoints.size());
+        for (TECLinePoint& p : fPoints) {
+            const TLatLng at = WorldToLatLng(QPointF(p.WorldX + aWorldDX, p.WorldY + aWorldDY));
+            p = MakePoint(at.Latitude, at.Longitude, p.Altitude);
+            moved.push_back(at);
+        }
+    }
+    for (std::size_t i = 0; i < moved.size(); ++i)
+        if (TECShapePOI* handle = Handle(static_cast<int>(i)))
+            handle->SetPosition(moved[i].Latitude, moved[i].Longitude);
+    Changed(true);
 }
 
 void TECShapeLine::Clear() {

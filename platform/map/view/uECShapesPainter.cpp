@@ -407,6 +407,11 @@ void TECShapesPainter::PaintPoi(QPainter& aPainter, TECCanvas& aCanvas, const TE
     }
     w *= aPoi.Scale();
     h *= aPoi.Scale();
+    if (aPoi.Fading()) { // the pulse: its own size in pixels, fading out as it grows
+        w = h = aPoi.FadeSize();
+        aOpacity *= aPoi.FadeOpacity();
+        fFadingDrawn.push_back(aPoi.WeakRef());
+    }
     QRectF box(aPixel.x() - w / 2, aPixel.y() - h / 2, w, h);
     if (aPoi.OnShapeBeforeDraw)
         aPoi.OnShapeBeforeDraw(aCanvas, box, &aPoi);

@@ -52,6 +52,9 @@ public:
     int DrawnMarkers() const { return fDrawnMarkers; }   // in the last paint
     int DrawnClusters() const { return fDrawnClusters; } // in the last paint
     void Forget(const TECShapes* aGroup) { fOrders.erase(aGroup); }
+    // The fading POIs drawn since the last clear (their pulse needs stepping).
+    const std::vector<std::weak_ptr<TECShape>>& FadingDrawn() const { return fFadingDrawn; }
+    void ClearFadingDrawn() { fFadingDrawn.clear(); }
 
 private:
     struct TOrder {
@@ -85,6 +88,7 @@ private:
     std::unordered_map<std::uint64_t, QImage> fSprites; // by a hash of the look
     int fDrawnClusters = 0;
     int fDrawnMarkers = 0;
+    std::vector<std::weak_ptr<TECShape>> fFadingDrawn;
 };
 
 // Points thinned for drawing: consecutive points closer than aTolerance pixels to the last kept
