@@ -1,6 +1,7 @@
 #include "uECMapShapes.h"
 
 #include "uECProjection.h"
+#include "uECShapesFile.h"
 
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -247,6 +248,24 @@ bool TECMapShapes::ShowHint(QEvent* aEvent) {
     else
         QToolTip::showText(help->globalPos(), text, fMap);
     return true;
+}
+
+bool TECMapShapes::SaveToFile(const QString& aFileName, QString* aError) const {
+    QString error;
+    const bool saved = SaveShapesToFile(aFileName, Groups(), error);
+    if (aError)
+        *aError = error;
+    return saved;
+}
+
+bool TECMapShapes::LoadFromFile(const QString& aFileName, QString* aError) {
+    QString error;
+    const QPointer<TECMapShapes> self(this); // the loading hook may run the event loop
+    const bool loaded = LoadShapesFromFile(
+        aFileName, [self](const QString& aName) { return self ? self->Group(aName) : nullptr; }, error);
+    if (aError)
+        *aError = error;
+    return loaded;
 }
 
 TECShapeLine* TECMapShapes::EditedLine() const {

@@ -49,6 +49,10 @@ public:
     std::vector<TECShapes*> Groups() const; // in drawing order
     void RemoveGroup(const QString& aName);
     void Clear(); // every group's shapes except those of protected groups
+    // The groups whose Serialize is on to a file and back (see uECShapesFile.h); false with the
+    // reason in aError when nothing was written or read.
+    bool SaveToFile(const QString& aFileName, QString* aError = nullptr) const;
+    bool LoadFromFile(const QString& aFileName, QString* aError = nullptr);
 
     // Line editing, one line at a time: the line gets its handles; nullptr ends editing.
     void EditLine(TECShapeLine* aLine);
