@@ -384,6 +384,7 @@ void TECShapeLine::Insert(int aIndex, double aLatitude, double aLongitude, doubl
         std::lock_guard guard(fPointsLock);
         at = std::clamp(aIndex, 0, static_cast<int>(fPoints.size()));
         fPoints.insert(fPoints.begin() + at, MakePoint(aLatitude, aLongitude, aAltitude));
+        ++fPointsStamp;
     }
     if (!IsShapesMainThread())
         return;
@@ -401,6 +402,7 @@ void TECShapeLine::Delete(int aIndex) {
         if (aIndex < 0 || aIndex >= static_cast<int>(fPoints.size()))
             return;
         fPoints.erase(fPoints.begin() + aIndex);
+        ++fPointsStamp;
     }
     if (!IsShapesMainThread())
         return;
@@ -420,6 +422,7 @@ void TECShapeLine::MovePoint(int aIndex, double aLatitude, double aLongitude) {
             return;
         const double altitude = fPoints[static_cast<std::size_t>(aIndex)].Altitude;
         fPoints[static_cast<std::size_t>(aIndex)] = MakePoint(aLatitude, aLongitude, altitude);
+        ++fPointsStamp;
     }
     if (!IsShapesMainThread())
         return;
@@ -435,6 +438,7 @@ void TECShapeLine::MoveBy(double aWorldDX, double aWorldDY) {
     {
         std::lock_guard guard(fPointsLock);
         moved.reserve(fPoints.size());
+        ++fPointsStamp;
         for (TECLinePoint& p : fPoints) {
             const TLatLng at = WorldToLatLng(QPointF(p.WorldX + aWorldDX, p.WorldY + aWorldDY));
             p = MakePoint(at.Latitude, at.Longitude, p.Altitude);
@@ -451,6 +455,7 @@ void TECShapeLine::Clear() {
     {
         std::lock_guard guard(fPointsLock);
         fPoints.clear();
+        ++fPointsStamp;
     }
     if (fShapes && IsShapesMainThread()) {
         fShapes->Clear();

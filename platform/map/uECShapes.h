@@ -382,6 +382,9 @@ public:
     void Clear();
     // The points as they are, for painting under TryLock (no copy of the list itself).
     const std::vector<TECLinePoint>& PointsLocked() const { return fPoints; }
+    // Grows with every change of the points other than an Add at the end (read it under the
+    // lock too): what was worked out from the first points still holds while it stays.
+    std::uint64_t PointsStampLocked() const { return fPointsStamp; }
     // North-east and south-west corners of the points; all zero when empty.
     void GetBounds(double& aNELat, double& aNELng, double& aSWLat, double& aSWLng) const;
     double LengthKm() const;
@@ -443,6 +446,7 @@ private:
 
     mutable std::recursive_mutex fPointsLock;
     std::vector<TECLinePoint> fPoints;
+    std::uint64_t fPointsStamp = 0;
     std::atomic<bool> fReady{true};
     std::atomic<int> fUpdates{0};
     int fWeight = 3;

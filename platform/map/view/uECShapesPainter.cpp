@@ -511,12 +511,8 @@ void TECShapesPainter::PaintLine(QPainter& aPainter, TECCanvas& aCanvas, const T
     if (ready) {
         const QRectF clip =
             aView.VisibleMapRect().adjusted(-cCullMargin, -cCullMargin, cCullMargin, cCullMargin);
-        if (polygon) { // a ring is not cut: the fill needs all of it
-            const QRectF all(-1e9, -1e9, 2e9, 2e9);
-            ThinLine(aLine.PointsLocked(), TECPixelMapper(aView), all, cThinTolerance, runs);
-        } else {
-            ThinLine(aLine.PointsLocked(), TECPixelMapper(aView), clip, cThinTolerance, runs);
-        }
+        // A ring is not cut: the fill needs all of it.
+        LineRuns(aLine, TECPixelMapper(aView), polygon ? QRectF(-1e9, -1e9, 2e9, 2e9) : clip, runs);
     }
     aLine.Unlock();
     if (runs.empty())
@@ -551,8 +547,11 @@ void TECShapesPainter::PaintLine(QPainter& aPainter, TECCanvas& aCanvas, const T
         qsizetype vertices = 0;
         for (const QPolygonF& run : runs)
             vertices += run.size();
-        if (vertices > cSmoothVertices) // a long track: drawn without smoothing to stay in the frame
+        if (vertices > cSmoothVertices) { // a long track: drawn without smoothing to stay in the frame
             aPainter.setRenderHint(QPainter::Antialiasing, false);
+            // Round joins cost a curve at every point; at a pixel apart they look the same.
+            pen.setJoinStyle(Qt::BevelJoin);
+        }
         aPainter.setPen(pen);
         aPainter.setBrush(Qt::NoBrush);
         // Qt strokes one long polyline as one path, which gets slow for tracks that cross
@@ -598,6 +597,14 @@ void TECShapesPainter::PaintLine(QPainter& aPainter, TECCanvas& aCanvas, const T
         QRectF box = runs.front().boundingRect();
         aLine.OnShapeAfterDraw(aCanvas, box, &aLine);
     }
+}
+
+void TECShapesPainter::LineRuns(const TECShapeLine& aLine, const TECPixelMapper& aMapper, const QRectF& aClip,
+                                std::vector<QPolygonF>& aRuns) {
+    if (aLine.PointsLocked().size() >= TECThinnedLines::cMinPoints)
+        fThinned.Runs(aLine, aMapper, aClip, cThinTolerance, aRuns);
+    else
+        ThinLine(aLine.PointsLocked(), aMapper, aClip, cThinTolerance, aRuns);
 }
 
 void TECShapesPainter::PaintCluster(QPainter& aPainter, TECCanvas& aCanvas, TECClusterManager& aManager,
@@ -856,7 +863,7 @@ TECShapeHit TECShapesPainter::HitTest(const TECMapView& aView, TECShapes& aGroup
                     continue;
                 std::vector<QPolygonF> runs;
                 if (line.Ready())
-                    ThinLine(line.PointsLocked(), mapper, QRectF(-1e9, -1e9, 2e9, 2e9), cThinTolerance, runs);
+                    LineRuns(line, mapper, QRectF(-1e9, -1e9, 2e9, 2e9), runs);
                 line.Unlock();
                 bool inside = false;
                 for (const QPolygonF& run : runs) {

@@ -9,6 +9,7 @@
 #include "uECCluster.h"
 #include "uECMapView.h"
 #include "uECShapes.h"
+#include "uECThinnedLines.h"
 
 #include <QImage>
 #include <QPainter>
@@ -89,6 +90,11 @@ private:
     int fDrawnClusters = 0;
     int fDrawnMarkers = 0;
     std::vector<std::weak_ptr<TECShape>> fFadingDrawn;
+    TECThinnedLines fThinned;
+    // aLine's points for drawing or hit testing, under its lock: long lines from the kept
+    // thinning, the others thinned now.
+    void LineRuns(const TECShapeLine& aLine, const TECPixelMapper& aMapper, const QRectF& aClip,
+                  std::vector<QPolygonF>& aRuns);
 };
 
 // Points thinned for drawing: consecutive points closer than aTolerance pixels to the last kept
