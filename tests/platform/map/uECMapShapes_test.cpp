@@ -685,3 +685,37 @@ TEST(TECMapShapesFade, PoiPulseGrowsFadesAndStopsWhenHidden) {
     map->ScreenShot();
     EXPECT_TRUE(shapes.FadeRunning());
 }
+
+// The map's shapes saved and read into another map: the groups come back by name and their
+// shapes are drawn where they were.
+TEST(TECMapShapesFile, SavedShapesShowOnAnotherMap) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.filePath("map shapes.txt");
+    {
+        auto map = PlainMap();
+        TECMapShapes shapes(map.get());
+        TECShapeMarker* marker = shapes.Group("havens")->Markers().Add(52, 5);
+        marker->setStyleIcon(TECStyleIcon::siFlatNoBorder);
+        marker->SetColor(0xFFFF0000);
+        TECShapePOI* buoy = shapes.Group("boeien")->Pois().AddPoi(52, 5.1);
+        buoy->SetColor(0xFF0000FF);
+        buoy->SetBorderSize(0);
+        shapes.Group("scratch")->Serialize = false;
+        QString error;
+        ASSERT_TRUE(shapes.SaveToFile(file, &error)) << error.toStdString();
+    }
+    auto map = PlainMap();
+    TECMapShapes shapes(map.get());
+    QString error;
+    ASSERT_TRUE(shapes.LoadFromFile(file, &error)) << error.toStdString();
+    EXPECT_NE(shapes.FindGroup("havens"), nullptr);
+    EXPECT_NE(shapes.FindGroup("boeien"), nullptr);
+    EXPECT_EQ(shapes.FindGroup("scratch"), nullptr);
+    const QImage shot = map->ScreenShot();
+    EXPECT_TRUE(Reddish(shot.pixel(ControlPixel(*map, 52, 5))));
+    EXPECT_TRUE(Bluish(shot.pixel(ControlPixel(*map, 52, 5.1))));
+
+    EXPECT_FALSE(shapes.LoadFromFile(folder.filePath("none.txt"), &error));
+    EXPECT_FALSE(error.isEmpty());
+}
