@@ -239,7 +239,7 @@ QString TECMapShapes::HintOf(const TECShape* aShape) {
 // The tooltip event Qt sends after the mouse rested: the hint of the shape under it.
 bool TECMapShapes::ShowHint(QEvent* aEvent) {
     auto* help = static_cast<QHelpEvent*>(aEvent);
-    const TECShapeHit hit = HitTest(help->pos());
+    const TECShapeHit hit = HitTest(help->pos(), false); // the own ship takes no clicks, yet has a hint
     if (!hit.Shape)
         return false; // the map's own tooltip, if it has one
     const QString text = HintOf(hit.Shape);
@@ -382,13 +382,13 @@ bool TECMapShapes::EditMouse(QEvent* aEvent) {
     }
 }
 
-TECShapeHit TECMapShapes::HitTest(const QPointF& aControlPixel) {
+TECShapeHit TECMapShapes::HitTest(const QPointF& aControlPixel, bool aClickableOnly) {
     if (!fMap)
         return {};
     const QPointF pixel = fMap->ControlToMap(aControlPixel);
     std::vector<TECShapes*> groups = Groups();
     for (auto it = groups.rbegin(); it != groups.rend(); ++it)
-        if (TECShapeHit hit = fPainter.HitTest(fMap->View(), **it, pixel))
+        if (TECShapeHit hit = fPainter.HitTest(fMap->View(), **it, pixel, aClickableOnly))
             return hit;
     return {};
 }

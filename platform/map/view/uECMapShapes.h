@@ -12,8 +12,8 @@
 // the shape's OnShapeMove; the release raises its OnShapeDragEnd and no click. Markers and
 // POIs take the new position, lines and polygons move all their points.
 //
-// The hint of the shape under the mouse shows as the map's tooltip, after the usual delay,
-// while the shape's and its group's ShowHint are on (and the list's labels do not already
+// The hint of the shape under the mouse (clickable or not) shows as the map's tooltip, after
+// the usual delay, while the shape's and its group's ShowHint are on (and the list's labels do not already
 // show the hint). Fading POIs are stepped by a timer that runs only while one of them was
 // drawn in the last paint and the map is shown.
 
@@ -61,8 +61,9 @@ public:
     TECShapeLine* ShadowLine() { return fShadow; }
     TECShapes& ShadowGroup() { return *fShadowGroup; }
 
-    // The topmost clickable shape or cluster under a control pixel.
-    TECShapeHit HitTest(const QPointF& aControlPixel);
+    // The topmost clickable shape or cluster under a control pixel (aClickableOnly off: the
+    // topmost shown one, clickable or not).
+    TECShapeHit HitTest(const QPointF& aControlPixel, bool aClickableOnly = true);
 
     // The shape a held button drags even when it is not draggable itself (a long press can
     // set it); nullptr clears it. Not owned: a removed shape stops being the drag shape.

@@ -798,9 +798,10 @@ void TECShapesPainter::PaintLabel(QPainter& aPainter, const TLabelShape& aLabel,
     aPainter.restore();
 }
 
-TECShapeHit TECShapesPainter::HitTest(const TECMapView& aView, TECShapes& aGroup, const QPointF& aMapPixel) {
+TECShapeHit TECShapesPainter::HitTest(const TECMapView& aView, TECShapes& aGroup, const QPointF& aMapPixel,
+                                      bool aClickableOnly) {
     TECShapeHit hit;
-    if (!aGroup.getVisible() || !aGroup.Clickable())
+    if (!aGroup.getVisible() || (aClickableOnly && !aGroup.Clickable()))
         return hit;
     const double zoom = aView.ZoomF();
     const TECPixelMapper mapper(aView);
@@ -810,7 +811,7 @@ TECShapeHit TECShapesPainter::HitTest(const TECMapView& aView, TECShapes& aGroup
                                       ? &aGroup.ClusterManager()
                                       : nullptr;
     // Top first: clusters, then markers, POIs, lines, polygons, each from the last drawn.
-    if (clusters && clusters->Clickable && aGroup.ShowsAt(aGroup.Markers(), zoom))
+    if (clusters && (clusters->Clickable || !aClickableOnly) && aGroup.ShowsAt(aGroup.Markers(), zoom))
         for (auto it = clusters->Clusters().rbegin(); it != clusters->Clusters().rend(); ++it) {
             const TClusterRef& cluster = *it;
             const int size = cluster->Width > 0 ? cluster->Width : clusters->WidthHeight;
@@ -829,7 +830,7 @@ TECShapeHit TECShapesPainter::HitTest(const TECMapView& aView, TECShapes& aGroup
         const std::vector<TECShape*>& shapes = order.Shapes[k];
         for (auto it = shapes.rbegin(); it != shapes.rend(); ++it) {
             TECShape* shape = *it;
-            if (!shape->Visible() || !shape->Clickable())
+            if (!shape->Visible() || (aClickableOnly && !shape->Clickable()))
                 continue;
             if (k == 3) {
                 auto& marker = static_cast<TECShapeMarker&>(*shape);
@@ -857,7 +858,7 @@ TECShapeHit TECShapesPainter::HitTest(const TECMapView& aView, TECShapes& aGroup
             } else {
                 auto& line = static_cast<TECShapeLine&>(*shape);
                 if (line.HasShapes())
-                    if (TECShapeHit own = HitTest(aView, line.Shapes(), aMapPixel))
+                    if (TECShapeHit own = HitTest(aView, line.Shapes(), aMapPixel, aClickableOnly))
                         return own;
                 if (!line.TryLock())
                     continue;

@@ -45,8 +45,10 @@ public:
     // Brings clusters up to date, then draws the group. aMoving: the view is being dragged or
     // animated (clusters honour DrawWhenMoving).
     void Paint(QPainter& aPainter, const TECMapView& aView, TECShapes& aGroup, bool aMoving);
-    // The topmost clickable shape or cluster of the group at aMapPixel.
-    TECShapeHit HitTest(const TECMapView& aView, TECShapes& aGroup, const QPointF& aMapPixel);
+    // The topmost clickable shape or cluster of the group at aMapPixel; with aClickableOnly off
+    // the topmost shown shape, clickable or not (what the hint is shown for).
+    TECShapeHit HitTest(const TECMapView& aView, TECShapes& aGroup, const QPointF& aMapPixel,
+                        bool aClickableOnly = true);
     // The box a marker is drawn in (position − anchor × scale, size × scale), map pixels.
     static QRectF MarkerBox(const TECShapeMarker& aMarker, const QPointF& aPixel, double aScale);
 

@@ -623,6 +623,15 @@ TEST(TECMapShapesHint, HintOfTheShapeUnderTheMouseIsTheTooltip) {
     const TCase cases[] = {
         {"over the marker", [] {}, {201, 151}, QStringLiteral("Sluis Oranjewoud")},
         {"beside it: no tooltip", [] {}, {260, 150}, QString()},
+        {"a shape that takes no clicks still has its hint",
+         [&] { marker->SetClickable(false); },
+         {200, 150},
+         QStringLiteral("Sluis Oranjewoud")},
+        {"nor does its group",
+         [&] { group->SetClickable(false); },
+         {200, 150},
+         QStringLiteral("Sluis Oranjewoud")},
+        {"a hidden shape shows none", [&] { marker->SetVisible(false); }, {200, 150}, QString()},
         {"the shape's hint switched off", [&] { marker->SetShowHint(false); }, {200, 150}, QString()},
         {"the group's show-hint off", [&] { group->ShowHint = false; }, {200, 150}, QString()},
         {"a hint label already shows it",
@@ -640,6 +649,9 @@ TEST(TECMapShapesHint, HintOfTheShapeUnderTheMouseIsTheTooltip) {
         marker->SetShowHint(true);
         group->ShowHint = true;
         group->Markers().Labels().Visible = false;
+        marker->SetClickable(true);
+        group->SetClickable(true);
+        marker->SetVisible(true);
         c.Set();
         EXPECT_EQ(askTooltip(c.At), c.Expected);
     }
