@@ -149,8 +149,7 @@ QPointF TECMapShapes::WorldAt(const QPointF& aControlPixel) const {
 
 // The first move of a press on a shape: which shape follows the mouse, if any, and whether
 // the program lets it.
-bool TECMapShapes::StartDrag(const QPointF& aControlPixel) {
-    Q_UNUSED(aControlPixel);
+bool TECMapShapes::StartDrag() {
     std::shared_ptr<TECShape> target;
     if (fPressed && fPressed->Draggable())
         target = fPressed;
@@ -487,7 +486,7 @@ bool TECMapShapes::eventFilter(QObject* aWatched, QEvent* aEvent) {
                 fPressMoved = true;
             if (fPressMoved && fPressed && (mouse->buttons() & Qt::LeftButton)) {
                 if (!fDragging && !fDragRefused)
-                    StartDrag(mouse->position());
+                    StartDrag();
                 if (fDragging)
                     DragStep(mouse->position());
             }

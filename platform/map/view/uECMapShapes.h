@@ -93,7 +93,7 @@ private:
     void Wire(TECShapes& aGroup);
     void SetHover(const TECShapeHit& aHit);
     void LongPress();
-    bool StartDrag(const QPointF& aControlPixel);
+    bool StartDrag();
     void DragStep(const QPointF& aControlPixel);
     void EndDrag();
     QPointF WorldAt(const QPointF& aControlPixel) const;
