@@ -4,8 +4,8 @@
 // Markers: 100,000 markers in 20 clustered groups over the Netherlands on a 1920 × 1080 map at
 // zoom 9: a full repaint, a repaint after a one-pixel pan (no cluster rebuild), and the
 // rebuild of every group's clusters after a zoom step. Adding: 100,000 markers into a group
-// inside its update bracket. Track: one line of 1,000,000 points, the cost of one more point
-// and a repaint with the whole track in view.
+// inside its update bracket. Track: one line of 1,000,000 points, the cost of one more point,
+// a repaint with the whole track in view, and both together (a fix while the track shows).
 
 #include "uECMapShapes.h"
 #include "uECProjection.h"
@@ -165,6 +165,18 @@ static void BM_Track1MPoints_Repaint1920x1080(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Track1MPoints_Repaint1920x1080)->Unit(benchmark::kMillisecond);
+
+// What a fix costs the track while it is in view: one more point, then the repaint.
+static void BM_Track1MPoints_AppendThenRepaint1920x1080(benchmark::State& state) {
+    TTrackMap map;
+    for (auto _ : state) {
+        map.Line->Add(52.2, 5.3);
+        QPainter painter(&map.Frame);
+        map.Map.Render(painter);
+        benchmark::DoNotOptimize(map.Frame.constBits());
+    }
+}
+BENCHMARK(BM_Track1MPoints_AppendThenRepaint1920x1080)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -4,100 +4,30 @@
 // property text's own codes ("#44#" and the like) pass through untouched. Reals use ".",
 // Booleans are "true"/"false" (any case on reading), colours "#RRGGBB".
 
+#include "uECShapeText.h"
 #include "uECShapes.h"
 
 #include <QStringList>
 
 namespace {
 
+// The marker form's names for the shared pieces.
 QString EncodeFree(const QString& aText) {
-    QString out;
-    out.reserve(aText.size());
-    for (const QChar c : aText) {
-        if (c == u';' || c == u'=' || c == u'\r' || c == u'\n')
-            out += u'#' + QString::number(c.unicode()) + u'#';
-        else
-            out += c;
-    }
-    return out;
+    return EncodeShapeText(aText);
 }
-
-QString DecodeFree(QString aText) {
-    if (!aText.contains(u'#'))
-        return aText;
-    aText.replace(QLatin1String("#59#"), QLatin1String(";"));
-    aText.replace(QLatin1String("#61#"), QLatin1String("="));
-    aText.replace(QLatin1String("#13#"), QLatin1String("\r"));
-    aText.replace(QLatin1String("#10#"), QLatin1String("\n"));
-    return aText;
+QString DecodeFree(const QString& aText) {
+    return DecodeShapeText(aText);
 }
-
 QString Real(double aValue) {
-    return QString::number(aValue, 'g', 15); // always "." whatever the locale
+    return ShapeTextReal(aValue);
 }
-
 QString Bool(bool aValue) {
-    return aValue ? QStringLiteral("true") : QStringLiteral("false");
+    return ShapeTextBool(aValue);
 }
-
 QString Colour(std::uint32_t aArgb) {
-    return QStringLiteral("#%1").arg(aArgb & 0xFFFFFF, 6, 16, QLatin1Char('0')).toUpper();
+    return ShapeTextColour(aArgb);
 }
-
-// The entries of one line; a key written twice keeps its last value.
-class TEntries {
-public:
-    explicit TEntries(const QString& aLine) {
-        for (const QString& entry : aLine.split(u';', Qt::SkipEmptyParts)) {
-            const qsizetype eq = entry.indexOf(u'=');
-            if (eq <= 0)
-                continue;
-            fKeys.append(entry.left(eq).trimmed().toLower());
-            fValues.append(entry.mid(eq + 1));
-        }
-    }
-    bool Has(const char* aKey) const { return fKeys.contains(QLatin1String(aKey)); }
-    QString Text(const char* aKey, const QString& aDefault = {}) const {
-        const qsizetype at = fKeys.lastIndexOf(QLatin1String(aKey));
-        return at < 0 ? aDefault : fValues[at];
-    }
-    double Real(const char* aKey, double aDefault) const {
-        bool ok = false;
-        const double value = Text(aKey).trimmed().toDouble(&ok);
-        return ok ? value : aDefault;
-    }
-    int Int(const char* aKey, int aDefault) const {
-        bool ok = false;
-        const QString text = Text(aKey).trimmed();
-        int value = text.toInt(&ok);
-        if (!ok) { // "12.0" from a writer that wrote a real
-            const double real = text.toDouble(&ok);
-            value = ok && real > -2147483648.0 && real < 2147483648.0 ? static_cast<int>(real) : aDefault;
-        }
-        return ok ? value : aDefault;
-    }
-    bool Bool(const char* aKey, bool aDefault) const {
-        const QString text = Text(aKey).trimmed();
-        if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-            return true;
-        if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
-            return false;
-        return aDefault;
-    }
-    std::uint32_t Colour(const char* aKey, std::uint32_t aDefault) const {
-        QString text = Text(aKey).trimmed();
-        if (text.startsWith(u'#'))
-            text.remove(0, 1);
-        bool ok = false;
-        const uint value = text.toUInt(&ok, 16);
-        if (!ok || text.isEmpty() || text.size() > 8)
-            return aDefault;
-        return text.size() <= 6 ? (0xFF000000u | value) : value;
-    }
-
-private:
-    QStringList fKeys, fValues;
-};
+using TEntries = TECTextEntries;
 
 void ReadMarker(TECShapeMarker& aMarker, const QString& aLine) {
     const TEntries e(aLine);

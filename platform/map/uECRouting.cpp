@@ -1,6 +1,7 @@
 #include "uECRouting.h"
 
 #include "uECObservers.h"
+#include "uECShapes.h"
 #include "uECTileFetch.h"
 
 #include <QCoreApplication>
@@ -401,6 +402,12 @@ void TECRouting::Report(TPending& aPending) {
         if (OnErrorRoute)
             OnErrorRoute(this, data);
     } else {
+        if (TECShapeLine* line = data->Line) {
+            line->SetColor(LineColor);
+            line->SetHoverColor(LineHoverColor);
+            line->SetWeight(LineWeight);
+            line->SetPenStyle(LinePenStyle);
+        }
         if (aPending.HadLine) {
             if (OnChangeRoute)
                 OnChangeRoute(data->Line, data->Params);

@@ -9,7 +9,8 @@
 // HTTP GET of Url with the data's headers; the reply, with "\/" read as "/" and "\\" as "\",
 // into RequestResult; the executor, whose valid becomes Valid; a valid downloaded reply into
 // the route cache. Then one queued call on the main thread: OnApplyRoute (a valid result),
-// the map's observers (last attached first), then OnAddRoute (the request had no line),
+// the map's observers (last attached first), the engine's look on the line (LineColor …),
+// then OnAddRoute (the request had no line),
 // OnChangeRoute (it had one) or OnErrorRoute (no engine, no URL, the download failed or
 // Valid is false), OnDrawRoute after a valid result, and the request's own completion routine.
 //
@@ -34,6 +35,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -154,6 +156,12 @@ public:
     void CancelAll();
     // A request is queued, running or its result not yet delivered.
     bool Busy() const;
+
+    // The engine's own look, given to the line of a valid result after the observers and
+    // before OnAddRoute / OnChangeRoute; the program may restyle the line from then on.
+    std::uint32_t LineColor = 0xFF0050C8, LineHoverColor = 0xFFFF8C00;
+    int LineWeight = 4;
+    TPenStyle LinePenStyle = TPenStyle::psSolid;
 
     TRouteDataEvent OnApplyRoute; // a valid result, before the observers: make or fill the line
     TRouteLineEvent OnAddRoute;

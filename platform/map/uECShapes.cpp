@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -214,6 +215,30 @@ TECShapePOI::TECShapePOI(TECShapes* aGroup, double aLatitude, double aLongitude)
     StorePosition(aLatitude, aLongitude);
 }
 
+void TECShapePOI::StartFade(int aStartSize, int aMaxSize, int aStartOpacity) {
+    fFadeStart = std::max(0, aStartSize);
+    fFadeMax = std::max(fFadeStart, aMaxSize);
+    fFadeOpacity = std::clamp(aStartOpacity, 0, 100);
+    fFadePhase = 0;
+    fFading = true;
+    Changed();
+}
+
+void TECShapePOI::StopFade() {
+    if (!fFading)
+        return;
+    fFading = false;
+    fFadePhase = 0;
+    Changed();
+}
+
+void TECShapePOI::AdvanceFade(double aFraction) {
+    if (!fFading || !(aFraction > 0))
+        return;
+    fFadePhase = std::fmod(fFadePhase + aFraction, 1.0);
+    Changed();
+}
+
 // ---- lines ----
 
 TECShapeLine::TECShapeLine(TECShapes* aGroup, TECShapeKind aKind) : TECShape(aKind, aGroup) {}
@@ -359,6 +384,7 @@ void TECShapeLine::Insert(int aIndex, double aLatitude, double aLongitude, doubl
         std::lock_guard guard(fPointsLock);
         at = std::clamp(aIndex, 0, static_cast<int>(fPoints.size()));
         fPoints.insert(fPoints.begin() + at, MakePoint(aLatitude, aLongitude, aAltitude));
+        ++fPointsStamp;
     }
     if (!IsShapesMainThread())
         return;
@@ -376,6 +402,7 @@ void TECShapeLine::Delete(int aIndex) {
         if (aIndex < 0 || aIndex >= static_cast<int>(fPoints.size()))
             return;
         fPoints.erase(fPoints.begin() + aIndex);
+        ++fPointsStamp;
     }
     if (!IsShapesMainThread())
         return;
@@ -395,6 +422,7 @@ void TECShapeLine::MovePoint(int aIndex, double aLatitude, double aLongitude) {
             return;
         const double altitude = fPoints[static_cast<std::size_t>(aIndex)].Altitude;
         fPoints[static_cast<std::size_t>(aIndex)] = MakePoint(aLatitude, aLongitude, altitude);
+        ++fPointsStamp;
     }
     if (!IsShapesMainThread())
         return;
@@ -403,10 +431,31 @@ void TECShapeLine::MovePoint(int aIndex, double aLatitude, double aLongitude) {
     PathChanged(TPathChange::pcMove, aIndex);
 }
 
+void TECShapeLine::MoveBy(double aWorldDX, double aWorldDY) {
+    if (!IsShapesMainThread())
+        return; // only the user's drag moves a whole line
+    std::vector<TLatLng> moved;
+    {
+        std::lock_guard guard(fPointsLock);
+        moved.reserve(fPoints.size());
+        ++fPointsStamp;
+        for (TECLinePoint& p : fPoints) {
+            const TLatLng at = WorldToLatLng(QPointF(p.WorldX + aWorldDX, p.WorldY + aWorldDY));
+            p = MakePoint(at.Latitude, at.Longitude, p.Altitude);
+            moved.push_back(at);
+        }
+    }
+    for (std::size_t i = 0; i < moved.size(); ++i)
+        if (TECShapePOI* handle = Handle(static_cast<int>(i)))
+            handle->SetPosition(moved[i].Latitude, moved[i].Longitude);
+    Changed(true);
+}
+
 void TECShapeLine::Clear() {
     {
         std::lock_guard guard(fPointsLock);
         fPoints.clear();
+        ++fPointsStamp;
     }
     if (fShapes && IsShapesMainThread()) {
         fShapes->Clear();

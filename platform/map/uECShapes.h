@@ -32,6 +32,7 @@
 #include <shared_mutex>
 #include <vector>
 
+class QObject;
 class TObject; // the data and item slots hold any object of the program; never freed here
 class TECShapes;
 class TECShapeList;
@@ -45,6 +46,8 @@ using TOnShapeEvent = std::function<void(TECShape* aShape)>;
 // Around drawing a shape: the box in control pixels (position − anchor × scale, size × scale).
 using TOnDrawShape = std::function<void(TECCanvas& aCanvas, QRectF& aRect, TECShape* aShape)>;
 using TOnOwnerDraw = std::function<void(TECCanvas& aCanvas, const QRectF& aRect, TECShape* aShape)>;
+// While the user drags a shape; Sender is the map control, aCancel refuses the step (or the drag).
+using TOnShapeDragEvent = std::function<void(QObject* Sender, TECShape* aItem, bool& aCancel)>;
 
 // True on the thread of the application object (or when there is none yet).
 bool IsShapesMainThread();
@@ -72,6 +75,9 @@ public:
     }
     QString Hint() const { return fHint; }
     void SetHint(const QString& aValue) { fHint = aValue; }
+    // The hint shows as a tooltip while this is on and the group's ShowHint is on.
+    bool ShowHint() const { return fShowHint; }
+    void SetShowHint(bool aValue) { fShowHint = aValue; }
 
     // Position of markers and POIs; readable from any thread.
     double Latitude() const;
@@ -154,6 +160,11 @@ public:
     TOnShapeEvent OnShapeClick, OnShapeDblClick, OnShapeRightClick, OnShapeMouseOver, OnShapeMouseOut,
         OnShapeMouseDown, OnShapeMouseUp, OnShapeLongPress;
     TOnDrawShape OnShapeBeforeDraw, OnShapeAfterDraw;
+    // Dragging by the user (see TECMapShapes): OnShapeDrag once when a drag starts (cancel
+    // refuses it), OnShapeMove after every step with the shape at its new place (cancel puts
+    // it back where the step began), OnShapeDragEnd with the shape as Sender on release.
+    TOnShapeDragEvent OnShapeDrag, OnShapeMove;
+    TOnShapeEvent OnShapeDragEnd;
 
 protected:
     TECShape(TECShapeKind aKind, TECShapes* aGroup);
@@ -176,7 +187,7 @@ private:
     double fWorldX = 0.5, fWorldY = 0.5;
     TPropertyValue fProperties;
     bool fVisible = true, fClickable = true, fDraggable = false, fSelected = false, fHover = false,
-         fEnabledHover = true;
+         fEnabledHover = true, fShowHint = true;
     int fOpacity = 100;
     int fZIndex = 0;
     double fScale = 1;
@@ -311,7 +322,24 @@ public:
     TOnOwnerDraw OnOwnerDraw;
     int BoundPoint = -1; // the line point this handle moves (line editing)
 
+    // A repeating pulse: the POI is drawn growing from aStartSize to aMaxSize pixels while its
+    // opacity falls from aStartOpacity (percent) to nothing, then starts again. The map steps it
+    // while the POI is shown and leaves it still while it is not.
+    void StartFade(int aStartSize, int aMaxSize, int aStartOpacity);
+    void StopFade();
+    bool Fading() const { return fFading; }
+    int FadeStartSize() const { return fFadeStart; }
+    int FadeMaxSize() const { return fFadeMax; }
+    int FadeStartOpacity() const { return fFadeOpacity; }
+    double FadePhase() const { return fFadePhase; } // 0 … 1 through one pulse
+    void AdvanceFade(double aFraction);             // by a part of one pulse; wraps
+    double FadeSize() const { return fFadeStart + (fFadeMax - fFadeStart) * fFadePhase; }
+    double FadeOpacity() const { return fFadeOpacity * (1 - fFadePhase) / 100.0; } // 0 … 1
+
 private:
+    bool fFading = false;
+    int fFadeStart = 4, fFadeMax = 100, fFadeOpacity = 90;
+    double fFadePhase = 0;
     TPOIShape fShape = TPOIShape::poiEllipse;
     int fWidth = 10, fHeight = 10;
     bool fUnitPixel = true;
@@ -349,9 +377,14 @@ public:
     void Insert(int aIndex, double aLatitude, double aLongitude, double aAltitude = -9999);
     void Delete(int aIndex);
     void MovePoint(int aIndex, double aLatitude, double aLongitude);
+    // Every point (and handle) moved by the same distance in world units: the whole line dragged.
+    void MoveBy(double aWorldDX, double aWorldDY);
     void Clear();
     // The points as they are, for painting under TryLock (no copy of the list itself).
     const std::vector<TECLinePoint>& PointsLocked() const { return fPoints; }
+    // Grows with every change of the points other than an Add at the end (read it under the
+    // lock too): what was worked out from the first points still holds while it stays.
+    std::uint64_t PointsStampLocked() const { return fPointsStamp; }
     // North-east and south-west corners of the points; all zero when empty.
     void GetBounds(double& aNELat, double& aNELng, double& aSWLat, double& aSWLng) const;
     double LengthKm() const;
@@ -413,6 +446,7 @@ private:
 
     mutable std::recursive_mutex fPointsLock;
     std::vector<TECLinePoint> fPoints;
+    std::uint64_t fPointsStamp = 0;
     std::atomic<bool> fReady{true};
     std::atomic<int> fUpdates{0};
     int fWeight = 3;

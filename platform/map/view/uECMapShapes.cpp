@@ -1,11 +1,19 @@
 #include "uECMapShapes.h"
 
+#include "uECProjection.h"
+#include "uECShapesFile.h"
+
+#include <QHelpEvent>
 #include <QMouseEvent>
+#include <QToolTip>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
-constexpr double cClickSlack = 4; // pixels a press may move and still be a click
+constexpr double cClickSlack = 4;    // pixels a press may move and still be a click
+constexpr int cFadeTickMs = 40;      // about 25 steps a second for the pulse of fading POIs
+constexpr double cMaxFadeStep = 0.1; // a late tick moves a pulse this far at most
 } // namespace
 
 TECMapShapes::TECMapShapes(TECNativeMap* aMap) : fMap(aMap), fShadowGroup(std::make_unique<TECShapes>()) {
@@ -16,6 +24,8 @@ TECMapShapes::TECMapShapes(TECNativeMap* aMap) : fMap(aMap), fShadowGroup(std::m
     fShadow->SetVisible(false);
     fLongPressTimer.setSingleShot(true);
     connect(&fLongPressTimer, &QTimer::timeout, this, &TECMapShapes::LongPress);
+    fFadeTimer.setInterval(cFadeTickMs);
+    connect(&fFadeTimer, &QTimer::timeout, this, &TECMapShapes::FadeTick);
     if (fMap) {
         fMap->AddPaintLayer(this);
         fMap->installEventFilter(this);
@@ -89,6 +99,7 @@ void TECMapShapes::Clear() {
 void TECMapShapes::PaintMap(QPainter& aPainter, const TECNativeMap& aMap) {
     fDrawnMarkers = 0;
     fDrawnClusters = 0;
+    fPainter.ClearFadingDrawn();
     const bool moving = aMap.IsAnimating();
     std::vector<TECShapes*> groups = Groups();
     groups.push_back(fShadowGroup.get());
@@ -99,6 +110,161 @@ void TECMapShapes::PaintMap(QPainter& aPainter, const TECNativeMap& aMap) {
         fDrawnClusters += fPainter.DrawnClusters();
         aPainter.restore();
     }
+    if (!fPainter.FadingDrawn().empty() && !fFadeTimer.isActive() && fMap && fMap->isVisible()) {
+        fFadeClock.start();
+        fFadeTimer.start();
+    }
+}
+
+void TECMapShapes::FadeTick() {
+    const double step =
+        std::clamp(static_cast<double>(fFadeClock.restart()) / cFadePeriodMs, 0.0, cMaxFadeStep);
+    bool any = false;
+    if (fMap && fMap->isVisible()) {
+        // A copy: stepping asks for a repaint, which refills the list at its own time.
+        const std::vector<std::weak_ptr<TECShape>> drawn = fPainter.FadingDrawn();
+        for (const std::weak_ptr<TECShape>& weak : drawn) {
+            const std::shared_ptr<TECShape> shape = weak.lock();
+            if (!shape || shape->Kind() != TECShapeKind::skPOI || !shape->getGroup() || !shape->Visible() ||
+                !shape->getGroup()->getVisible())
+                continue;
+            auto& poi = static_cast<TECShapePOI&>(*shape);
+            if (!poi.Fading())
+                continue;
+            poi.AdvanceFade(step);
+            any = true;
+        }
+    }
+    if (!any)
+        fFadeTimer.stop(); // the next paint that draws a fading POI starts it again
+}
+
+void TECMapShapes::SetDragShape(TECShape* aShape) {
+    fDragShape = aShape ? aShape->WeakRef() : std::weak_ptr<TECShape>();
+}
+
+QPointF TECMapShapes::WorldAt(const QPointF& aControlPixel) const {
+    return fMap->View().XYToWorld(fMap->ControlToMap(aControlPixel));
+}
+
+// The first move of a press on a shape: which shape follows the mouse, if any, and whether
+// the program lets it.
+bool TECMapShapes::StartDrag() {
+    std::shared_ptr<TECShape> target;
+    if (fPressed && fPressed->Draggable())
+        target = fPressed;
+    else if (std::shared_ptr<TECShape> shape = fDragShape.lock(); shape && shape->getGroup())
+        target = shape;
+    fDragRefused = true; // asked once per press
+    if (!target || !fMap)
+        return false;
+    fLongPressTimer.stop();
+    bool cancel = false;
+    if (OnShapeDrag)
+        OnShapeDrag(fMap, target.get(), cancel);
+    if (!cancel && target->OnShapeDrag)
+        target->OnShapeDrag(fMap, target.get(), cancel);
+    if (cancel || !target->getGroup())
+        return false;
+    fDragRefused = false;
+    fDragging = std::move(target);
+    fDragLastWorld = WorldAt(fPressPos); // the shape keeps its place under the grabbing pointer
+    return true;
+}
+
+void TECMapShapes::DragStep(const QPointF& aControlPixel) {
+    std::shared_ptr<TECShape> shape = fDragging;
+    if (!shape || !shape->getGroup() || !fMap)
+        return;
+    const QPointF world = WorldAt(aControlPixel);
+    QPointF delta = world - fDragLastWorld;
+    delta.setX(delta.x() - std::round(delta.x())); // the short way across 180°
+    if (delta.isNull())
+        return;
+    bool cancel = false;
+    if (shape->Kind() == TECShapeKind::skLine || shape->Kind() == TECShapeKind::skPolygone) {
+        auto& line = static_cast<TECShapeLine&>(*shape);
+        line.MoveBy(delta.x(), delta.y());
+        if (shape->OnShapeMove)
+            shape->OnShapeMove(fMap, shape.get(), cancel);
+        if (cancel)
+            line.MoveBy(-delta.x(), -delta.y());
+    } else {
+        const TLatLng before = shape->Position();
+        const TLatLng at = WorldToLatLng(QPointF(shape->WorldX() + delta.x(), shape->WorldY() + delta.y()));
+        shape->SetPosition(at.Latitude, at.Longitude);
+        if (shape->OnShapeMove)
+            shape->OnShapeMove(fMap, shape.get(), cancel);
+        if (cancel && shape->getGroup())
+            shape->SetPosition(before.Latitude, before.Longitude);
+    }
+    if (!cancel)
+        fDragLastWorld = world;
+}
+
+void TECMapShapes::EndDrag() {
+    std::shared_ptr<TECShape> shape = std::move(fDragging);
+    fDragging.reset();
+    if (shape && shape->getGroup() && shape->OnShapeDragEnd)
+        shape->OnShapeDragEnd(shape.get());
+}
+
+QString TECMapShapes::HintOf(const TECShape* aShape) {
+    if (!aShape || !aShape->ShowHint() || aShape->Hint().isEmpty())
+        return {};
+    const TECShapes* group = aShape->getGroup();
+    if (!group || !group->ShowHint)
+        return {};
+    const TECShapeList* list = nullptr;
+    switch (aShape->Kind()) {
+    case TECShapeKind::skMarker:
+        list = &group->Markers();
+        break;
+    case TECShapeKind::skPOI:
+        list = &group->Pois();
+        break;
+    case TECShapeKind::skLine:
+        list = &group->Lines();
+        break;
+    case TECShapeKind::skPolygone:
+        list = &group->Polygones();
+        break;
+    }
+    if (list && list->Labels().Visible && list->Labels().LabelType == TLabelShapeType::ltHint)
+        return {}; // the label beside the shape already shows it
+    return aShape->Hint();
+}
+
+// The tooltip event Qt sends after the mouse rested: the hint of the shape under it.
+bool TECMapShapes::ShowHint(QEvent* aEvent) {
+    auto* help = static_cast<QHelpEvent*>(aEvent);
+    const TECShapeHit hit = HitTest(help->pos(), false); // the own ship takes no clicks, yet has a hint
+    if (!hit.Shape)
+        return false; // the map's own tooltip, if it has one
+    const QString text = HintOf(hit.Shape);
+    if (text.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(help->globalPos(), text, fMap);
+    return true;
+}
+
+bool TECMapShapes::SaveToFile(const QString& aFileName, QString* aError) const {
+    QString error;
+    const bool saved = SaveShapesToFile(aFileName, Groups(), error);
+    if (aError)
+        *aError = error;
+    return saved;
+}
+
+bool TECMapShapes::LoadFromFile(const QString& aFileName, QString* aError) {
+    QString error;
+    const QPointer<TECMapShapes> self(this); // the loading hook may run the event loop
+    const bool loaded = LoadShapesFromFile(
+        aFileName, [self](const QString& aName) { return self ? self->Group(aName) : nullptr; }, error);
+    if (aError)
+        *aError = error;
+    return loaded;
 }
 
 TECShapeLine* TECMapShapes::EditedLine() const {
@@ -215,13 +381,13 @@ bool TECMapShapes::EditMouse(QEvent* aEvent) {
     }
 }
 
-TECShapeHit TECMapShapes::HitTest(const QPointF& aControlPixel) {
+TECShapeHit TECMapShapes::HitTest(const QPointF& aControlPixel, bool aClickableOnly) {
     if (!fMap)
         return {};
     const QPointF pixel = fMap->ControlToMap(aControlPixel);
     std::vector<TECShapes*> groups = Groups();
     for (auto it = groups.rbegin(); it != groups.rend(); ++it)
-        if (TECShapeHit hit = fPainter.HitTest(fMap->View(), **it, pixel))
+        if (TECShapeHit hit = fPainter.HitTest(fMap->View(), **it, pixel, aClickableOnly))
             return hit;
     return {};
 }
@@ -274,6 +440,8 @@ bool TECMapShapes::eventFilter(QObject* aWatched, QEvent* aEvent) {
     if (aWatched != fMap)
         return false;
     const QEvent::Type type = aEvent->type();
+    if (type == QEvent::ToolTip)
+        return ShowHint(aEvent);
     if ((type == QEvent::MouseButtonPress || type == QEvent::MouseMove ||
          type == QEvent::MouseButtonRelease || type == QEvent::MouseButtonDblClick) &&
         EditMouse(aEvent))
@@ -296,6 +464,8 @@ bool TECMapShapes::eventFilter(QObject* aWatched, QEvent* aEvent) {
             return false;
         fPressMoved = false;
         fLongPressed = false;
+        fDragging.reset();
+        fDragRefused = false;
         fPressedCluster = hit.Cluster;
         fPressed = hit.Shape ? hit.Shape->shared_from_this() : nullptr;
         if (fPressed) {
@@ -314,6 +484,12 @@ bool TECMapShapes::eventFilter(QObject* aWatched, QEvent* aEvent) {
         if (fPressed || fPressedCluster) {
             if ((mouse->position() - fPressPos).manhattanLength() > cClickSlack)
                 fPressMoved = true;
+            if (fPressMoved && fPressed && (mouse->buttons() & Qt::LeftButton)) {
+                if (!fDragging && !fDragRefused)
+                    StartDrag();
+                if (fDragging)
+                    DragStep(mouse->position());
+            }
             return true;
         }
         if (mouse->buttons() == Qt::NoButton)
@@ -325,6 +501,8 @@ bool TECMapShapes::eventFilter(QObject* aWatched, QEvent* aEvent) {
             return false;
         auto* mouse = static_cast<QMouseEvent*>(aEvent);
         fLongPressTimer.stop();
+        if (fDragging)
+            EndDrag();
         std::shared_ptr<TECShape> shape = std::move(fPressed);
         TClusterRef cluster = std::move(fPressedCluster);
         const TECShapeHit hit = HitTest(mouse->position());

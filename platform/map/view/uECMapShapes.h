@@ -5,10 +5,22 @@
 // shape (the map neither pans nor reports a map click for it), a release on the same shape
 // without a drag is its click, a long press raises only the long press. Shape events run the
 // shape's own handler first, then the map-level one.
+//
+// A press on a draggable shape (or, while one is set, with a drag shape) followed by a move
+// drags that shape instead of panning the map: OnShapeDrag of the map, then of the shape, may
+// refuse the drag when it starts; every step moves the shape along with the mouse and raises
+// the shape's OnShapeMove; the release raises its OnShapeDragEnd and no click. Markers and
+// POIs take the new position, lines and polygons move all their points.
+//
+// The hint of the shape under the mouse (clickable or not) shows as the map's tooltip, after
+// the usual delay, while the shape's and its group's ShowHint are on (and the list's labels do not already
+// show the hint). Fading POIs are stepped by a timer that runs only while one of them was
+// drawn in the last paint and the map is shown.
 
 #include "uECNativeMap.h"
 #include "uECShapesPainter.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -23,6 +35,9 @@ public:
     using TMapClusterEvent = std::function<void(TECNativeMap* Sender, TECCluster* aCluster)>;
     using TMapLoadShapes = std::function<void(TECNativeMap* Sender, const QString& aShapeType, int aIndex,
                                               int aMax, bool& aCancel)>;
+    using TMapShapeDragEvent = std::function<void(TECNativeMap* Sender, TECShape* aShape, bool& aCancel)>;
+    // One pulse of a fading POI takes this long.
+    static constexpr int cFadePeriodMs = 1500;
 
     explicit TECMapShapes(TECNativeMap* aMap);
     ~TECMapShapes() override;
@@ -34,6 +49,10 @@ public:
     std::vector<TECShapes*> Groups() const; // in drawing order
     void RemoveGroup(const QString& aName);
     void Clear(); // every group's shapes except those of protected groups
+    // The groups whose Serialize is on to a file and back (see uECShapesFile.h); false with the
+    // reason in aError when nothing was written or read.
+    bool SaveToFile(const QString& aFileName, QString* aError = nullptr) const;
+    bool LoadFromFile(const QString& aFileName, QString* aError = nullptr);
 
     // Line editing, one line at a time: the line gets its handles; nullptr ends editing.
     void EditLine(TECShapeLine* aLine);
@@ -42,8 +61,18 @@ public:
     TECShapeLine* ShadowLine() { return fShadow; }
     TECShapes& ShadowGroup() { return *fShadowGroup; }
 
-    // The topmost clickable shape or cluster under a control pixel.
-    TECShapeHit HitTest(const QPointF& aControlPixel);
+    // The topmost clickable shape or cluster under a control pixel (aClickableOnly off: the
+    // topmost shown one, clickable or not).
+    TECShapeHit HitTest(const QPointF& aControlPixel, bool aClickableOnly = true);
+
+    // The shape a held button drags even when it is not draggable itself (a long press can
+    // set it); nullptr clears it. Not owned: a removed shape stops being the drag shape.
+    TECShape* DragShape() const { return fDragShape.lock().get(); }
+    void SetDragShape(TECShape* aShape);
+    TECShape* DraggedShape() const { return fDragging.get(); } // while a drag runs
+    // The hint text the tooltip shows for a shape; empty when it shows none.
+    static QString HintOf(const TECShape* aShape);
+    bool FadeRunning() const { return fFadeTimer.isActive(); }
 
     int ZIndex() const override { return 0; }
     void PaintMap(QPainter& aPainter, const TECNativeMap& aMap) override;
@@ -55,6 +84,7 @@ public:
     TMapClusterEvent OnClusterClick;
     TECNativeMap::TMapPositionEvent OnEditMapClick;
     TMapLoadShapes OnLoadShapes;
+    TMapShapeDragEvent OnShapeDrag;
 
 protected:
     bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
@@ -63,6 +93,12 @@ private:
     void Wire(TECShapes& aGroup);
     void SetHover(const TECShapeHit& aHit);
     void LongPress();
+    bool StartDrag();
+    void DragStep(const QPointF& aControlPixel);
+    void EndDrag();
+    QPointF WorldAt(const QPointF& aControlPixel) const;
+    bool ShowHint(QEvent* aEvent);
+    void FadeTick();
     bool EditMouse(QEvent* aEvent);
     void UpdateShadow(const QPointF& aControlPixel);
     int NearestSegment(const TECShapeLine& aLine, const QPointF& aMapPixel) const;
@@ -86,4 +122,10 @@ private:
     bool fHandleMoved = false;
     std::unique_ptr<TECShapes> fShadowGroup;
     TECShapeLine* fShadow = nullptr;
+    std::weak_ptr<TECShape> fDragShape;
+    std::shared_ptr<TECShape> fDragging; // held while the drag runs
+    bool fDragRefused = false;           // asked once per press
+    QPointF fDragLastWorld;              // the mouse where the last step ended, world units
+    QTimer fFadeTimer;
+    QElapsedTimer fFadeClock;
 };

@@ -407,6 +407,11 @@ void TECShapesPainter::PaintPoi(QPainter& aPainter, TECCanvas& aCanvas, const TE
     }
     w *= aPoi.Scale();
     h *= aPoi.Scale();
+    if (aPoi.Fading()) { // the pulse: its own size in pixels, fading out as it grows
+        w = h = aPoi.FadeSize();
+        aOpacity *= aPoi.FadeOpacity();
+        fFadingDrawn.push_back(aPoi.WeakRef());
+    }
     QRectF box(aPixel.x() - w / 2, aPixel.y() - h / 2, w, h);
     if (aPoi.OnShapeBeforeDraw)
         aPoi.OnShapeBeforeDraw(aCanvas, box, &aPoi);
@@ -506,12 +511,8 @@ void TECShapesPainter::PaintLine(QPainter& aPainter, TECCanvas& aCanvas, const T
     if (ready) {
         const QRectF clip =
             aView.VisibleMapRect().adjusted(-cCullMargin, -cCullMargin, cCullMargin, cCullMargin);
-        if (polygon) { // a ring is not cut: the fill needs all of it
-            const QRectF all(-1e9, -1e9, 2e9, 2e9);
-            ThinLine(aLine.PointsLocked(), TECPixelMapper(aView), all, cThinTolerance, runs);
-        } else {
-            ThinLine(aLine.PointsLocked(), TECPixelMapper(aView), clip, cThinTolerance, runs);
-        }
+        // A ring is not cut: the fill needs all of it.
+        LineRuns(aLine, TECPixelMapper(aView), polygon ? QRectF(-1e9, -1e9, 2e9, 2e9) : clip, runs);
     }
     aLine.Unlock();
     if (runs.empty())
@@ -546,8 +547,11 @@ void TECShapesPainter::PaintLine(QPainter& aPainter, TECCanvas& aCanvas, const T
         qsizetype vertices = 0;
         for (const QPolygonF& run : runs)
             vertices += run.size();
-        if (vertices > cSmoothVertices) // a long track: drawn without smoothing to stay in the frame
+        if (vertices > cSmoothVertices) { // a long track: drawn without smoothing to stay in the frame
             aPainter.setRenderHint(QPainter::Antialiasing, false);
+            // Round joins cost a curve at every point; at a pixel apart they look the same.
+            pen.setJoinStyle(Qt::BevelJoin);
+        }
         aPainter.setPen(pen);
         aPainter.setBrush(Qt::NoBrush);
         // Qt strokes one long polyline as one path, which gets slow for tracks that cross
@@ -593,6 +597,14 @@ void TECShapesPainter::PaintLine(QPainter& aPainter, TECCanvas& aCanvas, const T
         QRectF box = runs.front().boundingRect();
         aLine.OnShapeAfterDraw(aCanvas, box, &aLine);
     }
+}
+
+void TECShapesPainter::LineRuns(const TECShapeLine& aLine, const TECPixelMapper& aMapper, const QRectF& aClip,
+                                std::vector<QPolygonF>& aRuns) {
+    if (aLine.PointsLocked().size() >= TECThinnedLines::cMinPoints)
+        fThinned.Runs(aLine, aMapper, aClip, cThinTolerance, aRuns);
+    else
+        ThinLine(aLine.PointsLocked(), aMapper, aClip, cThinTolerance, aRuns);
 }
 
 void TECShapesPainter::PaintCluster(QPainter& aPainter, TECCanvas& aCanvas, TECClusterManager& aManager,
@@ -786,9 +798,10 @@ void TECShapesPainter::PaintLabel(QPainter& aPainter, const TLabelShape& aLabel,
     aPainter.restore();
 }
 
-TECShapeHit TECShapesPainter::HitTest(const TECMapView& aView, TECShapes& aGroup, const QPointF& aMapPixel) {
+TECShapeHit TECShapesPainter::HitTest(const TECMapView& aView, TECShapes& aGroup, const QPointF& aMapPixel,
+                                      bool aClickableOnly) {
     TECShapeHit hit;
-    if (!aGroup.getVisible() || !aGroup.Clickable())
+    if (!aGroup.getVisible() || (aClickableOnly && !aGroup.Clickable()))
         return hit;
     const double zoom = aView.ZoomF();
     const TECPixelMapper mapper(aView);
@@ -798,7 +811,7 @@ TECShapeHit TECShapesPainter::HitTest(const TECMapView& aView, TECShapes& aGroup
                                       ? &aGroup.ClusterManager()
                                       : nullptr;
     // Top first: clusters, then markers, POIs, lines, polygons, each from the last drawn.
-    if (clusters && clusters->Clickable && aGroup.ShowsAt(aGroup.Markers(), zoom))
+    if (clusters && (clusters->Clickable || !aClickableOnly) && aGroup.ShowsAt(aGroup.Markers(), zoom))
         for (auto it = clusters->Clusters().rbegin(); it != clusters->Clusters().rend(); ++it) {
             const TClusterRef& cluster = *it;
             const int size = cluster->Width > 0 ? cluster->Width : clusters->WidthHeight;
@@ -817,7 +830,7 @@ TECShapeHit TECShapesPainter::HitTest(const TECMapView& aView, TECShapes& aGroup
         const std::vector<TECShape*>& shapes = order.Shapes[k];
         for (auto it = shapes.rbegin(); it != shapes.rend(); ++it) {
             TECShape* shape = *it;
-            if (!shape->Visible() || !shape->Clickable())
+            if (!shape->Visible() || (aClickableOnly && !shape->Clickable()))
                 continue;
             if (k == 3) {
                 auto& marker = static_cast<TECShapeMarker&>(*shape);
@@ -845,13 +858,13 @@ TECShapeHit TECShapesPainter::HitTest(const TECMapView& aView, TECShapes& aGroup
             } else {
                 auto& line = static_cast<TECShapeLine&>(*shape);
                 if (line.HasShapes())
-                    if (TECShapeHit own = HitTest(aView, line.Shapes(), aMapPixel))
+                    if (TECShapeHit own = HitTest(aView, line.Shapes(), aMapPixel, aClickableOnly))
                         return own;
                 if (!line.TryLock())
                     continue;
                 std::vector<QPolygonF> runs;
                 if (line.Ready())
-                    ThinLine(line.PointsLocked(), mapper, QRectF(-1e9, -1e9, 2e9, 2e9), cThinTolerance, runs);
+                    LineRuns(line, mapper, QRectF(-1e9, -1e9, 2e9, 2e9), runs);
                 line.Unlock();
                 bool inside = false;
                 for (const QPolygonF& run : runs) {

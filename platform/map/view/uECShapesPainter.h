@@ -9,6 +9,7 @@
 #include "uECCluster.h"
 #include "uECMapView.h"
 #include "uECShapes.h"
+#include "uECThinnedLines.h"
 
 #include <QImage>
 #include <QPainter>
@@ -44,14 +45,19 @@ public:
     // Brings clusters up to date, then draws the group. aMoving: the view is being dragged or
     // animated (clusters honour DrawWhenMoving).
     void Paint(QPainter& aPainter, const TECMapView& aView, TECShapes& aGroup, bool aMoving);
-    // The topmost clickable shape or cluster of the group at aMapPixel.
-    TECShapeHit HitTest(const TECMapView& aView, TECShapes& aGroup, const QPointF& aMapPixel);
+    // The topmost clickable shape or cluster of the group at aMapPixel; with aClickableOnly off
+    // the topmost shown shape, clickable or not (what the hint is shown for).
+    TECShapeHit HitTest(const TECMapView& aView, TECShapes& aGroup, const QPointF& aMapPixel,
+                        bool aClickableOnly = true);
     // The box a marker is drawn in (position − anchor × scale, size × scale), map pixels.
     static QRectF MarkerBox(const TECShapeMarker& aMarker, const QPointF& aPixel, double aScale);
 
     int DrawnMarkers() const { return fDrawnMarkers; }   // in the last paint
     int DrawnClusters() const { return fDrawnClusters; } // in the last paint
     void Forget(const TECShapes* aGroup) { fOrders.erase(aGroup); }
+    // The fading POIs drawn since the last clear (their pulse needs stepping).
+    const std::vector<std::weak_ptr<TECShape>>& FadingDrawn() const { return fFadingDrawn; }
+    void ClearFadingDrawn() { fFadingDrawn.clear(); }
 
 private:
     struct TOrder {
@@ -85,6 +91,12 @@ private:
     std::unordered_map<std::uint64_t, QImage> fSprites; // by a hash of the look
     int fDrawnClusters = 0;
     int fDrawnMarkers = 0;
+    std::vector<std::weak_ptr<TECShape>> fFadingDrawn;
+    TECThinnedLines fThinned;
+    // aLine's points for drawing or hit testing, under its lock: long lines from the kept
+    // thinning, the others thinned now.
+    void LineRuns(const TECShapeLine& aLine, const TECPixelMapper& aMapper, const QRectF& aClip,
+                  std::vector<QPolygonF>& aRuns);
 };
 
 // Points thinned for drawing: consecutive points closer than aTolerance pixels to the last kept

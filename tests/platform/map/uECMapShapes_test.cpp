@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -403,4 +404,330 @@ TEST(TECMapShapesPaint, SvgIconFromFileAndPinsWithoutOne) {
     const QPoint tip = ControlPixel(*map, 52, 5.1);
     EXPECT_EQ(shot.pixel(tip + QPoint(0, -20)), cBackground) << "the hole of the pin";
     EXPECT_GT(qRed(shot.pixel(tip + QPoint(0, -8))), 150) << "the body of the pin";
+}
+
+namespace {
+
+// A move with the left button held (Mouse() sends moves with no button).
+void HeldMove(QWidget* aWidget, const QPoint& aAt) {
+    QMouseEvent event(QEvent::MouseMove, QPointF(aAt), aWidget->mapToGlobal(QPointF(aAt)), Qt::NoButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(aWidget, &event);
+}
+
+// What dragging told the program, in order.
+struct TDragLog {
+    std::vector<std::string> Events;
+    std::vector<QPointF> MovedTo; // the shape's pixel at each move event
+};
+
+QPointF PixelOf(const TECNativeMap& aMap, const TECShape& aShape) {
+    if (aShape.Kind() == TECShapeKind::skLine || aShape.Kind() == TECShapeKind::skPolygone) {
+        const TECLinePoint p = static_cast<const TECShapeLine&>(aShape).Point(0);
+        return aMap.LatLngToXY(p.Latitude, p.Longitude);
+    }
+    return aMap.LatLngToXY(aShape.Latitude(), aShape.Longitude());
+}
+
+} // namespace
+
+// A press on a draggable shape and a move drag the shape, not the map: it stays under the
+// grabbing pointer, every step is reported with the shape already moved, the release ends the
+// drag and is no click. The program can refuse a drag or a single step.
+TEST(TECMapShapesDrag, DraggableShapesFollowTheMouse) {
+    enum class TKind { Marker, Poi, Line };
+    struct TCase {
+        const char* Why;
+        TKind Kind;
+        bool Draggable;
+        bool MapRefuses;  // the map-level OnShapeDrag cancels
+        int RefuseBelowY; // OnShapeMove cancels steps that end below this pixel row (0: none)
+        QPoint ExpectedShift;
+        std::vector<std::string> ExpectedEvents;
+    };
+    const std::vector<std::string> full{"map drag", "drag", "move", "move", "drag end"};
+    const TCase cases[] = {
+        {"a marker follows the pointer", TKind::Marker, true, false, 0, {60, 40}, full},
+        {"a POI follows the pointer", TKind::Poi, true, false, 0, {60, 40}, full},
+        {"a line moves as a whole", TKind::Line, true, false, 0, {60, 40}, full},
+        {"not draggable: the shape stays and the map does not pan",
+         TKind::Marker,
+         false,
+         false,
+         0,
+         {0, 0},
+         {}},
+        {"the map refuses the drag", TKind::Marker, true, true, 0, {0, 0}, {"map drag"}},
+        {"a refused step leaves the shape where the step began",
+         TKind::Marker,
+         true,
+         false,
+         170,
+         {30, 0},
+         full},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Why);
+        auto map = PlainMap();
+        TECMapShapes shapes(map.get());
+        TECShapes* group = shapes.Group("g");
+        const TLatLng start = map->XYToLatLng(200, 150);
+        TECShape* shape = nullptr;
+        QPoint grab(202, 152); // off the shape's centre: it must not jump to the pointer
+        switch (c.Kind) {
+        case TKind::Marker: {
+            TECShapeMarker* marker = group->Markers().Add(start.Latitude, start.Longitude);
+            marker->setStyleIcon(TECStyleIcon::siFlatNoBorder);
+            marker->SetColor(0xFFFF0000);
+            shape = marker;
+            break;
+        }
+        case TKind::Poi: {
+            TECShapePOI* poi = group->Pois().AddPoi(start.Latitude, start.Longitude);
+            poi->SetColor(0xFFFF0000);
+            poi->SetBorderSize(0);
+            poi->setWidth(16);
+            poi->setHeight(16);
+            shape = poi;
+            break;
+        }
+        case TKind::Line: {
+            TECShapeLine* line = group->Lines().AddLine();
+            line->SetColor(0xFFFF0000);
+            line->SetWeight(6);
+            const TLatLng end = map->XYToLatLng(300, 150);
+            line->Add(start.Latitude, start.Longitude);
+            line->Add(end.Latitude, end.Longitude);
+            shape = line;
+            grab = QPoint(250, 151);
+            break;
+        }
+        }
+        shape->SetDraggable(c.Draggable);
+        TDragLog log;
+        int clicks = 0, mapMoves = 0;
+        shapes.OnShapeDrag = [&](TECNativeMap* aSender, TECShape* aShape, bool& aCancel) {
+            EXPECT_EQ(aSender, map.get());
+            EXPECT_EQ(aShape, shape);
+            log.Events.push_back("map drag");
+            aCancel = c.MapRefuses;
+        };
+        shape->OnShapeDrag = [&](QObject*, TECShape*, bool&) { log.Events.push_back("drag"); };
+        shape->OnShapeMove = [&](QObject* aSender, TECShape* aItem, bool& aCancel) {
+            EXPECT_EQ(aSender, map.get());
+            EXPECT_EQ(aItem, shape);
+            log.Events.push_back("move");
+            log.MovedTo.push_back(PixelOf(*map, *aItem));
+            aCancel = c.RefuseBelowY > 0 && PixelOf(*map, *aItem).y() > c.RefuseBelowY;
+        };
+        shape->OnShapeDragEnd = [&](TECShape* aSender) {
+            EXPECT_EQ(aSender, shape);
+            log.Events.push_back("drag end");
+        };
+        shape->OnShapeClick = [&](TECShape*) { ++clicks; };
+        map->OnMapMove = [&](TECNativeMap*) { ++mapMoves; };
+        QCoreApplication::processEvents(); // the view events of setting the map up
+        mapMoves = 0;
+        const double centreLat = map->Latitude(), centreLng = map->Longitude();
+
+        Mouse(map.get(), QEvent::MouseButtonPress, grab);
+        HeldMove(map.get(), grab + QPoint(30, 0));
+        HeldMove(map.get(), grab + QPoint(60, 40));
+        Mouse(map.get(), QEvent::MouseButtonRelease, grab + QPoint(60, 40));
+        QCoreApplication::processEvents();
+
+        EXPECT_EQ(log.Events, c.ExpectedEvents);
+        const QPointF moved = PixelOf(*map, *shape) - QPointF(200, 150);
+        EXPECT_NEAR(moved.x(), c.ExpectedShift.x(), 0.5);
+        EXPECT_NEAR(moved.y(), c.ExpectedShift.y(), 0.5);
+        if (!log.MovedTo.empty()) {
+            EXPECT_NEAR(log.MovedTo.front().x(), 230, 0.5) << "reported after the step was made";
+            EXPECT_NEAR(log.MovedTo.front().y(), 150, 0.5);
+        }
+        EXPECT_EQ(clicks, 0) << "a drag is no click";
+        EXPECT_EQ(mapMoves, 0);
+        EXPECT_DOUBLE_EQ(map->Latitude(), centreLat);
+        EXPECT_DOUBLE_EQ(map->Longitude(), centreLng);
+        EXPECT_EQ(shapes.DraggedShape(), nullptr);
+
+        // What the user sees: the shape where it was dropped, nothing left where it was.
+        const QImage shot = map->ScreenShot();
+        const QPoint along = c.Kind == TKind::Line ? QPoint(50, 0) : QPoint(0, 0); // inside a line
+        EXPECT_TRUE(Reddish(shot.pixel(QPoint(200, 150) + c.ExpectedShift + along)));
+        if (c.ExpectedShift != QPoint()) {
+            EXPECT_EQ(shot.pixel(QPoint(200, 150) + along), cBackground);
+        }
+    }
+}
+
+// A shape that is not draggable follows a held button when the program makes it the map's
+// drag shape, as a long press on a note does; the drag end lets it go again.
+TEST(TECMapShapesDrag, LongPressCanHandTheShapeToTheDrag) {
+    auto map = PlainMap();
+    TECMapShapes shapes(map.get());
+    map->SetLongClickTime(50);
+    const TLatLng start = map->XYToLatLng(200, 150);
+    TECShapeMarker* note = shapes.Group("notes")->Markers().Add(start.Latitude, start.Longitude);
+    bool longPressed = false;
+    note->OnShapeLongPress = [&](TECShape* aShape) {
+        longPressed = true;
+        shapes.SetDragShape(aShape);
+    };
+    int ends = 0;
+    note->OnShapeDragEnd = [&](TECShape*) {
+        ++ends;
+        shapes.SetDragShape(nullptr);
+    };
+    Mouse(map.get(), QEvent::MouseButtonPress, {200, 150});
+    ASSERT_TRUE(WaitFor([&] { return longPressed; }));
+    EXPECT_EQ(shapes.DragShape(), note);
+    HeldMove(map.get(), {240, 180});
+    EXPECT_EQ(shapes.DraggedShape(), note);
+    Mouse(map.get(), QEvent::MouseButtonRelease, {240, 180});
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(shapes.DragShape(), nullptr);
+    const QPointF now = map->LatLngToXY(note->Latitude(), note->Longitude());
+    EXPECT_NEAR(now.x(), 240, 0.5);
+    EXPECT_NEAR(now.y(), 180, 0.5);
+
+    // Without a drag shape the same press and move leave it where it is.
+    Mouse(map.get(), QEvent::MouseButtonPress, {240, 180});
+    HeldMove(map.get(), {280, 200});
+    Mouse(map.get(), QEvent::MouseButtonRelease, {280, 200});
+    EXPECT_NEAR(map->LatLngToXY(note->Latitude(), note->Longitude()).x(), 240, 0.5);
+}
+
+// The tooltip Qt asks for after the mouse rested shows the hint of the shape under it, only
+// while the shape's and the group's switches allow and no hint label shows it already.
+TEST(TECMapShapesHint, HintOfTheShapeUnderTheMouseIsTheTooltip) {
+    auto map = PlainMap();
+    map->show();
+    TECMapShapes shapes(map.get());
+    TECShapes* group = shapes.Group("g");
+    const TLatLng at = map->XYToLatLng(200, 150);
+    TECShapeMarker* marker = group->Markers().Add(at.Latitude, at.Longitude);
+    marker->SetHint(QStringLiteral("Sluis Oranjewoud"));
+    auto askTooltip = [&](const QPoint& aAt) {
+        QToolTip::hideText(); // Qt lets a tooltip go after a short while
+        EXPECT_TRUE(WaitFor([] { return !QToolTip::isVisible(); }));
+        QHelpEvent help(QEvent::ToolTip, aAt, map->mapToGlobal(aAt));
+        QCoreApplication::sendEvent(map.get(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    struct TCase {
+        const char* Why;
+        std::function<void()> Set;
+        QPoint At;
+        QString Expected;
+    };
+    const TCase cases[] = {
+        {"over the marker", [] {}, {201, 151}, QStringLiteral("Sluis Oranjewoud")},
+        {"beside it: no tooltip", [] {}, {260, 150}, QString()},
+        {"a shape that takes no clicks still has its hint",
+         [&] { marker->SetClickable(false); },
+         {200, 150},
+         QStringLiteral("Sluis Oranjewoud")},
+        {"nor does its group",
+         [&] { group->SetClickable(false); },
+         {200, 150},
+         QStringLiteral("Sluis Oranjewoud")},
+        {"a hidden shape shows none", [&] { marker->SetVisible(false); }, {200, 150}, QString()},
+        {"the shape's hint switched off", [&] { marker->SetShowHint(false); }, {200, 150}, QString()},
+        {"the group's show-hint off", [&] { group->ShowHint = false; }, {200, 150}, QString()},
+        {"a hint label already shows it",
+         [&] {
+             group->Markers().Labels().Visible = true;
+             group->Markers().Labels().setLabelType(static_cast<int>(TLabelShapeType::ltHint));
+         },
+         {200, 150},
+         QString()},
+        {"no hint text", [&] { marker->SetHint(QString()); }, {200, 150}, QString()},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Why);
+        marker->SetHint(QStringLiteral("Sluis Oranjewoud"));
+        marker->SetShowHint(true);
+        group->ShowHint = true;
+        group->Markers().Labels().Visible = false;
+        marker->SetClickable(true);
+        group->SetClickable(true);
+        marker->SetVisible(true);
+        c.Set();
+        EXPECT_EQ(askTooltip(c.At), c.Expected);
+    }
+}
+
+// A fading POI pulses: drawn small and strong at first, larger and fainter later, stepped by
+// the map's timer while it is shown; hidden, the timer stops and the pulse stands still.
+TEST(TECMapShapesFade, PoiPulseGrowsFadesAndStopsWhenHidden) {
+    auto map = PlainMap();
+    map->show();
+    TECMapShapes shapes(map.get());
+    const TLatLng at = map->XYToLatLng(200, 150);
+    TECShapePOI* pulse = shapes.Group("mob")->Pois().AddPoi(at.Latitude, at.Longitude);
+    pulse->SetColor(0xFFFF0000);
+    pulse->SetBorderSize(0);
+    pulse->StartFade(4, 100, 90);
+
+    // At the start: a dot of 4 pixels at 90 % opacity.
+    QImage shot = map->ScreenShot();
+    EXPECT_TRUE(Reddish(shot.pixel(200, 150)));
+    EXPECT_EQ(shot.pixel(200 + 20, 150), cBackground) << "20 pixels out: not reached yet";
+    ASSERT_TRUE(WaitFor([&] { return shapes.FadeRunning(); })) << "the paint starts the pulse";
+
+    // Later in the pulse: about 50 to 80 pixels across and fainter.
+    ASSERT_TRUE(WaitFor([&] { return pulse->FadePhase() >= 0.5 && pulse->FadePhase() <= 0.8; }));
+    const double phase = pulse->FadePhase();
+    shot = map->ScreenShot();
+    const QRgb ring = shot.pixel(200 + 20, 150);
+    EXPECT_NE(ring, cBackground) << "phase " << phase;
+    EXPECT_GT(qRed(ring), qGreen(ring)) << "tinted red";
+    const QRgb centre = shot.pixel(200, 150);
+    EXPECT_GT(qGreen(centre), 60) << "faded: the background shows through";
+    EXPECT_EQ(shot.pixel(200 + 55, 150), cBackground) << "not beyond its size at this phase";
+
+    // Hidden, it is no longer stepped.
+    pulse->SetVisible(false);
+    ASSERT_TRUE(WaitFor([&] { return !shapes.FadeRunning(); }));
+    const double still = pulse->FadePhase();
+    WaitFor([] { return false; }, std::chrono::milliseconds(200)); // a few ticks' time
+    EXPECT_EQ(pulse->FadePhase(), still);
+    // Shown again, the next paint starts it again.
+    pulse->SetVisible(true);
+    map->ScreenShot();
+    EXPECT_TRUE(shapes.FadeRunning());
+}
+
+// The map's shapes saved and read into another map: the groups come back by name and their
+// shapes are drawn where they were.
+TEST(TECMapShapesFile, SavedShapesShowOnAnotherMap) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.filePath("map shapes.txt");
+    {
+        auto map = PlainMap();
+        TECMapShapes shapes(map.get());
+        TECShapeMarker* marker = shapes.Group("havens")->Markers().Add(52, 5);
+        marker->setStyleIcon(TECStyleIcon::siFlatNoBorder);
+        marker->SetColor(0xFFFF0000);
+        TECShapePOI* buoy = shapes.Group("boeien")->Pois().AddPoi(52, 5.1);
+        buoy->SetColor(0xFF0000FF);
+        buoy->SetBorderSize(0);
+        shapes.Group("scratch")->Serialize = false;
+        QString error;
+        ASSERT_TRUE(shapes.SaveToFile(file, &error)) << error.toStdString();
+    }
+    auto map = PlainMap();
+    TECMapShapes shapes(map.get());
+    QString error;
+    ASSERT_TRUE(shapes.LoadFromFile(file, &error)) << error.toStdString();
+    EXPECT_NE(shapes.FindGroup("havens"), nullptr);
+    EXPECT_NE(shapes.FindGroup("boeien"), nullptr);
+    EXPECT_EQ(shapes.FindGroup("scratch"), nullptr);
+    const QImage shot = map->ScreenShot();
+    EXPECT_TRUE(Reddish(shot.pixel(ControlPixel(*map, 52, 5))));
+    EXPECT_TRUE(Bluish(shot.pixel(ControlPixel(*map, 52, 5.1))));
+
+    EXPECT_FALSE(shapes.LoadFromFile(folder.filePath("none.txt"), &error));
+    EXPECT_FALSE(error.isEmpty());
 }

@@ -1,6 +1,7 @@
 #include "RoutingTestSupport.h"
 #include "uECObservers.h"
 #include "uECRouting.h"
+#include "uECShapes.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -14,12 +15,13 @@
 
 namespace {
 
-// The routing data only carries the line's address; a stand-in object gives one.
+// A line in a group of its own for the requests that fill one: the engine styles it.
 struct TLineStandIn {
-    int Unused = 0;
+    TECShapes Group;
+    TECShapeLine* Line = Group.Lines().AddLine();
 };
 TECShapeLine* LineOf(TLineStandIn& aStandIn) {
-    return reinterpret_cast<TECShapeLine*>(&aStandIn);
+    return aStandIn.Line;
 }
 
 const std::vector<double> cTwoPoints{52.1, 4.25, 52.375, 4.9};
@@ -145,6 +147,66 @@ TEST_F(TRoutingTest, RequestWithoutLineAddsRoute) {
     const TOutcome data = Run(nullptr);
     EXPECT_EQ(fRecorder.Events, (std::vector<std::string>{"apply", "add", "draw"}));
     EXPECT_EQ(data.Line, nullptr);
+}
+
+// The engine gives a calculated line its own look before the add or change event, so the
+// program's restyling in OnDrawRoute is what stays; a failed request leaves the line alone.
+TEST_F(TRoutingTest, EngineStylesTheLineBeforeItIsReported) {
+    InstallPlanner(fRouting, fPlanner);
+    fRouting.LineColor = 0xFF112233;
+    fRouting.LineHoverColor = 0xFF445566;
+    fRouting.LineWeight = 7;
+    fRouting.LinePenStyle = TPenStyle::psDash;
+    TECShapes madeHere;
+    fRouting.OnApplyRoute = [&](TECRouting*, TECThreadDataRoute* aData) {
+        if (!aData->Line) // a request without a line: the result gets a new one
+            aData->Line = madeHere.Lines().AddLine();
+    };
+    struct TLook {
+        std::uint32_t Color = 0, Hover = 0;
+        int Weight = 0;
+        TPenStyle Pen = TPenStyle::psSolid;
+    };
+    auto lookOf = [](const TECShapeLine* aLine) {
+        return TLook{aLine->Color(), aLine->HoverColor(), aLine->Weight(), aLine->PenStyle()};
+    };
+    TLook atReport;
+    fRouting.OnAddRoute =
+        fRouting.OnChangeRoute = [&](TECShapeLine* aLine, const QString&) { atReport = lookOf(aLine); };
+    fRouting.OnDrawRoute = [&](TECRouting*) {
+        for (TECShapeLine* line : {madeHere.Lines().getLine(0), madeHere.Lines().getLine(1)})
+            if (line)
+                line->SetColor(0xFFABCDEF); // the route's own appearance
+    };
+
+    struct TCase {
+        const char* Why;
+        bool GiveLine;
+    };
+    for (const TCase& c : {TCase{"a given line is changed", true}, TCase{"a new line is added", false}}) {
+        SCOPED_TRACE(c.Why);
+        atReport = {};
+        TECShapeLine* given = c.GiveLine ? madeHere.Lines().AddLine() : nullptr;
+        const TOutcome data = Run(given);
+        ASSERT_NE(data.Line, nullptr);
+        EXPECT_EQ(atReport.Color, 0xFF112233u);
+        EXPECT_EQ(atReport.Hover, 0xFF445566u);
+        EXPECT_EQ(atReport.Weight, 7);
+        EXPECT_EQ(atReport.Pen, TPenStyle::psDash);
+        EXPECT_EQ(data.Line->Color(), 0xFFABCDEFu) << "the program's look after OnDrawRoute stays";
+        madeHere.Clear();
+    }
+
+    // A planner that fails: the line keeps the look it had.
+    fRouting.InstallEngine(QStringLiteral("Failing"),
+                           [this](TECThreadDataRoute* aData) { aData->Url = fPlanner.StatusUrl(500); },
+                           ReadPlannerAnswer, {});
+    TECShapeLine* line = madeHere.Lines().AddLine();
+    line->SetColor(0xFF010203);
+    line->SetWeight(2);
+    Run(line);
+    EXPECT_EQ(line->Color(), 0xFF010203u);
+    EXPECT_EQ(line->Weight(), 2);
 }
 
 TEST_F(TRoutingTest, RejectsWaypointsThatAreNoPairsOfNumbers) {
