@@ -100,6 +100,12 @@ TEST_F(TZevro2Test, Replies) {
         {"one alternative is drawn without asking", Reply({Alternative(1000, cPointsB)}), 200, true, 3,
          "Route alternatives received: 1"},
         {"an empty list is no route", Reply({}), 200, false, 0, "No route alternatives received in response"},
+        // An escaped backslash at the end of a text must not end the text early.
+        {"a text with escaped backslashes and slashes",
+         Reply(
+             {R"({"name":"C:\\dock\\","via":"a\/b","distanceMeter":7,"isFallback":false,"isAlternative":true,"routeList":[)" +
+              cPointsB + "]}"}),
+         200, true, 3, "Route alternatives received: 1"},
         {"an alternative lacking a member is skipped",
          Reply({R"({"distanceMeter":5,"isFallback":false,"routeList":[]})", Alternative(900, cPointsA)}), 200,
          true, 2, "routealternatief overgeslagen"},
