@@ -223,7 +223,10 @@ int Zevro2_Status(QString& ErrorCode, QString& ErrorMsg) {
         ErrorMsg = Format(QStringLiteral("HTTP Error:  %s"), {probe.ErrorText});
         return 0;
     }
-    Zevro2_ParseErrorResponse(QString::fromUtf8(probe.Body), ErrorCode, ErrorMsg);
+    // Without the planner's own error body the status itself is the code, so that a tile can
+    // still tell maintenance (503) from other failures.
+    if (!Zevro2_ParseErrorResponse(QString::fromUtf8(probe.Body), ErrorCode, ErrorMsg) && probe.Status != 200)
+        ErrorCode = QString::number(probe.Status);
     return probe.Status;
 }
 

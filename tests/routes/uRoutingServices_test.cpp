@@ -287,8 +287,17 @@ class TProbeServer {
 public:
     TProbeServer() {
         fServer.Get("/v1/json/gson", Answer(fV1));
-        fServer.Get("/v2/route/.*",
-                    Answer(fV2, R"({"error":{"code":"MAINT","message":"down for upgrade"}})"));
+        fServer.Get("/v2/route/.*", [this](const httplib::Request&, httplib::Response& aResponse) {
+            ++fHits;
+            aResponse.status = fV2.load();
+            if (aResponse.status == 200)
+                aResponse.set_content("{}", "application/json");
+            else if (fV2ErrorBody.load())
+                aResponse.set_content(R"({"error":{"code":"MAINT","message":"down for upgrade"}})",
+                                      "application/json");
+            else
+                aResponse.set_content("<html>Service Unavailable</html>", "text/html");
+        });
         fServer.Get("/vz/api/routing/1/plan.json", Answer(fVZ));
         fServer.Get("/osrm/route/v1/driving/.*", Answer(fOSRM));
         fServer.Get("/slow/route/.*", [this](const httplib::Request&, httplib::Response& aResponse) {
@@ -303,6 +312,7 @@ public:
     int Hits() const { return fHits.load(); }
     std::vector<THttpTestServer::TRecorded> Requests() const { return fServer.Requests(); }
     std::atomic<int> fV1{200}, fV2{200}, fVZ{403}, fOSRM{200};
+    std::atomic<bool> fV2ErrorBody{true};
 
 private:
     THttpTestServer::THandler Answer(std::atomic<int>& aStatus, std::string aErrorBody = "{}") {
@@ -352,6 +362,17 @@ TEST(RouteServices, AvailabilityFollowsTheProbesAnswer) {
         EXPECT_EQ(s->ErrorCode(), c.ErrorCode);
         EXPECT_EQ(s->UnAvailabilityLog().Count(), c.Available ? 0 : 1);
     }
+    // Without the planner's error body the status is the code: maintenance stays recognisable.
+    server.fV2 = 503;
+    server.fV2ErrorBody = false;
+    {
+        TRouteServicesFixture fresh(QByteArray(), true, server.Base());
+        TRouteService* v2 = fresh.Service(cZevro2GUID());
+        EXPECT_FALSE(v2->IsAvailable());
+        EXPECT_EQ(v2->ErrorCode(), QStringLiteral("503"));
+    }
+    server.fV2ErrorBody = true;
+
     QString code, msg;
     EXPECT_TRUE(OSRM_Probe(code, msg));
     server.fOSRM = 502;
