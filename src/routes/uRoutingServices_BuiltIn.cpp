@@ -1,7 +1,9 @@
 #include "uRoutingServices_BuiltIn.h"
 
 #include "uDM_Language.h"
+#include "uFMX.Base64Utils.h"
 #include "uGlobalParams.h"
+#include "uLogging.h"
 #include "uManual.h"
 #include "uOSRM.h"
 #include "uRouteSettings.h"
@@ -51,6 +53,22 @@ namespace {
 
 const QString cMakerSite = QStringLiteral("https://www.kestrava.nl");
 
+// The services' icons: small PNG images (a disc in the service's colour), base64 encoded.
+const char* const cManual_Image =
+    "iVBORw0KGgoAAAANSUhEUgAAACAAAAAgCAYAAABzenr0AAAAd0lEQVR42u2XuQ0AIAwDmYiC/ZgdeoqIOFgxCEtpuW"
+    "vIU8ptqb0Nq1KgVBkUHpaIgkMip+EuCRZ8WyJVgA03JbyPrAlLoGBUBBLYjVvgJBySkBdA8wXeEXj/F6Q3omtaMXUY"
+    "pY/jvxHJLKUSa7nEYSJzmkkcp8xMEkpuK9/JOt0AAAAASUVORK5CYII=";
+const char* const cZevro_Image =
+    "iVBORw0KGgoAAAANSUhEUgAAADAAAAAwCAYAAABXAvmHAAAAtElEQVR42u2asRGAMAwDswQjsiebQUlJwHJkC/mOOv"
+    "9JgWNlDNdd236cM19L6HIyUXCaCBp8mUg2eKrIanioBAseIsGGD0lUgf8kUQ3+tURrgarw0xKtBRALPFWqRCY4UoQO"
+    "nyKxGj4qARFAVViAtfuwU2DCQ07BAhawgAUssFyg1I+sfSvx22auVDvd/kIjcaX0VMKzIU/mRIa7EuN1iYBDImKSCP"
+    "kkYlaZoFvmqYHMYw92XWw+vFUrXnJNAAAAAElFTkSuQmCC";
+const char* const cZevro2_Image = cZevro_Image;
+const char* const cVavuveZuzo_Image =
+    "iVBORw0KGgoAAAANSUhEUgAAACAAAAAgCAYAAABzenr0AAAAdklEQVR42u2XOw4AIAhDObB39wi6OxgoNlRjE1bfW+"
+    "Rjdlt6s7GrEihVBoWnJbLglMhpeEiCBXdLlAqw4VuJ6CNr0hIoGBWBBLwJC5yEQxLyAmi+wDsC7/+C8kZ0TSumDqPy"
+    "cfw3IpmlVGItlzhMZE4zieOUmQk2eYXKWSjHNAAAAABJRU5ErkJggg==";
+
 struct TRow {
     QString Name;
     TRouteServiceType Type;
@@ -64,8 +82,22 @@ struct TRow {
     QString SupportURL;
 };
 
+// A picture that does not decode leaves the service without icon.
+void SetIcon(TRouteService& aService, const char* aBase64, const char* aName) {
+    if (!aBase64)
+        return;
+    try {
+        if (std::unique_ptr<QImage> image = FMXBitmapFromBase64(QString::fromLatin1(aBase64)))
+            aService.SetBitmap(*image);
+    } catch (...) {
+        LogError(QStringLiteral("TRouteServices.Create: Error converting bitmap ") +
+                 QString::fromLatin1(aName));
+    }
+}
+
 template <class T>
-std::unique_ptr<TRouteService> Make(TIniFile* aIniFile, const TRow& aRow, const QString& aHint) {
+std::unique_ptr<TRouteService> Make(TIniFile* aIniFile, const TRow& aRow, const QString& aHint,
+                                    const char* aIcon = nullptr, const char* aIconName = nullptr) {
     auto service = std::make_unique<T>(aIniFile);
     service->BeginUpdate();
     service->SetCanBeUsed(aRow.CanBeUsed);
@@ -77,6 +109,7 @@ std::unique_ptr<TRouteService> Make(TIniFile* aIniFile, const TRow& aRow, const 
     service->SetSupportURL(aRow.SupportURL);
     service->SetHint(aHint);
     service->SetGUID(aRow.Guid());
+    SetIcon(*service, aIcon, aIconName);
     service->SetNeedsUserAPIKey(aRow.NeedsKey);
     service->SetCanDelete(false);
     service->SetRouteModalities(TRouteModalities{aRow.Modality});
@@ -102,7 +135,7 @@ void RegisterBuiltInRouteServices() {
                               false,
                               &cManualGUID,
                               cMakerSite};
-        auto service = Make<TRouteService_Manual>(ini, row, Manual_GetHint());
+        auto service = Make<TRouteService_Manual>(ini, row, Manual_GetHint(), cManual_Image, "cManual_Image");
         service->EngineAvailable = &Manual_Available;
         return service;
     });
@@ -119,7 +152,7 @@ void RegisterBuiltInRouteServices() {
                               false,
                               &cZevroGUID,
                               cMakerSite};
-        auto service = Make<TRouteService_Zevro>(ini, row, Zevro_GetHint());
+        auto service = Make<TRouteService_Zevro>(ini, row, Zevro_GetHint(), cZevro_Image, "cZevro_Image");
         service->EngineAvailable = &Zevro_Available;
         service->EngineValidData = &Zevro_ValidData;
         service->EngineURL = &Zevro_URL;
@@ -138,7 +171,8 @@ void RegisterBuiltInRouteServices() {
                               false,
                               &cZevro2GUID,
                               cMakerSite};
-        auto service = Make<TRouteService_Zevro_2>(ini, row, Zevro2_GetHint());
+        auto service =
+            Make<TRouteService_Zevro_2>(ini, row, Zevro2_GetHint(), cZevro2_Image, "cZevro2_Image");
         service->SetURL(RouteServiceDeployment().Zevro2Endpoint + QStringLiteral("/route"));
         service->EngineAvailable = &Zevro2_Available;
         service->EngineValidData = &Zevro2_ValidData;
@@ -160,7 +194,8 @@ void RegisterBuiltInRouteServices() {
                               true,
                               &cVavuveZuzoGUID,
                               QStringLiteral("https://www.vavuvezuzo.com")};
-        auto service = Make<TRouteService_VavuveZuzo>(ini, row, VavuveZuzo_GetHint());
+        auto service = Make<TRouteService_VavuveZuzo>(ini, row, VavuveZuzo_GetHint(), cVavuveZuzo_Image,
+                                                      "cVavuveZuzo_Image");
         service->EngineAvailable = &VavuveZuzo_Available;
         service->EngineValidData = &VavuveZuzo_ValidData;
         service->EngineURL = &VavuveZuzo_URL;

@@ -77,6 +77,11 @@ TEST(RouteServices, BuiltInTableInItsOrder) {
     EXPECT_TRUE(v2->URL().endsWith(QStringLiteral("/route")));
     EXPECT_TRUE(vz->URL().endsWith(QStringLiteral("/api/routing/1/plan.json")));
     EXPECT_FALSE(fx.Services().fHasChanged);
+    // Icons: OSRM has none.
+    EXPECT_EQ(manual->Bitmap().size(), QSize(32, 32));
+    EXPECT_EQ(v2->Bitmap().size(), QSize(48, 48));
+    EXPECT_EQ(vz->Bitmap().size(), QSize(32, 32));
+    EXPECT_TRUE(osrm->Bitmap().isNull());
 }
 
 TEST(RouteServices, IniRoundTripOfAnOlderFile) {
