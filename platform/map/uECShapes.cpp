@@ -9,15 +9,43 @@
 #include <QThread>
 
 #include <algorithm>
+#include <deque>
+#include <functional>
+#include <mutex>
 
 namespace {
 
 std::atomic<int> gNextShapeId{1};
 
+// Calls posted from worker threads wait here under a standard mutex, and the queued event
+// only says "take the next one": the hand-over of the call's data is then ordered by a lock a
+// thread checker sees, not only by the event queue's own lock.
+std::mutex gPostedLock;
+std::deque<std::function<void()>> gPosted;
+
 // Runs aCall on the main thread at its next turn; dropped when there is no application.
 void PostToMain(std::function<void()> aCall) {
-    if (QCoreApplication* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, std::move(aCall), Qt::QueuedConnection);
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return;
+    {
+        std::lock_guard guard(gPostedLock);
+        gPosted.push_back(std::move(aCall));
+    }
+    QMetaObject::invokeMethod(
+        app,
+        [] {
+            std::function<void()> call;
+            {
+                std::lock_guard guard(gPostedLock);
+                if (gPosted.empty())
+                    return;
+                call = std::move(gPosted.front());
+                gPosted.pop_front();
+            }
+            call();
+        },
+        Qt::QueuedConnection);
 }
 
 void WarnOnce(const char* aWhere) {

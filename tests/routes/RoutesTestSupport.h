@@ -185,6 +185,8 @@ public:
         fServer.Get("/.*", answer);
         fServer.Start();
     }
+    // The server's threads end before the reply they read goes.
+    ~TPlannerServer() { fServer.Stop(); }
     void Answer(const std::string& aReply, int aStatus = 200, int aDelayMs = 0) {
         std::lock_guard lock(fLock);
         fReply = aReply;

@@ -313,6 +313,7 @@ public:
         });
         fServer.Start();
     }
+    ~TProbeServer() { fServer.Stop(); }
     QString Base() const { return fServer.BaseUrl(); }
     int Hits() const { return fHits.load(); }
     std::vector<THttpTestServer::TRecorded> Requests() const { return fServer.Requests(); }
