@@ -124,6 +124,22 @@ TEST(RouteServices, IniRoundTripOfAnOlderFile) {
     EXPECT_FALSE(vzb->Enabled());
 }
 
+// VavuveZuzo's built-in key comes from the installation's setting, in the scrambled form;
+// a key of the user's own in the ini file wins.
+TEST(RouteServices, DefaultKeyIsAnInstallationSetting) {
+    const QString saved = RouteServiceDeployment().VavuveZuzoDefaultKeyCoded;
+    RouteServiceDeployment().VavuveZuzoDefaultKeyCoded = QStringLiteral("HJLNPPPP88888:<>");
+    {
+        TRouteServicesFixture fx;
+        EXPECT_EQ(fx.Service(cVavuveZuzoGUID())->APIKey(), QStringLiteral("ABCDEFGH12345678"));
+        TRouteServicesFixture own(QByteArray("[routeservice_VavuveZuzo]\nrouteserviceapikey=HJLNPPPP\n"));
+        EXPECT_EQ(own.Service(cVavuveZuzoGUID())->APIKey(), QStringLiteral("ABCDEFGH"));
+    }
+    RouteServiceDeployment().VavuveZuzoDefaultKeyCoded = saved;
+    TRouteServicesFixture none;
+    EXPECT_TRUE(none.Service(cVavuveZuzoGUID())->APIKey().isEmpty());
+}
+
 TEST(RouteServices, ChangesSaveTheRegistryAndAreReported) {
     TRouteServicesFixture fx;
     std::vector<std::pair<TObject*, TPropID>> reports;
