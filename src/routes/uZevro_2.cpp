@@ -192,6 +192,62 @@ void Zevro2_SetSummaryCalculator(TPointsOnRouteSummaryCalculator aCalculator) {
     Choice().Calculator = std::move(aCalculator);
 }
 
+TPointsOnRouteSummary Zevro2_SummaryOfPoints(const std::vector<TPointOnRouteFacts>& aPoints,
+                                             bool aPassabilityEvaluated) {
+    TPointsOnRouteSummary s;
+    s.PassabilityEvaluated = aPassabilityEvaluated;
+    s.TotalCount = static_cast<std::int32_t>(aPoints.size());
+    auto preview = std::make_shared<std::vector<TPointsOnRoutePreviewItem>>();
+    for (const TPointOnRouteFacts& p : aPoints) {
+        std::int32_t* count = nullptr;
+        std::int32_t* notPassable = nullptr;
+        std::int32_t* incomplete = nullptr;
+        TPointsOnRouteObjectKind kind = TPointsOnRouteObjectKind::porokNotification;
+        switch (p.Marker ? p.GroupType : TGroupType::gtNone) {
+        case TGroupType::gtLocks:
+            kind = TPointsOnRouteObjectKind::porokLock;
+            count = &s.LockCount;
+            notPassable = &s.LockNotPassableCount;
+            incomplete = &s.LockIncompleteAssessmentCount;
+            break;
+        case TGroupType::gtBridgesFixed:
+            kind = TPointsOnRouteObjectKind::porokFixedBridge;
+            count = &s.FixedBridgeCount;
+            notPassable = &s.FixedBridgeNotPassableCount;
+            incomplete = &s.FixedBridgeIncompleteAssessmentCount;
+            break;
+        case TGroupType::gtBridgesMovable:
+            kind = TPointsOnRouteObjectKind::porokMovableBridge;
+            count = &s.MovableBridgeCount;
+            notPassable = &s.MovableBridgeNotPassableCount;
+            incomplete = &s.MovableBridgeIncompleteAssessmentCount;
+            break;
+        case TGroupType::gtNotifications:
+            ++s.NotificationCount;
+            preview->push_back({TPointsOnRouteObjectKind::porokNotification, p.Marker, p.RouteS_M});
+            continue;
+        default:
+            ++s.OtherCount;
+            continue;
+        }
+        ++*count;
+        TPointsOnRoutePreviewItem item{kind, p.Marker, p.RouteS_M};
+        if (aPassabilityEvaluated) {
+            item.Evaluated = true;
+            item.NotPassable = p.NotPassable;
+            item.DataMissing = p.DataMissing;
+            if (p.NotPassable)
+                ++*notPassable;
+            if (p.DataMissing)
+                ++*incomplete;
+        }
+        preview->push_back(item);
+    }
+    s.PreviewItems = std::move(preview);
+    s.State = TPointsOnRouteSummaryState::porsReady;
+    return s;
+}
+
 QString Zevro2_GetHint() {
     return InlineText(QStringLiteral("De Zevro routing service bepaalt de route"));
 }

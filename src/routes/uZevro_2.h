@@ -16,12 +16,14 @@
 // took is freed when the next request starts or at Zevro2_Finalize.
 
 #include "uAdvisedRoutesTypes.h"
+#include "uMarkerTypes.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class TECThreadDataRoute;
 
@@ -42,6 +44,22 @@ void Zevro2_SetHost(TZevro2Host aHost);
 // along it); raises on failure. Without one, every summary is reported as failed.
 using TPointsOnRouteSummaryCalculator = std::function<TPointsOnRouteSummary(const TAdvisedRoute& aRoute)>;
 void Zevro2_SetSummaryCalculator(TPointsOnRouteSummaryCalculator aCalculator);
+
+// One object the points-on-route scan found along an alternative, as the summary counts it:
+// its layer kind (gtNone when it is not a marker), its distance along the alternative and,
+// for bridges and locks when passability is evaluated, the two facts of the ship-fit
+// assessment that matter here (no fit, or a reason of missing data).
+struct TPointOnRouteFacts {
+    TECShape* Marker = nullptr;
+    TGroupType GroupType = TGroupType::gtNone;
+    double RouteS_M = 0;
+    bool NotPassable = false;
+    bool DataMissing = false;
+};
+// The summary of the found objects in scan order, state porsReady: locks, fixed and movable
+// bridges and notices counted by kind with their preview items, anything else as other.
+TPointsOnRouteSummary Zevro2_SummaryOfPoints(const std::vector<TPointOnRouteFacts>& aPoints,
+                                             bool aPassabilityEvaluated);
 
 QString Zevro2_GetHint();
 bool Zevro2_Available(QString& ErrorCode, QString& ErrorMsg);

@@ -289,6 +289,49 @@ TEST_F(TZevro2Test, WithoutAChooserTheFirstAlternativeIsTaken) {
     EXPECT_EQ(run.LinePoints().size(), 3u);
 }
 
+TEST(Zevro2Summary, CountsByKind) {
+    TECShapes group(QStringLiteral("markers"));
+    TECShape* lock = group.Markers().Add(52.1, 4.3);
+    TECShape* fixed = group.Markers().Add(52.2, 4.4);
+    TECShape* movable = group.Markers().Add(52.25, 4.5);
+    TECShape* notice = group.Markers().Add(52.3, 4.6);
+    TECShape* harbour = group.Markers().Add(52.35, 4.7);
+    const std::vector<TPointOnRouteFacts> points{
+        {lock, TGroupType::gtLocks, 100, true, false},
+        {fixed, TGroupType::gtBridgesFixed, 200, false, true},
+        {movable, TGroupType::gtBridgesMovable, 300, false, false},
+        {notice, TGroupType::gtNotifications, 400, true, true},
+        {harbour, TGroupType::gtHarbours, 500, false, false},
+        {nullptr, TGroupType::gtLocks, 600, true, true}, // not a marker: other
+    };
+    struct TCase {
+        bool Evaluated;
+        int LockNotPassable, FixedIncomplete;
+    };
+    for (const TCase& c : {TCase{true, 1, 1}, TCase{false, 0, 0}}) {
+        SCOPED_TRACE(c.Evaluated);
+        const TPointsOnRouteSummary s = Zevro2_SummaryOfPoints(points, c.Evaluated);
+        EXPECT_EQ(s.State, TPointsOnRouteSummaryState::porsReady);
+        EXPECT_EQ(s.TotalCount, 6);
+        EXPECT_EQ(s.LockCount, 1);
+        EXPECT_EQ(s.FixedBridgeCount, 1);
+        EXPECT_EQ(s.MovableBridgeCount, 1);
+        EXPECT_EQ(s.NotificationCount, 1);
+        EXPECT_EQ(s.OtherCount, 2);
+        EXPECT_EQ(s.LockNotPassableCount, c.LockNotPassable);
+        EXPECT_EQ(s.FixedBridgeIncompleteAssessmentCount, c.FixedIncomplete);
+        EXPECT_EQ(s.FixedBridgeNotPassableCount + s.MovableBridgeNotPassableCount +
+                      s.LockIncompleteAssessmentCount + s.MovableBridgeIncompleteAssessmentCount,
+                  0);
+        ASSERT_TRUE(s.PreviewItems);
+        ASSERT_EQ(s.PreviewItems->size(), 4u); // in scan order, the notice without an assessment
+        EXPECT_EQ((*s.PreviewItems)[0].Marker, lock);
+        EXPECT_EQ((*s.PreviewItems)[3].ObjectKind, TPointsOnRouteObjectKind::porokNotification);
+        EXPECT_FALSE((*s.PreviewItems)[3].Evaluated);
+        EXPECT_DOUBLE_EQ((*s.PreviewItems)[2].RouteS_M, 300);
+    }
+}
+
 TEST_F(TZevro2Test, ErrorBody) {
     QString code, message;
     EXPECT_TRUE(Zevro2_ParseErrorResponse(QStringLiteral(R"({"error":{"code":"E7","message":"down"}})"), code,
