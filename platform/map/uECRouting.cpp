@@ -31,15 +31,21 @@ template <class F> bool CallLogged(const char* aWhere, F&& aCall) {
     return false;
 }
 
-// Planners escape "/" and "\" in their JSON; the engines read the text with both restored.
-// One pass from the left, so "\\/" is a backslash followed by "/", not a lone "/".
+// Planners escape "/" in their JSON; the engines read the text with it restored. An escaped
+// backslash is left escaped, so that the JSON reader still sees it as one backslash. One pass
+// from the left, so "\\/" stays an escaped backslash followed by "/".
 QString UnescapeReply(const QString& aText) {
     QString result;
     result.reserve(aText.size());
     for (qsizetype i = 0; i < aText.size(); ++i) {
         const QChar c = aText[i];
-        if (c == u'\\' && i + 1 < aText.size() && (aText[i + 1] == u'/' || aText[i + 1] == u'\\')) {
-            result += aText[i + 1];
+        if (c == u'\\' && i + 1 < aText.size() && aText[i + 1] == u'/') {
+            result += u'/';
+            ++i;
+        } else if (c == u'\\' && i + 1 < aText.size() && aText[i + 1] == u'\\') {
+            // Turned into a lone backslash, "\\\"" would end a JSON string early and
+            // "\\n" would become a line break.
+            result += QStringLiteral("\\\\");
             ++i;
         } else {
             result += c;

@@ -6,13 +6,13 @@
 //
 // One request, in order, on the routing thread: the URL builder (it must set Url); the
 // validator; unless a cached reply for (engine name, Url) exists or OnlyLocal is set, an
-// HTTP GET of Url with the data's headers; the reply, with "\/" read as "/" and "\\" as "\",
-// into RequestResult; the executor, whose valid becomes Valid; a valid downloaded reply into
-// the route cache. Then one queued call on the main thread: OnApplyRoute (a valid result),
-// the map's observers (last attached first), the engine's look on the line (LineColor …),
-// then OnAddRoute (the request had no line),
-// OnChangeRoute (it had one) or OnErrorRoute (no engine, no URL, the download failed or
-// Valid is false), OnDrawRoute after a valid result, and the request's own completion routine.
+// HTTP GET of Url with the data's headers; the reply, with "\/" read as "/" (an escaped
+// backslash stays escaped), into RequestResult; the executor, whose valid becomes Valid; a
+// valid downloaded reply into the route cache. Then one queued call on the main thread:
+// OnApplyRoute (a valid result), the map's observers (last attached first), the engine's look
+// on the line (LineColor …), then OnAddRoute (the request had no line), OnChangeRoute (it had
+// one) or OnErrorRoute (no engine, no URL, the download failed or Valid is false), OnDrawRoute
+// after a valid result, and the request's own completion routine.
 //
 // Contract:
 // - Request, Cancel, installing and every event: main thread. The engine routines run on the

@@ -4,21 +4,85 @@
 #include "uECProjection.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QMutex>
+#include <QPointer>
 #include <QSet>
 #include <QThread>
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
+#include <functional>
+#include <mutex>
 
 namespace {
 
 std::atomic<int> gNextShapeId{1};
 
+// Calls posted from worker threads wait in a mailbox under a standard mutex, and the event
+// posted for each only says "take the next one": the hand-over of the call's data is then
+// ordered by a lock a thread checker sees, not only by the event queue's own lock, and the
+// event is made and freed by Qt alone.
+class TShapesMailbox : public QObject {
+public:
+    void Post(std::function<void()> aCall) {
+        {
+            std::lock_guard guard(fLock);
+            fCalls.push_back(std::move(aCall));
+        }
+        QCoreApplication::postEvent(this, new QEvent(QEvent::User));
+    }
+
+protected:
+    void customEvent(QEvent*) override;
+
+private:
+    std::mutex fLock;
+    std::deque<std::function<void()>> fCalls;
+};
+
+std::mutex gMailboxLock;
+QPointer<TShapesMailbox> gMailbox;
+QPointer<QCoreApplication> gMailboxApp;
+
+void TShapesMailbox::customEvent(QEvent*) {
+    {
+        // Orders this thread after whichever thread made the mailbox.
+        std::lock_guard created(gMailboxLock);
+    }
+    {
+        std::function<void()> call;
+        {
+            std::lock_guard guard(fLock);
+            if (fCalls.empty())
+                return;
+            call = std::move(fCalls.front());
+            fCalls.pop_front();
+        }
+        call();
+    }
+}
+
 // Runs aCall on the main thread at its next turn; dropped when there is no application.
 void PostToMain(std::function<void()> aCall) {
-    if (QCoreApplication* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, std::move(aCall), Qt::QueuedConnection);
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return;
+    TShapesMailbox* box = nullptr;
+    {
+        std::lock_guard guard(gMailboxLock);
+        if (!gMailbox || gMailboxApp != app) {
+            // A child of the application: it lives on the main thread and goes with it.
+            auto* made = new TShapesMailbox;
+            made->moveToThread(app->thread());
+            made->setParent(app);
+            gMailbox = made;
+            gMailboxApp = app;
+        }
+        box = gMailbox;
+    }
+    box->Post(std::move(aCall));
 }
 
 void WarnOnce(const char* aWhere) {

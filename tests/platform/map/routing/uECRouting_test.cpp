@@ -127,8 +127,9 @@ TEST_F(TRoutingTest, RequestRoundTripThroughInstalledEngine) {
     EXPECT_DOUBLE_EQ(data.Points[1].Latitude, 52.375);
     EXPECT_DOUBLE_EQ(data.Points[1].Longitude, 4.9);
     EXPECT_DOUBLE_EQ(data.Distance, 12.5);
-    // "\/" reads as "/" and "\\" as "\", in one pass: "\\/" is a backslash and a slash.
-    EXPECT_TRUE(data.RequestResult.contains(QStringLiteral("note=a/b\\c\\/d")))
+    // "\/" reads as "/" while an escaped backslash stays escaped, in one pass: "\\/" is an
+    // escaped backslash and a slash.
+    EXPECT_TRUE(data.RequestResult.contains(QStringLiteral("note=a/b\\\\c\\\\/d")))
         << data.RequestResult.toStdString();
 
     const auto requests = fPlanner.Requests();
