@@ -9,6 +9,9 @@
 //    crosses the 180° meridian stays one connected line instead of spanning the globe.
 //  - Leg lengths are the rhumb-line lengths the waypoint list keeps (nautical miles × 1852),
 //    not the lengths in the plane; a projection's fraction along a leg comes from the plane.
+//  - A projection onto the whole route looks only at the legs near the position, through a
+//    grid of the legs' boxes; it gives exactly what testing every leg in order gives (the
+//    nearest leg, ties to the lower leg).
 //  - The index keeps no reference to the waypoints and never changes after construction, so
 //    any number of threads may project against it at once.
 
@@ -72,6 +75,18 @@ public:
     const TLocalPlane& Plane() const { return fPlane; }
 
 private:
+    // Legs by grid cell (of each leg's bounding box) over the route's box in the plane.
+    struct TLegGrid {
+        double X0 = 0, Y0 = 0, Cell = 1;
+        int NX = 0, NY = 0;
+        std::vector<int> CellStart; // NX × NY + 1 offsets into Legs
+        std::vector<int> Legs;
+    };
+    void BuildGrid();
+    // Keeps leg i in aResult when it is nearer than the best so far (ties: the lower leg).
+    void ConsiderLeg(int i, const TVec2D& aP, double& aBest, TRouteProjection& aResult) const;
+    TRouteProjection ProjectThroughGrid(const TVec2D& aP) const;
+
     void _InitLocalProjectionFromWaypoints(const TWaypoints* AWaypoints) {
         fPlane.InitFromWaypoints(AWaypoints);
     }
@@ -82,4 +97,5 @@ private:
     std::vector<double> FCumSM;
     int FSegCount = 0;
     TLocalPlane fPlane;
+    TLegGrid fGrid;
 };

@@ -6,7 +6,9 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <random>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -131,5 +133,42 @@ TEST(RouteIndex, FewerThanTwoWaypointsRaise) {
         } catch (const EQuillError& e) {
             EXPECT_EQ(e.Message(), "TRouteIndex: Waypoints must contain at least 2 points.");
         }
+    }
+}
+
+TEST(RouteIndex, WholeRouteSearchFindsWhatTestingEveryLegFinds) {
+    // A route that winds and crosses itself, with short and long legs and repeated points;
+    // positions on, near and far from it. The whole-route search goes through the legs' grid,
+    // the explicit range 0..n-1 tests every leg in order: the answers must be identical.
+    std::mt19937 rnd(7);
+    std::uniform_real_distribution<double> step(-0.01, 0.01), wide(-0.5, 0.5);
+    TWaypoints wpts;
+    double lat = 52, lng = 5;
+    for (int i = 0; i < 400; ++i) {
+        wpts.AppendWpt(lat, lng);
+        if (i % 50 == 0)
+            wpts.AppendWpt(lat, lng); // a leg of no length
+        const double scale = i % 97 == 0 ? 20 : 1;
+        lat += step(rnd) * scale;
+        lng += step(rnd) * scale;
+    }
+    const TRouteIndex index(&wpts);
+    const int n = index.SegmentCount();
+    std::vector<std::pair<double, double>> probes;
+    for (int i = 0; i < 3000; ++i) {
+        const TWaypoint* w = wpts[static_cast<int>(rnd() % static_cast<unsigned>(wpts.Count()))];
+        const double spread = i % 3 == 0 ? 0.0 : i % 3 == 1 ? 0.02 : 1.0;
+        probes.emplace_back(w->Latitude() + wide(rnd) * spread, w->Longitude() + wide(rnd) * spread);
+    }
+    probes.emplace_back(wpts[10]->Latitude(), wpts[10]->Longitude()); // on a vertex: a tie
+    probes.emplace_back(-60, 120);                                    // the far side of the world
+    for (const auto& [pLat, pLng] : probes) {
+        const TRouteProjection g = index.ProjectToRoute(pLat, pLng);
+        const TRouteProjection l = index.ProjectToRoute(pLat, pLng, 0, n - 1);
+        ASSERT_EQ(g.Valid, l.Valid) << pLat << "," << pLng;
+        ASSERT_EQ(g.SegIndex, l.SegIndex) << pLat << "," << pLng;
+        ASSERT_EQ(g.T, l.T);
+        ASSERT_EQ(g.S_M, l.S_M);
+        ASSERT_EQ(g.Offset_M, l.Offset_M);
     }
 }
