@@ -98,8 +98,14 @@ void TGetPointsOnRouteThread::SetCallingObject(TObject* aValue) {
 void TGetPointsOnRouteThread::SetWaypoints(const TWaypoints* aValue) {
     std::shared_ptr<TWaypoints> copy;
     if (aValue) {
+        // Waypoint by waypoint: the list's own stream copy would clear the change marks of
+        // the caller's route, which then might not be saved.
         copy = std::make_shared<TWaypoints>();
-        copy->CopyFrom(const_cast<TWaypoints*>(aValue));
+        for (const TWaypoint* w : *aValue) {
+            auto* c = new TWaypoint();
+            c->Assign(w);
+            copy->Add(c);
+        }
     }
     std::lock_guard lock(fLock);
     FWaypoints = std::move(copy);

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -210,7 +211,10 @@ TEST(PointsOnRouteScan, SmallSensitivityNarrowsBothCorridors) {
 TEST(PointsOnRouteScan, ScanReadsTheRouteAsItWasHandedOver) {
     TScanFixture fx;
     TECShapeMarker* h = fx.Add("harbours.txt", 500, 0);
+    fx.Route[1]->SetLongitude(cLngEnd + 0.001); // an edit the route's owner has yet to save
+    ASSERT_TRUE(fx.Route[1]->HasChanged());
     auto thread = fx.MakeThread();
+    EXPECT_TRUE(fx.Route[1]->HasChanged()) << "taking the copy must leave the route's change marks";
     fx.Route.Clear(); // the route is edited after the request: the scan has its own copy
     fx.Route.AppendWpt(10, 10);
     fx.Route.AppendWpt(10, 11);
@@ -286,6 +290,30 @@ TEST(PointsOnRouteScan, TerminatedScanStillFinishes) {
     ASSERT_TRUE(WaitFor([&] { return fx2.Finishes == 1; }));
     running->WaitFor();
     EXPECT_LE(running->PointsOnRoute()->Count(), 20000);
+}
+
+TEST(PointsOnRouteScan, ProgressComesAtMostEvery100Milliseconds) {
+    TScanFixture fx;
+    for (int i = 0; i < 20000; ++i)
+        fx.Add("harbours.txt", std::fmod(i * 7.0, cRouteM), (i % 200) - 100.0);
+    int reports = 0;
+    auto thread = fx.MakeThread();
+    thread->SetOnThreadProgress([&](TObject*, int aValue, int aMax) {
+        ++reports;
+        fx.LastProgress = aValue;
+        fx.LastMax = aMax;
+    });
+    // Taken before the run starts and after it has ended, so this spans the whole run
+    // however late the queued events arrive.
+    const auto before = std::chrono::steady_clock::now();
+    thread->Start();
+    ASSERT_TRUE(WaitFor([&] { return fx.Finishes == 1; }, std::chrono::seconds(60)));
+    const double elapsedMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count();
+    // One report at once, then one per 100 ms at most, and the last step.
+    EXPECT_LE(reports, static_cast<int>(elapsedMs / 100) + 2) << elapsedMs << " ms";
+    EXPECT_GE(reports, 1);
+    EXPECT_EQ(fx.LastProgress, fx.LastMax);
 }
 
 TEST(PointsOnRouteScan, NewScanOfTheSameRouteCancelsTheRunningOne) {
