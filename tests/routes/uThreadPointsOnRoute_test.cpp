@@ -321,7 +321,9 @@ TEST(PointsOnRouteScan, NewScanOfTheSameRouteCancelsTheRunningOne) {
     TECShapeMarker* h = fx.Add("harbours.txt", 500, 0);
     TObject panel;
     TPointsOnRouteScans scans;
-    std::vector<std::pair<TObject*, int>> delivered; // requester and points of each finished scan
+    // Requester and number of points of each finished scan, by scan; the two scans may end in
+    // either order.
+    std::map<TObject*, std::pair<TObject*, int>> delivered;
     auto make = [&] {
         auto t = fx.MakeThread();
         t->SetCallingObject(&panel);
@@ -329,7 +331,7 @@ TEST(PointsOnRouteScan, NewScanOfTheSameRouteCancelsTheRunningOne) {
         t->SetOnThreadFinished([&](TObject* aSender) {
             auto* t = static_cast<TGetPointsOnRouteThread*>(aSender);
             auto list = t->TakePointsOnRoute();
-            delivered.emplace_back(t->CallingObject(), list ? list->Count() : -1);
+            delivered[aSender] = {t->CallingObject(), list ? list->Count() : -1};
         });
         return t;
     };
@@ -347,8 +349,8 @@ TEST(PointsOnRouteScan, NewScanOfTheSameRouteCancelsTheRunningOne) {
     }
     ASSERT_TRUE(WaitFor([&] { return scans.Count() == 0; })); // both ended and were freed
     ASSERT_EQ(delivered.size(), 2u);
-    EXPECT_EQ(delivered[0], std::make_pair(static_cast<TObject*>(nullptr), 0));
-    EXPECT_EQ(delivered[1], std::make_pair(&panel, 1));
+    EXPECT_EQ(delivered[first], std::make_pair(static_cast<TObject*>(nullptr), 0));
+    EXPECT_EQ(delivered[second], std::make_pair(&panel, 1));
     (void)h;
 
     // A panel that goes away clears itself from its scans.
@@ -361,7 +363,8 @@ TEST(PointsOnRouteScan, NewScanOfTheSameRouteCancelsTheRunningOne) {
         EXPECT_EQ(t3->CallingObject(), nullptr);
     }
     ASSERT_TRUE(WaitFor([&] { return scans.Count() == 0; }));
-    EXPECT_EQ(delivered.back().first, nullptr);
+    ASSERT_EQ(delivered.count(t3), 1u);
+    EXPECT_EQ(delivered[t3].first, nullptr);
 }
 
 TEST(PointsOnRouteScan, EventsOfAFreedThreadAreDropped) {
