@@ -45,6 +45,7 @@ struct TGetPointsOnRouteThread::TRun {
     std::vector<TNoticeMarker> Notices;
     std::vector<TLayerInput> LayerInputs;
     bool NoticesRevealed = false;
+    std::unique_ptr<TPointsOnRoute> Result;
 };
 
 TGetPointsOnRouteThread::TGetPointsOnRouteThread(bool CreateSuspended) {
@@ -230,9 +231,10 @@ void TGetPointsOnRouteThread::Execute() {
         run.Layers = FLayersToCheck;
         run.SensitivityNM = fSensitivityNM;
         run.RevealNotices = fRevealNotices;
-        if (!FPointsOnRoute)
-            FPointsOnRoute = std::make_unique<TPointsOnRoute>();
     }
+    // The run fills a list of its own and hands it over at its end, so nobody reaches the
+    // list while it is being filled.
+    run.Result = std::make_unique<TPointsOnRoute>();
     FireNotifyEvent(FOnThreadStart);
     try {
         Scan(run);
@@ -240,6 +242,10 @@ void TGetPointsOnRouteThread::Execute() {
         LogCurrentException("TGetPointsOnRouteThread.Execute");
         std::lock_guard lock(fLock);
         fFatalException = std::current_exception();
+    }
+    {
+        std::lock_guard lock(fLock);
+        FPointsOnRoute = std::move(run.Result);
     }
     fFinished = true;
     FireNotifyEvent(FOnThreadFinished);
@@ -250,7 +256,7 @@ void TGetPointsOnRouteThread::Scan(TRun& aRun) {
     const TWaypoints* wpts = aRun.Waypoints.get();
     if (!wpts || wpts->Count() < 2 || !wpts->IsValid() || !aRun.Settings)
         return;
-    TPointsOnRoute* result = GetPointsOnRoute();
+    TPointsOnRoute* result = aRun.Result.get();
 
     const double wideM = aRun.SensitivityNM * cMetresPerNM;
     const double narrowM = std::min(cNarrowHalfWidthM, wideM);

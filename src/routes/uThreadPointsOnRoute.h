@@ -72,7 +72,8 @@ public:
     TSettings* Settings() const;
     void SetSettings(TSettings* aValue);
     void SetRevealNotices(bool aValue);
-    // The result (read under the lock); the receiver of the finished event takes it over.
+    // The result (read under the lock): null until the run has ended; the receiver of the
+    // finished event takes it over.
     TPointsOnRoute* GetPointsOnRoute() const;
     TPointsOnRoute* PointsOnRoute() const { return GetPointsOnRoute(); }
     std::unique_ptr<TPointsOnRoute> TakePointsOnRoute();
