@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class TIniFile;
 class TSettings;
@@ -209,12 +210,29 @@ private:
     TSettings* fSettings = nullptr; // back-reference, not owned
 };
 
+class TECShape;
+
+// One notice as a reader on another thread needs it: its position and its map marker (the
+// shape the notice carries as its tag object; null when it has none). The shared pointer
+// keeps the marker alive after the list has been replaced.
+struct TNoticeMarker {
+    double Latitude = 0;
+    double Longitude = 0;
+    std::shared_ptr<TECShape> Marker;
+};
+
 // What the root needs of the notices-to-mariners list. The online services derive their list
 // from this and install Factory at start-up; without a factory the root holds no list.
 class TCustomNotices : public TObject {
 public:
     virtual void SetFilename(const QString& aValue) = 0;
     virtual void SaveToFile() = 0;
+    // The notices in list order, copied for a reader on another thread, which calls this
+    // under the settings monitor (SettingsSaveLock) so that no merge changes the list meanwhile.
+    virtual std::vector<TNoticeMarker> ReadNoticeMarkers() const { return {}; }
+    virtual bool Visible() const { return false; }
+    // Main thread only: stores a differing value and reports pidNotices_Visible.
+    virtual void SetVisible(bool aValue) { (void)aValue; }
 
     TPropertyNotifyEvent fOnHasChanged;
     TNotifyEvent fOnBeforeLoad;
