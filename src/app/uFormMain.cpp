@@ -25,6 +25,7 @@
 #include "uQuillApplication.h"
 #include "uRWO_AIS.h"
 #include "uRWO_Ship.h"
+#include "uRoutingServices_BuiltIn.h"
 #include "uSession.h"
 #include "uSettingsObject.h"
 #include "uVersionInfo.h"
@@ -142,6 +143,8 @@ void TFormMain::AfterConstruction() {
         return std::make_shared<TAreaTileCache>(aMap);
     };
 
+    // The route services the settings tree builds its registry from.
+    RegisterBuiltInRouteServices();
     Log(QStringLiteral("AfterConstruction: TSettings.Create"));
     fSettings = std::make_unique<TSettings>(
         gIniFilename, [this](TObject* Sender, TPropID aProperty) { DoSettingChanged(Sender, aProperty); });

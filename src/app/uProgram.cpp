@@ -1,4 +1,5 @@
 #include "uProgram.h"
+#include "uZevro_2.h"
 
 #include "uAppBootstrap.h"
 #include "uAreaTileDbReaderCache.h"
@@ -226,6 +227,8 @@ void FreeMainForm() {
     if (form == nullptr)
         return;
     ShutdownStep("freeing the main window", [&] { delete form; });
+    // The map and its routing thread went with the window: what the planner kept goes now.
+    ShutdownStep("freeing the route planner's choices", [] { Zevro2_Finalize(); });
 }
 
 void Shutdown() {
