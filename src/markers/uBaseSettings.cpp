@@ -1,5 +1,7 @@
 #include "uBaseSettings.h"
 
+#include "uECShapes.h"
+#include "uMapStyleValues.h"
 #include "uStyleValues.h"
 
 #include <array>
@@ -139,4 +141,14 @@ void TCustomSettings::DoCopyTo(TBaseSettings& aTarget) const {
     t.Color = Color;
     t.BorderColor = BorderColor;
     t.BorderSize = BorderSize;
+}
+
+void TBaseSettings::AssignGroup(TECShapes* aGroup) const {
+    if (!aGroup)
+        return;
+    const TGroupStyleValues v = GroupStyleValues(*this);
+    aGroup->setMinZoom(v.MinZoom);
+    aGroup->setMaxZoom(v.MaxZoom);
+    aGroup->setOpacity(v.Opacity);
+    aGroup->setVisible(v.Visible);
 }

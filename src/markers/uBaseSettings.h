@@ -23,6 +23,7 @@
 #include <cstdint>
 
 class TECShapeList;
+class TECShapes;
 using TAlphaColor = std::uint32_t;
 
 enum class TSettingsType : std::uint8_t {
@@ -61,6 +62,7 @@ public:
     virtual void SetGroupType(TGroupType aValue) { fGroupType = aValue; }
     TSettingsType SettingsType() const { return fSettingsType; }
     const QUuid& GUID() const { return fGUID; }
+    void SetGUID(const QUuid& aValue) { fGUID = aValue; }
     TECShapeList* Parent() const { return fParent; }
     void SetParent(TECShapeList* aParent) { fParent = aParent; }
 
@@ -81,6 +83,11 @@ public:
     // The attributes form is always empty; it exists for the database row only.
     QString GetAttributesString() const { return QString(); }
     void SetAttributesString(const QString&) {}
+
+    // Styles a map group: its zoom range, opacity and visibility, in this order. Markers and
+    // points of interest add the visibility of their list; labels style the label shapes
+    // instead. Nothing for null.
+    virtual void AssignGroup(TECShapes* aGroup) const;
 
     // Only labels, clusters and group settings have a text form of their own.
     virtual QString GetToText() const { return QString(); }

@@ -1,5 +1,6 @@
 #include "uShapeSettings.h"
 
+#include "uECShapes.h"
 #include "uStyleValues.h"
 
 namespace {
@@ -251,4 +252,18 @@ void TInfoWindowSettings::DoCopyFrom(const TBaseSettings& aSource) {
 void TInfoWindowSettings::DoCopyTo(TBaseSettings& aTarget) const {
     TShapeSettings::DoCopyTo(aTarget);
     static_cast<TInfoWindowSettings&>(aTarget).Style = Style;
+}
+
+void TPoiSettings::AssignGroup(TECShapes* aGroup) const {
+    if (!aGroup)
+        return;
+    TShapeSettings::AssignGroup(aGroup);
+    aGroup->Pois().SetVisible(Visible());
+}
+
+void TMarkerSettings::AssignGroup(TECShapes* aGroup) const {
+    if (!aGroup)
+        return;
+    TShapeSettings::AssignGroup(aGroup);
+    aGroup->Markers().SetVisible(Visible());
 }
