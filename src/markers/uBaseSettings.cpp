@@ -19,16 +19,16 @@ QString ColumnList() {
 
 } // namespace
 
-QString TSettingsTypeHelper::ToString(TSettingsType aValue) {
+QString TStyleSettingsTypeHelper::ToString(TStyleSettingsType aValue) {
     const auto i = static_cast<std::size_t>(aValue);
     return i < cSettingsTypeWords.size() ? QString::fromLatin1(cSettingsTypeWords[i]) : QString();
 }
 
-TSettingsType TSettingsTypeHelper::FromString(const QString& aText) {
+TStyleSettingsType TStyleSettingsTypeHelper::FromString(const QString& aText) {
     for (std::size_t i = 0; i < cSettingsTypeWords.size(); ++i)
         if (aText == QLatin1String(cSettingsTypeWords[i]))
-            return static_cast<TSettingsType>(i);
-    return TSettingsType::setNone;
+            return static_cast<TStyleSettingsType>(i);
+    return TStyleSettingsType::setNone;
 }
 
 TBaseSettings::TBaseSettings()
@@ -108,7 +108,7 @@ void TBaseSettings::DoCopyTo(TBaseSettings& aTarget) const {
 }
 
 TCustomSettings::TCustomSettings() {
-    fSettingsType = TSettingsType::setCustom;
+    fSettingsType = TStyleSettingsType::setCustom;
 }
 
 QString TCustomSettings::GetPropertiesString() const {

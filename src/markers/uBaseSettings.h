@@ -26,7 +26,9 @@ class TECShapeList;
 class TECShapes;
 using TAlphaColor = std::uint32_t;
 
-enum class TSettingsType : std::uint8_t {
+// The kind of a style settings object. Named apart from the settings tree's TSettingsType
+// (the kinds of settings page), which the layer loader sees in the same translation unit.
+enum class TStyleSettingsType : std::uint8_t {
     setNone,
     setBase,
     setCustom,
@@ -42,10 +44,10 @@ enum class TSettingsType : std::uint8_t {
     setImage,
 };
 
-struct TSettingsTypeHelper {
-    static QString ToString(TSettingsType aValue);
+struct TStyleSettingsTypeHelper {
+    static QString ToString(TStyleSettingsType aValue);
     // The member whose word equals the text exactly (letter case counts); setNone otherwise.
-    static TSettingsType FromString(const QString& aText);
+    static TStyleSettingsType FromString(const QString& aText);
 };
 
 class TBaseSettings : public TObject {
@@ -60,7 +62,7 @@ public:
 
     TGroupType GroupType() const { return fGroupType; }
     virtual void SetGroupType(TGroupType aValue) { fGroupType = aValue; }
-    TSettingsType SettingsType() const { return fSettingsType; }
+    TStyleSettingsType SettingsType() const { return fSettingsType; }
     const QUuid& GUID() const { return fGUID; }
     void SetGUID(const QUuid& aValue) { fGUID = aValue; }
     TECShapeList* Parent() const { return fParent; }
@@ -107,7 +109,7 @@ protected:
     // Each class copies its own fields after its parent class; aSource has this object's class.
     virtual void DoCopyFrom(const TBaseSettings& aSource);
     virtual void DoCopyTo(TBaseSettings& aTarget) const;
-    TSettingsType fSettingsType = TSettingsType::setBase;
+    TStyleSettingsType fSettingsType = TStyleSettingsType::setBase;
 
 private:
     TGroupType fGroupType = TGroupType::gtNone;

@@ -26,7 +26,7 @@ std::int32_t DefaultProductionVersion() {
 }
 
 TGroupSettings::TGroupSettings() : ProductionVersionNumber(DefaultProductionVersion()) {
-    fSettingsType = TSettingsType::setGroup;
+    fSettingsType = TStyleSettingsType::setGroup;
     SetVisible(true);
     ColofonAll = cDefaultColofon;
 }

@@ -5,7 +5,7 @@
 #include "uStyleValues.h"
 
 TLabelSettings::TLabelSettings() {
-    fSettingsType = TSettingsType::setLabel;
+    fSettingsType = TStyleSettingsType::setLabel;
     SetVisible(true);
 }
 

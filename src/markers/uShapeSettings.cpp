@@ -18,7 +18,7 @@ TAlphaColor TShapeSettings::DarkerBy32(TAlphaColor aColor) {
 }
 
 TShapeSettings::TShapeSettings() {
-    fSettingsType = TSettingsType::setShape;
+    fSettingsType = TStyleSettingsType::setShape;
 }
 
 QString TShapeSettings::GetPropertiesString() const {
@@ -102,7 +102,7 @@ void TShapeSettings::DoCopyTo(TBaseSettings& aTarget) const {
 }
 
 TPoiSettings::TPoiSettings() {
-    fSettingsType = TSettingsType::setPOI;
+    fSettingsType = TStyleSettingsType::setPOI;
 }
 
 QString TPoiSettings::GetPropertiesString() const {
@@ -134,7 +134,7 @@ void TPoiSettings::DoCopyTo(TBaseSettings& aTarget) const {
 }
 
 TMarkerSettings::TMarkerSettings() {
-    fSettingsType = TSettingsType::setMarker;
+    fSettingsType = TStyleSettingsType::setMarker;
     SetVisible(true);
 }
 
@@ -161,7 +161,7 @@ void TMarkerSettings::DoCopyTo(TBaseSettings& aTarget) const {
 }
 
 TLineSettings::TLineSettings() {
-    fSettingsType = TSettingsType::setLine;
+    fSettingsType = TStyleSettingsType::setLine;
 }
 
 QString TLineSettings::GetPropertiesString() const {
@@ -205,7 +205,7 @@ void TLineSettings::DoCopyTo(TBaseSettings& aTarget) const {
 }
 
 TPolygoneSettings::TPolygoneSettings() {
-    fSettingsType = TSettingsType::setPolygone;
+    fSettingsType = TStyleSettingsType::setPolygone;
 }
 
 QString TPolygoneSettings::GetPropertiesString() const {
@@ -241,7 +241,7 @@ void TPolygoneSettings::DoCopyTo(TBaseSettings& aTarget) const {
 }
 
 TInfoWindowSettings::TInfoWindowSettings() {
-    fSettingsType = TSettingsType::setInfoWindow;
+    fSettingsType = TStyleSettingsType::setInfoWindow;
 }
 
 void TInfoWindowSettings::DoCopyFrom(const TBaseSettings& aSource) {
