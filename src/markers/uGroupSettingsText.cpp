@@ -153,10 +153,14 @@ QString TGroupSettings::GetToText() const {
     if (const TClusterSettings* cluster = ClusterSettings()) {
         TTextBlockWriter c;
         c.Line(QStringLiteral("[ClusterSettings]"));
-        if (Clusterable)
-            c.Text("Clusterable", t);
+        // "Clusterable" is written either way: older readers take "HasClusters" alone as
+        // clustering on, which would switch on a layer that keeps its settings unused.
+        c.Text("Clusterable", Clusterable ? t : f);
         c.Text("HasClusters", t);
-        text += c.Result() + cluster->GetToText();
+        QString block = cluster->GetToText();
+        if (!block.endsWith(QLatin1String("\r\n"))) // every header line ends in CR LF
+            block += QStringLiteral("\r\n");
+        text += c.Result() + block;
     }
     if (const TLabelSettings* label = LabelSettings()) {
         TTextBlockWriter l;
@@ -260,10 +264,11 @@ void TGroupSettings::LoadFromString(const QString& aText) {
     UseOnMarkerAfterDraw = r.Bool("UseOnMarkerAfterDraw", false);
     UseOnMarkerGetScale = r.Bool("UseOnMarkerGetScale", false);
 
-    Clusterable = r.Bool("HasClusters", false);
-    if (!Clusterable)
-        Clusterable = r.Bool("Clusterable", false);
-    if (Clusterable)
+    // An explicit "Clusterable" line decides; files without one cluster when they carry
+    // cluster settings at all.
+    const bool hasClusters = r.Bool("HasClusters", false);
+    Clusterable = r.Text("Clusterable").isEmpty() ? hasClusters : r.Bool("Clusterable", hasClusters);
+    if (hasClusters || Clusterable)
         CreateClusterSettings()->SetToText(aText);
     if (r.Bool("HasLabels", false)) {
         CreateLabelSettings()->SetToText(aText);
@@ -289,6 +294,9 @@ void TGroupSettings::LoadFromString(const QString& aText) {
     marker->Scale = r.Double("Scale", 0.22);
     marker->StyleIcon =
         r.Enum<TECStyleIcon>("StyleIcon", TECStyleIcon::siFlatNoBorder, MaxOrdinal<TECStyleIcon>());
+    // The writer writes the group's own style under this key: reading it back there too keeps
+    // a header the same through a read and a write.
+    StyleIcon = marker->StyleIcon;
     marker->UseOnShapeClick = UseOnMarkerClick;
     marker->UseOnShapeDblClick = UseOnMarkerDblClick;
     marker->UseOnShapeRightClick = UseOnMarkerRightClick;
