@@ -12,7 +12,6 @@
 namespace {
 
 const QString cMarkersID = QStringLiteral("Markers");
-const QString cOverlayID = QStringLiteral("[Overlay]");
 const QString cTag = QStringLiteral("[StartMarkers]");
 const QString cBareTag = QStringLiteral("StartMarkers");
 
@@ -37,23 +36,6 @@ qsizetype FindTag(const QString& aText, qsizetype& aTagLength) {
         aTagLength = cBareTag.size();
     }
     return at;
-}
-
-QString HeaderValue(const QString& aHeader, const QString& aKey) {
-    qsizetype start = 0;
-    while (start <= aHeader.size()) {
-        qsizetype end = aHeader.indexOf(u'\n', start);
-        if (end < 0)
-            end = aHeader.size();
-        QStringView line = QStringView(aHeader).mid(start, end - start);
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-        const qsizetype eq = line.indexOf(u'=');
-        if (eq >= 0 && line.left(eq).compare(aKey, Qt::CaseInsensitive) == 0)
-            return line.mid(eq + 1).toString();
-        start = end + 1;
-    }
-    return QString();
 }
 
 QString LayerKey(const TGroupSettings& aSettings) {
@@ -109,48 +91,6 @@ bool ReadLayerText(const QString& aFilename, QString& aText, QString& aError) {
     if (utf8.hasError())
         aText = DecodeWindowsLatin(bytes);
     return true;
-}
-
-bool FileStartsWithID(const QString& aFilename, const QString& aIdentifier) {
-    QFile file(aFilename);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
-        return false;
-    // The first line only, in the 8-bit code page, whatever the file's encoding.
-    const QByteArray line = file.readLine(4096);
-    if (line.isEmpty())
-        return false;
-    return DecodeWindowsLatin(line).trimmed().contains(aIdentifier);
-}
-
-bool IsMarkerFile(const QString& aFilename) {
-    return FileStartsWithID(aFilename, cMarkersID);
-}
-
-bool IsOverlayFile(const QString& aFilename) {
-    return FileStartsWithID(aFilename, cOverlayID);
-}
-
-QString GetMarkerValue(const QString& aFilename, const QString& aKey) {
-    if (!IsMarkerFile(aFilename))
-        return QString();
-    QString text, error;
-    if (!ReadLayerText(aFilename, text, error))
-        return QString();
-    qsizetype tagLength = 0;
-    const qsizetype tag = FindTag(text, tagLength);
-    return HeaderValue(tag < 0 ? text : text.left(tag), aKey);
-}
-
-QString GetGroupType(const QString& aFilename) {
-    return GetMarkerValue(aFilename, QStringLiteral("GroupType"));
-}
-
-QString GetGroupName(const QString& aFilename, TLanguage aLanguage) {
-    TGroupSettings settings; // outside the list, gone at once
-    settings.CaptionAll = GetMarkerValue(aFilename, QStringLiteral("Caption"));
-    settings.StoreGroupType(TGroupTypeHelper::FromString(GetGroupType(aFilename)));
-    settings.Language = aLanguage;
-    return settings.GetCaption();
 }
 
 std::shared_ptr<TMarkerLayerData> ParseMarkerLayer(const QString& aText, const QString& aFilename,

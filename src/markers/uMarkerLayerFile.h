@@ -22,6 +22,7 @@
 #include "uECCluster.h"
 #include "uECShapes.h"
 #include "uGroupSettings.h"
+#include "uMarkerFiles.h" // recognising layer files and reading single header values
 
 #include <QString>
 
@@ -51,15 +52,6 @@ struct TMarkerLayerHandlers {
 
 // Largest layer file read (a bigger one is refused before it is read).
 inline constexpr qint64 cMaxMarkerLayerFileSize = 256ll * 1024 * 1024;
-
-bool FileStartsWithID(const QString& aFilename, const QString& aIdentifier);
-bool IsMarkerFile(const QString& aFilename);
-bool IsOverlayFile(const QString& aFilename);
-// The value of the first header line whose key equals aKey (letter case ignored); empty for
-// a file that is not a marker file or cannot be read.
-QString GetMarkerValue(const QString& aFilename, const QString& aKey);
-QString GetGroupType(const QString& aFilename); // the keyword text
-QString GetGroupName(const QString& aFilename, TLanguage aLanguage);
 
 // The whole text of a layer file: a byte-order mark selects UTF-8 or UTF-16; without one the
 // text is UTF-8 when it is valid UTF-8 and Windows Latin otherwise. False with a reason.

@@ -45,17 +45,6 @@ QString EncipheredLayer(int aVersion) {
 
 } // namespace
 
-TEST(TMarkerLayerFile, RecognisesMarkerFilesByTheirFirstLine) {
-    EXPECT_TRUE(IsMarkerFile(Fixture("layer_locks.txt")));
-    EXPECT_FALSE(IsMarkerFile(Fixture("layer_not_markers.txt")));
-    EXPECT_FALSE(IsMarkerFile(Fixture("no_such_file.txt")));
-    EXPECT_EQ(GetGroupType(Fixture("layer_locks.txt")), QStringLiteral("LOCK"));
-    EXPECT_EQ(GetMarkerValue(Fixture("layer_not_markers.txt"), QStringLiteral("GroupType")), QString());
-    EXPECT_EQ(GetGroupName(Fixture("layer_locks.txt"), TLanguage::lngEnglish), QStringLiteral("Locks"));
-    EXPECT_EQ(GetGroupName(Fixture("layer_unknown_type.txt"), TLanguage::lngEnglish),
-              QStringLiteral("Onbekend"));
-}
-
 TEST(TMarkerLayerFile, LoadsTheExampleIntoAStyledGroup) {
     auto map = PlainTestMap();
     TECMapShapes shapes(map.get());
@@ -180,11 +169,25 @@ TEST(TMarkerLayerFile, HostileFilesGiveAClearErrorAndNoCrash) {
     }
 }
 
-TEST(TMarkerLayerFile, WindowsLatinFilesReadTheirAccents) {
-    TTempDir dir;
-    const QString file = dir.File(QStringLiteral("latin.txt"));
-    ASSERT_TRUE(WriteFile(file, "Markers\r\nGroupType=LOCK\r\nCaption=NL=Sluis Zw\xE9\r\n"));
-    EXPECT_EQ(GetMarkerValue(file, QStringLiteral("caption")), QStringLiteral("NL=Sluis Zw\u00E9"));
+TEST(TMarkerLayerFile, TextWithoutAMarkIsUtf8WhenItCanBeAndWindowsLatinOtherwise) {
+    struct TCase {
+        const char* Why;
+        QByteArray Bytes;
+        QString Text;
+    };
+    const TCase cases[] = {
+        {"UTF-8 without a mark", "Zw\xC3\xA9", QStringLiteral("Zw\u00E9")},
+        {"Windows Latin", "Zw\xE9 \x80", QStringLiteral("Zw\u00E9 \u20AC")},
+        {"UTF-16 little-endian with its mark", QByteArray("\xFF\xFEZ\0w\0", 6), QStringLiteral("Zw")},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Why);
+        TTempDir dir;
+        const QString file = dir.Write(QStringLiteral("t.txt"), c.Bytes);
+        QString text, error;
+        ASSERT_TRUE(ReadLayerText(file, text, error)) << error.toStdString();
+        EXPECT_EQ(text, c.Text);
+    }
 }
 
 TEST(TMarkerLayerStyles, StyledMarkersAndClustersDrawInTheLayersColours) {
