@@ -62,7 +62,10 @@ bool ReadLayerText(const QString& aFilename, QString& aText, QString& aError) {
         aError = QStringLiteral("Cannot open %1: %2").arg(aFilename, file.errorString());
         return false;
     }
-    const QByteArray bytes = file.readAll();
+    return DecodeLayerBytes(file.readAll(), aFilename, aText, aError);
+}
+
+bool DecodeLayerBytes(const QByteArray& bytes, const QString& aFilename, QString& aText, QString& aError) {
     if (bytes.startsWith("\xEF\xBB\xBF")) {
         QStringDecoder decoder(QStringConverter::Utf8);
         aText = decoder.decode(bytes.mid(3));

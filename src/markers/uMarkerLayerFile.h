@@ -56,6 +56,8 @@ inline constexpr qint64 cMaxMarkerLayerFileSize = 256ll * 1024 * 1024;
 // The whole text of a layer file: a byte-order mark selects UTF-8 or UTF-16; without one the
 // text is UTF-8 when it is valid UTF-8 and Windows Latin otherwise. False with a reason.
 bool ReadLayerText(const QString& aFilename, QString& aText, QString& aError);
+// The same for bytes already read; aFilename only names the file in the error.
+bool DecodeLayerBytes(const QByteArray& aBytes, const QString& aFilename, QString& aText, QString& aError);
 
 // One layer file read into plain data.
 struct TMarkerLayerData {
