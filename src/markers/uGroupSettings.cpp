@@ -285,6 +285,112 @@ void TGroupSettings::SetGroupType(TGroupType aValue) {
     TBaseSettings::SetGroupType(aValue);
 }
 
+void TGroupSettings::CopyValues(const TGroupSettings& aFrom, TGroupSettings& aTo, bool aFull) {
+    aTo.Category = aFrom.Category;
+    if (aFull) {
+        aTo.SetCaption(aFrom.CaptionAll);
+        aTo.SetColofon(aFrom.ColofonAll);
+        aTo.SetNotes(aFrom.NotesAll);
+        aTo.SetTags(aFrom.TagsAll);
+        aTo.SetDescription(aFrom.DescriptionAll);
+    } else {
+        aTo.CaptionAll = aFrom.GetCaption();
+        aTo.ColofonAll = aFrom.GetColofon();
+        aTo.NotesAll = aFrom.GetNotes();
+        aTo.TagsAll = aFrom.GetTags();
+        aTo.DescriptionAll = aFrom.GetDescription();
+    }
+    aTo.Encrypted = aFrom.Encrypted;
+    aTo.CanDelete = aFrom.CanDelete;
+    aTo.CanEdit = aFrom.CanEdit;
+    aTo.CanSearch = aFrom.CanSearch;
+    aTo.CanChange = aFrom.CanChange;
+    aTo.CanList = aFrom.CanList;
+    aTo.Layer = aFrom.Layer;
+    aTo.Filename = aFrom.Filename;
+    aTo.Version = aFrom.Version;
+    aTo.ProductionVersionNumber = aFrom.ProductionVersionNumber;
+    for (const auto& bitmap : aFrom.fBitmaps)
+        aTo.AddBitmap(std::make_unique<QImage>(*bitmap));
+    aTo.OwnsGraphic = aFrom.OwnsGraphic || aFrom.HasBitmap();
+    if (aFrom.fImageSettings)
+        aTo.CreateImageSettings()->CopyFromSettings(aFrom.fImageSettings.get());
+    if (aFrom.fMarkerSettings)
+        aTo.CreateMarkerSettings()->CopyFromSettings(aFrom.fMarkerSettings.get());
+    aTo.Rotation = aFrom.Rotation;
+    aTo.Clusterable = aFrom.Clusterable;
+    if (aFrom.fClusterSettings)
+        *aTo.CreateClusterSettings() = *aFrom.fClusterSettings;
+    if (aFrom.fLabelSettings) {
+        aTo.CreateLabelSettings()->CopyFromSettings(aFrom.fLabelSettings.get());
+        aTo.LabelsVisible = aFrom.LabelsVisible;
+    }
+    if (aFull) {
+        if (aFrom.fPoiSettings)
+            aTo.CreatePOISettings()->CopyFromSettings(aFrom.fPoiSettings.get());
+        if (aFrom.fLineSettings)
+            aTo.CreateLineSettings()->CopyFromSettings(aFrom.fLineSettings.get());
+        if (aFrom.fPolygoneSettings)
+            aTo.CreatePolygoneSettings()->CopyFromSettings(aFrom.fPolygoneSettings.get());
+        if (aFrom.fInfoWindowSettings)
+            aTo.CreateInfoWindowSettings()->CopyFromSettings(aFrom.fInfoWindowSettings.get());
+        // Services come empty: their contents belong to the source layer.
+        if (aFrom.fTokenService)
+            aTo.CreateTokenService();
+        if (aFrom.fTranslationService)
+            aTo.CreateTranslationService();
+        if (aFrom.fOperatingService)
+            aTo.CreateOperatingService();
+        aTo.TextStroke = aFrom.TextStroke;
+    }
+    aTo.EnabledHint = aFrom.EnabledHint;
+    aTo.ShowHint = aFrom.ShowHint;
+    aTo.ShowStatusbarHint = aFrom.ShowStatusbarHint;
+    aTo.ShowDetailedView = aFrom.ShowDetailedView;
+    aTo.ZIndex = aFrom.ZIndex;
+    aTo.Show = aFrom.Show;
+    aTo.Serialize = aFrom.Serialize;
+    aTo.Clickable = aFrom.Clickable;
+    aTo.Weight = aFrom.Weight;
+    aTo.BackgroundColor = aFrom.BackgroundColor;
+    aTo.BorderColor = aFrom.BorderColor;
+    aTo.BorderSize = aFrom.BorderSize;
+    aTo.FontSize = aFrom.FontSize;
+    aTo.FontFamily = aFrom.FontFamily;
+    aTo.TextColor = aFrom.TextColor;
+    aTo.TextBold = aFrom.TextBold;
+    aTo.TextItalic = aFrom.TextItalic;
+    aTo.TextUnderline = aFrom.TextUnderline;
+    aTo.TextStrikeOut = aFrom.TextStrikeOut;
+    aTo.TextAlign = aFrom.TextAlign;
+    aTo.TextCaption = aFrom.TextCaption;
+    aTo.PenStyle = aFrom.PenStyle;
+    aTo.DontScaleToZoom = aFrom.DontScaleToZoom;
+    aTo.DrawWhenMoving = aFrom.DrawWhenMoving;
+    aTo.SetOnMarkerClick(aFrom.OnMarkerClick);
+    aTo.SetOnMarkerDblClick(aFrom.OnMarkerDblClick);
+    aTo.SetOnMarkerRightClick(aFrom.OnMarkerRightClick);
+    aTo.SetOnMarkerMouseOver(aFrom.OnMarkerMouseOver);
+    aTo.SetOnMarkerBeforeDraw(aFrom.OnMarkerBeforeDraw);
+    aTo.SetOnMarkerAfterDraw(aFrom.OnMarkerAfterDraw);
+    if (aFull)
+        aTo.SetOnMarkerGetScale(aFrom.OnMarkerGetScale);
+    else
+        aTo.OnMarkerGetScale = aFrom.OnMarkerGetScale;
+    aTo.ShowInBoundsRect = aFrom.ShowInBoundsRect;
+    aTo.InitialVisible = aFrom.InitialVisible;
+}
+
+void TGroupSettings::DoCopyFrom(const TBaseSettings& aSource) {
+    TBaseSettings::DoCopyFrom(aSource); // kind, zoom range, opacity, visibility: the fields alone
+    CopyValues(static_cast<const TGroupSettings&>(aSource), *this, false);
+}
+
+void TGroupSettings::DoCopyTo(TBaseSettings& aTarget) const {
+    TBaseSettings::DoCopyTo(aTarget); // kind and zoom range through the target's setters
+    CopyValues(*this, static_cast<TGroupSettings&>(aTarget), true);
+}
+
 QString TGroupSettings::AsText(QChar aDelimiter) const {
     const QStringList parts = {QFileInfo(Filename).fileName(),
                                BoolText(CanDelete),

@@ -208,8 +208,17 @@ public:
     // One line "file;CanDelete;…" ended by CR LF.
     QString AsText(QChar aDelimiter) const;
 
+protected:
+    // Copies of another layer's settings. Pictures are copied, never shared, so each list
+    // frees only its own.
+    void DoCopyFrom(const TBaseSettings& aSource) override;
+    void DoCopyTo(TBaseSettings& aTarget) const override;
+
 private:
     template <class T> T* CreateChild(std::unique_ptr<T>& aChild);
+    // The values both copy directions share; aFull: the target form (raw texts, every child
+    // and an empty service of each kind), else the source form (texts in its language).
+    static void CopyValues(const TGroupSettings& aFrom, TGroupSettings& aTo, bool aFull);
 
     std::unique_ptr<TClusterSettings> fClusterSettings;
     std::unique_ptr<TLabelSettings> fLabelSettings;

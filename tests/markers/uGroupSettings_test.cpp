@@ -278,3 +278,30 @@ TEST(TGroupSettingsList, OwnsWhatTheFactoryMakes) {
     EXPECT_EQ(GroupSettingsList().ByType(TGroupType::gtLocks)->GroupType(), TGroupType::gtLocks);
     EXPECT_TRUE(GroupSettingsList().AsText(u';').startsWith(QLatin1String("Filename;CanDelete;")));
 }
+
+TEST(TGroupSettings, CopiesHoldTheirOwnPictures) {
+    auto source = std::make_unique<TGroupSettings>();
+    source->SetGroupType(TGroupType::gtHarbours);
+    source->Language = TLanguage::lngEnglish;
+    source->CaptionAll = QStringLiteral("NL=Havens|EN=Harbours");
+    source->AddBitmap(Picture(3, 3, qRgb(0, 0, 255)));
+    source->CreateMarkerSettings()->Color = 0xFF123456;
+    source->CreateClusterSettings()->SwitchZoom = 15;
+    source->CreateTokenService()->SetToken(QStringLiteral("A"), QStringLiteral("b"));
+    TGroupSettings from, to;
+    from.CopyFromSettings(source.get());
+    source->CopyToSettings(&to);
+    source.reset(); // the copies keep working after their source is gone
+    for (const TGroupSettings* copy : {&from, &to}) {
+        ASSERT_EQ(copy->BitmapCount(), 1);
+        EXPECT_EQ(copy->GetBitmap(0)->pixel(1, 1), qRgb(0, 0, 255));
+        EXPECT_EQ(copy->GroupType(), TGroupType::gtHarbours);
+        EXPECT_EQ(copy->GetColor(), 0xFF123456u);
+        ASSERT_TRUE(copy->HasClusterSettings());
+        EXPECT_EQ(copy->ClusterSettings()->SwitchZoom, 15);
+    }
+    EXPECT_EQ(from.CaptionAll, QStringLiteral("Harbours")) << "the source's language only";
+    EXPECT_FALSE(from.HasTokenService());
+    ASSERT_TRUE(to.HasTokenService()) << "an empty service of the same kind";
+    EXPECT_EQ(to.TokenService()->Count(), 0);
+}
