@@ -107,6 +107,25 @@ void BM_LoadLayer50k(benchmark::State& aState) {
 }
 BENCHMARK(BM_LoadLayer50k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
+// The worker's part alone: reading, decoding and parsing the file into records.
+void BM_ReadLayer50k(benchmark::State& aState) {
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("locks.txt"));
+    {
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(LayerFile());
+    }
+    for (auto _ : aState) {
+        const std::shared_ptr<TMarkerLayerData> data = ReadMarkerLayer(path);
+        if (static_cast<int>(data->Markers.size()) != cMarkers)
+            aState.SkipWithError("the layer did not read");
+        benchmark::DoNotOptimize(data);
+    }
+    aState.SetItemsProcessed(aState.iterations() * cMarkers);
+}
+BENCHMARK(BM_ReadLayer50k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
 } // namespace
 
 int main(int argc, char** argv) {

@@ -8,6 +8,9 @@
 
 #include <QStringList>
 
+#include <array>
+#include <vector>
+
 namespace {
 
 QString EncodeFree(const QString& aText) {
@@ -44,31 +47,51 @@ QString Colour(std::uint32_t aArgb) {
     return QStringLiteral("#%1").arg(aArgb & 0xFFFFFF, 6, 16, QLatin1Char('0')).toUpper();
 }
 
-// The entries of one line; a key written twice keeps its last value.
+// The entries of one line; a key written twice keeps its last value. Views into the line,
+// which outlives the object: reading a large marker text allocates only for the texts kept.
 class TEntries {
 public:
     explicit TEntries(const QString& aLine) {
-        for (const QString& entry : aLine.split(u';', Qt::SkipEmptyParts)) {
+        fFirst.fill(-1);
+        fEntries.reserve(48);
+        const QStringView line(aLine);
+        qsizetype start = 0;
+        while (start < line.size()) {
+            qsizetype end = line.indexOf(u';', start);
+            if (end < 0)
+                end = line.size();
+            const QStringView entry = line.mid(start, end - start);
+            start = end + 1;
             const qsizetype eq = entry.indexOf(u'=');
             if (eq <= 0)
                 continue;
-            fKeys.append(entry.left(eq).trimmed().toLower());
-            fValues.append(entry.mid(eq + 1));
+            const QStringView key = entry.left(eq).trimmed();
+            if (key.isEmpty())
+                continue;
+            const std::size_t bucket = Bucket(key.size(), key.front().toLower().unicode());
+            fEntries.push_back({key, entry.mid(eq + 1), fFirst[bucket]});
+            fFirst[bucket] = static_cast<int>(fEntries.size()) - 1;
         }
     }
-    bool Has(const char* aKey) const { return fKeys.contains(QLatin1String(aKey)); }
+    bool Has(const char* aKey) const { return Find(aKey) != nullptr; }
     QString Text(const char* aKey, const QString& aDefault = {}) const {
-        const qsizetype at = fKeys.lastIndexOf(QLatin1String(aKey));
-        return at < 0 ? aDefault : fValues[at];
+        const QStringView* value = Find(aKey);
+        return value ? value->toString() : aDefault;
     }
     double Real(const char* aKey, double aDefault) const {
+        const QStringView* value = Find(aKey);
+        if (!value)
+            return aDefault;
         bool ok = false;
-        const double value = Text(aKey).trimmed().toDouble(&ok);
-        return ok ? value : aDefault;
+        const double result = value->trimmed().toDouble(&ok);
+        return ok ? result : aDefault;
     }
     int Int(const char* aKey, int aDefault) const {
+        const QStringView* found = Find(aKey);
+        if (!found)
+            return aDefault;
+        const QStringView text = found->trimmed();
         bool ok = false;
-        const QString text = Text(aKey).trimmed();
         int value = text.toInt(&ok);
         if (!ok) { // "12.0" from a writer that wrote a real
             const double real = text.toDouble(&ok);
@@ -77,7 +100,10 @@ public:
         return ok ? value : aDefault;
     }
     bool Bool(const char* aKey, bool aDefault) const {
-        const QString text = Text(aKey).trimmed();
+        const QStringView* found = Find(aKey);
+        if (!found)
+            return aDefault;
+        const QStringView text = found->trimmed();
         if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
             return true;
         if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
@@ -85,9 +111,12 @@ public:
         return aDefault;
     }
     std::uint32_t Colour(const char* aKey, std::uint32_t aDefault) const {
-        QString text = Text(aKey).trimmed();
+        const QStringView* found = Find(aKey);
+        if (!found)
+            return aDefault;
+        QStringView text = found->trimmed();
         if (text.startsWith(u'#'))
-            text.remove(0, 1);
+            text = text.mid(1);
         bool ok = false;
         const uint value = text.toUInt(&ok, 16);
         if (!ok || text.isEmpty() || text.size() > 8)
@@ -96,7 +125,27 @@ public:
     }
 
 private:
-    QStringList fKeys, fValues;
+    // Some 40 keys are looked up per line: chained by length and first letter, the latest
+    // entry of a key first, so a lookup compares one or two keys instead of every one.
+    struct TEntry {
+        QStringView Key, Value;
+        int Next; // the previous entry of the same bucket, -1 at the end
+    };
+    static std::size_t Bucket(qsizetype aLength, char16_t aFirst) {
+        return (static_cast<std::size_t>(aLength) * 31u + aFirst) & 63u;
+    }
+    const QStringView* Find(const char* aKey) const {
+        const QLatin1String key(aKey);
+        const char16_t first = QChar::toLower(static_cast<char32_t>(static_cast<unsigned char>(aKey[0])));
+        for (int i = fFirst[Bucket(key.size(), first)]; i >= 0; i = fEntries[static_cast<std::size_t>(i)].Next) {
+            const TEntry& e = fEntries[static_cast<std::size_t>(i)];
+            if (e.Key.size() == key.size() && e.Key.compare(key, Qt::CaseInsensitive) == 0)
+                return &e.Value;
+        }
+        return nullptr;
+    }
+    std::vector<TEntry> fEntries;
+    std::array<int, 64> fFirst;
 };
 
 } // namespace
