@@ -25,8 +25,26 @@ struct TLoadLayers_Async::TShared {
     std::condition_variable Wake;
     int Wanted = 0; // the layer the main thread waits for or makes (under Lock)
     std::atomic<bool> Stop{false};
-    // Main thread only: what the reader has handed over, by layer index.
-    std::map<int, std::shared_ptr<TMarkerLayerData>> Ready;
+    // Main thread only: what the reader has handed over, by layer index; a layer's records
+    // keep arriving in chunks after its header.
+    std::map<int, std::shared_ptr<TMarkerLayerData>> Layers;
+
+    void Append(int aIndex, std::vector<TECMarkerRecord>&& aChunk) {
+        const auto found = Layers.find(aIndex);
+        if (found == Layers.end() || !found->second)
+            return; // the layer is done with (skipped or stopped)
+        std::vector<TECMarkerRecord>& markers = found->second->Markers;
+        markers.insert(markers.end(), std::make_move_iterator(aChunk.begin()),
+                       std::make_move_iterator(aChunk.end()));
+    }
+    void Finish(int aIndex, const QString& aError) {
+        const auto found = Layers.find(aIndex);
+        if (found == Layers.end() || !found->second || found->second->Complete)
+            return;
+        found->second->Complete = true;
+        if (!aError.isEmpty())
+            found->second->Error = aError;
+    }
 };
 
 TLoadLayers_Async::TLoadLayers_Async() = default;
@@ -55,19 +73,44 @@ void TLoadLayers_Async::StartReader(const std::vector<QString>& aFiles) {
             }
             if (shared->Stop)
                 return;
-            std::shared_ptr<TMarkerLayerData> data;
-            if (!aFiles[i].isEmpty()) {
-                try {
-                    data = ReadMarkerLayer(aFiles[i], &shared->Stop);
-                } catch (const std::exception& e) {
-                    data = std::make_shared<TMarkerLayerData>();
+            if (aFiles[i].isEmpty()) {
+                QueueToMain([weak, i] {
+                    if (const std::shared_ptr<TShared> alive = weak.lock())
+                        alive->Layers[i] = nullptr;
+                });
+                continue;
+            }
+            bool headerSent = false;
+            TMarkerLayerSinks sinks;
+            sinks.OnHeader = [weak, i, &headerSent](const std::shared_ptr<TMarkerLayerData>& aData) {
+                headerSent = true;
+                QueueToMain([weak, i, aData] {
+                    if (const std::shared_ptr<TShared> alive = weak.lock())
+                        alive->Layers[i] = aData;
+                });
+            };
+            sinks.OnChunk = [weak, i](std::vector<TECMarkerRecord>&& aChunk) {
+                auto chunk = std::make_shared<std::vector<TECMarkerRecord>>(std::move(aChunk));
+                QueueToMain([weak, i, chunk] {
+                    if (const std::shared_ptr<TShared> alive = weak.lock())
+                        alive->Append(i, std::move(*chunk));
+                });
+            };
+            QString error;
+            try {
+                error = ReadMarkerLayer(aFiles[i], &shared->Stop, sinks)->Error;
+            } catch (const std::exception& e) {
+                error = ExceptionMessage(e);
+                if (!headerSent) {
+                    auto data = std::make_shared<TMarkerLayerData>();
                     data->Filename = aFiles[i];
-                    data->Error = ExceptionMessage(e);
+                    data->Error = error;
+                    sinks.OnHeader(data);
                 }
             }
-            QueueToMain([weak, i, data] {
+            QueueToMain([weak, i, error] {
                 if (const std::shared_ptr<TShared> alive = weak.lock())
-                    alive->Ready[i] = data;
+                    alive->Finish(i, error);
             });
         }
     });
@@ -91,25 +134,27 @@ std::shared_ptr<TMarkerLayerData> TLoadLayers_Async::WaitForLayer(int aIndex) {
     fShared->Wake.notify_all();
     // Waiting keeps the event loop turning: the reader's hand-over arrives as an event, and so
     // does the user's stop.
-    while (fShared->Ready.find(aIndex) == fShared->Ready.end()) {
+    while (fShared->Layers.find(aIndex) == fShared->Layers.end()) {
         if (fAbort)
             return nullptr;
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
-    std::shared_ptr<TMarkerLayerData> data = std::move(fShared->Ready[aIndex]);
-    fShared->Ready.erase(aIndex);
-    return data;
+    return fShared->Layers[aIndex];
 }
 
 void TLoadLayers_Async::NoteSlice(double aMs) {
     fLongestSliceMs = std::max(fLongestSliceMs, aMs);
 }
 
-bool TLoadLayers_Async::BuildLayer(TMarkerLayerBuilder& aBuilder) {
+bool TLoadLayers_Async::BuildLayer(TMarkerLayerBuilder& aBuilder, const TMarkerLayerData& aData) {
     int count = 256;
     while (!aBuilder.Done()) {
         if (fAbort)
             return false;
+        if (aData.Waiting(aBuilder.Made())) { // the reader is still at it: let the events in
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+            continue;
+        }
         QElapsedTimer timer;
         timer.start();
         aBuilder.AddSlice(count);
@@ -167,6 +212,7 @@ bool TLoadLayers_Async::LoadLayers(TMarkerMap* aMap, TLayers* aLayers) {
         const TGroupType type = data->Settings ? data->Settings->GroupType() : TGroupType::gtNone;
         if (TestModus && !fTestGroupTypes.Contains(type)) {
             Log(QStringLiteral("LoadLayers_Async: can not load %1").arg(name), TLogLevel::llInfo);
+            fShared->Layers[index] = nullptr; // its records are not needed
             continue;
         }
         if (data->Settings) {
@@ -181,6 +227,7 @@ bool TLoadLayers_Async::LoadLayers(TMarkerMap* aMap, TLayers* aLayers) {
         if (cancel) {
             Log(QStringLiteral("LoadLayers_Async: skipped loading shapes for %1").arg(name),
                 TLogLevel::llInfo);
+            fShared->Layers[index] = nullptr; // its records are not needed
             continue;
         }
         layer->SetLoaded(false);
@@ -198,7 +245,9 @@ bool TLoadLayers_Async::LoadLayers(TMarkerMap* aMap, TLayers* aLayers) {
             builder.Begin();
             NoteSlice(ElapsedMs(timer));
             QCoreApplication::processEvents();
-            complete = BuildLayer(builder);
+            complete = BuildLayer(builder, *data);
+            if (complete && !data->Error.isEmpty()) // the rest of the file failed to read
+                throw EQuillError(data->Error);
             group = builder.Group();
             settings = builder.Settings();
         } catch (const std::exception& e) {
@@ -207,6 +256,7 @@ bool TLoadLayers_Async::LoadLayers(TMarkerMap* aMap, TLayers* aLayers) {
             group = nullptr;
         }
         data.reset(); // the records are markers now
+        fShared->Layers[index] = nullptr;
         layer->SetIsLoading(false);
         if (group && settings) {
             layer->SetShapes(group);

@@ -6,6 +6,9 @@
 // markers in slices of a few milliseconds each and lets the event loop run between them, so
 // the user can work, and stop the load, meanwhile.
 //
+// A large layer is handed over in chunks of records as the reader gets through it, so the
+// markers are being made while the rest of the file is still read.
+//
 // A layer counts as loaded only when all its markers were made: a load aborted inside a layer
 // leaves that layer with the markers made so far, not marked loaded and with an error. In test
 // mode a load that loaded no layer at all is a failure, not a success.
@@ -39,7 +42,7 @@ private:
     void StartReader(const std::vector<QString>& aFiles);
     void StopReader();
     std::shared_ptr<TMarkerLayerData> WaitForLayer(int aIndex);
-    bool BuildLayer(TMarkerLayerBuilder& aBuilder);
+    bool BuildLayer(TMarkerLayerBuilder& aBuilder, const TMarkerLayerData& aData);
     void NoteSlice(double aMs);
 
     std::shared_ptr<TShared> fShared;

@@ -97,11 +97,17 @@ bool DecodeLayerBytes(const QByteArray& bytes, const QString& aFilename, QString
 }
 
 std::shared_ptr<TMarkerLayerData> ParseMarkerLayer(const QString& aText, const QString& aFilename,
-                                                   const std::atomic<bool>* aAbort) {
+                                                   const std::atomic<bool>* aAbort,
+                                                   const TMarkerLayerSinks& aSinks) {
     auto data = std::make_shared<TMarkerLayerData>();
     data->Filename = aFilename;
+    auto headerDone = [&] {
+        if (aSinks.OnHeader)
+            aSinks.OnHeader(data);
+    };
     if (!FirstLine(aText).contains(cMarkersID)) {
         data->Error = QStringLiteral("Not a marker-file: %1").arg(QFileInfo(aFilename).fileName());
+        headerDone();
         return data;
     }
     qsizetype tagLength = 0;
@@ -112,8 +118,10 @@ std::shared_ptr<TMarkerLayerData> ParseMarkerLayer(const QString& aText, const Q
     settings.LoadFromString(tag < 0 ? aText : aText.left(tag));
     settings.Filename = aFilename;
     settings.OwnsGraphic = true;
-    if (tag < 0)
+    if (tag < 0) {
+        headerDone();
         return data;
+    }
 
     QString markers = aText.mid(tag + tagLength).trimmed();
     const bool wholeEnciphered = settings.Encrypted && settings.Version == 0;
@@ -128,9 +136,26 @@ std::shared_ptr<TMarkerLayerData> ParseMarkerLayer(const QString& aText, const Q
             markers = plain;
         } catch (const std::exception& e) {
             data->Error = QStringLiteral("The markers do not decipher: %1").arg(ExceptionMessage(e));
+            headerDone();
             return data;
         }
     }
+    // Records go out in chunks while the rest is read, unless a later line can still fail the
+    // layer (enciphered properties): then all of them come at once, or none.
+    const bool stream = static_cast<bool>(aSinks.OnChunk) && !propsEnciphered;
+    data->ExpectedMarkers = static_cast<int>(std::min<qsizetype>(markers.count(u'\n') + 1, INT32_MAX));
+    if (stream) {
+        // The receiver gets an object of its own: nothing this thread touches afterwards.
+        auto header = std::make_shared<TMarkerLayerData>();
+        header->Filename = aFilename;
+        header->HasMarkerTag = true;
+        header->Settings = std::move(data->Settings);
+        header->Complete = false;
+        header->ExpectedMarkers = data->ExpectedMarkers;
+        aSinks.OnHeader(header);
+    }
+    std::vector<TECMarkerRecord> chunk;
+    std::vector<TECMarkerRecord>& records = stream ? chunk : data->Markers;
     qsizetype start = 0;
     const qsizetype size = markers.size();
     int lineNo = 0;
@@ -145,33 +170,49 @@ std::shared_ptr<TMarkerLayerData> ParseMarkerLayer(const QString& aText, const Q
         if (++lineNo % 1024 == 0 && Aborted(aAbort)) {
             data->Error = QStringLiteral("Operation aborted");
             data->Markers.clear();
+            if (!stream)
+                headerDone();
             return data;
         }
-        data->Markers.push_back(ReadMarkerRecord(line));
+        records.push_back(ReadMarkerRecord(line));
         if (propsEnciphered) {
             try {
-                TECShapeHelper::DecryptPropertiesText(data->Markers.back().Properties, codec);
+                TECShapeHelper::DecryptPropertiesText(records.back().Properties, codec);
             } catch (const std::exception& e) {
                 data->Error = QStringLiteral("The properties of marker %1 do not decipher: %2")
                                   .arg(lineNo)
                                   .arg(ExceptionMessage(e));
                 data->Markers.clear();
+                headerDone();
                 return data;
             }
         }
+        if (stream && static_cast<int>(chunk.size()) >= aSinks.ChunkSize) {
+            aSinks.OnChunk(std::move(chunk));
+            chunk = {};
+        }
+    }
+    if (stream) {
+        if (!chunk.empty())
+            aSinks.OnChunk(std::move(chunk));
+    } else {
+        headerDone();
     }
     return data;
 }
 
-std::shared_ptr<TMarkerLayerData> ReadMarkerLayer(const QString& aFilename, const std::atomic<bool>* aAbort) {
+std::shared_ptr<TMarkerLayerData> ReadMarkerLayer(const QString& aFilename, const std::atomic<bool>* aAbort,
+                                                  const TMarkerLayerSinks& aSinks) {
     QString text, error;
     if (!ReadLayerText(aFilename, text, error)) {
         auto data = std::make_shared<TMarkerLayerData>();
         data->Filename = aFilename;
         data->Error = error;
+        if (aSinks.OnHeader)
+            aSinks.OnHeader(data);
         return data;
     }
-    return ParseMarkerLayer(text, aFilename, aAbort);
+    return ParseMarkerLayer(text, aFilename, aAbort, aSinks);
 }
 
 TMarkerLayerBuilder::TMarkerLayerBuilder(std::shared_ptr<TMarkerLayerData> aData, TMarkerMap& aMap,
@@ -203,15 +244,20 @@ TECShapes* TMarkerLayerBuilder::Begin() {
     if (fSettings->HasLabelSettings())
         fSettings->LabelsVisible = true;
     fSettings->AssignGroup(fGroup);
-    fDone = fData->Markers.empty();
+    fDone = fData->Complete && fData->Markers.empty();
     return fGroup;
 }
 
 bool TMarkerLayerBuilder::AddSlice(int aCount) {
     if (fDone || !fGroup)
         return false;
-    const int total = static_cast<int>(fData->Markers.size());
-    const int count = std::min(std::max(aCount, 1), total - fNext);
+    const int available = static_cast<int>(fData->Markers.size());
+    if (fNext >= available) { // the rest is still being read
+        fDone = fData->Complete;
+        return !fDone;
+    }
+    const int total = std::max(fData->Complete ? available : fData->ExpectedMarkers, available);
+    const int count = std::min(std::max(aCount, 1), available - fNext);
     TECShapeList& list = fGroup->Markers();
     const std::weak_ptr<int> alive = fGroup->AliveToken();
     const int before = list.Count();
@@ -230,7 +276,7 @@ bool TMarkerLayerBuilder::AddSlice(int aCount) {
     }
     fGroup->EndUpdate();
     fNext += after - before;
-    if (!goOn || fNext >= total)
+    if (!goOn || (fData->Complete && fNext >= available))
         fDone = true;
     return !fDone;
 }

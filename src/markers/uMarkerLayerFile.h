@@ -27,6 +27,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -66,14 +67,30 @@ struct TMarkerLayerData {
     std::unique_ptr<TGroupSettings> Settings; // from the header
     bool HasMarkerTag = false;
     std::vector<TECMarkerRecord> Markers;
+    // False while the records still come in chunks; ExpectedMarkers: at most this many.
+    bool Complete = true;
+    int ExpectedMarkers = 0;
+    // The builder is waiting for more records (read, not yet arrived).
+    bool Waiting(int aMade) const { return !Complete && aMade >= static_cast<int>(Markers.size()); }
+};
+
+// Where a reader hands a layer over as it goes: the header's data first (the settings, any
+// error), then the records in chunks, which belong after the ones already given. Without
+// OnChunk everything comes in one piece through OnHeader (and the return value).
+struct TMarkerLayerSinks {
+    std::function<void(const std::shared_ptr<TMarkerLayerData>&)> OnHeader;
+    std::function<void(std::vector<TECMarkerRecord>&&)> OnChunk;
+    int ChunkSize = 4096;
 };
 
 // Any thread. Stops early (with the error "Operation aborted") when aAbort becomes true.
 std::shared_ptr<TMarkerLayerData> ReadMarkerLayer(const QString& aFilename,
-                                                  const std::atomic<bool>* aAbort = nullptr);
+                                                  const std::atomic<bool>* aAbort = nullptr,
+                                                  const TMarkerLayerSinks& aSinks = {});
 // The same from a text already in memory.
 std::shared_ptr<TMarkerLayerData> ParseMarkerLayer(const QString& aText, const QString& aFilename,
-                                                   const std::atomic<bool>* aAbort = nullptr);
+                                                   const std::atomic<bool>* aAbort = nullptr,
+                                                   const TMarkerLayerSinks& aSinks = {});
 
 // Main thread: makes one read layer's group and markers.
 class TMarkerLayerBuilder {
@@ -82,8 +99,8 @@ public:
                         const TMarkerLayerHandlers& aHandlers);
     // Takes the settings into GroupSettingsList, finds the layer's group and styles it.
     TECShapes* Begin();
-    // Makes and styles up to aCount further markers; false once all are made or the group's
-    // loading hook cancelled.
+    // Makes and styles up to aCount further markers of those arrived; false once all are made
+    // or the group's loading hook cancelled.
     bool AddSlice(int aCount);
     bool Done() const { return fDone; }
     TECShapes* Group() const { return fGroup; }

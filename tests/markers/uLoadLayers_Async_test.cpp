@@ -202,3 +202,15 @@ TEST(TLoadLayers_Async, TestModeAndSkipping) {
     EXPECT_FALSE(bare.LoadLayers(nullptr, nullptr));
     EXPECT_EQ(log, QStringList{QStringLiteral("LoadLayers_Async: no map or layers assigned")});
 }
+
+TEST(TLoadLayers_Async, ALargeLayerArrivesInChunksAndKeepsItsOrder) {
+    TLoaderRig rig({{"big.txt", LayerText("LOCK", 10000)}, {"small.txt", LayerText("LOCK", 3)}});
+    EXPECT_TRUE(rig.Load());
+    const TECShapes* big = rig.Layer("big.txt")->Shapes();
+    ASSERT_NE(big, nullptr);
+    ASSERT_EQ(big->Markers().Count(), 10000);
+    for (const int i : {0, 4095, 4096, 8192, 9999})
+        EXPECT_EQ(big->Markers().getMarker(i)->Name(), QStringLiteral("m%1").arg(i));
+    EXPECT_EQ(rig.Layer("small.txt")->Shapes()->Markers().Count(), 3);
+    EXPECT_GT(rig.Loader.LongestSliceMs(), 0.0);
+}
