@@ -1,5 +1,13 @@
 #include "uecNativeShapeHelpers.h"
 
+#include "uConversionHelpers.h"
+#include "uECShapes.h"
+#include "uFMX.Encryption.h"
+#include "uGroupSettings.h"
+
+#include <QLocale>
+
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -29,15 +37,6 @@ TGeometryType TGeometryTypeHelper::FromString(const QString& aText) {
 }
 
 // ---- Marker data on the map's shapes ----
-
-#include "uConversionHelpers.h"
-#include "uECShapes.h"
-#include "uFMX.Encryption.h"
-#include "uGroupSettings.h"
-
-#include <QLocale>
-
-#include <algorithm>
 
 namespace {
 

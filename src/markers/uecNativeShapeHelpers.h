@@ -1,10 +1,15 @@
 #pragma once
 
-// Geometry kinds with their Well-Known Text words.
+// Geometry kinds with their Well-Known Text words, and marker data on the map's shapes read
+// and written by field (below).
+
+#include "uMarkerFields.h"
+#include "uMarkerTypes.h"
 
 #include <QString>
 
 #include <cstdint>
+#include <vector>
 
 enum class TGeometryType : std::uint8_t {
     gtNone,
@@ -34,11 +39,6 @@ struct TGeometryTypeHelper {
 // attributes (name, description, position, editable flag), translation and operating-times
 // fields go through the marker services of the shape's layer (the TGroupSettings in the
 // group's data slot), and the rest are entries of the shape's property text.
-
-#include "uMarkerFields.h"
-#include "uMarkerTypes.h"
-
-#include <vector>
 
 class TECShape;
 class TECShapeMarker;
