@@ -9,6 +9,9 @@
 
 #include <QStringList>
 
+#include <array>
+#include <vector>
+
 namespace {
 
 // The marker form's names for the shared pieces.
@@ -29,52 +32,104 @@ QString Colour(std::uint32_t aArgb) {
 }
 using TEntries = TECTextEntries;
 
-void ReadMarker(TECShapeMarker& aMarker, const QString& aLine) {
+} // namespace
+
+TECMarkerRecord ReadMarkerRecord(const QString& aLine) {
     const TEntries e(aLine);
-    aMarker.SetName(DecodeFree(e.Text("name")));
-    aMarker.SetDescription(DecodeFree(e.Text("desc")));
-    aMarker.setProperties(DecodeFree(e.Text("prop")));
-    aMarker.Address = DecodeFree(e.Text("adress"));
-    aMarker.SetClickable(e.Bool("clickable", true));
-    aMarker.Altitude = e.Real("alt", -9999);
+    TECMarkerRecord r;
+    r.Name = DecodeFree(e.Text("name"));
+    r.Description = DecodeFree(e.Text("desc"));
+    r.Properties = DecodeFree(e.Text("prop"));
+    r.Address = DecodeFree(e.Text("adress"));
+    r.Clickable = e.Bool("clickable", true);
+    r.Altitude = e.Real("alt", -9999);
     const bool kml = e.Has("kml.c");
-    aMarker.setWidth(e.Int(kml ? "kml.w" : "w", 16));
-    aMarker.setHeight(e.Int(kml ? "kml.h" : "h", 16));
-    aMarker.SetTag(e.Int("tag", 0));
-    aMarker.SetZIndex(e.Int("zindex", 0));
-    aMarker.SetDraggable(e.Bool("drag", false));
-    aMarker.SetVisible(e.Bool("visible", true));
-    const double lat = e.Real("lat", -1), lng = e.Real("lng", -1);
-    aMarker.SetPosition(lat, lng);
-    aMarker.SetHint(DecodeFree(e.Text("title")));
-    aMarker.SetOpacity(e.Int("opacity", 100));
-    aMarker.SetRotation(e.Bool("rot", false));
-    aMarker.setAngle(e.Int("ang", 0));
-    aMarker.Focusable = e.Bool("foc", true);
-    aMarker.setXAnchor(e.Int("xa", -7777));
-    aMarker.setYAnchor(e.Int("ya", -7777));
-    aMarker.IconId = e.Int("icon-id", -1);
-    aMarker.FileName = DecodeFree(e.Text("icon"));
-    aMarker.SetColor(e.Colour(kml ? "kml.c" : "color", cDefaultShapeColor));
-    aMarker.SetHoverColor(e.Colour(kml ? "kml.hc" : "hcolor", aMarker.HoverColor()));
-    aMarker.FitBounds = e.Bool("fit", false);
-    aMarker.SetScale(e.Real("scale", 1));
-    aMarker.SetClusterable(e.Bool("cl", true));
-    aMarker.BoundNorth = e.Real("no", lat);
-    aMarker.BoundSouth = e.Real("so", lat);
-    aMarker.BoundEast = e.Real("ea", lng);
-    aMarker.BoundWest = e.Real("we", lng);
-    aMarker.setStyleIcon(
-        EnumFromOrdinal<TECStyleIcon, TECStyleIcon::siSquare>(e.Int(kml ? "kml.si" : "si", 0)));
-    if (aMarker.StyleIcon() == TECStyleIcon::siText) {
-        aMarker.FontSize = e.Int("fs", 10);
-        aMarker.FontFamily = e.Text("fn");
-        aMarker.FontBold = e.Bool("fb", false);
+    r.Width = e.Int(kml ? "kml.w" : "w", 16);
+    r.Height = e.Int(kml ? "kml.h" : "h", 16);
+    r.Tag = e.Int("tag", 0);
+    r.ZIndex = e.Int("zindex", 0);
+    r.Draggable = e.Bool("drag", false);
+    r.Visible = e.Bool("visible", true);
+    r.Latitude = e.Real("lat", -1);
+    r.Longitude = e.Real("lng", -1);
+    r.Hint = DecodeFree(e.Text("title"));
+    r.Opacity = e.Int("opacity", 100);
+    r.Rotation = e.Bool("rot", false);
+    r.Angle = e.Int("ang", 0);
+    r.Focusable = e.Bool("foc", true);
+    r.XAnchor = e.Int("xa", -7777);
+    r.YAnchor = e.Int("ya", -7777);
+    r.IconId = e.Int("icon-id", -1);
+    r.FileName = DecodeFree(e.Text("icon"));
+    r.Color = e.Colour(kml ? "kml.c" : "color", cDefaultShapeColor);
+    // An unreadable hover colour keeps the marker's own: read twice with two defaults to tell.
+    const char* hoverKey = kml ? "kml.hc" : "hcolor";
+    r.HoverColor = e.Colour(hoverKey, 0);
+    r.HasHoverColor = e.Has(hoverKey) && r.HoverColor == e.Colour(hoverKey, 1);
+    r.FitBounds = e.Bool("fit", false);
+    r.Scale = e.Real("scale", 1);
+    r.Clusterable = e.Bool("cl", true);
+    r.BoundNorth = e.Real("no", r.Latitude);
+    r.BoundSouth = e.Real("so", r.Latitude);
+    r.BoundEast = e.Real("ea", r.Longitude);
+    r.BoundWest = e.Real("we", r.Longitude);
+    r.StyleIcon = EnumFromOrdinal<TECStyleIcon, TECStyleIcon::siSquare>(e.Int(kml ? "kml.si" : "si", 0));
+    if (r.StyleIcon == TECStyleIcon::siText) {
+        r.FontSize = e.Int("fs", 10);
+        r.FontFamily = e.Text("fn");
+        r.FontBold = e.Bool("fb", false);
     }
-    aMarker.HoverIconId = e.Int("hi", -1);
-    aMarker.Time = e.Real("time", 0);
-    aMarker.SetEnabledHover(e.Bool("ehover", true));
+    r.HoverIconId = e.Int("hi", -1);
+    r.Time = e.Real("time", 0);
+    r.EnabledHover = e.Bool("ehover", true);
+    return r;
 }
+
+void ApplyMarkerRecord(TECShapeMarker& aMarker, const TECMarkerRecord& r) {
+    aMarker.SetName(r.Name);
+    aMarker.SetDescription(r.Description);
+    aMarker.setProperties(r.Properties);
+    aMarker.Address = r.Address;
+    aMarker.SetClickable(r.Clickable);
+    aMarker.Altitude = r.Altitude;
+    aMarker.setWidth(r.Width);
+    aMarker.setHeight(r.Height);
+    aMarker.SetTag(r.Tag);
+    aMarker.SetZIndex(r.ZIndex);
+    aMarker.SetDraggable(r.Draggable);
+    aMarker.SetVisible(r.Visible);
+    aMarker.SetPosition(r.Latitude, r.Longitude);
+    aMarker.SetHint(r.Hint);
+    aMarker.SetOpacity(r.Opacity);
+    aMarker.SetRotation(r.Rotation);
+    aMarker.setAngle(r.Angle);
+    aMarker.Focusable = r.Focusable;
+    aMarker.setXAnchor(r.XAnchor);
+    aMarker.setYAnchor(r.YAnchor);
+    aMarker.IconId = r.IconId;
+    aMarker.FileName = r.FileName;
+    aMarker.SetColor(r.Color);
+    if (r.HasHoverColor)
+        aMarker.SetHoverColor(r.HoverColor);
+    aMarker.FitBounds = r.FitBounds;
+    aMarker.SetScale(r.Scale);
+    aMarker.SetClusterable(r.Clusterable);
+    aMarker.BoundNorth = r.BoundNorth;
+    aMarker.BoundSouth = r.BoundSouth;
+    aMarker.BoundEast = r.BoundEast;
+    aMarker.BoundWest = r.BoundWest;
+    aMarker.setStyleIcon(r.StyleIcon);
+    if (r.StyleIcon == TECStyleIcon::siText) {
+        aMarker.FontSize = r.FontSize;
+        aMarker.FontFamily = r.FontFamily;
+        aMarker.FontBold = r.FontBold;
+    }
+    aMarker.HoverIconId = r.HoverIconId;
+    aMarker.Time = r.Time;
+    aMarker.SetEnabledHover(r.EnabledHover);
+}
+
+namespace {
 
 QString WriteMarker(const TECShapeMarker& aMarker) {
     QString line;
@@ -149,7 +204,7 @@ void TECShapeList::SetToTxt(const QString& aText) {
     group->BeginUpdate();
     for (int i = 0; i < max; ++i) {
         TECShapeMarker* marker = Add(-1, -1);
-        ReadMarker(*marker, lines[i]);
+        ApplyMarkerRecord(*marker, ReadMarkerRecord(lines[i]));
         if (group->OnLoadShapes) {
             bool cancel = false;
             TOnLoadShapes hook = group->OnLoadShapes; // the hook may replace itself
@@ -161,4 +216,29 @@ void TECShapeList::SetToTxt(const QString& aText) {
         }
     }
     group->EndUpdate();
+}
+
+bool TECShapeList::AddMarkers(const TECMarkerRecord* aRecords, int aCount, int aFirstIndex, int aMax) {
+    if (fKind != TECShapeKind::skMarker || aCount <= 0)
+        return true;
+    TECShapes* group = fGroup;
+    const std::weak_ptr<int> alive = group->AliveToken();
+    group->BeginUpdate();
+    for (int i = 0; i < aCount; ++i) {
+        TECShapeMarker* marker = Add(-1, -1);
+        ApplyMarkerRecord(*marker, aRecords[i]);
+        if (group->OnLoadShapes) {
+            bool cancel = false;
+            TOnLoadShapes hook = group->OnLoadShapes;
+            hook(group, marker->ClassName(), aFirstIndex + i + 1, aMax, cancel);
+            if (alive.expired())
+                return false;
+            if (cancel) {
+                group->EndUpdate();
+                return false;
+            }
+        }
+    }
+    group->EndUpdate();
+    return true;
 }

@@ -39,29 +39,59 @@ QString ShapeTextColour(std::uint32_t aArgb, bool aWithAlpha) {
 }
 
 TECTextEntries::TECTextEntries(const QString& aLine) {
-    for (const QString& entry : aLine.split(u';', Qt::SkipEmptyParts)) {
+    fFirst.fill(-1);
+    fEntries.reserve(48);
+    const QStringView line(aLine);
+    qsizetype start = 0;
+    while (start < line.size()) {
+        qsizetype end = line.indexOf(u';', start);
+        if (end < 0)
+            end = line.size();
+        const QStringView entry = line.mid(start, end - start);
+        start = end + 1;
         const qsizetype eq = entry.indexOf(u'=');
         if (eq <= 0)
             continue;
-        fKeys.append(entry.left(eq).trimmed().toLower());
-        fValues.append(entry.mid(eq + 1));
+        const QStringView key = entry.left(eq).trimmed();
+        if (key.isEmpty())
+            continue;
+        const std::size_t bucket = Bucket(key.size(), key.front().toLower().unicode());
+        fEntries.push_back({key, entry.mid(eq + 1), fFirst[bucket]});
+        fFirst[bucket] = static_cast<int>(fEntries.size()) - 1;
     }
 }
 
+const QStringView* TECTextEntries::Find(const char* aKey) const {
+    const QLatin1String key(aKey);
+    const char16_t first = QChar::toLower(static_cast<char32_t>(static_cast<unsigned char>(aKey[0])));
+    for (int i = fFirst[Bucket(key.size(), first)]; i >= 0; i = fEntries[static_cast<std::size_t>(i)].Next) {
+        const TEntry& e = fEntries[static_cast<std::size_t>(i)];
+        if (e.Key.size() == key.size() && e.Key.compare(key, Qt::CaseInsensitive) == 0)
+            return &e.Value;
+    }
+    return nullptr;
+}
+
 QString TECTextEntries::Text(const char* aKey, const QString& aDefault) const {
-    const qsizetype at = fKeys.lastIndexOf(QLatin1String(aKey));
-    return at < 0 ? aDefault : fValues[at];
+    const QStringView* value = Find(aKey);
+    return value ? value->toString() : aDefault;
 }
 
 double TECTextEntries::Real(const char* aKey, double aDefault) const {
+    const QStringView* found = Find(aKey);
+    if (!found)
+        return aDefault;
     bool ok = false;
-    const double value = Text(aKey).trimmed().toDouble(&ok);
+    const double value = found->trimmed().toDouble(&ok);
     return ok && std::isfinite(value) ? value : aDefault;
 }
 
 int TECTextEntries::Int(const char* aKey, int aDefault) const {
+    const QStringView* found = Find(aKey);
+    if (!found)
+        return aDefault;
+    const QStringView text = found->trimmed();
     bool ok = false;
-    const QString text = Text(aKey).trimmed();
     int value = text.toInt(&ok);
     if (!ok) { // "12.0" from a writer that wrote a real
         const double real = text.toDouble(&ok);
@@ -71,7 +101,10 @@ int TECTextEntries::Int(const char* aKey, int aDefault) const {
 }
 
 bool TECTextEntries::Bool(const char* aKey, bool aDefault) const {
-    const QString text = Text(aKey).trimmed();
+    const QStringView* found = Find(aKey);
+    if (!found)
+        return aDefault;
+    const QStringView text = found->trimmed();
     if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
         return true;
     if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
@@ -80,9 +113,12 @@ bool TECTextEntries::Bool(const char* aKey, bool aDefault) const {
 }
 
 std::uint32_t TECTextEntries::Colour(const char* aKey, std::uint32_t aDefault) const {
-    QString text = Text(aKey).trimmed();
+    const QStringView* found = Find(aKey);
+    if (!found)
+        return aDefault;
+    QStringView text = found->trimmed();
     if (text.startsWith(u'#'))
-        text.remove(0, 1);
+        text = text.mid(1);
     bool ok = false;
     const uint value = text.toUInt(&ok, 16);
     if (!ok || text.isEmpty() || text.size() > 8)

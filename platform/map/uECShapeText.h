@@ -9,7 +9,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <cstdint>
+#include <vector>
 
 QString EncodeShapeText(const QString& aText);
 QString DecodeShapeText(QString aText);
@@ -17,12 +19,14 @@ QString ShapeTextReal(double aValue);
 QString ShapeTextBool(bool aValue);
 QString ShapeTextColour(std::uint32_t aArgb, bool aWithAlpha = false);
 
-// The entries of one line, keys in lower case; a key written twice keeps its last value.
-// Values that do not read as their type give the default.
+// The entries of one line; keys match in any case, a key written twice keeps its last value.
+// Values that do not read as their type (and reals that are not finite) give the default.
+// The entries are views into aLine, which must outlive them: reading a large marker text then
+// allocates only for the texts kept.
 class TECTextEntries {
 public:
     explicit TECTextEntries(const QString& aLine);
-    bool Has(const char* aKey) const { return fKeys.contains(QLatin1String(aKey)); }
+    bool Has(const char* aKey) const { return Find(aKey) != nullptr; }
     QString Text(const char* aKey, const QString& aDefault = {}) const;
     double Real(const char* aKey, double aDefault) const;
     int Int(const char* aKey, int aDefault) const;
@@ -30,5 +34,16 @@ public:
     std::uint32_t Colour(const char* aKey, std::uint32_t aDefault) const;
 
 private:
-    QStringList fKeys, fValues;
+    // Some 40 keys are looked up per line: chained by length and first letter, the latest
+    // entry of a key first, so a lookup compares one or two keys instead of every one.
+    struct TEntry {
+        QStringView Key, Value;
+        int Next; // the previous entry of the same bucket, -1 at the end
+    };
+    static std::size_t Bucket(qsizetype aLength, char16_t aFirst) {
+        return (static_cast<std::size_t>(aLength) * 31u + aFirst) & 63u;
+    }
+    const QStringView* Find(const char* aKey) const;
+    std::vector<TEntry> fEntries;
+    std::array<int, 64> fFirst;
 };

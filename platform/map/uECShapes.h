@@ -503,6 +503,25 @@ public:
     QString TextOf(const TECShape& aShape, int aIndex) const;
 };
 
+// One line of the marker text form read into plain values. Reading needs no shape and no
+// main thread, so a large marker text can be read on a worker and only turned into markers
+// on the main thread (TECShapeList::AddMarkers).
+struct TECMarkerRecord {
+    QString Name, Description, Properties, Address, Hint, FileName, FontFamily;
+    double Latitude = -1, Longitude = -1, Altitude = -9999, Scale = 1, Time = 0;
+    double BoundNorth = -1, BoundSouth = -1, BoundEast = -1, BoundWest = -1;
+    int Width = 16, Height = 16, ZIndex = 0, Opacity = 100, Angle = 0, XAnchor = -7777, YAnchor = -7777;
+    int IconId = -1, HoverIconId = -1, FontSize = 10;
+    std::int64_t Tag = 0;
+    std::uint32_t Color = cDefaultShapeColor, HoverColor = 0;
+    bool HasHoverColor = false, Clickable = true, Draggable = false, Visible = true, Rotation = false,
+         Focusable = true, FitBounds = false, Clusterable = true, FontBold = false, EnabledHover = true;
+    TECStyleIcon StyleIcon = TECStyleIcon::si3D;
+};
+// Any thread; an unreadable line gives the defaults of the form.
+TECMarkerRecord ReadMarkerRecord(const QString& aLine);
+void ApplyMarkerRecord(TECShapeMarker& aMarker, const TECMarkerRecord& aRecord);
+
 // One list of a group: shapes of one kind, owned through shared pointers, in the order added.
 class TECShapeList {
 public:
@@ -541,6 +560,10 @@ public:
     // appends one marker per line.
     QString ToTxt() const;
     void SetToTxt(const QString& aText);
+    // Appends one marker per record, in one update bracket, raising the group's OnLoadShapes
+    // for each with the index aFirstIndex + 1 onwards out of aMax. False when the hook
+    // cancelled (the markers made so far stay) or the group went away meanwhile.
+    bool AddMarkers(const TECMarkerRecord* aRecords, int aCount, int aFirstIndex, int aMax);
 
 private:
     friend class TECShapes;

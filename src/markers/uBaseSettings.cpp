@@ -1,5 +1,7 @@
 #include "uBaseSettings.h"
 
+#include "uECShapes.h"
+#include "uMapStyleValues.h"
 #include "uStyleValues.h"
 
 #include <array>
@@ -17,16 +19,16 @@ QString ColumnList() {
 
 } // namespace
 
-QString TSettingsTypeHelper::ToString(TSettingsType aValue) {
+QString TStyleSettingsTypeHelper::ToString(TStyleSettingsType aValue) {
     const auto i = static_cast<std::size_t>(aValue);
     return i < cSettingsTypeWords.size() ? QString::fromLatin1(cSettingsTypeWords[i]) : QString();
 }
 
-TSettingsType TSettingsTypeHelper::FromString(const QString& aText) {
+TStyleSettingsType TStyleSettingsTypeHelper::FromString(const QString& aText) {
     for (std::size_t i = 0; i < cSettingsTypeWords.size(); ++i)
         if (aText == QLatin1String(cSettingsTypeWords[i]))
-            return static_cast<TSettingsType>(i);
-    return TSettingsType::setNone;
+            return static_cast<TStyleSettingsType>(i);
+    return TStyleSettingsType::setNone;
 }
 
 TBaseSettings::TBaseSettings()
@@ -106,7 +108,7 @@ void TBaseSettings::DoCopyTo(TBaseSettings& aTarget) const {
 }
 
 TCustomSettings::TCustomSettings() {
-    fSettingsType = TSettingsType::setCustom;
+    fSettingsType = TStyleSettingsType::setCustom;
 }
 
 QString TCustomSettings::GetPropertiesString() const {
@@ -139,4 +141,14 @@ void TCustomSettings::DoCopyTo(TBaseSettings& aTarget) const {
     t.Color = Color;
     t.BorderColor = BorderColor;
     t.BorderSize = BorderSize;
+}
+
+void TBaseSettings::AssignGroup(TECShapes* aGroup) const {
+    if (!aGroup)
+        return;
+    const TGroupStyleValues v = GroupStyleValues(*this);
+    aGroup->setMinZoom(v.MinZoom);
+    aGroup->setMaxZoom(v.MaxZoom);
+    aGroup->setOpacity(v.Opacity);
+    aGroup->setVisible(v.Visible);
 }

@@ -23,9 +23,12 @@
 #include <cstdint>
 
 class TECShapeList;
+class TECShapes;
 using TAlphaColor = std::uint32_t;
 
-enum class TSettingsType : std::uint8_t {
+// The kind of a style settings object. Named apart from the settings tree's TSettingsType
+// (the kinds of settings page), which the layer loader sees in the same translation unit.
+enum class TStyleSettingsType : std::uint8_t {
     setNone,
     setBase,
     setCustom,
@@ -41,10 +44,10 @@ enum class TSettingsType : std::uint8_t {
     setImage,
 };
 
-struct TSettingsTypeHelper {
-    static QString ToString(TSettingsType aValue);
+struct TStyleSettingsTypeHelper {
+    static QString ToString(TStyleSettingsType aValue);
     // The member whose word equals the text exactly (letter case counts); setNone otherwise.
-    static TSettingsType FromString(const QString& aText);
+    static TStyleSettingsType FromString(const QString& aText);
 };
 
 class TBaseSettings : public TObject {
@@ -59,8 +62,9 @@ public:
 
     TGroupType GroupType() const { return fGroupType; }
     virtual void SetGroupType(TGroupType aValue) { fGroupType = aValue; }
-    TSettingsType SettingsType() const { return fSettingsType; }
+    TStyleSettingsType SettingsType() const { return fSettingsType; }
     const QUuid& GUID() const { return fGUID; }
+    void SetGUID(const QUuid& aValue) { fGUID = aValue; }
     TECShapeList* Parent() const { return fParent; }
     void SetParent(TECShapeList* aParent) { fParent = aParent; }
 
@@ -82,6 +86,11 @@ public:
     QString GetAttributesString() const { return QString(); }
     void SetAttributesString(const QString&) {}
 
+    // Styles a map group: its zoom range, opacity and visibility, in this order. Markers and
+    // points of interest add the visibility of their list; labels style the label shapes
+    // instead. Nothing for null.
+    virtual void AssignGroup(TECShapes* aGroup) const;
+
     // Only labels, clusters and group settings have a text form of their own.
     virtual QString GetToText() const { return QString(); }
     virtual void SetToText(const QString&) {}
@@ -100,7 +109,7 @@ protected:
     // Each class copies its own fields after its parent class; aSource has this object's class.
     virtual void DoCopyFrom(const TBaseSettings& aSource);
     virtual void DoCopyTo(TBaseSettings& aTarget) const;
-    TSettingsType fSettingsType = TSettingsType::setBase;
+    TStyleSettingsType fSettingsType = TStyleSettingsType::setBase;
 
 private:
     TGroupType fGroupType = TGroupType::gtNone;

@@ -1,7 +1,9 @@
 #include "uClusterSettingsForms.h"
 
+#include "uECShapes.h"
 #include "uFMX.Base64Utils.h"
 #include "uIniFile.h"
+#include "uMapStyleValues.h"
 #include "uStyleValues.h"
 
 namespace {
@@ -138,4 +140,31 @@ void TClusterSettingsForms::SetPropertiesString(TClusterSettings& s, const QStri
     s.UseMouseOverCluster = r.Bool("ClusterUseOnMouseOver", false);
     s.UseMouseOutCluster = r.Bool("ClusterUseOnMouseOut", false);
     s.UseColorSizeCluster = r.Bool("ClusterUseOnColorSize", false);
+}
+
+void TClusterSettingsForms::AssignGroup(const TClusterSettings& aSettings, TECShapes* aGroup) {
+    if (!aGroup)
+        return;
+    const TClusterManagerValues v = ClusterManagerValues(aSettings);
+    TECClusterManager& m = aGroup->ClusterManager();
+    m.setColor(v.Color);
+    m.setTextColor(v.TextColor);
+    m.setBorderColor(v.BorderColor);
+    m.setBorderSize(v.BorderSize);
+    m.setOpacity(v.Opacity);
+    m.setFontSize(v.FontSize);
+    m.FillClusterList = v.FillClusterList;
+    m.setMaxZoom(v.MaxZoom);
+    m.setMinZoom(v.MinZoom);
+    m.setMaxPixelDistance(v.MaxPixelDistance);
+    m.setWidthHeight(v.WidthHeight); // already 0 for clusters that cannot be clicked
+    m.DrawWhenMoving = v.DrawWhenMoving;
+    m.Proportional = v.Proportional;
+    m.Clickable = v.Clickable;
+    m.ZoomWhenClicked = v.ZoomWhenClicked;
+    m.OnColorSizeCluster = aSettings.OnColorSizeCluster();
+    m.OnAddShapeToCluster = aSettings.OnAddShapeToCluster();
+    m.OnDrawCluster = aSettings.OnDrawCluster();
+    m.OnMouseOverCluster = aSettings.OnMouseOverCluster();
+    m.OnMouseOutCluster = aSettings.OnMouseOutCluster();
 }

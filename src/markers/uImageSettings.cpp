@@ -5,7 +5,7 @@
 #include <QImage>
 
 TImageSettings::TImageSettings() {
-    fSettingsType = TSettingsType::setImage;
+    fSettingsType = TStyleSettingsType::setImage;
 }
 
 std::int32_t TImageSettings::GetXAnchor(TAnchorType aAnchor, const QImage* aBitmap) {

@@ -1,9 +1,11 @@
 #include "uLabelSettings.h"
 
+#include "uECShapes.h"
+#include "uMapStyleValues.h"
 #include "uStyleValues.h"
 
 TLabelSettings::TLabelSettings() {
-    fSettingsType = TSettingsType::setLabel;
+    fSettingsType = TStyleSettingsType::setLabel;
     SetVisible(true);
 }
 
@@ -163,4 +165,42 @@ void TLabelSettings::DoCopyTo(TBaseSettings& aTarget) const {
     t.Scale = Scale;
     t.Transparent = Transparent;
     t.Rotation = Rotation;
+}
+
+void TLabelSettings::AssignLabel(TLabelShape& aLabel) const {
+    const TLabelShapeValues v = LabelShapeValues(*this);
+    aLabel.setAlign(static_cast<int>(v.Align));
+    aLabel.BorderSize = v.BorderSize;
+    aLabel.BorderColor = v.BorderColor;
+    aLabel.Color = v.Color;
+    aLabel.FontColor = v.FontColor;
+    aLabel.FontBold = v.FontBold;
+    aLabel.FontItalic = v.FontItalic;
+    aLabel.FontSize = v.FontSize;
+    // A layer that names no family leaves the labels in the user's font.
+    if (!v.FontFamily.isEmpty())
+        aLabel.FontFamily = v.FontFamily;
+    aLabel.ShadowText = v.ShadowText;
+    aLabel.ShadowTextOffset = v.ShadowTextOffset;
+    aLabel.setLabelType(static_cast<int>(v.LabelType));
+    aLabel.LabelProperty = v.LabelProperty;
+    aLabel.setShowOnlyIf(static_cast<int>(v.ShowOnlyIf));
+    aLabel.Visible = v.Visible;
+    aLabel.Margin = v.Margin;
+    aLabel.MaxWidth = v.MaxWidth;
+    aLabel.MaxShow = v.MaxShow;
+    aLabel.setColorType(static_cast<int>(v.ColorType));
+    aLabel.setStyle(static_cast<int>(v.Style));
+    aLabel.setRotation(static_cast<int>(v.Rotation));
+    aLabel.Transparent = v.Transparent;
+    // The component's label Scale is a size factor of its own; the flag has no counterpart.
+    aLabel.MaxZoom = v.MaxZoom;
+    aLabel.MinZoom = v.MinZoom;
+}
+
+void TLabelSettings::AssignGroup(TECShapes* aGroup) const {
+    if (!aGroup)
+        return;
+    AssignLabel(aGroup->Markers().Labels());
+    AssignLabel(aGroup->Pois().Labels());
 }

@@ -9,6 +9,8 @@
 #include "uBaseSettings.h"
 #include "uMapStyleTypes.h"
 
+class TLabelShape;
+
 class TLabelSettings : public TCustomSettings {
 public:
     TLabelSettings(); // visible from the start
@@ -43,6 +45,12 @@ public:
     // Reads the block's keys from any text (letter case of keys ignored); a missing or
     // unreadable value takes the block's default, which for Color is $FF000000.
     void SetToText(const QString& aText) override;
+
+    // Styles the label shapes of the group's markers and of its points of interest; the
+    // group's own zoom range, opacity and visibility stay as they are.
+    void AssignGroup(TECShapes* aGroup) const override;
+    // The same values onto one label shape.
+    void AssignLabel(TLabelShape& aLabel) const;
 
     QString GetPropertiesString() const override;
     void SetPropertiesString(const QString& aText) override;

@@ -36,7 +36,7 @@ TSQLStatement TSettingsRowForm::InsertSQL(const TBaseSettings& s, const QDateTim
     return {
         QStringLiteral("INSERT INTO %1 (%2) VALUES(?,?,?,?,?,?);").arg(QuoteIdentifier(cTable), s.Fields()),
         {TGroupTypeHelper::ToString(s.GroupType()), s.GUID().toString(QUuid::WithBraces).toUpper(),
-         TSettingsTypeHelper::ToString(s.SettingsType()), StringToSQL(s.GetPropertiesString()),
+         TStyleSettingsTypeHelper::ToString(s.SettingsType()), StringToSQL(s.GetPropertiesString()),
          StringToSQL(s.GetAttributesString()), now.toString(QStringLiteral("yyyy-MM-dd hh:mm"))}};
 }
 
@@ -48,12 +48,12 @@ TSQLStatement TSettingsRowForm::DeleteSQL(const QString& aTable, TGroupType aGro
 }
 
 TSQLStatement TSettingsRowForm::DeleteTypeSQL(const QString& aTable, TGroupType aGroupType,
-                                              TSettingsType aType) {
+                                              TStyleSettingsType aType) {
     if (aTable.isEmpty())
         return {};
     return {QStringLiteral(R"(DELETE FROM %1 WHERE "GroupType" = ? AND "SettingsType" = ?;)")
                 .arg(QuoteIdentifier(aTable)),
-            {TGroupTypeHelper::ToString(aGroupType), TSettingsTypeHelper::ToString(aType)}};
+            {TGroupTypeHelper::ToString(aGroupType), TStyleSettingsTypeHelper::ToString(aType)}};
 }
 
 namespace {
@@ -79,11 +79,11 @@ TSQLStatement TSettingsRowForm::SelectSQL(const QString& aTable, TGroupType aGro
 }
 
 TSQLStatement TSettingsRowForm::SelectTypeSQL(const QString& aTable, TGroupType aGroupType,
-                                              TSettingsType aType, const QString& aSelectList,
+                                              TStyleSettingsType aType, const QString& aSelectList,
                                               const QString& aOrder) {
     return Select(aTable, QStringLiteral(R"("GroupType" = ? AND "SettingsType" = ?)"),
-                  {TGroupTypeHelper::ToString(aGroupType), TSettingsTypeHelper::ToString(aType)}, aSelectList,
-                  aOrder);
+                  {TGroupTypeHelper::ToString(aGroupType), TStyleSettingsTypeHelper::ToString(aType)},
+                  aSelectList, aOrder);
 }
 
 TSQLStatement TSettingsRowForm::SelectSQL(const TBaseSettings& s) {
@@ -99,6 +99,6 @@ void TSettingsRowForm::CopyFromDataset(TBaseSettings& s, sqlite3_stmt* aRow) {
         return;
     s.SetGroupType(TGroupTypeHelper::FromString(ColumnText(aRow, QStringLiteral("GroupType"))));
     s.fGUID = Str2GUID(ColumnText(aRow, QStringLiteral("GUID")), s.fGUID);
-    s.fSettingsType = TSettingsTypeHelper::FromString(ColumnText(aRow, QStringLiteral("SettingsType")));
+    s.fSettingsType = TStyleSettingsTypeHelper::FromString(ColumnText(aRow, QStringLiteral("SettingsType")));
     s.SetPropertiesString(SQLToString(ColumnText(aRow, QStringLiteral("Properties"))).trimmed());
 }

@@ -18,10 +18,11 @@ public:
     // aNow is the creation time written ("yyyy-MM-dd hh:mm"); the current local time when invalid.
     static TSQLStatement InsertSQL(const TBaseSettings& aSettings, const QDateTime& aNow = QDateTime());
     static TSQLStatement DeleteSQL(const QString& aTable, TGroupType aGroupType);
-    static TSQLStatement DeleteTypeSQL(const QString& aTable, TGroupType aGroupType, TSettingsType aType);
+    static TSQLStatement DeleteTypeSQL(const QString& aTable, TGroupType aGroupType,
+                                       TStyleSettingsType aType);
     static TSQLStatement SelectSQL(const QString& aTable, TGroupType aGroupType, const QString& aSelectList,
                                    const QString& aOrder);
-    static TSQLStatement SelectTypeSQL(const QString& aTable, TGroupType aGroupType, TSettingsType aType,
+    static TSQLStatement SelectTypeSQL(const QString& aTable, TGroupType aGroupType, TStyleSettingsType aType,
                                        const QString& aSelectList, const QString& aOrder);
     // The object's own kind, type, select list and order.
     static TSQLStatement SelectSQL(const TBaseSettings& aSettings);

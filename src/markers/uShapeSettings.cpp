@@ -1,5 +1,6 @@
 #include "uShapeSettings.h"
 
+#include "uECShapes.h"
 #include "uStyleValues.h"
 
 namespace {
@@ -17,7 +18,7 @@ TAlphaColor TShapeSettings::DarkerBy32(TAlphaColor aColor) {
 }
 
 TShapeSettings::TShapeSettings() {
-    fSettingsType = TSettingsType::setShape;
+    fSettingsType = TStyleSettingsType::setShape;
 }
 
 QString TShapeSettings::GetPropertiesString() const {
@@ -101,7 +102,7 @@ void TShapeSettings::DoCopyTo(TBaseSettings& aTarget) const {
 }
 
 TPoiSettings::TPoiSettings() {
-    fSettingsType = TSettingsType::setPOI;
+    fSettingsType = TStyleSettingsType::setPOI;
 }
 
 QString TPoiSettings::GetPropertiesString() const {
@@ -133,7 +134,7 @@ void TPoiSettings::DoCopyTo(TBaseSettings& aTarget) const {
 }
 
 TMarkerSettings::TMarkerSettings() {
-    fSettingsType = TSettingsType::setMarker;
+    fSettingsType = TStyleSettingsType::setMarker;
     SetVisible(true);
 }
 
@@ -160,7 +161,7 @@ void TMarkerSettings::DoCopyTo(TBaseSettings& aTarget) const {
 }
 
 TLineSettings::TLineSettings() {
-    fSettingsType = TSettingsType::setLine;
+    fSettingsType = TStyleSettingsType::setLine;
 }
 
 QString TLineSettings::GetPropertiesString() const {
@@ -204,7 +205,7 @@ void TLineSettings::DoCopyTo(TBaseSettings& aTarget) const {
 }
 
 TPolygoneSettings::TPolygoneSettings() {
-    fSettingsType = TSettingsType::setPolygone;
+    fSettingsType = TStyleSettingsType::setPolygone;
 }
 
 QString TPolygoneSettings::GetPropertiesString() const {
@@ -240,7 +241,7 @@ void TPolygoneSettings::DoCopyTo(TBaseSettings& aTarget) const {
 }
 
 TInfoWindowSettings::TInfoWindowSettings() {
-    fSettingsType = TSettingsType::setInfoWindow;
+    fSettingsType = TStyleSettingsType::setInfoWindow;
 }
 
 void TInfoWindowSettings::DoCopyFrom(const TBaseSettings& aSource) {
@@ -251,4 +252,18 @@ void TInfoWindowSettings::DoCopyFrom(const TBaseSettings& aSource) {
 void TInfoWindowSettings::DoCopyTo(TBaseSettings& aTarget) const {
     TShapeSettings::DoCopyTo(aTarget);
     static_cast<TInfoWindowSettings&>(aTarget).Style = Style;
+}
+
+void TPoiSettings::AssignGroup(TECShapes* aGroup) const {
+    if (!aGroup)
+        return;
+    TShapeSettings::AssignGroup(aGroup);
+    aGroup->Pois().SetVisible(Visible());
+}
+
+void TMarkerSettings::AssignGroup(TECShapes* aGroup) const {
+    if (!aGroup)
+        return;
+    TShapeSettings::AssignGroup(aGroup);
+    aGroup->Markers().SetVisible(Visible());
 }

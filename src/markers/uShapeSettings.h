@@ -63,6 +63,8 @@ public:
     TPOIShape POIShape = TPOIShape::poiText;
     TPenStyle PenStyle = TPenStyle::psSolid;
 
+    // The group's style, then the visibility of its points of interest.
+    void AssignGroup(TECShapes* aGroup) const override;
     QString GetPropertiesString() const override;
     void SetPropertiesString(const QString& aText) override;
 
@@ -76,6 +78,8 @@ public:
     TMarkerSettings(); // visible from the start
     TECStyleIcon StyleIcon = TECStyleIcon::siFlatNoBorder;
 
+    // The group's style, then the visibility of its markers.
+    void AssignGroup(TECShapes* aGroup) const override;
     QString GetPropertiesString() const override;
     void SetPropertiesString(const QString& aText) override;
 

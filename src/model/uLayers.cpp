@@ -1,5 +1,7 @@
 #include "uLayers.h"
 
+#include "uFMX.Encryption.h"
+
 #include "uDirectories.h"
 #include "uECShapes.h"
 #include "uFormat.h"
@@ -18,6 +20,9 @@ const QString TLayers::cSection = QStringLiteral("layers");
 namespace {
 
 const QString cRootDirKey = QStringLiteral("RootDir");
+// The text the deciphering key of enciphered layers is derived with: installation data kept
+// in the settings, not in the program; absent, the value every earlier build used.
+const QString cLayerKeyTextKey = QStringLiteral("LayerKeyText");
 
 QString VisibleKey(const QString& aFilename) {
     return QStringLiteral("LayerVisible-") + aFilename;
@@ -273,6 +278,7 @@ void TLayers::_LoadProperties() {
     if (!fIniFile)
         return;
     SetRootDir(ReadString(cSection, cRootDirKey, gLayerDir));
+    SetKeyDerivationText(ReadString(cSection, cLayerKeyTextKey, DefaultKeyDerivationText()));
     fHasChanged = false;
 }
 
@@ -281,6 +287,8 @@ void TLayers::_SaveProperties() {
         return;
     EraseSection(cSection);
     WriteString(cSection, cRootDirKey, fRootDir);
+    if (GetKeyDerivationText() != DefaultKeyDerivationText())
+        WriteString(cSection, cLayerKeyTextKey, GetKeyDerivationText());
     for (const TLayer* layer : fLayers)
         fIniFile->WriteBool(cSection, VisibleKey(layer->Filename()), layer->Visible());
     try {

@@ -51,10 +51,10 @@ TEST(TSortOrderHelper, ExactIdentifiers) {
     EXPECT_EQ(TSortOrderHelper::ToString(TSortOrder::soOldestFirst), "soOldestFirst");
 }
 
-TEST(TSettingsTypeHelper, Words) {
-    EXPECT_EQ(TSettingsTypeHelper::FromString("Marker"), TSettingsType::setMarker);
-    EXPECT_EQ(TSettingsTypeHelper::FromString("marker"), TSettingsType::setNone);
-    EXPECT_EQ(TSettingsTypeHelper::ToString(TSettingsType::setPolygone), "Polygone");
+TEST(TStyleSettingsTypeHelper, Words) {
+    EXPECT_EQ(TStyleSettingsTypeHelper::FromString("Marker"), TStyleSettingsType::setMarker);
+    EXPECT_EQ(TStyleSettingsTypeHelper::FromString("marker"), TStyleSettingsType::setNone);
+    EXPECT_EQ(TStyleSettingsTypeHelper::ToString(TStyleSettingsType::setPolygone), "Polygone");
 }
 
 } // namespace

@@ -147,7 +147,7 @@ TEST(TSettingsRowForm, PropertiesWithQuotesAndSeparatorsSurviveTheDatabase) {
     TSettingsRowForm::CopyFromDataset(back, row);
     sqlite3_finalize(row);
     EXPECT_EQ(back.GroupType(), TGroupType::gtHarbours);
-    EXPECT_EQ(back.SettingsType(), TSettingsType::setPOI);
+    EXPECT_EQ(back.SettingsType(), TStyleSettingsType::setPOI);
     EXPECT_EQ(back.GUID(), s.GUID());
     EXPECT_DOUBLE_EQ(back.Scale, 0.75);
 

@@ -11,7 +11,7 @@ namespace {
 
 TEST(TMarkerSettings, NewObjectWritesVisibleAndColourOnlyAndReadsBack) {
     TMarkerSettings m;
-    EXPECT_EQ(m.SettingsType(), TSettingsType::setMarker);
+    EXPECT_EQ(m.SettingsType(), TStyleSettingsType::setMarker);
     EXPECT_EQ(m.GetPropertiesString(), "Visible=1;Color=FFCD5C5C;");
     TMarkerSettings back;
     back.Color = 0;

@@ -1,6 +1,7 @@
 #include "SettingsTestSupport.h"
 
 #include "uECShapes.h"
+#include "uFMX.Encryption.h"
 #include "uIniFile.h"
 #include "uLayerGroupSettings.h"
 #include "uLayers.h"
@@ -463,4 +464,25 @@ TEST(Layers, SwitchingVisibilityWritesTheFileWithoutASave) {
     EXPECT_EQ(onDisk.ReadString("layers", "LayerVisible-harbours.txt", ""), "1");
     harbours->SetVisible(false);
     EXPECT_EQ(TIniFile(fx.IniPath).ReadString("layers", "LayerVisible-harbours.txt", ""), "0");
+}
+
+TEST(Layers, LayerKeyTextComesFromTheSettingsWithTheBuiltInDefault) {
+    TLayerFolder folder;
+    {
+        TLayers layers(folder.Ini.get());
+        layers.LoadProperties();
+        EXPECT_EQ(GetKeyDerivationText(), DefaultKeyDerivationText()) << "no key in the file";
+        layers.SaveProperties();
+        EXPECT_FALSE(folder.Ini->ValueExists("layers", "LayerKeyText")) << "the default is not written out";
+    }
+    folder.Ini->WriteString("layers", "LayerKeyText", "installation text");
+    {
+        TLayers layers(folder.Ini.get());
+        layers.LoadProperties();
+        EXPECT_EQ(GetKeyDerivationText(), QStringLiteral("installation text"));
+        layers.SaveProperties();
+        EXPECT_EQ(folder.Ini->ReadString("layers", "LayerKeyText", ""), QStringLiteral("installation text"))
+            << "kept through a save";
+    }
+    SetKeyDerivationText(DefaultKeyDerivationText());
 }

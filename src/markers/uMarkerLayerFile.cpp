@@ -1,0 +1,295 @@
+#include "uMarkerLayerFile.h"
+
+#include "uFMX.Encryption.h"
+#include "uecNativeShapeHelpers.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+#include <algorithm>
+
+namespace {
+
+const QString cMarkersID = QStringLiteral("Markers");
+const QString cTag = QStringLiteral("[StartMarkers]");
+const QString cBareTag = QStringLiteral("StartMarkers");
+
+QString DecodeWindowsLatin(const QByteArray& aBytes) {
+    QStringDecoder decoder("windows-1252");
+    if (!decoder.isValid())
+        return QString::fromLatin1(aBytes);
+    return decoder.decode(aBytes);
+}
+
+QString FirstLine(const QString& aText) {
+    const qsizetype end = aText.indexOf(u'\n');
+    return (end < 0 ? aText : aText.left(end)).trimmed();
+}
+
+// The header part of a layer text: everything before the marker tag.
+qsizetype FindTag(const QString& aText, qsizetype& aTagLength) {
+    qsizetype at = aText.indexOf(cTag);
+    aTagLength = cTag.size();
+    if (at < 0) {
+        at = aText.indexOf(cBareTag);
+        aTagLength = cBareTag.size();
+    }
+    return at;
+}
+
+QString LayerKey(const TGroupSettings& aSettings) {
+    return TDM_Encryption::GetKey(aSettings.GUID().toString(QUuid::WithBraces).toUpper());
+}
+
+bool Aborted(const std::atomic<bool>* aAbort) {
+    return aAbort && aAbort->load();
+}
+
+} // namespace
+
+bool ReadLayerText(const QString& aFilename, QString& aText, QString& aError) {
+    QFile file(aFilename);
+    if (!file.exists()) {
+        aError = QStringLiteral("File not found: %1").arg(aFilename);
+        return false;
+    }
+    if (file.size() > cMaxMarkerLayerFileSize) {
+        aError = QStringLiteral("File too large (%1 bytes): %2").arg(file.size()).arg(aFilename);
+        return false;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        aError = QStringLiteral("Cannot open %1: %2").arg(aFilename, file.errorString());
+        return false;
+    }
+    return DecodeLayerBytes(file.readAll(), aFilename, aText, aError);
+}
+
+bool DecodeLayerBytes(const QByteArray& bytes, const QString& aFilename, QString& aText, QString& aError) {
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        QStringDecoder decoder(QStringConverter::Utf8);
+        aText = decoder.decode(bytes.mid(3));
+        if (decoder.hasError()) {
+            aError = QStringLiteral("Not valid UTF-8: %1").arg(aFilename);
+            return false;
+        }
+        return true;
+    }
+    const bool le = bytes.startsWith("\xFF\xFE"), be = bytes.startsWith("\xFE\xFF");
+    if (le || be) {
+        if (bytes.size() % 2 != 0) {
+            aError = QStringLiteral("Not valid UTF-16: %1").arg(aFilename);
+            return false;
+        }
+        QStringDecoder decoder(le ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+        aText = decoder.decode(bytes.mid(2));
+        if (decoder.hasError()) {
+            aError = QStringLiteral("Not valid UTF-16: %1").arg(aFilename);
+            return false;
+        }
+        return true;
+    }
+    QStringDecoder utf8(QStringConverter::Utf8);
+    aText = utf8.decode(bytes);
+    if (utf8.hasError())
+        aText = DecodeWindowsLatin(bytes);
+    return true;
+}
+
+std::shared_ptr<TMarkerLayerData> ParseMarkerLayer(const QString& aText, const QString& aFilename,
+                                                   const std::atomic<bool>* aAbort,
+                                                   const TMarkerLayerSinks& aSinks) {
+    auto data = std::make_shared<TMarkerLayerData>();
+    data->Filename = aFilename;
+    auto headerDone = [&] {
+        if (aSinks.OnHeader)
+            aSinks.OnHeader(data);
+    };
+    if (!FirstLine(aText).contains(cMarkersID)) {
+        data->Error = QStringLiteral("Not a marker-file: %1").arg(QFileInfo(aFilename).fileName());
+        headerDone();
+        return data;
+    }
+    qsizetype tagLength = 0;
+    const qsizetype tag = FindTag(aText, tagLength);
+    data->HasMarkerTag = tag >= 0;
+    data->Settings = std::make_unique<TGroupSettings>();
+    TGroupSettings& settings = *data->Settings;
+    settings.LoadFromString(tag < 0 ? aText : aText.left(tag));
+    settings.Filename = aFilename;
+    settings.OwnsGraphic = true;
+    if (tag < 0) {
+        headerDone();
+        return data;
+    }
+
+    QString markers = aText.mid(tag + tagLength).trimmed();
+    const bool wholeEnciphered = settings.Encrypted && settings.Version == 0;
+    const bool propsEnciphered = settings.Encrypted && settings.Version == 1;
+    TCodec codec;
+    if (wholeEnciphered || propsEnciphered)
+        codec.SetPassword(LayerKey(settings));
+    if (wholeEnciphered && !markers.isEmpty()) {
+        try {
+            QString plain;
+            codec.DecryptString(plain, markers, QStringConverter::Utf8);
+            markers = plain;
+        } catch (const std::exception& e) {
+            data->Error = QStringLiteral("The markers do not decipher: %1").arg(ExceptionMessage(e));
+            headerDone();
+            return data;
+        }
+    }
+    // Records go out in chunks while the rest is read, unless a later line can still fail the
+    // layer (enciphered properties): then all of them come at once, or none.
+    const bool stream = static_cast<bool>(aSinks.OnChunk) && !propsEnciphered;
+    data->ExpectedMarkers = static_cast<int>(std::min<qsizetype>(markers.count(u'\n') + 1, INT32_MAX));
+    if (stream) {
+        // The receiver gets an object of its own: nothing this thread touches afterwards.
+        auto header = std::make_shared<TMarkerLayerData>();
+        header->Filename = aFilename;
+        header->HasMarkerTag = true;
+        header->Settings = std::move(data->Settings);
+        header->Complete = false;
+        header->ExpectedMarkers = data->ExpectedMarkers;
+        aSinks.OnHeader(header);
+    }
+    std::vector<TECMarkerRecord> chunk;
+    std::vector<TECMarkerRecord>& records = stream ? chunk : data->Markers;
+    qsizetype start = 0;
+    const qsizetype size = markers.size();
+    int lineNo = 0;
+    while (start < size) {
+        qsizetype end = markers.indexOf(u'\n', start);
+        if (end < 0)
+            end = size;
+        const QString line = markers.mid(start, end - start).trimmed();
+        start = end + 1;
+        if (line.isEmpty())
+            continue;
+        if (++lineNo % 1024 == 0 && Aborted(aAbort)) {
+            data->Error = QStringLiteral("Operation aborted");
+            data->Markers.clear();
+            if (!stream)
+                headerDone();
+            return data;
+        }
+        records.push_back(ReadMarkerRecord(line));
+        if (propsEnciphered) {
+            try {
+                TECShapeHelper::DecryptPropertiesText(records.back().Properties, codec);
+            } catch (const std::exception& e) {
+                data->Error = QStringLiteral("The properties of marker %1 do not decipher: %2")
+                                  .arg(lineNo)
+                                  .arg(ExceptionMessage(e));
+                data->Markers.clear();
+                headerDone();
+                return data;
+            }
+        }
+        if (stream && static_cast<int>(chunk.size()) >= aSinks.ChunkSize) {
+            aSinks.OnChunk(std::move(chunk));
+            chunk = {};
+        }
+    }
+    if (stream) {
+        if (!chunk.empty())
+            aSinks.OnChunk(std::move(chunk));
+    } else {
+        headerDone();
+    }
+    return data;
+}
+
+std::shared_ptr<TMarkerLayerData> ReadMarkerLayer(const QString& aFilename, const std::atomic<bool>* aAbort,
+                                                  const TMarkerLayerSinks& aSinks) {
+    QString text, error;
+    if (!ReadLayerText(aFilename, text, error)) {
+        auto data = std::make_shared<TMarkerLayerData>();
+        data->Filename = aFilename;
+        data->Error = error;
+        if (aSinks.OnHeader)
+            aSinks.OnHeader(data);
+        return data;
+    }
+    return ParseMarkerLayer(text, aFilename, aAbort, aSinks);
+}
+
+TMarkerLayerBuilder::TMarkerLayerBuilder(std::shared_ptr<TMarkerLayerData> aData, TMarkerMap& aMap,
+                                         const TMarkerLayerHandlers& aHandlers)
+    : fData(std::move(aData)), fMap(aMap), fHandlers(aHandlers) {}
+
+TECShapes* TMarkerLayerBuilder::Begin() {
+    if (!fData || !fData->Settings || !fData->Error.isEmpty()) {
+        fDone = true;
+        return nullptr;
+    }
+    fSettings = GroupSettingsList().Add(std::move(fData->Settings));
+    const QString keyword = TGroupTypeHelper::ToString(fSettings->GroupType());
+    QString name = keyword;
+    if (TECShapes* existing = fMap.FindGroup(name)) {
+        const auto* owner = dynamic_cast<const TGroupSettings*>(existing->Data());
+        const bool free = existing->Markers().Count() == 0 && !owner;
+        if (!free && !(owner && owner->Filename == fSettings->Filename))
+            name = keyword + u'|' + QFileInfo(fSettings->Filename).fileName();
+    }
+    fGroup = fMap.Group(name);
+    fSettings->AssignEvents(fHandlers.OnMarkerClick, fHandlers.OnMarkerDblClick, fHandlers.OnMarkerRightClick,
+                            fHandlers.OnMarkerMouseOver, fHandlers.OnMarkerBeforeDraw,
+                            fHandlers.OnMarkerAfterDraw, fHandlers.OnMarkerGetScale);
+    if (TClusterSettings* cluster = fSettings->ClusterSettings())
+        cluster->AssignEvents(fHandlers.OnAddShapeToCluster, fHandlers.OnDrawCluster,
+                              fHandlers.OnMouseOverCluster, fHandlers.OnMouseOutCluster,
+                              fHandlers.OnColorSizeCluster);
+    if (fSettings->HasLabelSettings())
+        fSettings->LabelsVisible = true;
+    fSettings->AssignGroup(fGroup);
+    fDone = fData->Complete && fData->Markers.empty();
+    return fGroup;
+}
+
+bool TMarkerLayerBuilder::AddSlice(int aCount) {
+    if (fDone || !fGroup)
+        return false;
+    const int available = static_cast<int>(fData->Markers.size());
+    if (fNext >= available) { // the rest is still being read
+        fDone = fData->Complete;
+        return !fDone;
+    }
+    const int total = std::max(fData->Complete ? available : fData->ExpectedMarkers, available);
+    const int count = std::min(std::max(aCount, 1), available - fNext);
+    TECShapeList& list = fGroup->Markers();
+    const std::weak_ptr<int> alive = fGroup->AliveToken();
+    const int before = list.Count();
+    const bool goOn = list.AddMarkers(fData->Markers.data() + fNext, count, fNext, total);
+    if (alive.expired()) { // the group went away inside the loading hook
+        fGroup = nullptr;
+        fDone = true;
+        return false;
+    }
+    const int after = list.Count();
+    fGroup->BeginUpdate();
+    for (int i = before; i < after; ++i) {
+        TECShapeMarker* marker = list.getMarker(i);
+        fSettings->AssignMarker(marker);
+        fSettings->AssignImageToMarker(marker, TECShapeHelper::GetImageIndex(*marker));
+    }
+    fGroup->EndUpdate();
+    fNext += after - before;
+    if (!goOn || (fData->Complete && fNext >= available))
+        fDone = true;
+    return !fDone;
+}
+
+TECShapes* LoadMarkers(const QString& aFilename, TMarkerMap* aMap, const TMarkerLayerHandlers& aHandlers) {
+    if (!aMap || !IsMarkerFile(aFilename))
+        return nullptr;
+    std::shared_ptr<TMarkerLayerData> data = ReadMarkerLayer(aFilename);
+    if (!data->Error.isEmpty())
+        throw EQuillError(data->Error);
+    TMarkerLayerBuilder builder(data, *aMap, aHandlers);
+    TECShapes* group = builder.Begin();
+    while (builder.AddSlice(static_cast<int>(data->Markers.size()))) {
+    }
+    return builder.Group() ? builder.Group() : group;
+}

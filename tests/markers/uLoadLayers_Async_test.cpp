@@ -1,0 +1,216 @@
+// The layer loader over a real layers folder and a real map: every layer in turn, progress,
+// the events, skipping, the test mode, and a stop in the middle of a layer.
+
+#include "MarkerMapAdapter.h"
+#include "TestSupport.h"
+#include "uIniFile.h"
+#include "uLayers.h"
+#include "uLoadLayers_Async.h"
+
+#include <QFile>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray LayerText(const char* aKeyword, int aMarkers) {
+    QByteArray text = "Markers\r\n[GroupSettings]\r\nGroupType=";
+    text += aKeyword;
+    text += "\r\nVisible=True\r\nInitialVisible=True\r\n[StartMarkers]\r\n";
+    for (int i = 0; i < aMarkers; ++i)
+        text +=
+            QStringLiteral("name=m%1;prop=Name:m%1;lat=%2;lng=5.1;\r\n").arg(i).arg(52 + i * 1e-4).toUtf8();
+    return text;
+}
+
+struct TLoaderRig {
+    explicit TLoaderRig(const std::vector<std::pair<QString, QByteArray>>& aFiles) {
+        for (const auto& [name, bytes] : aFiles)
+            Dir.Write(name, bytes);
+        Ini = std::make_unique<TIniFile>(Dir.File(QStringLiteral("Quillmere.ini")));
+        Layers = std::make_unique<TLayers>(Ini.get());
+        Layers->SetRootDir(Dir.PathWithDelim());
+        Loader.OnLog = [this](const QString& aText, TLogLevel) { Log << aText; };
+        Loader.OnError = [this](TObject*) { Errors << Loader.ErrorMsg(); };
+        Loader.OnProgress = [this](TObject*, float aMax, float aValue) {
+            Progress.emplace_back(aMax, aValue);
+        };
+        Loader.OnBeforeLoadLayers = [this](TObject*) { ++Befores; };
+        Loader.OnAfterLoadLayers = [this](TObject*) { ++Afters; };
+    }
+    TLayer* Layer(const char* aFile) const {
+        for (TLayer* layer : Layers->Layers())
+            if (layer->Filename() == QLatin1String(aFile))
+                return layer;
+        return nullptr;
+    }
+    bool Load() { return Loader.LoadLayers(&MarkerMap, Layers.get()); }
+
+    TTempDir Dir;
+    std::unique_ptr<TIniFile> Ini;
+    std::unique_ptr<TLayers> Layers;
+    std::unique_ptr<TECNativeMap> Map = PlainTestMap();
+    TECMapShapes Shapes{Map.get()};
+    TMapShapesMarkerMap MarkerMap{Shapes};
+    TLoadLayers_Async Loader;
+    QStringList Log, Errors;
+    std::vector<std::pair<float, float>> Progress;
+    int Befores = 0, Afters = 0;
+};
+
+} // namespace
+
+TEST(TLoadLayers_Async, LoadsEveryLayerInTurnWithProgress) {
+    TLoaderRig rig({{"a.txt", LayerText("LOCK", 3)},
+                    {"b.txt", LayerText("harbour", 2)},
+                    {"c.txt", LayerText("bridgefixed", 1)},
+                    {"d.txt", LayerText("LOCK", 4)}});
+    bool timerRan = false;
+    QTimer::singleShot(0, [&] { timerRan = true; });
+    ASSERT_EQ(rig.Layers->Count(), 4);
+    EXPECT_TRUE(rig.Load());
+    EXPECT_TRUE(timerRan) << "the event loop turned during the load";
+    EXPECT_EQ(rig.Befores, 1);
+    EXPECT_EQ(rig.Afters, 1);
+    ASSERT_EQ(rig.Progress.size(), 4u);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(rig.Progress[static_cast<std::size_t>(i)].first, 4.0f);
+        EXPECT_EQ(rig.Progress[static_cast<std::size_t>(i)].second, static_cast<float>(i));
+    }
+    const TLayer* a = rig.Layer("a.txt");
+    const TLayer* d = rig.Layer("d.txt");
+    ASSERT_TRUE(a && d);
+    EXPECT_TRUE(a->Loaded());
+    EXPECT_EQ(a->ErrorCode(), 0);
+    EXPECT_EQ(a->GroupType(), QStringLiteral("LOCK"));
+    EXPECT_EQ(a->GroupName(), QStringLiteral("Sluizen"));
+    ASSERT_NE(a->Shapes(), nullptr);
+    ASSERT_NE(d->Shapes(), nullptr);
+    EXPECT_NE(a->Shapes(), d->Shapes()) << "each file in a group of its own";
+    EXPECT_EQ(a->Shapes()->Markers().Count(), 3);
+    EXPECT_EQ(d->Shapes()->Markers().Count(), 4);
+    auto* settings = dynamic_cast<TGroupSettings*>(a->Shapes()->Data());
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->Layer, a);
+    EXPECT_EQ(settings->TagString, QStringLiteral("canclear"));
+    EXPECT_TRUE(rig.Log.contains(QStringLiteral("LoadLayers_Async: about to load 4 layers")));
+    EXPECT_TRUE(rig.Log.contains(QStringLiteral("LoadLayers_Async: loaded a.txt")));
+}
+
+TEST(TLoadLayers_Async, AFailingLayerIsReportedAndTheOthersStillLoad) {
+    TLoaderRig rig(
+        {{"a.txt", LayerText("LOCK", 2)},
+         {"b.txt", "Markers\r\nGroupType=LOCK\r\nEncrypted=-1\r\nVersion=0\r\n[StartMarkers]\r\n!!!\r\n"},
+         {"c.txt", LayerText("harbour", 2)},
+         {"d.txt", LayerText("harbour", 2)}});
+    ASSERT_TRUE(QFile::remove(rig.Dir.File(QStringLiteral("d.txt")))) << "listed, then gone";
+    EXPECT_FALSE(rig.Load());
+    EXPECT_TRUE(rig.Layer("a.txt")->Loaded());
+    EXPECT_TRUE(rig.Layer("c.txt")->Loaded());
+    EXPECT_FALSE(rig.Layer("b.txt")->Loaded());
+    EXPECT_EQ(rig.Layer("b.txt")->Shapes(), nullptr);
+    EXPECT_TRUE(rig.Errors.contains(QStringLiteral("Failed to load: b.txt")));
+    EXPECT_TRUE(rig.Errors.contains(QStringLiteral("Not a marker-file: d.txt")));
+    EXPECT_TRUE(
+        rig.Log.filter(QStringLiteral("error while loading markers: The markers do not decipher")).size() ==
+        1);
+}
+
+TEST(TLoadLayers_Async, StopInsideTheThirdLayerLeavesItUnloadedAndTheRestUntouched) {
+    TLoaderRig rig({{"1.txt", LayerText("LOCK", 2)},
+                    {"2.txt", LayerText("LOCK", 2)},
+                    {"3.txt", LayerText("LOCK", 2000)},
+                    {"4.txt", LayerText("LOCK", 2)},
+                    {"5.txt", LayerText("LOCK", 2)}});
+    ASSERT_EQ(rig.Layers->Layers().at(2)->Filename(), QStringLiteral("3.txt"))
+        << "one kind: listed by file name";
+    int aborts = 0;
+    rig.Loader.OnAbort = [&](TObject*) { ++aborts; };
+    TLoadLayers_Async& loader = rig.Loader;
+    rig.Shapes.OnLoadShapes = [&](TECNativeMap*, const QString&, int aIndex, int aMax, bool&) {
+        if (aMax == 2000 && aIndex == 10)
+            loader.Abort(); // as the stop command does, from inside the event loop
+    };
+    EXPECT_FALSE(rig.Load());
+    EXPECT_EQ(aborts, 1);
+    EXPECT_EQ(rig.Loader.ErrorMsg(), QStringLiteral("Operation aborted"));
+    TLayer* third = rig.Layer("3.txt");
+    EXPECT_FALSE(third->Loaded()) << "an aborted layer is not loaded";
+    ASSERT_NE(third->Shapes(), nullptr) << "what was made stays for the map to clear";
+    EXPECT_GT(third->Shapes()->Markers().Count(), 0);
+    EXPECT_LT(third->Shapes()->Markers().Count(), 2000);
+    EXPECT_NE(third->ErrorCode(), 0);
+    for (const char* untouched : {"4.txt", "5.txt"}) {
+        EXPECT_FALSE(rig.Layer(untouched)->Loaded());
+        EXPECT_EQ(rig.Layer(untouched)->Shapes(), nullptr);
+    }
+    EXPECT_TRUE(rig.Layer("2.txt")->Loaded());
+    EXPECT_EQ(rig.Afters, 1);
+}
+
+TEST(TLoadLayers_Async, TestModeAndSkipping) {
+    const std::vector<std::pair<QString, QByteArray>> files = {{"a.txt", LayerText("LOCK", 1)},
+                                                               {"b.txt", LayerText("facility", 1)}};
+    {
+        SCOPED_TRACE("a handler that empties the set: nothing at all happens");
+        TLoaderRig rig(files);
+        rig.Loader.TestModus = true;
+        rig.Loader.OnRequestTestGroupTypes = [](TObject*, TGroupTypes& aTypes) { aTypes = TGroupTypes(); };
+        EXPECT_FALSE(rig.Load());
+        EXPECT_EQ(rig.Befores, 0);
+        EXPECT_EQ(rig.Afters, 0);
+    }
+    {
+        SCOPED_TRACE("test mode without handler loads nothing, which is no success");
+        TLoaderRig rig(files);
+        rig.Loader.TestModus = true;
+        EXPECT_FALSE(rig.Load());
+        EXPECT_TRUE(rig.Log.contains(QStringLiteral("LoadLayers_Async: can not load a.txt")));
+        EXPECT_FALSE(rig.Layer("a.txt")->Loaded());
+    }
+    {
+        SCOPED_TRACE("the offered set loads locks and leaves facilities");
+        TLoaderRig rig(files);
+        rig.Loader.TestModus = true;
+        rig.Loader.OnRequestTestGroupTypes = [](TObject*, TGroupTypes&) {};
+        EXPECT_TRUE(rig.Load());
+        EXPECT_TRUE(rig.Layer("a.txt")->Loaded());
+        EXPECT_FALSE(rig.Layer("b.txt")->Loaded());
+    }
+    {
+        SCOPED_TRACE("a layer cancelled before it loads keeps its group and the load succeeds");
+        TLoaderRig rig(files);
+        rig.Loader.OnBeforeLoadLayer = [](TObject*, TLayer* aLayer, bool& aCancel) {
+            aCancel = aLayer->Filename() == QLatin1String("b.txt");
+        };
+        EXPECT_TRUE(rig.Load());
+        EXPECT_FALSE(rig.Layer("b.txt")->Loaded());
+        EXPECT_TRUE(rig.Log.contains(QStringLiteral("LoadLayers_Async: skipped loading shapes for b.txt")));
+    }
+    {
+        SCOPED_TRACE("no layers");
+        TLoaderRig rig({});
+        EXPECT_TRUE(rig.Load());
+        EXPECT_EQ(rig.Befores, 1);
+        EXPECT_EQ(rig.Afters, 1);
+        EXPECT_TRUE(rig.Log.contains(QStringLiteral("LoadLayers_Async: about to load 0 layers")));
+    }
+    TLoadLayers_Async bare;
+    QStringList log;
+    bare.OnLog = [&](const QString& aText, TLogLevel) { log << aText; };
+    EXPECT_FALSE(bare.LoadLayers(nullptr, nullptr));
+    EXPECT_EQ(log, QStringList{QStringLiteral("LoadLayers_Async: no map or layers assigned")});
+}
+
+TEST(TLoadLayers_Async, ALargeLayerArrivesInChunksAndKeepsItsOrder) {
+    TLoaderRig rig({{"big.txt", LayerText("LOCK", 10000)}, {"small.txt", LayerText("LOCK", 3)}});
+    EXPECT_TRUE(rig.Load());
+    const TECShapes* big = rig.Layer("big.txt")->Shapes();
+    ASSERT_NE(big, nullptr);
+    ASSERT_EQ(big->Markers().Count(), 10000);
+    for (const int i : {0, 4095, 4096, 8192, 9999})
+        EXPECT_EQ(big->Markers().getMarker(i)->Name(), QStringLiteral("m%1").arg(i));
+    EXPECT_EQ(rig.Layer("small.txt")->Shapes()->Markers().Count(), 3);
+    EXPECT_GT(rig.Loader.LongestSliceMs(), 0.0);
+}

@@ -1,0 +1,225 @@
+// Marker layer files: recognising them, reading their header values, loading their markers
+// into a styled group of their own, and what a user sees of the styles on the map.
+
+#include "MarkerMapAdapter.h"
+#include "TestSupport.h"
+#include "uFMX.Encryption.h"
+#include "uMarkerLayerFile.h"
+#include "uecNativeShapeHelpers.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString Fixture(const char* aName) {
+    return FixturePath(QString::fromLatin1(aName));
+}
+
+bool Greenish(QRgb aPixel) {
+    return qGreen(aPixel) > 150 && qRed(aPixel) < 80 && qBlue(aPixel) < 80;
+}
+
+QPoint ControlPixel(const TECNativeMap& aMap, double aLatitude, double aLongitude) {
+    return aMap.MapToControl(aMap.LatLngToXY(aLatitude, aLongitude)).toPoint();
+}
+
+const char* cGuid = "{6B29FC40-CA47-1067-B31D-00DD010662DA}";
+
+QString EncipheredLayer(int aVersion) {
+    const QString key = TDM_Encryption::GetKey(QString::fromLatin1(cGuid));
+    const QString props = QStringLiteral("Name:Geheime sluis\r\nType:schutsluis");
+    const QString line = QStringLiteral("name=Geheim;prop=<ENCDATA>%1</ENCDATA>;lat=53.1;lng=6.2;")
+                             .arg(aVersion == 1 ? TDM_Encryption::EncryptUTF8(props, key) : QString());
+    QString markers =
+        aVersion == 1 ? line : QStringLiteral("name=Geheim;prop=Name:Geheime sluis;lat=53.1;lng=6.2;");
+    if (aVersion == 0)
+        markers = TDM_Encryption::EncryptUTF8(markers, key);
+    return QStringLiteral("Markers\r\n[GroupSettings]\r\nGroupType=LOCK\r\nGUID=%1\r\nVersion=%2\r\n"
+                          "Encrypted=-1\r\n[StartMarkers]\r\n%3\r\n")
+        .arg(QString::fromLatin1(cGuid))
+        .arg(aVersion)
+        .arg(markers);
+}
+
+} // namespace
+
+TEST(TMarkerLayerFile, LoadsTheExampleIntoAStyledGroup) {
+    auto map = PlainTestMap();
+    TECMapShapes shapes(map.get());
+    TMapShapesMarkerMap markerMap(shapes);
+    TECShapes* group = LoadMarkers(Fixture("layer_locks.txt"), &markerMap, {});
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->Name(), QStringLiteral("LOCK"));
+    ASSERT_EQ(group->Markers().Count(), 2);
+    TECShapeMarker* second = group->Markers().getMarker(1);
+    EXPECT_EQ(second->Color(), 0xFF00C000u) << "the layer's marker colour";
+    EXPECT_DOUBLE_EQ(second->Scale(), 0.5);
+    EXPECT_EQ(second->StyleIcon(), TECStyleIcon::siSquare);
+    EXPECT_EQ(TECShapeHelper::GetPropertyValue(*second, TPOIField::fldGroupType), QStringLiteral("LOCK"));
+    EXPECT_EQ(second->getProperty(QStringLiteral("Hint")), QStringLiteral("a;b")) << "#59# is a semicolon";
+    auto* settings = dynamic_cast<TGroupSettings*>(group->Data());
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(TECShapeHelper::GetGroupType(*second), TGroupType::gtLocks);
+}
+
+TEST(TMarkerLayerFile, MarkerTagFormsAndMissingOnes) {
+    struct TCase {
+        const char* Why;
+        const char* File;
+        const char* Group;
+        int Markers;
+    };
+    const TCase cases[] = {
+        {"bare StartMarkers word", "layer_bare_tag.txt", "LOCK", 1},
+        {"no tag: a styled, empty group", "layer_no_tag.txt", "LOCK", 0},
+        {"unknown kind lands in the group None", "layer_unknown_type.txt", "None", 1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Why);
+        auto map = PlainTestMap();
+        TECMapShapes shapes(map.get());
+        TMapShapesMarkerMap markerMap(shapes);
+        TECShapes* group = LoadMarkers(Fixture(c.File), &markerMap, {});
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(group->Name(), QString::fromLatin1(c.Group));
+        EXPECT_EQ(group->Markers().Count(), c.Markers);
+        EXPECT_NE(dynamic_cast<TGroupSettings*>(group->Data()), nullptr);
+    }
+    auto map = PlainTestMap();
+    TECMapShapes shapes(map.get());
+    TMapShapesMarkerMap markerMap(shapes);
+    EXPECT_EQ(LoadMarkers(Fixture("layer_not_markers.txt"), &markerMap, {}), nullptr);
+    EXPECT_TRUE(shapes.Groups().empty()) << "no group made for it";
+}
+
+TEST(TMarkerLayerFile, TwoFilesOfOneKindKeepTheirOwnStyles) {
+    TTempDir dir;
+    const QString second = dir.File(QStringLiteral("locks2.txt"));
+    QString text = QString::fromUtf8(ReadFixture(QStringLiteral("layer_locks.txt")));
+    text.replace(QLatin1String("Color=$FF00C000"), QLatin1String("Color=$FFC00000"));
+    ASSERT_TRUE(WriteFile(second, text.toUtf8()));
+    auto map = PlainTestMap();
+    TECMapShapes shapes(map.get());
+    TMapShapesMarkerMap markerMap(shapes);
+    TECShapes* a = LoadMarkers(Fixture("layer_locks.txt"), &markerMap, {});
+    TECShapes* b = LoadMarkers(second, &markerMap, {});
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a->Markers().getMarker(0)->Color(), 0xFF00C000u) << "not restyled by the second file";
+    EXPECT_EQ(b->Markers().getMarker(0)->Color(), 0xFFC00000u);
+    EXPECT_EQ(TECShapeHelper::GetGroupType(*b->Markers().getMarker(0)), TGroupType::gtLocks);
+    EXPECT_EQ(LoadMarkers(Fixture("layer_locks.txt"), &markerMap, {}), a)
+        << "the same file again: its own group";
+}
+
+TEST(TMarkerLayerFile, EncipheredLayersOfBothVersionsDecipher) {
+    for (const int version : {0, 1}) {
+        SCOPED_TRACE(version);
+        TTempDir dir;
+        const QString file = dir.File(QStringLiteral("secret.txt"));
+        ASSERT_TRUE(WriteFile(file, EncipheredLayer(version).toUtf8()));
+        auto map = PlainTestMap();
+        TECMapShapes shapes(map.get());
+        TMapShapesMarkerMap markerMap(shapes);
+        TECShapes* group = LoadMarkers(file, &markerMap, {});
+        ASSERT_NE(group, nullptr);
+        ASSERT_EQ(group->Markers().Count(), 1);
+        EXPECT_EQ(group->Markers().getMarker(0)->getProperty(QStringLiteral("Name")),
+                  QStringLiteral("Geheime sluis"));
+    }
+}
+
+TEST(TMarkerLayerFile, HostileFilesGiveAClearErrorAndNoCrash) {
+    struct TCase {
+        const char* Why;
+        QByteArray Bytes;
+        const char* Error; // part of the message; empty: loads without error
+    };
+    const QByteArray head = "Markers\r\n[GroupSettings]\r\nGroupType=LOCK\r\n";
+    const TCase cases[] = {
+        {"UTF-8 mark with broken bytes", "\xEF\xBB\xBF" + head + "Caption=\xC3\x28\r\n", "Not valid UTF-8"},
+        {"UTF-16 mark with an odd length",
+         "\xFF\xFE"
+         "M\0a\0r",
+         "Not valid UTF-16"},
+        {"enciphered markers that are no ciphertext",
+         head + "Encrypted=-1\r\nVersion=0\r\n[StartMarkers]\r\n!!!\r\n", "do not decipher"},
+        {"enciphered properties that are no ciphertext",
+         head + "Encrypted=-1\r\nVersion=1\r\n[StartMarkers]\r\nname=a;prop=<ENCDATA>abc</ENCDATA>;\r\n",
+         "do not decipher"},
+        {"truncated marker line", head + "[StartMarkers]\r\nname=a;lat=5", ""},
+        {"huge bitmap count and bad Base64", head + "[StartBitmaps]=99999999\r\nGraphic0=%%%\r\n", ""},
+        {"no header at all", "Markers", ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Why);
+        TTempDir dir;
+        const QString file = dir.File(QStringLiteral("bad.txt"));
+        ASSERT_TRUE(WriteFile(file, c.Bytes));
+        const std::shared_ptr<TMarkerLayerData> data = ReadMarkerLayer(file);
+        if (*c.Error) {
+            EXPECT_TRUE(data->Error.contains(QLatin1String(c.Error))) << data->Error.toStdString();
+            EXPECT_TRUE(data->Markers.empty());
+        } else {
+            EXPECT_TRUE(data->Error.isEmpty()) << data->Error.toStdString();
+        }
+    }
+}
+
+TEST(TMarkerLayerFile, TextWithoutAMarkIsUtf8WhenItCanBeAndWindowsLatinOtherwise) {
+    struct TCase {
+        const char* Why;
+        QByteArray Bytes;
+        QString Text;
+    };
+    const TCase cases[] = {
+        {"UTF-8 without a mark", "Zw\xC3\xA9", QStringLiteral("Zw\u00E9")},
+        {"Windows Latin", "Zw\xE9 \x80", QStringLiteral("Zw\u00E9 \u20AC")},
+        {"UTF-16 little-endian with its mark", QByteArray("\xFF\xFEZ\0w\0", 6), QStringLiteral("Zw")},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Why);
+        TTempDir dir;
+        const QString file = dir.Write(QStringLiteral("t.txt"), c.Bytes);
+        QString text, error;
+        ASSERT_TRUE(ReadLayerText(file, text, error)) << error.toStdString();
+        EXPECT_EQ(text, c.Text);
+    }
+}
+
+TEST(TMarkerLayerStyles, StyledMarkersAndClustersDrawInTheLayersColours) {
+    auto map = PlainTestMap();
+    map->setCenter(53.1, 6.2);
+    TECMapShapes shapes(map.get());
+    TMapShapesMarkerMap markerMap(shapes);
+    // The same marker line once raw and once through the layer's style.
+    TECShapes* raw = shapes.Group(QStringLiteral("raw"));
+    raw->Markers().SetToTxt(QStringLiteral("name=x;lat=53.1;lng=6.25;"));
+    ASSERT_NE(LoadMarkers(Fixture("layer_bare_tag.txt"), &markerMap, {}), nullptr);
+    const QImage shot = map->ScreenShot();
+    EXPECT_TRUE(Greenish(shot.pixel(ControlPixel(*map, 53.1, 6.2)))) << "the layer's green square";
+    EXPECT_FALSE(Greenish(shot.pixel(ControlPixel(*map, 53.1, 6.25)))) << "the unstyled marker";
+
+    // Cluster colours from the header reach the group's cluster manager.
+    auto far = PlainTestMap(5);
+    far->setCenter(53.1, 6.2);
+    TECMapShapes farShapes(far.get());
+    TMapShapesMarkerMap farMap(farShapes);
+    TTempDir dir;
+    const QString file = dir.File(QStringLiteral("clustered.txt"));
+    ASSERT_TRUE(
+        WriteFile(file, "Markers\r\nGroupType=HARBOUR\r\nVisible=True\r\nInitialVisible=True\r\nMinZoom=1\r\n"
+                        "[ClusterSettings]\r\nClusterable=True\r\nHasClusters=True\r\n"
+                        "ClusterColor=$FF00AA00\r\nClusterOpacity=100\r\nClusterMinZoom=1\r\n"
+                        "[StartMarkers]\r\nname=a;lat=53.1;lng=6.19;\r\nname=b;lat=53.1;lng=6.21;\r\n"));
+    TECShapes* clustered = LoadMarkers(file, &farMap, {});
+    ASSERT_NE(clustered, nullptr);
+    const QImage farShot = far->ScreenShot();
+    EXPECT_EQ(farShapes.DrawnClusters(), 1);
+    // Beside the count in the middle of the disc.
+    EXPECT_TRUE(Greenish(farShot.pixel(ControlPixel(*far, 53.1, 6.2) + QPoint(8, 0))))
+        << "the layer's cluster colour";
+}
