@@ -29,7 +29,6 @@
 #include "uPointsOnRoute.h"
 
 #include <atomic>
-#include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>

@@ -163,6 +163,7 @@ protected:
         Zevro2_SetHost(host);
         const TRouteOutcome outcome = run.Run(cTwoWaypoints, ShipParams(false, fService->GetParameters()));
         EXPECT_TRUE(outcome.Valid);
+        Zevro2_SetHost({}); // the host refers to this call's locals
         return seen;
     }
 
