@@ -3,6 +3,7 @@
 #include "uFrameNotification.h"
 
 #include "uAISManager.h"
+#include "uAdvisedRouteSummary.h"
 #include "uAppSettings.h"
 #include "uAreaCatalog.h"
 #include "uAreaTileCache.h"
@@ -145,6 +146,9 @@ void TFormMain::AfterConstruction() {
 
     // The route services the settings tree builds its registry from.
     RegisterBuiltInRouteServices();
+    // The version 2 planner's summaries of its alternatives; the ship-fit of locks and
+    // bridges is not assessed yet, so the summaries leave passability not evaluated.
+    Zevro2_SetSummaryCalculator(MakePointsOnRouteSummaryCalculator());
     Log(QStringLiteral("AfterConstruction: TSettings.Create"));
     fSettings = std::make_unique<TSettings>(
         gIniFilename, [this](TObject* Sender, TPropID aProperty) { DoSettingChanged(Sender, aProperty); });

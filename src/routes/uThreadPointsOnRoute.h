@@ -1,11 +1,12 @@
 #pragma once
 
-// The scan along a route on its own thread: the wide and the narrow corridor around the route
-// (GEOS, see uRouteCorridor.h), the notices to mariners and the markers of the chosen layer
-// kinds tested against them, and the hits returned as a TPointsOnRoute measured and sorted
-// along the route. Locks and bridges are tested against the narrow corridor (50 m, or the
-// wide one's half-width when that is smaller), everything else against the wide one, whose
-// half-width is the points-on-route sensitivity.
+// The scan along a route on its own thread (the scan itself is TRouteCorridorScan, see
+// uRouteCorridorScan.h): the wide and the narrow corridor around the route (GEOS), the
+// notices to mariners and the markers of the chosen layer kinds tested against them, and
+// the hits returned as a TPointsOnRoute measured and sorted along the route. Locks and
+// bridges are tested against the narrow corridor (50 m, or the wide one's half-width when
+// that is smaller), everything else against the wide one, whose half-width is the
+// points-on-route sensitivity.
 //
 // Threads and ownership:
 //  - SetWaypoints copies the route on the caller's thread; the scan reads only that copy, so
@@ -28,7 +29,6 @@
 #include "uPointsOnRoute.h"
 
 #include <atomic>
-#include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -86,10 +86,7 @@ public:
     void SetOnTerminate(TScanNotifyEvent aValue);
 
 private:
-    struct TRun;
     void Execute();
-    void Scan(TRun& aRun);
-    void ReportProgress();
     void FireNotifyEvent(const TScanNotifyEvent& aEvent);
     void FireProgressEvent(const TProgressEvent& aEvent, int aValue, int aMax);
 
@@ -106,12 +103,6 @@ private:
     TScanNotifyEvent fOnTerminate;
     bool fRevealNotices = true;
     std::exception_ptr fFatalException;
-
-    // Progress: touched by the run only.
-    int fLastReportedPercent = 0;
-    int fProgressMax = 0;
-    int fProgressValue = 0;
-    std::chrono::steady_clock::time_point fLastReportTime;
 
     std::atomic<bool> fTerminated{false};
     std::atomic<bool> fFinished{false};
