@@ -73,6 +73,10 @@ struct TFloatFrameClass {
     std::function<void(TFrameFloatCustom* aFrame)> RepositionAttached;
     // The window's own close event goes here instead of the close chain.
     std::function<void(TFrameFloatCustom* aFrame)> OnClose;
+    // A window that can be attached to a map position (a note): where that position is (false
+    // when there is none), and the mark set when the user drops the window near it or far away.
+    std::function<bool(TFrameFloatCustom* aFrame, double& aLat, double& aLng)> AttachPosition;
+    std::function<void(TFrameFloatCustom* aFrame, bool aAttached)> SetAttached;
 };
 
 // What the frame knows of the own ship: fed by the own-ship display. Setting it shows, hides
@@ -312,6 +316,12 @@ public:
     // (route, track, playback, notices). Marker panels are almanac pages without it.
     std::function<TPageType(TCustomContentFrame* aFrame)> OnPageTypeOf;
     TShowInstrumentsEvent OnShowInstruments;
+    // Raised while a page closes, after its panel was finalised: the route, track and notices
+    // parts release what the page held on the map and in the settings.
+    std::function<void(QWidget* aPage, TPageType aType, TCustomContentFrame* aFrame)> OnPageClosing;
+    // Drop distances of an attachable window from its map position, in pixels.
+    static constexpr int cAttachDistance = 30;
+    static constexpr int cDetachDistance = 100;
     // Adds a page holding aFrame (parented to the page) and activates it.
     QWidget* AddPage(TCustomContentFrame* aFrame, const QString& aCaption);
     void ShowInfoPane(bool aShow, bool aPermanent, bool aAnimate, std::function<void()> aOnComplete);

@@ -388,6 +388,18 @@ void TFrameMap::layoutMainMouseUp(float, float) {
     layoutMain->releaseMouse();
     TFrameFloatCustom* frame = fFloatingFrame;
     frame->FinalizeMove();
+    const TFloatFrameClass* info = FloatFrameClassOf(frame);
+    double lat = 0, lng = 0;
+    if (info && info->AttachPosition && info->SetAttached && info->AttachPosition(frame, lat, lng)) {
+        // Dropped close to its position the window follows it again; dropped far away it stays.
+        const QPoint global = Map->mapToGlobal(Map->MapToControl(Map->LatLngToXY(lat, lng)).toPoint());
+        const QPoint at = layoutMapControls->mapFromGlobal(global);
+        const int dx = std::abs(frame->x() - at.x()), dy = std::abs(frame->y() - at.y());
+        if (dx <= cAttachDistance && dy <= cAttachDistance)
+            info->SetAttached(frame, true);
+        else if (dx > cDetachDistance || dy > cDetachDistance)
+            info->SetAttached(frame, false);
+    }
     fFloatingFrame = nullptr;
     fMovingControl = nullptr;
 }

@@ -58,7 +58,6 @@ void TFrameMap::CreateInfoPane() {
     PageControl->setTabPosition(QTabWidget::West);
     PageControl->setTabsClosable(true);
     PageControl->setDocumentMode(true);
-    PageControl->tabBar()->setFixedWidth(cTabStripWidth);
     pane->addWidget(PageControl);
 
     Splitter = new QWidget(layoutBody);
@@ -471,6 +470,8 @@ void TFrameMap::_ClosePage(QWidget* aPage, const QString& aSource) {
             if (type == TPageType::ptAlmanac || type == TPageType::ptRoute || type == TPageType::ptTrack)
                 frame->Close();
         }
+        if (OnPageClosing)
+            OnPageClosing(aPage, type, GetContentFrame(aPage));
     }
     HideMapPointer();
     QWidget* active = ActivePage();

@@ -17,6 +17,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 
+#include <optional>
+
 namespace {
 
 const QRgb cWindowColour = qRgb(255, 0, 255);
@@ -35,6 +37,10 @@ public:
     using TFrameFloat_One::TFrameFloat_One;
 };
 class TFrameFloat_Asking : public TFrameFloat_One {
+public:
+    using TFrameFloat_One::TFrameFloat_One;
+};
+class TFrameFloat_Note : public TFrameFloat_One {
 public:
     using TFrameFloat_One::TFrameFloat_One;
 };
@@ -225,6 +231,43 @@ TEST_F(FrameMapPanelsTest, ResizingFromTheLeftAndTheRightEdge) {
     const QPoint r(right->width() / 2, right->height() / 2);
     Drag(right, r, right->mapTo(fFrame->layoutMain, r) + QPoint(30, 0));
     EXPECT_EQ(frame->width(), before.width() + 30);
+}
+
+TEST_F(FrameMapPanelsTest, DroppingANoteWindowNearItsNoteAttachesItFarAwayDetaches) {
+    std::optional<bool> attached;
+    fFrame->Map->setCenter(52.37, 4.9);
+    fFrame->Map->SetZoom(12);
+    // The note lies in the upper left part of the chart, so every drop stays inside it.
+    const TLatLng notePosition = fFrame->Map->XYToLatLng(250, 100);
+    TFloatFrameClass note;
+    note.AttachPosition = [&](TFrameFloatCustom*, double& aLat, double& aLng) {
+        aLat = notePosition.Latitude;
+        aLng = notePosition.Longitude;
+        return true;
+    };
+    note.SetAttached = [&](TFrameFloatCustom*, bool aValue) { attached = aValue; };
+    TFrameMap::RegisterFloatFrameClass(typeid(TFrameFloat_Note), note);
+    auto* frame = fFrame->FrameFloatFactory<TFrameFloat_Note>();
+    frame->setGeometry(20, 20, 200, 300);
+    QApplication::processEvents();
+    const QPoint notePoint = fFrame->layoutMapControls->mapFromGlobal(fFrame->Map->mapToGlobal(
+        fFrame->Map->MapToControl(fFrame->Map->LatLngToXY(notePosition.Latitude, notePosition.Longitude))
+            .toPoint()));
+    const QPoint grab(20, 10);
+    struct {
+        int Distance;
+        std::optional<bool> Expected;
+        const char* Why;
+    } cases[] = {{20, true, "inside the square of 30"},
+                 {60, std::nullopt, "between the squares: unchanged"},
+                 {150, false, "outside the square of 100"}};
+    for (const auto& c : cases) {
+        attached.reset();
+        const QPoint grabInFrame = frame->rectTitle->mapTo(frame, grab);
+        Drag(frame->rectTitle, grab, notePoint + QPoint(c.Distance, c.Distance) + grabInFrame);
+        EXPECT_EQ(frame->pos(), notePoint + QPoint(c.Distance, c.Distance)) << c.Why;
+        EXPECT_EQ(attached, c.Expected) << c.Why;
+    }
 }
 
 // Info pane -----------------------------------------------------------------------------------
