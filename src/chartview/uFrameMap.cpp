@@ -258,7 +258,10 @@ void TFrameMap::CreateActions() {
 void TFrameMap::BindMapEvents() {
     Map->OnTilesTimeout = [this](TECNativeMap*) { fTileErrors.MapTilesTimeout(); };
     Map->OnErrorConnexion = [this](const TTileErrorInfo* aSender) { fTileErrors.MapErrorConnexion(aSender); };
-    Map->OnChangeMapBounds = [this](TECNativeMap*) { MapChangeMapBounds(); };
+    Map->OnChangeMapBounds = [this](TECNativeMap*) {
+        MapChangeMapBounds();
+        RepositionMapAttachedFrames();
+    };
     Map->OnChangeMapZoom = [this](TECNativeMap*) { MapChangeMapZoom(); };
     Map->OnMapMove = [this](TECNativeMap*) { RepositionMapAttachedFrames(); };
     Map->OnMapMouseMove = [this](TECNativeMap*, double aLat, double aLng) { MapMapMouseMove(aLat, aLng); };

@@ -3,6 +3,7 @@
 
 #include "TestSupport.h"
 #include "uCustomContentFrame.h"
+#include "uDirectories.h"
 #include "uFrameInfobox.h"
 #include "uFrameMap.h"
 #include "uFrameStatusbar.h"
@@ -68,6 +69,8 @@ protected:
     void SetUp() override {
         fDir.Write("main.ini", "[general]\n");
         Settings = new TSettings(fDir.File("main.ini"), nullptr);
+        fSavedIni = gIniFilename;
+        gIniFilename = fDir.File("main.ini");
         fFrame = std::make_unique<TFrameMap>();
         fFrame->resize(900, 600);
         fFrame->tcMain->setCurrentWidget(fFrame->tiMain);
@@ -80,6 +83,7 @@ protected:
     }
     void TearDown() override {
         fFrame.reset();
+        gIniFilename = fSavedIni;
         delete Settings;
         Settings = nullptr;
     }
@@ -97,6 +101,7 @@ protected:
     }
 
     TTempDir fDir;
+    QString fSavedIni;
     std::unique_ptr<TFrameMap> fFrame;
 };
 
@@ -205,6 +210,19 @@ TEST_F(FrameMapPanelsTest, DraggingTheTitleBarMovesTheWindowOnTheChart) {
     const QPoint centre = fFrame->layoutMapControls->mapTo(fFrame.get(), frame->geometry().center());
     EXPECT_EQ(shot.pixel(centre), cWindowColour);
     EXPECT_NE(shot.pixel(fFrame->layoutMapControls->mapTo(fFrame.get(), QPoint(70, 70))), cWindowColour);
+
+    // The place is kept: the window opened again after its close comes back there.
+    QPointer<TFrameFloatCustom> closed = frame;
+    frame->Close();
+    ASSERT_TRUE(WaitFor([&] { return closed.isNull(); }, std::chrono::seconds(10)));
+    frame = fFrame->FrameFloatFactory<TFrameFloat_One>();
+    frame->Options().SetCanMove(true);
+    EXPECT_TRUE(frame->HasStoredPosition());
+    fFrame->PositionFloatFrame(frame);
+    // At its full-size height it may reach below the map: then it is lifted just inside.
+    const int maxY =
+        fFrame->layoutMapControls->height() - frame->height() - frame->contentsMargins().bottom();
+    EXPECT_EQ(frame->pos(), QPoint(250, std::min(150, maxY)));
 
     // A move beyond the right edge is held at the edge.
     Drag(frame->rectTitle, grab, QPoint(5000, grabInMain.y()));
