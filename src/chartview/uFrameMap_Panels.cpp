@@ -18,7 +18,11 @@ void TFrameMap::RegisterInfoboxClass(TGroupType aGroupType, std::type_index aCla
 TFrameInfoboxCustom* TFrameMap::InfoboxFactory(std::type_index aClass, const TInfoboxMaker& aMaker) {
     if (fInfobox && fInfoboxClass == aClass)
         return fInfobox;
-    delete fInfobox;
+    if (fInfobox) {
+        // The box may be replaced from its own button's handler: freed once that has returned.
+        fInfobox->hide();
+        fInfobox->deleteLater();
+    }
     fInfobox = nullptr;
     fInfoboxClass = typeid(void);
     if (!aMaker)

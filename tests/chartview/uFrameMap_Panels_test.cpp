@@ -11,6 +11,7 @@
 #include "uMarkerAccess.h"
 #include "uSettingsObject.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
@@ -302,7 +303,12 @@ TEST_F(FrameMapPanelsTest, PageShowsBesideTheChartAndTheLastCloseHidesThePane) {
     EXPECT_GE(fFrame->layoutMain->mapTo(fFrame.get(), QPoint(0, 0)).x(), width)
         << "the chart lies right of it";
 
-    fFrame->PageControlBeforeClosePage(0);
+    // The tab's own close button.
+    QTabBar* tabs = fFrame->PageControl->tabBar();
+    QWidget* close = tabs->tabButton(0, QTabBar::RightSide) ? tabs->tabButton(0, QTabBar::RightSide)
+                                                            : tabs->tabButton(0, QTabBar::LeftSide);
+    ASSERT_NE(qobject_cast<QAbstractButton*>(close), nullptr);
+    qobject_cast<QAbstractButton*>(close)->click();
     EXPECT_EQ(panel->Finalized, 1);
     EXPECT_TRUE(fFrame->InfoPaneAnimating());
     EXPECT_TRUE(fFrame->imgInfoPaneSnapshot->isVisible()) << "the page's picture slides out";
@@ -430,11 +436,34 @@ TEST_F(FrameMapPanelsTest, InfoBoxByLayerKind) {
     fFrame->InfoboxShow(Shared(ship));
     EXPECT_EQ(fFrame->Infobox(), box) << "an AIS target leaves the box unchanged";
     EXPECT_EQ(box->lblTitle->text(), QStringLiteral("Haven B"));
+
+    // A notice after a harbour: the harbour box goes, a box of the notices' class comes.
+    struct TNoticeBox : TFrameInfoboxCustom {
+        using TFrameInfoboxCustom::TFrameInfoboxCustom;
+    };
+    fFrame->RegisterInfoboxClass(
+        TGroupType::gtNotifications, typeid(TNoticeBox),
+        [](QWidget* aOwner) -> TFrameInfoboxCustom* { return new TNoticeBox(aOwner); });
+    TECShapes* notices = fFrame->ShapesGroup(TGroupTypeHelper::ToString(TGroupType::gtNotifications));
+    TECShapeMarker* notice = notices->Markers().Add(52.375, 4.905);
+    QPointer<TFrameInfoboxCustom> harbourBox = box;
+    fFrame->InfoboxShow(Shared(notice));
+    EXPECT_NE(dynamic_cast<TNoticeBox*>(fFrame->Infobox()), nullptr);
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return harbourBox.isNull();
+        },
+        std::chrono::seconds(10)));
+    fFrame->InfoboxShow(Shared(a));
+    box = fFrame->Infobox();
+    ASSERT_NE(dynamic_cast<TFrameInfobox*>(box), nullptr);
     QApplication::processEvents();
     ASSERT_TRUE(box->isVisible());
     const QImage shot = Shot();
-    const QPoint inside = box->mapTo(fFrame.get(), box->lblTitle->geometry().center());
-    EXPECT_NE(shot.pixel(inside), 0u);
+    // What the user sees there is the box itself, over the chart.
+    const QPoint inBox = box->rectTop ? box->rectTop->mapTo(box, QPoint(4, 4)) : QPoint(12, 12);
+    EXPECT_EQ(shot.pixel(box->mapTo(fFrame.get(), inBox)), box->grab().toImage().pixel(inBox));
     fFrame->InfoboxHide();
 }
 
