@@ -176,9 +176,14 @@ void TFormMain::AfterConstruction() {
     ::FrameMap = fFrameMap;
     layoutMain->layout()->addWidget(fFrameMap);
     fFrameMap->lower();
-    fFrameMap->OnNotifyAsk = [this](QObject* Sender, const QString& aText,
-                                    std::function<void(int)> aOnResult) {
-        DoNotifyAsk(Sender, aText, std::move(aOnResult));
+    fFrameMap->OnNotifyAsk = [this](QObject* Sender, TMsgDlgType, const QString& aText,
+                                    std::function<void(int)> aOnResult, TAudioType,
+                                    const QString&) { DoNotifyAsk(Sender, aText, std::move(aOnResult)); };
+    fFrameMap->OnNotify = [](QObject*, TMsgDlgType aType, const QString& aText, TAudioType aAudioType,
+                             const QString& aAudioFile, bool aAutoHide, int& aResult) {
+        if (NotifyDlg)
+            aResult =
+                static_cast<int>(NotifyDlg->Notify(aType, aText, aAudioType, aAudioFile, aAutoHide, true));
     };
     Log(QStringLiteral("AfterConstruction: TFrameMap.Create end"));
 

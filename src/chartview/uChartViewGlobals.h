@@ -9,6 +9,9 @@ class TECNativeMap;
 
 enum class TMapModus { mmNone, mmPreviewRoute, mmPreviewTrack, mmEditRoute, mmUseRoute, mmPlaybackRoute };
 
+// The kind of an info-pane page, from its content panel.
+enum class TPageType { ptNone, ptAlmanac, ptRoute, ptTrack, ptTrackPlayback, ptNotices };
+
 enum class TMapUpMode { mumNorthUp, mumCourseUp, mumHeadingUp };
 
 extern TMapModus gMapModus;

@@ -18,8 +18,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTcpSocket>
 #include <QThreadPool>
 #include <QToolButton>
@@ -52,7 +55,11 @@ TFrameMap::TFrameMap(QWidget* aOwner)
     Log(QStringLiteral("TFrameMap.Create - start"));
     setUpdatesEnabled(false);
     CreateControls();
+    CreateInfoPane();
     CreateActions();
+    timerCloseFloatingFrame.setInterval(cCloseFloatingFrameMs);
+    connect(&timerCloseFloatingFrame, &QTimer::timeout, this, [this] { timerCloseFloatingFrameTimer(); });
+    layoutMain->installEventFilter(this);
 
     gMap = Map;
     Map->SetOnlyLocal(gMapOnlyLocal);
@@ -109,6 +116,16 @@ TFrameMap::TFrameMap(QWidget* aOwner)
 
 TFrameMap::~TFrameMap() {
     timerShowMap.stop();
+    timerCloseFloatingFrame.stop();
+    layoutMain->removeEventFilter(this);
+    // The windows and pages go before the members their handlers use.
+    for (const auto& entry : std::map<const TFrameFloatCustom*, std::type_index>(fFloatFrameClasses))
+        QObject::disconnect(entry.first, nullptr, this, nullptr);
+    fFloatFrameClasses.clear();
+    QObject::disconnect(PageControl, nullptr, this, nullptr);
+    QObject::disconnect(PageControl->tabBar(), nullptr, this, nullptr);
+    delete layoutInfoPane;
+    layoutInfoPane = nullptr;
     SetAISListener_Map(nullptr);
     fMapMeasure.SetMap(nullptr);
     fScaleMap.SetMap(nullptr);
@@ -241,9 +258,12 @@ void TFrameMap::CreateActions() {
 void TFrameMap::BindMapEvents() {
     Map->OnTilesTimeout = [this](TECNativeMap*) { fTileErrors.MapTilesTimeout(); };
     Map->OnErrorConnexion = [this](const TTileErrorInfo* aSender) { fTileErrors.MapErrorConnexion(aSender); };
-    Map->OnChangeMapBounds = [this](TECNativeMap*) { MapChangeMapBounds(); };
+    Map->OnChangeMapBounds = [this](TECNativeMap*) {
+        MapChangeMapBounds();
+        RepositionMapAttachedFrames();
+    };
     Map->OnChangeMapZoom = [this](TECNativeMap*) { MapChangeMapZoom(); };
-    Map->OnMapMove = [this](TECNativeMap*) {}; // frames attached to positions follow here later
+    Map->OnMapMove = [this](TECNativeMap*) { RepositionMapAttachedFrames(); };
     Map->OnMapMouseMove = [this](TECNativeMap*, double aLat, double aLng) { MapMapMouseMove(aLat, aLng); };
     Map->OnMapMouseDown = [this](TECNativeMap*, double aLat, double aLng) { MapMapMouseDown(aLat, aLng); };
     Map->OnMapMouseUp = [this](TECNativeMap*, double aLat, double aLng) { MapMapMouseUp(aLat, aLng); };
@@ -251,8 +271,29 @@ void TFrameMap::BindMapEvents() {
 }
 
 bool TFrameMap::eventFilter(QObject* aWatched, QEvent* aEvent) {
-    if (aWatched == layoutMapControls && aEvent->type() == QEvent::Resize)
+    if (aWatched == layoutMapControls && aEvent->type() == QEvent::Resize) {
         PlaceControls();
+        StatusbarPositionUpdate();
+    }
+    if (aWatched == layoutMain &&
+        (aEvent->type() == QEvent::MouseMove || aEvent->type() == QEvent::MouseButtonRelease)) {
+        const auto* mouse = static_cast<QMouseEvent*>(aEvent);
+        const QPointF at = mouse->position();
+        if (aEvent->type() == QEvent::MouseMove)
+            layoutMainMouseMove(mouse->buttons(), static_cast<float>(at.x()), static_cast<float>(at.y()));
+        else
+            layoutMainMouseUp(static_cast<float>(at.x()), static_cast<float>(at.y()));
+    }
+    if (aWatched == Splitter &&
+        (aEvent->type() == QEvent::MouseMove || aEvent->type() == QEvent::MouseButtonRelease)) {
+        // The splitter drags the pane's width; its release stores the width of the mode.
+        const auto* mouse = static_cast<QMouseEvent*>(aEvent);
+        if (aEvent->type() == QEvent::MouseMove && (mouse->buttons() & Qt::LeftButton))
+            layoutInfoPane->setFixedWidth(
+                std::max(cTabStripWidth, layoutInfoPane->width() + static_cast<int>(mouse->position().x())));
+        else if (aEvent->type() == QEvent::MouseButtonRelease)
+            SplitterMouseUp();
+    }
     if (aWatched == arcDial && aEvent->type() == QEvent::MouseButtonDblClick) {
         DoDialDblClick_Map();
         return true;
@@ -482,12 +523,15 @@ void TFrameMap::CloseQueryAsync(std::function<void(bool)> aOnResult) {
         return;
     }
     const QString question = CloseQuestion(warnings);
-    OnNotifyAsk(this, question, [this, aOnResult](int aModalResult) {
-        if (aModalResult == cModalYes)
-            DoCleanupAndFinish(aOnResult);
-        else
-            aOnResult(false);
-    });
+    OnNotifyAsk(
+        this, TMsgDlgType::mtConfirmation, question,
+        [this, aOnResult](int aModalResult) {
+            if (aModalResult == cModalYes)
+                DoCleanupAndFinish(aOnResult);
+            else
+                aOnResult(false);
+        },
+        TAudioType::atNone, QString());
 }
 
 void TFrameMap::DoCleanupAndFinish(const std::function<void(bool)>& aOnResult) {

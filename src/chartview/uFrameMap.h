@@ -13,10 +13,13 @@
 
 #include "uChartSources.h"
 #include "uChartViewGlobals.h"
+#include "uDialogTypes.h"
 #include "uECMapShapes.h"
 #include "uECNativeMap.h"
 #include "uECNativeScaleMap.h"
+#include "uFrameFloatCustom.h"
 #include "uMapMeasure.h"
+#include "uMarkerTypes.h"
 #include "uShipMarker.h"
 #include "uTileErrorGuard.h"
 
@@ -26,7 +29,10 @@
 #include <QWidget>
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <typeindex>
+#include <vector>
 
 class QDial;
 class QFrame;
@@ -35,9 +41,43 @@ class QListWidget;
 class QListWidgetItem;
 class QStackedWidget;
 class QToolButton;
+class QTabWidget;
+class QLabel;
+class QMenu;
+class QVariantAnimation;
 class TMapSettings;
+class TCustomContentFrame;
+class TECCluster;
+class TFrameInfoboxCustom;
+class TFrameStatusbar;
 class TAISListener_Map;
 class IAISListener;
+
+// How the map frame makes and closes one floating-window class: its name prefix ("%s" becomes a
+// new GUID), its display options and wiring, and the hooks of its close chain. The feature
+// folders register their classes; a class without registration keeps its class name and the
+// options it set itself.
+struct TFloatFrameClass {
+    QString NamePrefix;
+    bool CanMove = true;
+    bool CanResize = false;
+    bool CanMinimize = false;
+    bool AutoClose = false;
+    bool HideOnClose = false; // only hidden and kept for the next open (the note collection)
+    std::function<void(TFrameFloatCustom* aFrame)> Wire;
+    // Asked before the window closes; a no keeps it open.
+    std::function<void(TFrameFloatCustom* aFrame, std::function<void(bool)> aOnResult)> CloseQueryAsync;
+    // Clean-up just before the window is hidden for good.
+    std::function<void(TFrameFloatCustom* aFrame)> BeforeFinish;
+    // Re-places a window that follows a map object (when the map moves).
+    std::function<void(TFrameFloatCustom* aFrame)> RepositionAttached;
+    // The window's own close event goes here instead of the close chain.
+    std::function<void(TFrameFloatCustom* aFrame)> OnClose;
+    // A window that can be attached to a map position (a note): where that position is (false
+    // when there is none), and the mark set when the user drops the window near it or far away.
+    std::function<bool(TFrameFloatCustom* aFrame, double& aLat, double& aLng)> AttachPosition;
+    std::function<void(TFrameFloatCustom* aFrame, bool aAttached)> SetAttached;
+};
 
 // What the frame knows of the own ship: fed by the own-ship display. Setting it shows, hides
 // and places the ship marker.
@@ -56,10 +96,16 @@ public:
     using TMapCursorChangeEvent = std::function<void(QObject* Sender, double aLatitude, double aLongitude)>;
     using TMapUpDisplayEvent =
         std::function<void(QObject* Sender, TMapUpMode aMode, float aAngle, bool aEnabled)>;
-    // A yes/no question for the notification bar; the callback gets the modal result (6 Yes).
-    using TOnNotificationAskEvent = std::function<void(QObject* Sender, const QString& aText,
-                                                       std::function<void(int aModalResult)> aOnResult)>;
+    // A question for the notification bar; the callback gets the modal result (6 Yes).
+    using TOnNotificationAskEvent = std::function<void(
+        QObject* Sender, TMsgDlgType aNotificationType, const QString& aText,
+        std::function<void(int aModalResult)> aOnResult, TAudioType aAudioType, const QString& aAudioFile)>;
     using TNotifyEvent = std::function<void(QObject* Sender)>;
+    // A message for the notification bar.
+    using TOnNotificationEvent =
+        std::function<void(QObject* Sender, TMsgDlgType aNotificationType, const QString& aText,
+                           TAudioType aAudioType, const QString& aAudioFile, bool aAutoHide, int& aResult)>;
+    using TShowInstrumentsEvent = std::function<void(QObject* Sender, int aInstrumentSet)>;
 
     static constexpr int cShowMapDelayMs = 5000;
     static constexpr int cModalYes = 6;
@@ -192,6 +238,137 @@ public:
     // Copies the display options of the AIS settings to the AIS markers and redraws them.
     void ApplyAISSettings();
 
+    // Info boxes over the chart (one at a time, made by class from the marker's layer kind).
+    // The class for a layer kind: null shows no box (AIS targets). Notices register theirs.
+    using TInfoboxMaker = std::function<TFrameInfoboxCustom*(QWidget* aOwner)>;
+    void RegisterInfoboxClass(TGroupType aGroupType, std::type_index aClass, TInfoboxMaker aMaker);
+    TFrameInfoboxCustom* InfoboxFactory(std::type_index aClass, const TInfoboxMaker& aMaker);
+    void InfoboxShow(const std::shared_ptr<TECShape>& aItem);
+    void InfoboxShow(const TECShapeArray& aItems);
+    void InfoboxHide();
+    TFrameInfoboxCustom* Infobox() const { return fInfobox; }
+    // Marker events of the info box (more, inspect, route), bound by the marker parts.
+    std::function<void(TObject* Sender, TECShape* aShape)> OnMarkerDblClick;
+    std::function<void(TObject* Sender, TECShapeMarker* aMarker)> OnMarkerInspect;
+    std::function<void(TObject* Sender, TECShapeMarker* aMarker)> OnRouteFromInfobox;
+    // A route is being determined (route requests then wait).
+    std::function<bool()> RouteRequestRunning;
+
+    // Notifications and questions, relayed to the main window's notification bar.
+    void Notify(TMsgDlgType aNotificationType, const QString& aText, TAudioType aAudioType,
+                const QString& aAudioFile, bool aAutoHide, int& aResult);
+    void Notify(TMsgDlgType aNotificationType, const QString& aText, TAudioType aAudioType,
+                const QString& aAudioFile);
+    void Notify(const QString& aText);
+    void Notify(TMsgDlgType aNotificationType, const QString& aText, bool aAutoHide);
+    void NotifyAsk(TMsgDlgType aNotificationType, const QString& aText, std::function<void(int)> aOnResult,
+                   TAudioType aAudioType = TAudioType::atNone, const QString& aAudioFile = QString());
+    void DoNotify(TObject* Sender, TMsgDlgType aNotificationType, const QString& aText, TAudioType aAudioType,
+                  const QString& aAudioFile, bool aAutoHide, int& aResult);
+    void DoNotifyAsk(TObject* Sender, TMsgDlgType aNotificationType, const QString& aText,
+                     std::function<void(int)> aOnResult, TAudioType aAudioType, const QString& aAudioFile);
+
+    // The marker status bar in the bottom control strip.
+    void StatusbarShow(const std::shared_ptr<TECShape>& aItem);
+    void StatusbarHide();
+    void StatusbarPositionUpdate();
+    TFrameStatusbar* Statusbar() const { return fStatusbar; }
+    bool StatusbarCanDisplay() const { return fStatusbarCanDisplay; }
+    // The short description under the marker's name (the marker layers install theirs).
+    static QString MarkerShortDescription(const TECShapeMarker* aMarker);
+
+    // Floating windows over the chart.
+    static constexpr int cCloseFloatingFrameMs = 200;
+    static void RegisterFloatFrameClass(std::type_index aClass, TFloatFrameClass aInfo);
+    template <typename T> T* FrameFloatFactory() {
+        if (T* existing = fFloatingFrames.InstanceOf<T>();
+            existing && !existing->MultipleInstancesAllowed()) {
+            existing->setVisible(true);
+            return existing;
+        }
+        auto* frame = new T(layoutMapControls, FloatFrameClassName(typeid(T)), FloatFrameIniFile());
+        frame->AfterConstruction();
+        SetupFloatFrame(frame, typeid(T));
+        return frame;
+    }
+    TFloatingFrames& FloatingFrames() { return fFloatingFrames; }
+    void DoCloseFrameFloat(TObject* Sender);
+    void timerCloseFloatingFrameTimer();
+    void DoStartMoveSizeFrame(TObject* Sender, float X, float Y, TFrameFloatMoveType aMoveType);
+    void layoutMainMouseMove(Qt::MouseButtons aButtons, float X, float Y);
+    void layoutMainMouseUp(float X, float Y);
+    void RePositionFloatFrame(TFrameFloatCustom* aFrame);
+    void PositionFloatFrame(TFrameFloatCustom* aFrame);
+    void PositionFloatFrame(TFrameFloatCustom* aFrame, double aLat, double aLng, double aOffsetX = 0,
+                            double aOffsetY = 0);
+    void PositionFloatFrame(TFrameFloatCustom* aFrame, const TECCluster* aCluster);
+    void PositionFloatFrame(TFrameFloatCustom* aFrame, const TECShape* aShape);
+    void PositionFloatFrameXY(TFrameFloatCustom* aFrame, double aX, double aY);
+    void PositionBottomCentre(TFrameFloatCustom* aFrame);
+    void RepositionMapAttachedFrames();
+    TFrameFloatCustom* FloatingFrame() const { return fFloatingFrame; }
+    QTimer timerCloseFloatingFrame;
+
+    // The info pane beside the chart and its pages.
+    static constexpr int cTabStripWidth = 36;
+    static constexpr int cInfoPaneAnimationMs = 200;
+    // The page type of a content panel; the feature folders install the classes they build
+    // (route, track, playback, notices). Marker panels are almanac pages without it.
+    std::function<TPageType(TCustomContentFrame* aFrame)> OnPageTypeOf;
+    TShowInstrumentsEvent OnShowInstruments;
+    // Raised while a page closes, after its panel was finalised: the route, track and notices
+    // parts release what the page held on the map and in the settings.
+    std::function<void(QWidget* aPage, TPageType aType, TCustomContentFrame* aFrame)> OnPageClosing;
+    // Drop distances of an attachable window from its map position, in pixels.
+    static constexpr int cAttachDistance = 30;
+    static constexpr int cDetachDistance = 100;
+    // Adds a page holding aFrame (parented to the page) and activates it.
+    QWidget* AddPage(TCustomContentFrame* aFrame, const QString& aCaption);
+    void ShowInfoPane(bool aShow, bool aPermanent, bool aAnimate, std::function<void()> aOnComplete);
+    void DoHideInfoPane(TObject* Sender);
+    void DoCheckAnimation(TObject*, bool& aIsAnimating) { aIsAnimating = fAnimating; }
+    TPageType PageType(QWidget* aPage) const;
+    TCustomContentFrame* GetContentFrame(QWidget* aPage) const;
+    TCustomContentFrame* GetContentFrame(int aPageIndex) const;
+    TCustomContentFrame* GetContentFrame(TPageType aType) const;
+    QWidget* PageByMarker(const TECShapeMarker* aMarker) const;
+    QWidget* PageByFrame(const TCustomContentFrame* aFrame) const;
+    QWidget* PageByType(TPageType aType) const;
+    bool PageExists(TPageType aType) const { return PageByType(aType) != nullptr; }
+    bool PageIsOpen(QWidget* aPage) const;
+    bool IsPageClosing(QWidget* aPage) const;
+    void CanCloseRouteAsync(QWidget* aPage, std::function<void(bool)> aOnResult, bool aForce);
+    void CanCloseTrackAsync(QWidget* aPage, std::function<void(bool)> aOnResult, bool aForce);
+    void ClosePage(QWidget* aPage, bool aDeferred);
+    void _ClosePage(QWidget* aPage, const QString& aSource);
+    void RemoveClosedPage(QWidget* aPage);
+    void ScheduleRemoveClosedPage(QWidget* aPage);
+    void ConflictingPagesClosedAsync(std::function<void(bool)> aOnResult);
+    void ChangePage();
+    void ShowInfoPaneCloseSnapshot(QWidget* aPage);
+    void PageControlBeforeClosePage(int aIndex);
+    void PageControlClick();
+    void itemCloseTabClick();
+    void itemCloseOtherTabsClick();
+    void SplitterMouseUp();
+    int PaneWidthOf(TMapModus aMode) const;
+    bool InfoPaneVisible() const;
+    bool InfoPaneCollapsed() const;
+    bool InfoPaneAnimating() const { return fAnimating; }
+    int PageCount() const;
+    QWidget* ActivePage() const;
+
+    QWidget* layoutBody = nullptr;
+    QWidget* layoutInfoPane = nullptr;
+    QTabWidget* PageControl = nullptr;
+    QWidget* Splitter = nullptr;
+    QLabel* imgInfoPaneSnapshot = nullptr;
+    QVariantAnimation* aniShowInfoPane = nullptr;
+    QVariantAnimation* aniHideInfoPane = nullptr;
+    QMenu* popupPageControl = nullptr;
+    QAction* itemCloseTab = nullptr;
+    QAction* itemCloseOtherTabs = nullptr;
+
     // The form.
     QStackedWidget* tcMain = nullptr;
     QWidget* tiMain = nullptr;
@@ -229,6 +406,7 @@ public:
     TMapCursorChangeEvent OnMapCursorChange;
     TNotifyEvent OnMapMove;
     TMapUpDisplayEvent OnMapUpDisplayChanged;
+    TOnNotificationEvent OnNotify;
     TOnNotificationAskEvent OnNotifyAsk;
     TNotifyEvent OnAfterLoadOverlays;
     TNotifyEvent OnShipVisibilityChanged;
@@ -237,6 +415,43 @@ protected:
     bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
 
 private:
+    // Floating windows, info pane (uFrameMap_Float.cpp, uFrameMap_InfoPane.cpp).
+    static QString FloatFrameClassName(const std::type_info& aClass);
+    static QString FloatFrameIniFile();
+    void SetupFloatFrame(TFrameFloatCustom* aFrame, std::type_index aClass);
+    const TFloatFrameClass* FloatFrameClassOf(const TFrameFloatCustom* aFrame) const;
+    void FinishFloatFrame(TFrameFloatCustom* aFrame);
+    void CreateInfoPane();
+    void SetPaneWidth(int aWidth);
+    void aniShowInfoPaneFinish();
+    void aniHideInfoPaneFinish();
+    void RunPaneStep(bool aShow, bool aPermanent, bool aAnimate, std::function<void()> aOnComplete);
+    void TakeAndRunCompletion();
+    QString ActivePageDescription() const;
+    QWidget* NextOpenPageFor(QWidget* aPage) const;
+    void ClosePageConfirmed(QWidget* aPage);
+
+    TFrameInfoboxCustom* fInfobox = nullptr;
+    std::type_index fInfoboxClass = typeid(void);
+    std::map<TGroupType, std::pair<std::type_index, TInfoboxMaker>> fInfoboxClasses;
+    TFrameStatusbar* fStatusbar = nullptr;
+    bool fStatusbarCanDisplay = false;
+    TFloatingFrames fFloatingFrames;
+    std::vector<QPointer<TFrameFloatCustom>> fFloatingFramesToClose;
+    std::map<const TFrameFloatCustom*, std::type_index> fFloatFrameClasses;
+    QPointer<TFrameFloatCustom> fFloatingFrame;
+    QPointer<QWidget> fMovingControl;
+    TFrameFloatMoveType fFloatingFrameMoveType = TFrameFloatMoveType::ffmtMove;
+    QPointF fMoveStartPoint;
+    QPointF fResizeStartPoint;
+    QPointF fOrigDimensions;
+    std::vector<QPointer<QWidget>> fClosingPages;
+    bool fAnimating = false;
+    bool fInfoPaneCollapsed = false;
+    bool fHidePermanent = false;
+    std::function<void()> fShowInfoPaneOnComplete;
+    std::function<void()> fPendingShowInfoPane;
+    double fSnapshotRightGap = 0;
     void CreateAISMarkers();
     void CreateControls();
     void CreateActions();

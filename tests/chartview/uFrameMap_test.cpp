@@ -373,7 +373,8 @@ TEST_F(FrameMapTest, CloseWithAnchorWatchAsksAndNoKeepsTheFrame) {
     Settings->MyShip()->SetAnchorWatchOn(true);
     QString asked;
     std::function<void(int)> reply;
-    frame.OnNotifyAsk = [&](QObject*, const QString& aText, std::function<void(int)> aOnResult) {
+    frame.OnNotifyAsk = [&](QObject*, TMsgDlgType, const QString& aText, std::function<void(int)> aOnResult,
+                            TAudioType, const QString&) {
         asked = aText;
         reply = aOnResult;
     };

@@ -1,0 +1,405 @@
+// The map frame's side of the floating windows: the factory that makes or re-uses a window by
+// class, the close chain with its deferred freeing (never inside the window's own event), the
+// placement rules and the dragging and resizing with the mouse over layoutMain.
+
+#include "uDirectories.h"
+#include "uFrameInfoboxCustom.h"
+#include "uFrameMap.h"
+#include "uGUIDUtils.h"
+#include "uGeneralSettings.h"
+#include "uLogging.h"
+#include "uSettingsObject.h"
+
+#include <QMouseEvent>
+
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+// The general settings' language, units and formats, as the windows show them.
+void CopyUnitsAndFormats(TUnitsAndFormatsRec& aRec) {
+    const TGeneralSettings* general = Settings ? Settings->GeneralSettings() : nullptr;
+    if (!general)
+        return;
+    aRec.Language = general->Language();
+    aRec.UnitDistance = general->UnitDistance();
+    aRec.UnitSpeed = general->UnitSpeed();
+    aRec.FormatDistance = general->FormatDistance();
+    aRec.FormatCourse = general->FormatCourse();
+    aRec.FormatSpeed = general->FormatSpeed();
+    aRec.FormatLat = general->FormatLatitude();
+    aRec.FormatLng = general->FormatLongitude();
+    aRec.FormatTime = general->FormatTime();
+}
+
+std::map<std::type_index, TFloatFrameClass>& FloatFrameClasses() {
+    static std::map<std::type_index, TFloatFrameClass> classes;
+    return classes;
+}
+
+} // namespace
+
+void TFrameMap::RegisterFloatFrameClass(std::type_index aClass, TFloatFrameClass aInfo) {
+    FloatFrameClasses().insert_or_assign(aClass, std::move(aInfo));
+}
+
+QString TFrameMap::FloatFrameClassName(const std::type_info& aClass) {
+    int status = 0;
+    char* name = abi::__cxa_demangle(aClass.name(), nullptr, nullptr, &status);
+    QString result = status == 0 && name ? QString::fromLatin1(name) : QString::fromLatin1(aClass.name());
+    std::free(name);
+    return result;
+}
+
+QString TFrameMap::FloatFrameIniFile() {
+    return gIniFilename;
+}
+
+const TFloatFrameClass* TFrameMap::FloatFrameClassOf(const TFrameFloatCustom* aFrame) const {
+    auto known = fFloatFrameClasses.find(aFrame);
+    if (known == fFloatFrameClasses.end())
+        return nullptr;
+    auto it = FloatFrameClasses().find(known->second);
+    return it == FloatFrameClasses().end() ? nullptr : &it->second;
+}
+
+void TFrameMap::SetupFloatFrame(TFrameFloatCustom* aFrame, std::type_index aClass) {
+    aFrame->OnStartMoveSize = [this](TObject* aSender, float X, float Y, TFrameFloatMoveType aMoveType) {
+        DoStartMoveSizeFrame(aSender, X, Y, aMoveType);
+    };
+    aFrame->OnClose = [this](TObject* aSender) { DoCloseFrameFloat(aSender); };
+    auto unitsAndFormats = [](TObject*, TUnitsAndFormatsRec& aRec) { CopyUnitsAndFormats(aRec); };
+    aFrame->OnRequestUnitsAndFormats = unitsAndFormats;
+    TUnitsAndFormatsRec rec = aFrame->Settings();
+    unitsAndFormats(nullptr, rec);
+    aFrame->SetSettings(rec);
+
+    fFloatFrameClasses.insert_or_assign(aFrame, aClass);
+    QObject::connect(aFrame, &QObject::destroyed, this, [this, aFrame] { fFloatFrameClasses.erase(aFrame); });
+    auto it = FloatFrameClasses().find(aClass);
+    if (it != FloatFrameClasses().end()) {
+        const TFloatFrameClass& info = it->second;
+        if (!info.NamePrefix.isEmpty())
+            aFrame->setObjectName(
+                QString(info.NamePrefix).replace(QStringLiteral("%s"), CreateCleanGUIDString()));
+        aFrame->Options().SetCanMove(info.CanMove);
+        aFrame->Options().SetCanResize(info.CanResize);
+        aFrame->Options().SetCanMinimize(info.CanMinimize);
+        aFrame->Options().SetHasMoreMenu(false);
+        aFrame->Options().SetHasInfoMenu(false);
+        aFrame->Options().SetAutoClose(info.AutoClose);
+        if (info.OnClose)
+            aFrame->OnClose = [handler = info.OnClose](TObject* aSender) {
+                if (auto* frame = dynamic_cast<TFrameFloatCustom*>(aSender))
+                    handler(frame);
+            };
+        if (info.Wire)
+            info.Wire(aFrame);
+    }
+    fFloatingFrames.Add(aFrame);
+    aFrame->show();
+    aFrame->raise();
+}
+
+// Closing -------------------------------------------------------------------------------------
+
+void TFrameMap::DoCloseFrameFloat(TObject* Sender) {
+    auto* frame = dynamic_cast<TFrameFloatCustom*>(Sender);
+    if (!frame)
+        return;
+    const TFloatFrameClass* info = FloatFrameClassOf(frame);
+    if (info && info->CloseQueryAsync) {
+        QPointer<TFrameFloatCustom> guard(frame);
+        info->CloseQueryAsync(frame, [this, guard](bool aCanClose) {
+            if (aCanClose && guard)
+                FinishFloatFrame(guard);
+        });
+        return;
+    }
+    FinishFloatFrame(frame);
+}
+
+void TFrameMap::FinishFloatFrame(TFrameFloatCustom* aFrame) {
+    const TFloatFrameClass* info = FloatFrameClassOf(aFrame);
+    if (info && info->BeforeFinish)
+        info->BeforeFinish(aFrame);
+    aFrame->hide();
+    if (fFloatingFrame == aFrame) { // closed in the middle of a drag
+        layoutMain->releaseMouse();
+        fFloatingFrame = nullptr;
+        fMovingControl = nullptr;
+    }
+    if (info && info->HideOnClose)
+        return;
+    if (std::find(fFloatingFramesToClose.begin(), fFloatingFramesToClose.end(), aFrame) ==
+        fFloatingFramesToClose.end())
+        fFloatingFramesToClose.emplace_back(aFrame);
+    timerCloseFloatingFrame.start();
+}
+
+void TFrameMap::timerCloseFloatingFrameTimer() {
+    timerCloseFloatingFrame.stop();
+    while (!fFloatingFramesToClose.empty()) {
+        QPointer<TFrameFloatCustom> frame = fFloatingFramesToClose.back();
+        fFloatingFramesToClose.pop_back();
+        if (!frame)
+            continue; // freed by its owner meanwhile
+        const int before = fFloatingFrames.Count();
+        fFloatingFrames.Remove(frame);
+        if (fFloatingFrames.Count() < before) // only what the registry still held is freed here
+            delete frame.data();
+    }
+}
+
+// Placement -----------------------------------------------------------------------------------
+
+void TFrameMap::RePositionFloatFrame(TFrameFloatCustom* aFrame) {
+    if (!aFrame || !aFrame->parentWidget())
+        return;
+    const QWidget* parent = aFrame->parentWidget();
+    const double safeRight = parent->width(), safeBottom = parent->height();
+    const QMargins m = aFrame->contentsMargins();
+    const double x = aFrame->x(), y = aFrame->y(), w = aFrame->width(), h = aFrame->height();
+    const bool fits = x - m.left() >= 0 && y - m.top() >= 0 && safeRight >= x + w + m.right() &&
+                      safeBottom >= y + h + m.bottom();
+    if (fits)
+        return;
+    // Larger than the parent: the lower bound wins, so the top-left corner stays in sight.
+    auto clamp = [](double aValue, double aLow, double aHigh) {
+        return std::max(aLow, std::min(aValue, aHigh));
+    };
+    const double nx = clamp(x, m.left(), safeRight - w - m.right());
+    const double ny = clamp(y, m.top(), safeBottom - h - m.bottom());
+    aFrame->move(static_cast<int>(std::lround(nx)), static_cast<int>(std::lround(ny)));
+}
+
+void TFrameMap::PositionFloatFrame(TFrameFloatCustom* aFrame) {
+    if (!aFrame)
+        return;
+    if (aFrame->HasStoredPosition()) {
+        RePositionFloatFrame(aFrame);
+        return;
+    }
+    if (const QWidget* parent = aFrame->parentWidget()) {
+        const QMargins m = aFrame->contentsMargins();
+        aFrame->move(parent->width() - (aFrame->width() + m.left() + m.right()), 50);
+    }
+}
+
+void TFrameMap::PositionFloatFrame(TFrameFloatCustom* aFrame, double aLat, double aLng, double aOffsetX,
+                                   double aOffsetY) {
+    if (!aFrame || !aFrame->parentWidget())
+        return;
+    const QPointF mapPixel = Map->LatLngToXY(aLat, aLng);
+    const QPoint global = Map->mapToGlobal(Map->MapToControl(mapPixel).toPoint());
+    const QPoint local = aFrame->parentWidget()->mapFromGlobal(global);
+    PositionFloatFrameXY(aFrame, local.x() + aOffsetX, local.y() + aOffsetY);
+}
+
+void TFrameMap::PositionFloatFrame(TFrameFloatCustom* aFrame, const TECCluster* aCluster) {
+    if (!aCluster)
+        return;
+    PositionFloatFrame(aFrame, aCluster->Latitude(), aCluster->Longitude(), aCluster->Width / 2.0,
+                       aCluster->Height / 2.0);
+}
+
+void TFrameMap::PositionFloatFrame(TFrameFloatCustom* aFrame, const TECShape* aShape) {
+    if (!aShape)
+        return;
+    double dx = 0, dy = 0;
+    if (const auto* marker = dynamic_cast<const TECShapeMarker*>(aShape);
+        marker && !marker->Graphic().isNull()) {
+        dx = marker->Graphic().width() / 2.0 * aShape->Scale();
+        dy = marker->Graphic().height() / 2.0 * aShape->Scale();
+    }
+    PositionFloatFrame(aFrame, aShape->Latitude(), aShape->Longitude(), dx, dy);
+}
+
+void TFrameMap::PositionFloatFrameXY(TFrameFloatCustom* aFrame, double aX, double aY) {
+    if (!aFrame || !aFrame->parentWidget())
+        return;
+    aFrame->setUpdatesEnabled(false);
+    aFrame->move(static_cast<int>(std::lround(aX)), static_cast<int>(std::lround(aY)));
+    aFrame->setUpdatesEnabled(true);
+}
+
+void TFrameMap::PositionBottomCentre(TFrameFloatCustom* aFrame) {
+    if (!aFrame || !aFrame->parentWidget())
+        return;
+    const QWidget* parent = aFrame->parentWidget();
+    const QMargins m = aFrame->contentsMargins();
+    aFrame->move((parent->width() - (aFrame->width() + m.left() + m.right())) / 2,
+                 parent->height() - (aFrame->height() + m.bottom()));
+}
+
+void TFrameMap::RepositionMapAttachedFrames() {
+    if (fInfobox)
+        fInfobox->MovePosition();
+    for (auto& [frame, cls] : std::map<const TFrameFloatCustom*, std::type_index>(fFloatFrameClasses)) {
+        auto it = FloatFrameClasses().find(cls);
+        if (it != FloatFrameClasses().end() && it->second.RepositionAttached)
+            it->second.RepositionAttached(const_cast<TFrameFloatCustom*>(frame));
+    }
+}
+
+// Moving and resizing -------------------------------------------------------------------------
+
+void TFrameMap::DoStartMoveSizeFrame(TObject* Sender, float X, float Y, TFrameFloatMoveType aMoveType) {
+    auto* frame = dynamic_cast<TFrameFloatCustom*>(Sender);
+    if (!frame)
+        return;
+    fFloatingFrame = frame;
+    fMovingControl = frame;
+    frame->InitializeMove();
+    fFloatingFrameMoveType = aMoveType;
+    // The pressed control lies inside the window's margins: the grab point is kept in the
+    // window's own coordinates, so that the window does not jump when the drag begins.
+    using M = TFrameFloatMoveType;
+    QWidget* pressed = frame->rectTitle;
+    switch (aMoveType) {
+    case M::ffmtMove:
+        pressed = frame->rectTitle;
+        break;
+    case M::ffmtBottomRight:
+        pressed = frame->layoutSizeBottomRight;
+        break;
+    case M::ffmtBottomLeft:
+        pressed = frame->layoutSizeBottomLeft;
+        break;
+    case M::ffmtBottom:
+        pressed = frame->layoutSizeBottom;
+        break;
+    case M::ffmtLeft:
+        pressed = frame->layoutSizeLeft;
+        break;
+    case M::ffmtRight:
+        pressed = frame->layoutSizeRight;
+        break;
+    case M::ffmtTopLeft:
+        pressed = frame->layoutSizeTopLeft;
+        break;
+    case M::ffmtTopRight:
+        pressed = frame->layoutSizeTopRight;
+        break;
+    case M::ffmtTop:
+        pressed = frame->layoutSizeTop;
+        break;
+    }
+    const QPointF inPressed(X, Y);
+    fMoveStartPoint = pressed ? QPointF(pressed->mapTo(frame, inPressed.toPoint())) : inPressed;
+    if (aMoveType != M::ffmtMove && pressed)
+        fResizeStartPoint = QPointF(pressed->mapTo(window(), inPressed.toPoint()));
+    fOrigDimensions = QPointF(frame->width(), frame->height());
+    layoutMain->grabMouse();
+    frame->raise();
+    frame->update();
+}
+
+void TFrameMap::layoutMainMouseMove(Qt::MouseButtons aButtons, float X, float Y) {
+    if (!fFloatingFrame || !fMovingControl || !(aButtons & Qt::LeftButton))
+        return;
+    TFrameFloatCustom* frame = fFloatingFrame;
+    const double W = layoutMain->width(), H = layoutMain->height();
+    const double w = frame->width(), h = frame->height();
+    const double sx = fMoveStartPoint.x(), sy = fMoveStartPoint.y();
+    double x = X, y = Y;
+    auto limitX = [&] { x = std::max(std::min(x, W + sx - w), sx); };
+    auto limitY = [&] { y = std::max(std::min(y, H + sy - h), sy); };
+    const QPointF abs = QPointF(layoutMain->mapTo(window(), QPointF(X, Y).toPoint()));
+    const double ax = abs.x(), ay = abs.y();
+    const double rx = fResizeStartPoint.x(), ry = fResizeStartPoint.y();
+    const double w0 = fOrigDimensions.x(), h0 = fOrigDimensions.y();
+    QRect g = frame->geometry();
+    auto right = [&] {
+        const double nw = w0 + (ax - rx);
+        if (nw > frame->MinWidth() && g.x() + nw < W)
+            g.setWidth(static_cast<int>(std::lround(nw)));
+    };
+    auto bottom = [&] {
+        const double nh = h0 + (ay - ry);
+        if (nh > frame->MinHeight() && g.y() + nh < H)
+            g.setHeight(static_cast<int>(std::lround(nh)));
+    };
+    auto left = [&] {
+        const double nw = w0 + (rx - ax);
+        if (nw > frame->MinWidth()) {
+            const int nx = static_cast<int>(std::lround(x - sx));
+            g = QRect(nx, g.y(), static_cast<int>(std::lround(nw)), g.height());
+        }
+    };
+    auto top = [&] {
+        const double nh = h0 + (ry - ay);
+        if (nh > frame->MinHeight()) {
+            const int ny = static_cast<int>(std::lround(y - sy));
+            g = QRect(g.x(), ny, g.width(), static_cast<int>(std::lround(nh)));
+        }
+    };
+    using M = TFrameFloatMoveType;
+    switch (fFloatingFrameMoveType) {
+    case M::ffmtMove:
+        limitX();
+        limitY();
+        g.moveTo(static_cast<int>(std::lround(x - sx)), static_cast<int>(std::lround(y - sy)));
+        break;
+    case M::ffmtRight:
+        right();
+        break;
+    case M::ffmtBottom:
+        bottom();
+        break;
+    case M::ffmtBottomRight:
+        right();
+        bottom();
+        break;
+    case M::ffmtLeft:
+        limitX();
+        left();
+        break;
+    case M::ffmtBottomLeft:
+        limitX();
+        left();
+        bottom();
+        break;
+    case M::ffmtTop:
+        limitY();
+        top();
+        break;
+    case M::ffmtTopLeft:
+        limitX();
+        limitY();
+        left();
+        top();
+        break;
+    case M::ffmtTopRight:
+        limitY();
+        right();
+        top();
+        break;
+    }
+    frame->setGeometry(g);
+}
+
+void TFrameMap::layoutMainMouseUp(float, float) {
+    if (!fFloatingFrame)
+        return;
+    layoutMain->releaseMouse();
+    TFrameFloatCustom* frame = fFloatingFrame;
+    frame->FinalizeMove();
+    const TFloatFrameClass* info = FloatFrameClassOf(frame);
+    double lat = 0, lng = 0;
+    if (info && info->AttachPosition && info->SetAttached && info->AttachPosition(frame, lat, lng)) {
+        // Dropped close to its position the window follows it again; dropped far away it stays.
+        const QPoint global = Map->mapToGlobal(Map->MapToControl(Map->LatLngToXY(lat, lng)).toPoint());
+        const QPoint at = layoutMapControls->mapFromGlobal(global);
+        const int dx = std::abs(frame->x() - at.x()), dy = std::abs(frame->y() - at.y());
+        if (dx <= cAttachDistance && dy <= cAttachDistance)
+            info->SetAttached(frame, true);
+        else if (dx > cDetachDistance || dy > cDetachDistance)
+            info->SetAttached(frame, false);
+    }
+    fFloatingFrame = nullptr;
+    fMovingControl = nullptr;
+}
