@@ -183,7 +183,8 @@ float SectorRangeFactor(const TECShapeMarker& aMarker) {
         Log(QStringLiteral("DrawSectorLight - Illegal value in Range for sectorlights [%1], drawn clamped")
                 .arg(TECShapeHelper::GetPropertyValue(aMarker, TPOIField::fldRange)),
             TLogLevel::llWarning);
-        range = std::isfinite(range) && range > cMaxRange ? cMaxFactor : (std::isnan(range) ? 1 : cMinFactor);
+        if (std::isnan(range))
+            range = 1; // out-of-range values clamp below
     }
     return std::clamp(range, cMinFactor, cMaxFactor);
 }
