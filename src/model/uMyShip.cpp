@@ -87,27 +87,27 @@ void TMyShip::AfterHeightChange() {
 }
 
 void TMyShip::SetLength(float aValue) {
-    if (SetValue(fLength, aValue, TPropID::pidMyShip_Length))
+    if (SetDimension(fLength, aValue, TPropID::pidMyShip_Length))
         SetAccountForShipDimensions(HasShipDimensions());
 }
 
 void TMyShip::SetWidth(float aValue) {
-    if (SetValue(fWidth, aValue, TPropID::pidMyShip_Width))
+    if (SetDimension(fWidth, aValue, TPropID::pidMyShip_Width))
         SetAccountForShipDimensions(HasShipDimensions());
 }
 
 void TMyShip::SetDepth(float aValue) {
-    if (SetValue(fDepth, aValue, TPropID::pidMyShip_Depth))
+    if (SetDimension(fDepth, aValue, TPropID::pidMyShip_Depth))
         SetAccountForShipDimensions(HasShipDimensions());
 }
 
 void TMyShip::SetHeight(float aValue) {
-    if (SetValue(fHeight, aValue, TPropID::pidMyShip_Height))
+    if (SetDimension(fHeight, aValue, TPropID::pidMyShip_Height))
         AfterHeightChange();
 }
 
 void TMyShip::SetMinHeight(float aValue) {
-    if (SetValue(fMinHeight, aValue, TPropID::pidMyShip_MinHeight))
+    if (SetDimension(fMinHeight, aValue, TPropID::pidMyShip_MinHeight))
         AfterHeightChange();
 }
 
@@ -141,6 +141,18 @@ bool TMyShip::HasShipDimensions() const {
     return fLength > 0 || fWidth > 0 || fDepth > 0 || fHeight > 0;
 }
 
+TShipDimensions TMyShip::Dimensions() const {
+    std::lock_guard lock(fDimensionsLock);
+    return {fLength,
+            fWidth,
+            fDepth,
+            fHeight,
+            fMinHeight,
+            fSafetyMargin,
+            fLoweringMastAllowed,
+            fAccountForShipDimensions};
+}
+
 bool TMyShip::DimensionFits(float A, float B, bool aUseSafety) const {
     return aUseSafety ? A > B + fSafetyMargin : A > B;
 }
@@ -153,16 +165,25 @@ void TMyShip::_LoadProperties() {
         cSection, QStringLiteral("BoatAppearance"), 1, static_cast<int>(TBoatAppearance::baBoatGreen)));
     fShowVector = ReadBool(cSection, QStringLiteral("Vector"), true);
     fVectorLengthMeter = ReadInteger(cSection, QStringLiteral("VectorLengthMeter"), 10000);
-    fLength = static_cast<float>(ReadScaled(cSection, QStringLiteral("Length"), 1, 0));
-    fWidth = static_cast<float>(ReadScaled(cSection, QStringLiteral("Width"), 1, 0));
-    fDepth = static_cast<float>(ReadScaled(cSection, QStringLiteral("Depth"), 1, 0));
-    fHeight = static_cast<float>(ReadScaled(cSection, QStringLiteral("Height"), 1, 0));
-    // The stored air draught with the mast lowered and the safety margin are kept as the user
-    // entered them: both take part in the fit checks of bridges and locks.
-    fMinHeight = static_cast<float>(ReadScaled(cSection, QStringLiteral("MinHeight"), 1, 0));
-    fSafetyMargin = static_cast<float>(ReadScaled(cSection, QStringLiteral("Safetymargin"), 1, 0));
-    fLoweringMastAllowed = fHeight > fMinHeight;
-    fAccountForShipDimensions = HasShipDimensions();
+    {
+        const float length = static_cast<float>(ReadScaled(cSection, QStringLiteral("Length"), 1, 0));
+        const float width = static_cast<float>(ReadScaled(cSection, QStringLiteral("Width"), 1, 0));
+        const float depth = static_cast<float>(ReadScaled(cSection, QStringLiteral("Depth"), 1, 0));
+        const float height = static_cast<float>(ReadScaled(cSection, QStringLiteral("Height"), 1, 0));
+        // The stored air draught with the mast lowered and the safety margin are kept as the user
+        // entered them: both take part in the fit checks of bridges and locks.
+        const float minHeight = static_cast<float>(ReadScaled(cSection, QStringLiteral("MinHeight"), 1, 0));
+        const float margin = static_cast<float>(ReadScaled(cSection, QStringLiteral("Safetymargin"), 1, 0));
+        std::lock_guard lock(fDimensionsLock);
+        fLength = length;
+        fWidth = width;
+        fDepth = depth;
+        fHeight = height;
+        fMinHeight = minHeight;
+        fSafetyMargin = margin;
+        fLoweringMastAllowed = fHeight > fMinHeight;
+        fAccountForShipDimensions = HasShipDimensions();
+    }
     fShipname = ReadString(cSection, QStringLiteral("Shipname"), QString());
     const QString harbour = ReadString(cSection, QStringLiteral("HomeHarbourPoint"), QString());
     if (!harbour.isEmpty())

@@ -5,11 +5,24 @@
 #include <QImage>
 
 #include <memory>
+#include <mutex>
 
 class TWaypoint;
 
 enum class TBoatAppearance { baCircle, baArrow, baBoatOrange, baBoatBlue, baBoatGreen };
 enum class TVesselType { vtUnKnown, vtCargoShip, vtYacht, vtCruiser, vtOpenBoat, vtCanoe };
+
+// The values the fit checks of bridges and locks read, taken together (centimetres).
+struct TShipDimensions {
+    float Length = 0, Width = 0, Depth = 0, Height = 0, MinHeight = 0, SafetyMargin = 0;
+    bool LoweringMastAllowed = false, AccountForShipDimensions = false;
+    // A clearance fits only when strictly larger than the dimension plus the safety margin,
+    // compared in double precision.
+    bool Fits(float aLimit, float aDimension) const {
+        return static_cast<double>(aLimit) >
+               static_cast<double>(aDimension) + static_cast<double>(SafetyMargin);
+    }
+};
 
 // The user's own boat: identification, dimensions for the fit checks of bridges and locks,
 // how it is drawn, the anchor-watch options, the look-ahead of the chart view and the last
@@ -65,7 +78,9 @@ public:
     void SetDepth(float aValue);
     void SetHeight(float aValue);
     void SetMinHeight(float aValue);
-    void SetSafetyMargin(float aValue) { SetValue(fSafetyMargin, aValue, TPropID::pidMyShip_SafetyMargin); }
+    void SetSafetyMargin(float aValue) {
+        SetDimension(fSafetyMargin, aValue, TPropID::pidMyShip_SafetyMargin);
+    }
     void SetShipname(const QString& aValue) { SetValue(fShipname, aValue, TPropID::pidMyShip_ShipName); }
     void SetHomeHarbour(const QString& aValue) {
         SetValue(fHomeHarbour, aValue, TPropID::pidMyShip_HomeHarbour);
@@ -81,10 +96,10 @@ public:
         SetValue(fBoatAppearance, aValue, TPropID::pidMyShip_BoatAppearance);
     }
     void SetLoweringMastAllowed(bool aValue) {
-        SetValue(fLoweringMastAllowed, aValue, TPropID::pidMyShip_LoweringMastAllowed);
+        SetDimension(fLoweringMastAllowed, aValue, TPropID::pidMyShip_LoweringMastAllowed);
     }
     void SetAccountForShipDimensions(bool aValue) {
-        SetValue(fAccountForShipDimensions, aValue, TPropID::pidMyShip_AccountForShipDimensions);
+        SetDimension(fAccountForShipDimensions, aValue, TPropID::pidMyShip_AccountForShipDimensions);
     }
     void SetShowVector(bool aValue) { SetValue(fShowVector, aValue, TPropID::pidMyShip_ShowVector); }
     void SetVectorLengthMeter(int aValue) {
@@ -114,6 +129,9 @@ public:
     void SetShipImage(const QImage& aValue) { fShipBitmap = aValue; }
 
     bool HasShipDimensions() const;
+    // The dimensions and their two flags in one copy, taken under the lock that guards their
+    // writes: other threads (the map's routing) read the ship through this.
+    TShipDimensions Dimensions() const;
     bool LengthFits(float aLength, bool aUseSafety) const {
         return DimensionFits(aLength, fLength, aUseSafety);
     }
@@ -138,6 +156,19 @@ protected:
 
 private:
     void AfterHeightChange();
+    // Writes one of the values of Dimensions() under its lock; reports after leaving it.
+    template <typename T> bool SetDimension(T& aField, const T& aValue, TPropID aPropID) {
+        bool changed;
+        {
+            std::lock_guard lock(fDimensionsLock);
+            changed = SetValue(aField, aValue);
+        }
+        if (changed)
+            NotifyChange(this, aPropID);
+        return changed;
+    }
+
+    mutable std::mutex fDimensionsLock;
 
     QString fShipname;
     QString fHomeHarbour;

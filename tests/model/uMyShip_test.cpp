@@ -7,6 +7,9 @@
 
 #include <QFileInfo>
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 TMyShip& LoadedShip(TSettingsFixture& fx) {
@@ -172,3 +175,28 @@ TEST(MyShip, PictureIsWrittenBesideTheIniAndABadOneGivesTheBuiltInPicture) {
 }
 
 } // namespace
+
+// The map's routing thread reads the dimensions while the user changes them on the main thread:
+// every copy it takes holds values that were set, with the flags that go with them.
+TEST(MyShip, DimensionsReadFromAnotherThreadWhileSet) {
+    TSettingsFixture fx(QByteArray("[ship]\nHeight=350\nMinHeight=200\n"));
+    TMyShip& ship = LoadedShip(fx);
+    std::atomic<bool> done = false;
+    std::atomic<int> bad = 0;
+    std::thread routing([&] {
+        while (!done) {
+            const TShipDimensions d = ship.Dimensions();
+            if ((d.Height != 350 && d.Height != 450) || !d.AccountForShipDimensions)
+                ++bad;
+        }
+    });
+    for (int i = 0; i < 500; ++i)
+        ship.SetHeight(i % 2 ? 350.0f : 450.0f);
+    done = true;
+    routing.join();
+    EXPECT_EQ(bad, 0);
+    const TShipDimensions d = ship.Dimensions();
+    EXPECT_FLOAT_EQ(d.Height, 350);
+    EXPECT_FLOAT_EQ(d.MinHeight, 200);
+    EXPECT_TRUE(d.LoweringMastAllowed);
+}
