@@ -20,6 +20,7 @@
 #include "uGuardedCall.h"
 #include "uLogging.h"
 #include "uMainWindowHooks.h"
+#include "uMyShip.h"
 #include "uNMEAFilter.h"
 #include "uNMEASource.h"
 #include "uPowerState.h"
@@ -29,6 +30,7 @@
 #include "uRoutingServices_BuiltIn.h"
 #include "uSession.h"
 #include "uSettingsObject.h"
+#include "uShipFit.h"
 #include "uVersionInfo.h"
 
 #include <QFile>
@@ -54,6 +56,28 @@ void TMainWindowHooks::Clear() {
 }
 
 namespace {
+
+// Whether the own ship passes a lock or bridge, as a route alternative's summary counts it; no
+// answer while there is no ship or the marker is no lock or bridge.
+std::optional<TShipFitFacts> ShipFitFactsOf(const TECShape& aMarker, TGroupType) {
+    const TMyShip* ship = Settings ? Settings->MyShip() : nullptr;
+    if (!ship)
+        return std::nullopt;
+    TShipFitAssessment assessment;
+    if (!TryGetCachedShipFitAssessment(&aMarker, ship, assessment)) {
+        assessment = AssessShipFit(&aMarker, ship);
+        if (assessment.Evaluated)
+            CacheShipFitAssessment(&aMarker, ship, assessment);
+    }
+    if (!assessment.Evaluated)
+        return std::nullopt;
+    TShipFitFacts facts;
+    facts.NotPassable = assessment.Fit == TShipFits::sfNo || assessment.Fit == TShipFits::sfNoWithOpenBridge;
+    facts.DataMissing = assessment.Fit == TShipFits::sfDataMissing;
+    for (const TShipFitReason& reason : assessment.Reasons)
+        facts.DataMissing = facts.DataMissing || reason.Kind == TShipFitReasonKind::sfrDataMissing;
+    return facts;
+}
 constexpr int cMinimalWidth = 1024;
 constexpr int cMinimalHeight = 768;
 } // namespace
@@ -146,9 +170,10 @@ void TFormMain::AfterConstruction() {
 
     // The route services the settings tree builds its registry from.
     RegisterBuiltInRouteServices();
-    // The version 2 planner's summaries of its alternatives; the ship-fit of locks and
-    // bridges is not assessed yet, so the summaries leave passability not evaluated.
-    Zevro2_SetSummaryCalculator(MakePointsOnRouteSummaryCalculator());
+    // The version 2 planner's summaries of its alternatives, with the passability of their
+    // locks and bridges for the own ship (judged on the routing thread from a copy of the
+    // ship's dimensions, through the verdict cache).
+    Zevro2_SetSummaryCalculator(MakePointsOnRouteSummaryCalculator(ShipFitFactsOf));
     Log(QStringLiteral("AfterConstruction: TSettings.Create"));
     fSettings = std::make_unique<TSettings>(
         gIniFilename, [this](TObject* Sender, TPropID aProperty) { DoSettingChanged(Sender, aProperty); });
