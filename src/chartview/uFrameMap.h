@@ -37,6 +37,7 @@ class QStackedWidget;
 class QToolButton;
 class TMapSettings;
 class TAISListener_Map;
+class TFrameMapLayers;
 class IAISListener;
 
 // What the frame knows of the own ship: fed by the own-ship display. Setting it shows, hides
@@ -172,6 +173,9 @@ public:
     void ShowMapBounds(bool aValue);
     TECShapeLine* MapBoundingShape() const;
 
+    // The data layers: loading, clearing, hiding and the marker handlers (uFrameMapLayers.h).
+    TFrameMapLayers& DataLayers() { return *fDataLayers; }
+
     // The scale bar and the measuring tool.
     TECNativeScaleMap& ScaleMap() { return fScaleMap; }
     void DoNotifyScale(TECNativeScaleMap* Sender);
@@ -254,6 +258,8 @@ private:
     void MapMapClick(double aLat, double aLng);
     void CreateMapPointers();
     void CreateScaleBar();
+    void CreateDataLayers();
+    void PlaceDataLayerControls();
 
     QFrame* fScaleBase = nullptr; // the scale bar's base line
     std::unique_ptr<TECMapShapes> fShapes;
@@ -279,6 +285,7 @@ private:
     TLatLng fMapCenterAtMouseUp;
     bool fDialUpdating = false;
     TOwnShipFix fShipFix;
+    std::unique_ptr<TFrameMapLayers> fDataLayers; // first to go: a running load stops
 };
 
 extern TFrameMap* FrameMap;
