@@ -3,6 +3,7 @@
 #include "uDM_Language.h"
 #include "uECMapShapes.h"
 #include "uECNativeMap.h"
+#include "uFrameInfobox.h"
 #include "uGroupScaling.h"
 #include "uGroupSettings.h"
 #include "uGuardedCall.h"
@@ -44,7 +45,7 @@ private:
 };
 
 TFrameMapLayers::TFrameMapLayers(QObject* aSender, TECNativeMap* aMap, TECMapShapes* aShapes, QWidget* aOwner)
-    : fSender(aSender), fMap(aMap), fShapes(aShapes),
+    : fSender(aSender), fOwner(aOwner), fMap(aMap), fShapes(aShapes),
       fMarkerMap(std::make_unique<TMarkerMapOnShapes>(*aShapes)) {
     ProgressBar = new QProgressBar(aOwner);
     ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
@@ -58,6 +59,25 @@ TFrameMapLayers::TFrameMapLayers(QObject* aSender, TECNativeMap* aMap, TECMapSha
     btnShowLayers->setToolTip(InlineText(QStringLiteral("Verberg tijdelijk gegevens op de kaart")));
     QObject::connect(btnShowLayers, &QToolButton::pressed, btnShowLayers, [this] { HideLayers(false); });
     QObject::connect(btnShowLayers, &QToolButton::released, btnShowLayers, [this] { RestoreLayers(); });
+
+    OnShowInfo = [this](TECShape* aItem) {
+        if (std::shared_ptr<TECShape> item = aItem->WeakRef().lock())
+            Infobox()->ShowInfo(item);
+    };
+    OnShowInfoList = [this](const TECShapeArray& aItems) { Infobox()->ShowInfo(aItems); };
+    OnHideInfo = [this] {
+        if (fInfobox)
+            fInfobox->HideBox();
+    };
+}
+
+TFrameInfobox* TFrameMapLayers::Infobox() {
+    if (!fInfobox) {
+        fInfobox = new TFrameInfobox(fOwner);
+        fInfobox->setObjectName(QStringLiteral("FrameInfobox"));
+        fInfobox->SetMap(fMap);
+    }
+    return fInfobox;
 }
 
 TFrameMapLayers::~TFrameMapLayers() {
@@ -288,10 +308,15 @@ void TFrameMapLayers::DoMarkerClick(TECShape* aItem) {
         return;
     const TGroupSettings* settings =
         aItem->getGroup() ? dynamic_cast<TGroupSettings*>(aItem->getGroup()->Data()) : nullptr;
-    if (settings && !settings->GetShowHint())
+    if (settings && !settings->GetShowHint()) {
         LogWarning(
             QStringLiteral("TFrameMap.DoMarkerClick: Infobox not shown because ShowHint=FALSE for this "
                            "Item's group"));
+        if (OnHideInfo)
+            OnHideInfo();
+    } else if (OnShowInfo) {
+        OnShowInfo(aItem);
+    }
     if (OnMarkerClick)
         OnMarkerClick(fSender, aItem);
 }
@@ -300,11 +325,30 @@ void TFrameMapLayers::DoMarkerDblClick(TECShape* aItem) {
     if (!dynamic_cast<TECShapeMarker*>(aItem)) {
         LogWarning(QStringLiteral(
             "TFrameMap.DoMarkerDblClick: Information not shown because Item is not a TECShapeMarker"));
-    } else if (OnMarkerDblClick) {
-        OnMarkerDblClick(fSender, aItem);
+    } else {
+        if (OnHideInfo)
+            OnHideInfo();
+        if (OnMarkerDblClick)
+            OnMarkerDblClick(fSender, aItem);
     }
     if (OnMarkerClick)
         OnMarkerClick(fSender, aItem);
+}
+
+void TFrameMapLayers::MapClusterClick(TECCluster* aCluster) {
+    if (!aCluster || !aCluster->Group() || aCluster->ZoomWhenClicked())
+        return; // the map zooms in on it
+    if (TGroupTypeHelper::FromString(aCluster->Group()->Name()) == TGroupType::gtTargets) {
+        if (OnTargetsClusterClick)
+            OnTargetsClusterClick(aCluster);
+        return;
+    }
+    TECShapeArray shapes;
+    for (int i = 0; i < aCluster->Count(); ++i)
+        if (TECShape* shape = aCluster->Shape(i))
+            shapes.push_back(shape->WeakRef().lock());
+    if (OnShowInfoList && !shapes.empty())
+        OnShowInfoList(shapes);
 }
 
 void TFrameMapLayers::DoColorSizeCluster(TECCluster* aCluster, std::uint32_t& aColor,

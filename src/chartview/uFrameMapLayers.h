@@ -36,6 +36,7 @@ class QToolButton;
 class QWidget;
 class TECMapShapes;
 class TECNativeMap;
+class TFrameInfobox;
 class TLayer;
 class TLayers;
 class TLoadLayers_Async;
@@ -78,17 +79,30 @@ public:
     // Marker and cluster handlers given to each layer.
     void DoMarkerClick(TECShape* aItem);
     void DoMarkerDblClick(TECShape* aItem);
+    // The map's click on a cluster: the group zooms in by itself, or the info box lists the
+    // cluster's shapes (AIS clusters go to OnTargetsClusterClick).
+    void MapClusterClick(TECCluster* aCluster);
     void DoColorSizeCluster(TECCluster* aCluster, std::uint32_t& aColor, std::uint32_t& aBorderColor,
                             std::uint32_t& aTextColor, int& aWidthHeight, int& aFontSize,
                             TClusterStyle& aStyle);
+
+    // The marker info box over the map, made at its first use; the info-box handlers above
+    // show and hide it unless replaced.
+    TFrameInfobox* Infobox();
 
     QProgressBar* ProgressBar = nullptr;
     QToolButton* btnShowLayers = nullptr;
 
     TNotifyEvent OnBeforeLoadLayers, OnAfterLoadLayers;
     TLayerEvent OnAfterLoadLayer;
-    // A click or double click on a marker; the info box and details page listen here.
+    // The info box beside the map: one shape, the shapes of a cluster, hidden.
+    std::function<void(TECShape* aItem)> OnShowInfo;
+    std::function<void(const TECShapeArray& aItems)> OnShowInfoList;
+    std::function<void()> OnHideInfo;
+    std::function<void(TECCluster* aCluster)> OnTargetsClusterClick;
+    // Raised after a click or a double click on a marker, with the marker.
     TShapeEvent OnMarkerClick;
+    // A double click on a marker: its details page (the info box is hidden first).
     TShapeEvent OnMarkerDblClick;
     TNotifyMessageEvent OnNotify;
     // Replaces the notification text while a load runs.
@@ -113,6 +127,8 @@ private:
     void Notify(TMsgDlgType aType, const QString& aText, bool aAutoHide);
 
     QObject* fSender;
+    QWidget* fOwner;
+    QPointer<TFrameInfobox> fInfobox;
     TECNativeMap* fMap;
     TECMapShapes* fShapes;
     std::unique_ptr<TMarkerMapOnShapes> fMarkerMap;

@@ -38,6 +38,9 @@ void TFrameMap::CreateDataLayers() {
             names << fAISMarkers->AISGroup()->Name();
         return names;
     };
+    fShapes->OnClusterClick = [this](TECNativeMap*, TECCluster* aCluster) {
+        fDataLayers->MapClusterClick(aCluster);
+    };
     layers.CurrentLanguage = [] {
         return Settings && Settings->GeneralSettings() ? Settings->GeneralSettings()->Language()
                                                        : TLanguage::lngDutch;

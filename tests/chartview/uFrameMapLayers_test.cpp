@@ -4,6 +4,7 @@
 // refused second loads and marker clicks.
 
 #include "MapTestSupport.h"
+#include "uFrameInfobox.h"
 #include "uFrameMap.h"
 #include "uFrameMapLayers.h"
 #include "uGroupSettings.h"
@@ -12,9 +13,12 @@
 #include "uSettingsObject.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QToolButton>
+
+#include <map>
 
 namespace {
 
@@ -324,7 +328,7 @@ TEST_F(FrameLayersTest, HoldingTheHideButtonHidesTheLayersAndReleaseRestoresOnly
     EXPECT_TRUE(locks->getVisible());
 }
 
-TEST_F(FrameLayersTest, AClickOnAMarkerRaisesTheMarkerClickWithThatMarker) {
+TEST_F(FrameLayersTest, AClickOnAMarkerOpensTheInfoBoxWithItAndRaisesTheMarkerClick) {
     WriteLayer("locks.txt", LayerText("LOCK", "Sluizen", cLockColour, true, {{20.0, 10.0}, {20.0, 10.2}}));
     TFrameMap& frame = MakeFrame(10);
     TFrameMapLayers& layers = frame.DataLayers();
@@ -344,4 +348,60 @@ TEST_F(FrameLayersTest, AClickOnAMarkerRaisesTheMarkerClickWithThatMarker) {
     ASSERT_NE(marker, nullptr);
     EXPECT_NEAR(marker->Longitude(), 10.2, 1e-6);
     EXPECT_EQ(marker->getGroup(), Layer("locks.txt")->Shapes());
+
+    // The info box opens beside the marker with the marker's name in its title.
+    TFrameInfobox* box = layers.Infobox();
+    ASSERT_TRUE(box->isVisible());
+    EXPECT_EQ(box->lblTitle->text(), QStringLiteral("m1"));
+    EXPECT_EQ(box->Item(), marker);
+    const QImage image = box->grab().toImage();
+    // The title's letters: pixels of the title that differ from its bar's colour.
+    const QRect title(box->lblTitle->mapTo(box, QPoint(0, 0)), box->lblTitle->size());
+    std::map<QRgb, int> colours;
+    for (int x = title.left(); x <= title.right(); ++x)
+        for (int y = title.top(); y <= title.bottom(); ++y)
+            ++colours[image.pixel(x, y)];
+    int bar = 0;
+    for (const auto& [colour, count] : colours)
+        bar = std::max(bar, count);
+    EXPECT_GT(title.width() * title.height() - bar, 10);
+
+    // A double click hides the box and asks for the marker's details, then raises the click.
+    TECShape* details = nullptr;
+    layers.OnMarkerDblClick = [&](QObject*, TECShape* aItem) { details = aItem; };
+    layers.DoMarkerDblClick(marker);
+    EXPECT_EQ(details, marker);
+    EXPECT_FALSE(box->isVisible());
+    EXPECT_EQ(clicked.size(), 2u);
+}
+
+TEST_F(FrameLayersTest, AClusterClickListsItsMarkersAndAGroupWithoutHintsShowsNoBox) {
+    std::vector<std::pair<double, double>> row;
+    for (int i = 0; i < 3; ++i)
+        row.emplace_back(20.0, 10.0 + i * 0.0015);
+    WriteLayer("locks.txt", LayerText("LOCK", "Sluizen", cLockColour, true, row, true));
+    TFrameMap& frame = MakeFrame(10);
+    TFrameMapLayers& layers = frame.DataLayers();
+    layers.LoadLayers(Layers());
+    ASSERT_TRUE(layers.HasDataLayers());
+    Shot();
+    ASSERT_EQ(frame.Shapes().DrawnClusters(), 1);
+    const QPointF at = AtControl(20.0, 10.0015);
+    Mouse(frame.Map, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    Mouse(frame.Map, QEvent::MouseButtonRelease, at, Qt::NoButton);
+    TFrameInfobox* box = layers.Infobox();
+    ASSERT_TRUE(box->isVisible());
+    EXPECT_EQ(box->ItemCount(), 3);
+    EXPECT_EQ(box->lblNavigation->text(), QStringLiteral("1 / 3"));
+    box->HideBox();
+
+    // A group whose settings forbid hints: no box, the click event still comes.
+    auto* settings = dynamic_cast<TGroupSettings*>(Layer("locks.txt")->Shapes()->Data());
+    ASSERT_NE(settings, nullptr);
+    settings->ShowHint = false;
+    int clicks = 0;
+    layers.OnMarkerClick = [&](QObject*, TECShape*) { ++clicks; };
+    layers.DoMarkerClick(Layer("locks.txt")->Shapes()->Markers().getMarker(0));
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(box->isVisible());
 }
