@@ -3,6 +3,7 @@
 #include "uDM_Language.h"
 #include "uECMapShapes.h"
 #include "uECNativeMap.h"
+#include "uECProjection.h"
 #include "uFrameInfobox.h"
 #include "uGroupScaling.h"
 #include "uGroupSettings.h"
@@ -10,9 +11,12 @@
 #include "uLayers.h"
 #include "uLoadLayers_Async.h"
 #include "uLogging.h"
+#include "uMarkerAccess.h"
+#include "uMarkerFields.h"
 #include "uecNativeShapeHelpers.h"
 
 #include <QProgressBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QWidget>
 
@@ -131,6 +135,7 @@ TMarkerLayerHandlers TFrameMapLayers::MakeHandlers() {
     TMarkerLayerHandlers handlers;
     handlers.OnMarkerClick = [this](TECShape* aItem) { DoMarkerClick(aItem); };
     handlers.OnMarkerDblClick = [this](TECShape* aItem) { DoMarkerDblClick(aItem); };
+    handlers.OnMarkerAfterDraw = [this](TECCanvas&, QRectF&, TECShape* aItem) { DoMarkerAfterDraw(aItem); };
     handlers.OnMarkerGetScale = GetScale;
     handlers.OnColorSizeCluster = [this](TECCluster* aCluster, std::uint32_t& aColor,
                                          std::uint32_t& aBorderColor, std::uint32_t& aTextColor,
@@ -349,6 +354,47 @@ void TFrameMapLayers::MapClusterClick(TECCluster* aCluster) {
             shapes.push_back(shape->WeakRef().lock());
     if (OnShowInfoList && !shapes.empty())
         OnShowInfoList(shapes);
+}
+
+void TFrameMapLayers::DoMarkerAfterDraw(TECShape* aItem) {
+    auto* marker = dynamic_cast<TECShapeMarker*>(aItem);
+    if (!marker)
+        return;
+    const QString key = MarkerKey(TPOIField::fldLeadingLine);
+    const QString text = marker->getProperty(key);
+    if (text.isEmpty())
+        return;
+    marker->setProperty(key, QString()); // made once, however often the marker is drawn
+    bool ok = false;
+    const double bearing = text.toDouble(&ok);
+    if (!ok)
+        return;
+    std::weak_ptr<TECShape> weak = marker->WeakRef();
+    // The map is painting its groups now: the new group and line come after the paint.
+    QTimer::singleShot(0, fMap, [this, weak, bearing] {
+        const std::shared_ptr<TECShape> shape = weak.lock();
+        if (!shape || !shape->getGroup())
+            return;
+        const TLatLng end =
+            PointAtDistanceBearing(shape->Latitude(), shape->Longitude(), cLeadingLineMetres, bearing + 180);
+        TECShapes* group = fShapes->Group(cLeadingLineGroup);
+        TECShapeLine* line = group->Lines().AddLine();
+        if (!line)
+            return;
+        line->Add(shape->Latitude(), shape->Longitude());
+        line->Add(end.Latitude, end.Longitude);
+        const auto* settings = dynamic_cast<TGroupSettings*>(shape->getGroup()->Data());
+        if (settings && settings->ClusterSettings())
+            group->setMinZoom(settings->ClusterSettings()->MaxZoom());
+        line->BeginUpdate();
+        line->SetClickable(false);
+        line->SetWeight(1);
+        line->SetColor(cLeadingLineColor);
+        line->SetHoverColor(cLeadingLineColor);
+        line->SetPenStyle(TPenStyle::psDashDot);
+        line->SetVisible(true);
+        line->EndUpdate();
+    });
 }
 
 void TFrameMapLayers::DoColorSizeCluster(TECCluster* aCluster, std::uint32_t& aColor,

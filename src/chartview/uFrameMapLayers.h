@@ -54,6 +54,9 @@ public:
 
     static constexpr std::uint32_t cClusterColorNoFit = 0xFFCA5858;
     static constexpr std::uint32_t cClusterColorOpenBridge = 0xFFFF9C00;
+    static constexpr double cLeadingLineMetres = 1389;
+    static constexpr std::uint32_t cLeadingLineColor = 0xFF3F434A;
+    static inline const QString cLeadingLineGroup = QStringLiteral("_leadingline");
 
     // aSender is the frame the events name as their sender; aOwner holds the progress bar.
     TFrameMapLayers(QObject* aSender, TECNativeMap* aMap, TECMapShapes* aShapes, QWidget* aOwner);
@@ -82,6 +85,9 @@ public:
     // The map's click on a cluster: the group zooms in by itself, or the info box lists the
     // cluster's shapes (AIS clusters go to OnTargetsClusterClick).
     void MapClusterClick(TECCluster* aCluster);
+    // After a marker is drawn: a marker with a leading-line bearing gets its line, once (the
+    // bearing is taken off the marker). The line is made after the paint, never inside it.
+    void DoMarkerAfterDraw(TECShape* aItem);
     void DoColorSizeCluster(TECCluster* aCluster, std::uint32_t& aColor, std::uint32_t& aBorderColor,
                             std::uint32_t& aTextColor, int& aWidthHeight, int& aFontSize,
                             TClusterStyle& aStyle);

@@ -9,6 +9,8 @@
 #include "uFrameMapLayers.h"
 #include "uGroupSettings.h"
 #include "uLayers.h"
+#include "uMarkerAccess.h"
+#include "uMarkerFields.h"
 #include "uOverlays.h"
 #include "uSettingsObject.h"
 
@@ -404,4 +406,56 @@ TEST_F(FrameLayersTest, AClusterClickListsItsMarkersAndAGroupWithoutHintsShowsNo
     layers.DoMarkerClick(Layer("locks.txt")->Shapes()->Markers().getMarker(0));
     EXPECT_EQ(clicks, 1);
     EXPECT_FALSE(box->isVisible());
+}
+
+TEST_F(FrameLayersTest, AMarkerWithALeadingLineBearingGetsExactlyOneLineHowEverOftenItIsDrawn) {
+    QByteArray text = LayerText("LOCK", "Sluizen", cLockColour, true, {});
+    text.replace("UseOnMarkerClick=True", "UseOnMarkerClick=True\r\nUseOnMarkerAfterDraw=True");
+    // Bearing 90: the line runs 1389 m the other way, to the west.
+    text += "name=Havenlicht;prop=Name:Havenlicht#13##10#" + MarkerKey(TPOIField::fldLeadingLine).toUtf8() +
+            ":90;lat=20.000000;lng=10.000000;\r\n";
+    WriteLayer("locks.txt", text);
+    TFrameMap& frame = MakeFrame(14);
+    TFrameMapLayers& layers = frame.DataLayers();
+    layers.LoadLayers(Layers());
+    ASSERT_TRUE(layers.HasDataLayers());
+    for (int i = 0; i < 4; ++i) { // drawn again and again
+        Shot();
+        frame.Map->update();
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(WaitFor([&] {
+        const TECShapes* group = frame.Shapes().FindGroup(TFrameMapLayers::cLeadingLineGroup);
+        return group && group->Lines().Count() > 0;
+    }));
+    for (int i = 0; i < 3; ++i) {
+        Shot();
+        QCoreApplication::processEvents();
+    }
+    const TECShapes* group = frame.Shapes().FindGroup(TFrameMapLayers::cLeadingLineGroup);
+    ASSERT_EQ(group->Lines().Count(), 1);
+    const TECShapeLine* line = group->Lines().getLine(0);
+    EXPECT_FALSE(line->Clickable());
+    EXPECT_EQ(line->Weight(), 1);
+    EXPECT_EQ(line->PenStyle(), TPenStyle::psDashDot);
+
+    // On screen: dark dashes from the marker westwards, nothing to the east.
+    const QImage shot = Shot();
+    const QPointF at = AtControl(20.0, 10.0);
+    int west = 0, east = 0;
+    const auto dark = [&](int aX) {
+        for (int dy = -1; dy <= 1; ++dy)
+            if (qGray(shot.pixel(aX, qRound(at.y()) + dy)) < qGray(cSea) - 25)
+                return true;
+        return false;
+    };
+    for (int dx = 20; dx < 140; ++dx) {
+        west += dark(qRound(at.x()) - dx) ? 1 : 0;
+        east += dark(qRound(at.x()) + dx) ? 1 : 0;
+    }
+    EXPECT_GT(west, 30);
+    EXPECT_EQ(east, 0);
+    // Clearing the data layers leaves the line's own group alone.
+    layers.ClearLayers();
+    EXPECT_NE(frame.Shapes().FindGroup(TFrameMapLayers::cLeadingLineGroup), nullptr);
 }
