@@ -8,6 +8,7 @@
 #include "uGroupScaling.h"
 #include "uGroupSettings.h"
 #include "uGuardedCall.h"
+#include "uLanguageUtils.h"
 #include "uLayers.h"
 #include "uLoadLayers_Async.h"
 #include "uLogging.h"
@@ -135,6 +136,7 @@ TMarkerLayerHandlers TFrameMapLayers::MakeHandlers() {
     TMarkerLayerHandlers handlers;
     handlers.OnMarkerClick = [this](TECShape* aItem) { DoMarkerClick(aItem); };
     handlers.OnMarkerDblClick = [this](TECShape* aItem) { DoMarkerDblClick(aItem); };
+    handlers.OnMarkerBeforeDraw = [this](TECCanvas&, QRectF&, TECShape* aItem) { DoMarkerBeforeDraw(aItem); };
     handlers.OnMarkerAfterDraw = [this](TECCanvas&, QRectF&, TECShape* aItem) { DoMarkerAfterDraw(aItem); };
     handlers.OnMarkerGetScale = GetScale;
     handlers.OnColorSizeCluster = [this](TECCluster* aCluster, std::uint32_t& aColor,
@@ -354,6 +356,24 @@ void TFrameMapLayers::MapClusterClick(TECCluster* aCluster) {
             shapes.push_back(shape->WeakRef().lock());
     if (OnShowInfoList && !shapes.empty())
         OnShowInfoList(shapes);
+}
+
+void TFrameMapLayers::DoMarkerBeforeDraw(TECShape* aItem) {
+    auto* marker = dynamic_cast<TECShapeMarker*>(aItem);
+    const TGroupSettings* settings =
+        marker && marker->getGroup() ? dynamic_cast<TGroupSettings*>(marker->getGroup()->Data()) : nullptr;
+    if (!settings)
+        return;
+    const TGroupType type = settings->GroupType();
+    if (type < TGroupType::gtCities3XL || type > TGroupType::gtCitiesXS)
+        return;
+    const QString iso = TLanguageHelper::AsISO(CurrentLanguage ? CurrentLanguage() : TLanguage::lngDutch);
+    const QString stampKey = MarkerKey(TPOIField::fldLanguageUsedOnMap);
+    if (marker->getProperty(stampKey) == iso)
+        return;
+    marker->setProperty(stampKey, iso);
+    const QString display = marker->getProperty(MarkerKey(TPOIField::fldDisplayText));
+    marker->SetDescription(display.isEmpty() ? marker->Name() : display);
 }
 
 void TFrameMapLayers::DoMarkerAfterDraw(TECShape* aItem) {

@@ -85,6 +85,9 @@ public:
     // The map's click on a cluster: the group zooms in by itself, or the info box lists the
     // cluster's shapes (AIS clusters go to OnTargetsClusterClick).
     void MapClusterClick(TECCluster* aCluster);
+    // Before a marker is drawn: a city's label follows the program's language, remade only on
+    // the first paint after the language changed (the marker keeps the language it was made in).
+    void DoMarkerBeforeDraw(TECShape* aItem);
     // After a marker is drawn: a marker with a leading-line bearing gets its line, once (the
     // bearing is taken off the marker). The line is made after the paint, never inside it.
     void DoMarkerAfterDraw(TECShape* aItem);

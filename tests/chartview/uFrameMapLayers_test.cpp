@@ -459,3 +459,41 @@ TEST_F(FrameLayersTest, AMarkerWithALeadingLineBearingGetsExactlyOneLineHowEverO
     layers.ClearLayers();
     EXPECT_NE(frame.Shapes().FindGroup(TFrameMapLayers::cLeadingLineGroup), nullptr);
 }
+
+TEST_F(FrameLayersTest, CityLabelsFollowTheLanguageAtTheNextPaintOncePerChange) {
+    const QByteArray keyword = TGroupTypeHelper::ToString(TGroupType::gtCitiesM).toUtf8();
+    QByteArray text = LayerText(keyword.constData(), "Steden", cLockColour, true, {});
+    text.replace("UseOnMarkerClick=True", "UseOnMarkerClick=True\r\nUseOnMarkerBeforeDraw=True");
+    text.replace("InitialVisible=True", "InitialVisible=True\r\nMinZoom=0");
+    text += "name=Zwolle;prop=Name:Zwolle#13##10#" + MarkerKey(TPOIField::fldDisplayText).toUtf8() +
+            ":Zwolle (stad);lat=20.000000;lng=10.000000;\r\n";
+    text += "name=Kampen;prop=Name:Kampen;lat=20.010000;lng=10.010000;\r\n";
+    WriteLayer("cities.txt", text);
+    TFrameMap& frame = MakeFrame(12);
+    TFrameMapLayers& layers = frame.DataLayers();
+    TLanguage language = TLanguage::lngDutch;
+    layers.CurrentLanguage = [&] { return language; };
+    layers.LoadLayers(Layers());
+    ASSERT_TRUE(layers.HasDataLayers());
+    Shot();
+    ASSERT_EQ(frame.Shapes().DrawnMarkers(), 2);
+    const TECShapes* group = Layer("cities.txt")->Shapes();
+    ASSERT_NE(group, nullptr);
+    TECShapeMarker* zwolle = group->Markers().getMarker(0);
+    TECShapeMarker* kampen = group->Markers().getMarker(1);
+    const QString stamp = MarkerKey(TPOIField::fldLanguageUsedOnMap);
+    EXPECT_EQ(zwolle->Description(), QStringLiteral("Zwolle (stad)"));
+    EXPECT_EQ(kampen->Description(), QStringLiteral("Kampen")) << "without a display text the name";
+    EXPECT_EQ(zwolle->getProperty(stamp), QStringLiteral("nl"));
+
+    // Once made, a label is left alone until the language changes.
+    zwolle->SetDescription(QStringLiteral("kept"));
+    frame.Map->update();
+    Shot();
+    EXPECT_EQ(zwolle->Description(), QStringLiteral("kept"));
+    language = TLanguage::lngEnglish;
+    frame.Map->update();
+    Shot();
+    EXPECT_EQ(zwolle->getProperty(stamp), QStringLiteral("en"));
+    EXPECT_EQ(zwolle->Description(), QStringLiteral("Zwolle (stad)"));
+}
