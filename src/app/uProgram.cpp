@@ -1,4 +1,5 @@
 #include "uProgram.h"
+
 #include "uZevro_2.h"
 
 #include "uAppBootstrap.h"
@@ -19,6 +20,7 @@
 #include "uGuardedCall.h"
 #include "uIniFile.h"
 #include "uLogging.h"
+#include "uMapLayerLoading.h"
 #include "uObject.h"
 #include "uQuillApplication.h"
 #include "uSession.h"
@@ -137,6 +139,7 @@ void RunStartupSteps(TQuillApplication& aApp) {
     SetAppServiceHooks(TAppService::asAreaTileDbReaderCache, InitializeAreaTileDbReaderCache,
                        FinalizeAreaTileDbReaderCache);
     InitializeAppServices();
+    InstallMapLayerLoading();
 
     if (EnvironmentCheck()) {
         LogError(Format(QStringLiteral("Irrecoverable error encountered: EnvironmentCheckResult= %s"),

@@ -4,6 +4,7 @@
 #include "uChartImages.h"
 #include "uDM_Language.h"
 #include "uDirectories.h"
+#include "uFrameMapLayers.h"
 #include "uGuardedCall.h"
 #include "uLogging.h"
 #include "uMainThread.h"
@@ -103,6 +104,7 @@ TFrameMap::TFrameMap(QWidget* aOwner)
     fRequestObserver.OnErrorRoute = routeResult;
     Map->Observers().Attach(&fRequestObserver);
     CreateMapPointers();
+    CreateDataLayers();
 
     fChartSources.OnCopyrightChanged = [this](const QString& aText) { lblCopyrightMap->setText(aText); };
     fChartSources.OnAfterLoadOverlays = [this] {
@@ -318,6 +320,7 @@ void TFrameMap::PlaceControls() {
                        static_cast<QWidget*>(txtZoomLevel), static_cast<QWidget*>(imgMapTypes),
                        static_cast<QWidget*>(lblCopyrightMap), layoutDial, layoutScale})
         w->raise();
+    PlaceDataLayerControls();
 }
 
 void TFrameMap::Initialize() {

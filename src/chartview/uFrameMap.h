@@ -51,6 +51,7 @@ class TECCluster;
 class TFrameInfoboxCustom;
 class TFrameStatusbar;
 class TAISListener_Map;
+class TFrameMapLayers;
 class IAISListener;
 
 // How the map frame makes and closes one floating-window class: its name prefix ("%s" becomes a
@@ -217,6 +218,9 @@ public:
     // The outline of the chart's bounds in "_boundingrectangles"; false removes it.
     void ShowMapBounds(bool aValue);
     TECShapeLine* MapBoundingShape() const;
+
+    // The data layers: loading, clearing, hiding and the marker handlers (uFrameMapLayers.h).
+    TFrameMapLayers& DataLayers() { return *fDataLayers; }
 
     // The scale bar and the measuring tool.
     TECNativeScaleMap& ScaleMap() { return fScaleMap; }
@@ -469,6 +473,8 @@ private:
     void MapMapClick(double aLat, double aLng);
     void CreateMapPointers();
     void CreateScaleBar();
+    void CreateDataLayers();
+    void PlaceDataLayerControls();
 
     QFrame* fScaleBase = nullptr; // the scale bar's base line
     std::unique_ptr<TECMapShapes> fShapes;
@@ -494,6 +500,7 @@ private:
     TLatLng fMapCenterAtMouseUp;
     bool fDialUpdating = false;
     TOwnShipFix fShipFix;
+    std::unique_ptr<TFrameMapLayers> fDataLayers; // first to go: a running load stops
 };
 
 extern TFrameMap* FrameMap;

@@ -145,7 +145,11 @@ TDemoLayerResult WriteDemoLayer(const QString& aFilename, const QString& aGroupT
         QStringLiteral("MinZoom=8"),
         QStringLiteral("ShowInBoundsRect=True"),
         QStringLiteral("InitialVisible=True"),
+        // A click opens the marker's info box, a double click its details.
+        QStringLiteral("UseOnMarkerClick=True"),
+        QStringLiteral("UseOnMarkerDblClick=True"),
         QStringLiteral("[MarkerSettings]"),
+        QStringLiteral("Clickable=True"),
         QStringLiteral("Color=") + (lock ? QStringLiteral("$FF1F4E9A") : QStringLiteral("$FFB03A2E")),
         QStringLiteral("Scale=1"),
         QStringLiteral("[ImageSettings]"),

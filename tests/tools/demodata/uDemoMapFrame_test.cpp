@@ -8,14 +8,20 @@
 #include "uDemoChartArea.h"
 #include "uDemoProfile.h"
 #include "uDirectories.h"
+#include "uFrameInfobox.h"
 #include "uFrameMap.h"
+#include "uFrameMapLayers.h"
+#include "uLayers.h"
 #include "uMapSettings.h"
 #include "uOverlays.h"
 #include "uSettingsObject.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QLabel>
+#include <QMouseEvent>
 
 #include <cstdlib>
 
@@ -26,53 +32,62 @@ bool Near(QRgb aA, const QColor& aB) {
            std::abs(qBlue(aA) - aB.blue()) <= 3;
 }
 
+// A map frame on a fresh demo profile's settings and folders.
+class DemoMapFrame : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (TDemoCoastline::GmtProgram().isEmpty())
+            GTEST_SKIP()
+                << "gmt is not installed (Debian packages gmt and gmt-gshhg-full): no demo chart to show";
+        TDemoOptions options;
+        options.Root = fDir.File(QStringLiteral("demo"));
+        options.MinZoom = 8;
+        options.MaxZoom = 10;
+        MakeDemoProfile(options);
+        const TDemoPaths paths(options.Root);
+
+        // The program's folders as they are on the demo profile.
+        gAppDataProductPath = paths.ProductConfig;
+        gDataProductPath = paths.ProductData;
+        gCacheProductPath = paths.Cache + QStringLiteral("/Kestrava/QuillmereFMX");
+        CreateDirectoryNames(paths.DirectoriesIni);
+        gIniFilename = paths.MainIni;
+
+        TLocalAreaCatalog::InstallFactory();
+        InitializeAreaTileDbReaderCache();
+        fCacheInstalled = true;
+        TChartSources::AreaTileCacheFactory = [](TECNativeMap* aMap) {
+            return std::make_shared<TAreaTileCache>(aMap);
+        };
+        Settings = new TSettings(paths.MainIni, nullptr);
+        Settings->LoadProperties(TSettingsGroups{TSettingsGroup::sgMapSettings, TSettingsGroup::sgLayers});
+
+        fFrame = std::make_unique<TFrameMap>();
+        fFrame->resize(QSize(400, 300));
+        fFrame->Map->SetZoomAnimation(false);
+        fFrame->Initialize();
+        fFrame->InitializeOverlays();
+        fFrame->ShowMap(false);
+        fFrame->show();
+    }
+    void TearDown() override {
+        fFrame.reset();
+        delete Settings;
+        Settings = nullptr;
+        TChartSources::AreaTileCacheFactory = nullptr;
+        if (fCacheInstalled)
+            FinalizeAreaTileDbReaderCache();
+    }
+
+    TTempDir fDir;
+    std::unique_ptr<TFrameMap> fFrame;
+    bool fCacheInstalled = false;
+};
+
 } // namespace
 
-TEST(DemoMapFrame, ShowsTheDemoChartFromItsArea) {
-    if (TDemoCoastline::GmtProgram().isEmpty())
-        GTEST_SKIP()
-            << "gmt is not installed (Debian packages gmt and gmt-gshhg-full): no demo chart to show";
-    TTempDir dir;
-    TDemoOptions options;
-    options.Root = dir.File(QStringLiteral("demo"));
-    options.MinZoom = 8;
-    options.MaxZoom = 10;
-    MakeDemoProfile(options);
-    const TDemoPaths paths(options.Root);
-
-    // The program's folders as they are on the demo profile.
-    gAppDataProductPath = paths.ProductConfig;
-    gDataProductPath = paths.ProductData;
-    gCacheProductPath = paths.Cache + QStringLiteral("/Kestrava/QuillmereFMX");
-    CreateDirectoryNames(paths.DirectoriesIni);
-    gIniFilename = paths.MainIni;
-
-    TLocalAreaCatalog::InstallFactory();
-    InitializeAreaTileDbReaderCache();
-    TChartSources::AreaTileCacheFactory = [](TECNativeMap* aMap) {
-        return std::make_shared<TAreaTileCache>(aMap);
-    };
-    Settings = new TSettings(paths.MainIni, nullptr);
-    Settings->LoadProperties(TSettingsGroups{TSettingsGroup::sgMapSettings});
-    struct TCleanUp {
-        std::unique_ptr<TFrameMap> Frame;
-        ~TCleanUp() {
-            Frame.reset();
-            delete Settings;
-            Settings = nullptr;
-            TChartSources::AreaTileCacheFactory = nullptr;
-            FinalizeAreaTileDbReaderCache();
-        }
-    } cleanUp;
-
-    cleanUp.Frame = std::make_unique<TFrameMap>();
-    TFrameMap& frame = *cleanUp.Frame;
-    frame.resize(QSize(400, 300));
-    frame.Map->SetZoomAnimation(false);
-    frame.Initialize();
-    frame.InitializeOverlays();
-    frame.ShowMap(false);
-    frame.show();
+TEST_F(DemoMapFrame, ShowsTheDemoChartFromItsArea) {
+    TFrameMap& frame = *fFrame;
     ASSERT_NE(frame.GetCurrentTileServerOverlay(), nullptr);
     EXPECT_EQ(frame.GetCurrentTileServerOverlay()->Name(), cDemoChartName);
     ASSERT_NE(frame.Map->LocalTileCache(), nullptr) << "the demo chart is served from the chart areas";
@@ -97,4 +112,49 @@ TEST(DemoMapFrame, ShowsTheDemoChartFromItsArea) {
         const QRgb centre = shot.pixel(shot.width() / 2, shot.height() / 2);
         EXPECT_TRUE(Near(centre, c.Colour)) << std::hex << centre;
     }
+}
+
+TEST_F(DemoMapFrame, ItsLocksAndBridgesLoadOntoTheChartAndAClickOpensTheInfoBox) {
+    TFrameMap& frame = *fFrame;
+    TFrameMapLayers& layers = frame.DataLayers();
+    ASSERT_EQ(Settings->Layers()->Count(), 2);
+    layers.LoadLayers(Settings->Layers());
+    ASSERT_TRUE(layers.HasDataLayers());
+    for (const TLayer* layer : Settings->Layers()->Layers()) {
+        SCOPED_TRACE(layer->Filename().toStdString());
+        ASSERT_TRUE(layer->Loaded());
+        ASSERT_GT(layer->Shapes()->Markers().Count(), 0);
+    }
+
+    // The first lock, centred at zoom 10: its icon covers the middle of the chart, and a click
+    // there opens the info box with its name.
+    TECShapeMarker* lock = nullptr;
+    for (const TLayer* layer : Settings->Layers()->Layers())
+        if (layer->GT() == TGroupType::gtLocks)
+            lock = layer->Shapes()->Markers().getMarker(0);
+    ASSERT_NE(lock, nullptr);
+    frame.Map->setCenter(lock->Latitude(), lock->Longitude());
+    frame.Map->SetZoom(10);
+    ASSERT_TRUE(WaitFor([&] { return frame.Map->TilesSettled(); }, std::chrono::seconds(30)));
+    const QImage shot = frame.Map->ScreenShot();
+    const QPointF at = frame.Map->MapToControl(frame.Map->LatLngToXY(lock->Latitude(), lock->Longitude()));
+    EXPECT_GE(frame.Shapes().DrawnMarkers(), 1);
+    int iconPixels = 0; // the lock's blue
+    for (int y = qRound(at.y()) - 12; y <= qRound(at.y()) + 12; ++y)
+        for (int x = qRound(at.x()) - 12; x <= qRound(at.x()) + 12; ++x)
+            if (shot.valid(x, y) && qBlue(shot.pixel(x, y)) > 120 && qRed(shot.pixel(x, y)) < 80)
+                ++iconPixels;
+    EXPECT_GT(iconPixels, 10);
+
+    QPointF target = at;
+    const TECShapeHit hit = frame.Shapes().HitTest(at);
+    ASSERT_NE(hit.Shape, nullptr) << "the lock takes clicks";
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, target, frame.Map->mapToGlobal(target), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(frame.Map, &event);
+    }
+    TFrameInfobox* box = layers.Infobox();
+    ASSERT_TRUE(box->isVisible());
+    EXPECT_EQ(box->lblTitle->text(), lock->Name());
 }

@@ -1,0 +1,160 @@
+// A generated 50,000-marker lock layer loaded onto the map frame at 1920 × 1080 the way the
+// program loads its data layers, and the frame drawn with all of them on the chart.
+//
+// BM_LoadLayer50k: the whole load; counters give the longest main-thread stall, measured as the
+// longest gap between the ticks of a 1 ms timer that runs through the load (target ≤ 50 ms),
+// and the loader's own longest slice.
+// BM_FrameWithLayer50k: one frame rendered with the layer shown; argument 0 at zoom 9, where
+// the markers gather in clusters, 1 at zoom 13, where the markers in view are drawn one by one
+// (target ≤ 16 ms). Every tile is in memory, so the frame is measured, not the network.
+
+#include "TestSupport.h"
+#include "uFrameMap.h"
+#include "uFrameMapLayers.h"
+#include "uLayers.h"
+#include "uOverlays.h"
+#include "uSettingsObject.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <random>
+
+namespace {
+
+constexpr int cMarkers = 50000;
+
+QByteArray GeneratedLayer() {
+    QByteArray text = "Markers\r\n[GroupSettings]\r\nGroupType=LOCK\r\nCaption=NL=Sluizen\r\nVisible=True\r\n"
+                      "InitialVisible=True\r\nClickable=True\r\nShowHint=True\r\nUseOnMarkerClick=True\r\n"
+                      "[MarkerSettings]\r\nClickable=True\r\nClusterable=True\r\nColor=$FF1F4E9A\r\nScale=1\r\n"
+                      "[ClusterSettings]\r\nClusterable=True\r\nHasClusters=True\r\n\r\nClusterSettings\r\n"
+                      "ClusterColor=$FF3C78D8\r\nClusterWidthHeight=30\r\nClusterSmallWidthHeight=16\r\n"
+                      "ClusterSwitchZoom=8\r\nClusterMaxZoom=11\r\nClusterMinZoom=0\r\n"
+                      "ClusterMaxPixelDistance=60\r\nClusterUseOnColorSize=True\r\n[StartMarkers]\r\n";
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> lat(51.5, 52.7), lng(3.5, 5.1);
+    for (int i = 0; i < cMarkers; ++i)
+        text += QStringLiteral("name=Sluis %1;prop=Name:Sluis %1#13##10#Type:schutsluis;lat=%2;lng=%3;\r\n")
+                    .arg(i)
+                    .arg(lat(random), 0, 'f', 6)
+                    .arg(lng(random), 0, 'f', 6)
+                    .toUtf8();
+    return text;
+}
+
+struct TLayerRig {
+    TLayerRig() {
+        QDir().mkpath(Dir.File("overlays"));
+        QDir().mkpath(Dir.File("layers"));
+        TOverlay overlay;
+        overlay.SetName(QStringLiteral("Base"));
+        overlay.SetTileServerType(QStringLiteral("tsOwnerDraw"));
+        overlay.SetURLMask(QStringLiteral("http://127.0.0.1:9/%d/%d/%d.png"));
+        overlay.SetOverlayType(TOverlayType::otMap);
+        overlay.SetVisible(true);
+        overlay.SetIsDefaultTileServer(true);
+        overlay.SetMinZoom(0);
+        overlay.SetMaxZoom(18);
+        overlay.SaveToFile(Dir.File("overlays/base.txt"));
+        Dir.Write("layers/locks.txt", GeneratedLayer());
+        Dir.Write("main.ini", ("[Overlays]\nRootDir=" + Dir.File("overlays") +
+                               "\n[layers]\nRootDir=" + Dir.File("layers") + "\n")
+                                  .toUtf8());
+        Settings = new TSettings(Dir.File("main.ini"), nullptr);
+        Settings->LoadProperties(TSettingsGroups{TSettingsGroup::sgLayers});
+        Frame = std::make_unique<TFrameMap>();
+        Frame->resize(1920, 1080);
+        Frame->Initialize();
+        Frame->InitializeOverlays();
+        Frame->ShowMap(false);
+        Frame->show();
+        Frame->Map->SetMemoryCacheSize(2000);
+        Frame->Map->setCenter(52.1, 4.3);
+        QCoreApplication::processEvents();
+    }
+    ~TLayerRig() {
+        Frame.reset();
+        delete Settings;
+        Settings = nullptr;
+    }
+    void FillTiles(int aZoom) {
+        QImage tile(256, 256, QImage::Format_RGB32);
+        tile.fill(qRgb(170, 200, 230));
+        TECNativeMap& map = *Frame->Map;
+        for (const TTileKey& key : VisibleTiles(map.View(), map.BaseLayerId(), aZoom, 2))
+            map.MemoryCache().Insert(key, tile);
+    }
+
+    TTempDir Dir;
+    std::unique_ptr<TFrameMap> Frame;
+};
+
+} // namespace
+
+static void BM_LoadLayer50k(benchmark::State& state) {
+    TLayerRig rig;
+    rig.Frame->Map->SetZoom(9);
+    double longestGap = 0, longestSlice = 0;
+    for (auto _ : state) {
+        QElapsedTimer since;
+        since.start();
+        QTimer ticker;
+        ticker.setInterval(1);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            longestGap = std::max(longestGap, static_cast<double>(since.nsecsElapsed()) / 1e6);
+            since.restart();
+        });
+        ticker.start();
+        rig.Frame->DataLayers().LoadDataLayers(Settings->Layers());
+        ticker.stop();
+        longestSlice = std::max(longestSlice, rig.Frame->DataLayers().LongestSliceMs());
+        if (!rig.Frame->DataLayers().HasDataLayers())
+            state.SkipWithError("the layer did not load");
+    }
+    state.counters["longest_stall_ms"] = longestGap;
+    state.counters["longest_slice_ms"] = longestSlice;
+    state.SetItemsProcessed(state.iterations() * cMarkers);
+}
+BENCHMARK(BM_LoadLayer50k)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+static void BM_FrameWithLayer50k(benchmark::State& state) {
+    const int zoom = state.range(0) == 0 ? 9 : 13;
+    TLayerRig rig;
+    rig.Frame->DataLayers().LoadDataLayers(Settings->Layers());
+    if (!rig.Frame->DataLayers().HasDataLayers()) {
+        state.SkipWithError("the layer did not load");
+        return;
+    }
+    rig.Frame->Map->SetZoom(zoom);
+    rig.FillTiles(zoom);
+    QCoreApplication::processEvents();
+    QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    int step = 0;
+    for (auto _ : state) {
+        // A small pan each frame, back and forth, so nothing drawn is reused as it stands.
+        const int direction = (step++ / 10) % 2 == 0 ? 1 : -1;
+        const TLatLng next = rig.Frame->Map->ControlToLatLng({960.0 + 2 * direction, 540.0});
+        rig.Frame->Map->setCenter(next.Latitude, next.Longitude);
+        QCoreApplication::processEvents();
+        rig.Frame->render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.counters["markers_drawn"] = rig.Frame->Shapes().DrawnMarkers();
+    state.counters["clusters_drawn"] = rig.Frame->Shapes().DrawnClusters();
+}
+BENCHMARK(BM_FrameWithLayer50k)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,61 @@
+// The map frame's side of the data layers: it makes the layer machinery on its map, gives it the
+// program's language and test mode, and routes its messages to the one notification bar.
+
+#include "uAISListener_Map.h"
+#include "uFrameMap.h"
+#include "uFrameMapLayers.h"
+#include "uFrameNotification.h"
+#include "uGeneralSettings.h"
+#include "uGlobalParams.h"
+#include "uSettingsObject.h"
+
+#include <QProgressBar>
+#include <QToolButton>
+
+void TFrameMap::CreateDataLayers() {
+    fDataLayers = std::make_unique<TFrameMapLayers>(this, Map, fShapes.get(), layoutMapControls);
+    TFrameMapLayers& layers = *fDataLayers;
+    layers.TestModus = paramTestModus;
+    layers.OnNotify = [](TMsgDlgType aType, const QString& aText, bool aAutoHide) {
+        if (NotifyDlg)
+            NotifyDlg->Notify(aType, aText, TAudioType::atNone, QString(), aAutoHide, true);
+    };
+    layers.OnNotifyUpdate = [](const QString& aText) {
+        if (!NotifyDlg)
+            return;
+        if (NotifyDlg->isVisible())
+            NotifyDlg->NotifyUpdate(aText);
+        else
+            NotifyDlg->Notify(TMsgDlgType::mtInformation, aText, TAudioType::atNone, QString(), false, true);
+    };
+    layers.OnNotifyClose = [](bool aForced) {
+        if (NotifyDlg)
+            NotifyDlg->NotifyClose(aForced);
+    };
+    layers.OnExtraHideGroups = [this] {
+        QStringList names;
+        if (fAISMarkers && fAISMarkers->AISGroup())
+            names << fAISMarkers->AISGroup()->Name();
+        return names;
+    };
+    fShapes->OnClusterClick = [this](TECNativeMap*, TECCluster* aCluster) {
+        fDataLayers->MapClusterClick(aCluster);
+    };
+    layers.CurrentLanguage = [] {
+        return Settings && Settings->GeneralSettings() ? Settings->GeneralSettings()->Language()
+                                                       : TLanguage::lngDutch;
+    };
+}
+
+void TFrameMap::PlaceDataLayerControls() {
+    if (!fDataLayers)
+        return;
+    const QSize size = layoutMapControls->size();
+    QProgressBar* bar = fDataLayers->ProgressBar;
+    bar->setGeometry(0, 0, size.width(), bar->height());
+    QToolButton* button = fDataLayers->btnShowLayers;
+    button->resize(36, 36);
+    button->move(size.width() - 8 - button->width(), size.height() - button->height() - 48);
+    bar->raise();
+    button->raise();
+}
