@@ -4,7 +4,6 @@
 #include "uECMapShapes.h"
 #include "uECNativeMap.h"
 #include "uECProjection.h"
-#include "uFrameInfobox.h"
 #include "uGroupScaling.h"
 #include "uGroupSettings.h"
 #include "uGuardedCall.h"
@@ -64,25 +63,6 @@ TFrameMapLayers::TFrameMapLayers(QObject* aSender, TECNativeMap* aMap, TECMapSha
     btnShowLayers->setToolTip(InlineText(QStringLiteral("Verberg tijdelijk gegevens op de kaart")));
     QObject::connect(btnShowLayers, &QToolButton::pressed, btnShowLayers, [this] { HideLayers(false); });
     QObject::connect(btnShowLayers, &QToolButton::released, btnShowLayers, [this] { RestoreLayers(); });
-
-    OnShowInfo = [this](TECShape* aItem) {
-        if (std::shared_ptr<TECShape> item = aItem->WeakRef().lock())
-            Infobox()->ShowInfo(item);
-    };
-    OnShowInfoList = [this](const TECShapeArray& aItems) { Infobox()->ShowInfo(aItems); };
-    OnHideInfo = [this] {
-        if (fInfobox)
-            fInfobox->HideBox();
-    };
-}
-
-TFrameInfobox* TFrameMapLayers::Infobox() {
-    if (!fInfobox) {
-        fInfobox = new TFrameInfobox(fOwner);
-        fInfobox->setObjectName(QStringLiteral("FrameInfobox"));
-        fInfobox->SetMap(fMap);
-    }
-    return fInfobox;
 }
 
 TFrameMapLayers::~TFrameMapLayers() {

@@ -97,7 +97,6 @@ public:
 
     // The marker info box over the map, made at its first use; the info-box handlers above
     // show and hide it unless replaced.
-    TFrameInfobox* Infobox();
 
     QProgressBar* ProgressBar = nullptr;
     QToolButton* btnShowLayers = nullptr;
@@ -137,7 +136,6 @@ private:
 
     QObject* fSender;
     QWidget* fOwner;
-    QPointer<TFrameInfobox> fInfobox;
     TECNativeMap* fMap;
     TECMapShapes* fShapes;
     std::unique_ptr<TMarkerMapOnShapes> fMarkerMap;

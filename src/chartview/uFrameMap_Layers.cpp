@@ -41,6 +41,13 @@ void TFrameMap::CreateDataLayers() {
     fShapes->OnClusterClick = [this](TECNativeMap*, TECCluster* aCluster) {
         fDataLayers->MapClusterClick(aCluster);
     };
+    // A marker's or a cluster's details open in the frame's one info box.
+    layers.OnShowInfo = [this](TECShape* aItem) {
+        if (std::shared_ptr<TECShape> item = aItem->WeakRef().lock())
+            InfoboxShow(item);
+    };
+    layers.OnShowInfoList = [this](const TECShapeArray& aItems) { InfoboxShow(aItems); };
+    layers.OnHideInfo = [this] { InfoboxHide(); };
     layers.CurrentLanguage = [] {
         return Settings && Settings->GeneralSettings() ? Settings->GeneralSettings()->Language()
                                                        : TLanguage::lngDutch;

@@ -352,7 +352,8 @@ TEST_F(FrameLayersTest, AClickOnAMarkerOpensTheInfoBoxWithItAndRaisesTheMarkerCl
     EXPECT_EQ(marker->getGroup(), Layer("locks.txt")->Shapes());
 
     // The info box opens beside the marker with the marker's name in its title.
-    TFrameInfobox* box = layers.Infobox();
+    auto* box = dynamic_cast<TFrameInfobox*>(frame.Infobox());
+    ASSERT_NE(box, nullptr);
     ASSERT_TRUE(box->isVisible());
     EXPECT_EQ(box->lblTitle->text(), QStringLiteral("m1"));
     EXPECT_EQ(box->Item(), marker);
@@ -391,7 +392,8 @@ TEST_F(FrameLayersTest, AClusterClickListsItsMarkersAndAGroupWithoutHintsShowsNo
     const QPointF at = AtControl(20.0, 10.0015);
     Mouse(frame.Map, QEvent::MouseButtonPress, at, Qt::LeftButton);
     Mouse(frame.Map, QEvent::MouseButtonRelease, at, Qt::NoButton);
-    TFrameInfobox* box = layers.Infobox();
+    auto* box = dynamic_cast<TFrameInfobox*>(frame.Infobox());
+    ASSERT_NE(box, nullptr);
     ASSERT_TRUE(box->isVisible());
     EXPECT_EQ(box->ItemCount(), 3);
     EXPECT_EQ(box->lblNavigation->text(), QStringLiteral("1 / 3"));

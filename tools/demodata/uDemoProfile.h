@@ -23,7 +23,7 @@ inline constexpr TGeoRegion cDemoRegion{4.9, 52.3, 6.1, 53.3};
 inline constexpr int cDemoMinZoom = 8;
 inline constexpr int cDemoMaxZoom = 13;
 // Raised when what is written changes: an older profile is then made again.
-inline constexpr int cDemoProfileVersion = 2;
+inline constexpr int cDemoProfileVersion = 3;
 // Where scripts/run.sh plays the voyage and the profile's TCP source listens.
 inline constexpr quint16 cDemoFeederPort = 10110;
 

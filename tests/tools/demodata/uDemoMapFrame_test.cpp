@@ -154,7 +154,8 @@ TEST_F(DemoMapFrame, ItsLocksAndBridgesLoadOntoTheChartAndAClickOpensTheInfoBox)
                           type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(frame.Map, &event);
     }
-    TFrameInfobox* box = layers.Infobox();
+    auto* box = dynamic_cast<TFrameInfobox*>(frame.Infobox());
+    ASSERT_NE(box, nullptr);
     ASSERT_TRUE(box->isVisible());
     EXPECT_EQ(box->lblTitle->text(), lock->Name());
 }
