@@ -186,6 +186,10 @@ void TFormMain::AfterConstruction() {
     fModalOverlay->setStyleSheet(QStringLiteral("background-color: rgba(0, 0, 0, 80);"));
     fModalOverlay->hide();
 
+    CreateInstrumentStrip();
+    BindNavigation();
+    InitializeInstruments();
+
     // The one notification bar, above the overlay while it asks.
     TFrameNotification::New(layoutMain);
     NotifyDlg->OnModalStateChanged = [this](bool aModal) { ShowModalOverlay(aModal); };
@@ -218,11 +222,6 @@ void TFormMain::CreateEngine() {
     fEngine->OnAutoStart = [](TObject*, TNMEASource* aSource) {
         Log(Format(QStringLiteral("TFormMain.DoNMEAAutoStart: %s"), {aSource->DisplayName()}));
     };
-    fEngine->OnReceiveThreadState = [](TObject*, int aSourceID, TReadingThreadState aState) {
-        Log(Format(QStringLiteral("TFormMain.DoReceiveThreadState: source %d %s"),
-                   {aSourceID, aState == TReadingThreadState::rtsStarted ? QStringLiteral("started")
-                                                                         : QStringLiteral("stopped")}));
-    };
 
     const QString sourcesFile = gNMEAEngineDir + QStringLiteral("SourceProfiles.json");
     if (paramRemoveSources && QFile::exists(sourcesFile)) {
@@ -243,8 +242,10 @@ void TFormMain::CreateEngine() {
         fEngine->SetCOMPort_LogfileMask(gLogDir + QStringLiteral("Log_COM_%d.txt"));
 }
 
-void TFormMain::DoSettingChanged(TObject*, TPropID) {
-    // The reactions to setting changes arrive with the settings pages.
+void TFormMain::DoSettingChanged(TObject*, TPropID aProperty) {
+    // The other reactions to setting changes arrive with the settings pages.
+    if (aProperty == TPropID::pidAIS_HideNonMovingTargets && fStrip)
+        SetButtons();
 }
 
 // A question for the user on the notification bar, answered once (Yes gives 6). The rest of
@@ -286,6 +287,9 @@ void TFormMain::FormShow() {
     fSettings->LoadProperties(TSettingsGroups{TSettingsGroup::sgAISSettings});
     fFrameMap->ApplyAISSettings();
     fFrameMap->Initialize();
+    ShowInstruments(DefaultInstruments);
+    ClearInstruments(AllInstruments);
+    PlaceStrip();
     timerDelayedStartup.start();
     if (FormSplash)
         FormSplash->CloseForm();

@@ -254,7 +254,10 @@ bool TFrameMap::eventFilter(QObject* aWatched, QEvent* aEvent) {
     if (aWatched == layoutMapControls && aEvent->type() == QEvent::Resize)
         PlaceControls();
     if (aWatched == arcDial && aEvent->type() == QEvent::MouseButtonDblClick) {
-        DoDialDblClick_Map();
+        if (lblDialSource->text() == QStringLiteral("Ship"))
+            DoDialDblClick_Ship();
+        else
+            DoDialDblClick_Map();
         return true;
     }
     return QWidget::eventFilter(aWatched, aEvent);
