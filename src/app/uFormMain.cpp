@@ -186,6 +186,14 @@ void TFormMain::AfterConstruction() {
     fModalOverlay->setStyleSheet(QStringLiteral("background-color: rgba(0, 0, 0, 80);"));
     fModalOverlay->hide();
 
+    // The active routes and tracks change on the main thread with every fix and page, so the
+    // save writes them there, in the auto-save's preparing step; the pool task writes the rest.
+    if (!TMainWindowHooks::PrepareMapDocumentsSave)
+        TMainWindowHooks::PrepareMapDocumentsSave = [](TFrameMap* aFrameMap) {
+            if (aFrameMap)
+                aFrameMap->Save();
+            return std::function<void()>();
+        };
     CreateInstrumentStrip();
     BindNavigation();
     InitializeInstruments();
