@@ -133,6 +133,8 @@ void TFormMain::AfterConstruction() {
         fAISManager->Cache().CleanCache();
     });
 
+    // The AIS button listens to the registry before anything else does.
+    CreateInstrumentStrip();
     CreateEngine();
 
     // The settings' map group holds the catalogue of downloaded chart areas, and offline-capable
@@ -194,7 +196,6 @@ void TFormMain::AfterConstruction() {
                 aFrameMap->Save();
             return std::function<void()>();
         };
-    CreateInstrumentStrip();
     BindNavigation();
     InitializeInstruments();
 

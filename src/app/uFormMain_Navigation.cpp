@@ -10,8 +10,8 @@
 #include "uDM_Language.h"
 #include "uDM_NMEAEngine.h"
 #include "uFMXLEDIndicator.h"
-#include "uFrameMap.h"
 #include "uFormat.h"
+#include "uFrameMap.h"
 #include "uFrameNotification.h"
 #include "uGeneralSettings.h"
 #include "uGlobal.h"
@@ -20,6 +20,7 @@
 #include "uMapViewMath.h"
 #include "uMaritimeConverters.h"
 #include "uMyShip.h"
+#include "uNMEASource.h"
 #include "uRWO_Ship.h"
 #include "uSettingsObject.h"
 
@@ -28,6 +29,7 @@
 #include <QThreadPool>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -38,7 +40,8 @@ public:
     TStripPlacer(QObject* aOwner, std::function<void()> aPlace)
         : QObject(aOwner), fPlace(std::move(aPlace)) {}
     bool eventFilter(QObject*, QEvent* aEvent) override {
-        if (aEvent->type() == QEvent::Resize || aEvent->type() == QEvent::Show)
+        const QEvent::Type t = aEvent->type();
+        if (t == QEvent::Resize || t == QEvent::Move || t == QEvent::Show || t == QEvent::Hide)
             fPlace();
         return false;
     }
@@ -66,7 +69,18 @@ void TFormMain::CreateInstrumentStrip() {
 void TFormMain::PlaceStrip() {
     if (!fStrip)
         return;
-    fStrip->setGeometry(0, 0, layoutMain->width(), TInstrumentStrip::cHeight);
+    // The strip ends where the map frame's own controls at the top right begin.
+    int right = layoutMain->width();
+    if (fFrameMap)
+        for (QWidget* w : {fFrameMap->layoutMapControls, static_cast<QWidget*>(fFrameMap->sbZoomIn),
+                           static_cast<QWidget*>(fFrameMap->txtZoomLevel)}) {
+            if (!w || !w->isVisible())
+                continue;
+            const QRect r(w->mapTo(layoutMain, QPoint(0, 0)), w->size());
+            if (r.top() < TInstrumentStrip::cHeight && r.left() > 0 && r.width() < layoutMain->width() / 2)
+                right = std::min(right, r.left() - 2);
+        }
+    fStrip->setGeometry(0, 0, right, TInstrumentStrip::cHeight);
     fStrip->raise();
     if (NotifyDlg)
         NotifyDlg->raise();
@@ -93,11 +107,16 @@ void TFormMain::BindNavigation() {
                                                                          : QStringLiteral("stopped")}));
         if (fFrameMap)
             fFrameMap->ReceiveThreadState(aSourceID, aState);
+        // The AIS button stands while some source delivers AIS data.
+        fStrip->rectAIS->setVisible(fEngine->Sources() && fEngine->Sources()->DeliversAISData());
     };
     fEngine->OnDeviceRemoval = [this](TObject*, const TSourceIDs& aIDs) {
         if (fFrameMap)
             fFrameMap->DeviceRemoval(aIDs);
     };
+    for (QWidget* w : {fFrameMap->layoutMapControls, static_cast<QWidget*>(fFrameMap->sbZoomIn)})
+        if (w)
+            w->installEventFilter(new TStripPlacer(fStrip, [this] { PlaceStrip(); }));
     fFrameMap->OnShipVisibilityChanged = [this](QObject* Sender) { DoShipVisibilityChanged(Sender); };
     fFrameMap->OnMapUpDisplayChanged = [this](QObject* Sender, TMapUpMode aMode, float aAngle,
                                               bool aEnabled) {

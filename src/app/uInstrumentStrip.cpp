@@ -5,7 +5,10 @@
 #include "uFMXLEDIndicator.h"
 
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -18,6 +21,19 @@ QString Css(unsigned aColour) {
 
 const char* const cFillProperty = "qfmxFill";
 
+// The ship-centre glyph: a ring with a cross, in the strip's blue.
+QIcon CentreIcon() {
+    QPixmap pixmap(24, 24);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor::fromRgb(0x4663CA), 2));
+    painter.drawEllipse(QRectF(5, 5, 14, 14));
+    painter.drawLine(QPointF(12, 1), QPointF(12, 23));
+    painter.drawLine(QPointF(1, 12), QPointF(23, 12));
+    return QIcon(pixmap);
+}
+
 } // namespace
 
 TInstrumentStrip::TInstrumentStrip(QWidget* aOwner) : QWidget(aOwner) {
@@ -28,7 +44,7 @@ TInstrumentStrip::TInstrumentStrip(QWidget* aOwner) : QWidget(aOwner) {
 
     rectUpdate =
         NewPanel(QStringLiteral("rectUpdate"), 42, InlineText(QStringLiteral("Update in uitvoering...")));
-    rectUpdate->layout()->addWidget(new QLabel(QStringLiteral("\u21BB"), rectUpdate));
+    rectUpdate->layout()->addWidget(new QLabel(QStringLiteral("Update"), rectUpdate));
 
     rectAIS = new TAISRectangle(this);
     rectAIS->setObjectName(QStringLiteral("rectAIS"));
@@ -44,7 +60,7 @@ TInstrumentStrip::TInstrumentStrip(QWidget* aOwner) : QWidget(aOwner) {
                               InlineText(QStringLiteral("Houdt het schip gecentreerd op de kaart")));
     btnShipCenter = new QToolButton(rectShipCenter);
     btnShipCenter->setObjectName(QStringLiteral("btnShipCenter"));
-    btnShipCenter->setText(QStringLiteral("\u2316"));
+    btnShipCenter->setIcon(CentreIcon());
     btnShipCenter->setToolTip(InlineText(QStringLiteral("Schip in het midden")));
     btnShipCenter->setAutoRaise(true);
     rectShipCenter->layout()->addWidget(btnShipCenter);
@@ -105,7 +121,7 @@ TInstrumentStrip::TInstrumentStrip(QWidget* aOwner) : QWidget(aOwner) {
         NewPanel(QStringLiteral("rectInternet"), 42,
                  InlineText(QStringLiteral(
                      "Kaart werkt offline. Klik om de achtergrond weer van Internet te ontvangen.")));
-    rectInternet->layout()->addWidget(new QLabel(QStringLiteral("\u2601"), rectInternet));
+    rectInternet->layout()->addWidget(new QLabel(QStringLiteral("Offline"), rectInternet));
 
     for (QFrame* panel : {rectMouseCoords, rectGPS, rectCtS, rectSoG, rectCoG, rectInternet, rectShipCenter})
         SetFill(panel, cWhite);
