@@ -158,6 +158,7 @@ private:
     void CreateInstrumentStrip();
     void BindNavigation();
     void PlaceStrip();
+    std::function<void()> PlaceStripCall();
 
     TInstrumentStrip* fStrip = nullptr;
     TInstruments fInstruments = DefaultInstruments;

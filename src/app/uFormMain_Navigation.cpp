@@ -60,10 +60,18 @@ QString ValueText(double aValue, TMask aMask) {
 
 void TFormMain::CreateInstrumentStrip() {
     fStrip = new TInstrumentStrip(layoutMain);
-    layoutMain->installEventFilter(new TStripPlacer(layoutMain, [this] { PlaceStrip(); }));
+    layoutMain->installEventFilter(new TStripPlacer(layoutMain, PlaceStripCall()));
     QObject::connect(fStrip->btnShipCenter, &QToolButton::clicked, fStrip, [this] { btnShipCenterClick(); });
     if (AISManager)
         AISManager->Subscribe(fStrip->rectAIS);
+}
+
+// The widgets go after the window's own destructor has run: then nothing is placed any more.
+std::function<void()> TFormMain::PlaceStripCall() {
+    return [this, alive = std::weak_ptr<bool>(fAlive)] {
+        if (const auto a = alive.lock(); a && *a)
+            PlaceStrip();
+    };
 }
 
 void TFormMain::PlaceStrip() {
@@ -116,7 +124,7 @@ void TFormMain::BindNavigation() {
     };
     for (QWidget* w : {fFrameMap->layoutMapControls, static_cast<QWidget*>(fFrameMap->sbZoomIn)})
         if (w)
-            w->installEventFilter(new TStripPlacer(fStrip, [this] { PlaceStrip(); }));
+            w->installEventFilter(new TStripPlacer(fStrip, PlaceStripCall()));
     fFrameMap->OnShipVisibilityChanged = [this](QObject* Sender) { DoShipVisibilityChanged(Sender); };
     fFrameMap->OnMapUpDisplayChanged = [this](QObject* Sender, TMapUpMode aMode, float aAngle,
                                               bool aEnabled) {

@@ -7,11 +7,15 @@
 #include "TestSupport.h"
 #include "uAISListener_Map.h"
 #include "uAISManager.h"
+#include "uAISRectangle.h"
 #include "uAreaTileDbReaderCache.h"
 #include "uChartSources.h"
 #include "uDM_NMEAEngine.h"
+#include "uFMXLEDIndicator.h"
 #include "uFormMain.h"
 #include "uFrameMap.h"
+#include "uFrameNotification.h"
+#include "uGeneralSettings.h"
 #include "uGlobal.h"
 #include "uGlobalParams.h"
 #include "uLogging.h"
@@ -23,7 +27,9 @@
 #include "uTrackingTypes.h"
 #include "uTracks.h"
 
+#include <QCoreApplication>
 #include <QLabel>
+#include <QToolButton>
 
 #include <cmath>
 #include <cstring>
@@ -345,4 +351,120 @@ TEST_F(FormMainVoyageTest, AnAISTargetAppearsWithItsNameAndGoesAtTheEndOfItsLife
                 ++differing;
         }
     EXPECT_GT(differing, 5) << fAt.x() << "," << fAt.y();
+}
+
+TEST_F(FormMainVoyageTest, TheInstrumentStripShowsWhatIsAskedAndTheOfflineMarkAlways) {
+    TFormMain& form = StartForm();
+    TInstrumentStrip& strip = *form.Strip();
+    struct TCase {
+        const char* Why;
+        bool Offline;
+        TInstruments Asked;
+        bool InternetShown;
+    } const cases[] = {
+        {"online, the mark asked for: hidden all the same", false, DefaultInstruments, false},
+        {"offline, the mark not asked for: shown all the same", true, NavigationInstruments, true},
+        {"offline with the default set", true, DefaultInstruments, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Why);
+        gMapOnlyLocal = c.Offline;
+        form.FrameMap()->Map->SetOnlyLocal(c.Offline);
+        form.ShowInstruments(c.Asked);
+        EXPECT_EQ(strip.rectInternet->isVisible(), c.InternetShown);
+        EXPECT_EQ(strip.rectCtS->isVisible(), c.Asked.Contains(TInstrument::instrCtS));
+        EXPECT_EQ(strip.rectMouseCoords->isVisible(), c.Asked.Contains(TInstrument::instrMouseCoords));
+    }
+    gMapOnlyLocal = false;
+    form.FrameMap()->Map->SetOnlyLocal(false);
+    // The panels read, left to right, in the fixed order.
+    form.ShowInstruments(TInstruments(AllInstruments).Include(TInstrument::instrUpdate));
+    strip.rectShipCenter->show();
+    strip.rectAIS->show();
+    QCoreApplication::processEvents();
+    const QWidget* order[] = {strip.rectUpdate, strip.rectAIS, strip.rectShipCenter, strip.rectMouseCoords,
+                              strip.rectGPS,    strip.rectSoG, strip.rectCtS,        strip.rectCoG};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        EXPECT_LT(order[i - 1]->x(), order[i]->x()) << order[i]->objectName().toStdString();
+}
+
+TEST_F(FormMainVoyageTest, ClearingTheGPSHidesTheShipUntilTheNextFix) {
+    TFormMain& form = StartForm();
+    TFrameMap& frame = *form.FrameMap();
+    Settings->GeneralSettings()->SetUnitSpeed(TUnitSpeed::suKMH);
+    form.DoNavigationDataChange(nullptr, 46000.5, 52.14, 5.23, 10, 90, 95);
+    ASSERT_TRUE(WaitFor([&] { return frame.FixCount() == 1; }));
+    EXPECT_TRUE(frame.ShipVisible());
+    EXPECT_TRUE(form.Strip()->rectShipCenter->isVisible());
+    // Shown in km/h, stored and handed on in knots.
+    EXPECT_EQ(form.Strip()->lblSoG->text(), "18.5");
+    EXPECT_EQ(Settings->MyShip()->LastSoG(), 10);
+    EXPECT_EQ(form.Strip()->lblCtS->text(), "095.0 °");
+
+    form.ClearInstruments(TInstruments{TInstrument::instrGPSCoords});
+    EXPECT_FALSE(frame.ShipVisible());
+    EXPECT_FALSE(form.Strip()->rectShipCenter->isVisible());
+    EXPECT_EQ(form.Strip()->lblGPSLatitude->text(), "-");
+    EXPECT_FALSE(form.Strip()->circleGPS->isVisible());
+    form.DoNavigationDataChange(nullptr, 46000.6, 52.141, 5.231, 10, 90, 95);
+    ASSERT_TRUE(WaitFor([&] { return frame.FixCount() == 2; }));
+    EXPECT_TRUE(frame.ShipVisible());
+    EXPECT_TRUE(form.Strip()->rectShipCenter->isVisible());
+    EXPECT_NE(form.Strip()->lblGPSLatitude->text(), "-");
+}
+
+TEST_F(FormMainVoyageTest, TheShipCentreButtonShowsAndTogglesKeepCentred) {
+    TFormMain& form = StartForm();
+    TInstrumentStrip& strip = *form.Strip();
+    form.DoNavigationDataChange(nullptr, 46000.5, 52.14, 5.23, 5, 90, 95);
+    ASSERT_TRUE(WaitFor([&] { return strip.rectShipCenter->isVisible(); }));
+    const auto fillSeen = [&] {
+        const QImage image = strip.rectShipCenter->grab().toImage();
+        return image.pixel(3, image.height() / 2); // inside the border, beside the button
+    };
+    Settings->MyShip()->SetKeepCentered(false);
+    form.SetButtons();
+    const QRgb white = fillSeen();
+    strip.btnShipCenter->click();
+    EXPECT_TRUE(Settings->MyShip()->KeepCentered());
+    const QRgb centred = fillSeen();
+    EXPECT_GT(qGreen(centred) - qRed(centred), 60) << QColor(centred).name().toStdString(); // sea green
+    EXPECT_NEAR(qRed(white), qGreen(white), 10) << QColor(white).name().toStdString();      // white
+    strip.btnShipCenter->click();
+    EXPECT_FALSE(Settings->MyShip()->KeepCentered());
+    EXPECT_EQ(fillSeen(), white);
+}
+
+TEST_F(FormMainVoyageTest, TheWindowsNotificationsReachTheBarAndAQuestionIsAnsweredOnce) {
+    TFormMain& form = StartForm();
+    ASSERT_NE(NotifyDlg, nullptr);
+    TModalResult result = TModalResult::mrCancel;
+    form.DoNotify(nullptr, TMsgDlgType::mtWarning, "Let op: ondiep water", TAudioType::atNone, QString(),
+                  false, result);
+    EXPECT_TRUE(NotifyDlg->isVisible());
+    EXPECT_TRUE(NotifyDlg->lblNotification->text().contains("ondiep"))
+        << NotifyDlg->lblNotification->text().toStdString();
+    form.NotifyUpdate("Let op: nog steeds ondiep");
+    EXPECT_TRUE(NotifyDlg->lblNotification->text().contains("nog steeds"));
+
+    // A question replaced by another: each callback exactly once.
+    std::vector<int> first, second;
+    form.DoNotifyAsk(
+        nullptr, TMsgDlgType::mtConfirmation, "Route opslaan?", [&](int r) { first.push_back(r); },
+        TAudioType::atNone, QString());
+    form.DoNotifyAsk(
+        nullptr, TMsgDlgType::mtConfirmation, "Track opslaan?", [&](int r) { second.push_back(r); },
+        TAudioType::atNone, QString());
+    ASSERT_TRUE(WaitFor([&] { return NotifyDlg->AsyncMode(); }));
+    NotifyDlg->NotifyClose(true);
+    ASSERT_TRUE(WaitFor([&] { return !first.empty() && !second.empty(); }));
+    WaitFor([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(first.size(), 1u);
+    EXPECT_EQ(second.size(), 1u);
+
+    // A notify command shows only after the current work has finished.
+    NotifyDlg->NotifyClose(true);
+    form.NotifyCmd("Commando klaar");
+    EXPECT_FALSE(NotifyDlg->lblNotification->text().contains("Commando klaar"));
+    ASSERT_TRUE(WaitFor([&] { return NotifyDlg->lblNotification->text().contains("Commando klaar"); }));
 }
