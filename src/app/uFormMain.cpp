@@ -197,6 +197,7 @@ void TFormMain::AfterConstruction() {
             return std::function<void()>();
         };
     BindNavigation();
+    CreateAISPopup();
     InitializeInstruments();
 
     // The one notification bar, above the overlay while it asks.
@@ -253,8 +254,21 @@ void TFormMain::CreateEngine() {
 
 void TFormMain::DoSettingChanged(TObject*, TPropID aProperty) {
     // The other reactions to setting changes arrive with the settings pages.
-    if (aProperty == TPropID::pidAIS_HideNonMovingTargets && fStrip)
-        SetButtons();
+    switch (aProperty) {
+    case TPropID::pidAIS_ShowLabel:
+    case TPropID::pidAIS_ShowSpeed:
+    case TPropID::pidAIS_ShowCourse:
+    case TPropID::pidAIS_ShowTrail:
+    case TPropID::pidAIS_HideNonMovingTargets:
+        // The AIS markers follow their display options at once.
+        if (fFrameMap && Settings && Settings->AISSettings())
+            fFrameMap->ApplyAISSettings();
+        if (fStrip)
+            SetButtons();
+        break;
+    default:
+        break;
+    }
 }
 
 // A question for the user on the notification bar, answered once (Yes gives 6). The rest of

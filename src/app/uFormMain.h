@@ -36,6 +36,8 @@
 #include <memory>
 #include <mutex>
 
+class QCheckBox;
+class QFrame;
 class QProgressBar;
 class TAISManager;
 class TFrameMap;
@@ -104,6 +106,22 @@ public:
     void rectGPSClick();
     void rectSoGClick();
 
+    // The AIS button's pop-up (uFormMain_AIS.cpp).
+    QFrame* popupAIS = nullptr;
+    QCheckBox* cbAIS_ShowTargets = nullptr;
+    QCheckBox* cbAIS_ShowMovingTargetsOnly = nullptr;
+    QCheckBox* cbAISShowLabel_Name = nullptr;
+    QCheckBox* cbAISShowLabel_CoG = nullptr;
+    QCheckBox* cbAISShowLabel_SoG = nullptr;
+    QCheckBox* cbAISShowLabel_Trail = nullptr;
+    void rectAISClick();
+    void cbAIS_ShowTargetsChange();
+    void cbAIS_ShowMovingTargetsOnlyChange();
+    void cbAISShowLabel_NameChange();
+    void cbAISShowLabel_CoGChange();
+    void cbAISShowLabel_SoGChange();
+    void cbAISShowLabel_TrailChange();
+
     // The notification bar for every part of the window.
     void Notify(TMsgDlgType aType, const QString& aText);
     void Notify(TMsgDlgType aType, const QString& aText, TModalResult& aResult);
@@ -156,6 +174,7 @@ private:
     void ShowModalOverlay(bool aOn);
 
     void CreateInstrumentStrip();
+    void CreateAISPopup();
     void BindNavigation();
     void PlaceStrip();
     std::function<void()> PlaceStripCall();

@@ -8,6 +8,7 @@
 #include "uAISListener_Map.h"
 #include "uAISManager.h"
 #include "uAISRectangle.h"
+#include "uAISSettings.h"
 #include "uAreaTileDbReaderCache.h"
 #include "uChartSources.h"
 #include "uDM_NMEAEngine.h"
@@ -27,6 +28,7 @@
 #include "uTrackingTypes.h"
 #include "uTracks.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QToolButton>
@@ -467,4 +469,44 @@ TEST_F(FormMainVoyageTest, TheWindowsNotificationsReachTheBarAndAQuestionIsAnswe
     form.NotifyCmd("Commando klaar");
     EXPECT_FALSE(NotifyDlg->lblNotification->text().contains("Commando klaar"));
     ASSERT_TRUE(WaitFor([&] { return NotifyDlg->lblNotification->text().contains("Commando klaar"); }));
+}
+
+TEST_F(FormMainVoyageTest, TheAISPopupShowsAndChangesTheAISDisplay) {
+    TFormMain& form = StartForm();
+    TAISListener_Map* markers = form.FrameMap()->AISMarkers();
+    ASSERT_TRUE(markers && markers->AISGroup());
+    TInstrumentStrip& strip = *form.Strip();
+    strip.rectAIS->show();
+    markers->AISGroup()->setVisible(true);
+    form.SetButtons();
+    const auto fillSeen = [&] { return strip.rectAIS->grab().toImage().pixel(6, 22); };
+    const QRgb shown = fillSeen();
+
+    form.rectAISClick();
+    EXPECT_TRUE(form.popupAIS->isVisible());
+    EXPECT_TRUE(form.cbAIS_ShowTargets->isChecked());
+    EXPECT_TRUE(form.cbAISShowLabel_Name->isChecked());
+    EXPECT_TRUE(form.cbAISShowLabel_SoG->isEnabled());
+    // "Toon scheepsnaam/MMSI" off: course and speed can no longer be chosen, the trail can.
+    form.cbAISShowLabel_Name->click();
+    EXPECT_FALSE(form.popupAIS->isVisible());
+    EXPECT_FALSE(Settings->AISSettings()->ShowLabel());
+    EXPECT_FALSE(form.cbAISShowLabel_CoG->isEnabled());
+    EXPECT_FALSE(form.cbAISShowLabel_SoG->isEnabled());
+    EXPECT_TRUE(form.cbAISShowLabel_Trail->isEnabled());
+
+    // Hiding the targets hides the group (not stored) and turns the button's colour.
+    form.rectAISClick();
+    form.cbAIS_ShowTargets->click();
+    EXPECT_FALSE(markers->AISGroup()->getVisible());
+    EXPECT_FALSE(form.cbAIS_ShowMovingTargetsOnly->isEnabled());
+    EXPECT_NE(fillSeen(), shown);
+    // Moving targets only shows the warning mark once the targets are shown again.
+    form.rectAISClick();
+    form.cbAIS_ShowTargets->click();
+    form.rectAISClick();
+    form.cbAIS_ShowMovingTargetsOnly->click();
+    EXPECT_TRUE(Settings->AISSettings()->HideNonMovingTargets());
+    EXPECT_TRUE(strip.rectAISWarning->isVisible());
+    EXPECT_EQ(fillSeen(), shown);
 }
