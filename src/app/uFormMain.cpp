@@ -159,6 +159,8 @@ void TFormMain::AfterConstruction() {
         fAISManager->Cache().CleanCache();
     });
 
+    // The AIS button listens to the registry before anything else does.
+    CreateInstrumentStrip();
     CreateEngine();
 
     // The settings' map group holds the catalogue of downloaded chart areas, and offline-capable
@@ -223,6 +225,18 @@ void TFormMain::AfterConstruction() {
     fModalOverlay->setStyleSheet(QStringLiteral("background-color: rgba(0, 0, 0, 80);"));
     fModalOverlay->hide();
 
+    // The active routes and tracks change on the main thread with every fix and page, so the
+    // save writes them there, in the auto-save's preparing step; the pool task writes the rest.
+    if (!TMainWindowHooks::PrepareMapDocumentsSave)
+        TMainWindowHooks::PrepareMapDocumentsSave = [](TFrameMap* aFrameMap) {
+            if (aFrameMap)
+                aFrameMap->Save();
+            return std::function<void()>();
+        };
+    BindNavigation();
+    CreateAISPopup();
+    InitializeInstruments();
+
     // The one notification bar, above the overlay while it asks.
     TFrameNotification::New(layoutMain);
     NotifyDlg->OnModalStateChanged = [this](bool aModal) { ShowModalOverlay(aModal); };
@@ -255,11 +269,6 @@ void TFormMain::CreateEngine() {
     fEngine->OnAutoStart = [](TObject*, TNMEASource* aSource) {
         Log(Format(QStringLiteral("TFormMain.DoNMEAAutoStart: %s"), {aSource->DisplayName()}));
     };
-    fEngine->OnReceiveThreadState = [](TObject*, int aSourceID, TReadingThreadState aState) {
-        Log(Format(QStringLiteral("TFormMain.DoReceiveThreadState: source %d %s"),
-                   {aSourceID, aState == TReadingThreadState::rtsStarted ? QStringLiteral("started")
-                                                                         : QStringLiteral("stopped")}));
-    };
 
     const QString sourcesFile = gNMEAEngineDir + QStringLiteral("SourceProfiles.json");
     if (paramRemoveSources && QFile::exists(sourcesFile)) {
@@ -280,8 +289,23 @@ void TFormMain::CreateEngine() {
         fEngine->SetCOMPort_LogfileMask(gLogDir + QStringLiteral("Log_COM_%d.txt"));
 }
 
-void TFormMain::DoSettingChanged(TObject*, TPropID) {
-    // The reactions to setting changes arrive with the settings pages.
+void TFormMain::DoSettingChanged(TObject*, TPropID aProperty) {
+    // The other reactions to setting changes arrive with the settings pages.
+    switch (aProperty) {
+    case TPropID::pidAIS_ShowLabel:
+    case TPropID::pidAIS_ShowSpeed:
+    case TPropID::pidAIS_ShowCourse:
+    case TPropID::pidAIS_ShowTrail:
+    case TPropID::pidAIS_HideNonMovingTargets:
+        // The AIS markers follow their display options at once.
+        if (fFrameMap && Settings && Settings->AISSettings())
+            fFrameMap->ApplyAISSettings();
+        if (fStrip)
+            SetButtons();
+        break;
+    default:
+        break;
+    }
 }
 
 // A question for the user on the notification bar, answered once (Yes gives 6). The rest of
@@ -323,6 +347,9 @@ void TFormMain::FormShow() {
     fSettings->LoadProperties(TSettingsGroups{TSettingsGroup::sgAISSettings});
     fFrameMap->ApplyAISSettings();
     fFrameMap->Initialize();
+    ShowInstruments(DefaultInstruments);
+    ClearInstruments(AllInstruments);
+    PlaceStrip();
     timerDelayedStartup.start();
     if (FormSplash)
         FormSplash->CloseForm();

@@ -19,7 +19,12 @@
 //
 // The window is freed at process exit, after the shutdown steps.
 
+#include "uChartViewGlobals.h"
+#include "uDateTime.h"
+#include "uDialogTypes.h"
 #include "uFatalError.h"
+#include "uFixDispatch.h"
+#include "uInstrumentStrip.h"
 #include "uPropertyID.h"
 
 #include <QMainWindow>
@@ -31,6 +36,8 @@
 #include <memory>
 #include <mutex>
 
+class QCheckBox;
+class QFrame;
 class QProgressBar;
 class TAISManager;
 class TFrameMap;
@@ -78,6 +85,56 @@ public:
     // The form's close query: false refuses the close.
     bool FormCloseQuery();
 
+    // The instrument strip and the own ship's fixes (uFormMain_Navigation.cpp).
+    TInstrumentStrip* Strip() const { return fStrip; }
+    TInstruments Instruments() const { return fInstruments; }
+    void InitializeInstruments();
+    void ShowInstruments(TInstruments aInstruments);
+    void IncludeInstrument(TInstrument aInstrument);
+    void ExcludeInstrument(TInstrument aInstrument);
+    void ClearInstruments(TInstruments aInstruments);
+    void SetButtons();
+    // One changed navigation value of the own ship; the fix it belongs to is handled once.
+    void DoNavigationDataChange(TObject* Sender, TDateTime aUTCDateTime, double aLat, double aLng,
+                                double aSoG, double aCoG, double aCtS);
+    void DoNavigationFix(const TNavigationFix& aFix);
+    const TFixDispatch& FixDispatch() const { return fFixDispatch; }
+    void DoMapUpDisplayChanged(QObject* Sender, TMapUpMode aMode, float aAngle, bool aEnabled);
+    void DoShipVisibilityChanged(QObject* Sender);
+    void DoMapCursorChange(QObject* Sender, double aLat, double aLng);
+    void btnShipCenterClick();
+    void rectGPSClick();
+    void rectSoGClick();
+
+    // The AIS button's pop-up (uFormMain_AIS.cpp).
+    QFrame* popupAIS = nullptr;
+    QCheckBox* cbAIS_ShowTargets = nullptr;
+    QCheckBox* cbAIS_ShowMovingTargetsOnly = nullptr;
+    QCheckBox* cbAISShowLabel_Name = nullptr;
+    QCheckBox* cbAISShowLabel_CoG = nullptr;
+    QCheckBox* cbAISShowLabel_SoG = nullptr;
+    QCheckBox* cbAISShowLabel_Trail = nullptr;
+    void rectAISClick();
+    void cbAIS_ShowTargetsChange();
+    void cbAIS_ShowMovingTargetsOnlyChange();
+    void cbAISShowLabel_NameChange();
+    void cbAISShowLabel_CoGChange();
+    void cbAISShowLabel_SoGChange();
+    void cbAISShowLabel_TrailChange();
+
+    // The notification bar for every part of the window.
+    void Notify(TMsgDlgType aType, const QString& aText);
+    void Notify(TMsgDlgType aType, const QString& aText, TModalResult& aResult);
+    void Notify(TMsgDlgType aType, const QString& aText, TAudioType aAudioType, const QString& aAudioFile);
+    void DoNotify(QObject* Sender, TMsgDlgType aType, const QString& aText, TAudioType aAudioType,
+                  const QString& aAudioFile, bool aAutoHide, TModalResult& aResult);
+    void DoNotifyAsk(QObject* Sender, TMsgDlgType aType, const QString& aText,
+                     std::function<void(int aModalResult)> aOnResult, TAudioType aAudioType,
+                     const QString& aAudioFile);
+    void NotifyUpdate(const QString& aText);
+    // Shown as a warning after the current work (a typed command) has finished.
+    void NotifyCmd(const QString& aText);
+
 protected:
     void showEvent(QShowEvent* aEvent) override;
     void closeEvent(QCloseEvent* aEvent) override;
@@ -116,6 +173,15 @@ private:
     void DoNotifyAsk(QObject* Sender, const QString& aText, std::function<void(int aModalResult)> aOnResult);
     void ShowModalOverlay(bool aOn);
 
+    void CreateInstrumentStrip();
+    void CreateAISPopup();
+    void BindNavigation();
+    void PlaceStrip();
+    std::function<void()> PlaceStripCall();
+
+    TInstrumentStrip* fStrip = nullptr;
+    TInstruments fInstruments = DefaultInstruments;
+    TFixDispatch fFixDispatch{[this](const TNavigationFix& aFix) { DoNavigationFix(aFix); }};
     TApplicationExceptionPolicy fExceptionPolicy;
     std::unique_ptr<TNMEAEngine> fEngine;
     std::unique_ptr<TSettings> fSettings;

@@ -297,7 +297,10 @@ bool TFrameMap::eventFilter(QObject* aWatched, QEvent* aEvent) {
             SplitterMouseUp();
     }
     if (aWatched == arcDial && aEvent->type() == QEvent::MouseButtonDblClick) {
-        DoDialDblClick_Map();
+        if (lblDialSource->text() == QStringLiteral("Ship"))
+            DoDialDblClick_Ship();
+        else
+            DoDialDblClick_Map();
         return true;
     }
     return QWidget::eventFilter(aWatched, aEvent);

@@ -13,6 +13,8 @@
 
 #include "uChartSources.h"
 #include "uChartViewGlobals.h"
+#include "uDM_NMEAEngine.h"
+#include "uDateTime.h"
 #include "uDialogTypes.h"
 #include "uECMapShapes.h"
 #include "uECNativeMap.h"
@@ -53,6 +55,8 @@ class TFrameStatusbar;
 class TAISListener_Map;
 class TFrameMapLayers;
 class IAISListener;
+class TSourceIDs;
+enum class TSensorKind : std::uint8_t;
 
 // How the map frame makes and closes one floating-window class: its name prefix ("%s" becomes a
 // new GUID), its display options and wiring, and the hooks of its close chain. The feature
@@ -208,6 +212,33 @@ public:
     bool TryGetShipPosition(double& aLat, double& aLng) const {
         return fShip->TryGetShipPosition(aLat, aLng);
     }
+    // One fix of the own ship (uFrameMap_Fix.cpp): outside the chart only the ship is hidden;
+    // inside, the marker moves, the course-up choice is announced when it changed, every
+    // active track gets the point, OnFixDispatched follows and the fix is plotted.
+    void GPSChange(TDateTime aDateTime, double aLat, double aLng, double aSoG, double aCoG, double aCtS);
+    using TFixEvent = std::function<void(TDateTime aDateTime, double aLat, double aLng, double aSoG,
+                                         double aCoG, double aCtS)>;
+    // For the track page and the floating frames that follow the ship, in their order.
+    TFixEvent OnFixDispatched;
+    int FixCount() const { return fFixCount; } // fixes handed to GPSChange
+    void NMEAEngineStateChange(TEngineStates aStates);
+    void ReceiveThreadState(int aSourceID, TReadingThreadState aState);
+    void SensorChanged(TSensorKind aKind);
+    void DeviceRemoval(const TSourceIDs& aIDs);
+    // The mini barometer's warning: set when a weather station goes, cleared by new samples.
+    bool BarometerWarning() const { return fBarometerWarning; }
+    std::function<void(bool aWarning)> OnBarometerWarningChanged;
+    void Ship_Rotate(double aAngle);
+    void ShowRotateShipDial();
+    void DoDialChange_Ship();
+    void DoDialDblClick_Ship();
+    void SetPlotFixes(bool aValue);
+    bool PlotFixes() const { return fPlotFixes; }
+    void PlotFix(double aLat, double aLng);
+    int PlottedFixes() const;
+    // Writes the changed active routes and tracks; from another thread it is queued to the
+    // main thread, where they are changed.
+    void Save();
     // Made again should a clear of all groups have taken them.
     TECShapePOI* MapPointer();
     TECShapeMarker* MapTarget();
@@ -500,6 +531,12 @@ private:
     TLatLng fMapCenterAtMouseUp;
     bool fDialUpdating = false;
     TOwnShipFix fShipFix;
+    void SetBarometerWarning(bool aValue);
+    int fFixCount = 0;
+    bool fStartingNAVSource = false;
+    bool fBarometerWarning = false;
+    bool fPlotFixes = false;
+    std::weak_ptr<TECShape> fPlotLine;
     std::unique_ptr<TFrameMapLayers> fDataLayers; // first to go: a running load stops
 };
 

@@ -263,6 +263,8 @@ TModalResult TFrameNotification::Notify(TMsgDlgType aNotificationType, const QSt
     ShowButtons(aNotificationType);
     if (aAudioType == TAudioType::atFile)
         PlayAudio(aAudioFile, aNotificationType == TMsgDlgType::mtError);
+    else if (aAudioType == TAudioType::atBeep)
+        PlayAudio(cBeepSound, false);
     TimerAutoHide->stop();
     switch (aNotificationType) {
     case TMsgDlgType::mtWarning:
@@ -325,6 +327,8 @@ void TFrameNotification::ShowQuestion(TMsgDlgType aNotificationType, const QStri
     ShowButtons(aNotificationType);
     if (aAudioType == TAudioType::atFile)
         PlayAudio(aAudioFile, false);
+    else if (aAudioType == TAudioType::atBeep)
+        PlayAudio(cBeepSound, false);
     TimerAutoHide->stop();
     SetLook(3, cQuestionColor);
     if (OnModalStateChanged)

@@ -19,7 +19,10 @@ bool PlayAudio(const QString& aSoundFile, bool aLoop) {
     StopAudio();
     if (!gEffect)
         gEffect = new QSoundEffect(QCoreApplication::instance());
-    gEffect->setSource(QUrl::fromLocalFile(QFileInfo(aSoundFile).absoluteFilePath()));
+    // A sound of the program's own resources (":/...") is played from there.
+    gEffect->setSource(aSoundFile.startsWith(QStringLiteral(":/"))
+                           ? QUrl(QStringLiteral("qrc") + aSoundFile)
+                           : QUrl::fromLocalFile(QFileInfo(aSoundFile).absoluteFilePath()));
     gEffect->setLoopCount(aLoop ? QSoundEffect::Infinite : 1);
     gEffect->play();
     gPlaying = true;
@@ -38,4 +41,6 @@ bool IsAudioPlaying() {
     return gPlaying;
 }
 
-bool IsAudioLoading() { return gEffect && gEffect->status() == QSoundEffect::Loading; }
+bool IsAudioLoading() {
+    return gEffect && gEffect->status() == QSoundEffect::Loading;
+}

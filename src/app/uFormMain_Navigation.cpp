@@ -1,0 +1,340 @@
+// The main window's navigation data: the instrument strip over the chart, the own ship's fixes
+// (collected into one per sentence, then shown and handed to the map frame), the engine's
+// states and device events for the map frame, and the notification wrappers of the window.
+
+#include "uFormMain.h"
+
+#include "uAISListener_Map.h"
+#include "uAISRectangle.h"
+#include "uAISSettings.h"
+#include "uDM_Language.h"
+#include "uDM_NMEAEngine.h"
+#include "uFMXLEDIndicator.h"
+#include "uFormat.h"
+#include "uFrameMap.h"
+#include "uFrameNotification.h"
+#include "uGeneralSettings.h"
+#include "uGlobal.h"
+#include "uLogging.h"
+#include "uMainThread.h"
+#include "uMapViewMath.h"
+#include "uMaritimeConverters.h"
+#include "uMyShip.h"
+#include "uNMEASource.h"
+#include "uRWO_Ship.h"
+#include "uSettingsObject.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QThreadPool>
+#include <QToolButton>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Places the strip along the top of the main layout whenever that changes size.
+class TStripPlacer : public QObject {
+public:
+    TStripPlacer(QObject* aOwner, std::function<void()> aPlace)
+        : QObject(aOwner), fPlace(std::move(aPlace)) {}
+    bool eventFilter(QObject*, QEvent* aEvent) override {
+        const QEvent::Type t = aEvent->type();
+        if (t == QEvent::Resize || t == QEvent::Move || t == QEvent::Show || t == QEvent::Hide)
+            fPlace();
+        return false;
+    }
+
+private:
+    std::function<void()> fPlace;
+};
+
+QString ValueText(double aValue, TMask aMask) {
+    int code = 0;
+    const QString text = ValueToStringEx(aValue, aMask, TLanguage::lngNone, code, true);
+    return code < 0 ? TInstrumentStrip::cNoValue : text;
+}
+
+} // namespace
+
+void TFormMain::CreateInstrumentStrip() {
+    fStrip = new TInstrumentStrip(layoutMain);
+    layoutMain->installEventFilter(new TStripPlacer(layoutMain, PlaceStripCall()));
+    QObject::connect(fStrip->btnShipCenter, &QToolButton::clicked, fStrip, [this] { btnShipCenterClick(); });
+    if (AISManager)
+        AISManager->Subscribe(fStrip->rectAIS);
+}
+
+// The widgets go after the window's own destructor has run: then nothing is placed any more.
+std::function<void()> TFormMain::PlaceStripCall() {
+    return [this, alive = std::weak_ptr<bool>(fAlive)] {
+        if (const auto a = alive.lock(); a && *a)
+            PlaceStrip();
+    };
+}
+
+void TFormMain::PlaceStrip() {
+    if (!fStrip)
+        return;
+    // The strip ends where the map frame's own controls at the top right begin.
+    int right = layoutMain->width();
+    if (fFrameMap)
+        for (QWidget* w : {fFrameMap->layoutMapControls, static_cast<QWidget*>(fFrameMap->sbZoomIn),
+                           static_cast<QWidget*>(fFrameMap->txtZoomLevel)}) {
+            if (!w || !w->isVisible())
+                continue;
+            const QRect r(w->mapTo(layoutMain, QPoint(0, 0)), w->size());
+            if (r.top() < TInstrumentStrip::cHeight && r.left() > 0 && r.width() < layoutMain->width() / 2)
+                right = std::min(right, r.left() - 2);
+        }
+    fStrip->setGeometry(0, 0, right, TInstrumentStrip::cHeight);
+    fStrip->raise();
+    if (NotifyDlg)
+        NotifyDlg->raise();
+}
+
+void TFormMain::BindNavigation() {
+    if (RWOShip) {
+        RWOShip->OnNavigationDataChanged = [this](TObject* Sender, TDateTime aUTC, double aLat, double aLng,
+                                                  double aSoG, double aCoG, double aCtS) {
+            DoNavigationDataChange(Sender, aUTC, aLat, aLng, aSoG, aCoG, aCtS);
+        };
+        RWOShip->OnSensorChanged = [this](TObject*, TSensorKind aKind) {
+            if (fFrameMap)
+                fFrameMap->SensorChanged(aKind);
+        };
+    }
+    fEngine->OnStateChange = [this](TObject*) {
+        if (fFrameMap)
+            fFrameMap->NMEAEngineStateChange(fEngine->States());
+    };
+    fEngine->OnReceiveThreadState = [this](TObject*, int aSourceID, TReadingThreadState aState) {
+        Log(Format(QStringLiteral("TFormMain.DoReceiveThreadState: source %d %s"),
+                   {aSourceID, aState == TReadingThreadState::rtsStarted ? QStringLiteral("started")
+                                                                         : QStringLiteral("stopped")}));
+        if (fFrameMap)
+            fFrameMap->ReceiveThreadState(aSourceID, aState);
+        // The AIS button stands while some source delivers AIS data.
+        fStrip->rectAIS->setVisible(fEngine->Sources() && fEngine->Sources()->DeliversAISData());
+    };
+    fEngine->OnDeviceRemoval = [this](TObject*, const TSourceIDs& aIDs) {
+        if (fFrameMap)
+            fFrameMap->DeviceRemoval(aIDs);
+    };
+    for (QWidget* w : {fFrameMap->layoutMapControls, static_cast<QWidget*>(fFrameMap->sbZoomIn)})
+        if (w)
+            w->installEventFilter(new TStripPlacer(fStrip, PlaceStripCall()));
+    fFrameMap->OnShipVisibilityChanged = [this](QObject* Sender) { DoShipVisibilityChanged(Sender); };
+    fFrameMap->OnMapUpDisplayChanged = [this](QObject* Sender, TMapUpMode aMode, float aAngle,
+                                              bool aEnabled) {
+        DoMapUpDisplayChanged(Sender, aMode, aAngle, aEnabled);
+    };
+    fFrameMap->OnMapCursorChange = [this](QObject* Sender, double aLat, double aLng) {
+        DoMapCursorChange(Sender, aLat, aLng);
+    };
+    fFrameMap->OnMapMove = [this](QObject*) {
+        if (Settings && Settings->MyShip())
+            Settings->MyShip()->SetKeepCentered(false);
+        SetButtons();
+    };
+}
+
+// Instruments ------------------------------------------------------------------------------------
+
+void TFormMain::InitializeInstruments() {
+    Log(QStringLiteral("TFormMain.InitializeInstruments start"));
+    Log(QStringLiteral("TFormMain.InitializeInstruments end"));
+    fStrip->rectShipCenter->hide();
+    fFrameMap->ShipHide();
+    fStrip->rectAIS->hide();
+    fStrip->OrderInstruments();
+    SetButtons();
+}
+
+void TFormMain::ShowInstruments(TInstruments aInstruments) {
+    fInstruments = aInstruments;
+    // The offline mark shows the offline state, whatever the caller asked.
+    if (gMapOnlyLocal || (fFrameMap && fFrameMap->Map->OnlyLocal()))
+        fInstruments.Include(TInstrument::instrInternet);
+    else
+        fInstruments.Exclude(TInstrument::instrInternet);
+    fStrip->ShowPanels(fInstruments);
+}
+
+void TFormMain::IncludeInstrument(TInstrument aInstrument) {
+    if (fInstruments.Contains(aInstrument))
+        return;
+    ShowInstruments(TInstruments(fInstruments).Include(aInstrument));
+}
+
+void TFormMain::ExcludeInstrument(TInstrument aInstrument) {
+    if (!fInstruments.Contains(aInstrument))
+        return;
+    ShowInstruments(TInstruments(fInstruments).Exclude(aInstrument));
+}
+
+void TFormMain::ClearInstruments(TInstruments aInstruments) {
+    fStrip->ClearInstruments(aInstruments);
+    // The next fix finds the ship-centre panel hidden and brings the ship back.
+    if (aInstruments.Contains(TInstrument::instrGPSCoords))
+        fFrameMap->ShipHide();
+}
+
+void TFormMain::SetButtons() {
+    const bool centred = Settings && Settings->MyShip() && Settings->MyShip()->KeepCentered();
+    TInstrumentStrip::SetFill(fStrip->rectShipCenter,
+                              centred ? TInstrumentStrip::cCentered : TInstrumentStrip::cWhite);
+    TAISListener_Map* markers = fFrameMap ? fFrameMap->AISMarkers() : nullptr;
+    if (!markers || !markers->AISGroup())
+        return;
+    const bool visible = markers->AISGroup()->getVisible();
+    fStrip->rectAIS->SetGroupVisible(visible);
+    const bool warn =
+        visible && Settings && Settings->AISSettings() && Settings->AISSettings()->HideNonMovingTargets();
+    fStrip->rectAISWarning->setVisible(warn);
+    fStrip->rectAIS->setToolTip(warn ? fStrip->rectAISWarning->toolTip() : QString());
+}
+
+void TFormMain::DoShipVisibilityChanged(QObject*) {
+    fStrip->rectShipCenter->setVisible(fFrameMap->ShipVisible());
+}
+
+void TFormMain::DoMapCursorChange(QObject*, double aLat, double aLng) {
+    fStrip->lblMouseLatitude->setText(ValueText(aLat, TMask::DDMMmm));
+    fStrip->lblMouseLongitude->setText(ValueText(aLng, TMask::DDDMMmm));
+}
+
+void TFormMain::btnShipCenterClick() {
+    if (!Settings || !Settings->MyShip())
+        return;
+    Settings->MyShip()->SetKeepCentered(!Settings->MyShip()->KeepCentered());
+    fFrameMap->SetKeepCentered();
+    SetButtons();
+}
+
+void TFormMain::rectGPSClick() {
+    if (!TInstrumentStrip::HasValue(fStrip->lblGPSLatitude) ||
+        !TInstrumentStrip::HasValue(fStrip->lblGPSLongitude))
+        return;
+    const double lat = Settings && Settings->MyShip() ? Settings->MyShip()->LastLat() : 0;
+    const double lng = Settings && Settings->MyShip() ? Settings->MyShip()->LastLng() : 0;
+    if (fFrameMap->InMapBounds(lat, lng))
+        fFrameMap->MapCenterOnMap(lat, lng);
+}
+
+void TFormMain::rectSoGClick() {
+    if (!Settings)
+        return;
+    TGeneralSettings* general = Settings->GeneralSettings();
+    general->SetUnitSpeed(general->UnitSpeed() == TUnitSpeed::suKnots ? TUnitSpeed::suKMH
+                                                                      : TUnitSpeed::suKnots);
+}
+
+void TFormMain::DoMapUpDisplayChanged(QObject*, TMapUpMode aMode, float aAngle, bool aEnabled) {
+    fStrip->rectMapUpMode->setEnabled(aEnabled);
+    static const QString hints[] = {QStringLiteral("Noorden naar boven gericht"),
+                                    QStringLiteral("Grondkoers naar boven gericht"),
+                                    QStringLiteral("Voorliggende koers naar boven gericht")};
+    fStrip->rectMapUpMode->setToolTip(InlineText(hints[static_cast<int>(aMode)]));
+    // The compass turns the short way round.
+    double current = fStrip->imgCompass->property("rotation").toDouble();
+    double angle = aAngle;
+    while (angle - current > 180)
+        angle -= 360;
+    while (current - angle > 180)
+        angle += 360;
+    fStrip->imgCompass->setProperty("rotation", angle);
+    fStrip->imgCompass->setText(aMode == TMapUpMode::mumNorthUp
+                                    ? QStringLiteral("N")
+                                    : QStringLiteral("%1°").arg(std::lround(Normalise360(angle))));
+}
+
+// Fixes --------------------------------------------------------------------------------------------
+
+void TFormMain::DoNavigationDataChange(TObject*, TDateTime aUTCDateTime, double aLat, double aLng,
+                                       double aSoG, double aCoG, double aCtS) {
+    fFixDispatch.Take({aUTCDateTime, aLat, aLng, aSoG, aCoG, aCtS});
+}
+
+void TFormMain::DoNavigationFix(const TNavigationFix& aFix) {
+    if (!fFrameMap || !fStrip)
+        return;
+    // The first fix after the start or after a clear brings the ship back.
+    if (!fStrip->rectShipCenter->isVisible() && !fFrameMap->ShipVisible()) {
+        fFrameMap->ShipShow();
+        SetButtons();
+    } else if (!fFrameMap->ShipVisible()) {
+        fFrameMap->ShipShow();
+    }
+    fStrip->lblGPSLatitude->setText(ValueText(aFix.Lat, TMask::DDMMmm));
+    fStrip->lblGPSLongitude->setText(ValueText(aFix.Lng, TMask::DDDMMmm));
+    const bool kmh = Settings && Settings->GeneralSettings()->UnitSpeed() == TUnitSpeed::suKMH;
+    fStrip->lblSoG->setText(QString::number(kmh ? aFix.SoG * 1.852 : aFix.SoG, 'f', 1));
+    const bool sogCalculated = RWOShip && RWOShip->SoGCalculationActive();
+    fStrip->circleSoG->setVisible(sogCalculated);
+    fStrip->rectSoG->setToolTip(
+        InlineText(sogCalculated ? QStringLiteral("Snelheid over de grond wordt berekend uit posities")
+                                 : QStringLiteral("Snelheid over de grond")));
+    fStrip->lblCoG->setText(QStringLiteral("%1 °").arg(aFix.CoG, 5, 'f', 1, QLatin1Char('0')));
+    const bool cogCalculated = RWOShip && RWOShip->CoGCalculationActive();
+    fStrip->circleCoG->setVisible(cogCalculated);
+    fStrip->rectCoG->setToolTip(
+        InlineText(cogCalculated ? QStringLiteral("Koers over de grond wordt berekend uit posities")
+                                 : QStringLiteral("Koers over de grond")));
+    fStrip->lblCtS->setText(QStringLiteral("%1 °").arg(aFix.CtS, 5, 'f', 1, QLatin1Char('0')));
+    fStrip->circleGPS->Flash();
+    if (Settings && Settings->MyShip())
+        Settings->MyShip()->SetLastFix(aFix.DateTimeUTC, aFix.Lat, aFix.Lng, aFix.SoG, aFix.CoG, aFix.CtS);
+    fFrameMap->GPSChange(aFix.DateTimeUTC, aFix.Lat, aFix.Lng, aFix.SoG, aFix.CoG, aFix.CtS);
+}
+
+// Notifications ------------------------------------------------------------------------------------
+
+void TFormMain::Notify(TMsgDlgType aType, const QString& aText) {
+    if (NotifyDlg)
+        NotifyDlg->Notify(aType, aText);
+}
+
+void TFormMain::Notify(TMsgDlgType aType, const QString& aText, TModalResult& aResult) {
+    aResult = NotifyDlg ? NotifyDlg->Notify(aType, aText) : TModalResult::mrNone;
+}
+
+void TFormMain::Notify(TMsgDlgType aType, const QString& aText, TAudioType aAudioType,
+                       const QString& aAudioFile) {
+    if (NotifyDlg)
+        NotifyDlg->Notify(aType, aText, aAudioType, aAudioFile, true, true);
+}
+
+void TFormMain::DoNotify(QObject*, TMsgDlgType aType, const QString& aText, TAudioType aAudioType,
+                         const QString& aAudioFile, bool aAutoHide, TModalResult& aResult) {
+    aResult = NotifyDlg ? NotifyDlg->Notify(aType, aText, aAudioType, aAudioFile, aAutoHide, true)
+                        : TModalResult::mrNone;
+}
+
+void TFormMain::DoNotifyAsk(QObject*, TMsgDlgType aType, const QString& aText,
+                            std::function<void(int)> aOnResult, TAudioType aAudioType,
+                            const QString& aAudioFile) {
+    if (!NotifyDlg) {
+        aOnResult(static_cast<int>(TModalResult::mrCancel));
+        return;
+    }
+    NotifyDlg->NotifyAsk(
+        aType, aText, [aOnResult](TModalResult aResult) { aOnResult(static_cast<int>(aResult)); }, aAudioType,
+        aAudioFile);
+}
+
+void TFormMain::NotifyUpdate(const QString& aText) {
+    if (NotifyDlg)
+        NotifyDlg->NotifyUpdate(aText);
+}
+
+void TFormMain::NotifyCmd(const QString& aText) {
+    std::weak_ptr<bool> alive = fAlive;
+    QThreadPool::globalInstance()->start([this, alive, aText] {
+        QueueToMain([this, alive, aText] {
+            if (const auto a = alive.lock(); a && *a)
+                Notify(TMsgDlgType::mtWarning, aText);
+        });
+    });
+}

@@ -1,0 +1,257 @@
+#include "uInstrumentStrip.h"
+
+#include "uAISRectangle.h"
+#include "uDM_Language.h"
+#include "uFMXLEDIndicator.h"
+
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString Css(unsigned aColour) {
+    const QColor c = QColor::fromRgba(aColour);
+    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}
+
+const char* const cFillProperty = "qfmxFill";
+
+// The ship-centre glyph: a ring with a cross, in the strip's blue.
+QIcon CentreIcon() {
+    QPixmap pixmap(24, 24);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor::fromRgb(0x4663CA), 2));
+    painter.drawEllipse(QRectF(5, 5, 14, 14));
+    painter.drawLine(QPointF(12, 1), QPointF(12, 23));
+    painter.drawLine(QPointF(1, 12), QPointF(23, 12));
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+TInstrumentStrip::TInstrumentStrip(QWidget* aOwner) : QWidget(aOwner) {
+    setObjectName(QStringLiteral("layoutControls"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    rectUpdate =
+        NewPanel(QStringLiteral("rectUpdate"), 42, InlineText(QStringLiteral("Update in uitvoering...")));
+    rectUpdate->layout()->addWidget(new QLabel(QStringLiteral("Update"), rectUpdate));
+
+    rectAIS = new TAISRectangle(this);
+    rectAIS->setObjectName(QStringLiteral("rectAIS"));
+    rectAIS->setFixedSize(70, 44);
+    rectAISWarning = new QFrame(rectAIS);
+    rectAISWarning->setObjectName(QStringLiteral("rectAISWarning"));
+    rectAISWarning->setGeometry(4, 41, 62, 3);
+    rectAISWarning->setStyleSheet(QStringLiteral("background-color: orange;"));
+    rectAISWarning->setToolTip(InlineText(QStringLiteral("Alleen varende schepen worden getoond")));
+    rectAISWarning->hide();
+
+    rectShipCenter = NewPanel(QStringLiteral("rectShipCenter"), 42,
+                              InlineText(QStringLiteral("Houdt het schip gecentreerd op de kaart")));
+    btnShipCenter = new QToolButton(rectShipCenter);
+    btnShipCenter->setObjectName(QStringLiteral("btnShipCenter"));
+    btnShipCenter->setIcon(CentreIcon());
+    btnShipCenter->setToolTip(InlineText(QStringLiteral("Schip in het midden")));
+    btnShipCenter->setAutoRaise(true);
+    rectShipCenter->layout()->addWidget(btnShipCenter);
+
+    rectMouseCoords = NewPanel(QStringLiteral("rectMouseCoords"), 140,
+                               InlineText(QStringLiteral("Positie van de muis cursor")));
+    auto* mouseColumn = new QVBoxLayout;
+    lblMouseLatitude =
+        NewValueLabel(rectMouseCoords, QStringLiteral("lblMouseLatitude"), QStringLiteral("00° 00.00' N"));
+    lblMouseLongitude =
+        NewValueLabel(rectMouseCoords, QStringLiteral("lblMouseLongitude"), QStringLiteral("000° 00.00' E"));
+    mouseColumn->addWidget(lblMouseLatitude);
+    mouseColumn->addWidget(lblMouseLongitude);
+    static_cast<QHBoxLayout*>(rectMouseCoords->layout())->addLayout(mouseColumn);
+
+    rectGPS = NewPanel(QStringLiteral("rectGPS"), 140,
+                       InlineText(QStringLiteral("Klik toont deze positie op de kaart")));
+    circleGPS = new TFMXLEDIndicator(rectGPS);
+    circleGPS->setObjectName(QStringLiteral("circleGPS"));
+    circleGPS->setGeometry(6, 6, 4, 4);
+    circleGPS->SetFillColor(QColor(144, 238, 144));
+    circleGPS->hide();
+    auto* gpsColumn = new QVBoxLayout;
+    lblGPSLatitude = NewValueLabel(rectGPS, QStringLiteral("lblGPSLatitude"), QStringLiteral("00° 00.00' N"));
+    lblGPSLongitude =
+        NewValueLabel(rectGPS, QStringLiteral("lblGPSLongitude"), QStringLiteral("000° 00.00' E"));
+    gpsColumn->addWidget(lblGPSLatitude);
+    gpsColumn->addWidget(lblGPSLongitude);
+    static_cast<QHBoxLayout*>(rectGPS->layout())->addLayout(gpsColumn);
+    for (QLabel* l : {lblMouseLatitude, lblMouseLongitude, lblGPSLatitude, lblGPSLongitude})
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    rectSoG = NewPanel(QStringLiteral("rectSoG"), 83, InlineText(QStringLiteral("Snelheid over de grond")));
+    lblSoG = NewValueLabel(rectSoG, QStringLiteral("lblSoG"), QStringLiteral("00.0"));
+    circleSoG = NewCircle(rectSoG);
+    AddValueColumn(rectSoG, QStringLiteral("SoG"), lblSoG, circleSoG);
+
+    rectCtS = NewPanel(QStringLiteral("rectCtS"), 70, InlineText(QStringLiteral("Te sturen koers")));
+    lblCtS = NewValueLabel(rectCtS, QStringLiteral("lblCtS"), QStringLiteral("000.0 °"));
+    AddValueColumn(rectCtS, QStringLiteral("CtS"), lblCtS, nullptr);
+
+    rectCoG = NewPanel(QStringLiteral("rectCoG"), 112, InlineText(QStringLiteral("Koers over de grond")));
+    rectMapUpMode = new QFrame(rectCoG);
+    rectMapUpMode->setObjectName(QStringLiteral("rectMapUpMode"));
+    rectMapUpMode->setFixedWidth(40);
+    auto* compassLayout = new QVBoxLayout(rectMapUpMode);
+    compassLayout->setContentsMargins(0, 0, 0, 0);
+    imgCompass = new QLabel(QStringLiteral("N"), rectMapUpMode);
+    imgCompass->setObjectName(QStringLiteral("imgCompass"));
+    imgCompass->setAlignment(Qt::AlignCenter);
+    compassLayout->addWidget(imgCompass);
+    rectCoG->layout()->addWidget(rectMapUpMode);
+    lblCoG = NewValueLabel(rectCoG, QStringLiteral("lblCoG"), QStringLiteral("000.0 °"));
+    circleCoG = NewCircle(rectCoG);
+    AddValueColumn(rectCoG, QStringLiteral("CoG"), lblCoG, circleCoG);
+
+    rectInternet =
+        NewPanel(QStringLiteral("rectInternet"), 42,
+                 InlineText(QStringLiteral(
+                     "Kaart werkt offline. Klik om de achtergrond weer van Internet te ontvangen.")));
+    rectInternet->layout()->addWidget(new QLabel(QStringLiteral("Offline"), rectInternet));
+
+    for (QFrame* panel : {rectMouseCoords, rectGPS, rectCtS, rectSoG, rectCoG, rectInternet, rectShipCenter})
+        SetFill(panel, cWhite);
+    SetFill(rectUpdate, cSeaGreen);
+    OrderInstruments();
+    ShowPanels(DefaultInstruments);
+    setFixedHeight(cHeight);
+}
+
+QFrame* TInstrumentStrip::NewPanel(const QString& aName, int aWidth, const QString& aHint) {
+    auto* panel = new QFrame(this);
+    panel->setObjectName(aName);
+    panel->setFixedSize(aWidth, 44);
+    panel->setToolTip(aHint);
+    panel->setAttribute(Qt::WA_StyledBackground, true);
+    auto* layout = new QHBoxLayout(panel);
+    layout->setContentsMargins(4, 2, 4, 2);
+    layout->setSpacing(2);
+    return panel;
+}
+
+QLabel* TInstrumentStrip::NewValueLabel(QWidget* aOwner, const QString& aName, const QString& aText) {
+    auto* label = new QLabel(aText, aOwner);
+    label->setObjectName(aName);
+    label->setStyleSheet(
+        QStringLiteral("color: #4663CA; font-size: 14pt; background: transparent; border: none;"));
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+QWidget* TInstrumentStrip::NewCircle(QWidget* aOwner) {
+    auto* circle = new QWidget(aOwner);
+    circle->setFixedSize(8, 8);
+    circle->setAttribute(Qt::WA_StyledBackground, true);
+    circle->setStyleSheet(QStringLiteral("background-color: #4663CA; border-radius: 4px; border: none;"));
+    circle->hide();
+    return circle;
+}
+
+void TInstrumentStrip::AddValueColumn(QFrame* aPanel, const QString& aTitle, QLabel* aValue,
+                                      QWidget* aCircle) {
+    auto* column = new QVBoxLayout;
+    column->setSpacing(0);
+    column->addWidget(aValue);
+    auto* titleRow = new QHBoxLayout;
+    auto* title = new QLabel(aTitle, aPanel);
+    title->setObjectName(QStringLiteral("lbl%1Title").arg(aTitle));
+    title->setAlignment(Qt::AlignCenter);
+    title->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    titleRow->addWidget(title, 1);
+    if (aCircle)
+        titleRow->addWidget(aCircle, 0, Qt::AlignRight | Qt::AlignBottom);
+    column->addLayout(titleRow);
+    static_cast<QHBoxLayout*>(aPanel->layout())->addLayout(column);
+}
+
+void TInstrumentStrip::SetFill(QFrame* aPanel, unsigned aColour) {
+    aPanel->setProperty(cFillProperty, aColour);
+    aPanel->setStyleSheet(
+        QStringLiteral("#%1 { background-color: %2; border: 1px solid %3; border-radius: 4px; }")
+            .arg(aPanel->objectName(), Css(aColour), Css(cBorder)));
+}
+
+unsigned TInstrumentStrip::Fill(const QFrame* aPanel) {
+    return aPanel->property(cFillProperty).toUInt();
+}
+
+bool TInstrumentStrip::HasValue(const QLabel* aLabel) {
+    return aLabel->text() != cNoValue;
+}
+
+QFrame* TInstrumentStrip::ControlByInstrument(TInstrument aInstrument) const {
+    switch (aInstrument) {
+    case TInstrument::instrMouseCoords:
+        return rectMouseCoords;
+    case TInstrument::instrGPSCoords:
+        return rectGPS;
+    case TInstrument::instrCoG:
+        return rectCoG;
+    case TInstrument::instrSoG:
+        return rectSoG;
+    case TInstrument::instrCtS:
+        return rectCtS;
+    case TInstrument::instrInternet:
+        return rectInternet;
+    case TInstrument::instrUpdate:
+        return rectUpdate;
+    case TInstrument::instrShipCenter:
+        return rectShipCenter;
+    case TInstrument::instrAIS:
+        return nullptr; // the AIS button is no plain panel; see rectAIS
+    }
+    return nullptr;
+}
+
+void TInstrumentStrip::OrderInstruments() {
+    auto* row = static_cast<QHBoxLayout*>(layout());
+    while (row->count() > 0)
+        delete row->takeAt(0);
+    row->addStretch(1); // the strip ends at the right edge
+    for (TInstrument instrument : InstrumentsOrder) {
+        QWidget* w = instrument == TInstrument::instrAIS ? static_cast<QWidget*>(rectAIS)
+                                                         : ControlByInstrument(instrument);
+        row->addWidget(w);
+        row->setAlignment(w, Qt::AlignTop);
+    }
+}
+
+void TInstrumentStrip::ShowPanels(TInstruments aInstruments) {
+    for (int i = 0; i <= static_cast<int>(TInstrument::instrUpdate); ++i) {
+        const auto instrument = static_cast<TInstrument>(i);
+        if (QFrame* panel = ControlByInstrument(instrument))
+            panel->setVisible(aInstruments.Contains(instrument));
+    }
+}
+
+void TInstrumentStrip::ClearInstruments(TInstruments aInstruments) {
+    if (aInstruments.Contains(TInstrument::instrMouseCoords)) {
+        lblMouseLatitude->setText(cNoValue);
+        lblMouseLongitude->setText(cNoValue);
+    }
+    if (aInstruments.Contains(TInstrument::instrGPSCoords)) {
+        lblGPSLatitude->setText(cNoValue);
+        lblGPSLongitude->setText(cNoValue);
+        circleGPS->hide();
+    }
+    if (aInstruments.Contains(TInstrument::instrCoG))
+        lblCoG->setText(cNoValue);
+    if (aInstruments.Contains(TInstrument::instrSoG))
+        lblSoG->setText(cNoValue);
+    if (aInstruments.Contains(TInstrument::instrCtS))
+        lblCtS->setText(cNoValue);
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+// The strip of small instruments at the top right of the chart: mouse position, GPS position
+// with its LED, speed and course over ground (with a mark while they are computed from
+// positions), course to steer, the map-up compass, the offline and update marks, the AIS
+// button and the ship-centre button. Panels stand, left to right, in InstrumentsOrder; only
+// the seven of AllInstruments are switched by ShowInstruments (AIS and ship centre are
+// switched by their owners). A cleared value label reads "-".
+//
+// Main thread only.
+
+#include "uSet.h"
+
+#include <QFrame>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+class QLabel;
+class QToolButton;
+class TAISRectangle;
+class TFMXLEDIndicator;
+
+enum class TInstrument : std::uint8_t {
+    instrMouseCoords,
+    instrGPSCoords,
+    instrCoG,
+    instrSoG,
+    instrCtS,
+    instrInternet,
+    instrUpdate,
+    instrAIS,
+    instrShipCenter
+};
+using TInstruments = TSet<TInstrument, std::uint16_t>;
+
+inline constexpr TInstruments AllInstruments{TInstrument::instrMouseCoords, TInstrument::instrGPSCoords,
+                                             TInstrument::instrCoG,         TInstrument::instrSoG,
+                                             TInstrument::instrCtS,         TInstrument::instrInternet,
+                                             TInstrument::instrUpdate};
+inline constexpr TInstruments DefaultInstruments{TInstrument::instrMouseCoords, TInstrument::instrGPSCoords,
+                                                 TInstrument::instrCoG, TInstrument::instrSoG,
+                                                 TInstrument::instrInternet};
+inline constexpr TInstruments NavigationInstruments{TInstrument::instrGPSCoords, TInstrument::instrCoG,
+                                                    TInstrument::instrSoG, TInstrument::instrCtS};
+inline constexpr std::array<TInstrument, 9> InstrumentsOrder{
+    TInstrument::instrUpdate,      TInstrument::instrAIS,       TInstrument::instrShipCenter,
+    TInstrument::instrMouseCoords, TInstrument::instrGPSCoords, TInstrument::instrSoG,
+    TInstrument::instrCtS,         TInstrument::instrCoG,       TInstrument::instrInternet};
+
+class TInstrumentStrip : public QWidget {
+public:
+    static constexpr int cHeight = 52;
+    static constexpr unsigned cBorder = 0xBF4663CA;
+    static constexpr unsigned cWhite = 0xBFFFFFFF;
+    static constexpr unsigned cSeaGreen = 0xBF3CB371;
+    static constexpr unsigned cCentered = 0xBF30B495;
+    static inline const QString cNoValue = QStringLiteral("-");
+
+    explicit TInstrumentStrip(QWidget* aOwner);
+
+    QFrame* ControlByInstrument(TInstrument aInstrument) const;
+    void OrderInstruments();
+    // Exactly the wanted instruments of AllInstruments become visible.
+    void ShowPanels(TInstruments aInstruments);
+    void ClearInstruments(TInstruments aInstruments);
+    static void SetFill(QFrame* aPanel, unsigned aColour);
+    static unsigned Fill(const QFrame* aPanel);
+    static bool HasValue(const QLabel* aLabel);
+
+    QFrame* rectMouseCoords = nullptr;
+    QLabel* lblMouseLatitude = nullptr;
+    QLabel* lblMouseLongitude = nullptr;
+    QFrame* rectGPS = nullptr;
+    TFMXLEDIndicator* circleGPS = nullptr;
+    QLabel* lblGPSLatitude = nullptr;
+    QLabel* lblGPSLongitude = nullptr;
+    QFrame* rectCoG = nullptr;
+    QFrame* rectMapUpMode = nullptr;
+    QLabel* imgCompass = nullptr;
+    QLabel* lblCoG = nullptr;
+    QWidget* circleCoG = nullptr;
+    QFrame* rectSoG = nullptr;
+    QLabel* lblSoG = nullptr;
+    QWidget* circleSoG = nullptr;
+    QFrame* rectCtS = nullptr;
+    QLabel* lblCtS = nullptr;
+    QFrame* rectInternet = nullptr;
+    QFrame* rectUpdate = nullptr;
+    TAISRectangle* rectAIS = nullptr;
+    QFrame* rectAISWarning = nullptr;
+    QFrame* rectShipCenter = nullptr;
+    QToolButton* btnShipCenter = nullptr;
+
+private:
+    QFrame* NewPanel(const QString& aName, int aWidth, const QString& aHint);
+    QLabel* NewValueLabel(QWidget* aOwner, const QString& aName, const QString& aText);
+    QWidget* NewCircle(QWidget* aOwner);
+    void AddValueColumn(QFrame* aPanel, const QString& aTitle, QLabel* aValue, QWidget* aCircle);
+};
