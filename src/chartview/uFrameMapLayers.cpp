@@ -1,4 +1,5 @@
 #include "uFrameMapLayers.h"
+#include "uMarkerDraw.h"
 
 #include "uDM_Language.h"
 #include "uECMapShapes.h"
@@ -344,16 +345,56 @@ void TFrameMapLayers::DoMarkerBeforeDraw(TECShape* aItem) {
         marker && marker->getGroup() ? dynamic_cast<TGroupSettings*>(marker->getGroup()->Data()) : nullptr;
     if (!settings)
         return;
-    const TGroupType type = settings->GroupType();
-    if (type < TGroupType::gtCities3XL || type > TGroupType::gtCitiesXS)
-        return;
-    const QString iso = TLanguageHelper::AsISO(CurrentLanguage ? CurrentLanguage() : TLanguage::lngDutch);
-    const QString stampKey = MarkerKey(TPOIField::fldLanguageUsedOnMap);
-    if (marker->getProperty(stampKey) == iso)
-        return;
-    marker->setProperty(stampKey, iso);
-    const QString display = marker->getProperty(MarkerKey(TPOIField::fldDisplayText));
-    marker->SetDescription(display.isEmpty() ? marker->Name() : display);
+    // Runs inside the map's paint: whatever a layer's values do here is logged, never raised.
+    RunLogged("TFrameMap.DoMarkerBeforeDraw", [&] {
+        const TGroupType type = settings->GroupType();
+        const QString iso = TLanguageHelper::AsISO(CurrentLanguage ? CurrentLanguage() : TLanguage::lngDutch);
+        const QString stampKey = MarkerKey(TPOIField::fldLanguageUsedOnMap);
+        // Labels in the program's language are made again once after each change of language.
+        const auto languageChanged = [&] {
+            if (marker->getProperty(stampKey) == iso)
+                return false;
+            marker->setProperty(stampKey, iso);
+            return true;
+        };
+        switch (type) {
+        case TGroupType::gtLocks:
+        case TGroupType::gtBridgesFixed:
+        case TGroupType::gtBridgesMovable:
+            if (languageChanged())
+                marker->SetDescription(ParseMarkerText(marker, TPOIField::fldLabel));
+            break;
+        case TGroupType::gtInfoBox:
+            if (languageChanged()) {
+                const QString text = marker->getProperty(MarkerKey(TPOIField::fldDisplayText));
+                if (!text.isEmpty())
+                    DrawMarkerText(marker, text, true);
+            }
+            break;
+        case TGroupType::gtVHFChannel:
+        case TGroupType::gtSignVHF:
+        case TGroupType::gtRadioCallInPoint:
+            DrawGroupField(settings, marker);
+            break;
+        case TGroupType::gtGHW:
+        case TGroupType::gtGLLWS:
+        case TGroupType::gtGLW:
+        case TGroupType::gtKP:
+        case TGroupType::gtNAP:
+        case TGroupType::gtPP:
+        case TGroupType::gtSP:
+            DrawGroupField(settings, marker, TPOIField::fldText, false);
+            break;
+        default:
+            if (type >= TGroupType::gtCities3XL && type <= TGroupType::gtCitiesXS && languageChanged()) {
+                const QString display = marker->getProperty(MarkerKey(TPOIField::fldDisplayText));
+                marker->SetDescription(display.isEmpty() ? marker->Name() : display);
+            }
+            break;
+        }
+        if (!marker->getProperty(MarkerKey(TPOIField::fldSectors)).isEmpty())
+            DrawSectorLight(settings, marker);
+    });
 }
 
 void TFrameMapLayers::DoMarkerAfterDraw(TECShape* aItem) {

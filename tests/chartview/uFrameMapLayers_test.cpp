@@ -20,6 +20,7 @@
 #include <QProgressBar>
 #include <QToolButton>
 
+#include <cmath>
 #include <map>
 
 namespace {
@@ -498,4 +499,43 @@ TEST_F(FrameLayersTest, CityLabelsFollowTheLanguageAtTheNextPaintOncePerChange) 
     Shot();
     EXPECT_EQ(zwolle->getProperty(stamp), QStringLiteral("en"));
     EXPECT_EQ(zwolle->Description(), QStringLiteral("Zwolle (stad)"));
+}
+
+TEST_F(FrameLayersTest, ALightWithSectorsIsDrawnWithItsArcsInTheirColours) {
+    const QByteArray keyword = TGroupTypeHelper::ToString(TGroupType::gtLight).toUtf8();
+    QByteArray text = LayerText(keyword.constData(), "Lichten", cLockColour, true, {});
+    text.replace("UseOnMarkerClick=True", "UseOnMarkerClick=True\r\nUseOnMarkerBeforeDraw=True");
+    // Red from 90 to 180 degrees, green from 300 to 60: the arcs lie on the light's side, so
+    // red shows to the north-west of the light and green to the south. The marker text form
+    // carries the sectors' ";" as "#59#".
+    text += "name=Licht;prop=Name:Licht#13##10#" + MarkerKey(TPOIField::fldSectors).toUtf8() +
+            ":[{'90'#59#'180'#59#'$FFFF0000'}#44#{'300'#59#'60'#59#'$FF00FF00'}];lat=20.000000;lng=10.000000;"
+            "\r\n";
+    WriteLayer("lights.txt", text);
+    TFrameMap& frame = MakeFrame(14);
+    TFrameMapLayers& layers = frame.DataLayers();
+    layers.LoadLayers(Layers());
+    ASSERT_TRUE(layers.HasDataLayers());
+    Shot(); // the first paint draws the light's picture
+    const QImage shot = Shot();
+    const QPointF at = AtControl(20.0, 10.0);
+    // Along a ray from the light: is any pixel of that colour?
+    const auto colourOnRay = [&](double aCanvasDeg, QRgb aColour) {
+        const double a = aCanvasDeg * M_PI / 180;
+        for (int r = 4; r < 200; ++r) {
+            const QPoint p(qRound(at.x() + r * std::cos(a)), qRound(at.y() + r * std::sin(a)));
+            if (!shot.rect().contains(p))
+                break;
+            const QColor c = shot.pixelColor(p);
+            const QColor want = QColor::fromRgb(aColour);
+            if (std::abs(c.red() - want.red()) < 40 && std::abs(c.green() - want.green()) < 40 &&
+                std::abs(c.blue() - want.blue()) < 40)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(colourOnRay(225, qRgb(255, 0, 0))) << "the red sector";
+    EXPECT_TRUE(colourOnRay(90, qRgb(0, 255, 0))) << "the green sector";
+    EXPECT_FALSE(colourOnRay(0, qRgb(255, 0, 0)));
+    EXPECT_FALSE(colourOnRay(0, qRgb(0, 255, 0)));
 }
