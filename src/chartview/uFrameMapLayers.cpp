@@ -1,5 +1,9 @@
 #include "uFrameMapLayers.h"
+#include "uECCluster.h"
 #include "uMarkerDraw.h"
+#include "uMyShip.h"
+#include "uSettingsObject.h"
+#include "uShipFit.h"
 
 #include "uDM_Language.h"
 #include "uECMapShapes.h"
@@ -85,6 +89,7 @@ void TFrameMapLayers::LoadDataLayers(TLayers* aLayers) {
 }
 
 void TFrameMapLayers::ClearLayers() {
+    ClearShipFitAssessmentCache();
     const std::vector<TECShapes*> groups = fShapes->Groups();
     QStringList names;
     for (TECShapes* group : groups) {
@@ -180,10 +185,49 @@ void TFrameMapLayers::LoadLayers_Async(TLayers* aLayers) {
     loader.reset();
     if (loaded)
         Notify(TMsgDlgType::mtInformation, InlineText(QStringLiteral("Gegevens zijn geladen")), true);
+    AssignMarkerImages();
     fMap->update();
     if (OnAfterLoadLayers)
         OnAfterLoadLayers(fSender);
     Log(QStringLiteral("TFrameMap.LoadLayers_Async - end"));
+}
+
+void TFrameMapLayers::AssignMarkerImages() {
+    ClearShipFitAssessmentCache();
+    const TMyShip* ship = Settings ? Settings->MyShip() : nullptr;
+    for (TECShapes* group : fShapes->Groups()) {
+        const auto* settings = dynamic_cast<const TGroupSettings*>(group->Data());
+        if (!settings || !(settings->IsLocks() || settings->IsBridgesFixed() ||
+                           settings->IsBridgesMovable() || settings->IsHarbours()))
+            continue;
+        // Locks and bridges show whether the own ship fits; harbours what their fields say.
+        group->ForEachMarker([&](TECShapeMarker& aMarker) {
+            if (const QImage* picture = GetMarkerGraphic(&aMarker, ship))
+                settings->AssignImageToMarker(&aMarker, picture, false);
+        });
+    }
+}
+
+std::optional<std::uint32_t> TFrameMapLayers::ShipFitClusterColor(TECCluster* aCluster) {
+    const TMyShip* ship = Settings ? Settings->MyShip() : nullptr;
+    if (!aCluster || !ship || !ship->AccountForShipDimensions())
+        return std::nullopt;
+    int noFit = 0, openBridge = 0;
+    for (int i = 0; i < aCluster->Count(); ++i) {
+        const TECShape* marker = aCluster->Shape(i);
+        TShipFitAssessment assessment;
+        if (!TryGetCachedShipFitAssessment(marker, ship, assessment)) {
+            assessment = AssessShipFit(marker, ship);
+            CacheShipFitAssessment(marker, ship, assessment);
+        }
+        noFit += assessment.Fit == TShipFits::sfNo ? 1 : 0;
+        openBridge += assessment.Fit == TShipFits::sfYesWithOpenBridge ? 1 : 0;
+    }
+    if (noFit > 0)
+        return cClusterColorNoFit;
+    if (openBridge > 0)
+        return cClusterColorOpenBridge;
+    return std::nullopt;
 }
 
 void TFrameMapLayers::StopLoadLayers() {

@@ -117,6 +117,13 @@ public:
     std::function<void(const QString& aText)> OnNotifyUpdate;
     std::function<void(bool aForced)> OnNotifyClose;
     TClusterColorEvent OnClusterShipFitColor;
+    // Pictures of locks, bridges (by whether the own ship fits) and harbours (by their
+    // fields) after a load or a change of the ship; empties the ship-fit verdicts first.
+    void AssignMarkerImages();
+    // A cluster of locks or bridges: red-brown when one of them does not let the ship pass,
+    // orange when one passes only opened; none (the layer's colour) otherwise, or when the ship
+    // does not account for its dimensions.
+    static std::optional<std::uint32_t> ShipFitClusterColor(TECCluster* aCluster);
     // Extra groups hide-to-view hides too (notices, note collections, AIS), by name.
     std::function<QStringList()> OnExtraHideGroups;
     // The program's language at the start of a load (the loader names the layers in it);

@@ -48,6 +48,7 @@ void TFrameMap::CreateDataLayers() {
     };
     layers.OnShowInfoList = [this](const TECShapeArray& aItems) { InfoboxShow(aItems); };
     layers.OnHideInfo = [this] { InfoboxHide(); };
+    layers.OnClusterShipFitColor = &TFrameMapLayers::ShipFitClusterColor;
     layers.CurrentLanguage = [] {
         return Settings && Settings->GeneralSettings() ? Settings->GeneralSettings()->Language()
                                                        : TLanguage::lngDutch;

@@ -11,6 +11,7 @@
 #include "uLayers.h"
 #include "uMarkerAccess.h"
 #include "uMarkerFields.h"
+#include "uMyShip.h"
 #include "uOverlays.h"
 #include "uSettingsObject.h"
 
@@ -538,4 +539,33 @@ TEST_F(FrameLayersTest, ALightWithSectorsIsDrawnWithItsArcsInTheirColours) {
     EXPECT_TRUE(colourOnRay(90, qRgb(0, 255, 0))) << "the green sector";
     EXPECT_FALSE(colourOnRay(0, qRgb(255, 0, 0)));
     EXPECT_FALSE(colourOnRay(0, qRgb(0, 255, 0)));
+}
+
+TEST_F(FrameLayersTest, AClusterOfBridgesTooNarrowForTheOwnShipTakesTheNoFitColour) {
+    // Five fixed bridges 2 m wide, clustered at zoom 10; the own ship is 3 m wide.
+    QByteArray text = LayerText("bridgefixed", "Bruggen", cBridgeColour, true, {}, true);
+    for (int i = 0; i < 5; ++i)
+        text += QStringLiteral("name=b%1;prop=Name:b%1#13##10#Max_breedte:2,00;lat=20.000000;lng=%2;\r\n")
+                    .arg(i)
+                    .arg(10.0 + i * 0.0015, 0, 'f', 6)
+                    .toUtf8();
+    WriteLayer("bridges.txt", text);
+    TFrameMap& frame = MakeFrame(10);
+    TMyShip* ship = Settings->MyShip();
+    ship->SetWidth(300);
+    TFrameMapLayers& layers = frame.DataLayers();
+    layers.LoadLayers(Layers());
+    ASSERT_TRUE(layers.HasDataLayers());
+
+    // Not accounting for the ship's dimensions: the layer's own cluster colour.
+    ship->SetAccountForShipDimensions(false);
+    QImage shot = Shot();
+    ASSERT_EQ(frame.Shapes().DrawnClusters(), 1);
+    EXPECT_TRUE(AnyNear(shot, AtControl(20.0, 10.003), 8, cClusterColour));
+
+    ship->SetAccountForShipDimensions(true);
+    frame.Map->SetZoom(11); // the clusters are coloured as they are made
+    shot = Shot();
+    ASSERT_EQ(frame.Shapes().DrawnClusters(), 1);
+    EXPECT_TRUE(AnyNear(shot, AtControl(20.0, 10.003), 8, qRgb(0xCA, 0x58, 0x58)));
 }
