@@ -50,6 +50,7 @@ class QVariantAnimation;
 class TMapSettings;
 class TCustomContentFrame;
 class TECCluster;
+class TFrameInfobox;
 class TFrameInfoboxCustom;
 class TFrameStatusbar;
 class TAISListener_Map;
@@ -465,6 +466,10 @@ private:
     QString ActivePageDescription() const;
     QWidget* NextOpenPageFor(QWidget* aPage) const;
     void ClosePageConfirmed(QWidget* aPage);
+
+    // Hooks the info box's buttons to the frame's events and sets what every kind of box shows;
+    // returns the box as the full info box when it is one, else nullptr.
+    TFrameInfobox* WireInfobox();
 
     TFrameInfoboxCustom* fInfobox = nullptr;
     std::type_index fInfoboxClass = typeid(void);

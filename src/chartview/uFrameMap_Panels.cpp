@@ -76,26 +76,11 @@ void TFrameMap::InfoboxShow(const std::shared_ptr<TECShape>& aItem) {
         return;
     if (!InfoboxFactory(cls, maker))
         return;
-    fInfobox->SetHasInfo(paramExpertModus);
-    fInfobox->OnMoreClick = [this](TObject* aSender, TECShape* aShape) {
-        if (OnMarkerDblClick)
-            OnMarkerDblClick(aSender, aShape);
-    };
     const bool addToRoute = gMapModus == TMapModus::mmEditRoute;
     const bool routeRequest = !(RouteRequestRunning && RouteRequestRunning());
-    if (auto* box = dynamic_cast<TFrameInfobox*>(fInfobox)) {
-        box->OnInspect = [this](TObject* aSender, TECShapeMarker* aMarker) {
-            if (OnMarkerInspect)
-                OnMarkerInspect(aSender, aMarker);
-        };
-        box->OnRoute = [this](TObject* aSender, TECShapeMarker* aMarker) {
-            if (OnRouteFromInfobox)
-                OnRouteFromInfobox(aSender, aMarker);
-        };
+    if (TFrameInfobox* box = WireInfobox()) {
         box->SetEnableAddToRoute(addToRoute);
         box->SetEnableRouteRequest(routeRequest);
-        box->SetHasMore(true);
-        box->SetHasInfo(paramExpertModus);
     }
     fInfobox->ShowInfo(aItem);
 }
@@ -109,6 +94,11 @@ void TFrameMap::InfoboxShow(const TECShapeArray& aItems) {
         TGroupTypeHelper::FromString(aItems.front()->getProperty(QStringLiteral("GroupType")));
     if (!InfoboxClassFor(kind, fInfoboxClasses, cls, maker) || !InfoboxFactory(cls, maker))
         return;
+    WireInfobox();
+    fInfobox->ShowInfo(aItems);
+}
+
+TFrameInfobox* TFrameMap::WireInfobox() {
     fInfobox->SetHasInfo(paramExpertModus);
     fInfobox->OnMoreClick = [this](TObject* aSender, TECShape* aShape) {
         if (OnMarkerDblClick)
@@ -125,8 +115,9 @@ void TFrameMap::InfoboxShow(const TECShapeArray& aItems) {
         };
         box->SetHasMore(true);
         box->SetHasInfo(paramExpertModus);
+        return box;
     }
-    fInfobox->ShowInfo(aItems);
+    return nullptr;
 }
 
 void TFrameMap::InfoboxHide() {

@@ -38,6 +38,28 @@ bool ShowsBitmap(const TECShapeMarker& aMarker, const QImage& aBitmap) {
     return !aMarker.Graphic().isNull() && aMarker.Graphic().cacheKey() == aBitmap.cacheKey();
 }
 
+// Sizes a marker to the picture it now shows, with a hit box over the whole picture when it
+// takes clicks, and sets its anchor and scale; a change of anchor or scale sits in one update
+// bracket of the group.
+void FitMarkerToBitmap(TECShapeMarker& aMarker, const QImage& aBitmap, bool aClickable, int aXAnchor,
+                       int aYAnchor, double aScale) {
+    aMarker.setWidth(aBitmap.width());
+    aMarker.setHeight(aBitmap.height());
+    if (aMarker.Clickable() || aClickable) {
+        aMarker.SetClickable(aClickable);
+        aMarker.SetHitBox(QRect(0, 0, aBitmap.width(), aBitmap.height()));
+    }
+    if (aMarker.Scale() != aScale || aMarker.XAnchor() != aXAnchor || aMarker.YAnchor() != aYAnchor) {
+        const TGroupUpdate update(aMarker.getGroup());
+        if (aMarker.Scale() != aScale)
+            aMarker.SetScale(aScale);
+        if (aMarker.XAnchor() != aXAnchor)
+            aMarker.setXAnchor(aXAnchor);
+        if (aMarker.YAnchor() != aYAnchor)
+            aMarker.setYAnchor(aYAnchor);
+    }
+}
+
 } // namespace
 
 void TGroupSettings::AssignGroup(TECShapes* aGroup) const {
@@ -119,23 +141,8 @@ void TGroupSettings::AssignImageToMarker(TECShapeMarker* aMarker, int aIndex) co
         return;
     aMarker->SetGraphic(*bitmap, false); // the layer keeps its picture
     TECShapeHelper::SetImageIndex(*aMarker, aIndex);
-    aMarker->setWidth(bitmap->width());
-    aMarker->setHeight(bitmap->height());
-    if (aMarker->Clickable() || Clickable) {
-        aMarker->SetClickable(Clickable);
-        aMarker->SetHitBox(QRect(0, 0, bitmap->width(), bitmap->height()));
-    }
-    const int x = GetXAnchorOf(aIndex), y = GetYAnchorOf(aIndex);
-    const double scale = MarkerSettings()->Scale;
-    if (aMarker->Scale() != scale || aMarker->XAnchor() != x || aMarker->YAnchor() != y) {
-        const TGroupUpdate update(aMarker->getGroup());
-        if (aMarker->Scale() != scale)
-            aMarker->SetScale(scale);
-        if (aMarker->XAnchor() != x)
-            aMarker->setXAnchor(x);
-        if (aMarker->YAnchor() != y)
-            aMarker->setYAnchor(y);
-    }
+    FitMarkerToBitmap(*aMarker, *bitmap, Clickable, GetXAnchorOf(aIndex), GetYAnchorOf(aIndex),
+                      MarkerSettings()->Scale);
 }
 
 void TGroupSettings::AssignImageToMarker(TECShapeMarker* aMarker, const QImage* aBitmap,
@@ -151,23 +158,8 @@ void TGroupSettings::AssignImageToMarker(TECShapeMarker* aMarker, const QImage* 
     aMarker->IconId = -1;
     aMarker->FileName.clear();
     aMarker->SetGraphic(*aBitmap, aMarkerOwnsGraphic);
-    aMarker->setWidth(aBitmap->width());
-    aMarker->setHeight(aBitmap->height());
-    if (aMarker->Clickable() || Clickable) {
-        aMarker->SetClickable(Clickable);
-        aMarker->SetHitBox(QRect(0, 0, aBitmap->width(), aBitmap->height()));
-    }
-    const int x = GetXAnchor(aBitmap), y = GetYAnchor(aBitmap);
-    const double scale = MarkerSettings()->Scale;
-    if (aMarker->Scale() != scale || aMarker->XAnchor() != x || aMarker->YAnchor() != y) {
-        const TGroupUpdate update(aMarker->getGroup());
-        if (aMarker->Scale() != scale)
-            aMarker->SetScale(scale);
-        if (aMarker->XAnchor() != x)
-            aMarker->setXAnchor(x);
-        if (aMarker->YAnchor() != y)
-            aMarker->setYAnchor(y);
-    }
+    FitMarkerToBitmap(*aMarker, *aBitmap, Clickable, GetXAnchor(aBitmap), GetYAnchor(aBitmap),
+                      MarkerSettings()->Scale);
 }
 
 void TGroupSettings::AssignPOI(TECShapePOI* aPoi) const {

@@ -43,6 +43,62 @@ void ReadService(TService& aService, const QString& aText) {
     aService.FromText(ReadServiceSection(aText, aService.Name()));
 }
 
+// The free texts and the on/off keys that the header and the properties string both hold
+// under the same names; a missing on/off key reads as off in either form.
+struct TTextKey {
+    const char* Key;
+    QString TGroupSettings::*Field;
+};
+constexpr TTextKey cSharedTextKeys[] = {
+    {"Category", &TGroupSettings::Category},
+    {"Caption", &TGroupSettings::CaptionAll},
+    {"Description", &TGroupSettings::DescriptionAll},
+    {"Tags", &TGroupSettings::TagsAll},
+    {"Notes", &TGroupSettings::NotesAll},
+    {"Colofon", &TGroupSettings::ColofonAll},
+};
+
+struct TFlagKey {
+    const char* Key;
+    bool TGroupSettings::*Field;
+};
+constexpr TFlagKey cSharedFlagKeys[] = {
+    {"Encrypted", &TGroupSettings::Encrypted},
+    {"CanDelete", &TGroupSettings::CanDelete},
+    {"CanEdit", &TGroupSettings::CanEdit},
+    {"CanSearch", &TGroupSettings::CanSearch},
+    {"CanChange", &TGroupSettings::CanChange},
+    {"CanList", &TGroupSettings::CanList},
+    {"DontScaleToZoom", &TGroupSettings::DontScaleToZoom},
+    {"EnabledHint", &TGroupSettings::EnabledHint},
+    {"ShowHint", &TGroupSettings::ShowHint},
+    {"ShowStatusBarHint", &TGroupSettings::ShowStatusbarHint},
+    {"ShowDetailedView", &TGroupSettings::ShowDetailedView},
+    {"Show", &TGroupSettings::Show},
+    {"Clickable", &TGroupSettings::Clickable},
+    {"TextBold", &TGroupSettings::TextBold},
+    {"TextItalic", &TGroupSettings::TextItalic},
+    {"TextUnderline", &TGroupSettings::TextUnderline},
+    {"TextStrikeOut", &TGroupSettings::TextStrikeOut},
+    {"TextStroke", &TGroupSettings::TextStroke},
+    {"ShowInBoundsRect", &TGroupSettings::ShowInBoundsRect},
+    {"InitialVisible", &TGroupSettings::InitialVisible},
+    {"UseOnMarkerClick", &TGroupSettings::UseOnMarkerClick},
+    {"UseOnMarkerDblClick", &TGroupSettings::UseOnMarkerDblClick},
+    {"UseOnMarkerRightClick", &TGroupSettings::UseOnMarkerRightClick},
+    {"UseOnMarkerMouseOver", &TGroupSettings::UseOnMarkerMouseOver},
+    {"UseOnMarkerBeforeDraw", &TGroupSettings::UseOnMarkerBeforeDraw},
+    {"UseOnMarkerAfterDraw", &TGroupSettings::UseOnMarkerAfterDraw},
+    {"UseOnMarkerGetScale", &TGroupSettings::UseOnMarkerGetScale},
+};
+
+template <typename TReader> void ReadSharedKeys(TGroupSettings& aSettings, const TReader& aReader) {
+    for (const TTextKey& key : cSharedTextKeys)
+        aSettings.*key.Field = aReader.Text(key.Key);
+    for (const TFlagKey& key : cSharedFlagKeys)
+        aSettings.*key.Field = aReader.Bool(key.Key, false);
+}
+
 } // namespace
 
 QString ReadServiceSection(const QString& aText, const QString& aSectionName) {
@@ -205,44 +261,21 @@ QString TGroupSettings::GetToText() const {
 
 void TGroupSettings::LoadFromString(const QString& aText) {
     const THeaderReader r(aText);
-    Category = r.Text("Category");
+    ReadSharedKeys(*this, r);
     StoreGroupType(TGroupTypeHelper::FromString(r.Text("GroupType")));
-    CaptionAll = r.Text("Caption");
-    DescriptionAll = r.Text("Description");
-    TagsAll = r.Text("Tags");
-    NotesAll = r.Text("Notes");
-    ColofonAll = r.Text("Colofon");
-    CanDelete = r.Bool("CanDelete", false);
-    CanEdit = r.Bool("CanEdit", false);
-    CanSearch = r.Bool("CanSearch", false);
-    CanChange = r.Bool("CanChange", false);
-    CanList = r.Bool("CanList", false);
-    DontScaleToZoom = r.Bool("DontScaleToZoom", false);
     const QString version = r.Text("Version");
     Version = Str2Int(version.isEmpty() ? QStringLiteral("0") : version, 1);
     const QString production = r.Text("ProductionVersion");
     ProductionVersionNumber = production.isEmpty() ? 0 : Str2Int(production, DefaultProductionVersion());
-    Encrypted = r.Bool("Encrypted", false);
     const QUuid guid = Str2GUID(r.Text("GUID"), GUID());
     SetGUID(guid);
-    EnabledHint = r.Bool("EnabledHint", false);
-    ShowHint = r.Bool("ShowHint", false);
-    ShowStatusbarHint = r.Bool("ShowStatusBarHint", false);
-    ShowDetailedView = r.Bool("ShowDetailedView", false);
     ZIndex = r.Int("ZIndex", 0);
-    Show = r.Bool("Show", false);
     Serialize = r.Bool("Serialize", true);
-    Clickable = r.Bool("Clickable", false);
     SetVisible(r.Bool("Visible", false));
     BackgroundColor = r.Color("BackgroundColor", 0);
     FontSize = r.Int("FontSize", 10);
     FontFamily = r.Text("FontFamily");
     TextColor = r.Color("TextColor", 0xFFFFFFFF);
-    TextBold = r.Bool("TextBold", false);
-    TextItalic = r.Bool("TextItalic", false);
-    TextUnderline = r.Bool("TextUnderline", false);
-    TextStrikeOut = r.Bool("TextStrikeOut", false);
-    TextStroke = r.Bool("TextStroke", false);
     TextAlign = r.Enum<TTextAlign>("TextAlign", TTextAlign::Center, 2);
     TextCaption = TPOIFieldHelper::FromString(r.Text("TextCaption"), TPOIField::fldText);
     Rotation = r.Bool("Rotation", true);
@@ -254,15 +287,6 @@ void TGroupSettings::LoadFromString(const QString& aText) {
     StoreMaxZoom(r.Byte("MaxZoom", 20));
     StoreMinZoom(r.Byte("MinZoom", 9));
     DrawWhenMoving = r.Bool("DrawWhenMoving", true);
-    ShowInBoundsRect = r.Bool("ShowInBoundsRect", false);
-    InitialVisible = r.Bool("InitialVisible", false);
-    UseOnMarkerClick = r.Bool("UseOnMarkerClick", false);
-    UseOnMarkerDblClick = r.Bool("UseOnMarkerDblClick", false);
-    UseOnMarkerRightClick = r.Bool("UseOnMarkerRightClick", false);
-    UseOnMarkerMouseOver = r.Bool("UseOnMarkerMouseOver", false);
-    UseOnMarkerBeforeDraw = r.Bool("UseOnMarkerBeforeDraw", false);
-    UseOnMarkerAfterDraw = r.Bool("UseOnMarkerAfterDraw", false);
-    UseOnMarkerGetScale = r.Bool("UseOnMarkerGetScale", false);
 
     // An explicit "Clusterable" line decides; files without one cluster when they carry
     // cluster settings at all.
@@ -400,37 +424,14 @@ QString TGroupSettings::GetPropertiesString() const {
 void TGroupSettings::SetPropertiesString(const QString& aText) {
     TBaseSettings::SetPropertiesString(aText);
     const TPropertiesReader r(aText);
-    Category = r.Text("Category");
-    CaptionAll = r.Text("Caption");
-    DescriptionAll = r.Text("Description");
-    TagsAll = r.Text("Tags");
-    NotesAll = r.Text("Notes");
-    ColofonAll = r.Text("Colofon");
+    ReadSharedKeys(*this, r);
     Version = static_cast<std::int32_t>(r.Int("Version", 1, INT32_MIN, INT32_MAX));
     ProductionVersionNumber = static_cast<std::int32_t>(
         r.Int("ProductionVersion", DefaultProductionVersion(), INT32_MIN, INT32_MAX));
-    Encrypted = r.Bool("Encrypted", false);
-    CanDelete = r.Bool("CanDelete", false);
-    CanEdit = r.Bool("CanEdit", false);
-    CanSearch = r.Bool("CanSearch", false);
-    CanChange = r.Bool("CanChange", false);
-    CanList = r.Bool("CanList", false);
-    DontScaleToZoom = r.Bool("DontScaleToZoom", false);
-    EnabledHint = r.Bool("EnabledHint", false);
-    ShowHint = r.Bool("ShowHint", false);
-    ShowStatusbarHint = r.Bool("ShowStatusBarHint", false);
-    ShowDetailedView = r.Bool("ShowDetailedView", false);
     ZIndex = static_cast<std::int32_t>(r.Int("ZIndex", 0, INT32_MIN, INT32_MAX));
-    Show = r.Bool("Show", false);
     Serialize = r.Bool("Serialize", true);
-    Clickable = r.Bool("Clickable", false);
     SetVisible(r.Bool("Visible", false));
     TextColor = r.Color("TextColor", 0xFFFFFFFF);
-    TextBold = r.Bool("TextBold", false);
-    TextItalic = r.Bool("TextItalic", false);
-    TextUnderline = r.Bool("TextUnderline", false);
-    TextStrikeOut = r.Bool("TextStrikeOut", false);
-    TextStroke = r.Bool("TextStroke", false);
     TextAlign = r.Enum<TTextAlign>("TextAlign", TTextAlign::Center, 2);
     TextCaption = TPOIFieldHelper::FromString(r.Text("TextCaption"), TPOIField::fldText);
     FontSize = static_cast<std::int32_t>(r.Int("FontSize", 10, INT32_MIN, INT32_MAX));
@@ -443,15 +444,6 @@ void TGroupSettings::SetPropertiesString(const QString& aText) {
     Weight = r.Byte("LineWeight", 2);
     DrawWhenMoving = r.Bool("DrawWhenMoving", true);
     StyleIcon = r.Enum<TECStyleIcon>("StyleIcon", TECStyleIcon::siFlatNoBorder, MaxOrdinal<TECStyleIcon>());
-    ShowInBoundsRect = r.Bool("ShowInBoundsRect", false);
-    InitialVisible = r.Bool("InitialVisible", false);
-    UseOnMarkerClick = r.Bool("UseOnMarkerClick", false);
-    UseOnMarkerDblClick = r.Bool("UseOnMarkerDblClick", false);
-    UseOnMarkerRightClick = r.Bool("UseOnMarkerRightClick", false);
-    UseOnMarkerMouseOver = r.Bool("UseOnMarkerMouseOver", false);
-    UseOnMarkerBeforeDraw = r.Bool("UseOnMarkerBeforeDraw", false);
-    UseOnMarkerAfterDraw = r.Bool("UseOnMarkerAfterDraw", false);
-    UseOnMarkerGetScale = r.Bool("UseOnMarkerGetScale", false);
     if (r.Bool("HasClusters", false))
         CreateClusterSettings();
     if (r.Bool("HasLabels", false))

@@ -24,6 +24,18 @@ QStringList ParamLines(const QString& aParams) {
     return lines;
 }
 
+QString VesselDimensionQuery(const QStringList& aLines, const char* const (&aKeys)[4]) {
+    static const char* const cNames[4] = {"VesselLength", "VesselWidth", "VesselHeight", "VesselDepth"};
+    QString query;
+    for (int i = 0; i < 4; ++i) {
+        bool found = false;
+        const QString value = ParamValue(aLines, QString::fromLatin1(cNames[i]), &found);
+        if (found)
+            query += QString::fromLatin1(aKeys[i]) + QString(value).replace(u',', u'.');
+    }
+    return query;
+}
+
 QString ParamValue(const QStringList& aLines, const QString& aName, bool* aFound) {
     for (const QString& line : aLines) {
         const qsizetype eq = line.indexOf(u'=');

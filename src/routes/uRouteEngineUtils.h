@@ -20,6 +20,10 @@ QString ParamValue(const QStringList& aLines, const QString& aName, bool* aFound
 // A line reads as true when it holds a non-zero number or a true text; an absent or
 // unreadable line is false.
 bool ParamBool(const QStringList& aLines, const QString& aName);
+// The vessel's dimensions among aLines as query parts: each of "VesselLength", "VesselWidth",
+// "VesselHeight" and "VesselDepth" that is present follows its own key of aKeys (same order,
+// e.g. "&length="), with a decimal comma made a point.
+QString VesselDimensionQuery(const QStringList& aLines, const char* const (&aKeys)[4]);
 bool TextIsTrue(const QString& aText);
 
 // A decimal number, a ',' read as '.'; false for anything else (also NaN and infinity).

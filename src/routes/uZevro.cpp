@@ -67,16 +67,8 @@ void Zevro_URL(TECThreadDataRoute* sender) {
                w[2] + QStringLiteral("&lon2=") + w[3];
     const QStringList lines = ParamLines(sender->Params);
     if (ParamBool(lines, QStringLiteral("AccountForShipDimensions"))) {
-        static const char* const cPairs[][2] = {{"&length=", "VesselLength"},
-                                                {"&width=", "VesselWidth"},
-                                                {"&height=", "VesselHeight"},
-                                                {"&draught=", "VesselDepth"}};
-        for (const auto& pair : cPairs) {
-            bool found = false;
-            const QString value = ParamValue(lines, QString::fromLatin1(pair[1]), &found);
-            if (found)
-                url += QString::fromLatin1(pair[0]) + QString(value).replace(u',', u'.');
-        }
+        static const char* const cKeys[4] = {"&length=", "&width=", "&height=", "&draught="};
+        url += VesselDimensionQuery(lines, cKeys);
     }
     sender->Url = url;
 }

@@ -329,16 +329,8 @@ void Zevro2_URL(TECThreadDataRoute* sender) {
     const QStringList lines = ParamLines(sender->Params);
     if (ParamBool(lines, QStringLiteral("AccountForShipDimensions"))) {
         url += QStringLiteral("&fallbackEnabled=true");
-        static const char* const cPairs[][2] = {{"&boatLength=", "VesselLength"},
-                                                {"&boatWidth=", "VesselWidth"},
-                                                {"&boatHeight=", "VesselHeight"},
-                                                {"&boatDraught=", "VesselDepth"}};
-        for (const auto& pair : cPairs) {
-            bool found = false;
-            const QString value = ParamValue(lines, QString::fromLatin1(pair[1]), &found);
-            if (found)
-                url += QString::fromLatin1(pair[0]) + QString(value).replace(u',', u'.');
-        }
+        static const char* const cKeys[4] = {"&boatLength=", "&boatWidth=", "&boatHeight=", "&boatDraught="};
+        url += VesselDimensionQuery(lines, cKeys);
     }
     // The planner needs its token; without a safe way to send it there is no request.
     if (!SecretMayTravelTo(url, QStringLiteral("The route planner's access token"))) {

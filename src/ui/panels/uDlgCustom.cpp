@@ -46,6 +46,18 @@ void SetButtonStyle(QAbstractButton* aButton, const QString& aStyleName) {
     aButton->setCursor(Qt::PointingHandCursor);
 }
 
+QPushButton* AddCentredOKButton(QWidget* aParent, QBoxLayout* aCard) {
+    auto* button = new QPushButton(QStringLiteral("OK"), aParent);
+    button->setDefault(true);
+    SetButtonStyle(button, QStringLiteral("pro_btnroundrect"));
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(button);
+    row->addStretch(1);
+    aCard->addLayout(row);
+    return button;
+}
+
 TDialogCard::TDialogCard(QWidget* aOwner, int aClientWidth, int aClientHeight) : QDialog(aOwner) {
     // A frameless, transparent window: what the user sees is the card with its shadow.
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);

@@ -16,6 +16,7 @@
 #include <vector>
 
 class QAbstractButton;
+class QBoxLayout;
 class QFrame;
 class QHBoxLayout;
 class QLabel;
@@ -88,3 +89,7 @@ protected:
 
 // Button looks of the program's style sheet ("pro_btnroundrect", "_green", "_red", "_white").
 void SetButtonStyle(QAbstractButton* aButton, const QString& aStyleName);
+
+// The cards' OK button: the default button in the round style, centred in a row of its own
+// added at the end of aCard.
+QPushButton* AddCentredOKButton(QWidget* aParent, QBoxLayout* aCard);

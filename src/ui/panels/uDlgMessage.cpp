@@ -30,14 +30,7 @@ TDlgMessage::TDlgMessage(QWidget* aOwner) : TDialogCard(aOwner, 427, 228) {
     // Leading in both directions: the text starts at the top left of its area.
     editBody->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     card->addWidget(editBody, 1);
-    btnOK = new QPushButton(QStringLiteral("OK"), rectBkGnd);
-    btnOK->setDefault(true);
-    SetButtonStyle(btnOK, QStringLiteral("pro_btnroundrect"));
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    bottom->addWidget(btnOK);
-    bottom->addStretch(1);
-    card->addLayout(bottom);
+    btnOK = AddCentredOKButton(rectBkGnd, card);
     connect(btnOK, &QPushButton::clicked, this, [this] {
         hide();
         if (auto onClosed = std::move(fOnClosed))

@@ -32,14 +32,7 @@ TDlgNotify::TDlgNotify(QWidget* aOwner) : TDialogCard(aOwner, 408, 200) {
     textBody->setContentsMargins(12, 8, 12, 8);
     textBody->setStyleSheet(QStringLiteral("color: #424F78;"));
     card->addWidget(textBody, 1);
-    btnOK = new QPushButton(QStringLiteral("OK"), rectBkGnd);
-    btnOK->setDefault(true);
-    SetButtonStyle(btnOK, QStringLiteral("pro_btnroundrect"));
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    bottom->addWidget(btnOK);
-    bottom->addStretch(1);
-    card->addLayout(bottom);
+    btnOK = AddCentredOKButton(rectBkGnd, card);
     SetButtonResult(btnOK, TModalResult::mrOk);
 }
 

@@ -74,14 +74,7 @@ TDlgStartDisabled::TDlgStartDisabled(QWidget* aOwner) : TDialogCard(aOwner, 520,
     makePage(tiMessage, circlePrioMsg, lblTitleMsg, textMessage, QStringLiteral("#D02121"),
              InlineText(QStringLiteral("Deze versie wordt niet meer ondersteund")));
     card->addWidget(TabControl, 1);
-    btnOK = new QPushButton(QStringLiteral("OK"), rectBkGnd);
-    btnOK->setDefault(true);
-    SetButtonStyle(btnOK, QStringLiteral("pro_btnroundrect"));
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    bottom->addWidget(btnOK);
-    bottom->addStretch(1);
-    card->addLayout(bottom);
+    btnOK = AddCentredOKButton(rectBkGnd, card);
     SetButtonResult(btnOK, TModalResult::mrOk);
 }
 
