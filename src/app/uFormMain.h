@@ -101,6 +101,8 @@ public:
     const TFixDispatch& FixDispatch() const { return fFixDispatch; }
     void DoMapUpDisplayChanged(QObject* Sender, TMapUpMode aMode, float aAngle, bool aEnabled);
     void DoShipVisibilityChanged(QObject* Sender);
+    void DoBeforeGPSTracking(QObject* Sender);
+    void DoAfterGPSTracking(QObject* Sender);
     void DoMapCursorChange(QObject* Sender, double aLat, double aLng);
     void btnShipCenterClick();
     void rectGPSClick();

@@ -126,6 +126,9 @@ void TFormMain::BindNavigation() {
         if (w)
             w->installEventFilter(new TStripPlacer(fStrip, PlaceStripCall()));
     fFrameMap->OnShipVisibilityChanged = [this](QObject* Sender) { DoShipVisibilityChanged(Sender); };
+    // Recording a trip leaves the instruments as they are: its events stay unassigned.
+    fFrameMap->OnBeforeTracking = [this](QObject* Sender) { DoBeforeGPSTracking(Sender); };
+    fFrameMap->OnAfterTracking = [this](QObject* Sender) { DoAfterGPSTracking(Sender); };
     fFrameMap->OnMapUpDisplayChanged = [this](QObject* Sender, TMapUpMode aMode, float aAngle,
                                               bool aEnabled) {
         DoMapUpDisplayChanged(Sender, aMode, aAngle, aEnabled);
@@ -194,6 +197,15 @@ void TFormMain::SetButtons() {
         visible && Settings && Settings->AISSettings() && Settings->AISSettings()->HideNonMovingTargets();
     fStrip->rectAISWarning->setVisible(warn);
     fStrip->rectAIS->setToolTip(warn ? fStrip->rectAISWarning->toolTip() : QString());
+}
+
+// A navigation track starts or ends: the instruments start again from nothing.
+void TFormMain::DoBeforeGPSTracking(QObject*) {
+    ClearInstruments(AllInstruments);
+}
+
+void TFormMain::DoAfterGPSTracking(QObject*) {
+    ClearInstruments(AllInstruments);
 }
 
 void TFormMain::DoShipVisibilityChanged(QObject*) {

@@ -74,7 +74,26 @@ QImage DrawMeasureIcon() {
     return image;
 }
 
+// A recorder's button: a red dot in a dark ring.
+QImage DrawTripRecordIcon() {
+    QImage image = Blank(28);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(40, 40, 40), 2));
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(QPointF(14, 14), 12, 12);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(220, 0, 0));
+    painter.drawEllipse(QPointF(14, 14), 7, 7);
+    return image;
+}
+
 } // namespace
+
+const QImage& TripRecordIconImage() {
+    static const QImage image = DrawTripRecordIcon();
+    return image;
+}
 
 const QImage& MeasureIconImage() {
     static const QImage image = DrawMeasureIcon();

@@ -15,3 +15,6 @@ QImage BoatImage(const QString& aName);
 
 // The measuring button's picture: a ruler with a distance arrow, 28 × 28.
 const QImage& MeasureIconImage();
+
+// The trip-record button's picture: a red dot in a dark ring, 28 × 28.
+const QImage& TripRecordIconImage();

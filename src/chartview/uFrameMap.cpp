@@ -56,6 +56,7 @@ TFrameMap::TFrameMap(QWidget* aOwner)
     Log(QStringLiteral("TFrameMap.Create - start"));
     setUpdatesEnabled(false);
     CreateControls();
+    CreateRightButtons();
     CreateInfoPane();
     CreateActions();
     timerCloseFloatingFrame.setInterval(cCloseFloatingFrameMs);
@@ -72,6 +73,7 @@ TFrameMap::TFrameMap(QWidget* aOwner)
     fShip->OnVisibilityChanged = [this] {
         if (CanUseCourseUp() != fMapUpDisplayEnabled)
             NotifyMapUpDisplay(Map->RotationAngle());
+        UpdateTripRecordControl();
         if (OnShipVisibilityChanged)
             OnShipVisibilityChanged(this);
     };
@@ -105,6 +107,7 @@ TFrameMap::TFrameMap(QWidget* aOwner)
     Map->Observers().Attach(&fRequestObserver);
     CreateMapPointers();
     CreateDataLayers();
+    UpdateTripRecordControl();
 
     fChartSources.OnCopyrightChanged = [this](const QString& aText) { lblCopyrightMap->setText(aText); };
     fChartSources.OnAfterLoadOverlays = [this] {
@@ -313,7 +316,9 @@ void TFrameMap::PlaceControls() {
     sbZoomIn->move(right - sbZoomIn->width(), 8);
     txtZoomLevel->move(right - txtZoomLevel->width(), 8 + 36);
     sbZoomOut->move(right - sbZoomOut->width(), 8 + 72);
-    layoutDial->move(right - layoutDial->width(), 8 + 120);
+    PlaceRightButtons();
+    // Left of the right-hand column, so that it never covers the buttons there.
+    layoutDial->move(rectButtonsRight->x() - 12 - layoutDial->width(), 8 + 120);
     imgMapTypes->move(8, size.height() - imgMapTypes->height() - 24);
     layoutScale->move(8 + imgMapTypes->width() + 8, size.height() - layoutScale->height() - 24);
     lblCopyrightMap->adjustSize();
@@ -321,7 +326,7 @@ void TFrameMap::PlaceControls() {
                           size.height() - lblCopyrightMap->height());
     for (QWidget* w : {static_cast<QWidget*>(sbZoomIn), static_cast<QWidget*>(sbZoomOut),
                        static_cast<QWidget*>(txtZoomLevel), static_cast<QWidget*>(imgMapTypes),
-                       static_cast<QWidget*>(lblCopyrightMap), layoutDial, layoutScale})
+                       static_cast<QWidget*>(lblCopyrightMap), layoutDial, layoutScale, rectButtonsRight})
         w->raise();
     PlaceDataLayerControls();
 }

@@ -247,6 +247,49 @@ public:
     void HideMapPointer();
     void ShowMapTarget(double aLat, double aLng);
     void HideMapTarget();
+    // The route editor's shadow line with the target at its far end (uFrameMap_Ship.cpp).
+    void ShowShadowLineAndTarget();
+    void HideShadowLineAndTarget();
+
+    // The ship's look and vector as the ship settings say, and what the typed command shows of
+    // it (uFrameMap_Ship.cpp).
+    TECShapeMarker* ShipCreate(double aLat, double aLng, std::int16_t aAngle) {
+        return fShip->ShipCreate(aLat, aLng, aAngle);
+    }
+    void VectorShow() { fShip->VectorShow(); }
+    void VectorHide() { fShip->VectorHide(); }
+    void ShowHideVector() { fShip->ShowHideVector(); }
+    void UpdateVector(double aCourse) { fShip->UpdateVector(aCourse); }
+    void UpdateVectorLength() { fShip->UpdateVectorLength(); }
+    void UpdateVectorAppearance() { fShip->UpdateVectorAppearance(); }
+    void UpdateBoatAppearance() { fShip->UpdateBoatAppearance(); }
+    // UpdateBoatPosition with the last fix stored in the ship settings.
+    void UpdateLastBoatPosition();
+    // A message box with the marker's name, position and angle; nothing without a marker.
+    void Ship_Info();
+    // A device that arrives changes nothing on the map.
+    void DeviceArrival(TNMEASource*, TDeviceArrivalState) {}
+
+    // Following a navigation track and recording a trip: the flag is set or cleared first, then
+    // the event is raised (when assigned). Recording also refreshes the trip-record button.
+    void TrackingBegin();
+    void TrackingEnd();
+    void RecordingBegin();
+    void RecordingEnd();
+    bool IsTracking() const { return fIsTracking; }
+    bool IsRecording() const { return fIsRecording; }
+    TNotifyEvent OnBeforeTracking;
+    TNotifyEvent OnAfterTracking;
+    TNotifyEvent OnBeforeRecording;
+    TNotifyEvent OnAfterRecording;
+    // The trip-record button stands only while the ship is visible, no trip is recorded and no
+    // track or track-playback page is open; the button bar on the right then takes the height
+    // of its visible buttons.
+    void UpdateTripRecordControl();
+    void SetRectButtonsRightHeight();
+    void btnTripRecordClick();
+    QWidget* rectButtonsRight = nullptr;
+    QToolButton* btnTripRecord = nullptr;
     // The outline of the chart's bounds in "_boundingrectangles"; false removes it.
     void ShowMapBounds(bool aValue);
     TECShapeLine* MapBoundingShape() const;
@@ -511,6 +554,8 @@ private:
     void CreateScaleBar();
     void CreateDataLayers();
     void PlaceDataLayerControls();
+    void CreateRightButtons();
+    void PlaceRightButtons();
 
     QFrame* fScaleBase = nullptr; // the scale bar's base line
     std::unique_ptr<TECMapShapes> fShapes;
@@ -541,6 +586,8 @@ private:
     bool fStartingNAVSource = false;
     bool fBarometerWarning = false;
     bool fPlotFixes = false;
+    bool fIsTracking = false;
+    bool fIsRecording = false;
     std::weak_ptr<TECShape> fPlotLine;
     std::unique_ptr<TFrameMapLayers> fDataLayers; // first to go: a running load stops
 };

@@ -169,6 +169,7 @@ QWidget* TFrameMap::AddPage(TCustomContentFrame* aFrame, const QString& aCaption
         DoNotifyAsk(aSender, aType, aText, std::move(aOnResult), aAudio, aFile);
     };
     PageControl->setCurrentIndex(PageControl->addTab(page, aCaption));
+    UpdateTripRecordControl();
     return page;
 }
 
@@ -481,6 +482,7 @@ void TFrameMap::_ClosePage(QWidget* aPage, const QString& aSource) {
         ChangePage();
     if (OnShowInstruments)
         OnShowInstruments(this, cDefaultInstruments);
+    UpdateTripRecordControl();
     Log(QStringLiteral("TFrameMap._ClosePage end from %1").arg(aSource));
 }
 

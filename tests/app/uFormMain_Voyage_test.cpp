@@ -510,3 +510,37 @@ TEST_F(FormMainVoyageTest, TheAISPopupShowsAndChangesTheAISDisplay) {
     EXPECT_TRUE(strip.rectAISWarning->isVisible());
     EXPECT_EQ(fillSeen(), shown);
 }
+
+TEST_F(FormMainVoyageTest, FollowingATrackStartsAndEndsWithClearedInstruments) {
+    TFormMain& form = StartForm();
+    TFrameMap& frame = *form.FrameMap();
+    TInstrumentStrip& strip = *form.Strip();
+    struct TCase {
+        const char* Why;
+        void (TFrameMap::*Op)();
+        bool Cleared;
+    } const cases[] = {
+        {"a track is followed", &TFrameMap::TrackingBegin, true},
+        {"the track ends", &TFrameMap::TrackingEnd, true},
+        {"a trip recording starts: the window does not listen", &TFrameMap::RecordingBegin, false},
+        {"the recording ends", &TFrameMap::RecordingEnd, false},
+    };
+    int fixes = 0;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Why);
+        // A fix first, so that there is something on the instruments to clear.
+        form.DoNavigationDataChange(nullptr, 46000.5 + fixes / 86400.0, 52.14 + fixes * 0.001, 5.23, 10, 90,
+                                    95);
+        ++fixes;
+        ASSERT_TRUE(WaitFor([&] { return frame.FixCount() == fixes; }));
+        ASSERT_TRUE(frame.ShipVisible());
+        ASSERT_NE(strip.lblGPSLatitude->text(), "-");
+        (frame.*c.Op)();
+        for (QLabel* label :
+             {strip.lblGPSLatitude, strip.lblGPSLongitude, strip.lblCoG, strip.lblSoG, strip.lblCtS})
+            EXPECT_EQ(label->text() == "-", c.Cleared) << label->objectName().toStdString();
+        // Cleared, the ship waits for the next fix to come back.
+        EXPECT_EQ(frame.ShipVisible(), !c.Cleared);
+        EXPECT_EQ(strip.rectShipCenter->isVisible(), !c.Cleared);
+    }
+}
