@@ -131,6 +131,7 @@ TFrameMap::~TFrameMap() {
     QObject::disconnect(PageControl->tabBar(), nullptr, this, nullptr);
     delete layoutInfoPane;
     layoutInfoPane = nullptr;
+    PageControl = nullptr; // went with the pane: nothing asks it for pages any more
     SetAISListener_Map(nullptr);
     fMapMeasure.SetMap(nullptr);
     fScaleMap.SetMap(nullptr);

@@ -107,7 +107,7 @@ void TFrameMap::SetRectButtonsRightHeight() {
 }
 
 void TFrameMap::UpdateTripRecordControl() {
-    if (!btnTripRecord)
+    if (!btnTripRecord || !PageControl)
         return;
     btnTripRecord->setVisible(ShipVisible() && !fIsRecording && !PageExists(TPageType::ptTrack) &&
                               !PageExists(TPageType::ptTrackPlayback));
