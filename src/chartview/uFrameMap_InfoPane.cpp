@@ -170,6 +170,7 @@ QWidget* TFrameMap::AddPage(TCustomContentFrame* aFrame, const QString& aCaption
         DoNotifyAsk(aSender, aType, aText, std::move(aOnResult), aAudio, aFile);
     };
     PageControl->setCurrentIndex(PageControl->addTab(page, aCaption));
+    SetPageAttributes(page);
     return page;
 }
 

@@ -427,6 +427,7 @@ TEST_F(FrameDetailsTest, ThePanelsButtonsHideThePaneLocateTheMarkerAndAskForARou
     EXPECT_TRUE(frame.InfoPaneVisible()) << "opening a page unfolds the pane";
 }
 
+// Route, track and notices pages come through AddPage, which gives them their tab colours.
 TEST_F(FrameDetailsTest, TabColoursAndPictureFollowThePageType) {
     TFrameMap& frame = MakeFrame(10);
     TECShapes* places = frame.ShapesGroup(TGroupTypeHelper::ToString(TGroupType::gtFacilities));
@@ -437,10 +438,8 @@ TEST_F(FrameDetailsTest, TabColoursAndPictureFollowThePageType) {
     marker->SetGraphic(red);
 
     QWidget* route = frame.AddPage(new TTestPagePanel(TPageType::ptRoute), QStringLiteral("Route"));
-    QWidget* track = frame.AddPage(new TTestPagePanel(TPageType::ptTrack), QStringLiteral("Track"));
-    QWidget* notices = frame.AddPage(new TTestPagePanel(TPageType::ptNotices), QStringLiteral("BaZ"));
-    for (QWidget* page : {route, track, notices})
-        frame.SetPageAttributes(page);
+    frame.AddPage(new TTestPagePanel(TPageType::ptTrack), QStringLiteral("Track"));
+    frame.AddPage(new TTestPagePanel(TPageType::ptNotices), QStringLiteral("BaZ"));
     frame.DisplayDetails(marker);
     QWidget* markerPage = frame.ActivePage();
     const int markerIndex = frame.PageControl->indexOf(markerPage);
