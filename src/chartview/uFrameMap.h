@@ -436,6 +436,16 @@ public:
     bool InfoPaneAnimating() const { return fAnimating; }
     int PageCount() const;
     QWidget* ActivePage() const;
+    // The active page for the log: its title and, for a marker page, the marker.
+    QString LogActivePage() const;
+
+    // A marker's details page (uFrameMap_Details.cpp): opened once per marker, an open one is
+    // made active again. Markers whose kind has no panel get none.
+    void DisplayDetails(TECShapeMarker* aMarker);
+    // Tab colours by page type, and a marker page's picture.
+    void SetPageAttributes(QWidget* aPage);
+    // The route button of a marker's details page goes where the info box's does.
+    void DoRouteClick(TObject* Sender, TECShapeMarker* aMarker);
 
     QWidget* layoutBody = nullptr;
     QWidget* layoutInfoPane = nullptr;
@@ -506,7 +516,7 @@ private:
     void aniHideInfoPaneFinish();
     void RunPaneStep(bool aShow, bool aPermanent, bool aAnimate, std::function<void()> aOnComplete);
     void TakeAndRunCompletion();
-    QString ActivePageDescription() const;
+    void UpdateMarkerPagePictures();
     QWidget* NextOpenPageFor(QWidget* aPage) const;
     void ClosePageConfirmed(QWidget* aPage);
 

@@ -1,4 +1,5 @@
 #include "uFrameMapLayers.h"
+#include "uECCanvas.h"
 #include "uECCluster.h"
 #include "uMarkerDraw.h"
 #include "uMyShip.h"
@@ -130,6 +131,9 @@ TMarkerLayerHandlers TFrameMapLayers::MakeHandlers() {
                                          int& aWidthHeight, int& aFontSize, TClusterStyle& aStyle) {
         DoColorSizeCluster(aCluster, aColor, aBorderColor, aTextColor, aWidthHeight, aFontSize, aStyle);
     };
+    handlers.OnDrawCluster = [this](TECCanvas& aCanvas, QRectF& aRect, TECCluster* aCluster) {
+        DoDrawCluster(aCanvas, aRect, aCluster);
+    };
     return handlers;
 }
 
@@ -206,6 +210,8 @@ void TFrameMapLayers::AssignMarkerImages() {
                 settings->AssignImageToMarker(&aMarker, picture, false);
         });
     }
+    if (OnMarkerImagesAssigned)
+        OnMarkerImagesAssigned();
 }
 
 std::optional<std::uint32_t> TFrameMapLayers::ShipFitClusterColor(TECCluster* aCluster) {
@@ -503,4 +509,19 @@ void TFrameMapLayers::DoColorSizeCluster(TECCluster* aCluster, std::uint32_t& aC
         (settings->IsLocks() || settings->IsBridgesFixed() || settings->IsBridgesMovable()))
         if (const std::optional<std::uint32_t> color = OnClusterShipFitColor(aCluster))
             aColor = *color;
+}
+
+void TFrameMapLayers::DoDrawCluster(TECCanvas& aCanvas, QRectF& aRect, TECCluster* aCluster) {
+    const auto* settings = aCluster && aCluster->Group()
+                               ? dynamic_cast<const TGroupSettings*>(aCluster->Group()->Data())
+                               : nullptr;
+    if (!settings || settings->GroupType() != TGroupType::gtWindTurbine)
+        return;
+    aCanvas.Save();
+    if (const QImage* picture = settings->GetBitmap(0); picture && !picture->isNull())
+        aCanvas.DrawBitmap(aRect, *picture, 100);
+    aCanvas.Pen(cWindTurbineFrameColor, 1);
+    aCanvas.NoBrush();
+    aCanvas.Rectangle(aRect);
+    aCanvas.Restore();
 }

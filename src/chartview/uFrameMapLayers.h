@@ -94,6 +94,10 @@ public:
     void DoColorSizeCluster(TECCluster* aCluster, std::uint32_t& aColor, std::uint32_t& aBorderColor,
                             std::uint32_t& aTextColor, int& aWidthHeight, int& aFontSize,
                             TClusterStyle& aStyle);
+    // Over a cluster of wind turbines: the layer's first picture stretched over the cluster's
+    // box, framed in red. Clusters of other layers keep what the map drew.
+    void DoDrawCluster(TECCanvas& aCanvas, QRectF& aRect, TECCluster* aCluster);
+    static constexpr std::uint32_t cWindTurbineFrameColor = 0xFFFF0000;
 
     // The marker info box over the map, made at its first use; the info-box handlers above
     // show and hide it unless replaced.
@@ -120,6 +124,8 @@ public:
     // Pictures of locks, bridges (by whether the own ship fits) and harbours (by their
     // fields) after a load or a change of the ship; empties the ship-fit verdicts first.
     void AssignMarkerImages();
+    // Raised at the end of AssignMarkerImages: pages showing a marker take its new picture.
+    std::function<void()> OnMarkerImagesAssigned;
     // A cluster of locks or bridges: red-brown when one of them does not let the ship pass,
     // orange when one passes only opened; none (the layer's colour) otherwise, or when the ship
     // does not account for its dimensions.

@@ -8,6 +8,7 @@
 #include "uFrameMap.h"
 #include "uGeneralSettings.h"
 #include "uGuardedCall.h"
+#include "uInfoPanePageControl.h"
 #include "uLogging.h"
 #include "uMainThread.h"
 #include "uSettingsObject.h"
@@ -53,7 +54,7 @@ void TFrameMap::CreateInfoPane() {
     layoutInfoPane->hide();
     auto* pane = new QHBoxLayout(layoutInfoPane);
     pane->setContentsMargins(0, 0, 0, 0);
-    PageControl = new QTabWidget(layoutInfoPane);
+    PageControl = new TInfoPanePageControl(layoutInfoPane);
     PageControl->setObjectName(QStringLiteral("PageControl"));
     PageControl->setTabPosition(QTabWidget::West);
     PageControl->setTabsClosable(true);
@@ -169,6 +170,7 @@ QWidget* TFrameMap::AddPage(TCustomContentFrame* aFrame, const QString& aCaption
         DoNotifyAsk(aSender, aType, aText, std::move(aOnResult), aAudio, aFile);
     };
     PageControl->setCurrentIndex(PageControl->addTab(page, aCaption));
+    SetPageAttributes(page);
     UpdateTripRecordControl();
     return page;
 }
@@ -200,7 +202,7 @@ void TFrameMap::ShowInfoPane(bool aShow, bool aPermanent, bool aAnimate, std::fu
             if (IsPageClosing(ActivePage()))
                 return;
             layoutInfoPane->show();
-            Log(QStringLiteral("TFrameMap.ShowInfoPane - show - %1").arg(ActivePageDescription()));
+            Log(QStringLiteral("TFrameMap.ShowInfoPane - show - %1").arg(LogActivePage()));
             RunPaneStep(true, aPermanent, aAnimate, std::move(aOnComplete));
         } else if (aShow) {
             RunGuarded(aOnComplete, "TFrameMap.ShowInfoPane");
@@ -215,7 +217,7 @@ void TFrameMap::ShowInfoPane(bool aShow, bool aPermanent, bool aAnimate, std::fu
     }
 }
 
-QString TFrameMap::ActivePageDescription() const {
+QString TFrameMap::LogActivePage() const {
     TCustomContentFrame* frame = GetContentFrame(ActivePage());
     if (!frame)
         return QStringLiteral("TFrameMap.ShowInfoPane: no active page");

@@ -49,6 +49,11 @@ void TFrameMap::CreateDataLayers() {
     layers.OnShowInfoList = [this](const TECShapeArray& aItems) { InfoboxShow(aItems); };
     layers.OnHideInfo = [this] { InfoboxHide(); };
     layers.OnClusterShipFitColor = &TFrameMapLayers::ShipFitClusterColor;
+    // A double click opens the marker's details page beside the chart.
+    layers.OnMarkerDblClick = [this](QObject*, TECShape* aItem) {
+        DisplayDetails(dynamic_cast<TECShapeMarker*>(aItem));
+    };
+    layers.OnMarkerImagesAssigned = [this] { UpdateMarkerPagePictures(); };
     layers.CurrentLanguage = [] {
         return Settings && Settings->GeneralSettings() ? Settings->GeneralSettings()->Language()
                                                        : TLanguage::lngDutch;

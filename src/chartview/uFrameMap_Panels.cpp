@@ -3,6 +3,7 @@
 
 #include "uFrameInfobox.h"
 #include "uFrameMap.h"
+#include "uFrameMapLayers.h"
 #include "uFrameStatusbar.h"
 #include "uGlobalParams.h"
 #include "uHTMLText.h"
@@ -100,7 +101,10 @@ void TFrameMap::InfoboxShow(const TECShapeArray& aItems) {
 
 TFrameInfobox* TFrameMap::WireInfobox() {
     fInfobox->SetHasInfo(paramExpertModus);
+    // "More" does what a double click on the marker does: the box closes, the details open.
     fInfobox->OnMoreClick = [this](TObject* aSender, TECShape* aShape) {
+        if (fDataLayers)
+            fDataLayers->DoMarkerDblClick(aShape);
         if (OnMarkerDblClick)
             OnMarkerDblClick(aSender, aShape);
     };

@@ -1,0 +1,126 @@
+// A marker's details in the info pane: one page per marker, made by the content-frame factory,
+// with the tab colours that tell marker pages from route and track pages and the marker's
+// picture on its tab.
+
+#include "uContentFrameFactory.h"
+#include "uCustomContentFrame.h"
+#include "uDM_Language.h"
+#include "uFrameMap.h"
+#include "uGuardedCall.h"
+#include "uInfoPanePageControl.h"
+#include "uLogging.h"
+
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QPixmap>
+#include <QTabWidget>
+#include <QToolButton>
+
+namespace {
+
+const TTabColours cMarkerPageColours{QColor::fromRgba(0xFFEFEFF4), QColor::fromRgba(0xFFD1D1D6),
+                                     QColor::fromRgba(0xFF424F78)};
+const TTabColours cRoutePageColours{QColor::fromRgba(0xFF4563C9), QColor::fromRgba(0xFF4563C9),
+                                    QColor::fromRgba(0xFFFFFFFF)};
+
+TInfoPaneTabBar* TabsOf(QTabWidget* aPageControl) {
+    auto* pages = dynamic_cast<TInfoPanePageControl*>(aPageControl);
+    return pages ? pages->Tabs() : nullptr;
+}
+
+QIcon MarkerPicture(const TECShapeMarker* aMarker) {
+    if (!aMarker || aMarker->Graphic().isNull())
+        return QIcon();
+    return QIcon(QPixmap::fromImage(aMarker->Graphic()));
+}
+
+} // namespace
+
+void TFrameMap::DisplayDetails(TECShapeMarker* aMarker) {
+    if (!aMarker || !ContentFrameFactory || !ContentFrameFactory->FrameExists(aMarker))
+        return;
+    if (QWidget* open = PageByMarker(aMarker)) {
+        PageControl->setCurrentWidget(open);
+        ShowInfoPane(true, false, true, nullptr);
+        return;
+    }
+
+    const QString title =
+        aMarker->Name().isEmpty() ? InlineText(QStringLiteral("[onbekend]")) : aMarker->Name();
+    auto* page = new QWidget(PageControl);
+    auto* layout = new QHBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    // The first tab becomes the current one at once, before it holds its panel; the page
+    // change is run again below once it does.
+    PageControl->addTab(page, title);
+    Log(QStringLiteral("TFrameMap.DisplayDetails - %1").arg(title));
+
+    TCustomContentFrame* frame = nullptr;
+    RunLogged("TFrameMap.DisplayDetails", [&] { frame = ContentFrameFactory->CreateFrame(page, aMarker); });
+    if (!frame) {
+        // No panel was made (none registered for the kind, or it failed): no empty page stays.
+        PageControl->removeTab(PageControl->indexOf(page));
+        delete page;
+        return;
+    }
+    layout->addWidget(frame);
+    frame->UpdateLanguage();
+    frame->OnHideClick = [this](TObject* aSender) { DoHideInfoPane(aSender); };
+    if (auto* markerFrame = dynamic_cast<TCustomContentMarkerFrame*>(frame)) {
+        markerFrame->OnLocateOnMap = [this](TObject*, TECShapeMarker* aLocated) { LocateMarker(aLocated); };
+        markerFrame->OnRouteClick = [this](TObject* aSender, TECShapeMarker* aRouteTo) {
+            DoRouteClick(aSender, aRouteTo);
+        };
+        // With a route page open the marker is added through the route page, not from here.
+        if (gMapModus == TMapModus::mmEditRoute && markerFrame->btnRoute)
+            markerFrame->btnRoute->hide();
+    }
+
+    SetPageAttributes(page);
+    PageControl->setCurrentWidget(page);
+    if (PageCount() == 1)
+        ChangePage();
+    ShowInfoPane(true, false, true, nullptr);
+}
+
+void TFrameMap::SetPageAttributes(QWidget* aPage) {
+    const int index = PageControl->indexOf(aPage);
+    TInfoPaneTabBar* tabs = TabsOf(PageControl);
+    if (index < 0 || !tabs)
+        return;
+    switch (PageType(aPage)) {
+    case TPageType::ptAlmanac: {
+        tabs->SetTabColours(index, cMarkerPageColours);
+        auto* frame = dynamic_cast<TCustomContentMarkerFrame*>(GetContentFrame(aPage));
+        if (const QIcon picture = MarkerPicture(frame ? frame->Marker() : nullptr); !picture.isNull())
+            PageControl->setTabIcon(index, picture);
+        break;
+    }
+    case TPageType::ptRoute:
+    case TPageType::ptTrack:
+    case TPageType::ptTrackPlayback:
+        tabs->SetTabColours(index, cRoutePageColours);
+        break;
+    case TPageType::ptNotices:
+    case TPageType::ptNone:
+        break;
+    }
+}
+
+void TFrameMap::UpdateMarkerPagePictures() {
+    for (int i = 0; i < PageCount(); ++i) {
+        auto* frame = dynamic_cast<TCustomContentMarkerFrame*>(GetContentFrame(i));
+        if (!frame)
+            continue;
+        frame->MarkerImageChanged();
+        // Only a tab that shows a picture takes the new one.
+        if (!PageControl->tabIcon(i).isNull())
+            if (const QIcon picture = MarkerPicture(frame->Marker()); !picture.isNull())
+                PageControl->setTabIcon(i, picture);
+    }
+}
+
+void TFrameMap::DoRouteClick(TObject* Sender, TECShapeMarker* aMarker) {
+    if (OnRouteFromInfobox)
+        OnRouteFromInfobox(Sender, aMarker);
+}
