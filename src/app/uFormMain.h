@@ -24,6 +24,7 @@
 #include "uDialogTypes.h"
 #include "uFatalError.h"
 #include "uFixDispatch.h"
+#include "uFormFilePlaybackControls.h"
 #include "uInstrumentStrip.h"
 #include "uPropertyID.h"
 
@@ -32,6 +33,7 @@
 #include <QTimer>
 
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -40,8 +42,10 @@ class QCheckBox;
 class QFrame;
 class QProgressBar;
 class TAISManager;
+class TFileReadingThread;
 class TFrameMap;
 class TNMEAEngine;
+class TNMEASource;
 class TObject;
 class TSettings;
 
@@ -137,6 +141,15 @@ public:
     // Shown as a warning after the current work (a typed command) has finished.
     void NotifyCmd(const QString& aText);
 
+    // Starting and stopping sources, and the playback windows of recorded NMEA files
+    // (uFormMain_Playback.cpp).
+    void DoStartSource(TObject* Sender, TNMEASource* aSource);
+    void DoStopSource(TObject* Sender, TNMEASource* aSource);
+    void ShowFilePlaybackControls(TFileReadingThread* aThread);
+    void HideFilePlaybackControls(TNMEASource* aSource);
+    TFormFilePlaybackControls* FilePlaybackControlsByID(std::int32_t aSourceID) const;
+    const TListFilePlaybackControls& ListFilePlaybackControls() const { return fListFilePlaybackControls; }
+
 protected:
     void showEvent(QShowEvent* aEvent) override;
     void closeEvent(QCloseEvent* aEvent) override;
@@ -181,6 +194,11 @@ private:
     void PlaceStrip();
     std::function<void()> PlaceStripCall();
 
+    // Playback windows (uFormMain_Playback.cpp).
+    bool StopRequestClosesPlayback(TObject* Sender) const;
+    void DoFileReaderStopped(TObject* Sender, int aSourceID, TReadingThreadState aState);
+    void RemoveFilePlaybackControls(TFormFilePlaybackControls* aWindow);
+
     TInstrumentStrip* fStrip = nullptr;
     TInstruments fInstruments = DefaultInstruments;
     TFixDispatch fFixDispatch{[this](const TNavigationFix& aFix) { DoNavigationFix(aFix); }};
@@ -198,6 +216,7 @@ private:
     bool fClosed = false;
     // Cleared when the window goes: an answer that comes after that finds no window.
     std::shared_ptr<bool> fAlive = std::make_shared<bool>(true);
+    TListFilePlaybackControls fListFilePlaybackControls;
 };
 
 extern TFormMain* FormMain;

@@ -109,7 +109,7 @@ void TFormMain::BindNavigation() {
         if (fFrameMap)
             fFrameMap->NMEAEngineStateChange(fEngine->States());
     };
-    fEngine->OnReceiveThreadState = [this](TObject*, int aSourceID, TReadingThreadState aState) {
+    fEngine->OnReceiveThreadState = [this](TObject* Sender, int aSourceID, TReadingThreadState aState) {
         Log(Format(QStringLiteral("TFormMain.DoReceiveThreadState: source %d %s"),
                    {aSourceID, aState == TReadingThreadState::rtsStarted ? QStringLiteral("started")
                                                                          : QStringLiteral("stopped")}));
@@ -117,6 +117,8 @@ void TFormMain::BindNavigation() {
             fFrameMap->ReceiveThreadState(aSourceID, aState);
         // The AIS button stands while some source delivers AIS data.
         fStrip->rectAIS->setVisible(fEngine->Sources() && fEngine->Sources()->DeliversAISData());
+        // A recording that has played to its end takes its playback window with it.
+        DoFileReaderStopped(Sender, aSourceID, aState);
     };
     fEngine->OnDeviceRemoval = [this](TObject*, const TSourceIDs& aIDs) {
         if (fFrameMap)
