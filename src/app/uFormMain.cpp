@@ -3,6 +3,7 @@
 #include "uFrameNotification.h"
 
 #include "uAISManager.h"
+#include "uActionExecuteHook.h"
 #include "uAdvisedRouteSummary.h"
 #include "uAppSettings.h"
 #include "uAreaCatalog.h"
@@ -108,6 +109,8 @@ TFormMain::TFormMain() {
 
 TFormMain::~TFormMain() {
     *fAlive = false;
+    if (fActionHook)
+        fActionHook->OnActionExecute = nullptr;
     timerDelayedStartup.stop();
     timerAutoSave.stop();
     timerUpdate.stop();
@@ -234,6 +237,7 @@ void TFormMain::AfterConstruction() {
             return std::function<void()>();
         };
     BindNavigation();
+    BindServices();
     CreateAISPopup();
     InitializeInstruments();
 
@@ -254,13 +258,13 @@ void TFormMain::AfterConstruction() {
     closeLayout->addStretch();
     rectClose->hide();
 
+    SetAppCaption();
     Log(QStringLiteral("TFormMain.AfterConstruction - end"));
 }
 
 void TFormMain::CreateEngine() {
     fEngine = std::make_unique<TNMEAEngine>();
     NMEAEngine = fEngine.get();
-    fEngine->OnLog = [](TObject*, const QString& aMsg) { Log(aMsg); };
     fEngine->OnReadingError = [](TObject*, int aSourceID, const QString& aMsg, int aCode) {
         if (aCode == 9011 || aCode == 9012)
             return;
@@ -290,8 +294,16 @@ void TFormMain::CreateEngine() {
 }
 
 void TFormMain::DoSettingChanged(TObject*, TPropID aProperty) {
+    // Changes while the settings load during the construction are not reactions to the user.
+    if (!fFrameMap)
+        return;
     // The other reactions to setting changes arrive with the settings pages.
     switch (aProperty) {
+    case TPropID::pidMyShip_ShipName:
+    case TPropID::pidMyShip_VesselType:
+    case TPropID::pidGeneralSettings_Language:
+        SetAppCaption();
+        break;
     case TPropID::pidAIS_ShowLabel:
     case TPropID::pidAIS_ShowSpeed:
     case TPropID::pidAIS_ShowCourse:

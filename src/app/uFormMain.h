@@ -26,7 +26,10 @@
 #include "uFixDispatch.h"
 #include "uFormFilePlaybackControls.h"
 #include "uInstrumentStrip.h"
+#include "uLoggingTypes.h"
 #include "uPropertyID.h"
+#include "uSavedStates.h"
+#include "uUpdateTypes.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -37,7 +40,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
+class QAction;
 class QCheckBox;
 class QFrame;
 class QProgressBar;
@@ -48,6 +53,8 @@ class TNMEAEngine;
 class TNMEASource;
 class TObject;
 class TSettings;
+class TActionExecuteHook;
+enum class TSensorKind : std::uint8_t;
 
 class TFormMain : public QMainWindow {
 public:
@@ -149,6 +156,26 @@ public:
     void HideFilePlaybackControls(TNMEASource* aSource);
     TFormFilePlaybackControls* FilePlaybackControlsByID(std::int32_t aSourceID) const;
     const TListFilePlaybackControls& ListFilePlaybackControls() const { return fListFilePlaybackControls; }
+    // The window's small services (uFormMain_Services.cpp): the caption, the start-up switches
+    // and timer states put aside around data updates and resets, the log handlers other
+    // components are bound to, the action hook, and offline working.
+    void SetAppCaption();
+    void SaveStartupStates();
+    void DisableStartupStates();
+    void RestoreStartupStates();
+    const std::optional<QStringList>& StartupStates() const { return fStartupStates; }
+    void SaveTimerStates();
+    void RestoreTimerStates();
+    const std::optional<QStringList>& TimerStates() const { return fTimerStates; }
+    void DoLog(const QString& aText, TLogLevel aLevel);
+    void DoLog(TObject* Sender, const QString& aText);
+    void DoUpdateLog(TObject* Sender, const QString& aText, TUpdateType aUpdateType, bool aFlag);
+    void DoActionExecute(QAction* aAction, bool& aHandled);
+    void DoSensorChanged(TObject* Sender, TSensorKind aKind);
+    void rectMapUpModeClick();
+    void rectInternetClick();
+    void SetOfflineWorking(bool aValue, bool aRefreshMap, const QString& aLogMessage);
+    void UpdateInternetInstrument();
 
 protected:
     void showEvent(QShowEvent* aEvent) override;
@@ -217,6 +244,13 @@ private:
     // Cleared when the window goes: an answer that comes after that finds no window.
     std::shared_ptr<bool> fAlive = std::make_shared<bool>(true);
     TListFilePlaybackControls fListFilePlaybackControls;
+
+    // The window's small services (uFormMain_Services.cpp).
+    void BindServices();
+    TNamedTimers StateTimers();
+    std::optional<QStringList> fStartupStates;
+    std::optional<QStringList> fTimerStates;
+    TActionExecuteHook* fActionHook = nullptr;
 };
 
 extern TFormMain* FormMain;

@@ -100,10 +100,6 @@ void TFormMain::BindNavigation() {
                                                   double aSoG, double aCoG, double aCtS) {
             DoNavigationDataChange(Sender, aUTC, aLat, aLng, aSoG, aCoG, aCtS);
         };
-        RWOShip->OnSensorChanged = [this](TObject*, TSensorKind aKind) {
-            if (fFrameMap)
-                fFrameMap->SensorChanged(aKind);
-        };
     }
     fEngine->OnStateChange = [this](TObject*) {
         if (fFrameMap)
@@ -227,22 +223,21 @@ void TFormMain::btnShipCenterClick() {
     SetButtons();
 }
 
+// The labels show the last fix; its position is the stored one, unrounded.
 void TFormMain::rectGPSClick() {
-    if (!TInstrumentStrip::HasValue(fStrip->lblGPSLatitude) ||
+    const TMyShip* ship = Settings ? Settings->MyShip() : nullptr;
+    if (!ship || !TInstrumentStrip::HasValue(fStrip->lblGPSLatitude) ||
         !TInstrumentStrip::HasValue(fStrip->lblGPSLongitude))
         return;
-    const double lat = Settings && Settings->MyShip() ? Settings->MyShip()->LastLat() : 0;
-    const double lng = Settings && Settings->MyShip() ? Settings->MyShip()->LastLng() : 0;
-    if (fFrameMap->InMapBounds(lat, lng))
-        fFrameMap->MapCenterOnMap(lat, lng);
+    if (fFrameMap->InMapBounds(ship->LastLat(), ship->LastLng()))
+        fFrameMap->MapCenterOnMap(ship->LastLat(), ship->LastLng());
 }
 
 void TFormMain::rectSoGClick() {
     if (!Settings)
         return;
     TGeneralSettings* general = Settings->GeneralSettings();
-    general->SetUnitSpeed(general->UnitSpeed() == TUnitSpeed::suKnots ? TUnitSpeed::suKMH
-                                                                      : TUnitSpeed::suKnots);
+    general->SetUnitSpeed(TUnitSpeedHelper::Next(general->UnitSpeed()));
 }
 
 void TFormMain::DoMapUpDisplayChanged(QObject*, TMapUpMode aMode, float aAngle, bool aEnabled) {
@@ -252,16 +247,7 @@ void TFormMain::DoMapUpDisplayChanged(QObject*, TMapUpMode aMode, float aAngle, 
                                     QStringLiteral("Voorliggende koers naar boven gericht")};
     fStrip->rectMapUpMode->setToolTip(InlineText(hints[static_cast<int>(aMode)]));
     // The compass turns the short way round.
-    double current = fStrip->imgCompass->property("rotation").toDouble();
-    double angle = aAngle;
-    while (angle - current > 180)
-        angle -= 360;
-    while (current - angle > 180)
-        angle += 360;
-    fStrip->imgCompass->setProperty("rotation", angle);
-    fStrip->imgCompass->setText(aMode == TMapUpMode::mumNorthUp
-                                    ? QStringLiteral("N")
-                                    : QStringLiteral("%1°").arg(std::lround(Normalise360(angle))));
+    fStrip->TurnCompassTo(TInstrumentStrip::ShortWayAngle(fStrip->CompassRotation(), aAngle));
 }
 
 // Fixes --------------------------------------------------------------------------------------------

@@ -53,7 +53,7 @@ void TFormMain::DelayedStartup() {
     fSettings->LoadProperties(TSettingsGroups{TSettingsGroup::sgMyShip, TSettingsGroup::sgRouteSettings,
                                               TSettingsGroup::sgTrackSettings, TSettingsGroup::sgCollections,
                                               TSettingsGroup::sgAccount});
-    setWindowTitle(GetTitle() + (paramDebugModus ? QStringLiteral(" [DEBUG]") : QString()));
+    SetAppCaption();
 
     if (TriggerLoadsLayers()) {
         fFrameMap->ShowMap(false);

@@ -7,10 +7,14 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <cmath>
 
 namespace {
 
@@ -33,6 +37,51 @@ QIcon CentreIcon() {
     painter.drawLine(QPointF(1, 12), QPointF(23, 12));
     return QIcon(pixmap);
 }
+
+constexpr int cCompassSize = 34;
+
+// The compass: a ring with a needle whose red half points to north, turned by aAngle degrees
+// clockwise.
+QPixmap CompassPicture(double aAngle, qreal aPixelRatio) {
+    QPixmap pixmap(QSize(cCompassSize, cCompassSize) * aPixelRatio);
+    pixmap.setDevicePixelRatio(aPixelRatio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal half = cCompassSize / 2.0;
+    painter.translate(half, half);
+    painter.setPen(QPen(QColor::fromRgb(0x4663CA), 1.5));
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(QPointF(0, 0), half - 1, half - 1);
+    painter.rotate(aAngle);
+    const qreal tip = half - 3, width = 5;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor::fromRgb(0xE0, 0x20, 0x20));
+    painter.drawPolygon(QPolygonF{QPointF(0, -tip), QPointF(width, 0), QPointF(-width, 0)});
+    painter.setBrush(QColor::fromRgb(0x4663CA));
+    painter.drawPolygon(QPolygonF{QPointF(0, tip), QPointF(width, 0), QPointF(-width, 0)});
+    return pixmap;
+}
+
+class TClickFilter : public QObject {
+public:
+    TClickFilter(QWidget* aPanel, std::function<void()> aClick)
+        : QObject(aPanel), fClick(std::move(aClick)) {}
+    bool eventFilter(QObject* aWatched, QEvent* aEvent) override {
+        auto* panel = static_cast<QWidget*>(aWatched);
+        if (aEvent->type() == QEvent::MouseButtonRelease && panel->isEnabled()) {
+            const auto* mouse = static_cast<QMouseEvent*>(aEvent);
+            if (mouse->button() == Qt::LeftButton && panel->rect().contains(mouse->position().toPoint())) {
+                fClick();
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> fClick;
+};
 
 } // namespace
 
@@ -108,10 +157,17 @@ TInstrumentStrip::TInstrumentStrip(QWidget* aOwner) : QWidget(aOwner) {
     rectMapUpMode->setFixedWidth(40);
     auto* compassLayout = new QVBoxLayout(rectMapUpMode);
     compassLayout->setContentsMargins(0, 0, 0, 0);
-    imgCompass = new QLabel(QStringLiteral("N"), rectMapUpMode);
+    imgCompass = new QLabel(rectMapUpMode);
     imgCompass->setObjectName(QStringLiteral("imgCompass"));
     imgCompass->setAlignment(Qt::AlignCenter);
+    imgCompass->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
     compassLayout->addWidget(imgCompass);
+    aniCompass = new QVariantAnimation(imgCompass);
+    aniCompass->setObjectName(QStringLiteral("aniCompass"));
+    aniCompass->setDuration(cCompassAnimationMs);
+    QObject::connect(aniCompass, &QVariantAnimation::valueChanged, imgCompass,
+                     [this](const QVariant& aValue) { SetCompassRotation(aValue.toDouble()); });
+    SetCompassRotation(0);
     rectCoG->layout()->addWidget(rectMapUpMode);
     lblCoG = NewValueLabel(rectCoG, QStringLiteral("lblCoG"), QStringLiteral("000.0 °"));
     circleCoG = NewCircle(rectCoG);
@@ -191,6 +247,36 @@ unsigned TInstrumentStrip::Fill(const QFrame* aPanel) {
 
 bool TInstrumentStrip::HasValue(const QLabel* aLabel) {
     return aLabel->text() != cNoValue;
+}
+
+void TInstrumentStrip::OnClick(QWidget* aPanel, std::function<void()> aClick) {
+    aPanel->installEventFilter(new TClickFilter(aPanel, std::move(aClick)));
+    aPanel->setCursor(Qt::PointingHandCursor);
+}
+
+void TInstrumentStrip::SetCompassRotation(double aAngle) {
+    fCompassRotation = aAngle;
+    imgCompass->setPixmap(CompassPicture(aAngle, imgCompass->devicePixelRatioF()));
+}
+
+double TInstrumentStrip::ShortWayAngle(double aCurrent, double aAngle) {
+    if (!std::isfinite(aAngle) || !std::isfinite(aCurrent))
+        return aCurrent;
+    // Whole turns off, at most half a turn either way.
+    return aCurrent + std::remainder(aAngle - aCurrent, 360.0);
+}
+
+void TInstrumentStrip::TurnCompassTo(double aAngle) {
+    if (aniCompass->state() == QAbstractAnimation::Running) {
+        if (aniCompass->endValue().toDouble() == aAngle)
+            return; // already on its way there
+        aniCompass->stop();
+    }
+    if (fCompassRotation == aAngle)
+        return;
+    aniCompass->setStartValue(fCompassRotation);
+    aniCompass->setEndValue(aAngle);
+    aniCompass->start();
 }
 
 QFrame* TInstrumentStrip::ControlByInstrument(TInstrument aInstrument) const {

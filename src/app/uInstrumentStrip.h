@@ -5,7 +5,8 @@
 // positions), course to steer, the map-up compass, the offline and update marks, the AIS
 // button and the ship-centre button. Panels stand, left to right, in InstrumentsOrder; only
 // the seven of AllInstruments are switched by ShowInstruments (AIS and ship centre are
-// switched by their owners). A cleared value label reads "-".
+// switched by their owners). A cleared value label reads "-". The compass picture turns to
+// the map's rotation in a short animation, always the short way round.
 //
 // Main thread only.
 
@@ -16,8 +17,10 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 class QLabel;
+class QVariantAnimation;
 class QToolButton;
 class TAISRectangle;
 class TFMXLEDIndicator;
@@ -68,6 +71,17 @@ public:
     static void SetFill(QFrame* aPanel, unsigned aColour);
     static unsigned Fill(const QFrame* aPanel);
     static bool HasValue(const QLabel* aLabel);
+    // aClick runs on a left click released inside aPanel while it is enabled.
+    static void OnClick(QWidget* aPanel, std::function<void()> aClick);
+
+    // The compass picture's rotation in degrees, clockwise (not normalised while it turns).
+    static constexpr int cCompassAnimationMs = 200;
+    double CompassRotation() const { return fCompassRotation; }
+    void SetCompassRotation(double aAngle);
+    // aAngle moved by whole turns to within 180 degrees of aCurrent.
+    static double ShortWayAngle(double aCurrent, double aAngle);
+    // Animates the picture from its current rotation to aAngle (taken as given).
+    void TurnCompassTo(double aAngle);
 
     QFrame* rectMouseCoords = nullptr;
     QLabel* lblMouseLatitude = nullptr;
@@ -79,6 +93,7 @@ public:
     QFrame* rectCoG = nullptr;
     QFrame* rectMapUpMode = nullptr;
     QLabel* imgCompass = nullptr;
+    QVariantAnimation* aniCompass = nullptr;
     QLabel* lblCoG = nullptr;
     QWidget* circleCoG = nullptr;
     QFrame* rectSoG = nullptr;
@@ -98,4 +113,6 @@ private:
     QLabel* NewValueLabel(QWidget* aOwner, const QString& aName, const QString& aText);
     QWidget* NewCircle(QWidget* aOwner);
     void AddValueColumn(QFrame* aPanel, const QString& aTitle, QLabel* aValue, QWidget* aCircle);
+
+    double fCompassRotation = 0;
 };

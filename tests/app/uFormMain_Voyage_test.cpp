@@ -28,10 +28,13 @@
 #include "uTrackingTypes.h"
 #include "uTracks.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QToolButton>
+#include <QVariantAnimation>
 
 #include <cmath>
 #include <cstring>
@@ -198,6 +201,21 @@ protected:
                     ++drawn;
             }
         return drawn;
+    }
+    // A left click as the user makes it, in the middle of aWidget: on whatever is drawn there
+    // (a label or picture inside the panel), from where it reaches the panel.
+    static void Click(QWidget* aWidget) {
+        const QPoint centre(aWidget->width() / 2, aWidget->height() / 2);
+        QWidget* target = aWidget->childAt(centre);
+        if (!target)
+            target = aWidget;
+        const QPointF at(target->mapFrom(aWidget, centre));
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(target, &event);
+        }
     }
     static double BearingDeg(double aLat1, double aLng1, double aLat2, double aLng2) {
         const double p1 = aLat1 * M_PI / 180, p2 = aLat2 * M_PI / 180, dl = (aLng2 - aLng1) * M_PI / 180;
@@ -543,4 +561,54 @@ TEST_F(FormMainVoyageTest, FollowingATrackStartsAndEndsWithClearedInstruments) {
         EXPECT_EQ(frame.ShipVisible(), !c.Cleared);
         EXPECT_EQ(strip.rectShipCenter->isVisible(), !c.Cleared);
     }
+}
+
+TEST_F(FormMainVoyageTest, ClicksOnTheCompassTurnTheChartCourseUpAndBack) {
+    TFormMain& form = StartForm();
+    TFrameMap& frame = *form.FrameMap();
+    TInstrumentStrip& strip = *form.Strip();
+    const auto normalised = [](double aAngle) { return std::fmod(std::fmod(aAngle, 360) + 360, 360); };
+    // Where the compass picture stands, or is on its way to.
+    const auto compassTarget = [&] {
+        return strip.aniCompass->state() == QAbstractAnimation::Running
+                   ? strip.aniCompass->endValue().toDouble()
+                   : strip.CompassRotation();
+    };
+    struct TSeen {
+        bool Enabled = false;
+        TMapUpMode Mode = TMapUpMode::mumNorthUp;
+        double Rotation = -1, Compass = -1;
+    } clickedUp, courseUp, clickedNorth;
+    int handled = 0;
+    frame.OnFixDispatched = [&](TDateTime, double, double, double, double, double) {
+        ++handled;
+        if (handled == 4) {
+            clickedUp.Enabled = strip.rectMapUpMode->isEnabled();
+            Click(strip.rectMapUpMode);
+            clickedUp.Mode = frame.MapUpMode();
+        } else if (handled == 7) {
+            courseUp.Mode = frame.MapUpMode();
+            courseUp.Rotation = normalised(frame.Map->RotationAngle());
+            courseUp.Compass = normalised(compassTarget());
+        } else if (handled == 8) {
+            Click(strip.rectMapUpMode);
+            clickedNorth.Mode = frame.MapUpMode();
+            clickedNorth.Rotation = normalised(frame.Map->RotationAngle());
+        }
+    };
+    Play(form);
+    ASSERT_TRUE(WaitFor([&] { return handled >= cFixes; }, std::chrono::seconds(60))) << handled;
+    frame.OnFixDispatched = nullptr;
+
+    EXPECT_TRUE(clickedUp.Enabled) << "with a fix and its course the compass takes clicks";
+    EXPECT_EQ(clickedUp.Mode, TMapUpMode::mumCourseUp);
+    // The seventh fix steers 46 degrees: the chart and the compass stand turned against it.
+    EXPECT_EQ(courseUp.Mode, TMapUpMode::mumCourseUp);
+    EXPECT_NEAR(courseUp.Rotation, 360 - fFixes[6].CoG, 1);
+    EXPECT_NEAR(courseUp.Compass, 360 - fFixes[6].CoG, 1);
+    EXPECT_EQ(clickedNorth.Mode, TMapUpMode::mumNorthUp);
+    EXPECT_NEAR(clickedNorth.Rotation, 0, 0.5);
+    ASSERT_TRUE(WaitFor([&] { return strip.aniCompass->state() == QAbstractAnimation::Stopped; }));
+    EXPECT_NEAR(normalised(strip.CompassRotation()), 0, 0.5);
+    EXPECT_EQ(strip.rectMapUpMode->toolTip(), "Noorden naar boven gericht");
 }
