@@ -1,4 +1,7 @@
 #include "uFormMain.h"
+#include "uFrameMapLayers.h"
+#include "uRouteSettings.h"
+#include "uRoutingServices.h"
 
 #include "uFrameNotification.h"
 
@@ -299,8 +302,48 @@ void TFormMain::DoSettingChanged(TObject*, TPropID aProperty) {
         return;
     // The other reactions to setting changes arrive with the settings pages.
     switch (aProperty) {
+    case TPropID::pidMyShip_Length:
+    case TPropID::pidMyShip_Width:
+    case TPropID::pidMyShip_Depth:
+    case TPropID::pidMyShip_Height:
+    case TPropID::pidMyShip_MinHeight:
+    case TPropID::pidMyShip_SafetyMargin:
+        ShipFitChanged();
+        break;
+    case TPropID::pidMyShip_LoweringMastAllowed:
+        if (Settings && Settings->RouteSettings() && Settings->RouteSettings()->RouteServices())
+            Settings->RouteSettings()->RouteServices()->SetLoweringMastAllowed(
+                Settings->MyShip()->LoweringMastAllowed());
+        ShipFitChanged();
+        break;
+    case TPropID::pidMyShip_AccountForShipDimensions:
+        if (Settings && Settings->RouteSettings() && Settings->RouteSettings()->RouteServices())
+            Settings->RouteSettings()->RouteServices()->SetAccountForShipDimensions(
+                Settings->MyShip()->AccountForShipDimensions());
+        ShipFitChanged();
+        break;
     case TPropID::pidMyShip_ShipName:
     case TPropID::pidMyShip_VesselType:
+        SetAppCaption();
+        fFrameMap->UpdateBoatAppearance();
+        break;
+    case TPropID::pidMyShip_BoatAppearance:
+        fFrameMap->UpdateBoatAppearance();
+        break;
+    case TPropID::pidMyShip_ShowVector:
+        fFrameMap->ShowHideVector();
+        break;
+    case TPropID::pidMyShip_VectorLengthMeter:
+        fFrameMap->UpdateVectorLength();
+        break;
+    case TPropID::pidMyShip_KeepCentered:
+        fFrameMap->SetKeepCentered();
+        if (fStrip)
+            SetButtons();
+        break;
+    case TPropID::pidMyShip_LookAhead:
+        fFrameMap->UpdateLastBoatPosition();
+        break;
     case TPropID::pidGeneralSettings_Language:
         SetAppCaption();
         break;
@@ -318,6 +361,13 @@ void TFormMain::DoSettingChanged(TObject*, TPropID aProperty) {
     default:
         break;
     }
+}
+
+// Whether locks and bridges let the ship through depends on its dimensions: their pictures and
+// cluster colours are assessed again.
+void TFormMain::ShipFitChanged() {
+    fFrameMap->DataLayers().AssignMarkerImages();
+    fFrameMap->Map->update();
 }
 
 // A question for the user on the notification bar, answered once (Yes gives 6). The rest of

@@ -231,6 +231,13 @@ void TFormMain::StopEngine() {
     fEngine->OnLogSentenceReceived = nullptr;
     fEngine->OnReceiveThreadState = nullptr;
     fEngine->SetOnQueueMetadataChange(nullptr);
+    // The end of the readers is no longer reported: their playback windows go now.
+    while (!fListFilePlaybackControls.empty()) {
+        if (TFormFilePlaybackControls* window = fListFilePlaybackControls.front())
+            RemoveFilePlaybackControls(window);
+        else
+            fListFilePlaybackControls.erase(fListFilePlaybackControls.begin());
+    }
     if (fEngine->RWOSubscriptionManager())
         fEngine->RWOSubscriptionManager()->SetOnNotify(nullptr);
     RunLogged("TFormMain.FormCloseQuery", [&] { fEngine->Stop(); });

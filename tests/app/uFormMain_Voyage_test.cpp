@@ -612,3 +612,49 @@ TEST_F(FormMainVoyageTest, ClicksOnTheCompassTurnTheChartCourseUpAndBack) {
     EXPECT_NEAR(normalised(strip.CompassRotation()), 0, 0.5);
     EXPECT_EQ(strip.rectMapUpMode->toolTip(), "Noorden naar boven gericht");
 }
+
+// The ship's settings take effect on the chart as soon as they change, not at the next start.
+TEST_F(FormMainVoyageTest, ChangedShipSettingsReachTheChartAtOnce) {
+    TFormMain& form = StartForm();
+    TFrameMap& frame = *form.FrameMap();
+    TMyShip& ship = *Settings->MyShip();
+    ship.SetShowVector(true);
+    ship.SetVectorLengthMeter(2000);
+    frame.Map->SetZoom(14); // two kilometres are far more than the 20 pixels a vector needs
+    form.DoNavigationDataChange(nullptr, 46000.5, 52.14, 5.23, 5, 90, 95);
+    ASSERT_TRUE(WaitFor([&] { return frame.FixCount() == 1; }));
+    const auto vectorShown = [&] {
+        const TECShapeLine* vector = frame.ShipMarker().Vector();
+        return vector && vector->Visible();
+    };
+    const auto vectorEnd = [&] {
+        const TECLinePoint p = frame.ShipMarker().Vector()->Point(1);
+        return std::pair(p.Latitude, p.Longitude);
+    };
+    ASSERT_TRUE(vectorShown());
+
+    ship.SetShowVector(false);
+    EXPECT_FALSE(vectorShown()) << "switched off";
+    ship.SetShowVector(true);
+    EXPECT_TRUE(vectorShown()) << "switched on again";
+
+    const auto before = vectorEnd();
+    ship.SetVectorLengthMeter(4000);
+    const auto after = vectorEnd();
+    // Heading east: twice the length reaches twice as far east of the ship at 5.23.
+    EXPECT_NEAR(after.second - 5.23, 2 * (before.second - 5.23), 1e-4);
+
+    ship.SetVesselType(TVesselType::vtYacht);
+    ship.SetShipname(QStringLiteral("Zwaluw"));
+    EXPECT_EQ(frame.ShipMarker().Marker()->Hint(), "Zwaluw") << "the ship's hint is its name";
+    EXPECT_TRUE(form.windowTitle().endsWith(QStringLiteral(" - voor Zwaluw")))
+        << form.windowTitle().toStdString();
+
+    ship.SetBoatAppearance(TBoatAppearance::baCircle);
+    ship.SetBoatAppearance(TBoatAppearance::baArrow);
+    const TECShapeMarker* arrow = frame.ShipMarker().Marker();
+    ASSERT_TRUE(arrow);
+    EXPECT_TRUE(arrow->Graphic().isNull()) << "the arrow is the map's own red symbol, no picture";
+    EXPECT_TRUE(arrow->Visible());
+    EXPECT_NEAR(arrow->Latitude(), 52.14, 1e-9) << "a new look keeps the ship where it was";
+}

@@ -298,7 +298,7 @@ void TFormFilePlaybackControls::cbSpeedChange() {
 
 bool TFormFilePlaybackControls::FormCloseQuery() {
     // A copy: the handler may unbind itself (the owner takes the window down from it).
-    if (const TNMEASourceEvent handler = fOnStopSource) {
+    if (const TSourceEvent handler = fOnStopSource) {
         TNMEASource* source =
             NMEAEngine && NMEAEngine->Sources() ? NMEAEngine->Sources()->ByID(fSourceID) : nullptr;
         handler(this, source);

@@ -16,6 +16,7 @@
 // - Closing the window raises OnStopSource once with the engine's source of the window's
 //   source id; the owner then takes the window down (deleteLater: never inside its own close).
 
+#include "uDM_NMEAEngine.h"
 #include "uObject.h"
 #include "uReadingThread.h"
 
@@ -31,9 +32,6 @@ class QLabel;
 class QToolButton;
 class TFileReadingThread;
 class TNMEASource;
-
-// (sender, NMEA source)
-using TNMEASourceEvent = std::function<void(TObject* Sender, TNMEASource* aSource)>;
 
 // A rectangle filled with one colour and rounded corners of 2 pixels, on the left side only
 // when asked.
@@ -88,8 +86,8 @@ public:
 
     int SourceID() const { return fSourceID; }
     TFileReadingThread* ReadingThread() const { return fReadingThread; }
-    TNMEASourceEvent OnStopSource() const { return fOnStopSource; }
-    void SetOnStopSource(TNMEASourceEvent aValue) { fOnStopSource = std::move(aValue); }
+    TSourceEvent OnStopSource() const { return fOnStopSource; }
+    void SetOnStopSource(TSourceEvent aValue) { fOnStopSource = std::move(aValue); }
     // The bar's share of the track, 0 to 1.
     double Progress() const { return fProgress; }
 
@@ -117,7 +115,7 @@ private:
     TFileReadingThread* LiveThread() const;
 
     TFileReadingThread* fReadingThread = nullptr;
-    TNMEASourceEvent fOnStopSource;
+    TSourceEvent fOnStopSource;
     int fSourceID = -1;
     double fProgress = 0;
 };
