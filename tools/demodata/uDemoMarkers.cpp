@@ -1,5 +1,8 @@
 #include "uDemoMarkers.h"
 
+#include "uMarkerFields.h"
+#include "uMarkerServices.h"
+
 #include <QBuffer>
 #include <QColor>
 #include <QImage>
@@ -43,13 +46,15 @@ QString Real(double aValue) {
 
 QString MarkerLine(const TDemoWork& aWork, const QString& aGroupType, int aIndex) {
     // The marker's properties, one "Key:Value" per line; the keys are the field keys.
-    const QString props = QStringList{QStringLiteral("Name:") + aWork.Name,
-                                      QStringLiteral("Woonplaats:") + aWork.Place,
-                                      QStringLiteral("FairwayName:") + aWork.Waterway,
-                                      QStringLiteral("GroupType:") + aGroupType,
-                                      QStringLiteral("ImageIndex:0"),
-                                      QStringLiteral("ID:") + QString::number(aIndex)}
-                              .join(QStringLiteral("\r\n"));
+    QStringList propLines{QStringLiteral("Name:") + aWork.Name,
+                          QStringLiteral("Woonplaats:") + aWork.Place,
+                          QStringLiteral("FairwayName:") + aWork.Waterway,
+                          QStringLiteral("GroupType:") + aGroupType,
+                          QStringLiteral("ImageIndex:0"),
+                          QStringLiteral("ID:") + QString::number(aIndex)};
+    if (!aWork.Schedule.isEmpty())
+        propLines << TPOIFieldHelper::ToMarkerString(TPOIField::fldOperatingTimeID) + u':' + aWork.Schedule;
+    const QString props = propLines.join(QStringLiteral("\r\n"));
     QStringList entries;
     entries << QStringLiteral("name=") + EscapeMarkerText(aWork.Name)
             << QStringLiteral("desc=") + EscapeMarkerText(aWork.Place)
@@ -60,7 +65,149 @@ QString MarkerLine(const TDemoWork& aWork, const QString& aGroupType, int aIndex
     return entries.join(u';') + u';';
 }
 
+// A store in the layer header's form: its section line, the "Has…" switch and the store's own
+// text after the "…Service=" key.
+QStringList ServiceLines(const TService& aService, const QString& aSection, const QString& aKey) {
+    QString body = aService.ToText();
+    if (body.endsWith(QLatin1String("\r\n")))
+        body.chop(2);
+    return {u'[' + aSection + u']', QStringLiteral("Has") + aKey + QStringLiteral("=True"),
+            aKey + u'=' + body};
+}
+
+// One rule of a period: day token, time span and an optional remark key.
+QString Rule(const char* aDay, const char* aTime, const char* aNote = nullptr) {
+    QString rule =
+        QStringLiteral(R"({"day":"[%1]","time":"%2")").arg(QLatin1String(aDay), QLatin1String(aTime));
+    if (aNote)
+        rule += QStringLiteral(R"(,"note_id":"%1")").arg(QLatin1String(aNote));
+    return rule + u'}';
+}
+
+QString Period(const char* aDate, const QStringList& aRules, const char* aNote = nullptr) {
+    QString period = QStringLiteral(R"({"date":"%1")").arg(QLatin1String(aDate));
+    if (aNote)
+        period += QStringLiteral(R"(,"note_id":"%1")").arg(QLatin1String(aNote));
+    return period + QStringLiteral(R"(,"rules":[)") + aRules.join(u',') + QStringLiteral("]}");
+}
+
+QString Schedule(const char* aId, const char* aNote, const QStringList& aPeriods) {
+    QString schedule = QStringLiteral(R"({"id":"%1","sourcename":"Rijkswaterstaat",)"
+                                      R"("sourceurl":"https://www.rijkswaterstaat.nl/water/vaarwegen",)"
+                                      R"("sourcemodified":"2025-03-01 09:00:00")")
+                           .arg(QLatin1String(aId));
+    if (aNote)
+        schedule += QStringLiteral(R"(,"note_id":"%1")").arg(QLatin1String(aNote));
+    return schedule + QStringLiteral(R"(,"periods":[)") + aPeriods.join(u',') + QStringLiteral("]}");
+}
+
 } // namespace
+
+QStringList DemoScheduleHeaderLines() {
+    TTokenService tokens;
+    const char* months[][3] = {
+        {"JANUARY", "januari", "January"},
+        {"FEBRUARY", "februari", "February"},
+        {"MARCH", "maart", "March"},
+        {"APRIL", "april", "April"},
+        {"MAY", "mei", "May"},
+        {"JUNE", "juni", "June"},
+        {"JULY", "juli", "July"},
+        {"AUGUST", "augustus", "August"},
+        {"SEPTEMBER", "september", "September"},
+        {"OCTOBER", "oktober", "October"},
+        {"NOVEMBER", "november", "November"},
+        {"DECEMBER", "december", "December"},
+        {"MON_FRI", "ma t/m vr", "Mon to Fri"},
+        {"MON_SAT", "ma t/m za", "Mon to Sat"},
+        {"SAT", "za", "Sat"},
+        {"SUN_HOL", "zo en feestdagen", "Sun and holidays"},
+        {"DAILY", "dagelijks", "daily"},
+    };
+    for (const auto& m : months)
+        tokens.SetToken(QLatin1String(m[0]),
+                        QStringLiteral("NL=%1|EN=%2").arg(QLatin1String(m[1]), QLatin1String(m[2])));
+
+    TTranslationService notes;
+    const char* texts[][3] = {
+        {"N_VHF18", "Aanmelden via marifoon kanaal 18. Actuele bediening op https://www.vaarweginformatie.nl",
+         "Report on VHF channel 18. Current operation on https://www.vaarweginformatie.nl"},
+        {"N_VHF20", "Aanmelden via marifoon kanaal 20.", "Report on VHF channel 20."},
+        {"N_CONT", "Continu bediend", "Operated around the clock"},
+        {"N_DEMAND", "Op afroep, 24 uur van tevoren aanvragen", "On request, 24 hours in advance"},
+        {"N_SUMMER", "Zomerbediening voor de recreatievaart", "Summer service for pleasure craft"},
+        {"N_WINTER", "Winterbediening: beperkte bedieningstijden", "Winter service: limited hours"},
+        {"N_RUSH", "Geen bediening tijdens de spits (07:00 - 09:00 en 16:00 - 18:00)",
+         "No openings during rush hours (07:00 - 09:00 and 16:00 - 18:00)"},
+        {"N_TRAIN", "Bediening afgestemd op de dienstregeling", "Openings fitted to the timetable"},
+    };
+    for (const auto& t : texts)
+        notes.SetTranslation(QLatin1String(t[0]),
+                             QStringLiteral("NL=%1|EN=%2").arg(QLatin1String(t[1]), QLatin1String(t[2])));
+
+    TOperatingService schedules;
+    schedules.SetSchedule(
+        QStringLiteral("OT_CONTINUOUS"),
+        Schedule("OT_CONTINUOUS", "N_VHF20",
+                 {Period("1 [JANUARY] - 31 [DECEMBER]", {Rule("DAILY", "00:00 - 24:00", "N_CONT")})}));
+    schedules.SetSchedule(
+        QStringLiteral("OT_AFSLUITDIJK"),
+        Schedule("OT_AFSLUITDIJK", "N_VHF18",
+                 {Period("1 [APRIL] - 31 [OCTOBER]", {Rule("DAILY", "00:00 - 24:00", "N_CONT")}, "N_SUMMER"),
+                  Period("1 [NOVEMBER] - 31 [MARCH]",
+                         {Rule("MON_FRI", "06:00 - 22:00"), Rule("SAT", "08:00 - 20:00"),
+                          Rule("SUN_HOL", "09:00 - 17:00", "N_DEMAND")},
+                         "N_WINTER")}));
+    schedules.SetSchedule(
+        QStringLiteral("OT_KRABBERSGAT"),
+        Schedule("OT_KRABBERSGAT", "N_VHF20",
+                 {Period("1 [JANUARY] - 31 [MARCH]",
+                         {Rule("MON_FRI", "07:00 - 19:00"), Rule("SAT", "09:00 - 17:00")}, "N_WINTER"),
+                  Period("1 [APRIL] - 30 [SEPTEMBER]",
+                         {Rule("MON_SAT", "06:00 - 22:00"), Rule("SUN_HOL", "08:00 - 20:00")}, "N_SUMMER"),
+                  Period("1 [OCTOBER] - 31 [DECEMBER]",
+                         {Rule("MON_FRI", "07:00 - 19:00"), Rule("SAT", "09:00 - 17:00"),
+                          Rule("SUN_HOL", "10:00 - 16:00", "N_DEMAND")},
+                         "N_WINTER")}));
+    schedules.SetSchedule(
+        QStringLiteral("OT_RECREATION"),
+        Schedule(
+            "OT_RECREATION", nullptr,
+            {Period("1 [NOVEMBER] - 31 [MARCH]", {Rule("MON_FRI", "08:00 - 17:00", "N_DEMAND")}, "N_WINTER"),
+             Period("1 [APRIL] - 31 [MAY]",
+                    {Rule("MON_SAT", "09:00 - 12:00"), Rule("MON_SAT", "13:00 - 19:00"),
+                     Rule("SUN_HOL", "10:00 - 18:00")}),
+             Period("1 [JUNE] - 31 [AUGUST]", {Rule("DAILY", "08:00 - 20:00")}, "N_SUMMER"),
+             Period("1 [SEPTEMBER] - 31 [OCTOBER]",
+                    {Rule("MON_SAT", "09:00 - 12:00"), Rule("MON_SAT", "13:00 - 18:00"),
+                     Rule("SUN_HOL", "10:00 - 17:00")})}));
+    schedules.SetSchedule(
+        QStringLiteral("OT_RAMSPOL"),
+        Schedule("OT_RAMSPOL", "N_VHF18",
+                 {Period("1 [JANUARY] - 31 [DECEMBER]",
+                         {Rule("MON_FRI", "06:00 - 22:00", "N_RUSH"), Rule("SAT", "08:00 - 20:00"),
+                          Rule("SUN_HOL", "10:00 - 18:00")})}));
+    schedules.SetSchedule(
+        QStringLiteral("OT_RUSHHOUR"),
+        Schedule("OT_RUSHHOUR", nullptr,
+                 {Period("1 [JANUARY] - 31 [DECEMBER]",
+                         {Rule("MON_FRI", "09:00 - 16:00", "N_RUSH"), Rule("MON_FRI", "18:00 - 22:00"),
+                          Rule("SAT", "07:00 - 22:00"), Rule("SUN_HOL", "09:00 - 21:00")})}));
+    schedules.SetSchedule(
+        QStringLiteral("OT_LEMMER"),
+        Schedule(
+            "OT_LEMMER", "N_VHF20",
+            {Period("1 [APRIL] - 31 [OCTOBER]",
+                    {Rule("MON_SAT", "07:00 - 21:00", "N_TRAIN"), Rule("SUN_HOL", "09:00 - 20:00")},
+                    "N_SUMMER"),
+             Period("1 [NOVEMBER] - 31 [MARCH]",
+                    {Rule("MON_FRI", "07:00 - 19:00", "N_TRAIN"), Rule("SAT", "09:00 - 17:00", "N_DEMAND")},
+                    "N_WINTER")}));
+
+    return ServiceLines(tokens, QStringLiteral("TokenService"), QStringLiteral("TokenService")) +
+           ServiceLines(notes, QStringLiteral("TranslationService"), QStringLiteral("TranslationService")) +
+           ServiceLines(schedules, QStringLiteral("OperatingService"), QStringLiteral("OperatingService"));
+}
 
 QString EscapeMarkerText(const QString& aText) {
     QString out;
@@ -76,36 +223,37 @@ QString EscapeMarkerText(const QString& aText) {
 const std::vector<TDemoWork>& DemoLocks() {
     static const std::vector<TDemoWork> locks = {
         {QStringLiteral("Lorentzsluizen"), QStringLiteral("Kornwerderzand"), QStringLiteral("Afsluitdijk"),
-         53.0727, 5.3362},
+         53.0727, 5.3362, QStringLiteral("OT_AFSLUITDIJK")},
         {QStringLiteral("Stevinsluizen"), QStringLiteral("Den Oever"), QStringLiteral("Afsluitdijk"), 52.9352,
-         5.0453},
+         5.0453, QStringLiteral("OT_AFSLUITDIJK")},
         {QStringLiteral("Krabbersgatsluizen"), QStringLiteral("Enkhuizen"), QStringLiteral("Krabbersgat"),
-         52.6981, 5.2894},
+         52.6981, 5.2894, QStringLiteral("OT_KRABBERSGAT")},
         {QStringLiteral("Naviduct"), QStringLiteral("Enkhuizen"), QStringLiteral("Krabbersgat"), 52.7017,
-         5.2953},
+         5.2953, QStringLiteral("OT_KRABBERSGAT")},
         {QStringLiteral("Houtribsluizen"), QStringLiteral("Lelystad"), QStringLiteral("Houtribdijk"), 52.5307,
-         5.4363},
+         5.4363, QStringLiteral("OT_CONTINUOUS")},
         {QStringLiteral("Oranjesluizen"), QStringLiteral("Amsterdam"), QStringLiteral("Buiten-IJ"), 52.3795,
-         4.9538},
+         4.9538, QStringLiteral("OT_CONTINUOUS")},
         {QStringLiteral("Prinses Margrietsluis"), QStringLiteral("Lemmer"),
-         QStringLiteral("Prinses Margrietkanaal"), 52.8423, 5.7169},
+         QStringLiteral("Prinses Margrietkanaal"), 52.8423, 5.7169, QStringLiteral("OT_CONTINUOUS")},
         {QStringLiteral("Johan Frisosluis"), QStringLiteral("Stavoren"), QStringLiteral("Johan Frisokanaal"),
-         52.8828, 5.3640},
+         52.8828, 5.3640, QStringLiteral("OT_RECREATION")},
         {QStringLiteral("Roggebotsluis"), QStringLiteral("Kampen"), QStringLiteral("Drontermeer"), 52.5640,
-         5.7880},
+         5.7880, QStringLiteral("OT_RECREATION")},
     };
     return locks;
 }
 
 const std::vector<TDemoWork>& DemoBridges() {
     static const std::vector<TDemoWork> bridges = {
-        {QStringLiteral("Ramspolbrug"), QStringLiteral("Ens"), QStringLiteral("Ramsdiep"), 52.6232, 5.8581},
+        {QStringLiteral("Ramspolbrug"), QStringLiteral("Ens"), QStringLiteral("Ramsdiep"), 52.6232, 5.8581,
+         QStringLiteral("OT_RAMSPOL")},
         {QStringLiteral("Ketelbrug"), QStringLiteral("Ketelhaven"), QStringLiteral("Ketelmeer"), 52.5953,
-         5.7453},
+         5.7453, QStringLiteral("OT_RAMSPOL")},
         {QStringLiteral("Schellingwouderbrug"), QStringLiteral("Amsterdam"), QStringLiteral("Buiten-IJ"),
-         52.3812, 4.9625},
+         52.3812, 4.9625, QStringLiteral("OT_RUSHHOUR")},
         {QStringLiteral("Lemsterbrug"), QStringLiteral("Lemmer"), QStringLiteral("Lemstergeul"), 52.8452,
-         5.7110},
+         5.7110, QStringLiteral("OT_LEMMER")},
     };
     return bridges;
 }
@@ -158,6 +306,7 @@ TDemoLayerResult WriteDemoLayer(const QString& aFilename, const QString& aGroupT
         QStringLiteral("[StartBitmaps]=1"),
         QStringLiteral("Graphic0=") + QString::fromLatin1(IconPng(lock).toBase64()),
     };
+    header << DemoScheduleHeaderLines();
     QStringList markers;
     int index = 0;
     for (const TDemoWork& work : aWorks) {

@@ -22,7 +22,14 @@ struct TDemoWork {
     QString Waterway;
     double Lat = 0;
     double Lng = 0;
+    // The key of the work's operating times in the layer's schedules (empty: none).
+    QString Schedule = QString();
 };
+
+// The layer header lines of the schedules (operating times) of the demo's works, with the
+// month and day tokens and the translated remarks they use; the three stores in the form the
+// marker layers read.
+QStringList DemoScheduleHeaderLines();
 
 // The locks and the movable bridges of the demo region.
 const std::vector<TDemoWork>& DemoLocks();

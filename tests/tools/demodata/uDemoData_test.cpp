@@ -12,12 +12,15 @@
 #include "uDemoProfile.h"
 #include "uDemoVoyage.h"
 #include "uDirectories.h"
+#include "uGroupSettings.h"
 #include "uIniFile.h"
 #include "uMarkerFiles.h"
+#include "uMarkerServices.h"
 #include "uNMEAConsumer_Parser.h"
 #include "uNMEASource.h"
 #include "uNMEASource_File.h"
 #include "uNMEASource_TCP.h"
+#include "uOperatingTimes.h"
 #include "uOverlays.h"
 #include "uTileDbReader.h"
 
@@ -27,6 +30,8 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <map>
@@ -353,6 +358,53 @@ TEST_F(DemoChart, LocksAndBridgesSitOnTheShore) {
         }
         for (const QString& name : c.Expected)
             EXPECT_TRUE(names.count(name)) << name.toStdString();
+    }
+}
+
+TEST_F(DemoChart, WorksCarryOperatingTimesForEveryDayOfTheYear) {
+    TTempDir dir;
+    for (const auto* works : {&DemoLocks(), &DemoBridges()}) {
+        const QString file = dir.File(QStringLiteral("layer.txt"));
+        const TDemoLayerResult result =
+            WriteDemoLayer(file, QStringLiteral("LOCK"), QStringLiteral("NL=Demo"), *works, *sCoast);
+        ASSERT_GT(result.Written, 0);
+        const QString text = QString::fromUtf8(ReadFile(file).mid(3));
+        const qsizetype start = text.indexOf(QStringLiteral("[StartMarkers]"));
+        ASSERT_GT(start, 0);
+        // The header as the marker layers read it.
+        TGroupSettings settings;
+        settings.LoadFromString(text.left(start));
+        ASSERT_TRUE(settings.HasOperatingService());
+        ASSERT_NE(settings.TokenService(), nullptr);
+        ASSERT_NE(settings.TranslationService(), nullptr);
+        for (const TDemoWork& work : *works) {
+            SCOPED_TRACE(work.Name.toStdString());
+            ASSERT_FALSE(work.Schedule.isEmpty());
+            EXPECT_TRUE(text.contains(QStringLiteral("OperatingTimeID:") + work.Schedule) ||
+                        !text.contains(EscapeMarkerText(work.Name)))
+                << "a written work points at its schedule";
+            ASSERT_TRUE(settings.OperatingService()->HasSchedule(work.Schedule));
+            // Whatever the day, exactly one period is current: the seasons cover the year.
+            for (const QDate day :
+                 {QDate(2026, 1, 1), QDate(2026, 3, 31), QDate(2026, 4, 1), QDate(2026, 6, 15),
+                  QDate(2026, 10, 31), QDate(2026, 11, 1), QDate(2026, 12, 31)}) {
+                const QString json = TOperatingTimes::JSONToTranslatedJSON(
+                    settings.OperatingService()->GetScheduleAsJSON(work.Schedule), TLanguage::lngDutch,
+                    settings.TokenService(), settings.TranslationService(), day);
+                const nlohmann::json schedule = nlohmann::json::parse(json.toStdString());
+                int current = 0;
+                for (const auto& period : schedule["periods"]) {
+                    current += period.contains("IsCurrent") ? 1 : 0;
+                    EXPECT_FALSE(period.contains("dateerror")) << period.dump();
+                    EXPECT_EQ(QString::fromStdString(period["date"].get<std::string>()).indexOf(u'['), -1)
+                        << "months are translated";
+                    for (const auto& rule : period["rules"])
+                        EXPECT_EQ(QString::fromStdString(rule["day"].get<std::string>()).indexOf(u'['), -1);
+                }
+                EXPECT_EQ(current, 1) << day.toString(Qt::ISODate).toStdString();
+                EXPECT_EQ(schedule["sourcename"], "Rijkswaterstaat");
+            }
+        }
     }
 }
 
