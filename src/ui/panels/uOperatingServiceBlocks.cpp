@@ -181,7 +181,8 @@ void TRoundedRect::paintEvent(QPaintEvent*) {
 
 TRule_Cell::TRule_Cell(QWidget* aOwner) : TRoundedRect(aOwner) {
     SetStroke(cCellStroke, true);
-    fLabel = NewPlainLabel(this, 12);
+    // Small enough that a time span such as "08:00 - 17:00" fits its 80 wide column on one line.
+    fLabel = NewPlainLabel(this, 11);
 }
 
 void TRule_Cell::RecalcHeight() {
