@@ -434,6 +434,7 @@ TEST(MarkerPanels, PostcodeAndPlaceLine) {
 
 TEST(MarkerPanels, HarbourPagesHeadersAndRows) {
     TPanelFixture fx(TGroupType::gtHarbours);
+    TOnlineOverview online;
     TECShapeMarker* marker =
         fx.Add(QStringLiteral("Sixhaven"), {{F::fldAdres, QStringLiteral("Meeuwenpad 2")},
                                             {F::fldPostcode, QStringLiteral("1031 KZ")},
@@ -462,8 +463,8 @@ TEST(MarkerPanels, HarbourPagesHeadersAndRows) {
     const QString marifoon = Caption(F::fldMarifoonkanaal);
     EXPECT_EQ(Text(Lines(panel->sbAlgemeen->Content())),
               Text((QStringList{
-                  QStringLiteral("# Algemeen"), marifoon + QStringLiteral(" = 31"),
-                  QStringLiteral("# Adres- en contactgegevens"),
+                  QStringLiteral("# Overzicht"), QStringLiteral("<map>"), QStringLiteral("# Algemeen"),
+                  marifoon + QStringLiteral(" = 31"), QStringLiteral("# Adres- en contactgegevens"),
                   Caption(F::fldAdres) + QStringLiteral(" = Meeuwenpad 2"), QStringLiteral(" = 1031 KZ -"),
                   Caption(F::fldProvincie) + QStringLiteral(" = NH"), QStringLiteral("# Overig"),
                   Caption(F::fldRecommended) + QStringLiteral(" = [ja]"),
@@ -489,18 +490,21 @@ TEST(MarkerPanels, HarbourPagesHeadersAndRows) {
     EXPECT_EQ(panel->lblMarifoonkanaal->text(), QString()) << "channel 0 is no channel";
     EXPECT_EQ(panel->TabControl->currentIndex(), TContentFrameHarbour::tiAlgemeen);
     EXPECT_EQ(panel->lblWoonplaats->text(), QStringLiteral("Amsterdam"));
-    EXPECT_EQ(
-        Lines(panel->sbAlgemeen->Content()),
-        (QStringList{QStringLiteral("# Algemeen"), Caption(F::fldMarifoonkanaal) + QStringLiteral(" = -"),
-                     QStringLiteral("# Adres- en contactgegevens"), QStringLiteral("~~")}));
+    EXPECT_EQ(Text(Lines(panel->sbAlgemeen->Content())),
+              Text({QStringLiteral("# Overzicht"), QStringLiteral("<map>"), QStringLiteral("# Algemeen"),
+                    Caption(F::fldMarifoonkanaal) + QStringLiteral(" = -"),
+                    QStringLiteral("# Adres- en contactgegevens"), QStringLiteral("~~")}));
     EXPECT_EQ(Text(VisibleTabs(panel->TabControl)), Text(QStringList{QStringLiteral("Algemeen")}));
     delete panel;
 }
 
 TEST(MarkerPanels, HarbourFacilityIconsInGroupHeaders) {
     TPanelFixture fx(TGroupType::gtHarbours);
+    TOnlineOverview online;
     TECShapeMarker* marker =
-        fx.Add(QStringLiteral("Haven"), {{F::fldO_toiletten, QStringLiteral("true")},
+        fx.Add(QStringLiteral("Haven"), {{F::fldQuillmere, QStringLiteral("4")},
+                                         {F::fldProvincie, QStringLiteral("Friesland")},
+                                         {F::fldO_toiletten, QStringLiteral("true")},
                                          {F::fldO_douches, QStringLiteral("1")},
                                          {F::fldO_wastafels, QStringLiteral("false")},
                                          {F::fldO_laadpunt_electrisch, QStringLiteral("true")}});
@@ -509,6 +513,11 @@ TEST(MarkerPanels, HarbourFacilityIconsInGroupHeaders) {
     EXPECT_EQ(Text(VisibleTabs(panel->TabControl)), Text(QStringList{QStringLiteral("Voorzieningen")}));
     EXPECT_EQ(panel->TabControl->currentIndex(), TContentFrameHarbour::tiVoorzieningen)
         << "the only page with data opens";
+    EXPECT_EQ(FindRow<TPropViewerMap>(panel->sbAlgemeen->Content()), nullptr)
+        << "the overview sits on the general page, which is hidden";
+    EXPECT_EQ(panel->lblQuillmere_Provincie->text(),
+              MarkerAccess().LabeledField(*marker, F::fldQuillmere, true) + QStringLiteral(" \u25CF ") +
+                  ORVENDProv2Provincie(QStringLiteral("Friesland")));
     QWidget* box = panel->sbVoorzieningen->Content();
     EXPECT_EQ(Text(Headers(box)), Text((QStringList{QStringLiteral("Sanitaire voorzieningen"),
                                                     QStringLiteral("Bunker voorzieningen")})));
@@ -608,13 +617,14 @@ TEST(MarkerPanels, JunctionRows) {
     EXPECT_EQ(panel->ContentType(), TContentType::ctVDJS);
     EXPECT_EQ(panel->lblTitle->text(), QStringLiteral("Veilig Varen Doe Je Samen"));
     EXPECT_EQ(
-        Lines(panel->ScrollBox->Content()),
-        (QStringList{QStringLiteral("Knooppunt = Knooppunt 12"),
-                     QStringLiteral("Positie = ") +
-                         JunctionPositionText(marker->Latitude(), marker->Longitude()),
-                     Caption(F::fldVDJS_BoekTitel) + QStringLiteral(" = Vaarboek Noord"), QStringLiteral("~"),
-                     Caption(F::fldVDJS_URL) + QStringLiteral(" = Vaarboek Noord"), QStringLiteral("~~")}));
-    EXPECT_TRUE(JunctionPositionText(marker->Latitude(), marker->Longitude()).contains(QStringLiteral("  ")));
+        Text(Lines(panel->ScrollBox->Content())),
+        Text({QStringLiteral("Knooppunt = Knooppunt 12"),
+              QStringLiteral("Positie = ") + JunctionPositionText(marker->Latitude(), marker->Longitude()),
+              Caption(F::fldVDJS_BoekTitel) + QStringLiteral(" = Vaarboek Noord"), QStringLiteral("~"),
+              Caption(F::fldVDJS_URL) + QStringLiteral(" = Vaarboek Noord"), QStringLiteral("~~")}));
+    // Without settings the default formats: degrees and minutes, leading zeros, two spaces between.
+    EXPECT_EQ(JunctionPositionText(marker->Latitude(), marker->Longitude()),
+              QStringLiteral("52\u00B0 22.66' N  004\u00B0 54.54' E"));
     auto* link = FindRow<TPropViewer>(panel->ScrollBox->Content(), QStringLiteral("PropViewer4"));
     ASSERT_NE(link, nullptr);
     EXPECT_TRUE(link->IsLink());
