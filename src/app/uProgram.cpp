@@ -4,6 +4,7 @@
 
 #include "uAppBootstrap.h"
 #include "uAreaTileDbReaderCache.h"
+#include "uContentFrameFactory.h"
 #include "uDM_Language.h"
 #include "uDefaultFont.h"
 #include "uDirectories.h"
@@ -21,6 +22,7 @@
 #include "uIniFile.h"
 #include "uLogging.h"
 #include "uMapLayerLoading.h"
+#include "uMarkerPanels.h"
 #include "uObject.h"
 #include "uQuillApplication.h"
 #include "uSession.h"
@@ -138,6 +140,7 @@ void RunStartupSteps(TQuillApplication& aApp) {
     SetAppServiceHooks(TAppService::asDefaultFont, InitializeDefaultFont, FinalizeDefaultFont);
     SetAppServiceHooks(TAppService::asAreaTileDbReaderCache, InitializeAreaTileDbReaderCache,
                        FinalizeAreaTileDbReaderCache);
+    SetAppServiceHooks(TAppService::asContentFrameFactory, RegisterMarkerPanels, FinalizeContentFrameFactory);
     InitializeAppServices();
     InstallMapLayerLoading();
 

@@ -1,0 +1,38 @@
+#pragma once
+
+// The side panel of a lock: name and reference in the header strip, then the overview map and
+// the lock's data in groups (reachability, general, dimensions, the bridge at the lock) and
+// its operating times.
+
+#include "uCustomContentFrame.h"
+
+class QLabel;
+class TPanelHeaderStrip;
+class TPanelScrollBox;
+
+class TContentFrameLock : public TCustomContentMarkerFrame {
+public:
+    TContentFrameLock(QWidget* aOwner, TECShapeMarker* aMarker);
+
+    void AfterConstruction() override;
+    void Display() override;
+    void UpdateLanguage() override;
+    void MarkerImageChanged() override;
+
+    TPanelHeaderStrip* layoutTop1 = nullptr;
+    QLabel* imgHeader = nullptr;
+    QLabel* lblSluisNaam = nullptr;
+    QLabel* lblReferentie = nullptr;
+    TPanelScrollBox* ScrollBox = nullptr;
+
+private:
+    // The operating-times group of the schedule the marker carries; true when it added its
+    // row (then no filler follows). The schedule viewer is wired in here.
+    bool AddOperatingTimes();
+};
+
+// Rows shared with the bridge panel.
+// The "Bereikbaarheid" group: the ways to reach the lock or bridge keeper.
+void AddReachabilityGroup(TCustomContentMarkerFrame* aPanel, QWidget* aBox);
+// The explanation row ("Toelichting"), only when the cleaned text is not empty.
+void AddExplanationRow(QWidget* aBox, const TECShapeMarker* aMarker);
