@@ -1,5 +1,6 @@
 #include "uFormMain.h"
 #include "uFrameMapLayers.h"
+#include "uMarkerLayerAccess.h"
 #include "uRouteSettings.h"
 #include "uRoutingServices.h"
 
@@ -345,6 +346,7 @@ void TFormMain::DoSettingChanged(TObject*, TPropID aProperty) {
         fFrameMap->UpdateLastBoatPosition();
         break;
     case TPropID::pidGeneralSettings_Language:
+        UpdateMarkerLayerLanguage();
         SetAppCaption();
         break;
     case TPropID::pidAIS_ShowLabel:

@@ -22,6 +22,7 @@
 #include "uIniFile.h"
 #include "uLogging.h"
 #include "uMapLayerLoading.h"
+#include "uMarkerLayerAccess.h"
 #include "uMarkerPanels.h"
 #include "uObject.h"
 #include "uQuillApplication.h"
@@ -143,6 +144,7 @@ void RunStartupSteps(TQuillApplication& aApp) {
     SetAppServiceHooks(TAppService::asContentFrameFactory, RegisterMarkerPanels, FinalizeContentFrameFactory);
     InitializeAppServices();
     InstallMapLayerLoading();
+    InstallMarkerLayerAccess();
 
     if (EnvironmentCheck()) {
         LogError(Format(QStringLiteral("Irrecoverable error encountered: EnvironmentCheckResult= %s"),

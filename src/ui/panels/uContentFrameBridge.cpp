@@ -1,5 +1,8 @@
 #include "uContentFrameBridge.h"
 
+#include "uFrameOperatingService.h"
+#include "uPropViewerOperatingTimes.h"
+
 #include "uContentFrameLock.h"
 #include "uContentFrameParts.h"
 #include "uConversionHelpers.h"
@@ -80,12 +83,15 @@ void TContentFrameBridge::Display() {
         if (!AddOperatingTimes())
             TpropFiller::Add(box, true);
         setUpdatesEnabled(true);
+        if (pvOperatingTimes)
+            pvOperatingTimes->FrameOperatingService()->ScrollToCurrent();
     }
     layoutTop->raise();
 }
 
 bool TContentFrameBridge::AddOperatingTimes() {
-    return false;
+    pvOperatingTimes = AddOperatingTimesGroup(this, ScrollBox->Content());
+    return pvOperatingTimes != nullptr;
 }
 
 void TContentFrameBridge::UpdateLanguage() {

@@ -6,7 +6,10 @@
 
 #include "uCustomContentFrame.h"
 
+#include <QPointer>
+
 class QLabel;
+class TPropertyViewerOperatingTimes;
 class TPanelHeaderStrip;
 class TPanelScrollBox;
 
@@ -27,6 +30,7 @@ public:
 
 private:
     // The operating-times group of the schedule the marker carries; true when it added its
-    // row (then no filler follows). The schedule viewer is wired in here.
+    // row (then no filler follows).
     bool AddOperatingTimes();
+    QPointer<TPropertyViewerOperatingTimes> pvOperatingTimes;
 };

@@ -1,5 +1,9 @@
 #include "uContentFrameLock.h"
 
+#include "uFrameOperatingService.h"
+#include "uOperatingServiceBlocks.h"
+#include "uPropViewerOperatingTimes.h"
+
 #include "uContentFrameParts.h"
 #include "uConversionHelpers.h"
 #include "uDM_Language.h"
@@ -110,12 +114,44 @@ void TContentFrameLock::Display() {
         if (!AddOperatingTimes())
             TpropFiller::Add(box, true);
         setUpdatesEnabled(true);
+        if (pvOperatingTimes)
+            pvOperatingTimes->FrameOperatingService()->ScrollToCurrent();
     }
     layoutTop->raise();
 }
 
+TPropertyViewerOperatingTimes* AddOperatingTimesGroup(TCustomContentMarkerFrame* aPanel, QWidget* aBox) {
+    const TECShapeMarker* marker = aPanel->Marker();
+    if (!marker || !MarkerAccess().HasPropertyField(*marker, TPOIField::fldOperatingTimes))
+        return nullptr;
+    // The schedule needs the room: the overview map steps back to its small size.
+    if (TPropViewerMap* map = aPanel->MiniMap())
+        map->SetMapSize(TMapSize::msSmall);
+    TPropGroupHeader::AddText(aBox, InlineText(QStringLiteral("Openingstijden")));
+    TPropertyViewerOperatingTimes* row =
+        TPropertyViewerOperatingTimes::AddText(aBox, marker, TPOIField::fldOperatingTimes);
+    if (!row)
+        return nullptr;
+    TTranslatableStrings& texts = row->GetTranslatableStrings();
+    texts.SetHeader_Day(InlineText(QStringLiteral("Dag")));
+    texts.SetHeader_Time(InlineText(QStringLiteral("Tijd")));
+    texts.SetHeader_Note(InlineText(QStringLiteral("Notities")));
+    texts.SetSourceMask(InlineText(QStringLiteral("Bron: %s")));
+    texts.SetSourceModifiedMask(InlineText(QStringLiteral("Bron: %s, Laatst gewijzigd: %s")));
+    row->Translate();
+    return row;
+}
+
 bool TContentFrameLock::AddOperatingTimes() {
-    return false;
+    pvOperatingTimes = AddOperatingTimesGroup(this, ScrollBox->Content());
+    return pvOperatingTimes != nullptr;
+}
+
+void TContentFrameLock::Close() {
+    TCustomContentMarkerFrame::Close();
+    // No deferred re-layout of the schedule while the page goes.
+    if (pvOperatingTimes)
+        pvOperatingTimes->FrameOperatingService()->DisableResize();
 }
 
 void TContentFrameLock::UpdateLanguage() {

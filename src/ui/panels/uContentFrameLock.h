@@ -6,7 +6,10 @@
 
 #include "uCustomContentFrame.h"
 
+#include <QPointer>
+
 class QLabel;
+class TPropertyViewerOperatingTimes;
 class TPanelHeaderStrip;
 class TPanelScrollBox;
 
@@ -18,6 +21,7 @@ public:
     void Display() override;
     void UpdateLanguage() override;
     void MarkerImageChanged() override;
+    void Close() override;
 
     TPanelHeaderStrip* layoutTop1 = nullptr;
     QLabel* imgHeader = nullptr;
@@ -27,8 +31,9 @@ public:
 
 private:
     // The operating-times group of the schedule the marker carries; true when it added its
-    // row (then no filler follows). The schedule viewer is wired in here.
+    // row (then no filler follows).
     bool AddOperatingTimes();
+    QPointer<TPropertyViewerOperatingTimes> pvOperatingTimes;
 };
 
 // Rows shared with the bridge panel.
@@ -36,3 +41,6 @@ private:
 void AddReachabilityGroup(TCustomContentMarkerFrame* aPanel, QWidget* aBox);
 // The explanation row ("Toelichting"), only when the cleaned text is not empty.
 void AddExplanationRow(QWidget* aBox, const TECShapeMarker* aMarker);
+// The "Openingstijden" group with the schedule of the marker's operating times, in Dutch; null
+// when the marker has none.
+TPropertyViewerOperatingTimes* AddOperatingTimesGroup(TCustomContentMarkerFrame* aPanel, QWidget* aBox);

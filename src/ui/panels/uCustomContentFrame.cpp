@@ -219,3 +219,7 @@ void TCustomContentMarkerFrame::Finalize() {
     if (TECShapeMarker* marker = Marker())
         marker->SetVisible(fMarkerSavedVisibility);
 }
+
+TPropViewerMap* TCustomContentMarkerFrame::MiniMap() const {
+    return fMiniMap;
+}

@@ -118,6 +118,7 @@ public:
     virtual void MarkerImageChanged() {}
     void Finalize() override;
     void SetMiniMap(TPropViewerMap* aMap);
+    TPropViewerMap* MiniMap() const;
 
     TMarkerEvent OnLocateOnMap;
     TMarkerEvent OnRouteClick;

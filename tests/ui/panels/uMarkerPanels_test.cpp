@@ -15,15 +15,20 @@
 #include "uDirectories.h"
 #include "uECNativeMap.h"
 #include "uECShapes.h"
+#include "uGroupSettings.h"
 #include "uHTMLText.h"
 #include "uIniFile.h"
 #include "uLogging.h"
 #include "uMarkerAccess.h"
+#include "uMarkerLayerAccess.h"
 #include "uMarkerPanels.h"
 #include "uMarkerUtils.h"
+#include "uOperatingServiceBlocks.h"
+#include "uOperatingTimes.h"
 #include "uPropGroupHeader.h"
 #include "uPropViewer.h"
 #include "uPropViewerMap.h"
+#include "uPropViewerOperatingTimes.h"
 
 #include <QApplication>
 #include <QDir>
@@ -41,28 +46,14 @@ namespace {
 
 // The field definitions of the marker layers (captions, units, icons), as the program shows
 // them; aWithheld names fields that get no definition.
-class TCatalogAccess : public TMarkerPropertyAccess {
+class TCatalogAccess : public TMarkerLayerAccess {
 public:
     std::set<TPOIField> Withheld;
 
     std::optional<TFieldDefInfo> FieldDefByName(TPOIField aField) const override {
         if (Withheld.count(aField))
             return std::nullopt;
-        const TFieldDef* def = FieldDefs().FieldDefByName(aField);
-        if (!def)
-            return std::nullopt;
-        TFieldDefInfo info;
-        info.Field = aField;
-        info.Caption = def->Caption();
-        info.ShortCaption = def->ShortCaption();
-        info.Unit = static_cast<TFieldUnit>(def->FldUnit());
-        info.IconStr = def->IconStr();
-        info.IsEmail = def->IsEmail();
-        info.IsWeb = def->IsWeb();
-        return info;
-    }
-    QString FormattedValue(const QString& aValue, TFieldUnit aUnit) const override {
-        return ::FormattedValue(aValue, static_cast<TUnit>(aUnit));
+        return TMarkerLayerAccess::FieldDefByName(aField);
     }
 };
 
@@ -690,4 +681,62 @@ TEST(MarkerPanels, GeneralGroupsAndTheEmptyPanel) {
     const QString log = QString::fromUtf8(ReadFile(logDir.File("Log.txt")));
     EXPECT_TRUE(log.contains(QStringLiteral("Property 'fldStars' not defined for marker 'De Kroon'")));
     delete panel;
+}
+
+// Locks and bridges end with their operating times when the layer knows their schedule, in
+// Dutch; without one a filler takes the rest of the page.
+TEST(MarkerPanels, LocksAndBridgesShowTheirOperatingTimes) {
+    struct Case {
+        TGroupType Kind;
+        bool WithSchedule;
+        const char* Why;
+    };
+    const Case cases[] = {
+        {TGroupType::gtLocks, true, "a lock with a schedule"},
+        {TGroupType::gtLocks, false, "a lock without one"},
+        {TGroupType::gtBridgesMovable, true, "a bridge with a schedule"},
+        {TGroupType::gtBridgesMovable, false, "a bridge without one"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Why);
+        TPanelFixture fx(c.Kind);
+        TGroupSettings settings;
+        fx.Group.SetData(&settings);
+        settings.CreateOperatingService()->SetSchedule(
+            QStringLiteral("OT1"), QStringLiteral(R"({"sourcename":"RWS","periods":[)"
+                                                  R"({"date":"1 [JANUARY] - 31 [DECEMBER]","IsCurrent":"1",)"
+                                                  R"("rules":[{"day":"ma-zo","time":"06:00 - 22:00"}]}]})"));
+        TECShapeMarker* marker =
+            fx.Add(QStringLiteral("Oranjesluizen"), {{F::fldMarifoonkanaal, QStringLiteral("18")},
+                                                     {F::fldBrug_beweegbaar, QStringLiteral("1")}});
+        if (c.WithSchedule)
+            marker->setProperty(MarkerKey(F::fldOperatingTimeID), QStringLiteral("OT1"));
+        TCustomContentMarkerFrame* panel = fx.Open<TCustomContentMarkerFrame>(marker);
+        ASSERT_NE(panel, nullptr);
+        auto* scroll = panel->findChild<TPanelScrollBox*>();
+        ASSERT_NE(scroll, nullptr);
+        QWidget* box = scroll->Content();
+        const QStringList headers = Headers(box);
+        auto* row = FindRow<TPropertyViewerOperatingTimes>(box);
+        EXPECT_EQ(headers.contains(QStringLiteral("Openingstijden")), c.WithSchedule) << Text(headers);
+        EXPECT_EQ(row != nullptr, c.WithSchedule);
+        EXPECT_EQ(Lines(box).endsWith(QStringLiteral("~~")), !c.WithSchedule) << Text(Lines(box));
+        if (row) {
+            const TTranslatableStrings& texts = row->GetTranslatableStrings();
+            EXPECT_EQ(texts.Header_Day(), QStringLiteral("Dag"));
+            EXPECT_EQ(texts.Header_Note(), QStringLiteral("Notities"));
+            // The schedule itself is on the page: the current period in its blue.
+            ASSERT_TRUE(WaitFor([&] {
+                QApplication::processEvents();
+                const QImage image = row->grab().toImage();
+                for (int y = 0; y < image.height(); y += 2)
+                    for (int x = 0; x < image.width(); x += 2)
+                        if (QColor(image.pixel(x, y)) == QColor(0x46, 0x63, 0xCA))
+                            return true;
+                return false;
+            }));
+        }
+        delete panel;
+        fx.Group.SetData(nullptr);
+    }
 }
