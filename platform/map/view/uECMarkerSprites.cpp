@@ -1,0 +1,161 @@
+#include "uECMarkerSprites.h"
+
+#include <QPainterPath>
+#include <QRadialGradient>
+#include <QTransform>
+
+#include <bit>
+#include <cmath>
+
+namespace {
+
+constexpr int cPhases = 8;             // positions kept per device pixel, each way
+constexpr double cLargestSprite = 256; // pixels; larger symbols are drawn in place
+constexpr std::size_t cMostSprites = 8192;
+
+// A map pin with a hole: a teardrop with its point on the position (round: a disc on a short
+// stem).
+QPainterPath PinPath(const QRectF& aBox, bool aRound) {
+    QPainterPath path;
+    const double r = aBox.width() / 2;
+    const QPointF centre(aBox.center().x(), aBox.top() + r);
+    if (aRound) {
+        path.addEllipse(centre, r, r);
+        path.addRect(QRectF(centre.x() - r / 6, centre.y() + r, r / 3, aBox.bottom() - centre.y() - r));
+    } else {
+        path.moveTo(aBox.center().x(), aBox.bottom());
+        path.arcTo(QRectF(centre.x() - r, centre.y() - r, 2 * r, 2 * r), 225, -270);
+        path.closeSubpath();
+    }
+    path.addEllipse(centre, r / 2.5, r / 2.5); // the hole (odd-even fill)
+    path.setFillRule(Qt::OddEvenFill);
+    return path;
+}
+
+// Whole device pixel and eighth within it of a device coordinate.
+void Split(double aDevice, double& aWhole, int& aPhase) {
+    aWhole = std::floor(aDevice);
+    aPhase = static_cast<int>(std::lround((aDevice - aWhole) * cPhases));
+    if (aPhase == cPhases) {
+        aPhase = 0;
+        aWhole += 1;
+    }
+}
+
+} // namespace
+
+bool DrawPlainMarker(QPainter& aPainter, const TECMarkerLook& aLook, const QRectF& aBox) {
+    const QPen border(aLook.Border, std::max(1, aLook.BorderSize));
+    switch (aLook.Style) {
+    case TECStyleIcon::siFlatNoBorder:
+        aPainter.setPen(Qt::NoPen);
+        aPainter.setBrush(aLook.Fill);
+        aPainter.drawEllipse(aBox);
+        return true;
+    case TECStyleIcon::siFlat:
+        aPainter.setPen(border);
+        aPainter.setBrush(aLook.Fill);
+        aPainter.drawEllipse(aBox);
+        return true;
+    case TECStyleIcon::siSquare:
+        aPainter.setPen(border);
+        aPainter.setBrush(aLook.Fill);
+        aPainter.drawRect(aBox);
+        return true;
+    case TECStyleIcon::siSVGPinGHole:
+    case TECStyleIcon::siRoundSVGPinGHole:
+        aPainter.setPen(border);
+        aPainter.setBrush(aLook.Fill);
+        aPainter.drawPath(PinPath(aBox, aLook.Style == TECStyleIcon::siRoundSVGPinGHole));
+        return true;
+    case TECStyleIcon::si3D: {
+        // A pin: a disc with a border and a lighter spot.
+        aPainter.setPen(border);
+        QRadialGradient gradient(aBox.center() - QPointF(aBox.width() / 5, aBox.height() / 5),
+                                 aBox.width() / 1.5);
+        gradient.setColorAt(0, aLook.Fill.lighter(160));
+        gradient.setColorAt(1, aLook.Fill);
+        aPainter.setBrush(gradient);
+        aPainter.drawEllipse(aBox);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool TECMarkerSprites::IsPlain(TECStyleIcon aStyle) {
+    switch (aStyle) {
+    case TECStyleIcon::siFlatNoBorder:
+    case TECStyleIcon::siFlat:
+    case TECStyleIcon::siSquare:
+    case TECStyleIcon::siSVGPinGHole:
+    case TECStyleIcon::siRoundSVGPinGHole:
+    case TECStyleIcon::si3D:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::size_t TECMarkerSprites::TKeyHash::operator()(const TKey& aKey) const {
+    std::uint64_t key = 1469598103934665603ull; // FNV-1a
+    auto mix = [&key](std::uint64_t aValue) {
+        for (int i = 0; i < 8; ++i, aValue >>= 8)
+            key = (key ^ (aValue & 0xFF)) * 1099511628211ull;
+    };
+    mix(static_cast<std::uint64_t>(aKey.Fill) << 32 | aKey.Border);
+    mix(std::bit_cast<std::uint64_t>(aKey.Width));
+    mix(std::bit_cast<std::uint64_t>(aKey.Height));
+    mix(static_cast<std::uint64_t>(aKey.Style) << 48 | static_cast<std::uint64_t>(aKey.PhaseX) << 40 |
+        static_cast<std::uint64_t>(aKey.PhaseY) << 32 | static_cast<std::uint32_t>(aKey.BorderSize));
+    return static_cast<std::size_t>(key);
+}
+
+bool TECMarkerSprites::Draw(QPainter& aPainter, const TECMarkerLook& aLook, const QRectF& aBox) {
+    if (!IsPlain(aLook.Style) || !(aBox.width() > 0 && aBox.height() > 0) || aBox.width() > cLargestSprite ||
+        aBox.height() > cLargestSprite)
+        return false;
+    const QTransform& device = aPainter.deviceTransform();
+    if (device.type() > QTransform::TxTranslate ||
+        aPainter.compositionMode() != QPainter::CompositionMode_SourceOver ||
+        !aPainter.testRenderHint(QPainter::Antialiasing))
+        return false;
+    double wholeX = 0, wholeY = 0;
+    TKey key{aLook.Style,
+             aLook.Fill.rgba(),
+             aLook.Border.rgba(),
+             std::max(1, aLook.BorderSize),
+             aBox.width(),
+             aBox.height(),
+             0,
+             0};
+    Split(aBox.left() + device.dx(), wholeX, key.PhaseX);
+    Split(aBox.top() + device.dy(), wholeY, key.PhaseY);
+    const TSprite& sprite = SpriteFor(key, aLook);
+    // On whole device pixels the picture is copied as it is.
+    aPainter.drawImage(QPointF(wholeX - sprite.Pad - device.dx(), wholeY - sprite.Pad - device.dy()),
+                       sprite.Image);
+    return true;
+}
+
+const TECMarkerSprites::TSprite& TECMarkerSprites::SpriteFor(const TKey& aKey, const TECMarkerLook& aLook) {
+    auto found = fSprites.find(aKey);
+    if (found != fSprites.end())
+        return found->second;
+    if (fSprites.size() >= cMostSprites)
+        fSprites.clear();
+    TSprite sprite;
+    sprite.Pad = (aKey.BorderSize + 1) / 2 + 2; // half the pen and the antialiased edge
+    const double left = sprite.Pad + aKey.PhaseX / static_cast<double>(cPhases);
+    const double top = sprite.Pad + aKey.PhaseY / static_cast<double>(cPhases);
+    sprite.Image = QImage(static_cast<int>(std::ceil(left + aKey.Width)) + sprite.Pad,
+                          static_cast<int>(std::ceil(top + aKey.Height)) + sprite.Pad,
+                          QImage::Format_ARGB32_Premultiplied);
+    sprite.Image.fill(Qt::transparent);
+    QPainter painter(&sprite.Image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    DrawPlainMarker(painter, aLook, QRectF(left, top, aKey.Width, aKey.Height));
+    painter.end();
+    return fSprites.emplace(aKey, std::move(sprite)).first->second;
+}
