@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int cPhases = 8;             // positions kept per device pixel, each way
+constexpr int cPhases = 16;            // positions kept per device pixel, each way
 constexpr double cLargestSprite = 256; // pixels; larger symbols are drawn in place
 constexpr std::size_t cMostSprites = 8192;
 
@@ -134,8 +134,9 @@ bool TECMarkerSprites::Draw(QPainter& aPainter, const TECMarkerLook& aLook, cons
     Split(aBox.top() + device.dy(), wholeY, key.PhaseY);
     const TSprite& sprite = SpriteFor(key, aLook);
     // On whole device pixels the picture is copied as it is.
-    aPainter.drawImage(QPointF(wholeX - sprite.Pad - device.dx(), wholeY - sprite.Pad - device.dy()),
-                       sprite.Image);
+    aPainter.drawImage(
+        QPointF(wholeX + sprite.Origin.x() - device.dx(), wholeY + sprite.Origin.y() - device.dy()),
+        sprite.Image);
     return true;
 }
 
@@ -145,17 +146,25 @@ const TECMarkerSprites::TSprite& TECMarkerSprites::SpriteFor(const TKey& aKey, c
         return found->second;
     if (fSprites.size() >= cMostSprites)
         fSprites.clear();
+    // The box at its place within the whole device pixel (0, 0); pins reach below short boxes.
+    const QRectF box(aKey.PhaseX / static_cast<double>(cPhases), aKey.PhaseY / static_cast<double>(cPhases),
+                     aKey.Width, aKey.Height);
+    QRectF reach = box;
+    if (aKey.Style == TECStyleIcon::siSVGPinGHole || aKey.Style == TECStyleIcon::siRoundSVGPinGHole)
+        reach = reach.united(PinPath(box, aKey.Style == TECStyleIcon::siRoundSVGPinGHole).boundingRect());
+    const int pad = (aKey.BorderSize + 1) / 2 + 2; // half the pen and the antialiased edge
+    const int left = static_cast<int>(std::floor(reach.left())) - pad;
+    const int top = static_cast<int>(std::floor(reach.top())) - pad;
+    const int right = static_cast<int>(std::ceil(reach.right())) + pad;
+    const int bottom = static_cast<int>(std::ceil(reach.bottom())) + pad;
     TSprite sprite;
-    sprite.Pad = (aKey.BorderSize + 1) / 2 + 2; // half the pen and the antialiased edge
-    const double left = sprite.Pad + aKey.PhaseX / static_cast<double>(cPhases);
-    const double top = sprite.Pad + aKey.PhaseY / static_cast<double>(cPhases);
-    sprite.Image = QImage(static_cast<int>(std::ceil(left + aKey.Width)) + sprite.Pad,
-                          static_cast<int>(std::ceil(top + aKey.Height)) + sprite.Pad,
-                          QImage::Format_ARGB32_Premultiplied);
+    sprite.Origin = QPoint(left, top);
+    sprite.Image = QImage(right - left, bottom - top, QImage::Format_ARGB32_Premultiplied);
     sprite.Image.fill(Qt::transparent);
     QPainter painter(&sprite.Image);
     painter.setRenderHint(QPainter::Antialiasing, true);
-    DrawPlainMarker(painter, aLook, QRectF(left, top, aKey.Width, aKey.Height));
+    painter.translate(-left, -top);
+    DrawPlainMarker(painter, aLook, box);
     painter.end();
     return fSprites.emplace(aKey, std::move(sprite)).first->second;
 }

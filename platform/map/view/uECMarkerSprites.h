@@ -5,8 +5,8 @@
 // instead of an antialiased path fill each.
 //
 // A picture is kept per look (symbol, fill, border, box size) and per position of the box
-// within its device pixel, in eighths of a pixel: copied on whole device pixels it gives the
-// pixels the symbol drawn in place gives, up to the rounding of an eighth of a pixel at its
+// within its device pixel, in sixteenths of a pixel: copied on whole device pixels it gives the
+// pixels the symbol drawn in place gives, up to the rounding of a 32nd of a pixel at its
 // edges. Pictures are only used where the painter maps map pixels to device pixels by a plain
 // shift (no turn, no scale) and draws over what is there (source over); anywhere else the
 // symbol is drawn in place. Main thread only, like the painter that owns it.
@@ -49,7 +49,7 @@ private:
         QRgb Fill, Border;
         int BorderSize;
         double Width, Height;
-        int PhaseX, PhaseY; // eighths of a device pixel
+        int PhaseX, PhaseY; // sixteenths of a device pixel
         bool operator==(const TKey&) const = default;
     };
     struct TKeyHash {
@@ -57,7 +57,7 @@ private:
     };
     struct TSprite {
         QImage Image;
-        int Pad = 0; // from the picture's top left to the box's whole device pixel
+        QPoint Origin; // the picture's top left from the whole device pixel the box starts in
     };
     const TSprite& SpriteFor(const TKey& aKey, const TECMarkerLook& aLook);
 
