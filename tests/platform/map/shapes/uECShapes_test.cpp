@@ -23,6 +23,10 @@ TEST(TPropertyValue, ReadsWritesAndEncodesAsStored) {
         {"a stored null reads empty", "remark:null", "remark", ""},
         {"absent key", "name:Sluis", "nope", ""},
         {"a key that is the tail of another is not it", "xname:1\r\nname:2", "name", "2"},
+        {"a key that is the head of another is not it", "names:1\r\nname:2", "name", "2"},
+        {"a key without its colon at the end of the text is none", "type:lock\r\nname", "name", ""},
+        {"a key with a \";\" is stored encoded", "a#59#b:4", "a;b", "4"},
+        {"older texts wrote the \";\" of a key as #58#", "a#58#b:3", "a;b", "3"},
     };
     for (const TCase& c : cases) {
         const TPropertyValue value(c.Text);
