@@ -9,9 +9,9 @@
 
 namespace {
 
-constexpr int cPhases = 16;            // positions kept per device pixel, each way
-constexpr double cLargestSprite = 256; // pixels; larger symbols are drawn in place
-constexpr std::size_t cMostSprites = 8192;
+constexpr int cPhases = 16;                // positions kept per device pixel, each way
+constexpr double cLargestSprite = 256;     // pixels; larger symbols are drawn in place
+constexpr qsizetype cMostBytes = 32 << 20; // kept pictures, all looks together
 
 // A map pin with a hole: a teardrop with its point on the position (round: a disc on a short
 // stem).
@@ -144,8 +144,10 @@ const TECMarkerSprites::TSprite& TECMarkerSprites::SpriteFor(const TKey& aKey, c
     auto found = fSprites.find(aKey);
     if (found != fSprites.end())
         return found->second;
-    if (fSprites.size() >= cMostSprites)
+    if (fBytes >= cMostBytes) { // begun again: the looks in view come back at once
         fSprites.clear();
+        fBytes = 0;
+    }
     // The box at its place within the whole device pixel (0, 0); pins reach below short boxes.
     const QRectF box(aKey.PhaseX / static_cast<double>(cPhases), aKey.PhaseY / static_cast<double>(cPhases),
                      aKey.Width, aKey.Height);
@@ -166,5 +168,6 @@ const TECMarkerSprites::TSprite& TECMarkerSprites::SpriteFor(const TKey& aKey, c
     painter.translate(-left, -top);
     DrawPlainMarker(painter, aLook, box);
     painter.end();
+    fBytes += sprite.Image.sizeInBytes();
     return fSprites.emplace(aKey, std::move(sprite)).first->second;
 }

@@ -9,7 +9,8 @@
 // pixels the symbol drawn in place gives, up to the rounding of a 32nd of a pixel at its
 // edges. Pictures are only used where the painter maps map pixels to device pixels by a plain
 // shift (no turn, no scale) and draws over what is there (source over); anywhere else the
-// symbol is drawn in place. Main thread only, like the painter that owns it.
+// symbol is drawn in place. The store is emptied when its pictures pass 32 MB. Main thread
+// only, like the painter that owns it.
 
 #include "uECMapTypes.h"
 
@@ -40,8 +41,6 @@ public:
     // when needed; false, with nothing drawn, where a picture cannot stand in for the symbol
     // (see above) and the caller draws it in place.
     bool Draw(QPainter& aPainter, const TECMarkerLook& aLook, const QRectF& aBox);
-    int Count() const { return static_cast<int>(fSprites.size()); }
-    void Clear() { fSprites.clear(); }
 
 private:
     struct TKey {
@@ -62,4 +61,5 @@ private:
     const TSprite& SpriteFor(const TKey& aKey, const TECMarkerLook& aLook);
 
     std::unordered_map<TKey, TSprite, TKeyHash> fSprites;
+    qsizetype fBytes = 0; // of the pictures kept
 };
