@@ -154,7 +154,7 @@ const TECMarkerSprites::TSprite& TECMarkerSprites::SpriteFor(const TKey& aKey, c
     QRectF reach = box;
     if (aKey.Style == TECStyleIcon::siSVGPinGHole || aKey.Style == TECStyleIcon::siRoundSVGPinGHole)
         reach = reach.united(PinPath(box, aKey.Style == TECStyleIcon::siRoundSVGPinGHole).boundingRect());
-    const int pad = (aKey.BorderSize + 1) / 2 + 2; // half the pen and the antialiased edge
+    const int pad = (aKey.BorderSize + 1) / 2 + 1; // half the pen and the antialiased edge
     const int left = static_cast<int>(std::floor(reach.left())) - pad;
     const int top = static_cast<int>(std::floor(reach.top())) - pad;
     const int right = static_cast<int>(std::ceil(reach.right())) + pad;
