@@ -76,7 +76,7 @@ private:
     void PaintMarker(QPainter& aPainter, TECCanvas& aCanvas, TECShapes& aGroup, TECShapeMarker& aMarker,
                      const QPointF& aPixel, int aIndex, double aOpacity);
     // The symbols no kept picture stands in for: bitmaps, arrows, text, SVG files, and plain
-    // symbols on a turned or scaled painter.
+    // symbols with a border drawn less than opaque.
     void PaintMarkerInPlace(QPainter& aPainter, TECCanvas& aCanvas, const TECShapeMarker& aMarker,
                             const TECMarkerLook& aLook, QSvgRenderer* aSvg, const QRectF& aBox,
                             const QPointF& aPixel, double aScale);
