@@ -65,20 +65,26 @@ void TECClusterManager::Rebuild(int aZoom) {
     const std::int64_t across = static_cast<std::int64_t>(std::ceil(cells)) + 2;
     const TECShapeArray markers = fGroup->Markers().ReadSnapshot();
     std::vector<std::int64_t> cellX(markers.size()), cellY(markers.size());
-    std::vector<char> open(markers.size(), 0);
+    // The positions side by side: the joining below compares each marker with its neighbours
+    // many times over, which would otherwise visit the markers themselves each time.
+    std::vector<double> worldX(markers.size()), worldY(markers.size());
+    std::vector<char> open(markers.size(), 0), visible(markers.size(), 0), taken(markers.size(), 0);
     std::unordered_map<std::int64_t, std::vector<std::size_t>> grid;
     grid.reserve(markers.size() / 4 + 1);
     for (std::size_t i = 0; i < markers.size(); ++i) {
         const auto& marker = static_cast<const TECShapeMarker&>(*markers[i]);
-        if (!marker.Visible() || !marker.Clusterable())
+        visible[i] = marker.Visible();
+        if (!visible[i] || !marker.Clusterable())
             continue;
         open[i] = 1;
-        cellX[i] = static_cast<std::int64_t>(marker.WorldX() * cells);
-        cellY[i] = static_cast<std::int64_t>(marker.WorldY() * cells);
+        worldX[i] = marker.WorldX();
+        worldY[i] = marker.WorldY();
+        cellX[i] = static_cast<std::int64_t>(worldX[i] * cells);
+        cellY[i] = static_cast<std::int64_t>(worldY[i] * cells);
         grid[cellY[i] * across + cellX[i]].push_back(i);
     }
     struct TCell {
-        std::vector<std::shared_ptr<TECShape>> Shapes;
+        std::vector<std::size_t> Shapes; // positions in markers
         double SumX = 0, SumY = 0;
     };
     std::vector<std::pair<std::int64_t, TCell>> found;
@@ -87,11 +93,10 @@ void TECClusterManager::Rebuild(int aZoom) {
         if (!open[i])
             continue;
         open[i] = 0;
-        const auto& seed = static_cast<const TECShapeMarker&>(*markers[i]);
         TCell cell;
-        cell.Shapes.push_back(markers[i]);
-        cell.SumX = seed.WorldX();
-        cell.SumY = seed.WorldY();
+        cell.Shapes.push_back(i);
+        cell.SumX = worldX[i];
+        cell.SumY = worldY[i];
         for (std::int64_t dy = -1; dy <= 1; ++dy)
             for (std::int64_t dx = -1; dx <= 1; ++dx) {
                 const auto at = grid.find((cellY[i] + dy) * across + cellX[i] + dx);
@@ -100,18 +105,17 @@ void TECClusterManager::Rebuild(int aZoom) {
                 for (const std::size_t j : at->second) {
                     if (!open[j] || (MaxCount > 0 && static_cast<int>(cell.Shapes.size()) >= MaxCount))
                         continue;
-                    const auto& other = static_cast<const TECShapeMarker&>(*markers[j]);
-                    const double ddx = other.WorldX() - seed.WorldX(), ddy = other.WorldY() - seed.WorldY();
+                    const double ddx = worldX[j] - worldX[i], ddy = worldY[j] - worldY[i];
                     if (ddx * ddx + ddy * ddy > reach2)
                         continue;
                     open[j] = 0;
-                    cell.Shapes.push_back(markers[j]);
-                    cell.SumX += other.WorldX();
-                    cell.SumY += other.WorldY();
+                    cell.Shapes.push_back(j);
+                    cell.SumX += worldX[j];
+                    cell.SumY += worldY[j];
                 }
             }
         if (cell.Shapes.size() >= 2)
-            found.emplace_back(seed.Id(), std::move(cell));
+            found.emplace_back(markers[i]->Id(), std::move(cell));
     }
     // Old clusters by cell, to keep the objects whose members are the same.
     std::unordered_map<std::int64_t, TClusterRef> old;
@@ -121,9 +125,14 @@ void TECClusterManager::Rebuild(int aZoom) {
     bool same = old.size() > 0;
     for (auto& [key, cell] : found) {
         auto kept = old.find(key);
-        if (kept != old.end() && kept->second->fShapes == cell.Shapes) {
-            for (const auto& shape : cell.Shapes)
-                static_cast<TECShapeMarker&>(*shape).ClusterStamp = fStamp;
+        if (kept != old.end() && std::equal(kept->second->fShapes.begin(), kept->second->fShapes.end(),
+                                            cell.Shapes.begin(), cell.Shapes.end(),
+                                            [&markers](const std::shared_ptr<TECShape>& aShape,
+                                                       std::size_t aAt) { return aShape == markers[aAt]; })) {
+            for (const std::size_t at : cell.Shapes) {
+                static_cast<TECShapeMarker&>(*markers[at]).ClusterStamp = fStamp;
+                taken[at] = 1;
+            }
             built.push_back(kept->second);
             continue;
         }
@@ -137,28 +146,32 @@ void TECClusterManager::Rebuild(int aZoom) {
         const TLatLng centre = WorldToLatLng({cluster->fWorldX, cluster->fWorldY});
         cluster->fLatitude = centre.Latitude;
         cluster->fLongitude = centre.Longitude;
-        for (auto& shape : cell.Shapes) {
+        std::vector<std::size_t> members;
+        for (const std::size_t at : cell.Shapes) {
             bool cancel = false;
             if (OnAddShapeToCluster)
-                OnAddShapeToCluster(cluster.get(), shape.get(), cancel);
+                OnAddShapeToCluster(cluster.get(), markers[at].get(), cancel);
             if (cancel)
                 continue;
-            static_cast<TECShapeMarker&>(*shape).ClusterStamp = fStamp;
-            cluster->fShapes.push_back(std::move(shape));
+            static_cast<TECShapeMarker&>(*markers[at]).ClusterStamp = fStamp;
+            cluster->fShapes.push_back(markers[at]);
+            members.push_back(at);
         }
         if (cluster->fShapes.size() < 2) { // the event kept it down to one marker: no cluster
             for (const auto& shape : cluster->fShapes)
                 static_cast<TECShapeMarker&>(*shape).ClusterStamp = 0;
             continue;
         }
+        for (const std::size_t at : members)
+            taken[at] = 1;
         built.push_back(std::move(cluster));
     }
     if (built.size() != old.size())
         same = false;
     fSingles.clear();
-    for (const auto& shape : markers)
-        if (shape->Visible() && static_cast<const TECShapeMarker&>(*shape).ClusterStamp != fStamp)
-            fSingles.push_back(shape);
+    for (std::size_t i = 0; i < markers.size(); ++i) // taken: its stamp is this build's
+        if (visible[i] && !taken[i])
+            fSingles.push_back(markers[i]);
     std::stable_sort(fSingles.begin(), fSingles.end(),
                      [](const auto& a, const auto& b) { return a->ZIndex() < b->ZIndex(); });
     fClusters = std::move(built);

@@ -1,5 +1,7 @@
 #include "uECPropertyValue.h"
 
+#include <algorithm>
+
 namespace {
 
 bool NeedsValueCode(QChar aChar) {
@@ -54,29 +56,35 @@ QString TPropertyValue::DecodeValue(const QString& aEncoded) {
 qsizetype TPropertyValue::Find(const QString& aKey, qsizetype& aEnd) const {
     if (aKey.isEmpty())
         return -1;
-    QString key = EncodeKey(aKey);
+    // Keys as programs write them hold no character that is encoded: found as they stand,
+    // without making a string (property reads run for every marker drawn).
+    if (std::none_of(aKey.begin(), aKey.end(), [](QChar c) { return c == u',' || c == u';' || c == u'#'; }))
+        return FindEncoded(aKey, aEnd);
+    const QString key = EncodeKey(aKey);
+    const qsizetype start = FindEncoded(key, aEnd);
+    if (start >= 0)
+        return start;
     const QString older = QString(key).replace(QLatin1String("#59#"), QLatin1String("#58#"));
-    for (const QString& candidate : {key, older}) {
-        const QString needle = candidate + u':';
-        qsizetype from = 0;
-        while (from <= fText.size()) {
-            const qsizetype at = fText.indexOf(needle, from);
-            if (at < 0)
-                break;
-            if (at == 0 || fText[at - 1] == u'\n') {
-                const qsizetype start = at + needle.size();
-                qsizetype end = fText.indexOf(u'\n', start);
-                if (end < 0)
-                    end = fText.size();
-                if (end > start && fText[end - 1] == u'\r')
-                    --end;
-                aEnd = end;
-                return start;
-            }
-            from = at + 1;
+    return older == key ? -1 : FindEncoded(older, aEnd);
+}
+
+qsizetype TPropertyValue::FindEncoded(QStringView aKey, qsizetype& aEnd) const {
+    const QStringView text(fText);
+    for (qsizetype line = 0; line < text.size();) { // a key only starts a line
+        const qsizetype colon = line + aKey.size();
+        qsizetype end = fText.indexOf(u'\n', line);
+        if (colon < text.size() && text[colon] == u':' && text.sliced(line, aKey.size()) == aKey) {
+            const qsizetype start = colon + 1;
+            if (end < 0)
+                end = text.size();
+            if (end > start && text[end - 1] == u'\r')
+                --end;
+            aEnd = end;
+            return start;
         }
-        if (older == key)
+        if (end < 0)
             break;
+        line = end + 1;
     }
     return -1;
 }

@@ -33,6 +33,7 @@ public:
 private:
     // Start of the value of aKey (after the colon) and the end of its line; -1 when absent.
     qsizetype Find(const QString& aKey, qsizetype& aEnd) const;
+    qsizetype FindEncoded(QStringView aKey, qsizetype& aEnd) const; // aKey as stored
 
     QString fText;
 };

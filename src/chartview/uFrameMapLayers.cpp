@@ -399,7 +399,7 @@ void TFrameMapLayers::DoMarkerBeforeDraw(TECShape* aItem) {
     RunLogged("TFrameMap.DoMarkerBeforeDraw", [&] {
         const TGroupType type = settings->GroupType();
         const QString iso = TLanguageHelper::AsISO(CurrentLanguage ? CurrentLanguage() : TLanguage::lngDutch);
-        const QString stampKey = MarkerKey(TPOIField::fldLanguageUsedOnMap);
+        static const QString stampKey = MarkerKey(TPOIField::fldLanguageUsedOnMap); // read on every paint
         // Labels in the program's language are made again once after each change of language.
         const auto languageChanged = [&] {
             if (marker->getProperty(stampKey) == iso)
@@ -442,7 +442,8 @@ void TFrameMapLayers::DoMarkerBeforeDraw(TECShape* aItem) {
             }
             break;
         }
-        if (!marker->getProperty(MarkerKey(TPOIField::fldSectors)).isEmpty())
+        static const QString sectorsKey = MarkerKey(TPOIField::fldSectors);
+        if (!marker->getProperty(sectorsKey).isEmpty())
             DrawSectorLight(settings, marker);
     });
 }
@@ -451,7 +452,7 @@ void TFrameMapLayers::DoMarkerAfterDraw(TECShape* aItem) {
     auto* marker = dynamic_cast<TECShapeMarker*>(aItem);
     if (!marker)
         return;
-    const QString key = MarkerKey(TPOIField::fldLeadingLine);
+    static const QString key = MarkerKey(TPOIField::fldLeadingLine); // read on every paint
     const QString text = marker->getProperty(key);
     if (text.isEmpty())
         return;

@@ -1,6 +1,7 @@
 #include "uECShapesPainter.h"
 
 #include "uECCanvas.h"
+#include "uECMarkerSprites.h"
 #include "uECProjection.h"
 
 #include <QFontMetricsF>
@@ -121,25 +122,6 @@ QSvgRenderer* TECShapesPainter::Svg(const QString& aFileName) {
     return found->second.get();
 }
 
-// A map pin with a hole: a teardrop with its point on the position (round: a disc on a short
-// stem).
-static QPainterPath PinPath(const QRectF& aBox, bool aRound) {
-    QPainterPath path;
-    const double r = aBox.width() / 2;
-    const QPointF centre(aBox.center().x(), aBox.top() + r);
-    if (aRound) {
-        path.addEllipse(centre, r, r);
-        path.addRect(QRectF(centre.x() - r / 6, centre.y() + r, r / 3, aBox.bottom() - centre.y() - r));
-    } else {
-        path.moveTo(aBox.center().x(), aBox.bottom());
-        path.arcTo(QRectF(centre.x() - r, centre.y() - r, 2 * r, 2 * r), 225, -270);
-        path.closeSubpath();
-    }
-    path.addEllipse(centre, r / 2.5, r / 2.5); // the hole (odd-even fill)
-    path.setFillRule(Qt::OddEvenFill);
-    return path;
-}
-
 TECPixelMapper::TECPixelMapper(const TECMapView& aView)
     : CentreX(aView.CenterWorld().x()), CentreY(aView.CenterWorld().y()), Scale(WorldPixels(aView.ZoomF())),
       HalfW(aView.Size().width() / 2.0), HalfH(aView.Size().height() / 2.0) {}
@@ -209,13 +191,16 @@ TECShapesPainter::TOrder& TECShapesPainter::OrderOf(TECShapes& aGroup) {
     order.Revision = aGroup.Revision();
     const TECShapeKind kinds[] = {TECShapeKind::skPolygone, TECShapeKind::skLine, TECShapeKind::skPOI,
                                   TECShapeKind::skMarker};
+    const auto byZ = [](const TECShape* a, const TECShape* b) { return a->ZIndex() < b->ZIndex(); };
     for (int k = 0; k < 4; ++k) {
         std::vector<TECShape*>& shapes = order.Shapes[k];
         shapes.clear();
         for (const auto& shape : aGroup.ListOf(kinds[k]).ReadSnapshot())
             shapes.push_back(shape.get());
-        std::stable_sort(shapes.begin(), shapes.end(),
-                         [](const TECShape* a, const TECShape* b) { return a->ZIndex() < b->ZIndex(); });
+        if (!std::is_sorted(shapes.begin(), shapes.end(), byZ)) // mostly all on one z
+            std::stable_sort(shapes.begin(), shapes.end(), byZ);
+        if (k >= 2)
+            order.Placed[k - 2].Build(shapes);
     }
     return order;
 }
@@ -258,33 +243,22 @@ void TECShapesPainter::Paint(QPainter& aPainter, const TECMapView& aView, TECSha
             }
             continue;
         }
-        int index = 0;
+        if (k >= 2) {
+            PaintPlaced(aPainter, canvas, aView, aGroup, order, k, mapper, clip, groupOpacity);
+            continue;
+        }
         for (TECShape* shape : order.Shapes[k]) {
-            ++index;
             if (!shape->Visible())
                 continue;
-            const double opacity = groupOpacity * shape->Opacity() / 100.0;
-            if (k < 2) {
-                auto& line = static_cast<TECShapeLine&>(*shape);
-                PaintLine(aPainter, canvas, aView, line, opacity);
-                if (line.HasShapes()) { // its end markers, course arrow, edit handles
-                    const int drawn = fDrawnMarkers;
-                    aPainter.save();
-                    Paint(aPainter, aView, line.Shapes(), aMoving);
-                    aPainter.restore();
-                    fDrawnMarkers += drawn;
-                }
-                continue;
+            auto& line = static_cast<TECShapeLine&>(*shape);
+            PaintLine(aPainter, canvas, aView, line, groupOpacity * shape->Opacity() / 100.0);
+            if (line.HasShapes()) { // its end markers, course arrow, edit handles
+                const int drawn = fDrawnMarkers;
+                aPainter.save();
+                Paint(aPainter, aView, line.Shapes(), aMoving);
+                aPainter.restore();
+                fDrawnMarkers += drawn;
             }
-            const QPointF pixel = mapper(shape->WorldX(), shape->WorldY());
-            if (!clip.contains(pixel))
-                continue;
-            if (k == 2) {
-                PaintPoi(aPainter, canvas, aView, aGroup, static_cast<TECShapePOI&>(*shape), pixel, opacity);
-                continue;
-            }
-            auto& marker = static_cast<TECShapeMarker&>(*shape);
-            PaintMarker(aPainter, canvas, aGroup, marker, pixel, index - 1, opacity);
         }
     }
     if (clusters && (clusters->DrawWhenMoving || !aMoving) && aGroup.ShowsAt(aGroup.Markers(), zoom))
@@ -297,6 +271,35 @@ void TECShapesPainter::Paint(QPainter& aPainter, const TECMapView& aView, TECSha
         }
 }
 
+void TECShapesPainter::PaintPlaced(QPainter& aPainter, TECCanvas& aCanvas, const TECMapView& aView,
+                                   TECShapes& aGroup, const TOrder& aOrder, int aKind,
+                                   const TECPixelMapper& aMapper, const QRectF& aClip, double aGroupOpacity) {
+    const std::vector<TECShape*>& shapes = aOrder.Shapes[aKind];
+    const TECPlacedIndex& placed = aOrder.Placed[aKind - 2];
+    const double left = aClip.left(), right = aClip.right(), top = aClip.top(), bottom = aClip.bottom();
+    const double slack = 1 / aMapper.Scale;   // a pixel, for the rounding
+    std::vector<int> near = std::move(fNear); // kept from paint to paint; a hook may paint again
+    placed.Near(aMapper.CentreX + (left - aMapper.HalfW) / aMapper.Scale - slack,
+                aMapper.CentreX + (right - aMapper.HalfW) / aMapper.Scale + slack,
+                aMapper.CentreY + (top - aMapper.HalfH) / aMapper.Scale - slack,
+                aMapper.CentreY + (bottom - aMapper.HalfH) / aMapper.Scale + slack, near);
+    for (const int i : near) {
+        const QPointF& world = placed.World(static_cast<std::size_t>(i));
+        const QPointF pixel = aMapper(world.x(), world.y());
+        if (pixel.x() < left || pixel.x() > right || pixel.y() < top || pixel.y() > bottom)
+            continue;
+        TECShape* shape = shapes[static_cast<std::size_t>(i)];
+        if (!shape->Visible())
+            continue;
+        const double opacity = aGroupOpacity * shape->Opacity() / 100.0;
+        if (aKind == 2)
+            PaintPoi(aPainter, aCanvas, aView, aGroup, static_cast<TECShapePOI&>(*shape), pixel, opacity);
+        else
+            PaintMarker(aPainter, aCanvas, aGroup, static_cast<TECShapeMarker&>(*shape), pixel, i, opacity);
+    }
+    fNear = std::move(near);
+}
+
 void TECShapesPainter::PaintMarker(QPainter& aPainter, TECCanvas& aCanvas, TECShapes& aGroup,
                                    TECShapeMarker& aMarker, const QPointF& aPixel, int aIndex,
                                    double aOpacity) {
@@ -307,92 +310,89 @@ void TECShapesPainter::PaintMarker(QPainter& aPainter, TECCanvas& aCanvas, TECSh
         aMarker.OnShapeBeforeDraw(aCanvas, box, &aMarker);
     const bool hover = aMarker.Hover() && aMarker.EnabledHover();
     const QColor colour = Argb(hover ? aMarker.HoverColor() : aMarker.Color());
-    aPainter.save();
-    aPainter.setOpacity(aOpacity);
-    const TECStyleIcon style = aMarker.StyleIcon();
-    if (!aMarker.Graphic().isNull() && style != TECStyleIcon::siOwnerDraw) {
-        if (aMarker.Rotation() && aMarker.Angle() != 0)
-            aCanvas.SetRotation(aMarker.Angle(), aPixel);
-        aPainter.drawImage(box, aMarker.Graphic());
-    } else {
-        const QPen border(Argb(aMarker.BorderColor()), std::max(1, aMarker.BorderSize()));
-        switch (style) {
-        case TECStyleIcon::siOwnerDraw:
-            aPainter.restore();
-            if (aMarker.OnOwnerDraw)
-                aMarker.OnOwnerDraw(aCanvas, box, &aMarker);
-            aPainter.save();
-            break;
-        case TECStyleIcon::siFlatNoBorder:
-            aPainter.setPen(Qt::NoPen);
-            aPainter.setBrush(colour);
-            aPainter.drawEllipse(box);
-            break;
-        case TECStyleIcon::siFlat:
-            aPainter.setPen(border);
-            aPainter.setBrush(colour);
-            aPainter.drawEllipse(box);
-            break;
-        case TECStyleIcon::siDirection:
-            aCanvas.SetRotation(aMarker.Angle(), aPixel);
-            aPainter.setPen(border);
-            aPainter.setBrush(colour);
-            aPainter.drawPolygon(ArrowShape(box, true));
-            break;
-        case TECStyleIcon::siSquare:
-            aPainter.setPen(border);
-            aPainter.setBrush(colour);
-            aPainter.drawRect(box);
-            break;
-        case TECStyleIcon::siText: {
-            QFont font = aPainter.font();
-            if (!aMarker.FontFamily.isEmpty())
-                font.setFamily(aMarker.FontFamily);
-            font.setPointSizeF(std::max(1.0, aMarker.FontSize * scale));
-            font.setBold(aMarker.FontBold);
-            font.setItalic(aMarker.FontItalic);
-            aPainter.setFont(font);
-            aPainter.setPen(border);
-            aPainter.setBrush(colour);
-            aPainter.drawRect(box);
-            aPainter.setPen(Qt::black);
-            const QString text = aMarker.Description().isEmpty() ? aMarker.Name() : aMarker.Description();
-            aPainter.drawText(box, Qt::AlignCenter, text);
-            break;
-        }
-        case TECStyleIcon::siSVGPinGHole:
-        case TECStyleIcon::siRoundSVGPinGHole:
-            aPainter.setPen(border);
-            aPainter.setBrush(colour);
-            aPainter.drawPath(PinPath(box, style == TECStyleIcon::siRoundSVGPinGHole));
-            break;
-        case TECStyleIcon::siSVG:
-            if (QSvgRenderer* svg = Svg(aMarker.FileName)) {
-                if (aMarker.Rotation() && aMarker.Angle() != 0)
-                    aCanvas.SetRotation(aMarker.Angle(), aPixel);
-                svg->render(&aPainter, box);
-                break;
-            }
-            [[fallthrough]]; // no picture in the file: the plain pin
-        case TECStyleIcon::si3D: {
-            // A pin: a disc with a border and a lighter spot.
-            aPainter.setPen(border);
-            QRadialGradient gradient(box.center() - QPointF(box.width() / 5, box.height() / 5),
-                                     box.width() / 1.5);
-            gradient.setColorAt(0, colour.lighter(160));
-            gradient.setColorAt(1, colour);
-            aPainter.setBrush(gradient);
-            aPainter.drawEllipse(box);
-            break;
-        }
-        }
+    TECStyleIcon style = aMarker.StyleIcon();
+    const bool picture = !aMarker.Graphic().isNull() && style != TECStyleIcon::siOwnerDraw;
+    QSvgRenderer* svg = nullptr;
+    if (!picture && style == TECStyleIcon::siSVG) {
+        svg = Svg(aMarker.FileName);
+        if (!svg)
+            style = TECStyleIcon::si3D; // no picture in the file: the plain pin
     }
-    aPainter.restore();
+    const TECMarkerLook look{style, colour, Argb(aMarker.BorderColor()), aMarker.BorderSize()};
+    // A kept picture of a plain symbol, where it gives what drawing it here gives: over one
+    // symbol, a fainter copy of the picture and a fainter fill under a fainter border differ.
+    const bool fromSprite = !picture && TECMarkerSprites::IsPlain(style) &&
+                            (aOpacity >= 1 || style == TECStyleIcon::siFlatNoBorder);
+    if (fromSprite) {
+        const double opacity = aPainter.opacity();
+        aPainter.setOpacity(aOpacity);
+        const bool drawn = fMarkerSprites.Draw(aPainter, look, box);
+        if (!drawn) {
+            aPainter.save();
+            DrawPlainMarker(aPainter, look, box);
+            aPainter.restore();
+        }
+        aPainter.setOpacity(opacity);
+    } else if (!picture && style == TECStyleIcon::siOwnerDraw) {
+        if (aMarker.OnOwnerDraw) // on the painter as the group left it
+            aMarker.OnOwnerDraw(aCanvas, box, &aMarker);
+    } else {
+        aPainter.save();
+        aPainter.setOpacity(aOpacity);
+        PaintMarkerInPlace(aPainter, aCanvas, aMarker, look, svg, box, aPixel, scale);
+        aPainter.restore();
+    }
     const TECShapeList& list = aGroup.Markers();
     if (list.Labels().Visible && InZoom(list.Labels(), aCanvas.View().ZoomF()))
         PaintLabel(aPainter, list.Labels(), aMarker, aIndex, box, aCanvas.RotationAngle());
     if (aMarker.OnShapeAfterDraw)
         aMarker.OnShapeAfterDraw(aCanvas, box, &aMarker);
+}
+
+void TECShapesPainter::PaintMarkerInPlace(QPainter& aPainter, TECCanvas& aCanvas,
+                                          const TECShapeMarker& aMarker, const TECMarkerLook& aLook,
+                                          QSvgRenderer* aSvg, const QRectF& aBox, const QPointF& aPixel,
+                                          double aScale) {
+    if (!aMarker.Graphic().isNull()) {
+        if (aMarker.Rotation() && aMarker.Angle() != 0)
+            aCanvas.SetRotation(aMarker.Angle(), aPixel);
+        aPainter.drawImage(aBox, aMarker.Graphic());
+        return;
+    }
+    switch (aLook.Style) {
+    case TECStyleIcon::siDirection:
+        aCanvas.SetRotation(aMarker.Angle(), aPixel);
+        aPainter.setPen(QPen(aLook.Border, std::max(1, aLook.BorderSize)));
+        aPainter.setBrush(aLook.Fill);
+        aPainter.drawPolygon(ArrowShape(aBox, true));
+        break;
+    case TECStyleIcon::siText: {
+        QFont font = aPainter.font();
+        if (!aMarker.FontFamily.isEmpty())
+            font.setFamily(aMarker.FontFamily);
+        font.setPointSizeF(std::max(1.0, aMarker.FontSize * aScale));
+        font.setBold(aMarker.FontBold);
+        font.setItalic(aMarker.FontItalic);
+        aPainter.setFont(font);
+        aPainter.setPen(QPen(aLook.Border, std::max(1, aLook.BorderSize)));
+        aPainter.setBrush(aLook.Fill);
+        aPainter.drawRect(aBox);
+        aPainter.setPen(Qt::black);
+        const QString text = aMarker.Description().isEmpty() ? aMarker.Name() : aMarker.Description();
+        aPainter.drawText(aBox, Qt::AlignCenter, text);
+        break;
+    }
+    case TECStyleIcon::siSVG:
+        if (aSvg) {
+            if (aMarker.Rotation() && aMarker.Angle() != 0)
+                aCanvas.SetRotation(aMarker.Angle(), aPixel);
+            aSvg->render(&aPainter, aBox);
+        }
+        break;
+    default:
+        DrawPlainMarker(aPainter, aLook, aBox);
+        break;
+    }
 }
 
 void TECShapesPainter::PaintPoi(QPainter& aPainter, TECCanvas& aCanvas, const TECMapView& aView,

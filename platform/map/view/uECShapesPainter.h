@@ -8,6 +8,8 @@
 
 #include "uECCluster.h"
 #include "uECMapView.h"
+#include "uECMarkerSprites.h"
+#include "uECPlacedIndex.h"
 #include "uECShapes.h"
 #include "uECThinnedLines.h"
 
@@ -64,10 +66,20 @@ private:
         std::uint64_t Revision = ~0ull;
         std::weak_ptr<int> Alive;         // the group this order was made for (addresses are reused)
         std::vector<TECShape*> Shapes[4]; // by kind, in drawing order
+        TECPlacedIndex Placed[2];         // where the POIs and the markers are
     };
     TOrder& OrderOf(TECShapes& aGroup);
+    // The POIs (aKind 2) or markers (3) of the order that are in aClip.
+    void PaintPlaced(QPainter& aPainter, TECCanvas& aCanvas, const TECMapView& aView, TECShapes& aGroup,
+                     const TOrder& aOrder, int aKind, const TECPixelMapper& aMapper, const QRectF& aClip,
+                     double aGroupOpacity);
     void PaintMarker(QPainter& aPainter, TECCanvas& aCanvas, TECShapes& aGroup, TECShapeMarker& aMarker,
                      const QPointF& aPixel, int aIndex, double aOpacity);
+    // The symbols no kept picture stands in for: bitmaps, arrows, text, SVG files, and plain
+    // symbols with a border drawn less than opaque.
+    void PaintMarkerInPlace(QPainter& aPainter, TECCanvas& aCanvas, const TECShapeMarker& aMarker,
+                            const TECMarkerLook& aLook, QSvgRenderer* aSvg, const QRectF& aBox,
+                            const QPointF& aPixel, double aScale);
     void PaintPoi(QPainter& aPainter, TECCanvas& aCanvas, const TECMapView& aView, TECShapes& aGroup,
                   TECShapePOI& aPoi, const QPointF& aPixel, double aOpacity);
     void PaintLine(QPainter& aPainter, TECCanvas& aCanvas, const TECMapView& aView, TECShapeLine& aLine,
@@ -89,6 +101,8 @@ private:
 
     std::unordered_map<const TECShapes*, TOrder> fOrders;
     std::unordered_map<std::uint64_t, QImage> fSprites; // by a hash of the look
+    TECMarkerSprites fMarkerSprites;
+    std::vector<int> fNear; // the shapes near the view, of the kind being drawn
     int fDrawnClusters = 0;
     int fDrawnMarkers = 0;
     std::vector<std::weak_ptr<TECShape>> fFadingDrawn;

@@ -23,6 +23,10 @@ TEST(TPropertyValue, ReadsWritesAndEncodesAsStored) {
         {"a stored null reads empty", "remark:null", "remark", ""},
         {"absent key", "name:Sluis", "nope", ""},
         {"a key that is the tail of another is not it", "xname:1\r\nname:2", "name", "2"},
+        {"a key that is the head of another is not it", "names:1\r\nname:2", "name", "2"},
+        {"a key without its colon at the end of the text is none", "type:lock\r\nname", "name", ""},
+        {"a key with a \";\" is stored encoded", "a#59#b:4", "a;b", "4"},
+        {"older texts wrote the \";\" of a key as #58#", "a#58#b:3", "a;b", "3"},
     };
     for (const TCase& c : cases) {
         const TPropertyValue value(c.Text);
@@ -331,6 +335,8 @@ TEST(TECClusterManager, MergeAtLowZoomSplitAtHighAndKeepObjects) {
     ASSERT_EQ(clusters.Clusters().size(), 2u);
     EXPECT_TRUE(clusters.Clusters()[0] == kept || clusters.Clusters()[1] == kept);
     EXPECT_FALSE(clusters.Absorbed(*group.Markers().getMarker(4)));
+    ASSERT_EQ(clusters.Singles().size(), 1u) << "the kept pairs' markers are not drawn alone as well";
+    EXPECT_EQ(clusters.Singles()[0].get(), group.Markers().getMarker(4));
     clusters.Refresh(16);
     EXPECT_TRUE(clusters.Clusters().empty()) << "all single at zoom 16";
     EXPECT_FALSE(clusters.Absorbed(*group.Markers().getMarker(0)));
@@ -354,4 +360,6 @@ TEST(TECClusterManager, AddShapeEventCanKeepAMarkerOut) {
     ASSERT_EQ(group.ClusterManager().Clusters().size(), 1u);
     EXPECT_EQ(group.ClusterManager().Clusters()[0]->Count(), 2);
     EXPECT_FALSE(group.ClusterManager().Absorbed(*group.Markers().getMarker(1)));
+    ASSERT_EQ(group.ClusterManager().Singles().size(), 1u) << "the marker kept out is drawn alone";
+    EXPECT_EQ(group.ClusterManager().Singles()[0].get(), group.Markers().getMarker(1));
 }

@@ -1,0 +1,86 @@
+#include "uECPlacedIndex.h"
+
+#include "uECShapes.h"
+
+#include <algorithm>
+#include <cmath>
+
+void TECPlacedIndex::Build(const std::vector<TECShape*>& aShapes) {
+    fWorld.clear();
+    fWorld.reserve(aShapes.size());
+    for (const TECShape* shape : aShapes)
+        fWorld.emplace_back(shape->WorldX(), shape->WorldY());
+    fColumns = fRows = 0;
+    fCellStart.clear();
+    fCellItems.clear();
+    if (fWorld.size() < cGridFrom)
+        return;
+    fMinX = fMaxX = fWorld.front().x();
+    fMinY = fMaxY = fWorld.front().y();
+    for (const QPointF& p : fWorld) {
+        fMinX = std::min(fMinX, p.x());
+        fMaxX = std::max(fMaxX, p.x());
+        fMinY = std::min(fMinY, p.y());
+        fMaxY = std::max(fMaxY, p.y());
+    }
+    // About four shapes a cell where they spread evenly.
+    const int side = std::clamp(static_cast<int>(std::sqrt(fWorld.size() / 4.0)), 8, 256);
+    fColumns = fRows = side;
+    fCellW = fMaxX > fMinX ? (fMaxX - fMinX) / side : 1;
+    fCellH = fMaxY > fMinY ? (fMaxY - fMinY) / side : 1;
+    std::vector<int> cellOf(fWorld.size());
+    fCellStart.assign(static_cast<std::size_t>(side) * side + 1, 0);
+    for (std::size_t i = 0; i < fWorld.size(); ++i) {
+        cellOf[i] = Row(fWorld[i].y()) * side + Column(fWorld[i].x());
+        ++fCellStart[static_cast<std::size_t>(cellOf[i]) + 1];
+    }
+    for (std::size_t c = 1; c < fCellStart.size(); ++c)
+        fCellStart[c] += fCellStart[c - 1];
+    fCellItems.resize(fWorld.size());
+    std::vector<int> next(fCellStart.begin(), fCellStart.end() - 1);
+    for (std::size_t i = 0; i < fWorld.size(); ++i)
+        fCellItems[static_cast<std::size_t>(next[static_cast<std::size_t>(cellOf[i])]++)] =
+            static_cast<int>(i);
+}
+
+int TECPlacedIndex::Column(double aX) const {
+    return std::clamp(static_cast<int>(std::floor((aX - fMinX) / fCellW)), 0, fColumns - 1);
+}
+
+int TECPlacedIndex::Row(double aY) const {
+    return std::clamp(static_cast<int>(std::floor((aY - fMinY) / fCellH)), 0, fRows - 1);
+}
+
+void TECPlacedIndex::Near(double aLeft, double aRight, double aTop, double aBottom,
+                          std::vector<int>& aOut) const {
+    aOut.clear();
+    if (fColumns == 0) {
+        for (std::size_t i = 0; i < fWorld.size(); ++i)
+            aOut.push_back(static_cast<int>(i));
+        return;
+    }
+    if (aBottom < fMinY || aTop > fMaxY || !(aLeft <= aRight))
+        return;
+    const int row0 = Row(aTop), row1 = Row(aBottom);
+    auto columns = [&](double aFrom, double aTo) {
+        if (aTo < fMinX || aFrom > fMaxX)
+            return;
+        const int column0 = Column(aFrom), column1 = Column(aTo);
+        for (int row = row0; row <= row1; ++row)
+            for (int column = column0; column <= column1; ++column) {
+                const std::size_t cell = static_cast<std::size_t>(row) * fColumns + column;
+                aOut.insert(aOut.end(), fCellItems.begin() + fCellStart[cell],
+                            fCellItems.begin() + fCellStart[cell + 1]);
+            }
+    };
+    if (aRight - aLeft >= 1) {
+        columns(fMinX, fMaxX);
+    } else {
+        // World positions lie in [0, 1); a span past either edge comes round from the other.
+        const double shift = std::floor(aLeft);
+        for (int worlds = -1; worlds <= 1; ++worlds)
+            columns(aLeft - shift + worlds, aRight - shift + worlds);
+    }
+    std::sort(aOut.begin(), aOut.end());
+    aOut.erase(std::unique(aOut.begin(), aOut.end()), aOut.end());
+}
