@@ -3,7 +3,7 @@
 // at their positions, clusters that split when zooming in, hide and restore, the progress bar,
 // refused second loads and marker clicks.
 
-#include "MapTestSupport.h"
+#include "SeaChartFixture.h"
 #include "uFrameInfobox.h"
 #include "uFrameMap.h"
 #include "uFrameMapLayers.h"
@@ -79,39 +79,9 @@ bool AnyNear(const QImage& aImage, QPointF aAt, int aRadius, QRgb aWanted) {
     return false;
 }
 
-void Mouse(QWidget* aTarget, QEvent::Type aType, QPointF aAt, Qt::MouseButtons aButtons) {
-    QMouseEvent event(aType, aAt, aTarget->mapToGlobal(aAt), Qt::LeftButton, aButtons, Qt::NoModifier);
-    QCoreApplication::sendEvent(aTarget, &event);
-}
-
 class FrameLayersTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        fServer.Get(R"(/(\d+)/(\d+)/(\d+)\.png)", [png = SolidTilePng(cSea).toStdString()](
-                                                      const httplib::Request&, httplib::Response& aRes) {
-            aRes.set_content(png, "image/png");
-        });
-        fServer.Start();
-        QDir().mkpath(fDir.File("overlays"));
-        QDir().mkpath(fDir.File("layers"));
-        TOverlay overlay;
-        overlay.SetName(QStringLiteral("Sea"));
-        overlay.SetDisplayName(QStringLiteral("Sea"));
-        overlay.SetTileServerType(QStringLiteral("tsOwnerDraw"));
-        overlay.SetURLMask(fServer.BaseUrl() + "/%d/%d/%d.png");
-        overlay.SetOverlayType(TOverlayType::otMap);
-        overlay.SetIsDefaultTileServer(true);
-        overlay.SetMinZoom(0);
-        overlay.SetMaxZoom(18);
-        overlay.SetBounds_NELat(30);
-        overlay.SetBounds_NELng(20);
-        overlay.SetBounds_SWLat(10);
-        overlay.SetBounds_SWLng(0);
-        overlay.SaveToFile(fDir.File("overlays/Sea.txt"));
-        fDir.Write("main.ini", ("[Overlays]\nRootDir=" + fDir.File("overlays") +
-                                "\n[layers]\nRootDir=" + fDir.File("layers") + "\n")
-                                   .toUtf8());
-    }
+    void SetUp() override { WriteSeaChart(fDir, fServer, TSeaChartBounds{30, 20, 10, 0}, true); }
 
     void TearDown() override {
         fFrame.reset();

@@ -2,7 +2,7 @@
 // the chart-bounds outline, the scale bar and the measuring tool, checked on the pixels the
 // user sees over a plain chart from a loopback tile server.
 
-#include "MapTestSupport.h"
+#include "SeaChartFixture.h"
 #include "uAISManager.h"
 #include "uECProjection.h"
 #include "uFrameMap.h"
@@ -43,11 +43,6 @@ bool AnyNear(const QImage& aImage, QPointF aAt, int aRadius, const std::function
     return false;
 }
 
-void Mouse(QWidget* aTarget, QEvent::Type aType, QPointF aAt, Qt::MouseButtons aButtons) {
-    QMouseEvent event(aType, aAt, aTarget->mapToGlobal(aAt), Qt::LeftButton, aButtons, Qt::NoModifier);
-    QCoreApplication::sendEvent(aTarget, &event);
-}
-
 void Drag(QWidget* aTarget, QPointF aFrom, QPointF aTo) {
     Mouse(aTarget, QEvent::MouseButtonPress, aFrom, Qt::LeftButton);
     for (int i = 1; i <= 8; ++i)
@@ -59,28 +54,8 @@ void Drag(QWidget* aTarget, QPointF aFrom, QPointF aTo) {
 class FrameShapesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        fServer.Get(R"(/(\d+)/(\d+)/(\d+)\.png)", [png = SolidTilePng(cSea).toStdString()](
-                                                      const httplib::Request&, httplib::Response& aRes) {
-            aRes.set_content(png, "image/png");
-        });
-        fServer.Start();
-        QDir().mkpath(fDir.File("overlays"));
-        TOverlay overlay;
-        overlay.SetName(QStringLiteral("Sea"));
-        overlay.SetDisplayName(QStringLiteral("Sea"));
-        overlay.SetTileServerType(QStringLiteral("tsOwnerDraw"));
-        overlay.SetURLMask(fServer.BaseUrl() + "/%d/%d/%d.png");
-        overlay.SetOverlayType(TOverlayType::otMap);
-        overlay.SetIsDefaultTileServer(true);
-        overlay.SetMinZoom(0);
-        overlay.SetMaxZoom(18);
         // The chart covers 10–30° N, 0–20° E.
-        overlay.SetBounds_NELat(30);
-        overlay.SetBounds_NELng(20);
-        overlay.SetBounds_SWLat(10);
-        overlay.SetBounds_SWLng(0);
-        overlay.SaveToFile(fDir.File("overlays/Sea.txt"));
-        fDir.Write("main.ini", ("[Overlays]\nRootDir=" + fDir.File("overlays") + "\n").toUtf8());
+        WriteSeaChart(fDir, fServer, TSeaChartBounds{30, 20, 10, 0}, false);
         Settings = new TSettings(fDir.File("main.ini"), nullptr);
     }
 

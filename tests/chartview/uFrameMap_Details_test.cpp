@@ -4,7 +4,7 @@
 // over a chart from a loopback tile server; the panels come from the content-frame factory, in
 // which the test registers a small marker panel.
 
-#include "MapTestSupport.h"
+#include "SeaChartFixture.h"
 #include "uContentFrameFactory.h"
 #include "uCustomContentFrame.h"
 #include "uECCluster.h"
@@ -141,34 +141,10 @@ bool AnyRed(const QImage& aImage, const QRect& aBox) {
     return false;
 }
 
-void Mouse(QWidget* aTarget, QEvent::Type aType, QPointF aAt, Qt::MouseButtons aButtons) {
-    QMouseEvent event(aType, aAt, aTarget->mapToGlobal(aAt), Qt::LeftButton, aButtons, Qt::NoModifier);
-    QCoreApplication::sendEvent(aTarget, &event);
-}
-
 class FrameDetailsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        fServer.Get(R"(/(\d+)/(\d+)/(\d+)\.png)", [png = SolidTilePng(cSea).toStdString()](
-                                                      const httplib::Request&, httplib::Response& aRes) {
-            aRes.set_content(png, "image/png");
-        });
-        fServer.Start();
-        QDir().mkpath(fDir.File("overlays"));
-        QDir().mkpath(fDir.File("layers"));
-        TOverlay overlay;
-        overlay.SetName(QStringLiteral("Sea"));
-        overlay.SetDisplayName(QStringLiteral("Sea"));
-        overlay.SetTileServerType(QStringLiteral("tsOwnerDraw"));
-        overlay.SetURLMask(fServer.BaseUrl() + "/%d/%d/%d.png");
-        overlay.SetOverlayType(TOverlayType::otMap);
-        overlay.SetIsDefaultTileServer(true);
-        overlay.SetMinZoom(0);
-        overlay.SetMaxZoom(18);
-        overlay.SaveToFile(fDir.File("overlays/Sea.txt"));
-        fDir.Write("main.ini", ("[Overlays]\nRootDir=" + fDir.File("overlays") +
-                                "\n[layers]\nRootDir=" + fDir.File("layers") + "\n")
-                                   .toUtf8());
+        WriteSeaChart(fDir, fServer, std::nullopt, true);
         fSavedModus = gMapModus;
         InitializeContentFrameFactory();
         const auto creator = [this](QWidget* aOwner, TECShapeMarker* aMarker) -> TCustomContentMarkerFrame* {

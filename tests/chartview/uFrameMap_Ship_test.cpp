@@ -3,7 +3,7 @@
 // with their events, the ship's message box, the last stored fix and the route editor's shadow
 // line with its target — checked on what the user sees.
 
-#include "MapTestSupport.h"
+#include "SeaChartFixture.h"
 #include "uCustomContentFrame.h"
 #include "uDlgMessage.h"
 #include "uECMapShapes.h"
@@ -49,27 +49,7 @@ public:
 class FrameMapShipTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        fServer.Get(R"(/(\d+)/(\d+)/(\d+)\.png)", [png = SolidTilePng(cSea).toStdString()](
-                                                      const httplib::Request&, httplib::Response& aRes) {
-            aRes.set_content(png, "image/png");
-        });
-        fServer.Start();
-        QDir().mkpath(fDir.File("overlays"));
-        TOverlay overlay;
-        overlay.SetName(QStringLiteral("Sea"));
-        overlay.SetDisplayName(QStringLiteral("Sea"));
-        overlay.SetTileServerType(QStringLiteral("tsOwnerDraw"));
-        overlay.SetURLMask(fServer.BaseUrl() + "/%d/%d/%d.png");
-        overlay.SetOverlayType(TOverlayType::otMap);
-        overlay.SetIsDefaultTileServer(true);
-        overlay.SetMinZoom(0);
-        overlay.SetMaxZoom(18);
-        overlay.SetBounds_NELat(60);
-        overlay.SetBounds_NELng(20);
-        overlay.SetBounds_SWLat(40);
-        overlay.SetBounds_SWLng(0);
-        overlay.SaveToFile(fDir.File("overlays/Sea.txt"));
-        fDir.Write("main.ini", ("[Overlays]\nRootDir=" + fDir.File("overlays") + "\n").toUtf8());
+        WriteSeaChart(fDir, fServer, TSeaChartBounds{60, 20, 40, 0}, false);
         Settings = new TSettings(fDir.File("main.ini"), nullptr);
         Settings->MyShip()->SetBoatAppearance(TBoatAppearance::baArrow);
         Settings->MyShip()->SetShowVector(false);

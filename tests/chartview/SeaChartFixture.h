@@ -1,0 +1,60 @@
+#pragma once
+
+// What the map-frame tests share: a chart of plain sea served by a loopback tile server and
+// written as the one overlay of a settings file, and mouse events sent straight to a widget.
+
+#include "MapTestSupport.h"
+#include "TestSupport.h"
+#include "uOverlays.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QMouseEvent>
+#include <QWidget>
+
+#include <optional>
+
+inline constexpr QRgb cSeaChartColour = qRgb(170, 200, 230);
+
+struct TSeaChartBounds {
+    double NELat, NELng, SWLat, SWLng;
+};
+
+// Serves every tile as plain sea and writes "main.ini" with its overlay folder and, when asked,
+// a layers folder ("layers").
+inline void WriteSeaChart(TTempDir& aDir, THttpTestServer& aServer, std::optional<TSeaChartBounds> aBounds,
+                          bool aWithLayers) {
+    aServer.Get(R"(/(\d+)/(\d+)/(\d+)\.png)", [png = SolidTilePng(cSeaChartColour).toStdString()](
+                                                  const httplib::Request&, httplib::Response& aRes) {
+        aRes.set_content(png, "image/png");
+    });
+    aServer.Start();
+    QDir().mkpath(aDir.File("overlays"));
+    if (aWithLayers)
+        QDir().mkpath(aDir.File("layers"));
+    TOverlay overlay;
+    overlay.SetName(QStringLiteral("Sea"));
+    overlay.SetDisplayName(QStringLiteral("Sea"));
+    overlay.SetTileServerType(QStringLiteral("tsOwnerDraw"));
+    overlay.SetURLMask(aServer.BaseUrl() + "/%d/%d/%d.png");
+    overlay.SetOverlayType(TOverlayType::otMap);
+    overlay.SetIsDefaultTileServer(true);
+    overlay.SetMinZoom(0);
+    overlay.SetMaxZoom(18);
+    if (aBounds) {
+        overlay.SetBounds_NELat(aBounds->NELat);
+        overlay.SetBounds_NELng(aBounds->NELng);
+        overlay.SetBounds_SWLat(aBounds->SWLat);
+        overlay.SetBounds_SWLng(aBounds->SWLng);
+    }
+    overlay.SaveToFile(aDir.File("overlays/Sea.txt"));
+    QString ini = "[Overlays]\nRootDir=" + aDir.File("overlays") + "\n";
+    if (aWithLayers)
+        ini += "[layers]\nRootDir=" + aDir.File("layers") + "\n";
+    aDir.Write("main.ini", ini.toUtf8());
+}
+
+inline void Mouse(QWidget* aTarget, QEvent::Type aType, QPointF aAt, Qt::MouseButtons aButtons) {
+    QMouseEvent event(aType, aAt, aTarget->mapToGlobal(aAt), Qt::LeftButton, aButtons, Qt::NoModifier);
+    QCoreApplication::sendEvent(aTarget, &event);
+}
