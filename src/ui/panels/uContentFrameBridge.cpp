@@ -18,14 +18,12 @@
 TContentFrameBridge::TContentFrameBridge(QWidget* aOwner, TECShapeMarker* aMarker)
     : TCustomContentMarkerFrame(aOwner, aMarker) {
     setObjectName(QStringLiteral("ContentFrameBridge"));
-    layoutTop1 = new TPanelHeaderStrip(layoutContent, HeaderStripColor());
-    layoutTop1->setObjectName(QStringLiteral("layoutTop1"));
+    const TNameReferenceLayout parts(layoutContent, QStringLiteral("lblBrugNaam"));
+    layoutTop1 = parts.Strip;
     imgHeader = layoutTop1->imgHeader;
-    lblBrugNaam = layoutTop1->AddLabel(QStringLiteral("lblBrugNaam"), Qt::AlignLeft, true);
-    lblReferentie = layoutTop1->AddLabel(QStringLiteral("lblReferentie"), Qt::AlignRight, false);
-    ScrollBox = new TPanelScrollBox(layoutContent);
-    layoutContent->layout()->addWidget(layoutTop1);
-    layoutContent->layout()->addWidget(ScrollBox);
+    lblBrugNaam = parts.Name;
+    lblReferentie = parts.Reference;
+    ScrollBox = parts.ScrollBox;
 }
 
 void TContentFrameBridge::AfterConstruction() {

@@ -37,17 +37,25 @@ void AddExplanationRow(QWidget* aBox, const TECShapeMarker* aMarker) {
         TPropViewer::AddText(aBox, InlineText(QStringLiteral("Toelichting")), text);
 }
 
+TNameReferenceLayout::TNameReferenceLayout(QWidget* aContent, const QString& aNameLabel) {
+    Strip = new TPanelHeaderStrip(aContent, HeaderStripColor());
+    Strip->setObjectName(QStringLiteral("layoutTop1"));
+    Name = Strip->AddLabel(aNameLabel, Qt::AlignLeft, true);
+    Reference = Strip->AddLabel(QStringLiteral("lblReferentie"), Qt::AlignRight, false);
+    ScrollBox = new TPanelScrollBox(aContent);
+    aContent->layout()->addWidget(Strip);
+    aContent->layout()->addWidget(ScrollBox);
+}
+
 TContentFrameLock::TContentFrameLock(QWidget* aOwner, TECShapeMarker* aMarker)
     : TCustomContentMarkerFrame(aOwner, aMarker) {
     setObjectName(QStringLiteral("ContentFrameLock"));
-    layoutTop1 = new TPanelHeaderStrip(layoutContent, HeaderStripColor());
-    layoutTop1->setObjectName(QStringLiteral("layoutTop1"));
+    const TNameReferenceLayout parts(layoutContent, QStringLiteral("lblSluisNaam"));
+    layoutTop1 = parts.Strip;
     imgHeader = layoutTop1->imgHeader;
-    lblSluisNaam = layoutTop1->AddLabel(QStringLiteral("lblSluisNaam"), Qt::AlignLeft, true);
-    lblReferentie = layoutTop1->AddLabel(QStringLiteral("lblReferentie"), Qt::AlignRight, false);
-    ScrollBox = new TPanelScrollBox(layoutContent);
-    layoutContent->layout()->addWidget(layoutTop1);
-    layoutContent->layout()->addWidget(ScrollBox);
+    lblSluisNaam = parts.Name;
+    lblReferentie = parts.Reference;
+    ScrollBox = parts.ScrollBox;
 }
 
 void TContentFrameLock::AfterConstruction() {

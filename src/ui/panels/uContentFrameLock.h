@@ -36,6 +36,16 @@ private:
     QPointer<TPropertyViewerOperatingTimes> pvOperatingTimes;
 };
 
+// The layout shared with the bridge panel: the header strip with the name on the left and the
+// reference on the right, and the scroll box of the rows under it.
+struct TNameReferenceLayout {
+    TNameReferenceLayout(QWidget* aContent, const QString& aNameLabel);
+    TPanelHeaderStrip* Strip = nullptr;
+    QLabel* Name = nullptr;
+    QLabel* Reference = nullptr;
+    TPanelScrollBox* ScrollBox = nullptr;
+};
+
 // Rows shared with the bridge panel.
 // The "Bereikbaarheid" group: the ways to reach the lock or bridge keeper.
 void AddReachabilityGroup(TCustomContentMarkerFrame* aPanel, QWidget* aBox);
