@@ -11,10 +11,13 @@
 #include "uLocalAreaCatalogItem.h"
 #include "uOverlays.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QMouseEvent>
+#include <QWidget>
 
 #include <sqlite3.h>
 
@@ -140,6 +143,21 @@ private:
 };
 
 // How much of aImage has the area's tile colour (0 to 1).
+// A left click as the user makes it, in the middle of aWidget: on whatever is drawn there (a
+// label or picture inside a panel), from where it reaches the panel.
+inline void ClickAsUser(QWidget* aWidget) {
+    const QPoint centre(aWidget->width() / 2, aWidget->height() / 2);
+    QWidget* target = aWidget->childAt(centre);
+    if (!target)
+        target = aWidget;
+    const QPointF at(target->mapFrom(aWidget, centre));
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    }
+}
+
 inline double AreaColourShare(const QImage& aImage) {
     const QImage image = aImage.convertToFormat(QImage::Format_RGB32);
     if (image.isNull() || image.width() == 0 || image.height() == 0)

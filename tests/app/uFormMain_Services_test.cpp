@@ -71,21 +71,7 @@ protected:
     bool Logged(const QString& aText) const {
         return WaitFor([&] { return LogText().contains(aText); });
     }
-    // A left click as the user makes it, in the middle of aWidget: on whatever is drawn there
-    // (a label or picture inside the panel), from where it reaches the panel.
-    static void Click(QWidget* aWidget) {
-        const QPoint centre(aWidget->width() / 2, aWidget->height() / 2);
-        QWidget* target = aWidget->childAt(centre);
-        if (!target)
-            target = aWidget;
-        const QPointF at(target->mapFrom(aWidget, centre));
-        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-            QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton,
-                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                              Qt::NoModifier);
-            QApplication::sendEvent(target, &event);
-        }
-    }
+    static void Click(QWidget* aWidget) { ClickAsUser(aWidget); }
     static bool Reddish(QRgb aPixel) {
         return qRed(aPixel) > 180 && qGreen(aPixel) < 110 && qBlue(aPixel) < 110;
     }

@@ -202,21 +202,7 @@ protected:
             }
         return drawn;
     }
-    // A left click as the user makes it, in the middle of aWidget: on whatever is drawn there
-    // (a label or picture inside the panel), from where it reaches the panel.
-    static void Click(QWidget* aWidget) {
-        const QPoint centre(aWidget->width() / 2, aWidget->height() / 2);
-        QWidget* target = aWidget->childAt(centre);
-        if (!target)
-            target = aWidget;
-        const QPointF at(target->mapFrom(aWidget, centre));
-        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-            QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton,
-                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                              Qt::NoModifier);
-            QApplication::sendEvent(target, &event);
-        }
-    }
+    static void Click(QWidget* aWidget) { ClickAsUser(aWidget); }
     static double BearingDeg(double aLat1, double aLng1, double aLat2, double aLng2) {
         const double p1 = aLat1 * M_PI / 180, p2 = aLat2 * M_PI / 180, dl = (aLng2 - aLng1) * M_PI / 180;
         const double y = std::sin(dl) * std::cos(p2);
