@@ -7,11 +7,18 @@
 
 #include "TestSupport.h"
 #include "uAreaCatalog.h"
+#include "uAreaTileDbReaderCache.h"
+#include "uChartSources.h"
 #include "uDirectories.h"
+#include "uFormMain.h"
 #include "uLocalAreaCatalogItem.h"
+#include "uLogging.h"
+#include "uMainWindowHooks.h"
 #include "uOverlays.h"
 
 #include <QApplication>
+#include <gtest/gtest.h>
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -20,6 +27,9 @@
 #include <QWidget>
 
 #include <sqlite3.h>
+
+#include <chrono>
+#include <memory>
 
 // The colour of every tile of the area: no tile server, error tile or background has it.
 inline const QRgb cAreaTileColour = qRgb(30, 144, 110);
@@ -143,6 +153,35 @@ private:
 };
 
 // How much of aImage has the area's tile colour (0 to 1).
+// The services a main window under test needs around it: the log, the area-tile reader cache
+// and no hooks left by an earlier test. False when the log could not start.
+inline bool BeginMainWindowTest(const QString& aLogFile) {
+    if (!TryLogStart(aLogFile))
+        return false;
+    InitializeAreaTileDbReaderCache();
+    TMainWindowHooks::Clear();
+    return true;
+}
+
+// Makes and shows the main window and waits until its delayed start-up has run.
+inline TFormMain& StartMainWindow(std::unique_ptr<TFormMain>& aForm) {
+    aForm = std::make_unique<TFormMain>();
+    aForm->show();
+    EXPECT_TRUE(WaitFor([&] { return aForm->DelayedStartupDone(); }, std::chrono::seconds(60)));
+    return *aForm;
+}
+
+// The window goes first, with its hooks; then, after the test's own clean-up, its services.
+inline void EndMainWindow(std::unique_ptr<TFormMain>& aForm) {
+    aForm.reset();
+    TMainWindowHooks::Clear();
+}
+inline void EndMainWindowServices() {
+    TChartSources::AreaTileCacheFactory = nullptr;
+    FinalizeAreaTileDbReaderCache();
+    LogStop();
+}
+
 // A left click as the user makes it, in the middle of aWidget: on whatever is drawn there (a
 // label or picture inside a panel), from where it reaches the panel.
 inline void ClickAsUser(QWidget* aWidget) {

@@ -83,23 +83,16 @@ protected:
              "filename":"%2"}]})")
                                   .arg(voyage, log)
                                   .toUtf8());
-        ASSERT_TRUE(TryLogStart(fProfile.Home() + "/test-log.txt"));
-        InitializeAreaTileDbReaderCache();
-        TMainWindowHooks::Clear();
+        ASSERT_TRUE(BeginMainWindowTest(fProfile.Home() + "/test-log.txt"));
         gUpdateResetTrigger = TUpdateResetTrigger::urtNone;
     }
     void TearDown() override {
-        fForm.reset();
-        TMainWindowHooks::Clear();
-        TChartSources::AreaTileCacheFactory = nullptr;
-        FinalizeAreaTileDbReaderCache();
-        LogStop();
+        EndMainWindow(fForm);
+        EndMainWindowServices();
     }
 
     TFormMain& StartForm() {
-        fForm = std::make_unique<TFormMain>();
-        fForm->show();
-        EXPECT_TRUE(WaitFor([&] { return fForm->DelayedStartupDone(); }, std::chrono::seconds(60)));
+        StartMainWindow(fForm);
         return *fForm;
     }
     TNMEASource* Source(int aID) const { return fForm->Engine()->Sources()->ByID(aID); }

@@ -38,9 +38,7 @@ protected:
         fProfile.Prepare();
         fProfile.Write(gIniFilename, QStringLiteral("[general]\nautosaveintervalsec=600\n"));
         fLogFile = fProfile.Home() + "/test-log.txt";
-        ASSERT_TRUE(TryLogStart(fLogFile));
-        InitializeAreaTileDbReaderCache();
-        TMainWindowHooks::Clear();
+        ASSERT_TRUE(BeginMainWindowTest(fLogFile));
         paramDisableAutosave = false;
         paramDisableAutoUpdate = false;
         paramDebugModus = false;
@@ -49,22 +47,17 @@ protected:
         gUpdateResetTrigger = TUpdateResetTrigger::urtNone;
     }
     void TearDown() override {
-        fForm.reset();
-        TMainWindowHooks::Clear();
+        EndMainWindow(fForm);
         paramDebugModus = false;
         gMapOnlyLocal = false;
         gAreaTilesOnlyLocal = false;
         gLogUsage = false;
         gUpdateResetTrigger = TUpdateResetTrigger::urtNone;
-        TChartSources::AreaTileCacheFactory = nullptr;
-        FinalizeAreaTileDbReaderCache();
-        LogStop();
+        EndMainWindowServices();
     }
 
     TFormMain& StartForm() {
-        fForm = std::make_unique<TFormMain>();
-        fForm->show();
-        EXPECT_TRUE(WaitFor([&] { return fForm->DelayedStartupDone(); }, std::chrono::seconds(60)));
+        StartMainWindow(fForm);
         return *fForm;
     }
     QString LogText() const { return QString::fromUtf8(ReadFile(fLogFile)); }

@@ -155,23 +155,16 @@ protected:
              "options":{"fornavigationdata":true,"foraisdata":true,"startwithapp":false},"filename":"%1"}]})")
                                   .arg(fRecording)
                                   .toUtf8());
-        ASSERT_TRUE(TryLogStart(fProfile.Home() + "/test-log.txt"));
-        InitializeAreaTileDbReaderCache();
-        TMainWindowHooks::Clear();
+        ASSERT_TRUE(BeginMainWindowTest(fProfile.Home() + "/test-log.txt"));
         gUpdateResetTrigger = TUpdateResetTrigger::urtNone;
     }
     void TearDown() override {
-        fForm.reset();
-        TMainWindowHooks::Clear();
-        TChartSources::AreaTileCacheFactory = nullptr;
-        FinalizeAreaTileDbReaderCache();
-        LogStop();
+        EndMainWindow(fForm);
+        EndMainWindowServices();
     }
 
     TFormMain& StartForm() {
-        fForm = std::make_unique<TFormMain>();
-        fForm->show();
-        EXPECT_TRUE(WaitFor([&] { return fForm->DelayedStartupDone(); }, std::chrono::seconds(60)));
+        StartMainWindow(fForm);
         EXPECT_TRUE(WaitFor([&] { return AreaColourShare(fForm->layoutMain->grab().toImage()) > 0.5; },
                             std::chrono::seconds(60)));
         return *fForm;

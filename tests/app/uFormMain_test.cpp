@@ -42,28 +42,21 @@ protected:
         fProfile.Prepare();
         fProfile.Write(gIniFilename, fIniText);
         fLogFile = fProfile.Home() + "/test-log.txt";
-        ASSERT_TRUE(TryLogStart(fLogFile));
-        InitializeAreaTileDbReaderCache();
-        TMainWindowHooks::Clear();
+        ASSERT_TRUE(BeginMainWindowTest(fLogFile));
         paramDisableAutosave = false;
         paramDisableAutoUpdate = false;
         gUpdateResetTrigger = TUpdateResetTrigger::urtNone;
     }
     void TearDown() override {
-        fForm.reset();
-        TMainWindowHooks::Clear();
+        EndMainWindow(fForm);
         paramDisableAutosave = false;
         paramDisableAutoUpdate = false;
         gUpdateResetTrigger = TUpdateResetTrigger::urtNone;
-        TChartSources::AreaTileCacheFactory = nullptr;
-        FinalizeAreaTileDbReaderCache();
-        LogStop();
+        EndMainWindowServices();
     }
 
     TFormMain& StartForm() {
-        fForm = std::make_unique<TFormMain>();
-        fForm->show();
-        EXPECT_TRUE(WaitFor([&] { return fForm->DelayedStartupDone(); }, std::chrono::seconds(60)));
+        StartMainWindow(fForm);
         return *fForm;
     }
     // The chart as the user sees it: the map's tile threads deliver asynchronously.

@@ -54,23 +54,18 @@ protected:
         fProfile.Prepare();
         fProfile.Write(gIniFilename, QStringLiteral("[general]\nautosaveintervalsec=600\n"));
         fLogFile = fProfile.Home() + "/test-log.txt";
-        ASSERT_TRUE(TryLogStart(fLogFile));
-        InitializeAreaTileDbReaderCache();
-        TMainWindowHooks::Clear();
+        ASSERT_TRUE(BeginMainWindowTest(fLogFile));
         paramDisableAutosave = true;
         paramDisableAutoUpdate = true;
         gUpdateResetTrigger = TUpdateResetTrigger::urtNone;
     }
     void TearDown() override {
-        fForm.reset();
-        TMainWindowHooks::Clear();
+        EndMainWindow(fForm);
         paramDisableAutosave = false;
         paramDisableAutoUpdate = false;
         gUpdateResetTrigger = TUpdateResetTrigger::urtNone;
         gLayerLoadStatus = TLayerLoadStatus::llsNone;
-        TChartSources::AreaTileCacheFactory = nullptr;
-        FinalizeAreaTileDbReaderCache();
-        LogStop();
+        EndMainWindowServices();
     }
 
     TMainWindowProfile fProfile;
@@ -88,9 +83,7 @@ TEST_F(MapLayerLoadingTest, TheStartUpLoadsTheProfilesLocksAndBridgesOntoTheChar
     InstallMapLayerLoading();
     ASSERT_TRUE(TMainWindowHooks::LoadLayers);
 
-    fForm = std::make_unique<TFormMain>();
-    fForm->show();
-    ASSERT_TRUE(WaitFor([&] { return fForm->DelayedStartupDone(); }, std::chrono::seconds(60)));
+    StartMainWindow(fForm);
     ASSERT_NE(FrameMap, nullptr);
     TFrameMapLayers& layers = FrameMap->DataLayers();
     ASSERT_TRUE(
