@@ -31,23 +31,30 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
-// Places the strip along the top of the main layout whenever that changes size.
+// Places the strip again whenever what it stands over changes: the main layout, the map area
+// beside the info pane (which opens, closes, animates and is dragged wider), the zoom column,
+// and the strip's own panels (shown or hidden, they may take another number of lines).
 class TStripPlacer : public QObject {
 public:
-    TStripPlacer(QObject* aOwner, std::function<void()> aPlace)
-        : QObject(aOwner), fPlace(std::move(aPlace)) {}
+    using TTypes = std::vector<QEvent::Type>;
+    static inline const TTypes cGeometry{QEvent::Resize, QEvent::Move, QEvent::Show, QEvent::Hide};
+    static inline const TTypes cLayout{QEvent::LayoutRequest};
+
+    TStripPlacer(QObject* aOwner, std::function<void()> aPlace, const TTypes& aTypes = cGeometry)
+        : QObject(aOwner), fPlace(std::move(aPlace)), fTypes(aTypes) {}
     bool eventFilter(QObject*, QEvent* aEvent) override {
-        const QEvent::Type t = aEvent->type();
-        if (t == QEvent::Resize || t == QEvent::Move || t == QEvent::Show || t == QEvent::Hide)
+        if (std::find(fTypes.begin(), fTypes.end(), aEvent->type()) != fTypes.end())
             fPlace();
         return false;
     }
 
 private:
     std::function<void()> fPlace;
+    TTypes fTypes;
 };
 
 QString ValueText(double aValue, TMask aMask) {
@@ -61,6 +68,7 @@ QString ValueText(double aValue, TMask aMask) {
 void TFormMain::CreateInstrumentStrip() {
     fStrip = new TInstrumentStrip(layoutMain);
     layoutMain->installEventFilter(new TStripPlacer(layoutMain, PlaceStripCall()));
+    fStrip->installEventFilter(new TStripPlacer(fStrip, PlaceStripCall(), TStripPlacer::cLayout));
     QObject::connect(fStrip->btnShipCenter, &QToolButton::clicked, fStrip, [this] { btnShipCenterClick(); });
     if (AISManager)
         AISManager->Subscribe(fStrip->rectAIS);
@@ -77,18 +85,22 @@ std::function<void()> TFormMain::PlaceStripCall() {
 void TFormMain::PlaceStrip() {
     if (!fStrip)
         return;
-    // The strip ends where the map frame's own controls at the top right begin.
-    int right = layoutMain->width();
-    if (fFrameMap)
-        for (QWidget* w : {fFrameMap->layoutMapControls, static_cast<QWidget*>(fFrameMap->sbZoomIn),
-                           static_cast<QWidget*>(fFrameMap->txtZoomLevel)}) {
-            if (!w || !w->isVisible())
-                continue;
-            const QRect r(w->mapTo(layoutMain, QPoint(0, 0)), w->size());
-            if (r.top() < TInstrumentStrip::cHeight && r.left() > 0 && r.width() < layoutMain->width() / 2)
-                right = std::min(right, r.left() - 2);
-        }
-    fStrip->setGeometry(0, 0, right, TInstrumentStrip::cHeight);
+    // The strip stands over the map area only: right of the info pane and its splitter while
+    // they are open, left of the zoom column at the right.
+    int left = 0, right = layoutMain->width();
+    if (fFrameMap && fFrameMap->layoutMapControls && fFrameMap->layoutMapControls->isVisible()) {
+        QWidget* area = fFrameMap->layoutMapControls;
+        const QPoint origin = area->mapTo(layoutMain, QPoint(0, 0));
+        left = std::clamp(origin.x(), 0, right);
+        right = std::clamp(origin.x() + area->width(), left, right);
+        for (QWidget* w :
+             {static_cast<QWidget*>(fFrameMap->sbZoomIn), static_cast<QWidget*>(fFrameMap->txtZoomLevel),
+              static_cast<QWidget*>(fFrameMap->sbZoomOut)})
+            if (w && w->isVisible())
+                right = std::clamp(w->mapTo(layoutMain, QPoint(0, 0)).x() - 2, left, right);
+    }
+    const int width = right - left;
+    fStrip->setGeometry(left, 0, width, fStrip->HeightForWidth(width));
     fStrip->raise();
     if (NotifyDlg)
         NotifyDlg->raise();
@@ -120,7 +132,8 @@ void TFormMain::BindNavigation() {
         if (fFrameMap)
             fFrameMap->DeviceRemoval(aIDs);
     };
-    for (QWidget* w : {fFrameMap->layoutMapControls, static_cast<QWidget*>(fFrameMap->sbZoomIn)})
+    for (QWidget* w :
+         {fFrameMap->layoutMain, fFrameMap->layoutMapControls, static_cast<QWidget*>(fFrameMap->sbZoomIn)})
         if (w)
             w->installEventFilter(new TStripPlacer(fStrip, PlaceStripCall()));
     fFrameMap->OnShipVisibilityChanged = [this](QObject* Sender) { DoShipVisibilityChanged(Sender); };

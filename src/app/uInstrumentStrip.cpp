@@ -3,6 +3,7 @@
 #include "uAISRectangle.h"
 #include "uDM_Language.h"
 #include "uFMXLEDIndicator.h"
+#include "uFlowLayout.h"
 
 #include <QHBoxLayout>
 #include <QIcon>
@@ -87,9 +88,13 @@ private:
 
 TInstrumentStrip::TInstrumentStrip(QWidget* aOwner) : QWidget(aOwner) {
     setObjectName(QStringLiteral("layoutControls"));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
+    // Each panel has 2 px beside it and 4 px above and below: a line of 44 px panels is
+    // cHeight high.
+    fFlow = new TFlowLayout(this);
+    fFlow->SetDirection(TFlowDirection::fdRightToLeft);
+    fFlow->SetJustify(TFlowJustify::fjRight);
+    fFlow->setContentsMargins(2, cPanelTop, 2, cPanelTop);
+    fFlow->SetSpacings(4, 2 * cPanelTop);
 
     rectUpdate =
         NewPanel(QStringLiteral("rectUpdate"), 42, InlineText(QStringLiteral("Update in uitvoering...")));
@@ -184,7 +189,14 @@ TInstrumentStrip::TInstrumentStrip(QWidget* aOwner) : QWidget(aOwner) {
     SetFill(rectUpdate, cSeaGreen);
     OrderInstruments();
     ShowPanels(DefaultInstruments);
-    setFixedHeight(cHeight);
+}
+
+int TInstrumentStrip::HeightForWidth(int aWidth) const {
+    return fFlow->heightForWidth(aWidth);
+}
+
+int TInstrumentStrip::LineCount(int aWidth) const {
+    return fFlow->LineCount(aWidth);
 }
 
 QFrame* TInstrumentStrip::NewPanel(const QString& aName, int aWidth, const QString& aHint) {
@@ -304,15 +316,15 @@ QFrame* TInstrumentStrip::ControlByInstrument(TInstrument aInstrument) const {
 }
 
 void TInstrumentStrip::OrderInstruments() {
-    auto* row = static_cast<QHBoxLayout*>(layout());
-    while (row->count() > 0)
-        delete row->takeAt(0);
-    row->addStretch(1); // the strip ends at the right edge
+    // Right to left, the first child stands rightmost: each panel in turn goes to the front, so
+    // that the last of the order ends up at the right. Either way they read in the order.
+    const bool fromRight = fFlow->Direction() == TFlowDirection::fdRightToLeft;
     for (TInstrument instrument : InstrumentsOrder) {
         QWidget* w = instrument == TInstrument::instrAIS ? static_cast<QWidget*>(rectAIS)
                                                          : ControlByInstrument(instrument);
-        row->addWidget(w);
-        row->setAlignment(w, Qt::AlignTop);
+        if (fFlow->indexOf(w) < 0)
+            fFlow->addWidget(w);
+        fFlow->MoveWidget(w, fromRight ? 0 : fFlow->count() - 1);
     }
 }
 

@@ -5,8 +5,10 @@
 // positions), course to steer, the map-up compass, the offline and update marks, the AIS
 // button and the ship-centre button. Panels stand, left to right, in InstrumentsOrder; only
 // the seven of AllInstruments are switched by ShowInstruments (AIS and ship centre are
-// switched by their owners). A cleared value label reads "-". The compass picture turns to
-// the map's rotation in a short animation, always the short way round.
+// switched by their owners). The panels flow right to left and stand against the right edge;
+// when the strip is narrower than its panels they wrap onto more lines, each right-justified,
+// and the strip's height follows its lines (HeightForWidth). A cleared value label reads "-". The compass
+// picture turns to the map's rotation in a short animation, always the short way round.
 //
 // Main thread only.
 
@@ -24,6 +26,7 @@ class QVariantAnimation;
 class QToolButton;
 class TAISRectangle;
 class TFMXLEDIndicator;
+class TFlowLayout;
 
 enum class TInstrument : std::uint8_t {
     instrMouseCoords,
@@ -54,7 +57,9 @@ inline constexpr std::array<TInstrument, 9> InstrumentsOrder{
 
 class TInstrumentStrip : public QWidget {
 public:
+    // The height of one line of panels, and the room above and below a panel.
     static constexpr int cHeight = 52;
+    static constexpr int cPanelTop = 4;
     static constexpr unsigned cBorder = 0xBF4663CA;
     static constexpr unsigned cWhite = 0xBFFFFFFF;
     static constexpr unsigned cSeaGreen = 0xBF3CB371;
@@ -62,6 +67,11 @@ public:
     static inline const QString cNoValue = QStringLiteral("-");
 
     explicit TInstrumentStrip(QWidget* aOwner);
+
+    // The strip's height at aWidth: its lines of visible panels.
+    int HeightForWidth(int aWidth) const;
+    int LineCount(int aWidth) const;
+    TFlowLayout* Flow() const { return fFlow; }
 
     QFrame* ControlByInstrument(TInstrument aInstrument) const;
     void OrderInstruments();
@@ -114,5 +124,6 @@ private:
     QWidget* NewCircle(QWidget* aOwner);
     void AddValueColumn(QFrame* aPanel, const QString& aTitle, QLabel* aValue, QWidget* aCircle);
 
+    TFlowLayout* fFlow = nullptr;
     double fCompassRotation = 0;
 };
