@@ -34,25 +34,18 @@ protected:
     void SetUp() override {
         fProfile.Prepare();
         fProfile.Write(gIniFilename, QStringLiteral("[general]\nautosaveintervalsec=600\n"));
-        ASSERT_TRUE(TryLogStart(fProfile.Home() + "/test-log.txt"));
-        InitializeAreaTileDbReaderCache();
-        TMainWindowHooks::Clear();
+        ASSERT_TRUE(BeginMainWindowTest(fProfile.Home() + "/test-log.txt"));
         gMapOnlyLocal = false;
         gUpdateResetTrigger = TUpdateResetTrigger::urtNone;
     }
     void TearDown() override {
-        fForm.reset();
-        TMainWindowHooks::Clear();
-        TChartSources::AreaTileCacheFactory = nullptr;
-        FinalizeAreaTileDbReaderCache();
-        LogStop();
+        EndMainWindow(fForm);
+        EndMainWindowServices();
     }
 
     // The window at a known size with all nine panels shown: 777 px on one line.
     TFormMain& StartForm(int aWidth) {
-        fForm = std::make_unique<TFormMain>();
-        fForm->show();
-        EXPECT_TRUE(WaitFor([&] { return fForm->DelayedStartupDone(); }, std::chrono::seconds(60)));
+        StartMainWindow(fForm);
         fForm->setMinimumSize(0, 0);
         fForm->resize(aWidth, 800);
         TInstrumentStrip& strip = *fForm->Strip();
