@@ -485,7 +485,9 @@ void TAISListener_Map::DrawMarker(TECCanvas& aCanvas, const QRectF& aRect, TECSh
     if ((available.fCoG || available.fHeading) && available.fSoG && target->SoG() > 0) {
         const double cog = target->CoG() * M_PI / 180.0;
         const QPointF to(px + std::round(2 * h * std::sin(cog)), py - std::round(2 * h * std::cos(cog)));
-        AISStrokes::DrawDashed(aCanvas.Painter(), QPointF(px, py), to);
+        aCanvas.Pen(pen, thickness, Qt::DashLine);
+        aCanvas.Line(QPointF(px, py), to);
+        aCanvas.Pen(pen, thickness);
     }
 
     // Trail: a dot per remembered position, in one batch (as many small ellipses cost a curve

@@ -1,6 +1,5 @@
 #include "uAISStrokes.h"
 
-#include <QLineF>
 #include <QVarLengthArray>
 
 #include <cmath>
@@ -66,38 +65,6 @@ void DrawDots(QPainter& aPainter, const QPolygonF& aDots) {
     }
     if (!plain.isEmpty())
         aPainter.drawPoints(plain);
-}
-
-void DrawDashed(QPainter& aPainter, const QPointF& aFrom, const QPointF& aTo) {
-    const QPen pen = aPainter.pen();
-    const double width = pen.widthF();
-    const QLineF line(aFrom, aTo);
-    const double length = line.length();
-    // A cosmetic pen, or one a pixel wide or less on the screen, is dashed along device pixels
-    // by its own rule; a skewed painter is rare. Leave those to the engine.
-    const QTransform& transform = aPainter.transform();
-    const bool plain = pen.isCosmetic() || transform.type() > QTransform::TxRotate ||
-                       width * std::hypot(transform.m11(), transform.m12()) <= 1 ||
-                       pen.style() != Qt::SolidLine;
-    if (plain || length <= 0 || !std::isfinite(length)) {
-        QPen dashed = pen;
-        dashed.setStyle(Qt::DashLine);
-        aPainter.setPen(dashed);
-        aPainter.drawLine(line);
-        aPainter.setPen(pen);
-        return;
-    }
-    // Qt::DashLine: four pen widths drawn, two left out, from the start of the line.
-    const double on = 4 * width, off = 2 * width;
-    const QPointF step = (aTo - aFrom) / length;
-    QVarLengthArray<QLineF, 16> dashes;
-    for (double at = 0; at < length; at += on + off)
-        dashes.append(QLineF(aFrom + step * at, aFrom + step * std::min(at + on, length)));
-    QPen solid = pen;
-    solid.setStyle(Qt::SolidLine);
-    aPainter.setPen(solid);
-    aPainter.drawLines(dashes.constData(), static_cast<int>(dashes.size()));
-    aPainter.setPen(pen);
 }
 
 } // namespace AISStrokes

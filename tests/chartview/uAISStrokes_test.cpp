@@ -1,5 +1,5 @@
-// The quick strokes of the AIS symbols against the QPainter calls they replace: the same
-// pixels, on a painted background, wherever the dots and dashes fall between pixels.
+// The quick trail dots of the AIS symbols against the QPainter call they replace: the same
+// pixels, on a painted background, wherever the dots fall between pixels.
 
 #include "uAISStrokes.h"
 
@@ -119,49 +119,6 @@ TEST(AISStrokesTest, DotsOfATrailStayWhereTheyWere) {
     EXPECT_EQ(FirstDifference(once, twice), "");
     EXPECT_EQ(qGray(once.pixel(20, 30)), 0) << "a dot is dark where the trail passed";
     EXPECT_EQ(once.pixel(100, 100), qRgb(0xD0, 0xE0, 0xF0)) << "and nothing elsewhere";
-}
-
-TEST(AISStrokesTest, DashesAsThePensDashLine) {
-    struct TCase {
-        const char* Reason;
-        double Width;
-        bool Smooth;
-        QPointF From;
-        double Length;
-        double Turn = 0; // of the painter, around the canvas's middle
-    };
-    const TCase cases[] = {
-        {"the ship's vector: smoothed, two pixels", 2, true, {100.3, 100.7}, 56},
-        {"one pixel wide", 1, true, {100.5, 99.2}, 40},
-        {"unsmoothed", 2, false, {100.1, 100.9}, 56},
-        {"shorter than one dash", 2, true, {100.4, 100.4}, 5},
-        {"ends inside a gap", 2, true, {100.6, 100.2}, 22},
-        {"on a turned chart", 2, true, {100.3, 100.7}, 56, 31},
-        {"one pixel wide on a turned chart: the engine's own", 1, true, {100.3, 100.7}, 56, 31},
-    };
-    for (const TCase& c : cases)
-        for (double angle : {0.0, 17.0, 45.0, 90.0, 133.0, 200.0, 271.0, 333.0}) {
-            SCOPED_TRACE(std::string(c.Reason) + ", at " + std::to_string(angle) + "°");
-            const double radians = angle * M_PI / 180;
-            const QPointF to(c.From.x() + std::round(c.Length * std::sin(radians)),
-                             c.From.y() - std::round(c.Length * std::cos(radians)));
-            const auto setUp = [&](QPainter& p) {
-                p.setRenderHint(QPainter::Antialiasing, c.Smooth);
-                p.translate(cSide / 2, cSide / 2);
-                p.rotate(c.Turn);
-                p.translate(-cSide / 2, -cSide / 2);
-            };
-            const QImage expected = Paint(setUp, [&](QPainter& p) {
-                p.setPen(QPen(Qt::black, c.Width, Qt::DashLine));
-                p.drawLine(c.From, to);
-            });
-            const QImage actual = Paint(setUp, [&](QPainter& p) {
-                p.setPen(QPen(Qt::black, c.Width));
-                AISStrokes::DrawDashed(p, c.From, to);
-                EXPECT_EQ(p.pen().style(), Qt::SolidLine) << "the painter's pen comes back";
-            });
-            EXPECT_EQ(FirstDifference(expected, actual), "");
-        }
 }
 
 } // namespace
