@@ -31,6 +31,29 @@ void TAISHullSprites::PaintHull(QPainter& aPainter, const THullShape& aShape) {
     }
 }
 
+void TAISHullSprites::Trim(TSprite& aSprite) {
+    // Clear pixels change nothing when copied: keep only the box around the drawn ones, so
+    // each copy blends no more than the hull covers.
+    const QImage& image = aSprite.Image;
+    int left = image.width(), top = image.height(), right = -1, bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(line[x]) != 0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = y;
+            }
+    }
+    if (right < 0) {
+        aSprite.Image = QImage();
+        return;
+    }
+    aSprite.Image = image.copy(left, top, right - left + 1, bottom - top + 1);
+    aSprite.Pivot -= QPointF(left, top);
+}
+
 void TAISHullSprites::Draw(QPainter& aPainter, const QPointF& aPivot, int aAngle, const THullShape& aShape) {
     const QTransform& transform = aPainter.transform();
     const double painterTurn = std::atan2(transform.m12(), transform.m11()) * 180.0 / M_PI;
@@ -58,8 +81,11 @@ void TAISHullSprites::Draw(QPainter& aPainter, const QPointF& aPivot, int aAngle
         painter.scale(painterScale, painterScale);
         PaintHull(painter, aShape);
         painter.end();
+        Trim(sprite);
         found = fSprites.insert(key, sprite);
     }
+    if (found->Image.isNull())
+        return;
     // Copied unturned and unscaled, its pivot on the pivot's whole device pixel.
     const QPointF device = transform.map(aPivot);
     aPainter.save();

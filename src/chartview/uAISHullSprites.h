@@ -44,6 +44,7 @@ private:
         QImage Image;
         QPointF Pivot; // in the image
     };
+    static void Trim(TSprite& aSprite);
     friend size_t qHash(const TKey& aKey, size_t aSeed);
     QHash<TKey, TSprite> fSprites;
 };

@@ -1,5 +1,6 @@
 #include "uAISListener_Map.h"
 
+#include "uAISStrokes.h"
 #include "uECCanvas.h"
 #include "uECCluster.h"
 #include "uECMapShapes.h"
@@ -349,9 +350,10 @@ void TAISListener_Map::ConfigureAsSymbol(TECShapeMarker* aMarker) {
         return;
     aMarker->setStyleIcon(TECStyleIcon::siOwnerDraw);
     std::weak_ptr<int> alive = fAlive;
-    aMarker->OnOwnerDraw = [this, alive](TECCanvas& aCanvas, const QRectF& aRect, TECShape* aShape) {
+    auto label = std::make_shared<TLabel>();
+    aMarker->OnOwnerDraw = [this, alive, label](TECCanvas& aCanvas, const QRectF& aRect, TECShape* aShape) {
         if (!alive.expired())
-            DoDrawMarker(aCanvas, aRect, aShape);
+            DrawMarker(aCanvas, aRect, aShape, label.get());
     };
 }
 
@@ -369,10 +371,11 @@ const QFont& TAISListener_Map::LabelFont() {
     return font;
 }
 
-const TAISListener_Map::TLabel& TAISListener_Map::LabelOf(const TAISTarget& aTarget, TECCanvas& aCanvas) {
+const TAISListener_Map::TLabel& TAISListener_Map::LabelOf(const TAISTarget& aTarget, TECCanvas& aCanvas,
+                                                          TLabel* aKept) {
     // The text is made again only when what it shows changed: formatting and laying out 500
     // labels on every paint would cost more than drawing them.
-    TLabel& label = fLabels[&aTarget];
+    TLabel& label = aKept ? *aKept : fLabels[&aTarget];
     const TAISLabelFormats formats = LabelFormats ? LabelFormats() : DefaultLabelFormats();
     const TLabelKey key{aTarget.VesselName(), aTarget.MMSI(),       aTarget.SoG(),       aTarget.CoG(),
                         fOptions.fShowSpeed,  fOptions.fShowCourse, formats.FormatSpeed, formats.UnitSpeed,
@@ -403,6 +406,10 @@ QString TAISListener_Map::LabelText(const TAISTarget& aTarget) const {
 }
 
 void TAISListener_Map::DoDrawMarker(TECCanvas& aCanvas, const QRectF& aRect, TECShape* aItem) {
+    DrawMarker(aCanvas, aRect, aItem, nullptr);
+}
+
+void TAISListener_Map::DrawMarker(TECCanvas& aCanvas, const QRectF& aRect, TECShape* aItem, TLabel* aKept) {
     TAISTarget* target = TargetOf(aItem);
     if (!target) {
         AISError(aItem, QStringLiteral("Unable to draw AIS marker"));
@@ -450,18 +457,15 @@ void TAISListener_Map::DoDrawMarker(TECCanvas& aCanvas, const QRectF& aRect, TEC
     const double py = top + marker.AnchorY() * scale;
     const QPointF pivot(std::round(px), std::round(py));
     // The hull turns with the target; the course vector and the label are drawn unturned.
-    aCanvas.Save();
-    aCanvas.SetRotation(RoundAngle(target->Angle()), pivot);
-    setFill(fillOpacity);
     if (status == TNavStatus::nsAISSART) {
+        aCanvas.SetRotation(RoundAngle(target->Angle()), pivot);
+        setFill(fillOpacity);
         aCanvas.Ellipse(aRect);
         aCanvas.Line(aRect.topLeft(), aRect.bottomRight());
         aCanvas.Line(aRect.topRight(), aRect.bottomLeft());
         aCanvas.Restore();
-        aCanvas.Restore();
         return;
     }
-    aCanvas.Restore();
     // The hull with its pivot dot and turn flag: the same picture for every target of the
     // same look, so it is drawn once into a sprite and copied after (a stroked, smoothed
     // polygon per target and paint is the main cost of a busy channel).
@@ -486,8 +490,8 @@ void TAISListener_Map::DoDrawMarker(TECCanvas& aCanvas, const QRectF& aRect, TEC
         aCanvas.Pen(pen, thickness);
     }
 
-    // Trail: a dot per remembered position.
-    // Drawn as one batch of points: as many one-pixel ellipses cost a curve each.
+    // Trail: a dot per remembered position, in one batch (as many small ellipses cost a curve
+    // each).
     if (fOptions.fShowTrail) {
         const TAISHistory& history = target->History();
         QPolygonF dots;
@@ -497,7 +501,7 @@ void TAISListener_Map::DoDrawMarker(TECCanvas& aCanvas, const QRectF& aRect, TEC
             dots << aCanvas.LatLngToXY(item.fLatitude, item.fLongitude) - QPointF(0.5, 0.5);
         }
         aCanvas.Painter().setRenderHint(QPainter::Antialiasing, false); // whole pixels: a dot each
-        aCanvas.Painter().drawPoints(dots);
+        AISStrokes::DrawDots(aCanvas.Painter(), dots);
         aCanvas.Painter().setRenderHint(QPainter::Antialiasing, true);
     }
 
@@ -514,15 +518,21 @@ void TAISListener_Map::DoDrawMarker(TECCanvas& aCanvas, const QRectF& aRect, TEC
 
     // Label, level on the screen however the chart is turned.
     if (fOptions.fShowLabel) {
-        const TLabel& label = LabelOf(*target, aCanvas);
+        const TLabel& label = LabelOf(*target, aCanvas, aKept);
         QPainter& painter = aCanvas.Painter();
         const QRectF box(px - label.Size.width() / 2, py + 10, label.Size.width(), label.Size.height());
-        painter.save();
-        aCanvas.SetRotation(-aCanvas.RotationAngle(), QPointF(px, py));
+        // The pen and font stay as the label left them until the Restore below; only a turned
+        // chart needs a turn of its own for the text.
+        const bool turned = aCanvas.RotationAngle() != 0;
+        if (turned) {
+            painter.save();
+            aCanvas.SetRotation(-aCanvas.RotationAngle(), QPointF(px, py));
+        }
         painter.setFont(LabelFont());
         painter.setPen(QColor::fromRgba(pen));
         painter.drawStaticText(box.topLeft(), label.Text);
-        painter.restore();
+        if (turned)
+            painter.restore();
     }
     aCanvas.Restore();
 }

@@ -152,7 +152,10 @@ private:
         QSizeF Size;
     };
     static const QFont& LabelFont();
-    const TLabel& LabelOf(const TAISTarget& aTarget, TECCanvas& aCanvas);
+    // aKept: the label the marker's draw hook keeps, so a paint needs no look-up per target;
+    // null takes the listener's own table.
+    const TLabel& LabelOf(const TAISTarget& aTarget, TECCanvas& aCanvas, TLabel* aKept);
+    void DrawMarker(TECCanvas& aCanvas, const QRectF& aRect, TECShape* aItem, TLabel* aKept);
     static TAISTarget* TargetOf(const TECShape* aShape);
     void AISError(TECShape* aMarker, const QString& aText);
     void MoveToTarget(TECShapeMarker& aMarker, TAISTarget& aTarget);
