@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -39,7 +40,7 @@ TAISMsg_1 ClassA(std::int32_t aLatRaw, std::int32_t aLngRaw) {
 
 template <std::size_t N> void Fill(char (&aDest)[N], const char* aText) {
     std::memset(aDest, 0, N);
-    std::strncpy(aDest, aText, N - 1);
+    std::memcpy(aDest, aText, std::min(std::strlen(aText), N - 1));
 }
 
 } // namespace
