@@ -5,7 +5,7 @@
 // Saves two pictures: <prefix>-1.png with one page open, <prefix>-2.png with a second marker's
 // page active beside the first (default prefix "framemapdetailsdemo").
 
-#include "MapTestSupport.h"
+#include "SeaChartFixture.h"
 #include "uContentFrameFactory.h"
 #include "uCustomContentFrame.h"
 #include "uFrameMap.h"
@@ -110,26 +110,8 @@ int main(int argc, char** argv) {
     const QString prefix = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("framemapdetailsdemo");
 
     THttpTestServer server;
-    server.Get(R"(/a/(\d+)/(\d+)/(\d+)\.png)", [](const httplib::Request& aReq, httplib::Response& aRes) {
-        const int z = std::stoi(aReq.matches[1]), x = std::stoi(aReq.matches[2]),
-                  y = std::stoi(aReq.matches[3]);
-        aRes.set_content(SolidTilePng(TileColour(z, x, y)).toStdString(), "image/png");
-    });
-    server.Start();
-
     TTempDir dir;
-    QDir().mkpath(dir.File("overlays"));
-    QDir().mkpath(dir.File("layers"));
-    TOverlay overlay;
-    overlay.SetName(QStringLiteral("Demo chart"));
-    overlay.SetDisplayName(QStringLiteral("Demo chart"));
-    overlay.SetTileServerType(QStringLiteral("tsOwnerDraw"));
-    overlay.SetURLMask(server.BaseUrl() + "/a/%d/%d/%d.png");
-    overlay.SetOverlayType(TOverlayType::otMap);
-    overlay.SetIsDefaultTileServer(true);
-    overlay.SetMinZoom(0);
-    overlay.SetMaxZoom(18);
-    overlay.SaveToFile(dir.File("overlays/a.txt"));
+    WriteDemoChart(dir, server, true);
     dir.Write("layers/harbours.txt", LayerText("harbour", "Havens", QStringLiteral("Jachthaven Sixhaven"),
                                                {{52.381, 4.902}}, false));
     dir.Write("layers/harbours2.txt", LayerText("harbour", "Havens", QStringLiteral("Jachthaven Oranjesluis"),

@@ -3,7 +3,7 @@
 // Saves what the window shows to the file named on the command line (default
 // framemappanelsdemo.png).
 
-#include "MapTestSupport.h"
+#include "SeaChartFixture.h"
 #include "uCustomContentFrame.h"
 #include "uFrameMap.h"
 #include "uMarkerAccess.h"
@@ -50,25 +50,8 @@ int main(int argc, char** argv) {
         argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("framemappanelsdemo.png");
 
     THttpTestServer server;
-    server.Get(R"(/a/(\d+)/(\d+)/(\d+)\.png)", [](const httplib::Request& aReq, httplib::Response& aRes) {
-        const int z = std::stoi(aReq.matches[1]), x = std::stoi(aReq.matches[2]),
-                  y = std::stoi(aReq.matches[3]);
-        aRes.set_content(SolidTilePng(TileColour(z, x, y)).toStdString(), "image/png");
-    });
-    server.Start();
-
     TTempDir dir;
-    QDir().mkpath(dir.File("overlays"));
-    TOverlay overlay;
-    overlay.SetName(QStringLiteral("Demo chart"));
-    overlay.SetDisplayName(QStringLiteral("Demo chart"));
-    overlay.SetTileServerType(QStringLiteral("tsOwnerDraw"));
-    overlay.SetURLMask(server.BaseUrl() + "/a/%d/%d/%d.png");
-    overlay.SetOverlayType(TOverlayType::otMap);
-    overlay.SetIsDefaultTileServer(true);
-    overlay.SetMinZoom(0);
-    overlay.SetMaxZoom(18);
-    overlay.SaveToFile(dir.File("overlays/a.txt"));
+    WriteDemoChart(dir, server, false);
     dir.Write("main.ini", ("[Overlays]\nRootDir=" + dir.File("overlays") + "\n").toUtf8());
     Settings = new TSettings(dir.File("main.ini"), nullptr);
 

@@ -1,7 +1,8 @@
 #pragma once
 
-// What the map-frame tests share: a chart of plain sea served by a loopback tile server and
-// written as the one overlay of a settings file, and mouse events sent straight to a widget.
+// What the map-frame tests and demos share: a chart of plain sea (tests) or of tiles coloured by
+// their numbers (demos) served by a loopback tile server and written as the one overlay of a
+// settings file, and mouse events sent straight to a widget.
 
 #include "MapTestSupport.h"
 #include "TestSupport.h"
@@ -13,6 +14,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <string>
 
 inline constexpr QRgb cSeaChartColour = qRgb(170, 200, 230);
 
@@ -52,6 +54,31 @@ inline void WriteSeaChart(TTempDir& aDir, THttpTestServer& aServer, std::optiona
     if (aWithLayers)
         ini += "[layers]\nRootDir=" + aDir.File("layers") + "\n";
     aDir.Write("main.ini", ini.toUtf8());
+}
+
+// The demos' chart: every tile in its own colour, so a picture shows where each one lies. Serves
+// it under "/a/" and writes it as "overlays/a.txt" (and makes "layers" when asked); the caller
+// writes its own "main.ini".
+inline void WriteDemoChart(TTempDir& aDir, THttpTestServer& aServer, bool aWithLayers) {
+    aServer.Get(R"(/a/(\d+)/(\d+)/(\d+)\.png)", [](const httplib::Request& aReq, httplib::Response& aRes) {
+        const int z = std::stoi(aReq.matches[1]), x = std::stoi(aReq.matches[2]),
+                  y = std::stoi(aReq.matches[3]);
+        aRes.set_content(SolidTilePng(TileColour(z, x, y)).toStdString(), "image/png");
+    });
+    aServer.Start();
+    QDir().mkpath(aDir.File("overlays"));
+    if (aWithLayers)
+        QDir().mkpath(aDir.File("layers"));
+    TOverlay overlay;
+    overlay.SetName(QStringLiteral("Demo chart"));
+    overlay.SetDisplayName(QStringLiteral("Demo chart"));
+    overlay.SetTileServerType(QStringLiteral("tsOwnerDraw"));
+    overlay.SetURLMask(aServer.BaseUrl() + "/a/%d/%d/%d.png");
+    overlay.SetOverlayType(TOverlayType::otMap);
+    overlay.SetIsDefaultTileServer(true);
+    overlay.SetMinZoom(0);
+    overlay.SetMaxZoom(18);
+    overlay.SaveToFile(aDir.File("overlays/a.txt"));
 }
 
 inline void Mouse(QWidget* aTarget, QEvent::Type aType, QPointF aAt, Qt::MouseButtons aButtons) {

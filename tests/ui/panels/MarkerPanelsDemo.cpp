@@ -4,12 +4,13 @@
 // the factory with the panels registered at start-up. Saves <prefix>-lock.png,
 // <prefix>-bridge.png and <prefix>-harbour.png (default prefix "markerpanelsdemo").
 
-#include "MapTestSupport.h"
+#include "SeaChartFixture.h"
 #include "uContentFrameFactory.h"
 #include "uFrameMap.h"
 #include "uFrameMapLayers.h"
 #include "uGroupSettings.h"
 #include "uLayers.h"
+#include "uMarkerLayerAccess.h"
 #include "uMarkerPanels.h"
 #include "uOverlays.h"
 #include "uSettingsObject.h"
@@ -68,26 +69,8 @@ int main(int argc, char** argv) {
     const QString prefix = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("markerpanelsdemo");
 
     THttpTestServer server;
-    server.Get(R"(/a/(\d+)/(\d+)/(\d+)\.png)", [](const httplib::Request& aReq, httplib::Response& aRes) {
-        const int z = std::stoi(aReq.matches[1]), x = std::stoi(aReq.matches[2]),
-                  y = std::stoi(aReq.matches[3]);
-        aRes.set_content(SolidTilePng(TileColour(z, x, y)).toStdString(), "image/png");
-    });
-    server.Start();
-
     TTempDir dir;
-    QDir().mkpath(dir.File("overlays"));
-    QDir().mkpath(dir.File("layers"));
-    TOverlay overlay;
-    overlay.SetName(QStringLiteral("Demo chart"));
-    overlay.SetDisplayName(QStringLiteral("Demo chart"));
-    overlay.SetTileServerType(QStringLiteral("tsOwnerDraw"));
-    overlay.SetURLMask(server.BaseUrl() + "/a/%d/%d/%d.png");
-    overlay.SetOverlayType(TOverlayType::otMap);
-    overlay.SetIsDefaultTileServer(true);
-    overlay.SetMinZoom(0);
-    overlay.SetMaxZoom(18);
-    overlay.SaveToFile(dir.File("overlays/a.txt"));
+    WriteDemoChart(dir, server, true);
     dir.Write("layers/locks.txt",
               LayerText(TGroupType::gtLocks, "Sluizen", QStringLiteral("Oranjesluizen"), 52.3830, 4.9530,
                         {QStringLiteral("Referentie:S-0417"), QStringLiteral("Marifoonkanaal:18"),
@@ -123,6 +106,7 @@ int main(int argc, char** argv) {
     Settings->LoadProperties(TSettingsGroups{TSettingsGroup::sgLayers});
 
     RegisterMarkerPanels();
+    InstallMarkerLayerAccess(); // as the program does at start-up
 
     auto* frame = new TFrameMap();
     frame->resize(1280, 760);
