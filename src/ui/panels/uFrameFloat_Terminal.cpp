@@ -47,6 +47,8 @@ TFrameFloat_Terminal::TFrameFloat_Terminal(QWidget* aOwner, const QString& aName
         "#rectTitle { background: black; border-top-left-radius: 8px; border-top-right-radius: 8px; }"));
     lblTitle->setStyleSheet(QStringLiteral("color: #90EE90; font-size: 18px;"));
     lblTitle->setText(QStringLiteral("TERMINAL"));
+    // The title bar's buttons would be dark on the black bar.
+    layoutButtons->setStyleSheet(QStringLiteral("QToolButton { color: #90EE90; }"));
 
     auto* page = new QVBoxLayout(tiFullSize);
     page->setContentsMargins(4, 0, 4, 4);
@@ -56,7 +58,6 @@ TFrameFloat_Terminal::TFrameFloat_Terminal(QWidget* aOwner, const QString& aName
     memoTerminal->setReadOnly(true);
     memoTerminal->setFrameShape(QFrame::NoFrame);
     memoTerminal->setFont(TerminalFont());
-    memoTerminal->setLineWrapMode(QPlainTextEdit::NoWrap);
     QPalette palette = memoTerminal->palette();
     palette.setColor(QPalette::Base, Qt::black);
     palette.setColor(QPalette::Text, cTerminalGreen);

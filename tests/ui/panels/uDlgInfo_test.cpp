@@ -18,6 +18,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTextEdit>
 
 namespace {
@@ -136,6 +137,22 @@ TEST_F(DlgInfoTest, InformationReportInItsOrder) {
     EXPECT_FALSE(report.contains(QStringLiteral("Opname"))) << "a file source is for experts";
     EXPECT_TRUE(report.contains(QStringLiteral("CoG/SoG modus: ")));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), report) << "the clipboard holds the report as plain text";
+}
+
+TEST_F(DlgInfoTest, ARunningTcpSourceReportsWhatItReceived) {
+    QObject::connect(&fServer, &QTcpServer::newConnection, [this] {
+        while (QTcpSocket* client = fServer.nextPendingConnection())
+            for (int i = 0; i < 5; ++i)
+                client->write("$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A\r\n");
+    });
+    TNMEASource* tcp = fEngine->Sources()->Items(0);
+    ASSERT_NE(fEngine->StartSource(tcp), nullptr);
+    ASSERT_TRUE(WaitFor([&] { return tcp->GetIsRunning() && tcp->NMEAAvailable(); }));
+    const QString report = Report<TDlgInfo>();
+    EXPECT_TRUE(
+        report.contains(QStringLiteral("Actief: True\nNMEA beschikbaar: True\nOntvangen zinnen: RMC")))
+        << report.toStdString();
+    fEngine->StopSource(tcp, true);
 }
 
 TEST_F(DlgInfoTest, ExpertModeListsEverySource) {

@@ -55,7 +55,7 @@ public:
             UnSelectItemStyle(AddItem(document->Name, document.get()));
         Sort(SortOrder());
         SetActiveTab();
-        SearchBox->setVisible(!FitsListbox(lbSettings));
+        lbSettingsResize(); // the search box only when the rows do not fit
         EndListUpdate();
     }
     int SortCompare(const QListWidgetItem* aItem1, const QListWidgetItem* aItem2) const override {
