@@ -312,7 +312,32 @@ TSettingsListItem* TFrameSettings_Customlist::AddItem(const QString& aText, TObj
     if (fListShowsCheckboxes)
         ShowItemCheckBox(item, true);
     lbSettings->addItem(item);
+    UnSelectItemStyle(item);
     return item;
+}
+
+void TFrameSettings_Customlist::ClearList() {
+    // A new row may get the address of a freed one; the page must not take it for the row it
+    // had selected.
+    fSelectedItem = nullptr;
+    fPrevSelectedItem = nullptr;
+    const QSignalBlocker blocker(lbSettings);
+    lbSettings->clear();
+}
+
+void TFrameSettings_Customlist::DisplayList(TSortOrder aOrder, const std::function<void()>& aAddItems,
+                                            const TObject* aActive) {
+    TFrameSettings_Customlist::Display();
+    BeginListUpdate();
+    ClearList();
+    if (aAddItems)
+        aAddItems();
+    Sort(aOrder);
+    SetActiveTab();
+    lbSettingsResize();
+    EndListUpdate();
+    if (aActive)
+        SelectItemByTagObject(aActive);
 }
 
 TObject* TFrameSettings_Customlist::TagObjectOf(const QListWidgetItem* aItem) {

@@ -19,6 +19,7 @@
 #include <QListWidgetItem>
 
 #include <cstdint>
+#include <functional>
 
 class QAction;
 class QCheckBox;
@@ -89,8 +90,16 @@ public:
     virtual void SelectItemStyle(QListWidgetItem* aItem);
     virtual void UnSelectItemStyle(QListWidgetItem* aItem);
 
-    // A new row for aTagObject at the end of the list (with a check box in check mode).
+    // A new row for aTagObject at the end of the list, in the normal look (with a check box in
+    // check mode).
     TSettingsListItem* AddItem(const QString& aText, TObject* aTagObject);
+    // Empties the list and forgets the rows that carried the selected look.
+    void ClearList();
+    // What a list page's Display does: the header buttons, then inside one list update the
+    // rows aAddItems adds (through AddItem) sorted in aOrder, the tab for an empty or filled
+    // list and the search box when the rows do not fit; then aActive's row is selected.
+    void DisplayList(TSortOrder aOrder, const std::function<void()>& aAddItems,
+                     const TObject* aActive = nullptr);
     static TObject* TagObjectOf(const QListWidgetItem* aItem);
     bool DeleteItem(QListWidgetItem* aItem);
     QListWidgetItem* ItemByTagobject(const TObject* aObject) const;

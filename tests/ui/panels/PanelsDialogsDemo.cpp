@@ -33,15 +33,10 @@ public:
     explicit TDemoRoutesPage(std::vector<std::unique_ptr<TDemoDocument>>& aRoutes) : fRoutes(aRoutes) {}
     void Display() override {
         TDisplayingGuard displaying(*this);
-        TFrameSettings_Customlist::Display();
-        BeginListUpdate();
-        lbSettings->clear();
-        for (const auto& route : fRoutes)
-            UnSelectItemStyle(AddItem(route->Name, route.get()));
-        Sort(SortOrder());
-        SetActiveTab();
-        lbSettingsResize(); // the search box only when the rows do not fit
-        EndListUpdate();
+        DisplayList(SortOrder(), [this] {
+            for (const auto& route : fRoutes)
+                AddItem(route->Name, route.get());
+        });
     }
     int SortCompare(const QListWidgetItem* aItem1, const QListWidgetItem* aItem2) const override {
         const int order = aItem1->text().compare(aItem2->text(), Qt::CaseInsensitive);

@@ -48,16 +48,16 @@ public:
         ++fLog.Displays;
         TDisplayingGuard displaying(*this);
         fLog.CanUpdateWhileDisplaying = CanUpdate();
-        TFrameSettings_Customlist::Display();
-        BeginListUpdate();
-        lbSettings->clear();
-        for (const auto& document : fDocuments)
-            UnSelectItemStyle(AddItem(document->Name, document.get()));
-        Sort(SortOrder());
-        SetActiveTab();
-        lbSettingsResize(); // the search box only when the rows do not fit
-        EndListUpdate();
+        DisplayList(
+            SortOrder(),
+            [this] {
+                for (const auto& document : fDocuments)
+                    AddItem(document->Name, document.get());
+            },
+            Active);
     }
+    // The object the program has open (its row is selected after each Display).
+    TObject* Active = nullptr;
     int SortCompare(const QListWidgetItem* aItem1, const QListWidgetItem* aItem2) const override {
         const int order = aItem1->text().compare(aItem2->text());
         return SortOrder() == TSortOrder::soZA ? -order : order;
@@ -242,6 +242,14 @@ TEST(TFrameSettings_Customlist, EdgeCases) {
              EXPECT_EQ(h.Documents.size(), 6u);
              EXPECT_EQ(h.Page->ItemByTagobject(h.Documents.front().get())->text(), QStringLiteral("Delta"));
              h.Page->SelectItem(h.Row(QStringLiteral("Alpha")));
+             EXPECT_EQ(h.RowsLookingSelected(), 1);
+         }},
+        {"filling the list again selects the open document's row only",
+         [](TPageHost& h) {
+             h.Page->SelectItem(h.Row(QStringLiteral("Echo")));
+             h.Page->Active = h.Documents[4].get(); // Foxtrot
+             h.Page->Display();
+             EXPECT_EQ(h.Page->SelectedItem(), h.Row(QStringLiteral("Foxtrot")));
              EXPECT_EQ(h.RowsLookingSelected(), 1);
          }},
         {"a warning disables the list until it is hidden",
