@@ -1,6 +1,7 @@
 #include "uNMEASource_COM_Utils.h"
 
 #include "uDM_Language.h"
+#include "uJSONUtils.h"
 #include "uSerialDevice.h"
 
 #include <QDir>
@@ -155,8 +156,9 @@ bool TComPortAliases::LoadFromFile(const QString& aFileName) {
     QFile file(aFileName);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
-    if (!doc.isArray())
+    QJsonDocument doc;
+    QString error;
+    if (!TryParseJSONDocument(file.readAll(), doc, error) || !doc.isArray())
         return false;
     std::map<int, TDevice> table;
     for (const QJsonValue& v : doc.array()) {

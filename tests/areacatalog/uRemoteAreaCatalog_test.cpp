@@ -81,6 +81,8 @@ TEST(RemoteAreaCatalog, ADocumentThatIsNotOneJSONObjectIsRefusedWhole) {
         {QStringLiteral(R"({"nl": [{"id": 1, "file_name": "a", "id": 2}]})"), "duplicate member \"id\"",
          "duplicate member in an area"},
         {QStringLiteral(R"({"nl": [], "nl": []})"), "duplicate member \"nl\"", "duplicate country"},
+        {QStringLiteral(R"({"nl": )") + QString(100000, u'[') + QString(100000, u']') + u'}',
+         "nested deeper than 64 levels", "a hundred thousand nested arrays"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Why);
