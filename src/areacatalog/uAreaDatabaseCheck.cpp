@@ -33,6 +33,11 @@ QString JournalMode(sqlite3* aDb, const char* aSql) {
     return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(mode.get(), 0))).toLower();
 }
 
+void RemoveLogFiles(const QString& aFilename) {
+    for (const char* suffix : {"-wal", "-shm"})
+        QFile::remove(aFilename + QLatin1String(suffix));
+}
+
 // The tile readers open an area read-only, and a read-only connection cannot set up the
 // write-ahead log a database in WAL mode needs: such a file would pass and then fail at its
 // first tile, leaving its -wal and -shm files behind. The download is ours until it is
@@ -40,6 +45,9 @@ QString JournalMode(sqlite3* aDb, const char* aSql) {
 // change or was changed; a file that is no SQLite is left to the checks that follow.
 QString LeaveWriteAheadLog(const QString& aFilename) {
     const QByteArray name = aFilename.toUtf8();
+    // A log beside the download is none of the server's: opened with it, SQLite would write
+    // its pages into the downloaded file.
+    RemoveLogFiles(aFilename);
     QString error;
     {
         sqlite3* raw = nullptr;
@@ -51,8 +59,7 @@ QString LeaveWriteAheadLog(const QString& aFilename) {
                     LastError(db.get());
     }
     // Whatever a refused change or the open left beside the download goes with it.
-    for (const char* suffix : {"-wal", "-shm"})
-        QFile::remove(aFilename + QLatin1String(suffix));
+    RemoveLogFiles(aFilename);
     return error;
 }
 } // namespace

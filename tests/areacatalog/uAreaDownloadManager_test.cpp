@@ -170,9 +170,12 @@ TEST_F(AreaDownloadTest, ADatabaseInWriteAheadLogModeIsInstalledWithARollbackJou
     sqlite3_close(db);
     const QByteArray walDb = ReadFile(made);
     ASSERT_EQ(walDb.at(18), 2) << "the file says WAL";
-    Server.Get("/wal.sqlite", [&](const httplib::Request&, httplib::Response& res) { ServeWhole(res, walDb); });
+    Server.Get("/wal.sqlite",
+               [&](const httplib::Request&, httplib::Response& res) { ServeWhole(res, walDb); });
     Server.Start();
     auto* area = AddArea(1, QStringLiteral("/wal.sqlite"), false);
+    // A log left beside the download by an earlier attempt is not the server's: it goes.
+    ASSERT_TRUE(WriteFile(area->FullFilename() + AREA_DOWNLOAD_TEMP_EXT + QStringLiteral("-wal"), "stale"));
 
     Events.Start(area);
     ASSERT_TRUE(Events.WaitEnded());
