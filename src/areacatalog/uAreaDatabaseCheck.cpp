@@ -1,5 +1,7 @@
 #include "uAreaDatabaseCheck.h"
 
+#include <QFile>
+
 #include <sqlite3.h>
 
 #include <memory>
@@ -23,10 +25,50 @@ TStmt Prepare(sqlite3* aDb, const char* aSql) {
 QString LastError(sqlite3* aDb) {
     return QString::fromUtf8(sqlite3_errmsg(aDb));
 }
+
+QString JournalMode(sqlite3* aDb, const char* aSql) {
+    TStmt mode = Prepare(aDb, aSql);
+    if (!mode || sqlite3_step(mode.get()) != SQLITE_ROW)
+        return QString();
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(mode.get(), 0))).toLower();
+}
+
+void RemoveLogFiles(const QString& aFilename) {
+    for (const char* suffix : {"-wal", "-shm"})
+        QFile::remove(aFilename + QLatin1String(suffix));
+}
+
+// The tile readers open an area read-only, and a read-only connection cannot set up the
+// write-ahead log a database in WAL mode needs: such a file would pass and then fail at its
+// first tile, leaving its -wal and -shm files behind. The download is ours until it is
+// installed, so it gets the ordinary rollback journal here. Empty when the file needed no
+// change or was changed; a file that is no SQLite is left to the checks that follow.
+QString LeaveWriteAheadLog(const QString& aFilename) {
+    const QByteArray name = aFilename.toUtf8();
+    // A log beside the download is none of the server's: opened with it, SQLite would write
+    // its pages into the downloaded file.
+    RemoveLogFiles(aFilename);
+    QString error;
+    {
+        sqlite3* raw = nullptr;
+        const int rc = sqlite3_open_v2(name.constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+        std::unique_ptr<sqlite3, TCloseDb> db(raw);
+        if (rc == SQLITE_OK && JournalMode(db.get(), "PRAGMA journal_mode") == QStringLiteral("wal") &&
+            JournalMode(db.get(), "PRAGMA journal_mode=DELETE") != QStringLiteral("delete"))
+            error = QStringLiteral("its write-ahead log cannot be turned into a rollback journal: ") +
+                    LastError(db.get());
+    }
+    // Whatever a refused change or the open left beside the download goes with it.
+    RemoveLogFiles(aFilename);
+    return error;
+}
 } // namespace
 
 TAreaDatabaseInfo CheckAreaDatabase(const QString& aFilename) {
     TAreaDatabaseInfo info;
+    info.Error = LeaveWriteAheadLog(aFilename);
+    if (!info.Error.isEmpty())
+        return info;
     sqlite3* raw = nullptr;
     const int rc = sqlite3_open_v2(aFilename.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
     std::unique_ptr<sqlite3, TCloseDb> db(raw);

@@ -34,11 +34,13 @@ std::int64_t NowMs() {
     } while (false)
 
 // The tile-debugging aid: the tile with its numbers written over it in red and a red frame,
-// saved as PNG. A tile that is no picture stays as it is.
+// saved as PNG. A tile that is no picture fails the request, so the one looking at the tiles
+// finds the broken one in the log.
 void OverdrawTileInfo(QByteArray& aTile, std::int64_t X, std::int64_t Y, int Z, std::int64_t aKey) {
     QImage image;
     if (!image.loadFromData(aTile))
-        return;
+        throw EInvalidGraphic(Format(QStringLiteral("tile %d (%d bytes) is no picture that can be decoded"),
+                                     {qlonglong(aKey), qlonglong(aTile.size())}));
     image = image.convertToFormat(QImage::Format_ARGB32);
     {
         QPainter painter(&image);

@@ -15,11 +15,13 @@
 // catalogue's generation on and empties the negative cache, and a miss found on an older copy
 // is not remembered, so a tile of an area installed meanwhile is found on the next request.
 // With gAreaTilesShowInfo (the "tilesshowinfo" switch) a served tile is drawn over with its
-// numbers and a frame in red and handed on as PNG, to see on the chart which tile is which.
+// numbers and a frame in red and handed on as PNG, to see on the chart which tile is which;
+// a found tile that is no picture then raises EInvalidGraphic.
 // The last-used area is a node pointer kept atomically: it is only compared with the nodes of
 // a current copy, never followed outside the catalogue lock.
 
 #include "uAlreadyLoggedList.h"
+#include "uObject.h"
 
 #include <QByteArray>
 #include <QRectF>
@@ -31,6 +33,12 @@
 
 class TLocalAreaCatalog;
 class TLocalAreaCatalogItem;
+
+// A tile that the tile-info aid cannot decode to draw on.
+class EInvalidGraphic : public EQuillError {
+public:
+    using EQuillError::EQuillError;
+};
 
 // What one search needs of one area, copied under the catalogue lock.
 struct TAreaTileSource {

@@ -203,13 +203,17 @@ void TLocalAreaCatalogItem::CopyFrom(const TRemoteAreaCatalogItem* aRemoteItem) 
     const bool onDisk = !fFilename.isEmpty() && IsLocalAvailable();
     if (!onDisk && name != fFilename) {
         const QString catalogName = fCatalog ? QFileInfo(fCatalog->Filename()).fileName() : QString();
-        const QString error = AreaFilenameError(name, catalogName);
-        if (error.isEmpty())
-            SetFilename(name);
-        else
+        const QString usable = AreaFilenameFromServerName(fID, name, catalogName);
+        if (usable.isEmpty())
             LogError(
                 Format(QStringLiteral("TLocalAreaCatalogItem.CopyFrom - area %d: file name '%s' refused: %s"),
-                       {fID, name, error}));
+                       {fID, name, AreaFilenameError(name, catalogName)}));
+        else if (usable != fFilename)
+            SetFilename(usable);
+        if (!usable.isEmpty() && usable != name)
+            LogWarning(Format(
+                QStringLiteral("TLocalAreaCatalogItem.CopyFrom - area %d: file name '%s' stored as '%s': %s"),
+                {fID, name, usable, AreaFilenameError(name, catalogName)}));
     }
     if (aRemoteItem->OutlineValid())
         SetPolygon(aRemoteItem->Polygon());

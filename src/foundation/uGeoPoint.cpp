@@ -2,11 +2,10 @@
 
 #include "TPUMar1.h"
 #include "uFormat.h"
+#include "uJSONUtils.h"
 #include "uLogging.h"
 
 #include <QRandomGenerator>
-
-#include <nlohmann/json.hpp>
 
 #include <QtEndian>
 
@@ -310,8 +309,8 @@ void TGeoPoint::FromJSON(const QString& aJSON) {
     const QString text = aJSON.trimmed();
     if (text.isEmpty())
         return;
-    const auto json = nlohmann::ordered_json::parse(text.toStdString(), nullptr, false);
-    if (json.is_discarded() || !json.is_object())
+    TJSONValue json;
+    if (!TryParseJSONValue(text, json) || !json.is_object())
         return;
     BeginUpdate();
     try {

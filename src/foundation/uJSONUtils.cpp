@@ -4,8 +4,10 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 #include <typeinfo>
 #include <vector>
 
@@ -83,6 +85,46 @@ QString ClassName(const std::exception& aError) {
     return QString::fromLatin1(status == 0 && name ? name.get() : typeid(aError).name());
 }
 
+// Where the byte at aBytes of aText (UTF-8) stands, as the error messages say it.
+QString Where(const std::string& aText, std::size_t aBytes) {
+    const QString before =
+        QString::fromUtf8(aText.data(), static_cast<qsizetype>(std::min(aBytes, aText.size())));
+    const qsizetype lastBreak = before.lastIndexOf(u'\n');
+    const int line = static_cast<int>(before.count(u'\n')) + 1;
+    const int pos = static_cast<int>(before.size() - (lastBreak + 1)) + 1;
+    return QStringLiteral("Line=%1, Pos=%2, Offset=%3").arg(line).arg(pos).arg(before.size());
+}
+
+// The byte offset of the bracket that opens a level beyond aMaxDepth, or npos. Brackets inside
+// strings do not count; a text that is no JSON is left to the parser to refuse.
+std::size_t TooDeepAt(std::string_view aText, int aMaxDepth) {
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t at = 0; at < aText.size(); ++at) {
+        const char c = aText[at];
+        if (inString) {
+            if (c == '\\')
+                ++at;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > aMaxDepth)
+                return at;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return std::string_view::npos;
+}
+
+QString TooDeepMessage(const std::string& aText, std::size_t aAt) {
+    return QStringLiteral("JSON parse error: nested deeper than %1 levels (%2)")
+        .arg(cMaxJSONDepth)
+        .arg(Where(aText, aAt));
+}
+
 void Report(const TJSONErrorHandler& aOnError, const QString& aMessage) {
     if (!aOnError)
         return;
@@ -97,29 +139,43 @@ bool TryParseJSONValue(const QString& aJSON, TJSONValue& aValue, const TJSONErro
     if (aJSON.isEmpty())
         return false;
     const std::string text = aJSON.toStdString();
+    if (const std::size_t deep = TooDeepAt(text, cMaxJSONDepth); deep != std::string_view::npos) {
+        Report(aOnError, TooDeepMessage(text, deep));
+        return false;
+    }
     try {
         aValue = TJSONValue::parse(text);
         return true;
     } catch (const nlohmann::json::parse_error& e) {
         aValue = nullptr;
         // The parser counts bytes of UTF-8 up to and including the character it stopped at.
-        const std::size_t bytes = std::min<std::size_t>(e.byte > 0 ? e.byte - 1 : 0, text.size());
-        const QString before = QString::fromUtf8(text.data(), static_cast<qsizetype>(bytes));
-        const qsizetype lastBreak = before.lastIndexOf(u'\n');
-        const int line = static_cast<int>(before.count(u'\n')) + 1;
-        const int pos = static_cast<int>(before.size() - (lastBreak + 1)) + 1;
+        const std::size_t bytes = e.byte > 0 ? e.byte - 1 : 0;
         TPathTracker tracker;
         TJSONValue::sax_parse(text, &tracker, nlohmann::json::input_format_t::json, false);
-        QString message = QString::fromStdString(e.what());
-        Report(aOnError, QStringLiteral("JSON parse error: %1 (Path=%2, Line=%3, Pos=%4, Offset=%5)")
-                             .arg(message, tracker.Path())
-                             .arg(line)
-                             .arg(pos)
-                             .arg(before.size()));
+        Report(aOnError, QStringLiteral("JSON parse error: %1 (Path=%2, %3)")
+                             .arg(QString::fromStdString(e.what()), tracker.Path(), Where(text, bytes)));
     } catch (const std::exception& e) {
         aValue = nullptr;
         Report(aOnError,
                QStringLiteral("%1 JSON error: %2").arg(ClassName(e), QString::fromStdString(e.what())));
     }
     return false;
+}
+
+bool TryParseJSONDocument(const QByteArray& aJSON, QJsonDocument& aDocument, QString& aError) {
+    aDocument = QJsonDocument();
+    aError.clear();
+    const std::string_view view(aJSON.constData(), static_cast<std::size_t>(aJSON.size()));
+    if (const std::size_t deep = TooDeepAt(view, cMaxJSONDepth); deep != std::string_view::npos) {
+        aError = TooDeepMessage(aJSON.toStdString(), deep);
+        return false;
+    }
+    QJsonParseError error{};
+    aDocument = QJsonDocument::fromJson(aJSON, &error);
+    if (error.error != QJsonParseError::NoError) {
+        aDocument = QJsonDocument();
+        aError = error.errorString();
+        return false;
+    }
+    return true;
 }

@@ -3,12 +3,11 @@
 #include "TPUMar1.h"
 #include "uFormat.h"
 #include "uGuardedCall.h"
+#include "uJSONUtils.h"
 #include "uLogging.h"
 #include "uSharedFormatSettings.h"
 
 #include <QBuffer>
-
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 
@@ -75,8 +74,8 @@ void TWaypoint::FromJSON(const QString& aJSON) {
     const QString text = aJSON.trimmed();
     if (text.isEmpty())
         return;
-    const auto json = nlohmann::ordered_json::parse(text.toStdString(), nullptr, false);
-    if (json.is_discarded() || !json.is_object())
+    TJSONValue json;
+    if (!TryParseJSONValue(text, json) || !json.is_object())
         return;
     if (const auto it = json.find("Name"); it != json.end())
         SetName(QString::fromStdString(it->is_string() ? it->get<std::string>() : it->dump()));

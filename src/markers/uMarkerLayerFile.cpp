@@ -22,9 +22,44 @@ QString DecodeWindowsLatin(const QByteArray& aBytes) {
     return decoder.decode(aBytes);
 }
 
+// Files come with CR LF, LF or a bare CR (old Mac editors) after each line: any of them ends
+// one, in the header and in the markers alike.
+bool IsLineBreak(QChar aChar) {
+    return aChar == u'\n' || aChar == u'\r';
+}
+
+qsizetype LineEnd(const QString& aText, qsizetype aFrom) {
+    const qsizetype size = aText.size();
+    const QChar* data = aText.constData();
+    for (qsizetype at = aFrom; at < size; ++at)
+        if (IsLineBreak(data[at]))
+            return at;
+    return size;
+}
+
+// Where the next line starts after the break at aEnd (a CR LF pair is one break).
+qsizetype NextLine(const QString& aText, qsizetype aEnd) {
+    if (aEnd < aText.size() && aText.at(aEnd) == u'\r' && aEnd + 1 < aText.size() &&
+        aText.at(aEnd + 1) == u'\n')
+        return aEnd + 2;
+    return aEnd + 1;
+}
+
+qsizetype LineCount(const QString& aText) {
+    qsizetype count = 1;
+    for (qsizetype at = LineEnd(aText, 0); at < aText.size(); at = LineEnd(aText, NextLine(aText, at)))
+        ++count;
+    return count;
+}
+
 QString FirstLine(const QString& aText) {
-    const qsizetype end = aText.indexOf(u'\n');
-    return (end < 0 ? aText : aText.left(end)).trimmed();
+    return aText.left(LineEnd(aText, 0)).trimmed();
+}
+
+// A decoder keeps the bytes of a character that the text ends inside of for a next call that
+// never comes: without this the cut-off character would be dropped without a word.
+QStringDecoder WholeTextDecoder(QStringConverter::Encoding aEncoding) {
+    return QStringDecoder(aEncoding, QStringConverter::Flag::Stateless);
 }
 
 // The header part of a layer text: everything before the marker tag.
@@ -67,7 +102,7 @@ bool ReadLayerText(const QString& aFilename, QString& aText, QString& aError) {
 
 bool DecodeLayerBytes(const QByteArray& bytes, const QString& aFilename, QString& aText, QString& aError) {
     if (bytes.startsWith("\xEF\xBB\xBF")) {
-        QStringDecoder decoder(QStringConverter::Utf8);
+        QStringDecoder decoder = WholeTextDecoder(QStringConverter::Utf8);
         aText = decoder.decode(bytes.mid(3));
         if (decoder.hasError()) {
             aError = QStringLiteral("Not valid UTF-8: %1").arg(aFilename);
@@ -81,9 +116,11 @@ bool DecodeLayerBytes(const QByteArray& bytes, const QString& aFilename, QString
             aError = QStringLiteral("Not valid UTF-16: %1").arg(aFilename);
             return false;
         }
-        QStringDecoder decoder(le ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+        QStringDecoder decoder = WholeTextDecoder(le ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
         aText = decoder.decode(bytes.mid(2));
-        if (decoder.hasError()) {
+        // The decoder passes surrogates through unchecked: a pair cut off after its first half
+        // is caught here.
+        if (decoder.hasError() || (!aText.isEmpty() && aText.back().isHighSurrogate())) {
             aError = QStringLiteral("Not valid UTF-16: %1").arg(aFilename);
             return false;
         }
@@ -143,7 +180,7 @@ std::shared_ptr<TMarkerLayerData> ParseMarkerLayer(const QString& aText, const Q
     // Records go out in chunks while the rest is read, unless a later line can still fail the
     // layer (enciphered properties): then all of them come at once, or none.
     const bool stream = static_cast<bool>(aSinks.OnChunk) && !propsEnciphered;
-    data->ExpectedMarkers = static_cast<int>(std::min<qsizetype>(markers.count(u'\n') + 1, INT32_MAX));
+    data->ExpectedMarkers = static_cast<int>(std::min<qsizetype>(LineCount(markers), INT32_MAX));
     if (stream) {
         // The receiver gets an object of its own: nothing this thread touches afterwards.
         auto header = std::make_shared<TMarkerLayerData>();
@@ -160,11 +197,9 @@ std::shared_ptr<TMarkerLayerData> ParseMarkerLayer(const QString& aText, const Q
     const qsizetype size = markers.size();
     int lineNo = 0;
     while (start < size) {
-        qsizetype end = markers.indexOf(u'\n', start);
-        if (end < 0)
-            end = size;
+        const qsizetype end = LineEnd(markers, start);
         const QString line = markers.mid(start, end - start).trimmed();
-        start = end + 1;
+        start = NextLine(markers, end);
         if (line.isEmpty())
             continue;
         if (++lineNo % 1024 == 0 && Aborted(aAbort)) {

@@ -1,5 +1,6 @@
 #include "uOperatingTimes.h"
 
+#include "uJSONUtils.h"
 #include "uMarkerServices.h"
 
 #include <nlohmann/json.hpp>
@@ -18,8 +19,8 @@ const std::array<const char*, 12> cMonths = {"[JANUARY]",   "[FEBRUARY]", "[MARC
                                              "[SEPTEMBER]", "[OCTOBER]",  "[NOVEMBER]", "[DECEMBER]"};
 
 std::optional<json> ParseObject(const QString& aJSON) {
-    json value = json::parse(aJSON.toStdString(), nullptr, false);
-    if (value.is_discarded() || !value.is_object())
+    json value;
+    if (!TryParseJSONValue(aJSON, value) || !value.is_object())
         return std::nullopt;
     return value;
 }

@@ -2,6 +2,7 @@
 
 #include "uFMX.Base64Utils.h"
 #include "uIniFile.h"
+#include "uJSONUtils.h"
 #include "uLogging.h"
 #include "uVersionInfo.h"
 
@@ -116,7 +117,10 @@ QString UrlEncode(const QString& aText) {
 class TNewsItemsJSON : public TCustomNewsItems {
 public:
     void FromJSON(const QString& aJSON) override {
-        ordered_json doc = ordered_json::parse(aJSON.toStdString()); // raises on bad JSON
+        ordered_json doc;
+        QString error = QStringLiteral("JSON parse error: empty text");
+        if (!TryParseJSONValue(aJSON, doc, [&error](const QString& aMessage) { error = aMessage; }))
+            throw EQuillError(error);
         if (!doc.is_array())
             throw EQuillError(QStringLiteral("not a list of news items"));
         ordered_json items = ordered_json::array();

@@ -8,6 +8,7 @@
 #include "uLogging.h"
 #include "uRoutingService.h"
 #include "uRoutingServices.h"
+#include "uStreamUtils.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -16,6 +17,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -312,6 +314,7 @@ void TRoutes::RefreshRoutes() {
     RemoveSaveLeftovers(fRootDir);
     try {
         fRoutes.Clear();
+        std::map<QUuid, TRoute*> byGUID;
         for (const QString& file : RouteFiles(fRootDir)) {
             TRoute* route = Add();
             route->DisableUpdate();
@@ -321,12 +324,34 @@ void TRoutes::RefreshRoutes() {
                 route->EnableUpdate();
             } catch (const std::exception&) {
                 fRoutes.Remove(route);
+                continue;
             }
+            const auto [found, first] = byGUID.emplace(route->GUID(), route);
+            if (!first)
+                found->second = FinishInterruptedRename(found->second, route);
         }
         fRoutes.Sort();
     } catch (const std::exception&) {
         LogError(QStringLiteral("TRoutes.RefreshRoutes: Error refreshing routes"));
     }
+}
+
+TRoute* TRoutes::FinishInterruptedRename(TRoute* aListed, TRoute* aOther) {
+    // A rename writes the route under its new name before the old name goes; a save cut off
+    // in between leaves the route in two files. The newer file is the one the save wrote,
+    // so it stays and the older name goes, as the save meant (the first listed on a tie).
+    const QDateTime listedTime = QFileInfo(aListed->FullFilename()).lastModified();
+    const QDateTime otherTime = QFileInfo(aOther->FullFilename()).lastModified();
+    TRoute* kept = otherTime > listedTime ? aOther : aListed;
+    TRoute* gone = kept == aOther ? aListed : aOther;
+    const QString goneFile = gone->FullFilename();
+    LogWarning(
+        Format("TRoutes.RefreshRoutes: '%s' and '%s' hold the same route %s; the older '%s' is removed",
+               {aListed->Filename(), aOther->Filename(), GUIDToString(kept->GUID()), gone->Filename()}));
+    if (!QFile::remove(goneFile))
+        LogError(Format("TRoutes.RefreshRoutes: unable to remove '%s'", {goneFile}));
+    fRoutes.Remove(gone);
+    return kept;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -134,6 +134,9 @@ protected:
     void _FactoryReset() override;
 
 private:
+    // Of two listed routes with one GUID, keeps the one in the newer file, removes the other's
+    // file and route and returns the one kept.
+    TRoute* FinishInterruptedRename(TRoute* aListed, TRoute* aOther);
     void Connect(TRoute* aRoute);
     void GiveService(TRoute* aRoute) const;
 

@@ -2,6 +2,7 @@
 
 #include "uAtomicFile.h"
 #include "uFormat.h"
+#include "uJSONUtils.h"
 #include "uTextDecoding.h"
 
 #include <QDateTime>
@@ -144,11 +145,9 @@ QString TLocalCatalog::ToJSON() const {
 
 void TLocalCatalog::FromJSON(const QString& aJSON) {
     TJSON root;
-    try {
-        root = TJSON::parse(aJSON.toStdString());
-    } catch (const std::exception& e) {
-        throw EQuillError(Format("catalog: %s", {QString::fromUtf8(e.what())}));
-    }
+    QString error = QStringLiteral("JSON parse error: empty text");
+    if (!TryParseJSONValue(aJSON, root, [&error](const QString& aMessage) { error = aMessage; }))
+        throw EQuillError(Format("catalog: %s", {error}));
     if (!root.is_object())
         throw EQuillError(QStringLiteral("catalog: no JSON object"));
     std::vector<std::unique_ptr<TFileCatalogItem>> items;

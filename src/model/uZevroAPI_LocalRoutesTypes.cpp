@@ -1,6 +1,7 @@
 #include "uZevroAPI_LocalRoutesTypes.h"
 
 #include "uFormat.h"
+#include "uJSONUtils.h"
 #include "uLogging.h"
 #include "uObject.h"
 
@@ -46,7 +47,7 @@ TDateTime FromUnixSeconds(double aSeconds) {
         QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::llround(aSeconds * 1000.0)), Qt::UTC));
 }
 
-QString StringMember(const nlohmann::json& aObject, const char* aKey) {
+QString StringMember(const TJSONValue& aObject, const char* aKey) {
     const auto it = aObject.find(aKey);
     if (it == aObject.end() || !it->is_string())
         return {};
@@ -116,11 +117,11 @@ QString TRouteSyncData::ToJSON() const {
 }
 
 void TRouteSyncData::FromJSON(const QString& aValue) {
-    nlohmann::json doc;
-    try {
-        doc = nlohmann::json::parse(aValue.toStdString());
-    } catch (const nlohmann::json::exception& e) {
-        const QString message = QString::fromUtf8(e.what());
+    TJSONValue doc;
+    QString message;
+    if (!TryParseJSONValue(aValue, doc, [&message](const QString& aMessage) { message = aMessage; })) {
+        if (message.isEmpty())
+            message = QStringLiteral("JSON parse error: empty text");
         LogError(Format("TRouteSyncData.FromJSON - %s", {message}));
         LogError(aValue);
         throw EQuillError(message);

@@ -1,6 +1,7 @@
 #include "uNMEASource_COM_Utils.h"
 
 #include "uDM_Language.h"
+#include "uJSONUtils.h"
 #include "uSerialDevice.h"
 
 #include <QDir>
@@ -17,6 +18,7 @@
 #include <sys/sysmacros.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
@@ -155,8 +157,9 @@ bool TComPortAliases::LoadFromFile(const QString& aFileName) {
     QFile file(aFileName);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
-    if (!doc.isArray())
+    QJsonDocument doc;
+    QString error;
+    if (!TryParseJSONDocument(file.readAll(), doc, error) || !doc.isArray())
         return false;
     std::map<int, TDevice> table;
     for (const QJsonValue& v : doc.array()) {
@@ -308,6 +311,36 @@ bool OpenSerialPort(QSerialPort& aPort, const QString& aPortName, QString& aErro
     return true;
 }
 
+bool OpenSerialDevice(TSerialDevice& aDevice, const QString& aPortName, TBaudRate aBaudRate, QString& aError,
+                      int& aCode) {
+    const QString path = TComPortAliases::DevicePath(aPortName);
+    if (path.isEmpty()) {
+        aCode = 2;
+        aError = InlineText(QStringLiteral("Poort niet gevonden"));
+        return false;
+    }
+    int err = 0;
+    if (aDevice.Open(path, aBaudRate, TParity::paNone, TDataBits::db8, TStopBits::sb1, aError, err))
+        return true;
+    switch (err) {
+    case EACCES:
+    case EPERM:
+    case EBUSY:
+        aCode = 5;
+        break;
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+        aCode = 2;
+        break;
+    default:
+        aCode = err;
+        break;
+    }
+    aError = MessageOf(aCode, aError);
+    return false;
+}
+
 bool IsComPortAvailable(const QString& aPortName, QString& aMsg, int& aCode) {
     if (aPortName.trimmed().isEmpty()) {
         aMsg = InlineText(QStringLiteral("Geen of onbekende poort"));
@@ -315,15 +348,14 @@ bool IsComPortAvailable(const QString& aPortName, QString& aMsg, int& aCode) {
         return false;
     }
     aMsg.clear();
-    QSerialPort port;
-    int code = 0;
+    // Straight on the descriptor, as the readers open it: the test runs on plain threads,
+    // where a serial port object of Qt has no working notifier.
+    TSerialDevice device;
     QString error;
-    if (!OpenSerialPort(port, aPortName, error, code)) {
-        aCode = code;
+    if (!OpenSerialDevice(device, aPortName, TBaudRate::brDefault, error, aCode)) {
         aMsg = error;
         return false;
     }
-    port.close();
     return true;
 }
 

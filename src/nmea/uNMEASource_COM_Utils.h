@@ -19,6 +19,7 @@
 #include <thread>
 
 class QSerialPort;
+class TSerialDevice;
 class TPortScanner;
 
 // Every device keeps one logical COM name for as long as the alias file lives: it is keyed
@@ -67,8 +68,12 @@ void EnumComDevicesFromRegistry(QStringList& aList);
 // The port of a name; aCode 1 for COM1..COM254, else 0 with spNone.
 TCommPort StrToCommPort(const QString& aPortName, int& aCode);
 TCommPorts EnumerateCOMPortsPresent();
+// Opens aPortName's device on its descriptor at aBaudRate, 8 data bits, no parity, one stop
+// bit; false with aError and aCode as IsComPortAvailable gives them.
+bool OpenSerialDevice(TSerialDevice& aDevice, const QString& aPortName, TBaudRate aBaudRate, QString& aError,
+                      int& aCode);
 // Opens the port exclusively and closes it again. aCode: 2 not found (and for an empty
-// name), 5 access denied (in use, or no right to the device), else the serial layer's code.
+// name), 5 access denied (in use, or no right to the device), else the system's error number.
 bool IsComPortAvailable(const QString& aPortName, QString& aMsg, int& aCode);
 bool IsComPortAvailable(TCommPort aPort, QString& aMsg, int& aCode);
 TCommPorts EnumerateCOMPortsAvailable();

@@ -4,7 +4,9 @@
 #include "uNMEASource_COM_Utils.h"
 
 #include <QElapsedTimer>
-#include <QSerialPort>
+
+#include <cerrno>
+#include <cstring>
 
 #include <array>
 #include <thread>
@@ -24,10 +26,7 @@ std::atomic<int> NextScannerID{-2};
 
 TPortScanner::TPortScanner() : fScannerSourceID(NextScannerID.fetch_sub(1)) {}
 
-TPortScanner::~TPortScanner() {
-    if (fComPort && fComPort->isOpen())
-        fComPort->close();
-}
+TPortScanner::~TPortScanner() = default;
 
 TScanDeviceType TPortScanner::ScanPort(TCommPort aPort, TBaudRate& aBaud) {
     fDoFastScan = false;
@@ -136,10 +135,6 @@ TScanDeviceType TPortScanner::DoScanPort(TCommPort aPort, TBaudRate& aBaud) {
     fPortError = false;
     bool found = false;
     const QString portText = TCommPortHelper::ToString(aPort);
-    // The serial object belongs to the thread that scans: it is made here, not in
-    // the constructor, which may run on another thread.
-    if (!fComPort)
-        fComPort = std::make_unique<QSerialPort>();
     for (TBaudRate rate : ScanBaudRates) {
         fDetectionTimeout = false;
         fParsedData.reset();
@@ -149,21 +144,15 @@ TScanDeviceType TPortScanner::DoScanPort(TCommPort aPort, TBaudRate& aBaud) {
         fScannedPort = aPort;
         fWindowsOpened = 0;
 
-        if (fComPort->isOpen())
-            fComPort->close();
+        fDevice.Close();
         QString error;
         int code = 0;
-        bool open = OpenSerialPort(*fComPort, portText, error, code);
-        if (open &&
-            !ApplyLineSettings(*fComPort, rate, TParity::paNone, TDataBits::db8, TStopBits::sb1, error)) {
-            fComPort->close();
-            open = false;
-        }
+        bool open = OpenSerialDevice(fDevice, portText, rate, error, code);
         if (!open)
             DoError(portText, error);
-        else
-            fComPort->clear(QSerialPort::Input);
         std::this_thread::sleep_for(SettleAfterOpen);
+        if (open)
+            fDevice.PurgeInput(code); // what came while the line settled was read at any rate
 
         int window = 0;
         while (open && !fCancelScan) {
@@ -173,23 +162,26 @@ TScanDeviceType TPortScanner::DoScanPort(TCommPort aPort, TBaudRate& aBaud) {
             QElapsedTimer timer;
             timer.start();
             while (!FastScanReady() && !fDetectionTimeout && !fCancelScan) {
-                if (fComPort->bytesAvailable() > 0 || fComPort->waitForReadyRead(PollMS))
-                    DoRxFlag(fComPort->readAll());
-                const QSerialPort::SerialPortError e = fComPort->error();
-                if (e == QSerialPort::ResourceError || e == QSerialPort::ReadError) {
-                    DoError(portText, fComPort->errorString());
+                const TSerialDevice::TWaitResult waited = fDevice.Wait(PollMS);
+                if (waited == TSerialDevice::TWaitResult::wrData) {
+                    QByteArray data;
+                    int err = 0;
+                    if (!fDevice.ReadAll(data, err)) {
+                        DoError(portText, QString::fromLocal8Bit(std::strerror(err)));
+                        break;
+                    }
+                    DoRxFlag(data);
+                } else if (waited != TSerialDevice::TWaitResult::wrTimeout) {
+                    DoError(portText, QString::fromLocal8Bit(std::strerror(EIO)));
                     break;
                 }
-                if (e != QSerialPort::NoError)
-                    fComPort->clearError();
                 if (timer.elapsed() >= static_cast<qint64>(fTimeout))
                     DoTimer();
             }
             if (fCancelScan || FastScanReady() || !NeedsAnotherWindow(rate, window))
                 break;
         }
-        if (fComPort->isOpen())
-            fComPort->close();
+        fDevice.Close();
         if (fParsedData || !fDetectedTrafficTypes.IsEmpty()) {
             aBaud = rate;
             found = true;

@@ -11,6 +11,7 @@
 #include "uObject.h"
 #include "uParsedData.h"
 #include "uSentenceTypes.h"
+#include "uSerialDevice.h"
 #include "uTrafficTypes.h"
 
 #include <QString>
@@ -20,8 +21,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-
-class QSerialPort;
 
 enum class TScanDeviceType {
     sdtNMEADevice,
@@ -73,7 +72,9 @@ private:
     void DoError(const QString& aPortText, const QString& aError);
     void SetLastMessage(const QString& aMsg);
 
-    std::unique_ptr<QSerialPort> fComPort; // made on the scanning thread, for its life
+    // Read straight from its descriptor: a scan runs on a plain thread, where a serial port
+    // object of Qt has no working notifier.
+    TSerialDevice fDevice;
     TNMEASentenceExtractor fExtractor;
     bool fValidateChecksum = false;
     bool fDetectionTimeout = false;

@@ -5,12 +5,14 @@
 #include "uECRouting.h"
 #include "uECShapes.h"
 #include "uFormat.h"
+#include "uJSONUtils.h"
 #include "uLogging.h"
 #include "uWaypoint.h"
 
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QUrl>
 
@@ -189,13 +191,21 @@ TLineRebuild::~TLineRebuild() {
 }
 
 bool ParseJSONValue(const QString& aText, QJsonValue& aValue, QString& aError) {
-    // Qt's reader takes only objects and arrays at the top; a one-element array around the
-    // text reads any value and still rejects whatever is not JSON.
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson("[" + aText.toUtf8() + "]", &error);
-    if (error.error != QJsonParseError::NoError || doc.array().size() != 1) {
-        aError =
-            error.error != QJsonParseError::NoError ? error.errorString() : QStringLiteral("not one value");
+    // Qt's reader takes only objects and arrays at the top; a one-element array around any
+    // other text reads a single value and still rejects whatever is not JSON. An array or
+    // object is read as it stands, so the wrapper does not count against the nesting limit.
+    const QByteArray utf8 = aText.toUtf8();
+    const QByteArray start = utf8.trimmed().left(1);
+    const bool container = start == "[" || start == "{";
+    QJsonDocument doc;
+    if (!TryParseJSONDocument(container ? utf8 : "[" + utf8 + "]", doc, aError))
+        return false;
+    if (container) {
+        aValue = doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object());
+        return true;
+    }
+    if (doc.array().size() != 1) {
+        aError = QStringLiteral("not one value");
         return false;
     }
     aValue = doc.array().at(0);

@@ -3,6 +3,7 @@
 #include "uDM_Language.h"
 #include "uECRouting.h"
 #include "uFormat.h"
+#include "uJSONUtils.h"
 #include "uLogging.h"
 #include "uRouteEngineUtils.h"
 #include "uRoutingServices_BuiltIn.h"
@@ -230,8 +231,10 @@ void VavuveZuzo_Execute(TECThreadDataRoute* sender, bool& valid) {
             else
                 AddWaypointLine(sender, QStringLiteral("VavuveZuzo_Execute"));
         } else {
-            const QJsonArray nodes = QJsonDocument::fromJson(ReplyText(sender).toUtf8())
-                                         .object()
+            QJsonDocument reply;
+            QString error;
+            TryParseJSONDocument(ReplyText(sender).toUtf8(), reply, error); // checked above
+            const QJsonArray nodes = reply.object()
                                          .value(QStringLiteral("routes"))
                                          .toArray()
                                          .at(0)

@@ -4,6 +4,7 @@
 #include "uECRouting.h"
 #include "uECShapes.h"
 #include "uFormat.h"
+#include "uJSONUtils.h"
 #include "uLogging.h"
 #include "uRouteEngineUtils.h"
 #include "uRoutingServices_BuiltIn.h"
@@ -155,10 +156,10 @@ void Zevro_Execute(TECThreadDataRoute* sender, bool& valid) {
             if (!AddWaypointLine(sender, QStringLiteral("Zevro_Execute")))
                 LogError(QStringLiteral("Zevro: Invalid waypoints encountered"));
         } else {
-            const QJsonArray route = QJsonDocument::fromJson(ReplyText(sender).toUtf8())
-                                         .object()
-                                         .value(QStringLiteral("route"))
-                                         .toArray();
+            QJsonDocument reply;
+            QString error;
+            TryParseJSONDocument(ReplyText(sender).toUtf8(), reply, error); // checked above
+            const QJsonArray route = reply.object().value(QStringLiteral("route")).toArray();
             int index = 0;
             for (const QJsonValue& v : route) {
                 const QJsonObject p = v.toObject();

@@ -5,6 +5,7 @@
 #include "uECShapes.h"
 #include "uFormat.h"
 #include "uGuardedCall.h"
+#include "uJSONUtils.h"
 #include "uLogging.h"
 #include "uMainThread.h"
 #include "uRouteEngineUtils.h"
@@ -291,10 +292,10 @@ bool Zevro2_ParseErrorResponse(const QString& aJSON, QString& ErrorCode, QString
     ErrorMessage.clear();
     if (aJSON.trimmed().isEmpty())
         return false;
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(aJSON.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError) {
-        LogError(error.errorString());
+    QJsonDocument doc;
+    QString error;
+    if (!TryParseJSONDocument(aJSON.toUtf8(), doc, error)) {
+        LogError(error);
         LogError(ReplyHead(aJSON));
         return false;
     }

@@ -209,6 +209,10 @@ TEST(LocalAreaCatalog, FileNamesFromTheCatalogueAreCheckedWhole) {
         {QStringLiteral("y.sqlite.dowlooad"), false, "a temporary download file"},
         {QStringLiteral("y.sqlite.dowlooad.parts"), false, "a part file"},
         {QStringLiteral("x;rm.sqlite"), false, "outside the allowed characters"},
+        {QString(248, u'a') + QStringLiteral(".sqlite"), true, "255 bytes"},
+        {QString(249, u'a') + QStringLiteral(".sqlite"), false, "256 bytes"},
+        {QString(125, u'\u00E4') + QStringLiteral(".sqlite"), false,
+         "132 characters, but 257 bytes of UTF-8"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Why);

@@ -159,6 +159,37 @@ TEST_F(AreaDownloadTest, ACompleteDownloadReplacesTheOldDatabaseWhileTheAreaIsRe
     EXPECT_FALSE(saved.ItemByID(1)->IsUpdateAvailable());
 }
 
+// A server may publish a database that was made in WAL journal mode; the tile readers open the
+// installed file read-only, which such a file does not allow.
+TEST_F(AreaDownloadTest, ADatabaseInWriteAheadLogModeIsInstalledWithARollbackJournalAndServesTiles) {
+    const QString made = Work.File(QStringLiteral("wal.sqlite"));
+    ASSERT_TRUE(MakeAreaDatabase(made, 2000, 2, 2));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(made.toUtf8().constData(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    const QByteArray walDb = ReadFile(made);
+    ASSERT_EQ(walDb.at(18), 2) << "the file says WAL";
+    Server.Get("/wal.sqlite",
+               [&](const httplib::Request&, httplib::Response& res) { ServeWhole(res, walDb); });
+    Server.Start();
+    auto* area = AddArea(1, QStringLiteral("/wal.sqlite"), false);
+    // A log left beside the download by an earlier attempt is not the server's: it goes.
+    ASSERT_TRUE(WriteFile(area->FullFilename() + AREA_DOWNLOAD_TEMP_EXT + QStringLiteral("-wal"), "stale"));
+
+    Events.Start(area);
+    ASSERT_TRUE(Events.WaitEnded());
+    EXPECT_TRUE(Events.Errors.empty()) << Events.Errors.front().second.toStdString();
+    ASSERT_EQ(Events.Ready, std::vector<TLocalAreaCatalogItem*>{area});
+    EXPECT_EQ(ReadGeneration(area), 2) << "the area serves its tiles";
+    EXPECT_EQ(ReadGeneration(area, 1999), 2);
+    EXPECT_EQ(ReadFile(area->FullFilename()).at(18), 1) << "a rollback journal";
+    FinalizeAreaTileDbReaderCache(); // the pool lets go of the file
+    InitializeAreaTileDbReaderCache();
+    EXPECT_EQ(QDir(Dir.Path()).entryList({QStringLiteral("*-wal"), QStringLiteral("*-shm")}, QDir::Files),
+              QStringList());
+}
+
 TEST_F(AreaDownloadTest, AConnectionCutHalfwayIsResumedWithARangeRequest) {
     const std::size_t half = std::size_t(NewDb.size() / 2);
     const std::string wholeRange = "bytes=" + std::to_string(half) + "-" + std::to_string(NewDb.size() - 1);

@@ -81,6 +81,8 @@ TEST(RemoteAreaCatalog, ADocumentThatIsNotOneJSONObjectIsRefusedWhole) {
         {QStringLiteral(R"({"nl": [{"id": 1, "file_name": "a", "id": 2}]})"), "duplicate member \"id\"",
          "duplicate member in an area"},
         {QStringLiteral(R"({"nl": [], "nl": []})"), "duplicate member \"nl\"", "duplicate country"},
+        {QStringLiteral(R"({"nl": )") + QString(100000, u'[') + QString(100000, u']') + u'}',
+         "nested deeper than 64 levels", "a hundred thousand nested arrays"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Why);
@@ -311,6 +313,34 @@ TEST_F(AreaCatalogMergeTest, RefusedDataChangesNothingOfTheArea) {
     EXPECT_TRUE(fCatalog.Root()->Title().isEmpty());
     EXPECT_TRUE(fCatalog.Root()->URi().isEmpty());
     EXPECT_EQ(fCatalog.ItemByCountry(QStringLiteral("netherlands"))->Count(), 1);
+}
+
+TEST_F(AreaCatalogMergeTest, AServerNameWithCharactersItMayNotHoldGivesTheNameOfTheId) {
+    struct TCase {
+        QString ServerName; // as the document writes it, percent-encoded
+        QString Filename;   // what the area is stored as; empty: refused
+        const char* Why;
+    };
+    const TCase cases[] = {
+        {QStringLiteral("Zeel%C3%A4nd%20%E2%9C%93.sqlite"), QStringLiteral("area-%1.sqlite"), "a check mark"},
+        {QStringLiteral("Zeel%C3%A4nd.sqlite"), QStringLiteral("Zeel\u00E4nd.sqlite"),
+         "letters of any script"},
+        {QStringLiteral("kaart%3Bv2"), QStringLiteral("area-%1"), "no extension to keep"},
+        {QStringLiteral("..%E2%9C%93"), QString(), "a folder reference is refused, not renamed"},
+        {QString(300, u'a') + QStringLiteral(".sqlite"), QString(), "longer than 255 bytes"},
+        {QString(300, u'a') + QStringLiteral("%E2%9C%93.sqlite"), QString(), "too long and a check mark"},
+    };
+    int id = 10;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Why);
+        ++id;
+        ASSERT_TRUE(Merge(
+            QStringLiteral(R"({"netherlands": [{"id": %1, "file_name": "%2"}]})").arg(id).arg(c.ServerName)));
+        const auto* area = fCatalog.ItemByID(id);
+        ASSERT_NE(area, nullptr);
+        EXPECT_EQ(area->Filename(), c.Filename.contains(u'%') ? c.Filename.arg(id) : c.Filename);
+        EXPECT_EQ(area->FullFilename().isEmpty(), c.Filename.isEmpty()) << "a name it can download to";
+    }
 }
 
 TEST_F(AreaCatalogMergeTest, TheMergeRunsOnAPrivateCopyThatTheProgramTakesOver) {

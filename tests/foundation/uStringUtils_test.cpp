@@ -85,9 +85,58 @@ TEST(JSONUtils, ParsesOrReportsWhereItFailed) {
     EXPECT_FALSE(TryParseJSONValue(QStringLiteral("{"), value));
     EXPECT_FALSE(
         TryParseJSONValue(QStringLiteral("{"), value, [](const QString&) { throw std::runtime_error("x"); }));
-    // Deep nesting is an ordinary document, not a crash.
-    const QString deep = QString(10000, u'[') + QString(10000, u']');
-    EXPECT_TRUE(TryParseJSONValue(deep, value, collect));
+}
+
+// Documents from outside nest at most 64 levels: deeper ones are refused before they are read,
+// by both readers, so no reader walks a hostile document level by level on the stack.
+TEST(JSONUtils, DocumentsNestedDeeperThanTheLimitAreRefused) {
+    const auto nested = [](int aLevels, const QString& aInner = QString()) {
+        return QString(aLevels, u'[') + aInner + QString(aLevels, u']');
+    };
+    struct TCase {
+        const char* Why;
+        QString Text;
+        const char* Error; // empty: read
+    };
+    const TCase cases[] = {
+        {"at the limit", nested(64, QStringLiteral("1")), ""},
+        {"objects and arrays at the limit", nested(63, QStringLiteral("{\"a\": 1}")), ""},
+        {"brackets in strings do not count", QStringLiteral("[\"%1\", \"\\\"[\"]").arg(QString(1000, u'[')),
+         ""},
+        {"one level too many", nested(65), "nested deeper than 64 levels (Line=1, Pos=65, Offset=64)"},
+        {"a hundred thousand levels", nested(100000), "nested deeper than 64 levels"},
+        {"objects too deep", QStringLiteral("{\"a\":").repeated(70) + QStringLiteral("1") + QString(70, u'}'),
+         "nested deeper than 64 levels"},
+        {"unclosed and too deep", QString(100000, u'{'), "nested deeper than 64 levels"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Why);
+        QStringList errors;
+        TJSONValue value = 1;
+        const bool read = TryParseJSONValue(c.Text, value, [&](const QString& e) { errors << e; });
+        QJsonDocument document;
+        QString error;
+        const bool readByQt = TryParseJSONDocument(c.Text.toUtf8(), document, error);
+        if (!*c.Error) {
+            EXPECT_TRUE(read) << errors.join(u' ').toStdString();
+            EXPECT_TRUE(readByQt) << error.toStdString();
+            EXPECT_TRUE(value.is_array() || value.is_object());
+            continue;
+        }
+        EXPECT_FALSE(read);
+        EXPECT_TRUE(value.is_null());
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_TRUE(errors[0].startsWith(QStringLiteral("JSON parse error: "))) << errors[0].toStdString();
+        EXPECT_TRUE(errors[0].contains(QLatin1String(c.Error))) << errors[0].toStdString();
+        EXPECT_FALSE(readByQt);
+        EXPECT_TRUE(document.isNull());
+        EXPECT_TRUE(error.contains(QLatin1String(c.Error))) << error.toStdString();
+    }
+    // Qt's reader keeps its own messages for what is no JSON.
+    QJsonDocument document;
+    QString error;
+    EXPECT_FALSE(TryParseJSONDocument("{\"a\": ", document, error));
+    EXPECT_FALSE(error.isEmpty());
 }
 
 // A failing error handler is kept in, and its failure leaves an error line naming the parser.

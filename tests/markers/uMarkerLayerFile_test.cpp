@@ -141,6 +141,10 @@ TEST(TMarkerLayerFile, HostileFilesGiveAClearErrorAndNoCrash) {
     const QByteArray head = "Markers\r\n[GroupSettings]\r\nGroupType=LOCK\r\n";
     const TCase cases[] = {
         {"UTF-8 mark with broken bytes", "\xEF\xBB\xBF" + head + "Caption=\xC3\x28\r\n", "Not valid UTF-8"},
+        {"UTF-8 mark with its last character cut off", "\xEF\xBB\xBF" + head + "Caption=Zw\xC3",
+         "Not valid UTF-8"},
+        {"UTF-16 mark with a surrogate pair cut off after its first half",
+         QByteArray("\xFF\xFEM\0a\0\x3D\xD8", 8), "Not valid UTF-16"},
         {"UTF-16 mark with an odd length",
          "\xFF\xFE"
          "M\0a\0r",
@@ -166,6 +170,35 @@ TEST(TMarkerLayerFile, HostileFilesGiveAClearErrorAndNoCrash) {
         } else {
             EXPECT_TRUE(data->Error.isEmpty()) << data->Error.toStdString();
         }
+    }
+}
+
+TEST(TMarkerLayerFile, EveryLineEndEndsALineInTheHeaderAndBetweenMarkers) {
+    struct TCase {
+        const char* Why;
+        const char* Break;
+    };
+    const TCase cases[] = {
+        {"CR LF", "\r\n"},
+        {"LF", "\n"},
+        {"bare CR", "\r"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Why);
+        const QString br = QString::fromLatin1(c.Break);
+        const QString text =
+            QStringList({"Markers", "[GroupSettings]", "GroupType=LOCK", "[MarkerSettings]", "Scale=0.5",
+                         "[StartMarkers]", "name=Gaarkeuken;lat=53.1;lng=6.2;",
+                         "name=Dorkwerd;lat=53.2;lng=6.5;", "name=Munnekezijl;lat=53.3;lng=6.3;"})
+                .join(br);
+        const std::shared_ptr<TMarkerLayerData> data = ParseMarkerLayer(text, QStringLiteral("locks.txt"));
+        ASSERT_TRUE(data->Error.isEmpty()) << data->Error.toStdString();
+        ASSERT_NE(data->Settings, nullptr);
+        EXPECT_EQ(data->Settings->GroupType(), TGroupType::gtLocks);
+        EXPECT_EQ(data->ExpectedMarkers, 3);
+        ASSERT_EQ(data->Markers.size(), 3u);
+        EXPECT_EQ(data->Markers[1].Name, QStringLiteral("Dorkwerd"));
+        EXPECT_DOUBLE_EQ(data->Markers[2].Latitude, 53.3);
     }
 }
 

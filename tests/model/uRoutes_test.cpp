@@ -9,6 +9,7 @@
 #include "uRoutingService.h"
 #include "uRoutingServices.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 
@@ -400,6 +401,48 @@ TEST(Routes, ARenamedRouteTakesItsNewNameBeforeTheOldNameGoesAndKeepsANumberedNa
     back.LoadFromFile(true);
     EXPECT_EQ(back.Title(), "Amstel");
     EXPECT_EQ(back.Description(), "tweede keer");
+}
+
+TEST(Routes, ARenameCutOffBetweenItsTwoStepsIsFinishedWhenTheFolderIsListed) {
+    struct TCase {
+        const char* OldTitle;
+        const char* NewTitle;
+        const char* Listed; // the titles the collection lists afterwards
+        const char* Why;
+    };
+    const TCase cases[] = {
+        {"Amstel", "Vecht", "Other,Vecht", "the new name listed after the old"},
+        {"Vecht", "Amstel", "Amstel,Other", "the new name listed before the old"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Why);
+        TRoutesFixture f;
+        f.fRoutes.SetRootDir(f.fFolder);
+        const QString oldFile = f.Folder(QString::fromLatin1(c.OldTitle) + QStringLiteral(".rte"));
+        TRoute* route = f.NewSaved(QString::fromLatin1(c.OldTitle));
+        f.NewSaved(QStringLiteral("Other"));
+        const QByteArray before = ReadFile(oldFile);
+        // The rename wrote the new file; the old one was still there when the program died.
+        route->SetTitle(QString::fromLatin1(c.NewTitle));
+        ASSERT_TRUE(route->SaveToFile());
+        ASSERT_TRUE(WriteFile(oldFile, before));
+        QFile old(oldFile);
+        ASSERT_TRUE(old.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(
+            old.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+        old.close();
+
+        TTempDir logDir;
+        ASSERT_TRUE(TryLogStart(logDir.File("Log.txt")));
+        TRoutes again(&f.fIni);
+        again.SetRootDir(f.fFolder);
+        LogStop();
+        EXPECT_EQ(Titles(again), QString::fromLatin1(c.Listed).split(u','));
+        EXPECT_FALSE(QFile::exists(oldFile)) << "the older name goes";
+        EXPECT_TRUE(QFile::exists(f.Folder(QString::fromLatin1(c.NewTitle) + QStringLiteral(".rte"))));
+        const QString log = QString::fromUtf8(ReadFile(logDir.File("Log.txt")));
+        EXPECT_TRUE(log.contains(QStringLiteral("hold the same route"))) << log.toStdString();
+    }
 }
 
 TEST(Routes, TemporariesOfSavesThatDiedGoWhenTheFolderIsListedAndAreNoRoutes) {

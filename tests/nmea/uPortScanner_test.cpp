@@ -7,18 +7,20 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringList>
+
 #include <termios.h>
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
 #include <vector>
 
 namespace {
 
 QByteArray WithChecksum(const QString& aBody) {
-    return (aBody + "*" + QString("%1").arg(CalculateChecksum(aBody), 2, 16, QChar('0')).toUpper() +
-            "\r\n")
+    return (aBody + "*" + QString("%1").arg(CalculateChecksum(aBody), 2, 16, QChar('0')).toUpper() + "\r\n")
         .toLatin1();
 }
 
@@ -73,6 +75,30 @@ const QByteArray RMC = WithChecksum("$GPRMC,123519,A,4807.038,N,01131.000,E,022.
 const QByteArray GGA = WithChecksum("$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,");
 const QByteArray VDM = "!AIVDM,1,1,,B,177KQJ5000G?tO`K>RA1wUbN0TKH,0*5C\r\n";
 const QByteArray MDA = WithChecksum("$WIMDA,30.0,I,1.0160,B,22.0,C,,C,,,,C,,T,,M,,N,,M");
+
+// Qt's warnings while it lives, from any thread.
+class TQtWarnings {
+public:
+    TQtWarnings() {
+        std::lock_guard lock(sLock);
+        sTexts.clear();
+        fPrevious = qInstallMessageHandler(&TQtWarnings::Handle);
+    }
+    ~TQtWarnings() { qInstallMessageHandler(fPrevious); }
+    QStringList Texts() const {
+        std::lock_guard lock(sLock);
+        return sTexts;
+    }
+
+private:
+    static void Handle(QtMsgType, const QMessageLogContext&, const QString& aText) {
+        std::lock_guard lock(sLock);
+        sTexts << aText;
+    }
+    QtMessageHandler fPrevious = nullptr;
+    static inline std::mutex sLock;
+    static inline QStringList sTexts;
+};
 
 struct TScanFixture : ::testing::Test {
     TPtyPair Pty;
@@ -176,6 +202,30 @@ TEST_F(TScanFixture, PortThatCannotBeOpenedAbortsWithTheReason) {
     EXPECT_EQ(IsNMEAAvailable(missing, &scanner, baud, traffic, types), -1);
     EXPECT_EQ(IsNMEAAvailable(missing, nullptr, baud, traffic, types), 0);
     EXPECT_EQ(IsNMEAAvailable("ttyS0", &scanner, baud, traffic, types), 0);
+}
+
+// Connectivity tests run on plain threads: the port is read there without Qt's notifiers,
+// which would only complain ("QSocketNotifier: Can only be used with threads started with
+// QThread") and not work.
+TEST_F(TScanFixture, APlainThreadTestsAndScansThePortWithoutQtsNotifiers) {
+    TFakeDevice device(Pty, B4800, {{0, RMC}});
+    TQtWarnings warnings;
+    bool available = false;
+    TScanDeviceType result = TScanDeviceType::sdtUnknown;
+    std::thread test([&] {
+        QString msg;
+        int code = 0;
+        available = IsComPortAvailable(Port, msg, code);
+        TPortScanner scanner;
+        scanner.SetTimeout(1500);
+        TBaudRate baud = TBaudRate::brDefault;
+        result = scanner.ScanPort(PortValue(), baud);
+    });
+    test.join();
+    EXPECT_TRUE(available);
+    EXPECT_EQ(result, TScanDeviceType::sdtNMEADevice);
+    EXPECT_TRUE(warnings.Texts().filter(QStringLiteral("QSocketNotifier")).isEmpty())
+        << warnings.Texts().join(u'\n').toStdString();
 }
 
 TEST_F(TScanFixture, CancelEndsTheWaitAndStillVisitsTheOtherRate) {

@@ -170,6 +170,33 @@ TEST_F(AreaTileCacheTest, OfflineATileNoAreaHoldsComesFromTheFileCacheOrIsTheErr
     CloseMap();
 }
 
+TEST_F(AreaTileCacheTest, WithTileInfoATileThatIsNoPictureIsLoggedAsAFailedRequest) {
+    // (2,2) in West's database, but no picture.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(fCatalog->ItemByID(1)->FullFilename().toUtf8().constData(), &db), SQLITE_OK);
+    const QByteArray insert = "INSERT INTO tiles VALUES (" +
+                              QByteArray::number(qlonglong(TLocalAreaCatalog::IndexByXYZ(2, 2, 2))) +
+                              ", 'no picture')";
+    EXPECT_EQ(sqlite3_exec(db, insert.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    TTileTestServer server;
+    gAreaTilesOnlyLocal = true;
+    gAreaTilesShowInfo = true;
+    TTestLog log;
+    Map(server.Template());
+    const bool settled = Settle();
+    gAreaTilesShowInfo = false;
+    ASSERT_TRUE(settled);
+    EXPECT_EQ(fMap->ScreenShot().pixel(300, 460), cErrorTileColour);
+    CloseMap();
+    const QString text = log.Text();
+    EXPECT_TRUE(text.contains(QStringLiteral("AREA - 2, 2, 2 - Area DB tile request failed; offline mode "
+                                             "delegates error tile to TecNative after ")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("EInvalidGraphic"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("AREA - 1, 1, 2 - Area DB tile request failed")));
+}
+
 TEST_F(AreaTileCacheTest, FileCacheNamesFollowTheMapsLayout) {
     auto map = std::make_unique<TECNativeMap>();
     TAreaTileCache none(map.get());

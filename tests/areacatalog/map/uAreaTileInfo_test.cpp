@@ -49,10 +49,11 @@ TEST(AreaTileInfo, AServedTileCarriesItsNumbersInRed) {
         for (int x = 0; x < 256; ++x)
             red += shown.pixel(x, y) != qRgb(255, 255, 255);
     EXPECT_GT(red, 20); // the text in the middle
-    // A tile that is no picture is handed on as it is.
-    ASSERT_TRUE(catalog.TileByXYZ(1, 0, 2, tile));
-    EXPECT_EQ(tile, TileBytes(TLocalAreaCatalog::IndexByXYZ(1, 0, 2), 2));
+    // A tile that is no picture fails the request (the map's tile cache logs it).
+    EXPECT_THROW(catalog.TileByXYZ(1, 0, 2, tile), EInvalidGraphic);
     gAreaTilesShowInfo = false;
+    ASSERT_TRUE(catalog.TileByXYZ(1, 0, 2, tile));
+    EXPECT_EQ(tile, TileBytes(TLocalAreaCatalog::IndexByXYZ(1, 0, 2), 2)) << "without the aid: as it is";
     ASSERT_TRUE(catalog.TileByXYZ(0, 0, 2, tile));
     EXPECT_EQ(tile, png);
     FinalizeAreaTileDbReaderCache();
