@@ -11,10 +11,14 @@
 #include "uFrameInfobox.h"
 #include "uFrameMap.h"
 #include "uFrameMapLayers.h"
+#include "uHTMLText.h"
+#include "uIniFile.h"
 #include "uLayers.h"
 #include "uMapSettings.h"
+#include "uMyShip.h"
 #include "uOverlays.h"
 #include "uSettingsObject.h"
+#include "uShipFit.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +26,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QToolButton>
 
 #include <cstdlib>
 
@@ -158,4 +163,28 @@ TEST_F(DemoMapFrame, ItsLocksAndBridgesLoadOntoTheChartAndAClickOpensTheInfoBox)
     ASSERT_NE(box, nullptr);
     ASSERT_TRUE(box->isVisible());
     EXPECT_EQ(box->lblTitle->text(), lock->Name());
+    // The box shows the lock's facts, as with real data, and offers its details page.
+    const QString body = box->lblBody->text();
+    EXPECT_FALSE(body.contains(QStringLiteral("Geen verdere informatie beschikbaar"))) << body.toStdString();
+    EXPECT_TRUE(body.contains(QStringLiteral("18"))) << "the VHF channel: " << body.toStdString();
+    EXPECT_TRUE(box->btnMore->isVisible());
+
+    // Every work is judged against the demo's boat, whose fixed 16 m mast needs every bridge
+    // to open.
+    TIniFile ini(TDemoPaths(fDir.File(QStringLiteral("demo"))).MainIni);
+    TMyShip ship(&ini);
+    ship.LoadProperties();
+    ASSERT_TRUE(ship.AccountForShipDimensions());
+    for (const TLayer* layer : Settings->Layers()->Layers())
+        for (int i = 0; i < layer->Shapes()->Markers().Count(); ++i) {
+            const TECShapeMarker* marker = layer->Shapes()->Markers().getMarker(i);
+            SCOPED_TRACE(marker->Name().toStdString());
+            const TShipFitAssessment fit = AssessShipFit(marker, &ship);
+            EXPECT_TRUE(fit.Evaluated);
+            EXPECT_NE(fit.Fit, TShipFits::sfDataMissing);
+            EXPECT_NE(fit.Fit, TShipFits::sfNo);
+            if (layer->GT() == TGroupType::gtBridgesMovable) {
+                EXPECT_EQ(fit.Fit, TShipFits::sfYesWithOpenBridge);
+            }
+        }
 }
