@@ -10,17 +10,27 @@
 #include <QSaveFile>
 #include <QUuid>
 
+#include <iterator>
+
 namespace {
 
-// A round badge in the layer's colour with a white sign: two lock gates, or a bridge deck.
-QByteArray IconPng(bool aLock) {
+// The colours of a work's pictures by the verdict on the own ship, in the order of the layer's
+// state pictures (as real layers carry them): passes, passes with a condition (a bridge opens),
+// does not pass, not known.
+const QColor cPassesOnCondition(0xE8, 0x8A, 0x12);
+const QColor cDoesNotPass(0xD3, 0x1F, 0x1F);
+const QColor cNotKnown(0x8C, 0x8C, 0x8C);
+
+// A round badge with a white sign: two lock gates, or a bridge deck. A work the ship does not
+// pass gets a white bar across the sign as well.
+QByteArray IconPng(bool aLock, const QColor& aFill, bool aBarred) {
     QImage image(24, 24, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     {
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing, true);
         p.setPen(QPen(Qt::white, 1.5));
-        p.setBrush(aLock ? QColor(0x1F, 0x4E, 0x9A) : QColor(0xB0, 0x3A, 0x2E));
+        p.setBrush(aFill);
         p.drawEllipse(QRectF(1.5, 1.5, 21, 21));
         p.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::FlatCap));
         if (aLock) {
@@ -32,12 +42,25 @@ QByteArray IconPng(bool aLock) {
             p.drawLine(QPointF(8, 11), QPointF(8, 17));
             p.drawLine(QPointF(16, 11), QPointF(16, 17));
         }
+        if (aBarred)
+            p.drawLine(QPointF(6, 18), QPointF(18, 6));
     }
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return png;
+}
+
+// The layer header's pictures: one per verdict state.
+QStringList IconLines(bool aLock, const QColor& aLayerColour) {
+    const QByteArray pictures[] = {IconPng(aLock, aLayerColour, false),
+                                   IconPng(aLock, cPassesOnCondition, false),
+                                   IconPng(aLock, cDoesNotPass, true), IconPng(aLock, cNotKnown, false)};
+    QStringList lines{QStringLiteral("[StartBitmaps]=%1").arg(std::size(pictures))};
+    for (std::size_t i = 0; i < std::size(pictures); ++i)
+        lines << QStringLiteral("Graphic%1=").arg(i) + QString::fromLatin1(pictures[i].toBase64());
+    return lines;
 }
 
 QString Real(double aValue) {
@@ -347,9 +370,8 @@ TDemoLayerResult WriteDemoLayer(const QString& aFilename, const QString& aGroupT
         QStringLiteral("[ImageSettings]"),
         QStringLiteral("AnchorType=8"),
         QStringLiteral("[BitmapSettings]"),
-        QStringLiteral("[StartBitmaps]=1"),
-        QStringLiteral("Graphic0=") + QString::fromLatin1(IconPng(lock).toBase64()),
     };
+    header << IconLines(lock, lock ? QColor(0x1F, 0x4E, 0x9A) : QColor(0xB0, 0x3A, 0x2E));
     header << DemoScheduleHeaderLines();
     QStringList markers;
     int index = 0;

@@ -65,7 +65,8 @@ protected:
             return std::make_shared<TAreaTileCache>(aMap);
         };
         Settings = new TSettings(paths.MainIni, nullptr);
-        Settings->LoadProperties(TSettingsGroups{TSettingsGroup::sgMapSettings, TSettingsGroup::sgLayers});
+        Settings->LoadProperties(TSettingsGroups{TSettingsGroup::sgMapSettings, TSettingsGroup::sgMyShip,
+                                                 TSettingsGroup::sgLayers});
 
         fFrame = std::make_unique<TFrameMap>();
         fFrame->resize(QSize(400, 300));
@@ -132,7 +133,8 @@ TEST_F(DemoMapFrame, ItsLocksAndBridgesLoadOntoTheChartAndAClickOpensTheInfoBox)
     }
 
     // The first lock, centred at zoom 10: its icon covers the middle of the chart, and a click
-    // there opens the info box with its name.
+    // there opens the info box with its name. The lock's road bridge must open for the demo
+    // boat's fixed mast: the icon shows that verdict in orange instead of the layer's blue.
     TECShapeMarker* lock = nullptr;
     for (const TLayer* layer : Settings->Layers()->Layers())
         if (layer->GT() == TGroupType::gtLocks)
@@ -144,12 +146,18 @@ TEST_F(DemoMapFrame, ItsLocksAndBridgesLoadOntoTheChartAndAClickOpensTheInfoBox)
     const QImage shot = frame.Map->ScreenShot();
     const QPointF at = frame.Map->MapToControl(frame.Map->LatLngToXY(lock->Latitude(), lock->Longitude()));
     EXPECT_GE(frame.Shapes().DrawnMarkers(), 1);
-    int iconPixels = 0; // the lock's blue
+    int orange = 0, blue = 0;
     for (int y = qRound(at.y()) - 12; y <= qRound(at.y()) + 12; ++y)
-        for (int x = qRound(at.x()) - 12; x <= qRound(at.x()) + 12; ++x)
-            if (shot.valid(x, y) && qBlue(shot.pixel(x, y)) > 120 && qRed(shot.pixel(x, y)) < 80)
-                ++iconPixels;
-    EXPECT_GT(iconPixels, 10);
+        for (int x = qRound(at.x()) - 12; x <= qRound(at.x()) + 12; ++x) {
+            if (!shot.valid(x, y))
+                continue;
+            const QRgb p = shot.pixel(x, y);
+            orange += qRed(p) > 200 && qGreen(p) > 100 && qGreen(p) < 170 && qBlue(p) < 60 ? 1 : 0;
+            blue += qBlue(p) > 120 && qRed(p) < 80 ? 1 : 0;
+        }
+    EXPECT_EQ(lock->Name(), QStringLiteral("Lorentzsluizen"));
+    EXPECT_GT(orange, 10);
+    EXPECT_EQ(blue, 0);
 
     QPointF target = at;
     const TECShapeHit hit = frame.Shapes().HitTest(at);
