@@ -1,5 +1,6 @@
 // The first run of the demo profile as scripts/run.sh makes it: the shores from gmt, the whole
-// region at zoom 8 to 13, the layers, the voyage and the settings. Target: well inside the two
+// region at zoom 8 to 13 and its overviews (the Netherlands at 5 to 9, the North Sea at 5 to 7),
+// the layers, the voyage and the settings. Target: well inside the two
 // minutes that a new user waits at most (a few seconds here).
 #include "uDemoProfile.h"
 

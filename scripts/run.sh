@@ -22,14 +22,13 @@ if [ -x "$app" ]; then
   # source connects to it when the program starts.
   feeder=""
   if [ -x "$maker" ] && [ -f "$profile/demo.stamp" ]; then
-    "$maker" --profile "$profile" --serve --port 10110 &
-    feeder=$!
+    # shellcheck source=scripts/demo-feeder.sh
+    source "$root/scripts/demo-feeder.sh"
+    if ! start_demo_feeder "$maker" "$profile" 10110; then
+      exit 1
+    fi
+    feeder=$demo_feeder_pid
     trap '[ -n "$feeder" ] && kill "$feeder" 2>/dev/null || true' EXIT
-    for _ in $(seq 50); do
-      (exec 3<>/dev/tcp/127.0.0.1/10110) 2>/dev/null && break
-      kill -0 "$feeder" 2>/dev/null || break
-      sleep 0.1
-    done
   fi
   "$app" "$@"
   exit $?

@@ -41,6 +41,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -208,6 +209,24 @@ void RunStartupSteps(TQuillApplication& aApp) {
     Log(QStringLiteral("Application closed correctly"));
 }
 
+// A start that ends because the lock is taken says so, on the terminal it was started from
+// and on the screen: a double click that seems to do nothing reads as a broken program.
+void ReportSecondInstance(const TAppMutex& aMutex) {
+    std::fprintf(stderr, "QuillmereFMX: %s; this start ends.\n", qPrintable(aMutex.Failure()));
+    std::fflush(stderr);
+    if (QGuiApplication::platformName() == QStringLiteral("offscreen"))
+        return;
+    const QString text =
+        aMutex.HeldByAnother()
+            ? InlineText(QStringLiteral("QuillmereFMX is al gestart: gebruik het venster dat al open is."))
+            : InlineText(QStringLiteral("QuillmereFMX kan niet starten: het slotbestand kan niet worden "
+                                        "geopend.")) +
+                  QStringLiteral("\n\n") + aMutex.LockFilename();
+    QMessageBox box(aMutex.HeldByAnother() ? QMessageBox::Information : QMessageBox::Warning,
+                    QStringLiteral("QuillmereFMX"), text, QMessageBox::Ok);
+    box.exec();
+}
+
 } // namespace
 
 QString UncleanExitDateText(double aSessionStart) {
@@ -218,6 +237,7 @@ TRunOutcome RunApplication(TQuillApplication& aApp) {
     NameRuntimeThreads(long(::gettid()));
     AppMutex = new TAppMutex();
     if (!AppMutex->Owned()) {
+        ReportSecondInstance(*AppMutex);
         delete AppMutex;
         AppMutex = nullptr;
         return TRunOutcome::roSecondInstance;

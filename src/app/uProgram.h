@@ -8,7 +8,8 @@
 class TQuillApplication;
 
 enum class TRunOutcome {
-    roSecondInstance, // another instance runs: end at once, exit code 0, nothing touched
+    roSecondInstance, // another instance runs: said on stderr and the screen, then exit code 0, nothing
+                      // touched
     roRan             // the run went through (or ended early); the shutdown steps follow
 };
 

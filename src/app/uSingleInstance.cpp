@@ -1,27 +1,60 @@
 #include "uSingleInstance.h"
 
 #include <QDir>
-#include <QStandardPaths>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 TAppMutex* AppMutex = nullptr;
 
+namespace {
+
+// A folder (not a link to one) of this user's that nobody else may write in.
+bool IsPrivateFolder(const QString& aPath, bool aMayFixMode) {
+    const QByteArray path = QFile::encodeName(aPath);
+    struct stat info {};
+    if (::lstat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid())
+        return false;
+    if ((info.st_mode & (S_IWGRP | S_IWOTH)) == 0)
+        return true;
+    // Ours but open to others (made by hand, or by an old umask): closed again.
+    return aMayFixMode && ::chmod(path.constData(), S_IRWXU) == 0;
+}
+
+} // namespace
+
+QString LockFolder() {
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && IsPrivateFolder(runtime, false))
+        return runtime;
+    const QString own = QDir(QDir::tempPath()).filePath(QStringLiteral("QuillmereFMX-%1").arg(::getuid()));
+    const QByteArray ownPath = QFile::encodeName(own);
+    if ((::mkdir(ownPath.constData(), S_IRWXU) == 0 || errno == EEXIST) && IsPrivateFolder(own, true))
+        return own;
+    const QString home = QDir::homePath() + QStringLiteral("/.cache/QuillmereFMX");
+    QDir().mkpath(home);
+    return home;
+}
+
 TAppMutex::TAppMutex(const QString& aName) {
-    QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (folder.isEmpty())
-        folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
-    QDir().mkpath(folder);
-    fLockFilename = QDir(folder).filePath(aName + QStringLiteral(".lock"));
+    fLockFilename = QDir(LockFolder()).filePath(aName + QStringLiteral(".lock"));
     const QByteArray path = QFile::encodeName(fLockFilename);
     const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
+    if (fd < 0) {
+        fFailure = QStringLiteral("the lock file %1 cannot be opened: %2")
+                       .arg(fLockFilename, QString::fromLocal8Bit(std::strerror(errno)));
         return;
+    }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        fHeldByAnother = errno == EWOULDBLOCK;
+        fFailure = fHeldByAnother
+                       ? QStringLiteral("another QuillmereFMX of this user holds %1").arg(fLockFilename)
+                       : QStringLiteral("the lock file %1 cannot be locked: %2")
+                             .arg(fLockFilename, QString::fromLocal8Bit(std::strerror(errno)));
         ::close(fd);
         return;
     }

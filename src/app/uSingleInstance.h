@@ -1,13 +1,20 @@
 #pragma once
 
-// The program runs once per user. The lock is an exclusive flock on a file in the user's
-// runtime folder, held for the life of the process: the kernel drops it when the process ends,
+// The program runs once per user. The lock is an exclusive flock on a file in a folder of the
+// user's own, held for the life of the process: the kernel drops it when the process ends,
 // also after a crash, so a crash never blocks the next start. The descriptor is close-on-exec,
 // so a restarted program, the updater or Faultdesk never inherit it.
 
 #include <QString>
 
 inline const QString UNIQUE_MUTEX_NAME = QStringLiteral("{00A1AB37-3AE2-4997-B579-48E846C4660E}");
+
+// The folder of the lock: the session's runtime folder (XDG_RUNTIME_DIR) when it is a folder
+// of this user's; without one, "QuillmereFMX-<uid>" in the temporary folder, made private to the
+// user; when that name is taken by something else (a link, a file, a folder of someone else's
+// or one that others may write), "QuillmereFMX" in the user's cache folder under the home. A
+// shared folder is never used: another user's lock there would end this user's start.
+QString LockFolder();
 
 class TAppMutex {
 public:
@@ -19,10 +26,15 @@ public:
 
     bool Owned() const { return fFd >= 0; }
     QString LockFilename() const { return fLockFilename; }
+    // Why the lock was not taken: another process holds it, or the file could not be opened.
+    QString Failure() const { return fFailure; }
+    bool HeldByAnother() const { return fHeldByAnother; }
 
 private:
     int fFd = -1;
     QString fLockFilename;
+    QString fFailure;
+    bool fHeldByAnother = false;
 };
 
 // Held from start-up until the shutdown releases it.

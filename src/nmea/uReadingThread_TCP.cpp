@@ -160,11 +160,21 @@ bool TTcpReadingThread::Connect(bool aReportError) {
     QString error;
     // The connect runs on a descriptor of its own (so that a stop can end it), which the
     // socket only takes over once connected: these two reports are made here.
-    Log(Format(QStringLiteral("TCP Status: %s (Pcode: %d)"),
-               {Format(QStringLiteral("Connecting to %s."), {NormalizedHost(fHost)}), PcodeStatus}),
-        TEngineLogLevel::llNormal);
+    // Only the first attempt of a run is announced: a server that stays away would otherwise
+    // add a line every retry.
+    const int failedBefore = fFailedAttempts.load();
+    if (failedBefore == 0)
+        Log(Format(QStringLiteral("TCP Status: %s (Pcode: %d)"),
+                   {Format(QStringLiteral("Connecting to %s."), {NormalizedHost(fHost)}), PcodeStatus}),
+            TEngineLogLevel::llNormal);
     if (ConnectNMEATcp(*fTCPClient, fHost, fPort, fPreferredIPVersion, info, error)) {
         Log(Format(QStringLiteral("TCP Connected (Pcode: %d)"), {PcodeConnected}), TEngineLogLevel::llNormal);
+        if (failedBefore > 0)
+            Log(Format(QStringLiteral("TCP: server reached after %d failed attempts in %d s"),
+                       {failedBefore, int(Since(fFailuresSinceTick) / 1000)}),
+                TEngineLogLevel::llNormal);
+        fFailedAttempts = 0;
+        fLoggedConnectError.clear();
         fPreferredIPVersion = info.IPVersion;
         fConnected = true;
         ++fConnectionsMade;
@@ -177,13 +187,33 @@ bool TTcpReadingThread::Connect(bool aReportError) {
     }
     if (StopRequested())
         return false; // given up because the reader is being stopped: nothing to report
+    if (fFailedAttempts.load() == 0) {
+        fFailuresSinceTick = Tick();
+        fLastSummaryTick = fFailuresSinceTick;
+    }
+    ++fFailedAttempts;
     if (aReportError)
         ReportException(
             Format(QStringLiteral("TCP Connection error: %s (Pcode: %d)"), {error, PcodeConnectFailed}),
             PcodeConnectFailed);
     else
-        Log(QStringLiteral("Waiting for TCP server: ") + error, TEngineLogLevel::llNormal);
+        LogConnectFailure(error);
     return false;
+}
+
+void TTcpReadingThread::LogConnectFailure(const QString& aError) {
+    if (aError != fLoggedConnectError) {
+        Log(QStringLiteral("Waiting for TCP server: ") + aError, TEngineLogLevel::llNormal);
+        fLoggedConnectError = aError;
+        return;
+    }
+    if (!Past(fLastSummaryTick, fTimings.RetrySummaryInterval))
+        return;
+    fLastSummaryTick = Tick();
+    Log(Format(QStringLiteral("TCP: still waiting for %s port %d: %d failed attempts in %d s, the last: %s"),
+               {NormalizedHost(fHost), fPort, fFailedAttempts.load(), int(Since(fFailuresSinceTick) / 1000),
+                aError}),
+        TEngineLogLevel::llNormal);
 }
 
 bool TTcpReadingThread::IsConnected() {

@@ -22,6 +22,8 @@ struct TTcpReaderTimings {
     int CallLimit = 5000;         // one read call gives control back to the loop after this
     int KeepAliveIdle = 10000;    // the socket's keep-alive idle time
     int KeepAliveInterval = 1000; // and its probe interval
+    // While the server stays away, how often the log hears that it is still being tried.
+    int RetrySummaryInterval = 60000;
 };
 
 // The reader of a running TCP source. It connects on its own thread (the creating thread is
@@ -56,6 +58,8 @@ public:
     bool AutoReconnect() const { return fAutoReconnect; }
     // Connections made so far (any thread).
     int ConnectionsMade() const { return fConnectionsMade.load(); }
+    // Failed connect attempts since the last connection (any thread).
+    int FailedAttempts() const { return fFailedAttempts.load(); }
 
 protected:
     TNMEADataMessage ReadSentence() override;
@@ -75,6 +79,9 @@ private:
     void TakeReceived();
     bool TakeSentence(QString& aSentence);
     void LogDiscarded();
+    // The log of a server that is away: its first failure and each change of the error are
+    // written, the retries in between only as a summary now and then.
+    void LogConnectFailure(const QString& aError);
     // Waits aMs unless the reader is stopped; true when it is.
     bool Pause(int aMs);
     // Waits at most aMs for the connection to have something to read (data or its end),
@@ -97,4 +104,10 @@ private:
     bool fConnected = false;
     bool fGaveUp = false; // reader thread only
     std::atomic<int> fConnectionsMade{0};
+    std::atomic<int> fFailedAttempts{0};
+    // The run of failed attempts: when it began, its last summary and its last error logged
+    // (reader thread only).
+    std::uint32_t fFailuresSinceTick = 0;
+    std::uint32_t fLastSummaryTick = 0;
+    QString fLoggedConnectError;
 };

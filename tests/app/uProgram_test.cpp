@@ -87,11 +87,16 @@ TEST_F(TProgramTest, StartsRunsAndShutsDownInOrder) {
     auto first = Start({"-language", "en"});
     ASSERT_TRUE(WaitForLog(*first, "Creating TFormMain"));
 
-    // A second start while the first runs ends at once and leaves the first one's files alone.
+    // A second start while the first runs ends at once, says why and leaves the first one's
+    // files alone.
     const QByteArray logBefore = ReadFile(LogFile());
     auto second = Start();
     ASSERT_TRUE(second->waitForFinished(30000));
     EXPECT_EQ(second->exitCode(), 0);
+    const QString said = QString::fromLocal8Bit(second->readAll());
+    EXPECT_TRUE(said.contains(
+        QStringLiteral("QuillmereFMX: another QuillmereFMX of this user holds %1/").arg(fRoot.File("run"))))
+        << said.toStdString();
     EXPECT_TRUE(BytesEqual(logBefore, ReadFile(LogFile()).left(logBefore.size())));
     EXPECT_EQ(first->state(), QProcess::Running);
 

@@ -24,6 +24,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -147,8 +148,14 @@ std::unique_ptr<TTcpReadingThread> MakeReader(TNMEADataMessageQueue& aQueue, con
 } // namespace
 
 // The server sends, drops the connection and goes away, then comes back on the same port:
-// the reader started by the engine reconnects and the new values reach the subscriber.
+// the reader started by the engine reconnects and the new values reach the subscriber. While
+// the server is away the log hears of the loss, of the first failed attempt and of each change
+// of its error, then only a summary now and then instead of a line per retry; the return is
+// logged with the count.
 TEST_F(TcpReader, ReconnectsToAServerThatComesBackAndTheValuesArrive) {
+    TTcpReaderTimings t = TTcpReadingThread::DefaultTimings();
+    t.RetrySummaryInterval = 150;
+    TTcpReadingThread::SetDefaultTimings(t);
     TEngineRig rig;
     const int port = PortOutsideAutomaticRange();
     auto server = std::make_unique<TNMEATcpTestServer>("127.0.0.1", port);
@@ -158,14 +165,32 @@ TEST_F(TcpReader, ReconnectsToAServerThatComesBackAndTheValuesArrive) {
     ASSERT_NE(rig.Engine->StartSource(source), nullptr);
     ASSERT_TRUE(WaitFor([&] { return rig.Positions->Entries.contains("52.5000,0.1667"); }));
 
+    const qsizetype linesBefore = rig.Logs.size();
     server.reset(); // connection dropped, nothing listens any more
-    ASSERT_TRUE(WaitFor([&] { return rig.Logged("Waiting for TCP server: "); }));
+    const QString summary = QStringLiteral("TCP: still waiting for 127.0.0.1 port %1: ").arg(port);
+    // The failed attempts the latest summary counts.
+    const auto attempts = [&] {
+        int most = 0;
+        for (const QString& l : rig.Logs)
+            if (l.startsWith(summary))
+                most = std::max(most, l.mid(summary.size()).section(u' ', 0, 0).toInt());
+        return most;
+    };
+    ASSERT_TRUE(WaitFor([&] { return attempts() >= 60; }));
+    const int failed = attempts();
     EXPECT_TRUE(rig.Logged("TCP: connection lost (closed by peer or network error), reconnecting..."));
+    // One line for the first refusal (a second when the old listener still answered once).
+    EXPECT_GE(rig.CountLogged("Waiting for TCP server: IPv4: ConnectionRefusedError: "), 1);
+    EXPECT_LE(rig.CountLogged("Waiting for TCP server: "), 2);
+    // Every line since the server went, whatever it says: far fewer than the attempts.
+    const qsizetype linesWhileAway = rig.Logs.size() - linesBefore;
+    EXPECT_LE(linesWhileAway * 3, failed) << rig.Logs.mid(linesBefore).join("\n").toStdString();
 
     server = std::make_unique<TNMEATcpTestServer>("127.0.0.1", port);
     ASSERT_TRUE(server->Listening());
     server->SetGreeting(Line(RMC(20)));
     ASSERT_TRUE(WaitFor([&] { return rig.Positions->Entries.contains("52.5000,0.3333"); }));
+    EXPECT_TRUE(rig.Logged("TCP: server reached after "));
     // At least the first connection and the one to the server that came back; a reconnect can
     // also reach the old listener in the moment between its client being closed and itself.
     EXPECT_GE(rig.CountLogged(QStringLiteral("NMEA TCP connected: host=127.0.0.1, peer=127.0.0.1, port=%1, "
@@ -259,7 +284,7 @@ TEST_F(TcpReader, FirstConnectionFailureIsReportedOnce) {
             << rig.Errors[0].toStdString();
         EXPECT_TRUE(rig.Errors[0].endsWith("(Pcode: 9114)"));
         if (autoReconnect) {
-            ASSERT_TRUE(WaitFor([&] { return rig.CountLogged("Waiting for TCP server: IPv4: ") >= 3; }));
+            ASSERT_TRUE(WaitFor([&] { return rig.Logged("Waiting for TCP server: IPv4: "); }));
             TNMEATcpTestServer server("127.0.0.1", port);
             ASSERT_TRUE(server.Listening());
             server.SetGreeting(Line(RMC(50)));
@@ -409,7 +434,7 @@ TEST_F(TcpReader, StopWhileTheServerIsAwayEndsTheReader) {
     QStringList logs;
     auto reader = MakeReader(queue, "127.0.0.1", port, true, &logs);
     reader->Start();
-    ASSERT_TRUE(WaitFor([&] { return logs.filter("Waiting for TCP server: ").size() >= 2; }));
+    ASSERT_TRUE(WaitFor([&] { return reader->FailedAttempts() >= 2; }));
     reader->Cancel();
     reader->Terminate();
     ASSERT_TRUE(WaitFor([&] { return reader->Finished(); }));

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <memory>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -121,13 +122,17 @@ TDemoTileRenderer::TDemoTileRenderer(const TDemoCoastline& aCoast) : fCoast(aCoa
     }
     for (const auto& shore : fCoast.Shores())
         fShores.addPolygon(ToWorld(shore));
-    for (const auto& dike : fCoast.Dikes()) {
+    // Metres to zoom-0 pixels: a zoom-0 pixel is 156543 m at the equator.
+    const auto strip = [](const TDemoCoastline::TStrip& aStrip) {
         QPainterPath path;
-        path.addPolygon(ToWorld(dike.Line));
-        const double lat = dike.Line.empty() ? 0 : dike.Line.front().y();
-        // Metres to zoom-0 pixels: a zoom-0 pixel is 156543 m at the equator.
-        fDikes.emplace_back(path, dike.WidthM / (156543.03 * std::cos(lat * M_PI / 180.0)));
-    }
+        path.addPolygon(ToWorld(aStrip.Line));
+        const double lat = aStrip.Line.empty() ? 0 : aStrip.Line.front().y();
+        return std::pair(path, aStrip.WidthM / (156543.03 * std::cos(lat * M_PI / 180.0)));
+    };
+    for (const auto& dike : fCoast.Dikes())
+        fDikes.push_back(strip(dike));
+    for (const auto& waterway : fCoast.Waterways())
+        fWaterways.push_back(strip(waterway));
 }
 
 QImage TDemoTileRenderer::RenderTile(int aX, int aY, int aZoom) const {
@@ -158,12 +163,21 @@ QImage TDemoTileRenderer::RenderTile(int aX, int aY, int aZoom) const {
     painter.setPen(shore);
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(fShores);
+    // Over the shore lines: a canal's mouth opens the lake's shore. Its banks are the edge of
+    // the water colour, as a narrow water is drawn at these scales.
+    for (const auto& [path, width] : fWaterways)
+        painter.strokePath(path, QPen(cDemoWaterColour, std::max(width, 1.5 / scale), Qt::SolidLine,
+                                      Qt::FlatCap, Qt::RoundJoin));
     painter.end();
     return image;
 }
 
 TChartAreaResult WriteChartAreaDatabase(const TDemoCoastline& aCoast, const TGeoRegion& aRegion, int aMinZoom,
                                         int aMaxZoom, const QString& aFilename) {
+    return WriteChartAreaDatabase({TChartAreaPart{&aCoast, aRegion, aMinZoom, aMaxZoom}}, aFilename);
+}
+
+TChartAreaResult WriteChartAreaDatabase(const std::vector<TChartAreaPart>& aParts, const QString& aFilename) {
     const QString building = aFilename + QStringLiteral(".building");
     QFile::remove(building);
     TChartAreaResult result;
@@ -184,28 +198,34 @@ TChartAreaResult WriteChartAreaDatabase(const TDemoCoastline& aCoast, const TGeo
                                nullptr) != SQLITE_OK)
             Fail(db.get(), QStringLiteral("cannot prepare the tile insert"));
         std::unique_ptr<sqlite3_stmt, TFinalize> insert(rawInsert);
-        for (int z = aMinZoom; z <= aMaxZoom; ++z) {
-            TTileXY first, last;
-            TileRange(aRegion, z, first, last);
-            std::vector<TTileXY> tiles;
-            for (int x = first.X; x <= last.X; ++x)
-                for (int y = first.Y; y <= last.Y; ++y)
-                    tiles.push_back({x, y});
-            const std::vector<QByteArray> pngs = RenderTiles(aCoast, tiles, z);
-            for (std::size_t i = 0; i < tiles.size(); ++i) {
-                const QByteArray& png = pngs[i];
-                if (png.isEmpty())
-                    throw EDemoDataError(
-                        QStringLiteral("cannot encode tile %1/%2/%3").arg(z).arg(tiles[i].X).arg(tiles[i].Y));
-                sqlite3_bind_int64(insert.get(), 1, TLocalAreaCatalog::IndexByXYZ(tiles[i].X, tiles[i].Y, z));
-                sqlite3_bind_blob(insert.get(), 2, png.constData(), int(png.size()), SQLITE_TRANSIENT);
-                if (sqlite3_step(insert.get()) != SQLITE_DONE)
-                    Fail(db.get(), QStringLiteral("cannot store a tile"));
-                sqlite3_reset(insert.get());
-                ++result.TileCount;
-                result.Bytes += png.size();
+        std::unordered_set<std::int64_t> written;
+        for (const TChartAreaPart& part : aParts)
+            for (int z = part.MinZoom; z <= part.MaxZoom; ++z) {
+                TTileXY first, last;
+                TileRange(part.Region, z, first, last);
+                std::vector<TTileXY> tiles;
+                for (int x = first.X; x <= last.X; ++x)
+                    for (int y = first.Y; y <= last.Y; ++y)
+                        if (written.insert(TLocalAreaCatalog::IndexByXYZ(x, y, z)).second)
+                            tiles.push_back({x, y});
+                const std::vector<QByteArray> pngs = RenderTiles(*part.Coast, tiles, z);
+                for (std::size_t i = 0; i < tiles.size(); ++i) {
+                    const QByteArray& png = pngs[i];
+                    if (png.isEmpty())
+                        throw EDemoDataError(QStringLiteral("cannot encode tile %1/%2/%3")
+                                                 .arg(z)
+                                                 .arg(tiles[i].X)
+                                                 .arg(tiles[i].Y));
+                    sqlite3_bind_int64(insert.get(), 1,
+                                       TLocalAreaCatalog::IndexByXYZ(tiles[i].X, tiles[i].Y, z));
+                    sqlite3_bind_blob(insert.get(), 2, png.constData(), int(png.size()), SQLITE_TRANSIENT);
+                    if (sqlite3_step(insert.get()) != SQLITE_DONE)
+                        Fail(db.get(), QStringLiteral("cannot store a tile"));
+                    sqlite3_reset(insert.get());
+                    ++result.TileCount;
+                    result.Bytes += png.size();
+                }
             }
-        }
         insert.reset();
         if (sqlite3_exec(db.get(), "COMMIT; PRAGMA user_version=1;", nullptr, nullptr, nullptr) != SQLITE_OK)
             Fail(db.get(), QStringLiteral("cannot finish ") + building);

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <vector>
 
 inline const QColor cDemoWaterColour(0xB3, 0xD5, 0xEE);
 inline const QColor cDemoLandColour(0xF2, 0xE6, 0xC2);
@@ -41,8 +42,9 @@ private:
     // Per level, the rings in zoom-0 pixels (0 … 256 across the world).
     std::vector<std::pair<int, QPainterPath>> fLevels;
     QPainterPath fShores;
-    // Per dike, its line in zoom-0 pixels and its width there.
+    // Per dike and per waterway, its line in zoom-0 pixels and its width there.
     std::vector<std::pair<QPainterPath, double>> fDikes;
+    std::vector<std::pair<QPainterPath, double>> fWaterways;
 };
 
 struct TChartAreaResult {
@@ -50,8 +52,20 @@ struct TChartAreaResult {
     std::int64_t Bytes = 0;
 };
 
-// Renders every tile of zoom levels aMinZoom … aMaxZoom that meets aRegion into the database
-// aFilename (written beside it first, then moved into place). Raises EDemoDataError.
+// One part of a chart area: the tiles of zoom levels MinZoom … MaxZoom that meet Region, drawn
+// from Coast (not owned).
+struct TChartAreaPart {
+    const TDemoCoastline* Coast = nullptr;
+    TGeoRegion Region;
+    int MinZoom = 0;
+    int MaxZoom = 0;
+};
+
+// Renders the tiles of the parts into the database aFilename (written beside it first, then
+// moved into place); where parts meet in a tile, the earlier part draws it. Raises
+// EDemoDataError.
+TChartAreaResult WriteChartAreaDatabase(const std::vector<TChartAreaPart>& aParts, const QString& aFilename);
+// The same for one part.
 TChartAreaResult WriteChartAreaDatabase(const TDemoCoastline& aCoast, const TGeoRegion& aRegion, int aMinZoom,
                                         int aMaxZoom, const QString& aFilename);
 

@@ -106,7 +106,7 @@ QString TDemoCoastline::GmtProgram() {
     return QStandardPaths::findExecutable(QStringLiteral("gmt"));
 }
 
-TDemoCoastline TDemoCoastline::FromGmt(const TGeoRegion& aRegion) {
+TDemoCoastline TDemoCoastline::FromGmt(const TGeoRegion& aRegion, char aResolution) {
     const QString gmt = GmtProgram();
     if (gmt.isEmpty())
         throw EDemoDataError(QStringLiteral("gmt is not installed (Debian packages gmt and gmt-gshhg-full)"));
@@ -121,8 +121,8 @@ TDemoCoastline TDemoCoastline::FromGmt(const TGeoRegion& aRegion) {
         throw EDemoDataError(QStringLiteral("no temporary folder for gmt: ") + work.errorString());
     QProcess process;
     process.setWorkingDirectory(work.path());
-    process.start(gmt, {QStringLiteral("coast"), region, QStringLiteral("-Df"), QStringLiteral("-M"),
-                        QStringLiteral("-W")});
+    process.start(gmt, {QStringLiteral("coast"), region, QStringLiteral("-D") + QLatin1Char(aResolution),
+                        QStringLiteral("-M"), QStringLiteral("-W")});
     if (!process.waitForStarted(30000))
         throw EDemoDataError(QStringLiteral("gmt did not start: ") + process.errorString());
     process.closeWriteChannel();
@@ -295,11 +295,28 @@ void TDemoCoastline::AddDike(const QString& aName, const TLine& aLine, double aW
     fDikes.push_back({aName, aLine, aWidthM});
 }
 
+void TDemoCoastline::AddWaterway(const QString& aName, const TLine& aLine, double aWidthM) {
+    fWaterways.push_back({aName, aLine, aWidthM});
+}
+
+double TDemoCoastline::TStrip::DistanceToLineM(double aLat, double aLng) const {
+    double best = std::numeric_limits<double>::max();
+    for (std::size_t i = 0; i + 1 < Line.size(); ++i)
+        best = std::min(best, SegmentDistanceM(aLat, aLng, Line[i], Line[i + 1]));
+    return best;
+}
+
+double TDemoCoastline::TStrip::DistanceToEdgeM(double aLat, double aLng) const {
+    return std::max(0.0, DistanceToLineM(aLat, aLng) - WidthM / 2);
+}
+
 bool TDemoCoastline::IsLand(double aLat, double aLng) const {
-    for (const TDike& dike : fDikes)
-        for (std::size_t i = 0; i + 1 < dike.Line.size(); ++i)
-            if (SegmentDistanceM(aLat, aLng, dike.Line[i], dike.Line[i + 1]) <= dike.WidthM / 2)
-                return true;
+    for (const TStrip& waterway : fWaterways)
+        if (waterway.DistanceToLineM(aLat, aLng) <= waterway.WidthM / 2)
+            return false;
+    for (const TStrip& dike : fDikes)
+        if (dike.DistanceToLineM(aLat, aLng) <= dike.WidthM / 2)
+            return true;
     int deepest = 0;
     for (const auto& [level, path] : fPaths)
         if (path.contains(QPointF(aLng, aLat)))
@@ -312,9 +329,10 @@ double TDemoCoastline::DistanceToShore(double aLat, double aLng) const {
     for (const TLine& line : fShores)
         for (std::size_t i = 0; i + 1 < line.size(); ++i)
             best = std::min(best, SegmentDistanceM(aLat, aLng, line[i], line[i + 1]));
-    for (const TDike& dike : fDikes)
-        for (std::size_t i = 0; i + 1 < dike.Line.size(); ++i)
-            best = std::min(best, std::max(0.0, SegmentDistanceM(aLat, aLng, dike.Line[i], dike.Line[i + 1]) -
-                                                    dike.WidthM / 2));
+    for (const TStrip& dike : fDikes)
+        best = std::min(best, dike.DistanceToEdgeM(aLat, aLng));
+    // A waterway's edges are its shores, seen from inside it as from outside.
+    for (const TStrip& waterway : fWaterways)
+        best = std::min(best, std::abs(waterway.DistanceToLineM(aLat, aLng) - waterway.WidthM / 2));
     return best;
 }

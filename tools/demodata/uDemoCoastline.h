@@ -46,9 +46,10 @@ class TDemoCoastline {
 public:
     using TLine = std::vector<QPointF>;
 
-    // Runs "gmt coast" for the region at full resolution and builds the rings from its dump.
-    // Raises EDemoDataError when gmt is missing or fails.
-    static TDemoCoastline FromGmt(const TGeoRegion& aRegion);
+    // Runs "gmt coast" for the region at full resolution (or gmt's resolution aResolution: h,
+    // i, l, c) and builds the rings from its dump. Raises EDemoDataError when gmt is missing or
+    // fails.
+    static TDemoCoastline FromGmt(const TGeoRegion& aRegion, char aResolution = 'f');
     // Builds the rings from a dump in GMT's multi-segment text form ("> ... Level n" headers,
     // then "lon lat" lines). Raises EDemoDataError on a dump without a single shore.
     static TDemoCoastline FromDump(const TGeoRegion& aRegion, const QByteArray& aDump);
@@ -60,15 +61,24 @@ public:
     const std::vector<TLine>& Rings(int aLevel) const;
     // The shore lines as GMT gave them, joined, without the closing walks along the edge.
     const std::vector<TLine>& Shores() const { return fShores; }
-    // The large dikes are narrower than the shore data resolves: they are added as lines of a
-    // given width, which count as land and as shore.
-    struct TDike {
+    // A line of a given width, drawn over the shore data where that is too coarse.
+    struct TStrip {
         QString Name;
         TLine Line;
         double WidthM = 0;
+        // Metres from the position to the strip's edge (0 inside it).
+        double DistanceToEdgeM(double aLat, double aLng) const;
+        double DistanceToLineM(double aLat, double aLng) const;
     };
+    // The large dikes are narrower than the shore data resolves: they are added as strips,
+    // which count as land and as shore.
     void AddDike(const QString& aName, const TLine& aLine, double aWidthM);
-    const std::vector<TDike>& Dikes() const { return fDikes; }
+    const std::vector<TStrip>& Dikes() const { return fDikes; }
+    // Canals, channels and narrow lakes the shore data leaves out or draws as land: strips of
+    // water along the fairway's published course, which cut through land and dikes and whose
+    // edges are shore.
+    void AddWaterway(const QString& aName, const TLine& aLine, double aWidthM);
+    const std::vector<TStrip>& Waterways() const { return fWaterways; }
     int MaxLevel() const { return fRings.empty() ? 0 : fRings.rbegin()->first; }
 
     bool IsLand(double aLat, double aLng) const;
@@ -81,6 +91,7 @@ private:
     std::map<int, std::vector<TLine>> fRings;
     std::map<int, QPainterPath> fPaths;
     std::vector<TLine> fShores;
-    std::vector<TDike> fDikes;
+    std::vector<TStrip> fDikes;
+    std::vector<TStrip> fWaterways;
     std::optional<bool> fLevelOneInsideLeft;
 };

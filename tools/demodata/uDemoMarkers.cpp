@@ -10,17 +10,27 @@
 #include <QSaveFile>
 #include <QUuid>
 
+#include <iterator>
+
 namespace {
 
-// A round badge in the layer's colour with a white sign: two lock gates, or a bridge deck.
-QByteArray IconPng(bool aLock) {
+// The colours of a work's pictures by the verdict on the own ship, in the order of the layer's
+// state pictures (as real layers carry them): passes, passes with a condition (a bridge opens),
+// does not pass, not known.
+const QColor cPassesOnCondition(0xE8, 0x8A, 0x12);
+const QColor cDoesNotPass(0xD3, 0x1F, 0x1F);
+const QColor cNotKnown(0x8C, 0x8C, 0x8C);
+
+// A round badge with a white sign: two lock gates, or a bridge deck. A work the ship does not
+// pass gets a white bar across the sign as well.
+QByteArray IconPng(bool aLock, const QColor& aFill, bool aBarred) {
     QImage image(24, 24, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     {
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing, true);
         p.setPen(QPen(Qt::white, 1.5));
-        p.setBrush(aLock ? QColor(0x1F, 0x4E, 0x9A) : QColor(0xB0, 0x3A, 0x2E));
+        p.setBrush(aFill);
         p.drawEllipse(QRectF(1.5, 1.5, 21, 21));
         p.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::FlatCap));
         if (aLock) {
@@ -32,6 +42,8 @@ QByteArray IconPng(bool aLock) {
             p.drawLine(QPointF(8, 11), QPointF(8, 17));
             p.drawLine(QPointF(16, 11), QPointF(16, 17));
         }
+        if (aBarred)
+            p.drawLine(QPointF(6, 18), QPointF(18, 6));
     }
     QByteArray png;
     QBuffer buffer(&png);
@@ -40,8 +52,24 @@ QByteArray IconPng(bool aLock) {
     return png;
 }
 
+// The layer header's pictures: one per verdict state.
+QStringList IconLines(bool aLock, const QColor& aLayerColour) {
+    const QByteArray pictures[] = {IconPng(aLock, aLayerColour, false),
+                                   IconPng(aLock, cPassesOnCondition, false),
+                                   IconPng(aLock, cDoesNotPass, true), IconPng(aLock, cNotKnown, false)};
+    QStringList lines{QStringLiteral("[StartBitmaps]=%1").arg(std::size(pictures))};
+    for (std::size_t i = 0; i < std::size(pictures); ++i)
+        lines << QStringLiteral("Graphic%1=").arg(i) + QString::fromLatin1(pictures[i].toBase64());
+    return lines;
+}
+
 QString Real(double aValue) {
     return QString::number(aValue, 'f', 6);
+}
+
+// Metres as the layers write them: a point, two decimals.
+QString Metres(double aValue) {
+    return QString::number(aValue, 'f', 2);
 }
 
 QString MarkerLine(const TDemoWork& aWork, const QString& aGroupType, int aIndex) {
@@ -54,6 +82,8 @@ QString MarkerLine(const TDemoWork& aWork, const QString& aGroupType, int aIndex
                           QStringLiteral("ID:") + QString::number(aIndex)};
     if (!aWork.Schedule.isEmpty())
         propLines << TPOIFieldHelper::ToMarkerString(TPOIField::fldOperatingTimeID) + u':' + aWork.Schedule;
+    for (const auto& [field, value] : aWork.Facts)
+        propLines << TPOIFieldHelper::ToMarkerString(field) + u':' + value;
     const QString props = propLines.join(QStringLiteral("\r\n"));
     QStringList entries;
     entries << QStringLiteral("name=") + EscapeMarkerText(aWork.Name)
@@ -220,26 +250,63 @@ QString EscapeMarkerText(const QString& aText) {
     return out;
 }
 
+TDemoFacts LockFacts(int aVHF, int aChambers, double aLength, double aWidth, double aDepth,
+                     double aClearance) {
+    TDemoFacts facts{{TPOIField::fldMarifoonkanaal, QString::number(aVHF)},
+                     {TPOIField::fldSluis_ingangen, QString::number(aChambers)},
+                     {TPOIField::fldSluis_max_lengte, Metres(aLength)},
+                     {TPOIField::fldMax_breedte, Metres(aWidth)},
+                     {TPOIField::fldSluis_max_diepte, Metres(aDepth)}};
+    if (aClearance > 0)
+        facts.push_back({TPOIField::fldHeightLockOpened, Metres(aClearance)});
+    return facts;
+}
+
+TDemoFacts BridgeFacts(int aVHF, int aType, int aOpenings, double aWidth, double aClosed, double aOpened) {
+    TDemoFacts facts{{TPOIField::fldMarifoonkanaal, QString::number(aVHF)},
+                     {TPOIField::fldBrug_beweegbaar, QStringLiteral("1")},
+                     {TPOIField::fldBrug_type, QString::number(aType)},
+                     {TPOIField::fldBrug_openingen, QString::number(aOpenings)},
+                     {TPOIField::fldMax_breedte, Metres(aWidth)},
+                     {TPOIField::fldHeightBridgeClosed, Metres(aClosed)}};
+    if (aOpened > 0)
+        facts.push_back({TPOIField::fldHeightBridgeOpened, Metres(aOpened)});
+    return facts;
+}
+
+TDemoFacts WithBridge(TDemoFacts aLock, int aType, double aClosed) {
+    aLock.push_back({TPOIField::fldBrug_beweegbaar, QStringLiteral("1")});
+    aLock.push_back({TPOIField::fldBrug_type, QString::number(aType)});
+    aLock.push_back({TPOIField::fldHeightBridgeClosed, Metres(aClosed)});
+    return aLock;
+}
+
+// The figures are those published for the works, rounded; the demo is no source for planning a
+// passage.
 const std::vector<TDemoWork>& DemoLocks() {
     static const std::vector<TDemoWork> locks = {
         {QStringLiteral("Lorentzsluizen"), QStringLiteral("Kornwerderzand"), QStringLiteral("Afsluitdijk"),
-         53.0727, 5.3362, QStringLiteral("OT_AFSLUITDIJK")},
+         53.0727, 5.3362, QStringLiteral("OT_AFSLUITDIJK"),
+         WithBridge(LockFacts(18, 2, 136, 14, 4.5), 1, 5.60)},
         {QStringLiteral("Stevinsluizen"), QStringLiteral("Den Oever"), QStringLiteral("Afsluitdijk"), 52.9352,
-         5.0453, QStringLiteral("OT_AFSLUITDIJK")},
+         5.0453, QStringLiteral("OT_AFSLUITDIJK"), WithBridge(LockFacts(20, 1, 100, 12, 4.3), 1, 5.20)},
         {QStringLiteral("Krabbersgatsluizen"), QStringLiteral("Enkhuizen"), QStringLiteral("Krabbersgat"),
-         52.6981, 5.2894, QStringLiteral("OT_KRABBERSGAT")},
+         52.6981, 5.2894, QStringLiteral("OT_KRABBERSGAT"),
+         WithBridge(LockFacts(22, 2, 90, 12, 4.0), 1, 6.30)},
         {QStringLiteral("Naviduct"), QStringLiteral("Enkhuizen"), QStringLiteral("Krabbersgat"), 52.7017,
-         5.2953, QStringLiteral("OT_KRABBERSGAT")},
+         5.2953, QStringLiteral("OT_KRABBERSGAT"), LockFacts(22, 2, 125, 12.5, 4.5)},
         {QStringLiteral("Houtribsluizen"), QStringLiteral("Lelystad"), QStringLiteral("Houtribdijk"), 52.5307,
-         5.4363, QStringLiteral("OT_CONTINUOUS")},
+         5.4363, QStringLiteral("OT_CONTINUOUS"), WithBridge(LockFacts(20, 2, 200, 16, 5.0), 1, 7.90)},
         {QStringLiteral("Oranjesluizen"), QStringLiteral("Amsterdam"), QStringLiteral("Buiten-IJ"), 52.3795,
-         4.9538, QStringLiteral("OT_CONTINUOUS")},
+         4.9538, QStringLiteral("OT_CONTINUOUS"), LockFacts(18, 4, 140, 18, 4.5)},
         {QStringLiteral("Prinses Margrietsluis"), QStringLiteral("Lemmer"),
-         QStringLiteral("Prinses Margrietkanaal"), 52.8423, 5.7169, QStringLiteral("OT_CONTINUOUS")},
+         QStringLiteral("Prinses Margrietkanaal"), 52.8423, 5.7169, QStringLiteral("OT_CONTINUOUS"),
+         LockFacts(20, 1, 200, 16, 4.7)},
         {QStringLiteral("Johan Frisosluis"), QStringLiteral("Stavoren"), QStringLiteral("Johan Frisokanaal"),
-         52.8828, 5.3640, QStringLiteral("OT_RECREATION")},
+         52.8828, 5.3640, QStringLiteral("OT_RECREATION"),
+         WithBridge(LockFacts(20, 1, 105, 12, 3.5), 1, 2.10)},
         {QStringLiteral("Roggebotsluis"), QStringLiteral("Kampen"), QStringLiteral("Drontermeer"), 52.5640,
-         5.7880, QStringLiteral("OT_RECREATION")},
+         5.7880, QStringLiteral("OT_RECREATION"), LockFacts(20, 1, 80, 11, 3.5)},
     };
     return locks;
 }
@@ -247,13 +314,13 @@ const std::vector<TDemoWork>& DemoLocks() {
 const std::vector<TDemoWork>& DemoBridges() {
     static const std::vector<TDemoWork> bridges = {
         {QStringLiteral("Ramspolbrug"), QStringLiteral("Ens"), QStringLiteral("Ramsdiep"), 52.6232, 5.8581,
-         QStringLiteral("OT_RAMSPOL")},
+         QStringLiteral("OT_RAMSPOL"), BridgeFacts(18, 1, 2, 20, 12.50)},
         {QStringLiteral("Ketelbrug"), QStringLiteral("Ketelhaven"), QStringLiteral("Ketelmeer"), 52.5953,
-         5.7453, QStringLiteral("OT_RAMSPOL")},
+         5.7453, QStringLiteral("OT_RAMSPOL"), BridgeFacts(18, 1, 2, 20, 12.90)},
         {QStringLiteral("Schellingwouderbrug"), QStringLiteral("Amsterdam"), QStringLiteral("Buiten-IJ"),
-         52.3812, 4.9625, QStringLiteral("OT_RUSHHOUR")},
+         52.3812, 4.9625, QStringLiteral("OT_RUSHHOUR"), BridgeFacts(18, 1, 1, 12, 9.10)},
         {QStringLiteral("Lemsterbrug"), QStringLiteral("Lemmer"), QStringLiteral("Lemstergeul"), 52.8452,
-         5.7110, QStringLiteral("OT_LEMMER")},
+         5.7110, QStringLiteral("OT_LEMMER"), BridgeFacts(20, 1, 1, 10, 2.70)},
     };
     return bridges;
 }
@@ -303,9 +370,8 @@ TDemoLayerResult WriteDemoLayer(const QString& aFilename, const QString& aGroupT
         QStringLiteral("[ImageSettings]"),
         QStringLiteral("AnchorType=8"),
         QStringLiteral("[BitmapSettings]"),
-        QStringLiteral("[StartBitmaps]=1"),
-        QStringLiteral("Graphic0=") + QString::fromLatin1(IconPng(lock).toBase64()),
     };
+    header << IconLines(lock, lock ? QColor(0x1F, 0x4E, 0x9A) : QColor(0xB0, 0x3A, 0x2E));
     header << DemoScheduleHeaderLines();
     QStringList markers;
     int index = 0;

@@ -10,11 +10,29 @@
 // and reported.
 
 #include "uDemoCoastline.h"
+#include "uMarkerFields.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <utility>
 #include <vector>
+
+// A work's properties beyond its name and place, as the marker layers of real data carry them
+// for the info box, the details page and the check whether the own ship passes: VHF channel,
+// chambers and openings, lengths, widths, depths and clearances in metres.
+using TDemoFacts = std::vector<std::pair<TPOIField, QString>>;
+
+// A lock: VHF channel, number of chambers, their length, width and depth, and the clearance
+// over the chamber (0: open to the sky).
+TDemoFacts LockFacts(int aVHF, int aChambers, double aLength, double aWidth, double aDepth,
+                     double aClearance = 0);
+// A movable bridge of kind aType (the bridge kinds of the layers: 1 bascule, 5 lift …) with
+// aOpenings openings of aWidth metres, aClosed metres of clearance closed and aOpened open (0:
+// none above it).
+TDemoFacts BridgeFacts(int aVHF, int aType, int aOpenings, double aWidth, double aClosed, double aOpened = 0);
+// A lock whose chamber a movable road bridge crosses: the lock's facts with the bridge's.
+TDemoFacts WithBridge(TDemoFacts aLock, int aType, double aClosed);
 
 struct TDemoWork {
     QString Name;
@@ -24,6 +42,7 @@ struct TDemoWork {
     double Lng = 0;
     // The key of the work's operating times in the layer's schedules (empty: none).
     QString Schedule = QString();
+    TDemoFacts Facts = {};
 };
 
 // The layer header lines of the schedules (operating times) of the demo's works, with the

@@ -14,7 +14,10 @@
 #include <QJsonObject>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cmath>
+#include <list>
+#include <vector>
 
 namespace {
 
@@ -62,17 +65,19 @@ void WriteChartOverlay(const TDemoPaths& aPaths, const TDemoOptions& aOptions) {
     ini.WriteString(s, QStringLiteral("name"), cDemoChartName);
     ini.WriteString(s, QStringLiteral("displayname"), QStringLiteral("Demo waterkaart"));
     ini.WriteString(s, QStringLiteral("description"),
-                    QStringLiteral("IJsselmeer, Markermeer en Friese meren uit de GSHHG-kustlijnen"));
+                    QStringLiteral("IJsselmeer, Markermeer en Friese meren uit de GSHHG-kustlijnen, "
+                                   "met Nederland en de Noordzeekust in de overzichtszooms"));
     ini.WriteString(s, QStringLiteral("copyright"), QStringLiteral("GSHHG (Wessel & Smith), LGPL"));
     ini.WriteString(s, QStringLiteral("urlmask"), QString());
     ini.WriteInteger(s, QStringLiteral("overlaytype"), 1);
-    ini.WriteInteger(s, QStringLiteral("maxzoom"), aOptions.MaxZoom);
-    ini.WriteInteger(s, QStringLiteral("minzoom"), aOptions.MinZoom);
+    ini.WriteInteger(s, QStringLiteral("maxzoom"), aOptions.ChartMaxZoom());
+    ini.WriteInteger(s, QStringLiteral("minzoom"), aOptions.ChartMinZoom());
     ini.WriteBool(s, QStringLiteral("isdefaulttileserver"), true);
-    ini.WriteInteger(s, QStringLiteral("boundsnelat"), Scaled(aOptions.Region.North, 1000));
-    ini.WriteInteger(s, QStringLiteral("boundsnelng"), Scaled(aOptions.Region.East, 1000));
-    ini.WriteInteger(s, QStringLiteral("boundsswlat"), Scaled(aOptions.Region.South, 1000));
-    ini.WriteInteger(s, QStringLiteral("boundsswlng"), Scaled(aOptions.Region.West, 1000));
+    const TGeoRegion bounds = aOptions.ChartRegion();
+    ini.WriteInteger(s, QStringLiteral("boundsnelat"), Scaled(bounds.North, 1000));
+    ini.WriteInteger(s, QStringLiteral("boundsnelng"), Scaled(bounds.East, 1000));
+    ini.WriteInteger(s, QStringLiteral("boundsswlat"), Scaled(bounds.South, 1000));
+    ini.WriteInteger(s, QStringLiteral("boundsswlng"), Scaled(bounds.West, 1000));
     SaveIni(ini);
     // The file must be recognised as a chart definition by its first line.
     QFile check(aPaths.ChartOverlay);
@@ -97,6 +102,16 @@ void WriteMainIni(const TDemoPaths& aPaths, const TDemoOptions& aOptions) {
                   QStringLiteral("LayerVisible-") + QFileInfo(aPaths.LocksLayer).fileName(), true);
     ini.WriteBool(QStringLiteral("layers"),
                   QStringLiteral("LayerVisible-") + QFileInfo(aPaths.BridgesLayer).fileName(), true);
+    // The demo's boat, in centimetres: a sailing yacht whose mast does not come down, so that the
+    // bridges show what a fixed mast means for the passage.
+    const QString ship = QStringLiteral("ship");
+    ini.WriteString(ship, QStringLiteral("Shipname"), QStringLiteral("Demo"));
+    ini.WriteInteger(ship, QStringLiteral("Length"), 1100);
+    ini.WriteInteger(ship, QStringLiteral("Width"), 370);
+    ini.WriteInteger(ship, QStringLiteral("Depth"), 190);
+    ini.WriteInteger(ship, QStringLiteral("Height"), 1600);
+    ini.WriteInteger(ship, QStringLiteral("MinHeight"), 1600);
+    ini.WriteInteger(ship, QStringLiteral("Safetymargin"), 30);
     SaveIni(ini);
 }
 
@@ -160,8 +175,8 @@ TDemoPaths::TDemoPaths(const QString& aRoot) {
     Voyage = RecordingsDir + QStringLiteral("/IJsselmeer-demo.nmea");
 }
 
-TDemoCoastline DemoCoastline(const TGeoRegion& aRegion) {
-    TDemoCoastline coast = TDemoCoastline::FromGmt(aRegion);
+TDemoCoastline DemoCoastline(const TGeoRegion& aRegion, char aResolution) {
+    TDemoCoastline coast = TDemoCoastline::FromGmt(aRegion, aResolution);
     // (longitude, latitude) along the crest, from the published course of the dikes.
     coast.AddDike(
         QStringLiteral("Afsluitdijk"),
@@ -169,7 +184,44 @@ TDemoCoastline DemoCoastline(const TGeoRegion& aRegion) {
         120.0);
     coast.AddDike(QStringLiteral("Houtribdijk"), {{5.2880, 52.6990}, {5.3650, 52.6350}, {5.4330, 52.5330}},
                   100.0);
+    // The A6 crosses the Ketelmeer on two causeways; the Ketelbrug spans the fairway between them.
+    coast.AddDike(QStringLiteral("Ketelbrug, zuid"), {{5.7453, 52.5868}, {5.7453, 52.5926}}, 60.0);
+    coast.AddDike(QStringLiteral("Ketelbrug, noord"), {{5.7453, 52.5980}, {5.7453, 52.6128}}, 60.0);
+    // Waters the shore data leaves out, along the fairway through each work, from the open water
+    // it starts in: the outer harbour of Stavoren and the Johan Frisokanaal; the Vossemeer and
+    // the Drontermeer on either side of the Roggebotsluis; the Ramsdiep between the Ketelmeer and
+    // the Zwarte Meer.
+    coast.AddWaterway(QStringLiteral("Johan Frisokanaal"),
+                      {{5.3528, 52.8824}, {5.3640, 52.8828}, {5.3780, 52.8870}, {5.3950, 52.8950}}, 40.0);
+    coast.AddWaterway(
+        QStringLiteral("Vossemeer en Drontermeer"),
+        {{5.7960, 52.5900}, {5.7930, 52.5760}, {5.7880, 52.5640}, {5.7930, 52.5500}, {5.8020, 52.5330}},
+        250.0);
+    coast.AddWaterway(QStringLiteral("Ramsdiep"), {{5.8256, 52.6097}, {5.8581, 52.6232}, {5.8980, 52.6259}},
+                      200.0);
     return coast;
+}
+
+TGeoRegion TDemoOptions::ChartRegion() const {
+    TGeoRegion r = Region;
+    for (const TDemoOverview& o : Overviews)
+        r = {std::min(r.West, o.Region.West), std::min(r.South, o.Region.South),
+             std::max(r.East, o.Region.East), std::max(r.North, o.Region.North)};
+    return r;
+}
+
+int TDemoOptions::ChartMinZoom() const {
+    int zoom = MinZoom;
+    for (const TDemoOverview& o : Overviews)
+        zoom = std::min(zoom, o.MinZoom);
+    return zoom;
+}
+
+int TDemoOptions::ChartMaxZoom() const {
+    int zoom = MaxZoom;
+    for (const TDemoOverview& o : Overviews)
+        zoom = std::max(zoom, o.MaxZoom);
+    return zoom;
 }
 
 bool DemoProfileComplete(const QString& aRoot) {
@@ -204,17 +256,24 @@ TDemoReport MakeDemoProfile(const TDemoOptions& aOptions) {
     // The shores of the whole first zoom level's tiles, so that no tile is drawn without data.
     const TGeoRegion coastRegion = TileAlignedRegion(aOptions.Region, aOptions.MinZoom);
     const TDemoCoastline coast = DemoCoastline(coastRegion);
+    std::vector<TChartAreaPart> parts{{&coast, aOptions.Region, aOptions.MinZoom, aOptions.MaxZoom}};
+    // Each overview's shores over the whole tile of its first zoom. A list keeps them in place:
+    // the parts point at them.
+    std::list<TDemoCoastline> overviews;
+    for (const TDemoOverview& o : aOptions.Overviews) {
+        overviews.push_back(DemoCoastline(TileAlignedRegion(o.Region, o.MinZoom), o.Resolution));
+        parts.push_back({&overviews.back(), o.Region, o.MinZoom, o.MaxZoom});
+    }
 
-    const TChartAreaResult area = WriteChartAreaDatabase(coast, aOptions.Region, aOptions.MinZoom,
-                                                         aOptions.MaxZoom, paths.AreaDatabase);
+    const TChartAreaResult area = WriteChartAreaDatabase(parts, paths.AreaDatabase);
     report.TileCount = area.TileCount;
     report.DatabaseBytes = QFileInfo(paths.AreaDatabase).size();
     WriteAreaCatalog(paths.AreaCatalog, cDemoAreaDatabaseName,
                      QStringLiteral("IJsselmeer en Friese meren (demo)"),
                      QStringLiteral("Demokaart: land en water uit de GSHHG-kustlijnen, zoom %1 tot %2")
-                         .arg(aOptions.MinZoom)
-                         .arg(aOptions.MaxZoom),
-                     aOptions.Region, report.DatabaseBytes);
+                         .arg(aOptions.ChartMinZoom())
+                         .arg(aOptions.ChartMaxZoom()),
+                     aOptions.ChartRegion(), report.DatabaseBytes);
 
     const TDemoLayerResult locks =
         WriteDemoLayer(paths.LocksLayer, QStringLiteral("LOCK"),

@@ -18,12 +18,27 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <vector>
+
 // The demo region: the IJsselmeer, the Markermeer and the Frisian lakes.
 inline constexpr TGeoRegion cDemoRegion{4.9, 52.3, 6.1, 53.3};
 inline constexpr int cDemoMinZoom = 8;
 inline constexpr int cDemoMaxZoom = 13;
+// Its surroundings at the overview zooms, so that a chart zoomed out shows where the region
+// lies instead of a square in a field of blanks: the Netherlands from the full-resolution shores
+// down to zoom 9, and the North Sea with its coasts from the intermediate ones (about a pixel at
+// zoom 7; the full ones would add nothing that shows and cost time on every first start) down to
+// zoom 7.
+struct TDemoOverview {
+    TGeoRegion Region;
+    int MinZoom = 0;
+    int MaxZoom = 0;
+    char Resolution = 'f'; // gmt's shore resolution: f(ull), h(igh), i(ntermediate) …
+};
+inline constexpr TDemoOverview cDemoNetherlands{{3.0, 50.7, 7.3, 53.7}, 5, 9, 'f'};
+inline constexpr TDemoOverview cDemoNorthSea{{-4.0, 50.0, 10.0, 61.0}, 5, 7, 'i'};
 // Raised when what is written changes: an older profile is then made again.
-inline constexpr int cDemoProfileVersion = 3;
+inline constexpr int cDemoProfileVersion = 4;
 // Where scripts/run.sh plays the voyage and the profile's TCP source listens.
 inline constexpr quint16 cDemoFeederPort = 10110;
 
@@ -32,6 +47,12 @@ struct TDemoOptions {
     TGeoRegion Region = cDemoRegion;
     int MinZoom = cDemoMinZoom;
     int MaxZoom = cDemoMaxZoom;
+    // Drawn where the region's own tiles are not, an earlier one before a later one.
+    std::vector<TDemoOverview> Overviews = {cDemoNetherlands, cDemoNorthSea};
+    // What the chart covers: the region and its overviews.
+    TGeoRegion ChartRegion() const;
+    int ChartMinZoom() const;
+    int ChartMaxZoom() const;
     // Make the profile even when its stamp says it is complete.
     bool Force = false;
 };
@@ -65,8 +86,9 @@ struct TDemoPaths {
 inline const QString cDemoAreaDatabaseName = QStringLiteral("IJsselmeer en Friese meren (demo).sqlite");
 inline const QString cDemoChartName = QStringLiteral("DemoWaterkaart");
 
-// The shores of aRegion from gmt, with the Afsluitdijk and the Houtribdijk added.
-TDemoCoastline DemoCoastline(const TGeoRegion& aRegion);
+// The shores of aRegion from gmt, with the Afsluitdijk and the Houtribdijk added, and the
+// waters at the works that the shore data draws too coarsely.
+TDemoCoastline DemoCoastline(const TGeoRegion& aRegion, char aResolution = 'f');
 
 // Complete: its stamp is of this version and every file is there.
 bool DemoProfileComplete(const QString& aRoot);

@@ -4,6 +4,7 @@
 // be written.
 
 #include "TestSupport.h"
+#include "uDemoChartArea.h"
 #include "uDemoCoastline.h"
 #include "uDemoMarkers.h"
 #include "uDemoProfile.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QImage>
 
 namespace {
 
@@ -81,6 +83,44 @@ TEST(DemoCoastline, DikesAreLandAndShore) {
     EXPECT_TRUE(coast.IsLand(3, 5.0008)) << "within half the width";
     EXPECT_FALSE(coast.IsLand(3, 5.01));
     EXPECT_LT(coast.DistanceToShore(3, 5.005), 500.0);
+}
+
+// A canal from the southern water into the northern land, through a dike in the water: water
+// wherever it runs, its banks are shore (a work at its side is on the shore), and the tiles
+// draw it as water.
+TEST(DemoCoastline, WaterwaysCutThroughLandAndDikes) {
+    TDemoCoastline coast = TDemoCoastline::FromDump(cSquare, QByteArray(cLandNorth));
+    // (longitude, latitude): the dike along latitude 3, the canal along longitude 2.
+    coast.AddDike(QStringLiteral("dam"), {{1, 3}, {3, 3}}, 200.0);
+    coast.AddWaterway(QStringLiteral("canal"), {{2, 2}, {2, 8}}, 200.0);
+    struct TCase {
+        const char* Why;
+        double Lat, Lng;
+        bool Land;
+    };
+    const TCase cases[] = {
+        {"in the canal in the land", 7, 2, false},
+        {"in the canal where it crosses the dike", 3, 2, false},
+        {"beside the canal, more than half its width away", 7, 2.01, true},
+        {"the dike beside the canal", 3, 2.01, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Why);
+        EXPECT_EQ(coast.IsLand(c.Lat, c.Lng), c.Land);
+    }
+    EXPECT_LT(coast.DistanceToShore(7, 2), 150.0) << "the middle of the canal, 100 m from each bank";
+    EXPECT_LT(coast.DistanceToShore(7, 2.003), 300.0) << "on the land by the bank";
+
+    const TDemoTileRenderer renderer(coast);
+    const int zoom = 12; // the canal is five pixels wide
+    const int x = int(LngToTileX(2, zoom)), y = int(LatToTileY(7, zoom));
+    const QImage tile = renderer.RenderTile(x, y, zoom);
+    const auto pixel = [&](double aLat, double aLng) {
+        return tile.pixelColor(int((LngToTileX(aLng, zoom) - x) * 256),
+                               int((LatToTileY(aLat, zoom) - y) * 256));
+    };
+    EXPECT_EQ(pixel(7, 2), cDemoWaterColour);
+    EXPECT_EQ(pixel(7, 2.01), cDemoLandColour);
 }
 
 TEST(DemoCoastline, UnusableDumpsAreRefused) {

@@ -238,6 +238,32 @@ TEST_F(DemoChart, ProfileHoldsWhatTheProgramReads) {
     QImage tile;
     ASSERT_TRUE(tile.loadFromData(bytes));
     EXPECT_EQ(tile.pixelColor(pixel), cDemoWaterColour);
+    // Zoomed out, the chart shows the Netherlands and the North Sea with its coasts around the
+    // region.
+    struct TCase {
+        const char* Why;
+        double Lat, Lng;
+        int Zoom;
+        QColor Colour;
+    };
+    const TCase overview[] = {
+        {"the North Sea off IJmuiden", 52.45, 4.30, 9, cDemoWaterColour},
+        {"Utrecht", 52.09, 5.12, 9, cDemoLandColour},
+        {"the Veluwe", 52.20, 5.85, 7, cDemoLandColour},
+        {"Germany by the border", 52.50, 7.00, 6, cDemoLandColour},
+        {"the North Sea off Den Helder", 53.00, 4.00, 5, cDemoWaterColour},
+        {"the IJsselmeer", 52.80, 5.30, 5, cDemoWaterColour},
+        {"the open North Sea", 56.00, 3.00, 7, cDemoWaterColour},
+        {"Norway", 60.00, 8.00, 6, cDemoLandColour},
+        {"Scotland", 57.00, -3.50, 7, cDemoLandColour},
+    };
+    for (const TCase& c : overview) {
+        SCOPED_TRACE(c.Why);
+        TileAndPixel(c.Lat, c.Lng, c.Zoom, x, y, pixel);
+        ASSERT_TRUE(catalog.TileByXYZ(x, y, c.Zoom, bytes));
+        ASSERT_TRUE(tile.loadFromData(bytes));
+        EXPECT_EQ(tile.pixelColor(pixel), c.Colour);
+    }
 
     // The chart definition: offline tiles, no server; the main ini makes it the chart.
     TOverlay chart;
@@ -246,7 +272,8 @@ TEST_F(DemoChart, ProfileHoldsWhatTheProgramReads) {
     EXPECT_EQ(chart.Name(), cDemoChartName);
     EXPECT_TRUE(chart.SupportsOfflineTiles());
     EXPECT_EQ(chart.TileServerType(), QStringLiteral("tsOwnerDraw"));
-    EXPECT_EQ(chart.MinZoom(), 8);
+    // The overview zooms of the surroundings below the region's own.
+    EXPECT_EQ(chart.MinZoom(), 5);
     EXPECT_EQ(chart.MaxZoom(), 9);
     const TIniFile ini(paths.MainIni);
     EXPECT_EQ(ini.ReadString(QStringLiteral("Overlays"), QStringLiteral("lasttileservername"), QString()),
@@ -299,16 +326,20 @@ TEST_F(DemoChart, LocksAndBridgesSitOnTheShore) {
         {"locks.txt",
          "LOCK",
          DemoLocks(),
-         {"Lorentzsluizen", "Stevinsluizen", "Krabbersgatsluizen", "Houtribsluizen", "Oranjesluizen",
-          "Prinses Margrietsluis"}},
-        {"bridges.txt", "bridgemovable", DemoBridges(), {"Schellingwouderbrug", "Lemsterbrug"}},
+         {"Lorentzsluizen", "Stevinsluizen", "Krabbersgatsluizen", "Naviduct", "Houtribsluizen",
+          "Oranjesluizen", "Prinses Margrietsluis", "Johan Frisosluis", "Roggebotsluis"}},
+        {"bridges.txt",
+         "bridgemovable",
+         DemoBridges(),
+         {"Ramspolbrug", "Ketelbrug", "Schellingwouderbrug", "Lemsterbrug"}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.File);
         const QString file = dir.File(QString::fromLatin1(c.File));
         const TDemoLayerResult result = WriteDemoLayer(file, QString::fromLatin1(c.GroupType),
                                                        QStringLiteral("NL=Demo"), c.Works, *sCoast);
-        EXPECT_EQ(result.Written + result.Dropped.size(), qsizetype(c.Works.size()));
+        // Where the shore data is too coarse for a work, its waters are drawn: none is left out.
+        EXPECT_EQ(result.Written, int(c.Works.size())) << result.Dropped.join("; ").toStdString();
         QByteArray bytes = ReadFile(file);
         ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF")) << "UTF-8 with its byte-order mark";
         const QString text = QString::fromUtf8(bytes.mid(3));

@@ -3,7 +3,10 @@
 
 #include "TestSupport.h"
 #include "uDemoFeeder.h"
+#include "uDemoProfile.h"
 
+#include <QFileInfo>
+#include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -58,4 +61,50 @@ TEST(DemoFeeder, ClearErrorsForAMissingVoyageAndATakenPort) {
     ASSERT_TRUE(taken.listen(QHostAddress::LocalHost, 0));
     EXPECT_FALSE(feeder.Listen(taken.serverPort(), error));
     EXPECT_TRUE(error.contains(QString::number(taken.serverPort())));
+}
+
+// How scripts/run.sh starts the feeder: with the port free the voyage plays and the feeder's
+// process is handed back; with the port taken by another program the start stops with a
+// message that names the port, and no feeder is left behind (a connect test alone would have
+// taken the other program for the feeder).
+TEST(DemoFeeder, TheRunScriptStopsWhenTheFeederCannotListen) {
+    TTempDir profile;
+    profile.Write(QStringLiteral("documents/Kestrava/QuillmereFMX/NMEARecordings/IJsselmeer-demo.nmea"),
+                  cVoyage);
+    ASSERT_TRUE(QFileInfo::exists(TDemoPaths(profile.Path()).Voyage));
+    for (bool taken : {false, true}) {
+        SCOPED_TRACE(taken ? "port taken" : "port free");
+        QTcpServer other;
+        ASSERT_TRUE(other.listen(QHostAddress::LocalHost, 0));
+        const quint16 port = other.serverPort();
+        if (!taken)
+            other.close();
+        QProcess script;
+        script.setProgram(QStringLiteral("bash"));
+        // The feeder is stopped by the script itself once it has shown that it plays.
+        script.setArguments(
+            {QStringLiteral("-c"),
+             QStringLiteral("set -euo pipefail; source \"$1\"; start_demo_feeder \"$2\" \"$3\" \"$4\"; "
+                            "kill \"$demo_feeder_pid\"; wait \"$demo_feeder_pid\" || true"),
+             QStringLiteral("test"), QStringLiteral(QFMX_SOURCE_DIR "/scripts/demo-feeder.sh"),
+             QStringLiteral(QFMX_DEMODATA_EXE), profile.Path(), QString::number(port)});
+        script.start();
+        ASSERT_TRUE(script.waitForFinished(60000));
+        const QString out = QString::fromLocal8Bit(script.readAllStandardOutput());
+        const QString err = QString::fromLocal8Bit(script.readAllStandardError());
+        if (taken) {
+            EXPECT_EQ(script.exitCode(), 1) << out.toStdString() << err.toStdString();
+            EXPECT_TRUE(err.contains(QStringLiteral("cannot listen on 127.0.0.1:%1").arg(port)))
+                << err.toStdString();
+            EXPECT_TRUE(err.contains(
+                QStringLiteral("QuillmereFMX: the demo voyage cannot be played on 127.0.0.1:%1").arg(port)));
+            EXPECT_FALSE(out.contains(QStringLiteral("Demo voyage: ")));
+        } else {
+            EXPECT_EQ(script.exitCode(), 0) << out.toStdString() << err.toStdString();
+            EXPECT_TRUE(out.contains(QStringLiteral("Demo voyage: 3 fixes on 127.0.0.1:%1").arg(port)));
+        }
+        // Nothing plays on the port any more either way.
+        QTcpServer after;
+        EXPECT_EQ(after.listen(QHostAddress::LocalHost, port), !taken);
+    }
 }

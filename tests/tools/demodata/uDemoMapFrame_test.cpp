@@ -11,10 +11,14 @@
 #include "uFrameInfobox.h"
 #include "uFrameMap.h"
 #include "uFrameMapLayers.h"
+#include "uHTMLText.h"
+#include "uIniFile.h"
 #include "uLayers.h"
 #include "uMapSettings.h"
+#include "uMyShip.h"
 #include "uOverlays.h"
 #include "uSettingsObject.h"
+#include "uShipFit.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +26,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QToolButton>
 
 #include <cstdlib>
 
@@ -60,7 +65,8 @@ protected:
             return std::make_shared<TAreaTileCache>(aMap);
         };
         Settings = new TSettings(paths.MainIni, nullptr);
-        Settings->LoadProperties(TSettingsGroups{TSettingsGroup::sgMapSettings, TSettingsGroup::sgLayers});
+        Settings->LoadProperties(TSettingsGroups{TSettingsGroup::sgMapSettings, TSettingsGroup::sgMyShip,
+                                                 TSettingsGroup::sgLayers});
 
         fFrame = std::make_unique<TFrameMap>();
         fFrame->resize(QSize(400, 300));
@@ -127,7 +133,8 @@ TEST_F(DemoMapFrame, ItsLocksAndBridgesLoadOntoTheChartAndAClickOpensTheInfoBox)
     }
 
     // The first lock, centred at zoom 10: its icon covers the middle of the chart, and a click
-    // there opens the info box with its name.
+    // there opens the info box with its name. The lock's road bridge must open for the demo
+    // boat's fixed mast: the icon shows that verdict in orange instead of the layer's blue.
     TECShapeMarker* lock = nullptr;
     for (const TLayer* layer : Settings->Layers()->Layers())
         if (layer->GT() == TGroupType::gtLocks)
@@ -139,12 +146,18 @@ TEST_F(DemoMapFrame, ItsLocksAndBridgesLoadOntoTheChartAndAClickOpensTheInfoBox)
     const QImage shot = frame.Map->ScreenShot();
     const QPointF at = frame.Map->MapToControl(frame.Map->LatLngToXY(lock->Latitude(), lock->Longitude()));
     EXPECT_GE(frame.Shapes().DrawnMarkers(), 1);
-    int iconPixels = 0; // the lock's blue
+    int orange = 0, blue = 0;
     for (int y = qRound(at.y()) - 12; y <= qRound(at.y()) + 12; ++y)
-        for (int x = qRound(at.x()) - 12; x <= qRound(at.x()) + 12; ++x)
-            if (shot.valid(x, y) && qBlue(shot.pixel(x, y)) > 120 && qRed(shot.pixel(x, y)) < 80)
-                ++iconPixels;
-    EXPECT_GT(iconPixels, 10);
+        for (int x = qRound(at.x()) - 12; x <= qRound(at.x()) + 12; ++x) {
+            if (!shot.valid(x, y))
+                continue;
+            const QRgb p = shot.pixel(x, y);
+            orange += qRed(p) > 200 && qGreen(p) > 100 && qGreen(p) < 170 && qBlue(p) < 60 ? 1 : 0;
+            blue += qBlue(p) > 120 && qRed(p) < 80 ? 1 : 0;
+        }
+    EXPECT_EQ(lock->Name(), QStringLiteral("Lorentzsluizen"));
+    EXPECT_GT(orange, 10);
+    EXPECT_EQ(blue, 0);
 
     QPointF target = at;
     const TECShapeHit hit = frame.Shapes().HitTest(at);
@@ -158,4 +171,28 @@ TEST_F(DemoMapFrame, ItsLocksAndBridgesLoadOntoTheChartAndAClickOpensTheInfoBox)
     ASSERT_NE(box, nullptr);
     ASSERT_TRUE(box->isVisible());
     EXPECT_EQ(box->lblTitle->text(), lock->Name());
+    // The box shows the lock's facts, as with real data, and offers its details page.
+    const QString body = box->lblBody->text();
+    EXPECT_FALSE(body.contains(QStringLiteral("Geen verdere informatie beschikbaar"))) << body.toStdString();
+    EXPECT_TRUE(body.contains(QStringLiteral("18"))) << "the VHF channel: " << body.toStdString();
+    EXPECT_TRUE(box->btnMore->isVisible());
+
+    // Every work is judged against the demo's boat, whose fixed 16 m mast needs every bridge
+    // to open.
+    TIniFile ini(TDemoPaths(fDir.File(QStringLiteral("demo"))).MainIni);
+    TMyShip ship(&ini);
+    ship.LoadProperties();
+    ASSERT_TRUE(ship.AccountForShipDimensions());
+    for (const TLayer* layer : Settings->Layers()->Layers())
+        for (int i = 0; i < layer->Shapes()->Markers().Count(); ++i) {
+            const TECShapeMarker* marker = layer->Shapes()->Markers().getMarker(i);
+            SCOPED_TRACE(marker->Name().toStdString());
+            const TShipFitAssessment fit = AssessShipFit(marker, &ship);
+            EXPECT_TRUE(fit.Evaluated);
+            EXPECT_NE(fit.Fit, TShipFits::sfDataMissing);
+            EXPECT_NE(fit.Fit, TShipFits::sfNo);
+            if (layer->GT() == TGroupType::gtBridgesMovable) {
+                EXPECT_EQ(fit.Fit, TShipFits::sfYesWithOpenBridge);
+            }
+        }
 }

@@ -35,7 +35,9 @@ int main(int argc, char* argv[]) {
         {QStringLiteral("profile"), QStringLiteral("Folder of the demo profile."), QStringLiteral("folder")});
     parser.addOption(
         {QStringLiteral("force"), QStringLiteral("Make the profile again even when it is complete.")});
-    parser.addOption({QStringLiteral("region"), QStringLiteral("west,south,east,north in degrees."),
+    parser.addOption({QStringLiteral("region"),
+                      QStringLiteral("west,south,east,north in degrees (without the overview around the demo "
+                                     "region)."),
                       QStringLiteral("box")});
     parser.addOption(
         {QStringLiteral("zoom"), QStringLiteral("min,max zoom level."), QStringLiteral("range")});
@@ -79,6 +81,9 @@ int main(int argc, char* argv[]) {
             return 2;
         }
         options.Region = {v[0], v[1], v[2], v[3]};
+        // The overview around the demo region belongs to that region: a region of one's own
+        // gets none.
+        options.Overviews.clear();
     }
     if (parser.isSet(QStringLiteral("zoom"))) {
         if (!ParseNumbers(parser.value(QStringLiteral("zoom")), 2, v) || v[0] < 0 || v[1] > 18 ||
