@@ -1,9 +1,10 @@
 #include "uECRouteCache.h"
 
+#include "uAtomicFile.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -55,11 +56,11 @@ void TECRouteCache::Store(const QString& aEngine, const QString& aUrl, const QSt
     }
     if (!QDir().mkpath(aFolder))
         return;
-    QSaveFile file(FileName(aEngine, aUrl, aFolder));
-    if (file.open(QIODevice::WriteOnly) && file.write(aReply) == aReply.size())
-        file.commit();
-    else
-        file.cancelWriting();
+    const QString fileName = FileName(aEngine, aUrl, aFolder);
+    QString error;
+    if (!WriteFileAtomically(fileName, aReply, &error))
+        qWarning("TECRouteCache.Store: cannot write '%s': %s", qUtf8Printable(fileName),
+                 qUtf8Printable(error));
 }
 
 void TECRouteCache::Clear() {

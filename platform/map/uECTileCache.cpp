@@ -1,10 +1,11 @@
 #include "uECTileCache.h"
 
+#include "uAtomicFile.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 void TMemoryTileCache::SetCapacity(int aTiles) {
     std::lock_guard lock(fLock);
@@ -112,12 +113,10 @@ bool TFileTileCache::Write(const QString& aFileName, const QByteArray& aData) {
         return false;
     if (!QDir().mkpath(QFileInfo(aFileName).absolutePath()))
         return false;
-    QSaveFile file(aFileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(aData) != aData.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    // A disk that refuses part of the tile keeps the tile it had (or none), never half a tile.
+    QString error;
+    if (WriteFileAtomically(aFileName, aData, &error))
+        return true;
+    qWarning("TFileTileCache.Write: cannot write '%s': %s", qUtf8Printable(aFileName), qUtf8Printable(error));
+    return false;
 }

@@ -1,10 +1,10 @@
 #include "uAISTargetsCache.h"
 
+#include "uFileUtils.h"
 #include "uLogging.h"
 
 #include <QDate>
 #include <QFile>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <cmath>
@@ -169,21 +169,10 @@ int TAISTargetsCache::LoadFromFile(const QString& aFileName) {
 }
 
 bool TAISTargetsCache::SaveToFile(const QString& aFileName) const {
-    QSaveFile file(aFileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        LogError(QStringLiteral("TAISTargetsCache.SaveToFile: cannot write '%1': %2")
-                     .arg(aFileName, file.errorString()));
-        return false;
-    }
     QByteArray bytes;
     for (const auto& item : fItems)
         bytes += item->AsString().toLatin1() + "\r\n";
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        LogError(QStringLiteral("TAISTargetsCache.SaveToFile: cannot write '%1': %2")
-                     .arg(aFileName, file.errorString()));
-        return false;
-    }
-    return true;
+    return SaveFileLogged(QStringLiteral("TAISTargetsCache.SaveToFile"), aFileName, bytes);
 }
 
 void TAISTargetsCache::CleanCache() {

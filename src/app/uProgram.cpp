@@ -48,12 +48,31 @@
 namespace {
 
 // SIGTERM and SIGINT (log-out, Ctrl+C) close the main window as the user would, so the session
-// is stopped and the shutdown steps run. The handler only writes a byte; the loop does the rest.
+// is stopped and the shutdown steps run. The handler only sets a flag and writes a byte; the
+// loop does the rest. Before the main loop runs a quit would be lost (a question's own loop,
+// or no loop at all, between two start-up steps), so the flag stays set and start-up looks at
+// it before each of its steps.
 int gSignalPipe[2] = {-1, -1};
+volatile std::sig_atomic_t gTerminationRequested = 0;
 
 void OnTerminateSignal(int) {
+    gTerminationRequested = 1;
     const char byte = 1;
     [[maybe_unused]] const auto written = ::write(gSignalPipe[1], &byte, 1);
+}
+
+// False, and logged once, when the system asked the program to end: start-up then goes no
+// further than aStep.
+bool StartupGoesOn(const char* aStep) {
+    static bool logged = false;
+    if (gTerminationRequested == 0)
+        return true;
+    if (!logged) {
+        logged = true;
+        Log(Format(QStringLiteral("Start-up stopped before %s: termination requested"),
+                   {QString::fromLatin1(aStep)}));
+    }
+    return false;
 }
 
 void InstallTerminateHandler(QObject* aOwner) {
@@ -105,6 +124,8 @@ void HandleEscapedException(const std::exception& aError) {
 }
 
 void RunStartupSteps(TQuillApplication& aApp) {
+    // First of all: a stop request at any moment of start-up is heard.
+    InstallTerminateHandler(&aApp);
     StopWatchStart();
     ReadSwitches(aApp.arguments().mid(1));
     SetDirectories();
@@ -128,7 +149,8 @@ void RunStartupSteps(TQuillApplication& aApp) {
         return;
     }
 
-    InstallTerminateHandler(&aApp);
+    if (!StartupGoesOn("the session"))
+        return;
     Session = new TSession(SessionFilename());
     if (paramHasLanguageISO)
         Session->SetLanguageISO(paramLanguageISO);
@@ -147,6 +169,8 @@ void RunStartupSteps(TQuillApplication& aApp) {
     InstallMapLayerLoading();
     InstallMarkerLayerAccess();
 
+    if (!StartupGoesOn("the environment check"))
+        return;
     if (EnvironmentCheck()) {
         LogError(Format(QStringLiteral("Irrecoverable error encountered: EnvironmentCheckResult= %s"),
                         {EnvironmentCheckResults.AsString()}));
@@ -164,6 +188,8 @@ void RunStartupSteps(TQuillApplication& aApp) {
     Log(Format(QStringLiteral("Accelerated graphics: %s"),
                {useAcceleratedGraphics ? QStringLiteral("on") : QStringLiteral("off")}));
 
+    if (!StartupGoesOn("the unclean-exit warning"))
+        return;
     if (!Session->ClosedCorrectly()) {
         const QString date = UncleanExitDateText(Session->SessionStart());
         QMessageBox box(
@@ -171,29 +197,47 @@ void RunStartupSteps(TQuillApplication& aApp) {
             Format(InlineText(QStringLiteral("De applicatie is de vorige keer (%s) niet goed afgesloten")),
                    {date}),
             QMessageBox::Ok);
-        // Nobody can answer a box on a screen that does not exist.
-        if (QGuiApplication::platformName() != QStringLiteral("offscreen"))
+        // Nobody can answer a box on a screen that does not exist, unless whoever drives an
+        // offscreen run says it will (with a stop request, say).
+        if (QGuiApplication::platformName() != QStringLiteral("offscreen") ||
+            qEnvironmentVariableIntValue("QFMX_ASK_OFFSCREEN") == 1) {
+            // A run that hangs here shows it in its log.
+            Log(QStringLiteral("Showing the unclean-exit warning"));
             box.exec();
+        }
         Log(Format(QStringLiteral("The application was not closed correctly the last time (%s)"), {date}));
+        // A stop request closed the warning: the session is left as the crashed run left it,
+        // so the next start warns again.
+        if (!StartupGoesOn("the session start"))
+            return;
     }
     Session->Start();
 
-    Log(QStringLiteral("Creating TFormSplash"));
-    auto* splash = new TFormSplash();
-    splash->show();
-    QCoreApplication::processEvents();
+    if (StartupGoesOn("the splash")) {
+        Log(QStringLiteral("Creating TFormSplash"));
+        auto* splash = new TFormSplash();
+        splash->show();
+        QCoreApplication::processEvents();
 
-    // The main window is built once the loop runs, as the other modules will be after it.
-    QTimer::singleShot(0, &aApp, [] {
-        Log(QStringLiteral("Creating TFormMain"));
-        auto* form = new TFormMain();
-        form->setAttribute(Qt::WA_DeleteOnClose, false);
-        form->show();
-    });
+        // The main window is built once the loop runs, as the other modules will be after it.
+        QTimer::singleShot(0, &aApp, [] {
+            // A stop request that came while the splash painted ends the loop before any window.
+            if (!StartupGoesOn("the main window")) {
+                QCoreApplication::quit();
+                return;
+            }
+            Log(QStringLiteral("Creating TFormMain"));
+            auto* form = new TFormMain();
+            form->setAttribute(Qt::WA_DeleteOnClose, false);
+            form->show();
+        });
 
-    Log(QStringLiteral("Application.Run"));
-    aApp.setApplicationDisplayName(GetTitle());
-    aApp.exec();
+        if (StartupGoesOn("the application loop")) {
+            Log(QStringLiteral("Application.Run"));
+            aApp.setApplicationDisplayName(GetTitle());
+            aApp.exec();
+        }
+    }
 
     Log(QStringLiteral("Cleaning for close"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);

@@ -2,6 +2,7 @@
 
 #include "uAreaDownloadManager.h"
 #include "uAreaTileDbReaderCache.h"
+#include "uFileUtils.h"
 #include "uFormat.h"
 #include "uGuardedCall.h"
 #include "uLogging.h"
@@ -12,7 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -147,12 +147,14 @@ void TLocalAreaCatalog::SaveToFile(const QString& aFilename) {
         Log(Format(QStringLiteral("TLocalAreaCatalog.SaveToFile - directory does not exist (%s)"), {folder}));
         return;
     }
-    QSaveFile file(aFilename);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EWriteError(Format(QStringLiteral("Cannot create %s: %s"), {aFilename, file.errorString()}));
-    SaveToStream(file);
-    if (!file.commit())
-        throw EWriteError(Format(QStringLiteral("Cannot write %s: %s"), {aFilename, file.errorString()}));
+    // Written out whole first: the catalogue is small, and a disk that refuses part of it must
+    // leave the old catalogue in place, or the next start finds no offline chart at all.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    SaveToStream(buffer);
+    QString error;
+    if (!SaveFileLogged(QStringLiteral("TLocalAreaCatalog.SaveToFile"), aFilename, buffer.data(), &error))
+        throw EWriteError(Format(QStringLiteral("Cannot write %s: %s"), {aFilename, error}));
 }
 
 void TLocalAreaCatalog::Assign(TLocalAreaCatalog* Source) {

@@ -1,12 +1,13 @@
 #include "uConnectivityUtils.h"
 
+#include "uAtomicFile.h"
 #include "uBlockingHttp.h"
+#include "uFileUtils.h"
 #include "uFormat.h"
 #include "uLogging.h"
 #include "uMainThread.h"
 
 #include <QDesktopServices>
-#include <QSaveFile>
 #include <QThreadPool>
 #include <QUrl>
 
@@ -134,9 +135,13 @@ void TConnectivityUtils::DownloadFile(const QString& aURL, const QString& aDestF
     try {
         // Written under a temporary name and put in place only when complete, so neither an
         // error page nor a broken transfer ever stands as the requested file.
-        QSaveFile file(aDestFile);
+        TAtomicFile file(aDestFile);
+        const auto writeFailure = [&] {
+            LogSaveFailure(QStringLiteral("TConnectivityUtils.DownloadFile"), aDestFile, file.ErrorText());
+            fail(QStringLiteral("Cannot write %1: %2").arg(aDestFile, file.ErrorText()));
+        };
         if (!file.open(QIODevice::WriteOnly)) {
-            fail(QStringLiteral("Cannot write %1: %2").arg(aDestFile, file.errorString()));
+            writeFailure();
             return;
         }
         int rejected = 0;
@@ -157,18 +162,21 @@ void TConnectivityUtils::DownloadFile(const QString& aURL, const QString& aDestF
         };
         const THttpOutcome outcome = RunHttpCall(call);
         if (rejected) {
-            file.cancelWriting();
+            file.Cancel();
             fail(Format(QStringLiteral("Server error %d: %s"), {rejected, reason}));
             return;
         }
-        if (writeFailed || !outcome.Completed) {
-            const QString message = writeFailed ? file.errorString() : outcome.ErrorText;
-            file.cancelWriting();
-            fail(message);
+        if (writeFailed) {
+            writeFailure();
             return;
         }
-        if (!file.commit()) {
-            fail(QStringLiteral("Cannot write %1: %2").arg(aDestFile, file.errorString()));
+        if (!outcome.Completed) {
+            file.Cancel();
+            fail(outcome.ErrorText);
+            return;
+        }
+        if (!file.Commit()) {
+            writeFailure();
             return;
         }
         if (aOnSuccess)

@@ -140,13 +140,12 @@ QString DirIniFilename() {
 }
 
 void CreateDirIniFile(const QString& aFilename) {
-    QFile f(aFilename);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw EIniFileError(QStringLiteral("Cannot write %1: %2").arg(aFilename, f.errorString()));
-    f.write("\xEF\xBB\xBF; Kestrava QuillmereFMX directory override\n"
-            "; Use with care and only when instructed by the support staff.\n");
-    if (!f.flush())
-        throw EIniFileError(QStringLiteral("Cannot write %1: %2").arg(aFilename, f.errorString()));
+    QString error;
+    if (!SaveFileLogged(QStringLiteral("CreateDirIniFile"), aFilename,
+                        "\xEF\xBB\xBF; Kestrava QuillmereFMX directory override\n"
+                        "; Use with care and only when instructed by the support staff.\n",
+                        &error))
+        throw EIniFileError(QStringLiteral("Cannot write %1: %2").arg(aFilename, error));
 }
 
 void CreateDirectoryNames(const QString& aDirIniFilename) {

@@ -1,8 +1,9 @@
 #include "uFMX.Encryption.h"
 
+#include "uFileUtils.h"
+
 #include <QCryptographicHash>
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -84,9 +85,9 @@ QByteArray ReadWholeFile(const QString& aFileName) {
 }
 
 void WriteWholeFile(const QString& aFileName, const QByteArray& aData) {
-    QSaveFile file(aFileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(aData) != aData.size() || !file.commit())
-        throw EEncryptionError(QStringLiteral("Cannot write %1: %2").arg(aFileName, file.errorString()));
+    QString error;
+    if (!SaveFileLogged(QStringLiteral("WriteWholeFile"), aFileName, aData, &error))
+        throw EEncryptionError(QStringLiteral("Cannot write %1: %2").arg(aFileName, error));
 }
 
 } // namespace

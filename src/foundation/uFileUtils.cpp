@@ -1,6 +1,8 @@
 #include "uFileUtils.h"
 
+#include "uAtomicFile.h"
 #include "uFormatSettings.h"
+#include "uLogging.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -66,12 +68,27 @@ QString BackupFile(const QString& aOriginalFileName) {
     const TNameParts parts = SplitName(aOriginalFileName);
     const QString target = parts.Folder + parts.Name + QStringLiteral("_bkup_") +
                            Stamp(QStringLiteral("yyyyMMddHHmmss")) + parts.Ext;
-    // QFile::copy writes a temporary file and renames it, so a failed copy leaves no half file.
-    if (Exists(target) && !QFile::remove(target))
+    QString error;
+    if (!CopyFileAtomically(aOriginalFileName, target, &error)) {
+        LogSaveFailure(QStringLiteral("BackupFile"), target, error);
         return QString();
-    if (!QFile::copy(aOriginalFileName, target))
-        return QString();
+    }
     return target;
+}
+
+void LogSaveFailure(const QString& aWho, const QString& aFileName, const QString& aReason) {
+    LogError(QStringLiteral("%1: cannot write '%2': %3").arg(aWho, aFileName, aReason));
+}
+
+bool SaveFileLogged(const QString& aWho, const QString& aFileName, const QByteArray& aBytes,
+                    QString* aError) {
+    QString error;
+    if (WriteFileAtomically(aFileName, aBytes, &error))
+        return true;
+    LogSaveFailure(aWho, aFileName, error);
+    if (aError)
+        *aError = error;
+    return false;
 }
 
 QString ConvertBytes(std::int64_t aBytes) {

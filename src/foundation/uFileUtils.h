@@ -2,12 +2,23 @@
 
 // File names and file facts. No state, no threads; safe from any thread.
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
 
+// Writes aBytes as the whole new content of aFileName through the atomic save: when a write,
+// the flush or the sync fails (a full disk), the old file stays as it was, byte for byte. The
+// failure is logged as "<aWho>: cannot write '<file>': <reason>"; false then, with the
+// system's reason in aError when given.
+bool SaveFileLogged(const QString& aWho, const QString& aFileName, const QByteArray& aBytes,
+                    QString* aError = nullptr);
+// The log line of a save that failed, for saves that stream into a TAtomicFile themselves.
+void LogSaveFailure(const QString& aWho, const QString& aFileName, const QString& aReason);
+
 // Copies an existing file (overwriting) to "<name>_bkup_<yyyymmddhhnnss><ext>" beside it and
-// returns the copy's path; empty when the file does not exist or the copy fails.
+// returns the copy's path; empty when the file does not exist or the copy fails (logged; no
+// half copy is left).
 QString BackupFile(const QString& aOriginalFileName);
 // A byte count as a readable size: "1024 Bytes", "1 KB", "1.5 KB" (the user's decimal
 // separator, at most one decimal).

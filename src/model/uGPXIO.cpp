@@ -1,5 +1,6 @@
 #include "uGPXIO.h"
 
+#include "uFileUtils.h"
 #include "uGPXClusterFields.h"
 #include "uGPXMapper.h"
 #include "uGPXValues.h"
@@ -8,7 +9,6 @@
 #include <QDateTime>
 #include <QFile>
 #include <QLocale>
-#include <QSaveFile>
 #include <QTimeZone>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -559,11 +559,9 @@ QByteArray TGPXWriter::ToXMLDocument(const TGPXDocument* aDocument) {
 
 void TGPXWriter::SaveToFile(const TGPXDocument* aDocument, const QString& aFileName) {
     const QByteArray data = ToXMLDocument(aDocument);
-    QSaveFile file(aFileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EGPXError(QStringLiteral("Cannot create file %1: %2").arg(aFileName, file.errorString()));
-    if (file.write(data) != data.size() || !file.commit())
-        throw EGPXError(QStringLiteral("Cannot write file %1: %2").arg(aFileName, file.errorString()));
+    QString error;
+    if (!SaveFileLogged(QStringLiteral("TGPXWriter.SaveToFile"), aFileName, data, &error))
+        throw EGPXError(QStringLiteral("Cannot write file %1: %2").arg(aFileName, error));
 }
 
 // ---- TGPXReader ----------------------------------------------------------------------

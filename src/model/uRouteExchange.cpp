@@ -1,5 +1,6 @@
 #include "uRouteExchange.h"
 
+#include "uFileUtils.h"
 #include "uFormat.h"
 #include "uGPXValues.h"
 #include "uLogging.h"
@@ -7,7 +8,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QXmlStreamWriter>
 
 #include <zip.h>
@@ -344,13 +344,11 @@ bool LoadExchangeBytes(const QString& aFilename, QByteArray& aBytes, bool& aTooL
 }
 
 void WriteExchangeFile(const QString& aFilename, const QString& aText) {
-    QSaveFile file(aFilename);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EQuillError(Format("Cannot create file \"%s\". %s", {aFilename, file.errorString()}));
     QByteArray bytes("\xEF\xBB\xBF");
     bytes += aText.toUtf8();
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw EQuillError(Format("Cannot write file \"%s\". %s", {aFilename, file.errorString()}));
+    QString error;
+    if (!SaveFileLogged(QStringLiteral("WriteExchangeFile"), aFilename, bytes, &error))
+        throw EQuillError(Format("Cannot write file \"%s\". %s", {aFilename, error}));
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "uGuardedCall.h"
 #include "uNMEASource_COM.h"
 
+#include "uAtomicFile.h"
 #include "uLogging.h"
 #include "uMainThread.h"
 #include "uNMEADataMessageQueue.h"
@@ -646,8 +647,7 @@ void TNMEASources::LoadFailed(const QString& aFileName) {
     fDamagedCopy = info.path() + u'/' + info.completeBaseName() + QStringLiteral("_damaged_") +
                    QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")) + u'.' +
                    info.suffix();
-    QFile::remove(fDamagedCopy);
-    if (!QFile::copy(aFileName, fDamagedCopy))
+    if (!CopyFileAtomically(aFileName, fDamagedCopy))
         fDamagedCopy.clear();
     LogError(QStringLiteral(
                  "TNMEASources.LoadFromFile: %1 is damaged; kept as %2, not overwritten until the sources "

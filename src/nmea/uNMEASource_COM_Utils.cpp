@@ -1,6 +1,7 @@
 #include "uNMEASource_COM_Utils.h"
 
 #include "uDM_Language.h"
+#include "uFileUtils.h"
 #include "uJSONUtils.h"
 #include "uSerialDevice.h"
 
@@ -10,7 +11,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QSerialPort>
 #include <QSerialPortInfo>
 
@@ -206,11 +206,8 @@ bool TComPortAliases::SaveToFile(const QString& aFileName) {
                                     {QStringLiteral("description"), device.Description},
                                     {QStringLiteral("manual"), device.Manual}});
     }
-    QSaveFile file(aFileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(QJsonDocument(list).toJson());
-    return file.commit();
+    return SaveFileLogged(QStringLiteral("TComPortAliases.SaveToFile"), aFileName,
+                          QJsonDocument(list).toJson());
 }
 
 void TComPortAliases::Clear() {

@@ -1,9 +1,9 @@
 #include "uNMEATextFile.h"
 
+#include "uFileUtils.h"
 #include "uObject.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 QString DecodeTextWithBOM(const QByteArray& aBytes) {
@@ -35,10 +35,7 @@ QString ReadTextFile(const QString& aFileName) {
 }
 
 void WriteTextFile(const QString& aFileName, const QString& aText) {
-    QSaveFile file(aFileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EQuillError(QStringLiteral("Cannot write %1: %2").arg(aFileName, file.errorString()));
-    const QByteArray bytes = aText.toUtf8();
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw EQuillError(QStringLiteral("Cannot write %1: %2").arg(aFileName, file.errorString()));
+    QString error;
+    if (!SaveFileLogged(QStringLiteral("WriteTextFile"), aFileName, aText.toUtf8(), &error))
+        throw EQuillError(QStringLiteral("Cannot write %1: %2").arg(aFileName, error));
 }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 
 namespace {
@@ -32,9 +33,13 @@ protected:
         QFile::setPermissions(fRoot.File("run"),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
-    std::unique_ptr<QProcess> Start(const QStringList& aArguments = {}) {
+    std::unique_ptr<QProcess> Start(const QStringList& aArguments = {},
+                                    const QProcessEnvironment& aExtra = QProcessEnvironment()) {
         auto process = std::make_unique<QProcess>();
-        process->setProcessEnvironment(Environment());
+        QProcessEnvironment env = Environment();
+        for (const QString& key : aExtra.keys())
+            env.insert(key, aExtra.value(key));
+        process->setProcessEnvironment(env);
         process->setProcessChannelMode(QProcess::MergedChannels);
         process->start(QStringLiteral(QFMX_APP_EXE), aArguments);
         EXPECT_TRUE(process->waitForStarted(20000));
@@ -162,4 +167,34 @@ TEST_F(TProgramTest, ACrashLeavesItsCallStackBesideTheLog) {
     auto next = Start();
     ASSERT_TRUE(WaitForLog(*next, "Creating TFormMain"));
     StopGracefully(*next);
+}
+
+TEST_F(TProgramTest, AStopRequestDuringTheUncleanExitWarningEndsTheStartInOrder) {
+    auto first = Start();
+    ASSERT_TRUE(WaitForLog(*first, "Creating TFormMain"));
+    first->kill();
+    ASSERT_TRUE(first->waitForFinished(30000));
+    const QByteArray sessionBefore = ReadFile(SessionFile());
+
+    QProcessEnvironment ask;
+    ask.insert("QFMX_ASK_OFFSCREEN", "1");
+    auto second = Start({}, ask);
+    ASSERT_TRUE(WaitForLog(*second, "Showing the unclean-exit warning"))
+        << LogTexts().join('\n').toStdString();
+    StopGracefully(*second);
+
+    const QStringList texts = LogTexts();
+    const auto unclean = std::find_if(texts.begin(), texts.end(), [](const QString& t) {
+        return t.startsWith("The application was not closed correctly the last time (");
+    });
+    ASSERT_NE(unclean, texts.end()) << texts.join('\n').toStdString();
+    EXPECT_TRUE(InOrder(texts, {"Showing the unclean-exit warning", "Termination requested by the system",
+                                *unclean, "Start-up stopped before the session start: termination requested",
+                                "VERSION INFORMATION",
+                                "Afsluiting: normaal (gebruiker heeft de applicatie afgesloten)"}))
+        << texts.join('\n').toStdString();
+    for (const char* step : {"Creating TFormSplash", "Application.Run", "Creating TFormMain"})
+        EXPECT_FALSE(texts.contains(step)) << step;
+    // The run never started its session: the next start warns again of the crashed one.
+    EXPECT_TRUE(BytesEqual(sessionBefore, ReadFile(SessionFile())));
 }

@@ -121,6 +121,15 @@ TEST(FileUtils, BackupFile) {
     }
     EXPECT_TRUE(BackupFile(dir.File(QStringLiteral("missing.ini"))).isEmpty());
     EXPECT_TRUE(BackupFile(dir.Path()).isEmpty());
+
+    // A disk that takes only part of the copy leaves no half backup, which would pass for one.
+    TTempDir full;
+    const QString big = full.Write(QStringLiteral("Routes.ini"), QByteArray(6000, 'r'));
+    {
+        TFileSizeLimit limit(4096);
+        EXPECT_TRUE(BackupFile(big).isEmpty());
+    }
+    EXPECT_EQ(QDir(full.Path()).entryList(QDir::Files | QDir::Hidden), QStringList({"Routes.ini"}));
 }
 
 TEST(FileUtils, GetDirSizeAddsEveryFile) {

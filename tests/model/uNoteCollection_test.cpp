@@ -12,9 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <csignal>
-#include <sys/resource.h>
-
 namespace {
 
 const QUuid kF1 = QUuid::fromString(QStringLiteral("{11111111-2222-3333-4444-555555555555}"));
@@ -407,29 +404,6 @@ TEST(TNoteCollection, OversizedPicturesAreStoredSoTheyReadBack) {
     EXPECT_TRUE(back.FileEstablished());
     EXPECT_EQ(back.Bitmap().width(), cMaxPictureSide);
 }
-
-// Writes beyond aBytes fail in this process (EFBIG) while the object lives: a disk that
-// refuses the rest of a save, also for root. The signal the kernel sends with it is ignored.
-class TFileSizeLimit {
-public:
-    explicit TFileSizeLimit(rlim_t aBytes) {
-        ::getrlimit(RLIMIT_FSIZE, &fOld);
-        fOldHandler = ::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = fOld;
-        limit.rlim_cur = aBytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~TFileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &fOld);
-        ::signal(SIGXFSZ, fOldHandler);
-    }
-    TFileSizeLimit(const TFileSizeLimit&) = delete;
-    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
-
-private:
-    rlimit fOld{};
-    sighandler_t fOldHandler = SIG_DFL;
-};
 
 TEST(TNoteCollection, ASaveThatFailsAfterANoteWasEditedSaysSoAndStaysChanged) {
     TTempDir dir;

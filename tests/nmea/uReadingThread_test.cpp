@@ -12,10 +12,8 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
-#include <csignal>
 #include <future>
 #include <memory>
-#include <sys/resource.h>
 
 namespace {
 
@@ -365,16 +363,11 @@ TEST(ReadingThread, FailingRawWriteStopsRecordingAndReadingGoesOn) {
     TReports r;
     auto reader = MakeReader({}, TReplayReadingThread::TEnd::Done, nullptr, nullptr, r);
     reader->StartRawRecording(dir.File("raw.txt"), false);
-    // A file-size limit makes the next write fail the way a full disk does.
-    struct rlimit old {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 64;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    reader->RecordRawData(QString(8192, u'x'));
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    {
+        // A file-size limit makes the next write fail the way a full disk does.
+        TFileSizeLimit full(64);
+        reader->RecordRawData(QString(8192, u'x'));
+    }
     EXPECT_FALSE(reader->IsRawRecording());
     EXPECT_EQ(r.Logs.filter("Raw recording stopped, write failed: ").size(), 1);
     reader->RecordRawData("more"); // no writer any more: nothing happens

@@ -13,10 +13,12 @@
 #include <poll.h>
 #include <pty.h>
 #include <string>
+#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <csignal>
 #include <sstream>
 
 // ---- folders and files ----
@@ -272,4 +274,21 @@ void TPtyPair::CloseSlave() {
         ::close(fSlave);
         fSlave = -1;
     }
+}
+
+TFileSizeLimit::TFileSizeLimit(long long aBytes) {
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    fOldCurrent = limit.rlim_cur;
+    fOldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    limit.rlim_cur = rlim_t(aBytes);
+    EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+}
+
+TFileSizeLimit::~TFileSizeLimit() {
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = rlim_t(fOldCurrent);
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, fOldHandler);
 }

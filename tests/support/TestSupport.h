@@ -114,6 +114,21 @@ private:
     std::vector<TRecorded> fRequests;
 };
 
+// Writes that would take a file beyond aBytes fail in this process (EFBIG) while the object
+// lives: a disk that refuses the rest of a save, also for root. The signal the kernel sends with
+// it is ignored. The limit holds for every thread, so keep the object's life to the one step.
+class TFileSizeLimit {
+public:
+    explicit TFileSizeLimit(long long aBytes);
+    ~TFileSizeLimit();
+    TFileSizeLimit(const TFileSizeLimit&) = delete;
+    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
+
+private:
+    unsigned long long fOldCurrent = 0;
+    void (*fOldHandler)(int) = nullptr;
+};
+
 // A pseudo-terminal pair: the slave side stands for a serial device the code opens by
 // name, the master side is the "device" the test writes to and reads from.
 class TPtyPair {

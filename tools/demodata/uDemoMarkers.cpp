@@ -1,5 +1,6 @@
 #include "uDemoMarkers.h"
 
+#include "uAtomicFile.h"
 #include "uMarkerFields.h"
 #include "uMarkerServices.h"
 
@@ -7,7 +8,6 @@
 #include <QColor>
 #include <QImage>
 #include <QPainter>
-#include <QSaveFile>
 #include <QUuid>
 
 #include <iterator>
@@ -392,12 +392,8 @@ TDemoLayerResult WriteDemoLayer(const QString& aFilename, const QString& aGroupT
     }
     const QString text = header.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n[StartMarkers]\r\n") +
                          markers.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
-    QSaveFile file(aFilename);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EDemoDataError(QStringLiteral("cannot create %1: %2").arg(aFilename, file.errorString()));
-    file.write("\xEF\xBB\xBF");
-    file.write(text.toUtf8());
-    if (!file.commit())
-        throw EDemoDataError(QStringLiteral("cannot write %1: %2").arg(aFilename, file.errorString()));
+    QString error;
+    if (!WriteFileAtomically(aFilename, "\xEF\xBB\xBF" + text.toUtf8(), &error))
+        throw EDemoDataError(QStringLiteral("cannot write %1: %2").arg(aFilename, error));
     return result;
 }

@@ -1,5 +1,6 @@
 #include "uDemoProfile.h"
 
+#include "uAtomicFile.h"
 #include "uDemoChartArea.h"
 #include "uDemoMarkers.h"
 #include "uDemoVoyage.h"
@@ -12,7 +13,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -29,12 +29,9 @@ void MakeDir(const QString& aPath) {
 }
 
 void WriteText(const QString& aFilename, const QByteArray& aBytes) {
-    QSaveFile file(aFilename);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EDemoDataError(QStringLiteral("cannot create %1: %2").arg(aFilename, file.errorString()));
-    file.write(aBytes);
-    if (!file.commit())
-        throw EDemoDataError(QStringLiteral("cannot write %1: %2").arg(aFilename, file.errorString()));
+    QString error;
+    if (!WriteFileAtomically(aFilename, aBytes, &error))
+        throw EDemoDataError(QStringLiteral("cannot write %1: %2").arg(aFilename, error));
 }
 
 int Scaled(double aValue, int aScale) {

@@ -1,6 +1,7 @@
 #include "uDemoVoyage.h"
 
-#include <QSaveFile>
+#include "uAtomicFile.h"
+
 #include <QTimeZone>
 
 #include <cmath>
@@ -268,10 +269,9 @@ TDemoVoyage MakeDemoVoyage(const TDemoCoastline& aCoast) {
 }
 
 void WriteVoyageFile(const QString& aFilename, const TDemoVoyage& aVoyage) {
-    QSaveFile file(aFilename);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EDemoDataError(QStringLiteral("cannot create %1: %2").arg(aFilename, file.errorString()));
-    file.write((aVoyage.Lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1());
-    if (!file.commit())
-        throw EDemoDataError(QStringLiteral("cannot write %1: %2").arg(aFilename, file.errorString()));
+    QString error;
+    if (!WriteFileAtomically(aFilename,
+                             (aVoyage.Lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1(),
+                             &error))
+        throw EDemoDataError(QStringLiteral("cannot write %1: %2").arg(aFilename, error));
 }
