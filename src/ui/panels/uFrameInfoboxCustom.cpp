@@ -9,6 +9,8 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -33,6 +35,23 @@ int GetMaxLineLength(const QString& aValue) {
 }
 
 namespace {
+
+// The title of the box: a long marker name is cut short with "…" instead of pushing the
+// buttons beside it out of the box, and the whole name is in its hint.
+class TTitleLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const QRect area = contentsRect();
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
+        style()->drawItemText(&painter, area, static_cast<int>(alignment()), palette(), isEnabled(), shown,
+                              foregroundRole());
+    }
+};
 
 QToolButton* MakeBoxButton(QWidget* aParent, const QString& aText, const QString& aStyle,
                            const QString& aHint) {
@@ -91,7 +110,8 @@ TFrameInfoboxCustom::TFrameInfoboxCustom(QWidget* aOwner) : QFrame(aOwner) {
     navigation->addWidget(btnNextItem);
     layoutNavigation->setVisible(false);
 
-    lblTitle = new QLabel(rectTop);
+    lblTitle = new TTitleLabel(rectTop);
+    lblTitle->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     lblTitle->setTextFormat(Qt::PlainText); // marker names come from layer files
     lblTitle->setStyleSheet(QStringLiteral("color: #424F78; font-size: 16px;"));
     lblTitle->setContentsMargins(8, 0, 8, 0);
@@ -151,6 +171,7 @@ void TFrameInfoboxCustom::SetTitleBarColor(const QColor& aColour) {
 
 void TFrameInfoboxCustom::SetTitle(const QString& aText) {
     lblTitle->setText(aText);
+    lblTitle->setToolTip(aText);
 }
 
 void TFrameInfoboxCustom::ShowInfo(const std::shared_ptr<TECShape>& aShape) {

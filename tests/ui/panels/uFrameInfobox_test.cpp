@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -186,6 +187,36 @@ TEST(TFrameInfobox, ValuesFromLayerFilesDoNotChangeTheHTML) {
     EXPECT_TRUE(body.contains(QStringLiteral("&lt;img src=x onerror=1&gt;Kade 1")));
     EXPECT_TRUE(body.contains(QStringLiteral("020 &amp; co")));
     EXPECT_TRUE(body.contains(QStringLiteral("<br>")));
+}
+
+TEST(TFrameInfobox, TheCloseButtonStaysWhollyInTheBoxWhateverTheName) {
+    TChart chart;
+    TECShapes group(TGroupTypeHelper::ToString(TGroupType::gtLocks));
+    TFrameInfobox box(&chart.Layer);
+    box.SetMap(chart.Map);
+    box.OnRoute = [](TObject*, TECShapeMarker*) {}; // with the route button, as on the chart
+    const QString cases[] = {
+        QStringLiteral("Sluis"), QStringLiteral("Prinses Margrietsluis Lemmer"),
+        QStringLiteral("Schutsluis Kornwerderzand in de Afsluitdijk, Waddenzijde"),
+        QString(120, QLatin1Char('W')), // wider than the chart
+    };
+    for (const QString& name : cases) {
+        SCOPED_TRACE(name.toStdString());
+        box.ShowInfo(Shared(AddMarker(group, 52.37, 4.9, name)));
+        ASSERT_TRUE(box.isVisible());
+        box.layout()->activate();
+        box.rectTop->layout()->activate();
+        EXPECT_LE(box.width(), chart.Layer.width() - 16);
+        const QRect close(box.btnClose->mapTo(&box, QPoint(0, 0)), box.btnClose->size());
+        EXPECT_TRUE(box.rect().contains(close)) << close.x() << "+" << close.width() << " in " << box.width();
+        // The cross is drawn: dark pixels in the button's square of the box's own picture.
+        const QImage shot = box.grab().toImage();
+        int dark = 0;
+        for (int y = close.top(); y <= close.bottom(); ++y)
+            for (int x = close.left(); x <= std::min(close.right(), shot.width() - 1); ++x)
+                dark += qGray(shot.pixel(x, y)) < 128 ? 1 : 0;
+        EXPECT_GT(dark, 4);
+    }
 }
 
 TEST(TFrameInfobox, RouteButtonAndInspection) {
