@@ -220,6 +220,7 @@ void TFormMain::DoAfterGPSTracking(QObject*) {
 
 void TFormMain::DoShipVisibilityChanged(QObject*) {
     fStrip->rectShipCenter->setVisible(fFrameMap->ShipVisible());
+    SetButtons(); // the button shows keep-centred whenever it appears
 }
 
 void TFormMain::DoMapCursorChange(QObject*, double aLat, double aLng) {

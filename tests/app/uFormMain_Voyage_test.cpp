@@ -442,11 +442,18 @@ TEST_F(FormMainVoyageTest, TheShipCentreButtonShowsAndTogglesKeepCentred) {
 TEST_F(FormMainVoyageTest, AfterARestartWithKeepCentredOnTheButtonIsLitAndAMoveOfTheChartUnlightsIt) {
     // Stored on by the last session.
     ASSERT_TRUE(WriteFile(gIniFilename, ReadFile(gIniFilename) + "\n[ship]\nkeepcentered=1\n"));
-    TFormMain& form = StartForm();
+    // The boat's network is quicker than the window: the first fix comes before the delayed
+    // start-up has read the ship settings.
+    fForm = std::make_unique<TFormMain>();
+    fForm->show();
+    fForm->DoNavigationDataChange(nullptr, 46000.5, 52.14, 5.23, 5, 90, 95);
+    ASSERT_TRUE(WaitFor([&] { return fForm->DelayedStartupDone(); }, std::chrono::seconds(60)));
+    TFormMain& form = *fForm;
     TInstrumentStrip& strip = *form.Strip();
     ASSERT_TRUE(Settings->MyShip()->KeepCentered());
-    form.DoNavigationDataChange(nullptr, 46000.5, 52.14, 5.23, 5, 90, 95);
     ASSERT_TRUE(WaitFor([&] { return strip.rectShipCenter->isVisible(); }));
+    ASSERT_TRUE(WaitFor([&] { return AreaColourShare(form.layoutMain->grab().toImage()) > 0.5; },
+                        std::chrono::seconds(60)));
     const auto fillSeen = [&] {
         const QImage image = strip.rectShipCenter->grab().toImage();
         return image.pixel(3, image.height() / 2);
