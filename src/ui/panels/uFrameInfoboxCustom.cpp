@@ -242,12 +242,35 @@ void TFrameInfoboxCustom::DisplayItem(const std::shared_ptr<TECShape>& aItem) {
     btnMore->setVisible(fOptions.fHasMore);
     btnInfo->setVisible(fOptions.fHasInfo);
     btnCopyToClipboard->setVisible(fOptions.fHasCopyToClipboard);
+    FitButtonBar();
     if (fOptions.fAutoHide) {
         Timer.setInterval(fOptions.fHasClose ? std::max(n * 100, 10000) : 5000);
         Timer.start();
     }
     MakeVisible();
     SetPosition();
+}
+
+// The content measured the button bar before the options showed or hid its buttons (the More
+// button of a marker without further information, say): measured again, the box grows or
+// shrinks with the bar, so that the title is cut short, never the close button.
+void TFrameInfoboxCustom::FitButtonBar() {
+    if (layoutButtons->minimumWidth() != layoutButtons->maximumWidth())
+        return; // the content left the bar to its layout
+    int shown = 0;
+    for (const QToolButton* button : {btnCopyToClipboard, btnMore, btnInfo, btnClose})
+        if (!button->isHidden()) {
+            const QMargins m = button->contentsMargins();
+            shown += button->width() + m.left() + m.right();
+        }
+    const int grow = shown - layoutButtons->maximumWidth();
+    if (grow == 0)
+        return;
+    layoutButtons->setFixedWidth(shown);
+    int boxWidth = width() + grow;
+    if (const QWidget* parent = parentWidget(); parent && parent->width() > 16)
+        boxWidth = std::min(boxWidth, parent->width() - 16);
+    resize(boxWidth, height());
 }
 
 void TFrameInfoboxCustom::HideBox() {

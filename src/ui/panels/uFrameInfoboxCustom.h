@@ -110,6 +110,7 @@ protected:
     void SetTitle(const QString& aText);
 
 private:
+    void FitButtonBar();
     void UpdateNavigation();
     void NextItem();
     void PrevItem();

@@ -194,7 +194,10 @@ TEST(TFrameInfobox, TheCloseButtonStaysWhollyInTheBoxWhateverTheName) {
     TECShapes group(TGroupTypeHelper::ToString(TGroupType::gtLocks));
     TFrameInfobox box(&chart.Layer);
     box.SetMap(chart.Map);
-    box.OnRoute = [](TObject*, TECShapeMarker*) {}; // with the route button, as on the chart
+    // With the route and More buttons, as on the chart; these markers have no further
+    // information, so the content hides More before the options show it again.
+    box.OnRoute = [](TObject*, TECShapeMarker*) {};
+    box.SetHasMore(true);
     const QString cases[] = {
         QStringLiteral("Sluis"), QStringLiteral("Prinses Margrietsluis Lemmer"),
         QStringLiteral("Schutsluis Kornwerderzand in de Afsluitdijk, Waddenzijde"),
