@@ -248,6 +248,7 @@ void TFrameInfoboxCustom::DisplayItem(const std::shared_ptr<TECShape>& aItem) {
         Timer.start();
     }
     MakeVisible();
+    FitTitle();
     SetPosition();
 }
 
@@ -271,6 +272,17 @@ void TFrameInfoboxCustom::FitButtonBar() {
     if (const QWidget* parent = parentWidget(); parent && parent->width() > 16)
         boxWidth = std::min(boxWidth, parent->width() - 16);
     resize(boxWidth, height());
+}
+
+// Shown, the title has the font of its style sheet: the box is widened (within the chart) when
+// the name in that font needs more room than the content measured.
+void TFrameInfoboxCustom::FitTitle() {
+    const int need = rectTop->layout()->sizeHint().width();
+    int boxWidth = std::max(width(), need);
+    if (const QWidget* parent = parentWidget(); parent && parent->width() > 16)
+        boxWidth = std::min(boxWidth, std::max(width(), parent->width() - 16));
+    if (boxWidth != width())
+        resize(boxWidth, height());
 }
 
 void TFrameInfoboxCustom::HideBox() {

@@ -111,6 +111,7 @@ protected:
 
 private:
     void FitButtonBar();
+    void FitTitle();
     void UpdateNavigation();
     void NextItem();
     void PrevItem();
