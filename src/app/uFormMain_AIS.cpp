@@ -1,12 +1,15 @@
 // The AIS button's pop-up in the main window: whether the AIS markers are shown (not stored),
 // moving targets only, and the label, course, speed and trail options of the AIS settings.
 // The AIS marker group of the map frame decides everything: without it the click does nothing.
+// The pop-up stays open while the user ticks its boxes (each tick shows at once on the chart);
+// a click outside it closes it.
 
 #include "uFormMain.h"
 
 #include "uAISListener_Map.h"
 #include "uAISRectangle.h"
 #include "uAISSettings.h"
+#include "uControlUtils.h"
 #include "uDM_Language.h"
 #include "uFrameMap.h"
 #include "uSettingsObject.h"
@@ -67,13 +70,11 @@ void TFormMain::rectAISClick() {
     cbAISShowLabel_Trail->setChecked(ais->ShowTrail());
     popupAIS->adjustSize();
     const QPoint below = fStrip->rectAIS->mapToGlobal(QPoint(0, fStrip->rectAIS->height()));
-    popupAIS->move(below);
-    popupAIS->show();
+    ShowPopupAt(popupAIS, below, fStrip->rectAIS);
     SetButtons();
 }
 
 void TFormMain::cbAIS_ShowTargetsChange() {
-    popupAIS->hide();
     if (TECShapes* group = AISGroup(fFrameMap))
         group->setVisible(cbAIS_ShowTargets->isChecked());
     cbAIS_ShowMovingTargetsOnly->setEnabled(cbAIS_ShowTargets->isChecked());
@@ -81,13 +82,11 @@ void TFormMain::cbAIS_ShowTargetsChange() {
 }
 
 void TFormMain::cbAIS_ShowMovingTargetsOnlyChange() {
-    popupAIS->hide();
     if (Settings && Settings->AISSettings())
         Settings->AISSettings()->SetHideNonMovingTargets(cbAIS_ShowMovingTargetsOnly->isChecked());
 }
 
 void TFormMain::cbAISShowLabel_NameChange() {
-    popupAIS->hide();
     if (Settings && Settings->AISSettings())
         Settings->AISSettings()->SetShowLabel(cbAISShowLabel_Name->isChecked());
     cbAISShowLabel_CoG->setEnabled(cbAISShowLabel_Name->isChecked());
@@ -95,19 +94,16 @@ void TFormMain::cbAISShowLabel_NameChange() {
 }
 
 void TFormMain::cbAISShowLabel_CoGChange() {
-    popupAIS->hide();
     if (Settings && Settings->AISSettings())
         Settings->AISSettings()->SetShowCourse(cbAISShowLabel_CoG->isChecked());
 }
 
 void TFormMain::cbAISShowLabel_SoGChange() {
-    popupAIS->hide();
     if (Settings && Settings->AISSettings())
         Settings->AISSettings()->SetShowSpeed(cbAISShowLabel_SoG->isChecked());
 }
 
 void TFormMain::cbAISShowLabel_TrailChange() {
-    popupAIS->hide();
     if (Settings && Settings->AISSettings())
         Settings->AISSettings()->SetShowTrail(cbAISShowLabel_Trail->isChecked());
 }

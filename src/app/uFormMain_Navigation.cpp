@@ -59,7 +59,8 @@ private:
 
 QString ValueText(double aValue, TMask aMask) {
     int code = 0;
-    const QString text = ValueToStringEx(aValue, aMask, TLanguage::lngNone, code, true);
+    // In the program's language: its separators and hemisphere letters, as the rest of the window.
+    const QString text = ValueToStringEx(aValue, aMask, ProgramLanguage(), code, true);
     return code < 0 ? TInstrumentStrip::cNoValue : text;
 }
 
@@ -147,11 +148,9 @@ void TFormMain::BindNavigation() {
     fFrameMap->OnMapCursorChange = [this](QObject* Sender, double aLat, double aLng) {
         DoMapCursorChange(Sender, aLat, aLng);
     };
-    fFrameMap->OnMapMove = [this](QObject*) {
-        if (Settings && Settings->MyShip())
-            Settings->MyShip()->SetKeepCentered(false);
-        SetButtons();
-    };
+    // Whether a move of the chart ends keep-centred is the map frame's one rule for drags and
+    // arrow keys alike (beyond 5 % of the diagonal); the button only shows what it decided.
+    fFrameMap->OnMapMove = [this](QObject*) { SetButtons(); };
 }
 
 // Instruments ------------------------------------------------------------------------------------
@@ -221,6 +220,7 @@ void TFormMain::DoAfterGPSTracking(QObject*) {
 
 void TFormMain::DoShipVisibilityChanged(QObject*) {
     fStrip->rectShipCenter->setVisible(fFrameMap->ShipVisible());
+    SetButtons(); // the button shows keep-centred whenever it appears
 }
 
 void TFormMain::DoMapCursorChange(QObject*, double aLat, double aLng) {
@@ -283,19 +283,19 @@ void TFormMain::DoNavigationFix(const TNavigationFix& aFix) {
     fStrip->lblGPSLatitude->setText(ValueText(aFix.Lat, TMask::DDMMmm));
     fStrip->lblGPSLongitude->setText(ValueText(aFix.Lng, TMask::DDDMMmm));
     const bool kmh = Settings && Settings->GeneralSettings()->UnitSpeed() == TUnitSpeed::suKMH;
-    fStrip->lblSoG->setText(QString::number(kmh ? aFix.SoG * 1.852 : aFix.SoG, 'f', 1));
+    fStrip->lblSoG->setText(ProgramNumber(kmh ? aFix.SoG * 1.852 : aFix.SoG, 1));
     const bool sogCalculated = RWOShip && RWOShip->SoGCalculationActive();
     fStrip->circleSoG->setVisible(sogCalculated);
     fStrip->rectSoG->setToolTip(
         InlineText(sogCalculated ? QStringLiteral("Snelheid over de grond wordt berekend uit posities")
                                  : QStringLiteral("Snelheid over de grond")));
-    fStrip->lblCoG->setText(QStringLiteral("%1 °").arg(aFix.CoG, 5, 'f', 1, QLatin1Char('0')));
+    fStrip->lblCoG->setText(ProgramNumber(aFix.CoG, 1, 3) + QStringLiteral(" °"));
     const bool cogCalculated = RWOShip && RWOShip->CoGCalculationActive();
     fStrip->circleCoG->setVisible(cogCalculated);
     fStrip->rectCoG->setToolTip(
         InlineText(cogCalculated ? QStringLiteral("Koers over de grond wordt berekend uit posities")
                                  : QStringLiteral("Koers over de grond")));
-    fStrip->lblCtS->setText(QStringLiteral("%1 °").arg(aFix.CtS, 5, 'f', 1, QLatin1Char('0')));
+    fStrip->lblCtS->setText(ProgramNumber(aFix.CtS, 1, 3) + QStringLiteral(" °"));
     fStrip->circleGPS->Flash();
     if (Settings && Settings->MyShip())
         Settings->MyShip()->SetLastFix(aFix.DateTimeUTC, aFix.Lat, aFix.Lng, aFix.SoG, aFix.CoG, aFix.CtS);

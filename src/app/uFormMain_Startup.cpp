@@ -54,6 +54,10 @@ void TFormMain::DelayedStartup() {
                                               TSettingsGroup::sgTrackSettings, TSettingsGroup::sgCollections,
                                               TSettingsGroup::sgAccount});
     SetAppCaption();
+    // Loading raises no change notice, and a fix may have come first: the stored keep-centred
+    // takes effect now, and its button shows it.
+    fFrameMap->SetKeepCentered();
+    SetButtons();
 
     if (TriggerLoadsLayers()) {
         fFrameMap->ShowMap(false);

@@ -199,9 +199,13 @@ std::vector<TMapTypeEntry> TChartSources::MapTypeEntries() const {
                     {false, overlay->Displayname(), Description(overlay.get()), overlay.get(),
                      aType == TOverlayType::otMap ? IsCurrentTileServer(overlay.get()) : overlay->Visible()});
     };
-    if (fOverlays->CountByType(TOverlayType::otMap) > 1)
+    const int maps = fOverlays->CountByType(TOverlayType::otMap);
+    const int details = fOverlays->CountByType(TOverlayType::otOverlay);
+    // A single chart is no choice, so it is listed only when nothing else would be: the
+    // chooser then shows the one chart there is instead of opening empty.
+    if (maps > 1 || (maps == 1 && details == 0))
         add(TOverlayType::otMap, InlineText(QStringLiteral("Type kaart")));
-    if (fOverlays->CountByType(TOverlayType::otOverlay) > 0)
+    if (details > 0)
         add(TOverlayType::otOverlay, InlineText(QStringLiteral("Details")));
     return entries;
 }

@@ -54,8 +54,8 @@ public:
 
     // The copyright of the base chart and of every visible overlay, joined by " | ".
     QString MapCopyright() const;
-    // The chooser: "Type kaart" with the base charts (when there are several), "Details"
-    // with the overlays (when there are any).
+    // The chooser: "Type kaart" with the base charts (when there are several, or when there
+    // is one and no overlay), "Details" with the overlays (when there are any).
     std::vector<TMapTypeEntry> MapTypeEntries() const;
     // A chooser pick: another base chart becomes the base (and the last used); an overlay is
     // switched on or off. True when something changed.

@@ -2,6 +2,7 @@
 
 #include "uAISManager.h"
 #include "uChartImages.h"
+#include "uControlUtils.h"
 #include "uDM_Language.h"
 #include "uDirectories.h"
 #include "uFrameMapLayers.h"
@@ -17,6 +18,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -273,6 +275,13 @@ void TFrameMap::BindMapEvents() {
     Map->OnMapMouseMove = [this](TECNativeMap*, double aLat, double aLng) { MapMapMouseMove(aLat, aLng); };
     Map->OnMapMouseDown = [this](TECNativeMap*, double aLat, double aLng) { MapMapMouseDown(aLat, aLng); };
     Map->OnMapMouseUp = [this](TECNativeMap*, double aLat, double aLng) { MapMapMouseUp(aLat, aLng); };
+    Map->installEventFilter(this); // its arrow keys
+    connect(Map, &TECNativeMap::ViewChanged, this, [this] {
+        if (Map->size() == fLastMapSize)
+            return;
+        fLastMapSize = Map->size();
+        KeepInViewAfterResize();
+    });
     Map->OnMapClick = [this](TECNativeMap*, double aLat, double aLng) { MapMapClick(aLat, aLng); };
 }
 
@@ -300,6 +309,8 @@ bool TFrameMap::eventFilter(QObject* aWatched, QEvent* aEvent) {
         else if (aEvent->type() == QEvent::MouseButtonRelease)
             SplitterMouseUp();
     }
+    if (aWatched == Map && (aEvent->type() == QEvent::KeyPress || aEvent->type() == QEvent::KeyRelease))
+        MapKeyPan(*static_cast<QKeyEvent*>(aEvent));
     if (aWatched == arcDial && aEvent->type() == QEvent::MouseButtonDblClick) {
         if (lblDialSource->text() == QStringLiteral("Ship"))
             DoDialDblClick_Ship();
@@ -417,6 +428,8 @@ void TFrameMap::imgMapTypesClick() {
         return;
     lbMapTypes->clear();
     const std::vector<TMapTypeEntry> entries = fChartSources.MapTypeEntries();
+    if (entries.empty())
+        return; // no chart sources at all: nothing to choose from, no empty box
     for (const TMapTypeEntry& entry : entries) {
         auto* item = new QListWidgetItem(lbMapTypes);
         item->setSizeHint(QSize(0, cMapTypeItemHeight));
@@ -441,8 +454,8 @@ void TFrameMap::imgMapTypesClick() {
         rows * cMapTypeItemHeight + list.top() + list.bottom() + frame.top() + frame.bottom() + 4;
     popupMapTypes->resize(320, height);
     const QPoint anchor = imgMapTypes->mapToGlobal(QPoint(imgMapTypes->width() / 2, 0));
-    popupMapTypes->move(anchor.x() - popupMapTypes->width() / 2, anchor.y() - height);
-    popupMapTypes->show();
+    ShowPopupAt(popupMapTypes, QPoint(anchor.x() - popupMapTypes->width() / 2, anchor.y() - height),
+                imgMapTypes);
 
     const int generation = ++fPopupGeneration;
     for (int i = 0; i < lbMapTypes->count(); ++i) {

@@ -38,6 +38,7 @@
 
 class QDial;
 class QFrame;
+class QKeyEvent;
 class QLabel;
 class QListWidget;
 class QListWidgetItem;
@@ -556,6 +557,8 @@ private:
 
     void MapMapMouseDown(double aLat, double aLng);
     void MapMapMouseUp(double aLat, double aLng);
+    bool MapKeyPan(const QKeyEvent& aKey);
+    void KeepInViewAfterResize();
     void MapMapMouseMove(double aLat, double aLng);
     void MapChangeMapBounds();
     void MapChangeMapZoom();
@@ -587,6 +590,8 @@ private:
     bool fIsAnimating = false;
     int fPopupGeneration = 0;
     bool fMouseDown = false;
+    QSize fLastMapSize;
+    bool fKeyPanning = false; // an arrow key holds the chart, as a pressed mouse button does
     TLatLng fMapCenterAtMouseDown;
     TLatLng fMapCenterAtMouseUp;
     bool fDialUpdating = false;

@@ -9,6 +9,9 @@
 #include "uGuardedCall.h"
 #include "uInfoPanePageControl.h"
 #include "uLogging.h"
+#include "uMapViewMath.h"
+#include "uMyShip.h"
+#include "uSettingsObject.h"
 
 #include <QHBoxLayout>
 #include <QIcon>
@@ -17,6 +20,9 @@
 #include <QToolButton>
 
 namespace {
+
+// How far inside the chart's edge a marker is kept: its picture and a little of its water.
+constexpr double cKeepInViewMargin = 48;
 
 const TTabColours cMarkerPageColours{QColor::fromRgba(0xFFEFEFF4), QColor::fromRgba(0xFFD1D1D6),
                                      QColor::fromRgba(0xFF424F78)};
@@ -118,6 +124,31 @@ void TFrameMap::UpdateMarkerPagePictures() {
             if (const QIcon picture = MarkerPicture(frame->Marker()); !picture.isNull())
                 PageControl->setTabIcon(i, picture);
     }
+}
+
+// The map keeps its centre when it is resized, so a pane opening beside it cuts away the chart
+// on both sides. What the user is looking at stays: the followed ship in the centre, else the
+// marker of the open details page inside the chart.
+void TFrameMap::KeepInViewAfterResize() {
+    if (fMouseDown)
+        return;
+    if (const TMyShip* ship = Settings ? Settings->MyShip() : nullptr;
+        ship && ship->KeepCentered() && fShipFix.Present) {
+        MapReCenter();
+        return;
+    }
+    if (PageCount() == 0 || !layoutInfoPane->isVisibleTo(this))
+        return;
+    const auto* frame = dynamic_cast<TCustomContentMarkerFrame*>(GetContentFrame(ActivePage()));
+    const TECShapeMarker* marker = frame ? frame->Marker() : nullptr;
+    if (!marker)
+        return;
+    const QPointF at = Map->MapToControl(Map->LatLngToXY(marker->Latitude(), marker->Longitude()));
+    const QPointF shift = ShiftIntoView(at, QSizeF(Map->size()), cKeepInViewMargin);
+    if (shift.isNull())
+        return;
+    const TLatLng centre = Map->ControlToLatLng(QPointF(Map->width() / 2.0, Map->height() / 2.0) - shift);
+    Map->setCenter(centre.Latitude, centre.Longitude);
 }
 
 void TFrameMap::DoRouteClick(TObject* Sender, TECShapeMarker* aMarker) {

@@ -11,6 +11,7 @@
 #include "uSettingsObject.h"
 
 #include <QDial>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -255,7 +256,31 @@ void TFrameMap::MapMapMouseUp(double, double) {
     const double moved = DistanceKM(fMapCenterAtMouseDown.Latitude, fMapCenterAtMouseDown.Longitude,
                                     fMapCenterAtMouseUp.Latitude, fMapCenterAtMouseUp.Longitude);
     if (moved > cDragAwayFraction * fDiagonalDistanceMapKM)
-        SetKeepCenteredOff(); // the user dragged the chart away from the ship
+        SetKeepCenteredOff(); // the user moved the chart away from the ship
+}
+
+// The arrow keys move the chart as a drag does and under the same rule: held down, they hold
+// off the ship's re-centring; let go beyond 5 % of the diagonal, they end keep-centred.
+bool TFrameMap::MapKeyPan(const QKeyEvent& aKey) {
+    switch (aKey.key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        break;
+    default:
+        return false;
+    }
+    if (aKey.isAutoRepeat())
+        return false;
+    if (aKey.type() == QEvent::KeyPress && !fMouseDown) {
+        fKeyPanning = true;
+        MapMapMouseDown(Map->Latitude(), Map->Longitude());
+    } else if (aKey.type() == QEvent::KeyRelease && fKeyPanning) {
+        fKeyPanning = false;
+        MapMapMouseUp(Map->Latitude(), Map->Longitude());
+    }
+    return false; // the map itself pans
 }
 
 void TFrameMap::MapMapMouseMove(double aLat, double aLng) {

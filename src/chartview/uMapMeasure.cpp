@@ -1,5 +1,6 @@
 #include "uMapMeasure.h"
 
+#include "uDM_Language.h"
 #include "uECCanvas.h"
 #include "uECProjection.h"
 
@@ -154,18 +155,17 @@ void TMapMeasure::Calc() {
     switch (fMesureSystem) {
     case TMeasureSystem::msMetric:
         fDistanceLabel = metres < 1000 ? QString::number(std::lround(metres)) + QStringLiteral(" m")
-                                       : QString::number(km, 'f', 2) + QStringLiteral(" km");
+                                       : ProgramNumber(km, 2) + QStringLiteral(" km");
         break;
     case TMeasureSystem::msNautical:
         fDistance = km * cKmToNauticalMiles;
-        fDistanceLabel = QString::number(fDistance, 'f', 2) + QStringLiteral(" nm");
+        fDistanceLabel = ProgramNumber(fDistance, 2) + QStringLiteral(" nm");
         break;
     case TMeasureSystem::msImperial: {
         fDistance = km * cKmToStatuteMiles;
         const double feet = metres * cMetresToFeet;
-        fDistanceLabel = feet > cFeetPerMile
-                             ? QString::number(feet / cFeetPerMile, 'f', 2) + QStringLiteral(" mi")
-                             : QString::number(feet, 'f', 0) + QStringLiteral(" ft");
+        fDistanceLabel = feet > cFeetPerMile ? ProgramNumber(feet / cFeetPerMile, 2) + QStringLiteral(" mi")
+                                             : QString::number(feet, 'f', 0) + QStringLiteral(" ft");
         break;
     }
     }

@@ -58,6 +58,19 @@ bool ParseMapSwitch(const QString& aValue, TMapSwitchView& aView) {
     return true;
 }
 
+QPointF ShiftIntoView(const QPointF& aPoint, const QSizeF& aSize, double aMargin) {
+    const auto along = [aMargin](double aAt, double aLength) {
+        if (aLength < 2 * aMargin)
+            return aLength / 2 - aAt;
+        if (aAt < aMargin)
+            return aMargin - aAt;
+        if (aAt > aLength - aMargin)
+            return aLength - aMargin - aAt;
+        return 0.0;
+    };
+    return {along(aPoint.x(), aSize.width()), along(aPoint.y(), aSize.height())};
+}
+
 TLatLng LookAheadCenter(const TECNativeMap& aMap, int aWidth, int aHeight, bool aNorthUp, double aLat,
                         double aLng, double aCourse, double aFactor) {
     if (aWidth < 1 || aHeight < 1 || !aNorthUp)

@@ -6,6 +6,8 @@
 
 #include "uECMapTypes.h"
 
+#include <QPointF>
+#include <QSizeF>
 #include <QString>
 
 class TECNativeMap;
@@ -34,6 +36,11 @@ bool ParseMapSwitch(const QString& aValue, TMapSwitchView& aView);
 // without a usable size, the ship itself is the centre.
 TLatLng LookAheadCenter(const TECNativeMap& aMap, int aWidth, int aHeight, bool aNorthUp, double aLat,
                         double aLng, double aCourse, double aFactor);
+
+// How far, in control pixels, the chart must move for aPoint to lie at least aMargin inside a
+// map area of aSize: (0, 0) when it does already. Along a side too short for two margins the
+// point is brought to the middle.
+QPointF ShiftIntoView(const QPointF& aPoint, const QSizeF& aSize, double aMargin);
 
 // A stored view that the map can show: finite corners and centre within the Mercator range
 // and a zoom within aMinZoom … aMaxZoom. aReason says what was wrong.

@@ -1,5 +1,7 @@
 #include "uDM_Language.h"
 
+#include "uMaritimeConverters.h"
+
 TDM_Language* DM_Language = nullptr;
 TDM_EngineLanguage* DM_EngineLanguage = nullptr;
 
@@ -96,4 +98,21 @@ QString MarkerText(const QString& aDutch) {
 }
 QString EngineText(const QString& aDutch) {
     return DM_EngineLanguage ? DM_EngineLanguage->InlineLexicon(aDutch) : aDutch;
+}
+
+TLanguage ProgramLanguage() {
+    const TLanguage language =
+        DM_Language ? TLanguageHelper::FromISO(DM_Language->LangManEngine.CurrentLanguageCode())
+                    : TLanguage::lngNone;
+    return language == TLanguage::lngNone ? TLanguage::lngDutch : language;
+}
+
+const TFormatSettings& ProgramFormatSettings() {
+    return TLanguageHelper::FormatSettings(ProgramLanguage());
+}
+
+QString ProgramNumber(double aValue, int aDecimals, int aMinIntDigits) {
+    const TFormatSettings& settings = ProgramFormatSettings();
+    return FormatFixed(aValue, aMinIntDigits, aDecimals, false, settings.DecimalSeparator,
+                       settings.ThousandSeparator);
 }

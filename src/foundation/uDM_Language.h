@@ -3,6 +3,8 @@
 // The language module: the lexicon engine with the program's design language and language
 // files, and the lexicons through which every window and unit looks up its Dutch texts.
 
+#include "uFormatSettings.h"
+#include "uLanguageUtils.h"
 #include "uLexicon.h"
 #include "uObject.h"
 
@@ -47,3 +49,15 @@ QString InlineText(const QString& aDutch);
 QString HelperText(const QString& aDutch);
 QString MarkerText(const QString& aDutch);
 QString EngineText(const QString& aDutch);
+
+// The language the program shows its texts in: the language engine's current one. Dutch, the
+// design language, while the modules do not exist or when the engine shows a language the
+// program has no number and date formats for.
+TLanguage ProgramLanguage();
+// The format settings of that language. Every number and date a user reads (instruments,
+// positions, the ruler, labels, dates on pages) is written in these, whatever locale the
+// system runs under; files and web data keep their own fixed settings. Main thread only.
+const TFormatSettings& ProgramFormatSettings();
+// aValue with exactly aDecimals decimals and at least aMinIntDigits integer digits (zeros in
+// front), in those settings, without thousand grouping: "6,5" in Dutch, "6.5" in English.
+QString ProgramNumber(double aValue, int aDecimals, int aMinIntDigits = 1);

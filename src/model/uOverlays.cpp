@@ -23,12 +23,9 @@ namespace {
 const QString cRootDirKey = QStringLiteral("RootDir");
 const QString cLastKey = QStringLiteral("lasttileservername");
 
-// The picture of a server without a thumbnail of its own: a grey 32 x 32 square with a cross.
-const char* const cPlaceholderThumbnail =
-    "iVBORw0KGgoAAAANSUhEUgAAACAAAAAgCAYAAABzenr0AAAAqElEQVR42tWXSw6AIAxE59gclrvoigQJ31J4cdFoTJx50dKPQggPGUo3"
-    "Mcar8QFID26ap6ty4xsQpZ9K05MQNS/"
-    "VDE9AtHzUMvOE6HmoZ+QBMdLXyGQHYkZbMwYWiFldzYqvQKxoylt4VU+rn9czaU0AvTNt0ZE1yz1K"
-    "+BZA3tF23v8vAPoL0CREjyFaiNBSjDYjtB2jAwk6kqFDKTqWo4sJuprhyykZL3PBdSQXEqS/AAAAAElFTkSuQmCC";
+// The picture of a server without a thumbnail of its own: a small chart (shore, depth line and
+// two buoys) of the program's resources, so the chooser never shows a missing-picture mark.
+const QString cPlaceholderThumbnail = QStringLiteral("chart_source");
 
 int ReadRanged(const TIniFile& aIni, const QString& aKey, int aDefault, int aMin, int aMax) {
     const int v = aIni.ReadInteger(TOverlay::cSection, aKey, aDefault);
@@ -217,7 +214,7 @@ void TOverlay::LoadProperties(const TIniFile& aIni) {
     const bool decoded = readable && TryFMXBitmapFromBase64Enc(thumbnail, fThumbnail.get(), nullptr);
     if (!decoded || fThumbnail->isNull()) {
         if (fThumbnail->isNull())
-            FMXBitmapFromBase64Enc(QString::fromLatin1(cPlaceholderThumbnail), fThumbnail.get());
+            LoadBitmapFromResource(fThumbnail.get(), cPlaceholderThumbnail);
         if (!decoded)
             Log(Format("TOverlay.LoadProperties - failed to load thumbnail for %s", {fName}),
                 TLogLevel::llInfo);
@@ -349,7 +346,7 @@ TOverlay* TOverlays::AddOverlay_OpenStreetMap() {
     o->SetOpacity(1);
     LoadBitmapFromResource(o->Thumbnail(), QStringLiteral("openstreetmap"));
     if (o->Thumbnail()->isNull())
-        FMXBitmapFromBase64Enc(QString::fromLatin1(cPlaceholderThumbnail), o->Thumbnail());
+        LoadBitmapFromResource(o->Thumbnail(), cPlaceholderThumbnail);
     o->SetHasChanged(false);
     o->EndUpdate();
     return o;
@@ -370,7 +367,7 @@ TOverlay* TOverlays::AddOverlay_OpenSeaMap() {
     o->SetOpacity(1);
     LoadBitmapFromResource(o->Thumbnail(), QStringLiteral("openseamap"));
     if (o->Thumbnail()->isNull())
-        FMXBitmapFromBase64Enc(QString::fromLatin1(cPlaceholderThumbnail), o->Thumbnail());
+        LoadBitmapFromResource(o->Thumbnail(), cPlaceholderThumbnail);
     o->SetHasChanged(false);
     o->EndUpdate();
     return o;

@@ -31,8 +31,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QToolButton>
 #include <QVariantAnimation>
 
@@ -281,10 +283,13 @@ TEST_F(FormMainVoyageTest, TheShipFollowsTheVoyageOneFixAtATime) {
     EXPECT_NEAR(seen.Lng, last.Lng, 1e-4);
     EXPECT_EQ(seen.Angle, int(last.CoG));
     EXPECT_NEAR(Settings->MyShip()->LastLat(), last.Lat, 1e-4);
-    // The instruments showed the last fix.
+    // The instruments showed the last fix, in the program's language (Dutch, whatever the
+    // system's locale): decimal commas as on the AIS labels.
     EXPECT_TRUE(seen.GPSLatitude.startsWith("52")) << seen.GPSLatitude.toStdString();
-    EXPECT_EQ(seen.SoG, QString::number(last.SoG, 'f', 1));
-    EXPECT_EQ(seen.CoG, QString::number(last.CoG, 'f', 1).rightJustified(5, '0') + " °");
+    EXPECT_TRUE(seen.GPSLatitude.contains(',')) << seen.GPSLatitude.toStdString();
+    ASSERT_DOUBLE_EQ(last.SoG, 6.1);
+    EXPECT_EQ(seen.SoG, QStringLiteral("6,1"));
+    EXPECT_EQ(seen.CoG, QStringLiteral("051,0 °"));
     // The course vector pointed along the course over ground.
     EXPECT_NEAR(BearingDeg(seen.VectorFrom.Latitude, seen.VectorFrom.Longitude, seen.VectorTo.Latitude,
                            seen.VectorTo.Longitude),
@@ -396,9 +401,9 @@ TEST_F(FormMainVoyageTest, ClearingTheGPSHidesTheShipUntilTheNextFix) {
     EXPECT_TRUE(frame.ShipVisible());
     EXPECT_TRUE(form.Strip()->rectShipCenter->isVisible());
     // Shown in km/h, stored and handed on in knots.
-    EXPECT_EQ(form.Strip()->lblSoG->text(), "18.5");
+    EXPECT_EQ(form.Strip()->lblSoG->text(), "18,5");
     EXPECT_EQ(Settings->MyShip()->LastSoG(), 10);
-    EXPECT_EQ(form.Strip()->lblCtS->text(), "095.0 °");
+    EXPECT_EQ(form.Strip()->lblCtS->text(), "095,0 °");
 
     form.ClearInstruments(TInstruments{TInstrument::instrGPSCoords});
     EXPECT_FALSE(frame.ShipVisible());
@@ -432,6 +437,46 @@ TEST_F(FormMainVoyageTest, TheShipCentreButtonShowsAndTogglesKeepCentred) {
     strip.btnShipCenter->click();
     EXPECT_FALSE(Settings->MyShip()->KeepCentered());
     EXPECT_EQ(fillSeen(), white);
+}
+
+TEST_F(FormMainVoyageTest, AfterARestartWithKeepCentredOnTheButtonIsLitAndAMoveOfTheChartUnlightsIt) {
+    // Stored on by the last session.
+    ASSERT_TRUE(WriteFile(gIniFilename, ReadFile(gIniFilename) + "\n[ship]\nkeepcentered=1\n"));
+    // The boat's network is quicker than the window: the first fix comes before the delayed
+    // start-up has read the ship settings.
+    fForm = std::make_unique<TFormMain>();
+    fForm->show();
+    fForm->DoNavigationDataChange(nullptr, 46000.5, 52.14, 5.23, 5, 90, 95);
+    ASSERT_TRUE(WaitFor([&] { return fForm->DelayedStartupDone(); }, std::chrono::seconds(60)));
+    TFormMain& form = *fForm;
+    TInstrumentStrip& strip = *form.Strip();
+    ASSERT_TRUE(Settings->MyShip()->KeepCentered());
+    ASSERT_TRUE(WaitFor([&] { return strip.rectShipCenter->isVisible(); }));
+    ASSERT_TRUE(WaitFor([&] { return AreaColourShare(form.layoutMain->grab().toImage()) > 0.5; },
+                        std::chrono::seconds(60)));
+    const auto fillSeen = [&] {
+        const QImage image = strip.rectShipCenter->grab().toImage();
+        return image.pixel(3, image.height() / 2);
+    };
+    QRgb lit = fillSeen();
+    EXPECT_GT(qGreen(lit) - qRed(lit), 60) << QColor(lit).name().toStdString(); // sea green
+    // The ship is in the centre of the chart.
+    TFrameMap& frame = *form.FrameMap();
+    const QPointF ship = OnScreen(frame, 52.14, 5.23);
+    EXPECT_NEAR(ship.x(), frame.Map->width() / 2.0, 2);
+    // An arrow key moves the chart away: keep-centred ends and the button shows it at once.
+    frame.Map->setFocus();
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent key(type, Qt::Key_Left, Qt::NoModifier);
+        QApplication::sendEvent(frame.Map, &key);
+    }
+    EXPECT_FALSE(Settings->MyShip()->KeepCentered());
+    const QRgb white = fillSeen();
+    EXPECT_NEAR(qRed(white), qGreen(white), 10) << QColor(white).name().toStdString();
+    // The next fix leaves the chart where the user put it.
+    form.DoNavigationDataChange(nullptr, 46000.51, 52.141, 5.231, 5, 90, 95);
+    ASSERT_TRUE(WaitFor([&] { return frame.FixCount() == 2; }));
+    EXPECT_GT(std::abs(OnScreen(frame, 52.141, 5.231).x() - frame.Map->width() / 2.0), 50);
 }
 
 TEST_F(FormMainVoyageTest, TheWindowsNotificationsReachTheBarAndAQuestionIsAnsweredOnce) {
@@ -484,13 +529,24 @@ TEST_F(FormMainVoyageTest, TheAISPopupShowsAndChangesTheAISDisplay) {
     EXPECT_TRUE(form.cbAIS_ShowTargets->isChecked());
     EXPECT_TRUE(form.cbAISShowLabel_Name->isChecked());
     EXPECT_TRUE(form.cbAISShowLabel_SoG->isEnabled());
-    // "Toon scheepsnaam/MMSI" off: course and speed can no longer be chosen, the trail can.
+    // "Toon scheepsnaam/MMSI" off: course and speed can no longer be chosen, the trail can;
+    // the pop-up stays open for the next tick, and shows the box unticked.
     form.cbAISShowLabel_Name->click();
-    EXPECT_FALSE(form.popupAIS->isVisible());
+    EXPECT_TRUE(form.popupAIS->isVisible());
     EXPECT_FALSE(Settings->AISSettings()->ShowLabel());
     EXPECT_FALSE(form.cbAISShowLabel_CoG->isEnabled());
     EXPECT_FALSE(form.cbAISShowLabel_SoG->isEnabled());
     EXPECT_TRUE(form.cbAISShowLabel_Trail->isEnabled());
+    form.cbAISShowLabel_Trail->click();
+    EXPECT_TRUE(form.popupAIS->isVisible());
+    EXPECT_EQ(Settings->AISSettings()->ShowTrail(), form.cbAISShowLabel_Trail->isChecked());
+    EXPECT_TRUE(form.screen()->availableGeometry().contains(form.popupAIS->frameGeometry()));
+    // A click outside it closes it (while open it gets every click, as the window system sends them).
+    const QPointF outside(-20, -20);
+    QMouseEvent press(QEvent::MouseButtonPress, outside, form.popupAIS->mapToGlobal(outside), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form.popupAIS, &press);
+    EXPECT_FALSE(form.popupAIS->isVisible());
 
     // Hiding the targets hides the group (not stored) and turns the button's colour.
     form.rectAISClick();

@@ -365,7 +365,10 @@ TEST_F(FrameShapesTest, MeasuringToolStartsAtTheCentreAndFollowsTheDraggedPoint)
     const double nm = DistanceKm(tool.PtA()->Latitude(), tool.PtA()->Longitude(), tool.PtB()->Latitude(),
                                  tool.PtB()->Longitude()) *
                       0.539956803;
-    EXPECT_EQ(tool.Line()->Description(), QString::number(nm, 'f', 2) + QStringLiteral(" nm (90°)"));
+    // In the program's language (Dutch), whatever the system's locale.
+    EXPECT_EQ(tool.Line()->Description(),
+              QString::number(nm, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')) +
+                  QStringLiteral(" nm (90°)"));
     EXPECT_TRUE(frame.Shapes().FindGroup(QStringLiteral("measure"))->Protected());
 
     // The user sees the two magenta rings and the magenta line between them.
@@ -397,6 +400,7 @@ TEST_F(FrameShapesTest, MeasuringToolStartsAtTheCentreAndFollowsTheDraggedPoint)
     EXPECT_NEAR(frame.MapMeasure().PtA()->Longitude(), 12, 1e-6);
 }
 
+// The numbers in the program's language (Dutch: decimal commas), as every other text on the chart.
 TEST_F(FrameShapesTest, MeasuredLengthReadsInTheUnitsOfTheMeasureSystem) {
     TFrameMap& frame = MakeFrame();
     TMapMeasure tool(false);
@@ -408,11 +412,11 @@ TEST_F(FrameShapesTest, MeasuredLengthReadsInTheUnitsOfTheMeasureSystem) {
         QString Label;
     } cases[] = {
         {"under a kilometre in whole metres", TMeasureSystem::msMetric, 999.2, QStringLiteral("999 m")},
-        {"from a kilometre on in km", TMeasureSystem::msMetric, 1000.2, QStringLiteral("1.00 km")},
-        {"kilometres with two decimals", TMeasureSystem::msMetric, 12345, QStringLiteral("12.35 km")},
-        {"nautical miles", TMeasureSystem::msNautical, 1852, QStringLiteral("1.00 nm")},
+        {"from a kilometre on in km", TMeasureSystem::msMetric, 1000.2, QStringLiteral("1,00 km")},
+        {"kilometres with two decimals", TMeasureSystem::msMetric, 12345, QStringLiteral("12,35 km")},
+        {"nautical miles", TMeasureSystem::msNautical, 1852, QStringLiteral("1,00 nm")},
         {"up to a mile in feet", TMeasureSystem::msImperial, 300, QStringLiteral("984 ft")},
-        {"beyond a mile in miles", TMeasureSystem::msImperial, 3218.7, QStringLiteral("2.00 mi")},
+        {"beyond a mile in miles", TMeasureSystem::msImperial, 3218.7, QStringLiteral("2,00 mi")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Why);

@@ -15,6 +15,7 @@
 #include "uInfoPanePageControl.h"
 #include "uLayers.h"
 #include "uLogging.h"
+#include "uMyShip.h"
 #include "uOverlays.h"
 #include "uSettingsObject.h"
 
@@ -325,6 +326,43 @@ TEST_F(FrameDetailsTest, ASecondMarkerGetsItsOwnPageAndAnOpenPageIsActivatedAgai
     shot = FrameShot();
     EXPECT_EQ(DominantColour(shot, TabInFrame(0)), qRgb(0xD1, 0xD1, 0xD6));
     EXPECT_EQ(DominantColour(shot, TabInFrame(1)), qRgb(0xEF, 0xEF, 0xF4));
+}
+
+TEST_F(FrameDetailsTest, TheOpeningPaneKeepsTheMarkerOnTheChartAndAFollowedShipInItsCentre) {
+    // Near the chart's left edge (about 70 px in at zoom 12), where the opening pane cuts the
+    // chart away.
+    WriteLayer("harbours.txt", LayerText("harbour", cHarbourColour, {{"Westhaven", 20.0, 9.87}}));
+    for (const bool followed : {false, true}) {
+        SCOPED_TRACE(followed ? "ship followed" : "no ship");
+        TFrameMap& frame = MakeFrame(12);
+        frame.DataLayers().LoadLayers(Settings->Layers());
+        if (followed) {
+            Settings->MyShip()->SetKeepCentered(true);
+            frame.ShipShow();
+            frame.UpdateBoatPosition(20.0, 10.0, 5, 90, 0);
+            ASSERT_TRUE(frame.OwnShipFix().Present);
+        }
+        ASSERT_LT(AtControl(20.0, 9.87).x(), 120);
+        DoubleClick(20.0, 9.87); // the double click also zooms in around the marker
+        ASSERT_EQ(frame.PageCount(), 1);
+        WaitForPane();
+        ASSERT_TRUE(frame.InfoPaneVisible());
+        const QImage shot = MapShot();
+        ASSERT_LT(shot.width(), 600) << "the pane narrowed the chart";
+        if (followed) {
+            const QPointF ship = AtControl(20.0, 10.0);
+            EXPECT_NEAR(ship.x(), shot.width() / 2.0, 3);
+            EXPECT_NEAR(ship.y(), shot.height() / 2.0, 3);
+        } else {
+            const QPointF at = AtControl(20.0, 9.87);
+            EXPECT_TRUE(QRectF(20, 20, shot.width() - 40, shot.height() - 40).contains(at))
+                << at.x() << "," << at.y() << " on " << shot.width();
+            EXPECT_TRUE(AnyNear(shot, at, 6, cHarbourColour)) << "the marker's picture is seen there";
+        }
+        fFrame.reset();
+        delete Settings;
+        Settings = nullptr;
+    }
 }
 
 TEST_F(FrameDetailsTest, WhichMarkersGetAPageAndWhatItIsCalled) {

@@ -12,9 +12,12 @@
 
 #include <QCoreApplication>
 #include <QDial>
+#include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QToolButton>
 
@@ -243,6 +246,44 @@ TEST_F(FrameMapTest, ChooserShowsAvailabilityAndDropsAnswersOfAnEarlierOpening) 
     frame.popupMapTypes->hide();
     asked[3].second(true); // after closing: nothing changes, nothing breaks
     EXPECT_TRUE(frame.lbMapTypes->item(5)->text().endsWith(QStringLiteral("Controleren...")));
+}
+
+TEST_F(FrameMapTest, ChartSourceButtonShowsItsPictureAndItsOneChartInsideTheScreen) {
+    // One chart without a thumbnail of its own, as the demo has, and no overlays.
+    QDir(fDir.File("overlays")).removeRecursively();
+    Write({{"Solo", fBase.Server().BaseUrl() + "/tiles/%d/%d/%d.png", TOverlayType::otMap, false, 1, true,
+            false, "(c) Solo"}});
+    TFrameMap& frame = MakeFrame();
+    frame.CheckHostAsync = nullptr;
+    // At the work area's left edge, as a maximised main window is: the button is near it.
+    const QRect work = frame.screen()->availableGeometry();
+    frame.move(work.topLeft());
+    QCoreApplication::processEvents();
+    // The sea blue of the resources' chart picture, which the missing-picture cross lacks.
+    const QRgb sea = qRgb(0xb5, 0xd0, 0xe8);
+    const auto seaPixels = [sea](const QImage& aImage) {
+        int n = 0;
+        for (int y = 0; y < aImage.height(); ++y)
+            for (int x = 0; x < aImage.width(); ++x)
+                n += SameColour(aImage.pixel(x, y), sea, 6) ? 1 : 0;
+        return n;
+    };
+    EXPECT_GT(seaPixels(frame.imgMapTypes->grab().toImage()), 200);
+
+    frame.imgMapTypesClick();
+    ASSERT_TRUE(frame.popupMapTypes->isVisible());
+    // Not an empty box: the one chart there is, chosen.
+    ASSERT_EQ(frame.lbMapTypes->count(), 2);
+    EXPECT_EQ(frame.lbMapTypes->item(0)->text(), QStringLiteral("Type kaart"));
+    EXPECT_TRUE(frame.lbMapTypes->item(1)->text().startsWith(QStringLiteral("Solo\n")));
+    EXPECT_EQ(frame.lbMapTypes->item(1)->checkState(), Qt::Checked);
+    EXPECT_TRUE(work.contains(frame.popupMapTypes->frameGeometry()))
+        << frame.popupMapTypes->frameGeometry().x() << "," << frame.popupMapTypes->frameGeometry().y();
+    EXPECT_GT(seaPixels(frame.popupMapTypes->grab().toImage()), 200); // the entry's picture
+    // Picking the chart that is shown changes nothing and closes the box.
+    frame.lbMapTypesItemClick(frame.lbMapTypes->item(1));
+    EXPECT_FALSE(frame.popupMapTypes->isVisible());
+    EXPECT_EQ(frame.GetCurrentTileServerOverlay()->Name(), QStringLiteral("Solo"));
 }
 
 TEST_F(FrameMapTest, FileTileCacheFollowsTheSettingAndTheFolder) {
@@ -478,7 +519,7 @@ TEST_F(FrameMapTest, ReCentringMovesOnlyBeyondATenthOfAKilometre) {
     EXPECT_NEAR(frame.Map->Latitude(), 52 + 0.15 * degreesPerKm, 1e-6);
 }
 
-TEST_F(FrameMapTest, DraggingAwayFromTheShipEndsKeepCentred) {
+TEST_F(FrameMapTest, DraggingOrArrowKeysAwayFromTheShipEndKeepCentred) {
     TFrameMap& frame = MakeFrame({800, 800});
     frame.Map->SetZoom(12); // close in, where a pixel is as many metres everywhere on the map
     ASSERT_TRUE(WaitFor(
@@ -514,6 +555,32 @@ TEST_F(FrameMapTest, DraggingAwayFromTheShipEndsKeepCentred) {
         QCoreApplication::sendEvent(frame.Map, &release);
         EXPECT_EQ(Settings->MyShip()->KeepCentered(), c.StillCentred);
     }
+
+    // The arrow keys move the chart under the same rule: one press moves it 100 px, more than
+    // 5 % of this map's diagonal; held down (repeats), it keeps the ship from re-centring it.
+    for (const Qt::Key key : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down}) {
+        SCOPED_TRACE(key);
+        Settings->MyShip()->SetKeepCentered(true);
+        const double lat = frame.Map->Latitude(), lng = frame.Map->Longitude();
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(frame.Map, &press);
+        QKeyEvent repeat(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
+        QCoreApplication::sendEvent(frame.Map, &repeat);
+        EXPECT_TRUE(Settings->MyShip()->KeepCentered()) << "decided when the key is let go, as a drag";
+        EXPECT_FALSE(frame.MapCenter(0, 0));
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(frame.Map, &release);
+        EXPECT_FALSE(Settings->MyShip()->KeepCentered());
+        EXPECT_GT(DistanceKM(lat, lng, frame.Map->Latitude(), frame.Map->Longitude()), 0.0)
+            << "the chart moved";
+    }
+    // Other keys leave it as it is.
+    Settings->MyShip()->SetKeepCentered(true);
+    QKeyEvent plus(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QCoreApplication::sendEvent(frame.Map, &plus);
+    QKeyEvent plusUp(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QCoreApplication::sendEvent(frame.Map, &plusUp);
+    EXPECT_TRUE(Settings->MyShip()->KeepCentered());
 }
 
 TEST_F(FrameMapTest, MapCursorEventCarriesTheMousePosition) {

@@ -1,8 +1,14 @@
 // The language module and the language switch's cycle, on real compiled language files.
 #include "TestSupport.h"
 #include "uDM_Language.h"
+#include "uDateTime.h"
 #include "uIterativeLanguages.h"
 #include "uLanguageUtils.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+#include <optional>
 
 #ifndef QFMX_LANGUAGES_DIR
 #error "the language tests need the compiled language files"
@@ -59,6 +65,35 @@ TEST(DM_Language, LooksUpThroughTheLexiconsOrKeepsTheDutch) {
         EXPECT_EQ(inlineItems.back(), QStringLiteral("Gegevens in de prullenbak"));
     }
     EXPECT_EQ(InlineText(denied), denied);
+}
+
+TEST(DM_Language, NumbersAndDatesFollowTheProgramsLanguageNotTheSystemLocale) {
+    // The system runs under "C" (English month names, "." as decimal separator).
+    const QLocale saved;
+    QLocale::setDefault(QLocale::c());
+    const TDateTime firstOfMarch = DateTimeFromQt(QDateTime(QDate(2025, 3, 1), QTime(12, 0)));
+    struct TCase {
+        const char* Code; // the engine's language; empty: no language module at all
+        const char *Number, *Padded, *Date;
+    } const cases[] = {
+        {"", "6,5", "005,3", "1 mrt. 2025"}, // the design language
+        {"nl", "6,5", "005,3", "1 mrt. 2025"},
+        {"en", "6.5", "005.3", "1 Mar 2025"},
+        {"de", "6,5", "005,3", "1 März 2025"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Code);
+        std::optional<TModules> modules;
+        if (*c.Code) {
+            modules.emplace();
+            ASSERT_TRUE(DM_Language->LangManEngine.SetCurrentLanguage(QString::fromLatin1(c.Code)));
+        }
+        EXPECT_EQ(ProgramNumber(6.5, 1), QString::fromLatin1(c.Number));
+        EXPECT_EQ(ProgramNumber(5.25, 1, 3), QString::fromLatin1(c.Padded)); // rounded half away from zero
+        EXPECT_EQ(FormatDateTime(QStringLiteral("d mmm yyyy"), firstOfMarch, ProgramFormatSettings()),
+                  QString::fromUtf8(c.Date));
+    }
+    QLocale::setDefault(saved);
 }
 
 TEST(IterativeLanguages, ListFollowsTheEngine) {

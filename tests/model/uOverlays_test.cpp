@@ -80,10 +80,11 @@ TEST(Overlays, LoadsTheOverlayFilesAndSkipsMalformedOnesWithALogLine) {
     EXPECT_EQ(marks->TileServerType(), "tsNone");
     ASSERT_NE(marks->ErrorTile(), nullptr);
     EXPECT_EQ(marks->ErrorTile()->size(), QSize(4, 4));
-    EXPECT_EQ(marks->Thumbnail()->size(), QSize(32, 32)); // the placeholder
+    // The placeholder: the chart picture of the program's resources.
+    EXPECT_EQ(marks->Thumbnail()->size(), QSize(64, 64));
 
     const TOverlay* plain = overlays->OverlayByName("Plain");
-    EXPECT_EQ(plain->Thumbnail()->size(), QSize(32, 32));
+    EXPECT_EQ(plain->Thumbnail()->size(), QSize(64, 64));
     EXPECT_DOUBLE_EQ(plain->Opacity(), 1.0); // 2.5 is no opacity
     EXPECT_EQ(plain->MaxZoom(), 15);         // 300 is no zoom level
 
@@ -159,6 +160,12 @@ TEST(Overlays, WithoutOverlayFilesTheBuiltInServersAreUsed) {
         EXPECT_TRUE(sea->GetTile(address, 3, 5, 7));
         EXPECT_TRUE(address.endsWith("/seamark/7/3/5.png")) << address.toStdString();
         EXPECT_FALSE(street->Thumbnail()->isNull());
+        // Each has its own picture of the resources, not the placeholder of a source without.
+        TOverlay none;
+        none.LoadFromFile(FixturePath("overlays/b_seamarks.txt"));
+        EXPECT_NE(*street->Thumbnail(), *sea->Thumbnail());
+        EXPECT_NE(*street->Thumbnail(), *none.Thumbnail());
+        EXPECT_NE(*sea->Thumbnail(), *none.Thumbnail());
         EXPECT_EQ(overlays.GetDefaultTileserver(), street);
         // Built-in servers have no file: once the group itself is saved, nothing is left to
         // save for them although their flags were changed.

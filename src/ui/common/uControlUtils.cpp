@@ -3,11 +3,15 @@
 #include "uFormat.h"
 #include "uLogging.h"
 
+#include <QGuiApplication>
 #include <QParallelAnimationGroup>
 #include <QPointer>
 #include <QPropertyAnimation>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QVariant>
+
+#include <algorithm>
 
 namespace {
 
@@ -106,4 +110,26 @@ void GotoTabAsync(QWidget* aTab, const std::function<void()>& aOnFinish) {
         RunFinish(aOnFinish);
     });
     group->start();
+}
+
+QPoint FitIntoArea(const QPoint& aWanted, const QSize& aSize, const QRect& aWorkArea) {
+    if (!aWorkArea.isValid())
+        return aWanted;
+    // The right and bottom edges first, so that a pop-up too large for the area keeps its
+    // top-left corner (and with it its title or first entries) on the screen.
+    const int x = std::max(aWorkArea.left(), std::min(aWanted.x(), aWorkArea.right() + 1 - aSize.width()));
+    const int y = std::max(aWorkArea.top(), std::min(aWanted.y(), aWorkArea.bottom() + 1 - aSize.height()));
+    return {x, y};
+}
+
+void ShowPopupAt(QWidget* aPopup, const QPoint& aWanted, const QWidget* aAnchor) {
+    if (!aPopup)
+        return;
+    QScreen* screen = aAnchor ? aAnchor->screen() : nullptr;
+    if (!screen)
+        screen = QGuiApplication::screenAt(aWanted);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    aPopup->move(screen ? FitIntoArea(aWanted, aPopup->size(), screen->availableGeometry()) : aWanted);
+    aPopup->show();
 }

@@ -4,10 +4,13 @@
 // control with a slide. Main thread only.
 
 #include <QMargins>
+#include <QPoint>
+#include <QRect>
 
 #include <functional>
 
 class QWidget;
+class QScreen;
 
 // A control's outer margins: the space its parent keeps around it. Qt widgets have no such
 // property of their own, so it lives in the dynamic property "qfmxMargins" (a QMargins).
@@ -22,3 +25,12 @@ int ControlHeight(const QWidget* aControl);
 // page) and aOnFinish runs when the slide has ended; otherwise the switch is immediate and
 // so is aOnFinish. An exception from aOnFinish is logged, never passed on.
 void GotoTabAsync(QWidget* aTab, const std::function<void()>& aOnFinish = nullptr);
+
+// The top-left corner at which a pop-up of aSize, wanted at aWanted (global coordinates),
+// lies wholly inside aWorkArea: moved in as little as it takes; a pop-up larger than the work
+// area keeps its top-left corner in it.
+QPoint FitIntoArea(const QPoint& aWanted, const QSize& aSize, const QRect& aWorkArea);
+// Moves aPopup to aWanted, kept inside the work area (the screen less its panels) of the
+// screen that shows aAnchor, and shows it. Every pop-up of the program opens through here,
+// so none opens half off the screen.
+void ShowPopupAt(QWidget* aPopup, const QPoint& aWanted, const QWidget* aAnchor);

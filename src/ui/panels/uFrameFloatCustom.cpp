@@ -1,5 +1,6 @@
 #include "uFrameFloatCustom.h"
 
+#include "uControlUtils.h"
 #include "uDM_Language.h"
 #include "uHTMLText.h"
 #include "uIniFile.h"
@@ -247,8 +248,7 @@ void TFrameFloatCustom::UpdateHeight() {
 void TFrameFloatCustom::DoInfoClick() {
     PopupFrameInfo->adjustSize();
     const QPoint below = btnFrameInfo->mapToGlobal(QPoint(btnFrameInfo->width() / 2, btnFrameInfo->height()));
-    PopupFrameInfo->move(below - QPoint(PopupFrameInfo->width() / 2, 0));
-    PopupFrameInfo->show();
+    ShowPopupAt(PopupFrameInfo, below - QPoint(PopupFrameInfo->width() / 2, 0), btnFrameInfo);
 }
 
 void TFrameFloatCustom::UpdateLanguage() {

@@ -201,12 +201,19 @@ int TFrameInfobox::_DisplayContent() {
     layoutButtons->setFixedWidth(WidthWithMargins(btnMore) + WidthWithMargins(btnInfo) +
                                  WidthWithMargins(btnClose));
 
+    // The title's font comes from its style sheet, which sets it only once polished.
+    lblTitle->ensurePolished();
     const QFontMetrics titleMetrics(lblTitle->font());
     const QMargins titleMargins = lblTitle->contentsMargins();
+    const QMargins barMargins = rectTop->layout()->contentsMargins();
     const int titleWidth = WidthWithMargins(btnRoute) + WidthWithMargins(layoutNavigation) +
                            layoutButtons->width() + titleMetrics.horizontalAdvance(title) +
-                           titleMargins.left() + titleMargins.right();
-    const int boxWidth = std::max(textWidth, titleWidth);
+                           titleMargins.left() + titleMargins.right() + barMargins.left() +
+                           barMargins.right();
+    int boxWidth = std::max(textWidth, titleWidth);
+    // Never wider than the chart it stands on: the title is cut short there, not the buttons.
+    if (const QWidget* parent = parentWidget(); parent && parent->width() > 16)
+        boxWidth = std::min(boxWidth, parent->width() - 16);
     const QMargins bodyMargins = lblBody->contentsMargins();
     const int bodyHeight =
         lblBody->heightForWidth(std::max(boxWidth, 1)) + bodyMargins.top() + bodyMargins.bottom();

@@ -9,6 +9,8 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -33,6 +35,23 @@ int GetMaxLineLength(const QString& aValue) {
 }
 
 namespace {
+
+// The title of the box: a long marker name is cut short with "…" instead of pushing the
+// buttons beside it out of the box, and the whole name is in its hint.
+class TTitleLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const QRect area = contentsRect();
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
+        style()->drawItemText(&painter, area, static_cast<int>(alignment()), palette(), isEnabled(), shown,
+                              foregroundRole());
+    }
+};
 
 QToolButton* MakeBoxButton(QWidget* aParent, const QString& aText, const QString& aStyle,
                            const QString& aHint) {
@@ -91,7 +110,8 @@ TFrameInfoboxCustom::TFrameInfoboxCustom(QWidget* aOwner) : QFrame(aOwner) {
     navigation->addWidget(btnNextItem);
     layoutNavigation->setVisible(false);
 
-    lblTitle = new QLabel(rectTop);
+    lblTitle = new TTitleLabel(rectTop);
+    lblTitle->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     lblTitle->setTextFormat(Qt::PlainText); // marker names come from layer files
     lblTitle->setStyleSheet(QStringLiteral("color: #424F78; font-size: 16px;"));
     lblTitle->setContentsMargins(8, 0, 8, 0);
@@ -151,6 +171,7 @@ void TFrameInfoboxCustom::SetTitleBarColor(const QColor& aColour) {
 
 void TFrameInfoboxCustom::SetTitle(const QString& aText) {
     lblTitle->setText(aText);
+    lblTitle->setToolTip(aText);
 }
 
 void TFrameInfoboxCustom::ShowInfo(const std::shared_ptr<TECShape>& aShape) {
@@ -221,12 +242,47 @@ void TFrameInfoboxCustom::DisplayItem(const std::shared_ptr<TECShape>& aItem) {
     btnMore->setVisible(fOptions.fHasMore);
     btnInfo->setVisible(fOptions.fHasInfo);
     btnCopyToClipboard->setVisible(fOptions.fHasCopyToClipboard);
+    FitButtonBar();
     if (fOptions.fAutoHide) {
         Timer.setInterval(fOptions.fHasClose ? std::max(n * 100, 10000) : 5000);
         Timer.start();
     }
     MakeVisible();
+    FitTitle();
     SetPosition();
+}
+
+// The content measured the button bar before the options showed or hid its buttons (the More
+// button of a marker without further information, say): measured again, the box grows or
+// shrinks with the bar, so that the title is cut short, never the close button.
+void TFrameInfoboxCustom::FitButtonBar() {
+    if (layoutButtons->minimumWidth() != layoutButtons->maximumWidth())
+        return; // the content left the bar to its layout
+    int shown = 0;
+    for (const QToolButton* button : {btnCopyToClipboard, btnMore, btnInfo, btnClose})
+        if (!button->isHidden()) {
+            const QMargins m = button->contentsMargins();
+            shown += button->width() + m.left() + m.right();
+        }
+    const int grow = shown - layoutButtons->maximumWidth();
+    if (grow == 0)
+        return;
+    layoutButtons->setFixedWidth(shown);
+    int boxWidth = width() + grow;
+    if (const QWidget* parent = parentWidget(); parent && parent->width() > 16)
+        boxWidth = std::min(boxWidth, parent->width() - 16);
+    resize(boxWidth, height());
+}
+
+// Shown, the title has the font of its style sheet: the box is widened (within the chart) when
+// the name in that font needs more room than the content measured.
+void TFrameInfoboxCustom::FitTitle() {
+    const int need = rectTop->layout()->sizeHint().width();
+    int boxWidth = std::max(width(), need);
+    if (const QWidget* parent = parentWidget(); parent && parent->width() > 16)
+        boxWidth = std::min(boxWidth, std::max(width(), parent->width() - 16));
+    if (boxWidth != width())
+        resize(boxWidth, height());
 }
 
 void TFrameInfoboxCustom::HideBox() {

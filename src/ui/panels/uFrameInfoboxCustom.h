@@ -110,6 +110,8 @@ protected:
     void SetTitle(const QString& aText);
 
 private:
+    void FitButtonBar();
+    void FitTitle();
     void UpdateNavigation();
     void NextItem();
     void PrevItem();

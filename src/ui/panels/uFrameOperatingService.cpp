@@ -1,5 +1,6 @@
 #include "uFrameOperatingService.h"
 
+#include "uDM_Language.h"
 #include "uDateTime.h"
 #include "uFormat.h"
 #include "uFormatSettings.h"
@@ -50,7 +51,7 @@ QString SourceModifiedText(const TJSONValue& aSchedule) {
         throw EConvertError(QStringLiteral("'%1' is not a valid ISO 8601 date").arg(text));
     if (value.timeSpec() == Qt::OffsetFromUTC || value.timeSpec() == Qt::UTC)
         value = value.toUTC();
-    return FormatDateTime(QStringLiteral("d mmm yyyy"), DateTimeFromQt(value));
+    return FormatDateTime(QStringLiteral("d mmm yyyy"), DateTimeFromQt(value), ProgramFormatSettings());
 }
 
 QString Text(const TJSONValue& aSchedule, const char* aKey) {

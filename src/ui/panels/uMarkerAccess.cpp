@@ -83,7 +83,7 @@ QString TMarkerPropertyAccess::FormattedValue(const QString& aValue, TFieldUnit 
     const QString word = InlineText(QString::fromLatin1(words[static_cast<int>(aUnit)]));
     if (aUnit == TFieldUnit::uCount || aUnit == TFieldUnit::uDays)
         return QStringLiteral("%1 %2").arg(static_cast<long long>(number)).arg(word).trimmed();
-    return QStringLiteral("%1 %2").arg(number, 0, 'f', 2).arg(word).trimmed();
+    return QStringLiteral("%1 %2").arg(ProgramNumber(number, 2), word).trimmed();
 }
 
 QString TMarkerPropertyAccess::LabeledField(const TECShape& aShape, TPOIField aField,

@@ -5,6 +5,8 @@
 #include "TestSupport.h"
 #include "uObject.h"
 
+#include <QFrame>
+#include <QScreen>
 #include <QStackedWidget>
 
 TEST(ControlUtils, SizesWithMargins) {
@@ -21,6 +23,39 @@ TEST(ControlUtils, SizesWithMargins) {
     EXPECT_EQ(ControlHeight(control), 0);
     EXPECT_EQ(ControlWidth(control), 0);
     EXPECT_EQ(ControlWidth(nullptr), 0);
+}
+
+TEST(ControlUtils, PopupsStayInsideTheWorkArea) {
+    // A work area that does not start at 0, as with a panel on the left and the top.
+    const QRect area(40, 30, 800, 600);
+    const QSize size(320, 200);
+    struct TCase {
+        const char* Why;
+        QPoint Wanted, Expected;
+    } const cases[] = {
+        {"inside: where it was wanted", {100, 100}, {100, 100}},
+        {"half off the left edge", {-120, 300}, {40, 300}},
+        {"off the right edge", {700, 100}, {520, 100}},
+        {"above the top (opened above a button at the top)", {200, -50}, {200, 30}},
+        {"below the bottom", {200, 500}, {200, 430}},
+        {"off a corner", {-500, 900}, {40, 430}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Why);
+        EXPECT_EQ(FitIntoArea(c.Wanted, size, area), c.Expected);
+    }
+    // Too large for the area: its top-left corner stays on the screen.
+    EXPECT_EQ(FitIntoArea({500, 500}, {1000, 700}, area), QPoint(40, 30));
+
+    // A real pop-up opened half off the screen's left edge lands inside the screen.
+    QWidget anchor;
+    anchor.show();
+    QFrame popup(nullptr, Qt::Popup);
+    popup.resize(size);
+    ShowPopupAt(&popup, QPoint(-150, 10), &anchor);
+    EXPECT_TRUE(popup.isVisible());
+    EXPECT_TRUE(anchor.screen()->availableGeometry().contains(popup.frameGeometry()))
+        << popup.frameGeometry().x() << "," << popup.frameGeometry().y();
 }
 
 class GotoTab : public ::testing::Test {

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -186,6 +187,44 @@ TEST(TFrameInfobox, ValuesFromLayerFilesDoNotChangeTheHTML) {
     EXPECT_TRUE(body.contains(QStringLiteral("&lt;img src=x onerror=1&gt;Kade 1")));
     EXPECT_TRUE(body.contains(QStringLiteral("020 &amp; co")));
     EXPECT_TRUE(body.contains(QStringLiteral("<br>")));
+}
+
+TEST(TFrameInfobox, TheCloseButtonStaysWhollyInTheBoxWhateverTheName) {
+    TChart chart;
+    TECShapes group(TGroupTypeHelper::ToString(TGroupType::gtLocks));
+    TFrameInfobox box(&chart.Layer);
+    box.SetMap(chart.Map);
+    // With the route and More buttons, as on the chart; these markers have no further
+    // information, so the content hides More before the options show it again.
+    box.OnRoute = [](TObject*, TECShapeMarker*) {};
+    box.SetHasMore(true);
+    const QString cases[] = {
+        QStringLiteral("Sluis"), QStringLiteral("Prinses Margrietsluis Lemmer"),
+        QStringLiteral("Schutsluis Kornwerderzand in de Afsluitdijk, Waddenzijde"),
+        QString(120, QLatin1Char('W')), // wider than the chart
+    };
+    for (const QString& name : cases) {
+        SCOPED_TRACE(name.toStdString());
+        box.ShowInfo(Shared(AddMarker(group, 52.37, 4.9, name)));
+        ASSERT_TRUE(box.isVisible());
+        box.layout()->activate();
+        box.rectTop->layout()->activate();
+        EXPECT_LE(box.width(), chart.Layer.width() - 16);
+        // A name that fits beside the buttons is shown whole.
+        const int nameWidth = box.lblTitle->fontMetrics().horizontalAdvance(name);
+        if (nameWidth < 500)
+            EXPECT_GE(box.lblTitle->contentsRect().width(), nameWidth)
+                << box.width() << " " << box.lblTitle->width() << " " << box.lblTitle->font().pixelSize();
+        const QRect close(box.btnClose->mapTo(&box, QPoint(0, 0)), box.btnClose->size());
+        EXPECT_TRUE(box.rect().contains(close)) << close.x() << "+" << close.width() << " in " << box.width();
+        // The cross is drawn: dark pixels in the button's square of the box's own picture.
+        const QImage shot = box.grab().toImage();
+        int dark = 0;
+        for (int y = close.top(); y <= close.bottom(); ++y)
+            for (int x = close.left(); x <= std::min(close.right(), shot.width() - 1); ++x)
+                dark += qGray(shot.pixel(x, y)) < 128 ? 1 : 0;
+        EXPECT_GT(dark, 4);
+    }
 }
 
 TEST(TFrameInfobox, RouteButtonAndInspection) {

@@ -43,10 +43,6 @@ QString PlainText(const QString& aHTML) {
     return doc.toPlainText();
 }
 
-QString ShortMonth(int aMonth) {
-    return DefaultFormatSettings().ShortMonthNames[static_cast<size_t>(aMonth - 1)];
-}
-
 // The viewer in a shown top-level window, laid out by its own timer.
 struct TViewer {
     QWidget Window;
@@ -101,7 +97,8 @@ QString Logged(const std::function<void()>& aAction) {
 } // namespace
 
 TEST(TFrameOperatingService, SchedulesAsShown) {
-    const QString modified = QStringLiteral("5 ") + ShortMonth(3) + QStringLiteral(" 2024");
+    // In the program's language (Dutch here), whatever locale the system runs under.
+    const QString modified = QStringLiteral("5 mrt. 2024");
     const struct {
         const char* Why;
         const char* JSON;
