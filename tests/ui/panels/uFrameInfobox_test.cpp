@@ -212,9 +212,10 @@ TEST(TFrameInfobox, TheCloseButtonStaysWhollyInTheBoxWhateverTheName) {
         EXPECT_LE(box.width(), chart.Layer.width() - 16);
         // A name that fits beside the buttons is shown whole.
         const int nameWidth = box.lblTitle->fontMetrics().horizontalAdvance(name);
-        if (nameWidth < 500)
+        if (nameWidth < 500) {
             EXPECT_GE(box.lblTitle->contentsRect().width(), nameWidth)
                 << box.width() << " " << box.lblTitle->width() << " " << box.lblTitle->font().pixelSize();
+        }
         const QRect close(box.btnClose->mapTo(&box, QPoint(0, 0)), box.btnClose->size());
         EXPECT_TRUE(box.rect().contains(close)) << close.x() << "+" << close.width() << " in " << box.width();
         // The cross is drawn: dark pixels in the button's square of the box's own picture.
