@@ -46,6 +46,7 @@ void TECMapShapes::Wire(TECShapes& aGroup) {
         if (map)
             map->Invalidate();
     };
+    aGroup.OnUpdated = [this, group = &aGroup] { fPainter.Prepare(*group); };
     aGroup.OnLoadShapes = [this](TECShapes*, const QString& aType, int aIndex, int aMax, bool& aCancel) {
         if (OnLoadShapes) {
             TMapLoadShapes hook = OnLoadShapes; // the loader swaps the handler while it runs
