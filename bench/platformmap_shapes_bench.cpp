@@ -80,16 +80,21 @@ static void BM_Markers100k_20Groups_FullRepaint1920x1080(benchmark::State& state
 }
 BENCHMARK(BM_Markers100k_20Groups_FullRepaint1920x1080)->Unit(benchmark::kMillisecond);
 
-static void BM_Markers100k_20Groups_Pan1Pixel(benchmark::State& state) {
-    TMarkerMap map;
+// Frames while the view moves a pixel to and fro, as under a dragging mouse.
+template <class TMap> void PanFrames(benchmark::State& state, TMap& aMap) {
     int direction = 1;
     for (auto _ : state) {
-        const TLatLng next = map.Map.ControlToLatLng({960.0 + direction, 540.0});
-        map.Map.setCenter(next.Latitude, next.Longitude);
+        const TLatLng next = aMap.Map.ControlToLatLng({960.0 + direction, 540.0});
+        aMap.Map.setCenter(next.Latitude, next.Longitude);
         direction = -direction;
-        map.Render();
-        benchmark::DoNotOptimize(map.Frame.constBits());
+        aMap.Render();
+        benchmark::DoNotOptimize(aMap.Frame.constBits());
     }
+}
+
+static void BM_Markers100k_20Groups_Pan1Pixel(benchmark::State& state) {
+    TMarkerMap map;
+    PanFrames(state, map);
 }
 BENCHMARK(BM_Markers100k_20Groups_Pan1Pixel)->Unit(benchmark::kMillisecond);
 
@@ -160,14 +165,7 @@ static void BM_Layer100kNoClusters_PanFrame1920x1080(benchmark::State& state) {
     TLayerMap map;
     map.AddLayer();
     map.Render();
-    int direction = 1;
-    for (auto _ : state) {
-        const TLatLng next = map.Map.ControlToLatLng({960.0 + direction, 540.0});
-        map.Map.setCenter(next.Latitude, next.Longitude);
-        direction = -direction;
-        map.Render();
-        benchmark::DoNotOptimize(map.Frame.constBits());
-    }
+    PanFrames(state, map);
     state.counters["drawn_markers"] = map.Shapes.DrawnMarkers();
 }
 BENCHMARK(BM_Layer100kNoClusters_PanFrame1920x1080)->Unit(benchmark::kMillisecond);

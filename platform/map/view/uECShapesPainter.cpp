@@ -6,6 +6,7 @@
 
 #include <QFontMetricsF>
 #include <QPainterPath>
+#include <QScopeGuard>
 #include <QSvgRenderer>
 
 #include <algorithm>
@@ -237,6 +238,8 @@ void TECShapesPainter::Paint(QPainter& aPainter, const TECMapView& aView, TECSha
     fDrawnClusters = 0;
     if (!aGroup.getVisible())
         return;
+    ++fPainting;
+    const auto painted = qScopeGuard([this] { --fPainting; });
     const double zoom = aView.ZoomF();
     TECClusterManager* clusters = nullptr;
     if (aGroup.Clusterable()) {
@@ -517,6 +520,8 @@ const QImage* TECShapesPainter::Prepared(const QImage& aGraphic) {
 }
 
 void TECShapesPainter::Prepare(TECShapes& aGroup) {
+    if (fPainting > 0) // a draw hook's bracket: the order being drawn stays as it is
+        return;
     const TOrder& order = OrderOf(aGroup);
     for (const TECShape* shape : order.Shapes[3]) {
         const auto& marker = static_cast<const TECShapeMarker&>(*shape);

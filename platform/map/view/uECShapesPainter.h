@@ -5,6 +5,10 @@
 // taken into a cluster is drawn, and only for those the draw hooks run. Long lines are drawn
 // through a screen-space thinning (points closer than a pixel to the last drawn one are left
 // out); their full point lists stay as they are.
+//
+// On a turned chart markers read level on the screen, turned back around their position, with
+// their labels and their click boxes: all but a picture or SVG that turns with its own angle
+// (the ship), the direction arrow and owner-drawn symbols (their hooks turn themselves).
 
 #include "uECCluster.h"
 #include "uECMapView.h"
@@ -118,6 +122,7 @@ private:
     const QImage* Prepared(const QImage& aGraphic);
 
     TFrame fFrame;
+    int fPainting = 0; // paints under way (a line's own shapes paint inside its group's)
     std::vector<TCopy> fCopies;
     std::vector<int> fBandStart;
     std::vector<TCopy> fBandItems;

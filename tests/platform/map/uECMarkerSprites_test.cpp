@@ -310,3 +310,33 @@ TEST(TECMapShapesPaint, LayerOfSharedPicturesGivesThePixelsOfEachPictureDrawnInI
         EXPECT_EQ(d.Largest, 0) << "chart turned " << angle << ", " << d.Pixels << " pixels differ";
     }
 }
+
+TEST(TECMapShapesPaint, DrawHookThatAddsABatchToItsOwnGroupLeavesThePaintWhole) {
+    // A hook that fills its group while the group is drawn: that paint goes on with what it
+    // had, the next one shows the batch.
+    auto map = PlainMap(52, 5, 12);
+    TECMapShapes shapes(map.get());
+    TECShapes* group = shapes.Group("g");
+    auto plain = [](TECShapeMarker* aMarker) {
+        aMarker->setStyleIcon(TECStyleIcon::siFlatNoBorder);
+        aMarker->SetColor(0xFFCA5858);
+    };
+    group->BeginUpdate();
+    for (int i = 0; i < 600; ++i)
+        plain(group->Markers().Add(52 + (i % 30 - 15) * 0.002, 5 + (i / 30 - 10) * 0.003));
+    group->EndUpdate();
+    bool added = false;
+    group->Markers().getMarker(0)->OnShapeBeforeDraw = [&](TECCanvas&, QRectF&, TECShape*) {
+        if (added)
+            return;
+        added = true;
+        group->BeginUpdate();
+        for (int i = 0; i < 2000; ++i)
+            plain(group->Markers().Add(51.97 + i * 0.00001, 5.03));
+        group->EndUpdate();
+    };
+    map->ScreenShot();
+    ASSERT_TRUE(added);
+    const QImage shot = map->ScreenShot();
+    EXPECT_EQ(shot.pixel(map->LatLngToXY(51.975, 5.03).toPoint()), qRgb(0xCA, 0x58, 0x58));
+}
