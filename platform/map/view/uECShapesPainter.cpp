@@ -5,12 +5,14 @@
 #include "uECProjection.h"
 
 #include <QFontMetricsF>
+#include <QPaintEngine>
 #include <QPainterPath>
 #include <QScopeGuard>
 #include <QSvgRenderer>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace {
@@ -352,7 +354,12 @@ void TECShapesPainter::PaintMarker(QPainter& aPainter, TECCanvas& aCanvas, TECSh
         const QImage& graphic = aMarker.Graphic();
         if (box.width() == graphic.width() && box.height() == graphic.height()) {
             const QPointF at = box.topLeft() + fFrame.Device.map(aPixel) - aPixel;
-            fCopies.push_back({Prepared(graphic), QPoint(qRound(at.x()), qRound(at.y())), aOpacity});
+            const QPoint whole(qRound(at.x()), qRound(at.y()));
+            if (fFrame.Area.intersects(QRect(whole, graphic.size()))) { // else wholly off the control
+                const int shift = ((whole.x() + fFrame.RunPhase) % 8 + 8) % 8;
+                fCopies.push_back(
+                    {&Prepared(graphic)->Shifted[shift], QPoint(whole.x() - shift, whole.y()), aOpacity});
+            }
             return;
         }
     }
@@ -375,7 +382,8 @@ void TECShapesPainter::PaintMarker(QPainter& aPainter, TECCanvas& aCanvas, TECSh
         QPoint at;
         if (const QImage* image =
                 fMarkerSprites.Find(look, box.translated(fFrame.Device.map(aPixel) - aPixel), at)) {
-            fCopies.push_back({image, at, aOpacity});
+            if (fFrame.Area.intersects(QRect(at, image->size())))
+                fCopies.push_back({image, at, aOpacity});
             return;
         }
     }
@@ -419,6 +427,16 @@ void TECShapesPainter::BeginFrame(QPainter& aPainter, const TECMapView& aView) {
     fFrame.Device = aPainter.deviceTransform();
     fFrame.Offset = fFrame.Device.map(QPointF(0, 0)) - aPainter.worldTransform().map(QPointF(0, 0));
     fFrame.MapAngle = aView.RotationAngle();
+    // Where the frame's rows start, for copies that begin on 32-byte boundaries; a frame whose
+    // rows do not all start alike (or that is no image) gets the copies as they come.
+    fFrame.RunPhase = 0;
+    const QPaintDevice* device = aPainter.paintEngine() ? aPainter.paintEngine()->paintDevice() : nullptr;
+    if (device && device->devType() == QInternal::Image) {
+        const auto* frame = static_cast<const QImage*>(device);
+        if (frame->depth() == 32 && frame->bytesPerLine() % 32 == 0)
+            fFrame.RunPhase = static_cast<int>(reinterpret_cast<quintptr>(frame->constBits()) / 4 % 8);
+    }
+    fFrame.Area = QRect(QPoint(qRound(fFrame.Offset.x()), qRound(fFrame.Offset.y())), aView.Size().toSize());
     // Turned back by the chart's turn, a box must reach the device unturned and unscaled.
     const QTransform upright = QTransform().rotate(-fFrame.MapAngle) * fFrame.Device;
     fFrame.Copies = upright.type() <= QTransform::TxTranslate &&
@@ -499,7 +517,7 @@ void TECShapesPainter::FlushCopies(QPainter& aPainter) {
     fCopies.clear();
 }
 
-const QImage* TECShapesPainter::Prepared(const QImage& aGraphic) {
+const TECShapesPainter::TPrepared* TECShapesPainter::Prepared(const QImage& aGraphic) {
     // One picture object for all the markers that share it: the copies then read one image
     // header the processor keeps at hand, not one in each marker.
     const qint64 key = aGraphic.cacheKey();
@@ -507,12 +525,18 @@ const QImage* TECShapesPainter::Prepared(const QImage& aGraphic) {
         return fLastPrepared;
     auto found = fPrepared.find(key);
     if (found == fPrepared.end()) {
-        const bool ready = aGraphic.format() == QImage::Format_ARGB32_Premultiplied ||
-                           aGraphic.format() == QImage::Format_RGB32;
-        found = fPrepared
-                    .emplace(key,
-                             ready ? aGraphic : aGraphic.convertToFormat(QImage::Format_ARGB32_Premultiplied))
-                    .first;
+        const QImage picture = aGraphic.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        TPrepared prepared;
+        for (int shift = 0; shift < 8; ++shift) {
+            QImage& moved = prepared.Shifted[shift];
+            moved = QImage((picture.width() + shift + 7) / 8 * 8, picture.height(),
+                           QImage::Format_ARGB32_Premultiplied);
+            moved.fill(0);
+            for (int y = 0; y < picture.height(); ++y)
+                std::memcpy(reinterpret_cast<QRgb*>(moved.scanLine(y)) + shift, picture.constScanLine(y),
+                            static_cast<std::size_t>(picture.width()) * sizeof(QRgb));
+        }
+        found = fPrepared.emplace(key, std::move(prepared)).first;
     }
     fLastKey = key;
     fLastPrepared = &found->second;

@@ -107,6 +107,8 @@ private:
         QTransform Device;
         QPointF Offset;            // from what the world transform gives to device pixels
         double MapAngle = 0;       // the chart's turn
+        QRect Area;                // the control, device pixels
+        int RunPhase = 0;          // pixels from a 32-byte boundary of the frame to its pixel column 0
         bool Copies = false;       // upright pictures reach the device by a plain shift and copy as such
         bool MarkerLabels = false; // the group's markers show labels at this zoom
     };
@@ -118,17 +120,23 @@ private:
         double Opacity;
     };
     void FlushCopies(QPainter& aPainter);
-    // The marker's picture in the premultiplied format the painter copies fastest.
-    const QImage* Prepared(const QImage& aGraphic);
+    // A marker's picture, premultiplied, in eight copies each moved right by 0..7 pixels
+    // inside a width of whole eight-pixel runs (the rest transparent): copied so that each row
+    // starts on a 32-byte boundary of the frame, the painter blends whole runs of eight
+    // pixels without its slower masked ends. Transparent pixels leave the frame as it is.
+    struct TPrepared {
+        QImage Shifted[8];
+    };
+    const TPrepared* Prepared(const QImage& aGraphic);
 
     TFrame fFrame;
     int fPainting = 0; // paints under way (a line's own shapes paint inside its group's)
     std::vector<TCopy> fCopies;
     std::vector<int> fBandStart;
     std::vector<TCopy> fBandItems;
-    std::unordered_map<qint64, QImage> fPrepared; // by the picture's cache key
+    std::unordered_map<qint64, TPrepared> fPrepared; // by the picture's cache key
     qint64 fLastKey = 0;
-    const QImage* fLastPrepared = nullptr;
+    const TPrepared* fLastPrepared = nullptr;
 
     struct TClusterLook {
         std::uint32_t Color = 0, Border = 0, Text = 0;

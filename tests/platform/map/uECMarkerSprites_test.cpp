@@ -270,8 +270,14 @@ TEST(TECMapShapesPaint, LayerOfSharedPicturesGivesThePixelsOfEachPictureDrawnInI
         painter.setBrush(QColor(200, 60, 30, 170));
         painter.drawRoundedRect(QRectF(0.5, 0.5, 11, 9), 3, 3);
     }
-    for (const double angle : {0.0, 37.0}) {
+    struct TCase {
+        double Angle;
+        int Width; // 397: rows that start on no common boundary
+    };
+    for (const TCase c : {TCase{0, 400}, TCase{37, 400}, TCase{0, 397}}) {
+        const double angle = c.Angle;
         auto map = PlainMap(52, 5, 12);
+        map->resize(c.Width, 300);
         map->SetRotationAngle(angle);
         TECMapShapes shapes(map.get());
         TECShapes* group = shapes.Group("layer");
@@ -305,9 +311,10 @@ TEST(TECMapShapesPaint, LayerOfSharedPicturesGivesThePixelsOfEachPictureDrawnInI
             painter.drawImage(QPoint(qRound(at.x() - 6), qRound(at.y() - 5)), picture);
         }
         painter.end();
-        ASSERT_GT(inView, 1000) << angle;
+        ASSERT_GT(inView, 1000) << angle << " " << c.Width;
         const TDifference d = Compare(shot, expected);
-        EXPECT_EQ(d.Largest, 0) << "chart turned " << angle << ", " << d.Pixels << " pixels differ";
+        EXPECT_EQ(d.Largest, 0) << "chart turned " << angle << ", width " << c.Width << ", " << d.Pixels
+                                << " pixels differ";
     }
 }
 
