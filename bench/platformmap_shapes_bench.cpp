@@ -4,8 +4,11 @@
 // Markers: 100,000 markers in 20 clustered groups over the Netherlands on a 1920 × 1080 map at
 // zoom 9: a full repaint, a repaint after a one-pixel pan (no cluster rebuild), and the
 // rebuild of every group's clusters after a zoom step. Adding: 100,000 markers into a group
-// inside its update bracket. Track: one line of 1,000,000 points, the cost of one more point,
-// a repaint with the whole track in view, and both together (a fix while the track shows).
+// inside its update bracket. Layer without clusters: one layer of 100,000 markers sharing the
+// layer's picture, shown one by one: the frame while panning it (target: within a 60 Hz frame,
+// 16 ms) and the first frame after its markers were added (target: within two such frames);
+// the counter add_ms is what adding them cost. Track: one line of 1,000,000 points, the cost of one more
+// point, a repaint with the whole track in view, and both together (a fix while the track shows).
 
 #include "uECMapShapes.h"
 #include "uECProjection.h"
@@ -13,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPainter>
 
 #include <random>
@@ -76,16 +80,21 @@ static void BM_Markers100k_20Groups_FullRepaint1920x1080(benchmark::State& state
 }
 BENCHMARK(BM_Markers100k_20Groups_FullRepaint1920x1080)->Unit(benchmark::kMillisecond);
 
-static void BM_Markers100k_20Groups_Pan1Pixel(benchmark::State& state) {
-    TMarkerMap map;
+// Frames while the view moves a pixel to and fro, as under a dragging mouse.
+template <class TMap> void PanFrames(benchmark::State& state, TMap& aMap) {
     int direction = 1;
     for (auto _ : state) {
-        const TLatLng next = map.Map.ControlToLatLng({960.0 + direction, 540.0});
-        map.Map.setCenter(next.Latitude, next.Longitude);
+        const TLatLng next = aMap.Map.ControlToLatLng({960.0 + direction, 540.0});
+        aMap.Map.setCenter(next.Latitude, next.Longitude);
         direction = -direction;
-        map.Render();
-        benchmark::DoNotOptimize(map.Frame.constBits());
+        aMap.Render();
+        benchmark::DoNotOptimize(aMap.Frame.constBits());
     }
+}
+
+static void BM_Markers100k_20Groups_Pan1Pixel(benchmark::State& state) {
+    TMarkerMap map;
+    PanFrames(state, map);
 }
 BENCHMARK(BM_Markers100k_20Groups_Pan1Pixel)->Unit(benchmark::kMillisecond);
 
@@ -114,6 +123,68 @@ static void BM_Add100kMarkersInUpdateBracket(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * cMarkers);
 }
 BENCHMARK(BM_Add100kMarkersInUpdateBracket)->Unit(benchmark::kMillisecond);
+
+namespace {
+// One layer as the program loads it: every marker with the layer's picture (shared, not owned),
+// added inside the group's update bracket, no clusters.
+struct TLayerMap {
+    TLayerMap() : Shapes(&Map), Picture(::Picture()) {
+        Map.resize(1920, 1080);
+        Map.SetActive(true);
+        Map.setCenter(52.2, 5.3);
+        Map.SetZoomF(9);
+        Frame = QImage(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    }
+    // Adds the layer anew; the milliseconds it took.
+    double AddLayer() {
+        Shapes.RemoveGroup(QStringLiteral("layer"));
+        QElapsedTimer clock;
+        clock.start();
+        std::mt19937 random(7);
+        std::uniform_real_distribution<double> lat(50.8, 53.6), lng(3.3, 7.2);
+        TECShapes* group = Shapes.Group(QStringLiteral("layer"));
+        group->BeginUpdate();
+        for (int i = 0; i < cMarkers; ++i)
+            group->Markers().Add(lat(random), lng(random))->SetGraphic(Picture, false);
+        group->EndUpdate();
+        return static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    }
+    void Render() {
+        QPainter painter(&Frame);
+        Map.Render(painter);
+    }
+    TECNativeMap Map;
+    TECMapShapes Shapes;
+    QImage Picture;
+    QImage Frame;
+};
+} // namespace
+
+// The frame while the layer is panned: the view moves a pixel, every marker in view is drawn.
+static void BM_Layer100kNoClusters_PanFrame1920x1080(benchmark::State& state) {
+    TLayerMap map;
+    map.AddLayer();
+    map.Render();
+    PanFrames(state, map);
+    state.counters["drawn_markers"] = map.Shapes.DrawnMarkers();
+}
+BENCHMARK(BM_Layer100kNoClusters_PanFrame1920x1080)->Unit(benchmark::kMillisecond);
+
+// The first frame after the layer's markers were added (only the frame is timed).
+static void BM_Layer100kNoClusters_FirstFrameAfterAdding(benchmark::State& state) {
+    TLayerMap map;
+    double added = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        added += map.AddLayer();
+        state.ResumeTiming();
+        map.Render();
+        benchmark::DoNotOptimize(map.Frame.constBits());
+    }
+    state.counters["add_ms"] = added / static_cast<double>(state.iterations());
+    state.counters["drawn_markers"] = map.Shapes.DrawnMarkers();
+}
+BENCHMARK(BM_Layer100kNoClusters_FirstFrameAfterAdding)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 namespace {
 // A ship's track kept for about 11.5 days at one fix a second: 3 m/s with a slowly wandering

@@ -697,6 +697,7 @@ TECShapes::TECShapes(const QString& aName)
 TECShapes::~TECShapes() {
     fAlive.reset();
     OnChange = nullptr;
+    OnUpdated = nullptr;
     for (TECShapeList* list : {&fMarkers, &fPois, &fLines, &fPolygones})
         for (const auto& shape : list->fItems)
             shape->fGroup.store(nullptr);
@@ -768,6 +769,8 @@ void TECShapes::EndUpdate(bool aForce) {
         fChangedInside = false;
         if (OnChange)
             OnChange();
+        if (OnUpdated && IsShapesMainThread())
+            OnUpdated();
     }
 }
 

@@ -653,6 +653,9 @@ public:
 
     // Told (main thread) when something to draw changed; the map sets it to its repaint.
     std::function<void()> OnChange;
+    // Told (main thread) after OnChange when the outer update bracket closed with changes
+    // inside: a batch of shapes is in place, and the map makes ready their drawing then.
+    std::function<void()> OnUpdated;
     TOnLoadShapes OnLoadShapes;
     // Grows on every change of the lists or of positions; the clusters rebuild on it.
     std::uint64_t Revision() const { return fRevision; }

@@ -227,6 +227,9 @@ void DrawSectorLight(const TGroupSettings* aSettings, TECShapeMarker* aMarker, T
     }
     p.end();
     SetOwnPicture(aSettings, *aMarker, picture);
+    // Its sectors lie at bearings on the chart: the picture turns with a turned chart, where
+    // marker pictures otherwise stay level on the screen.
+    aMarker->SetRotation(true);
 }
 
 void DrawGroupText(const TGroupSettings* aSettings, TECShapeMarker* aMarker, const QString& aText,

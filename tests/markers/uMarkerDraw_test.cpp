@@ -2,6 +2,7 @@
 // of those pictures and of the map that shows them.
 
 #include "MarkerMapAdapter.h"
+#include "uECMapShapes.h"
 #include "uGroupSettings.h"
 #include "uMarkerDraw.h"
 #include "uMarkerServices.h"
@@ -130,6 +131,34 @@ TEST(DrawSectorLight, ArcsInTheirColoursAroundTheLightsPicture) {
     m->setProperty(QStringLiteral("Sectors"), QStringLiteral("[{'0';'90';'$FFFFFF00'}]"));
     DrawSectorLight(&layer.Settings, m);
     EXPECT_TRUE(IsColour(OnArc(m->Graphic(), 225), 0xFFFF0000)) << "a drawn light is not drawn again";
+}
+
+TEST(DrawSectorLight, SectorsKeepTheirBearingsOnATurnedChart) {
+    TECNativeMap map;
+    map.resize(400, 400);
+    map.SetActive(true);
+    map.setCenter(52, 5);
+    map.SetZoomF(12);
+    map.SetRotationAngle(90); // course east, up: the chart turns a quarter clockwise
+    TECMapShapes shapes(&map);
+    TGroupSettings settings;
+    settings.SetGroupType(TGroupType::gtLight);
+    TECShapes* group = shapes.Group(QStringLiteral("LIGHTS"));
+    group->SetData(&settings);
+    TECShapeMarker* m = group->Markers().Add(52, 5);
+    m->setProperties(QString::fromLatin1(cTwoSectors));
+    DrawSectorLight(&settings, m);
+    const QImage shot = map.ScreenShot();
+    const QPointF centre = map.MapToControl(map.LatLngToXY(52, 5));
+    auto onArc = [&](double aScreenDeg) {
+        const double a = aScreenDeg * M_PI / 180;
+        return shot.pixelColor(
+            QPointF(centre.x() + 140 * std::cos(a), centre.y() + 140 * std::sin(a)).toPoint());
+    };
+    // The first sector, between west and north on a north-up chart, shows a quarter further on.
+    EXPECT_TRUE(IsColour(onArc(315), 0xFFFF0000));
+    EXPECT_FALSE(IsColour(onArc(225), 0xFFFF0000)) << "not where it lies north up";
+    EXPECT_TRUE(IsColour(onArc(180), 0xFF00FF00)) << "the second sector, around south, shows west";
 }
 
 TEST(DrawSectorLight, RangeFactorSizesThePictureAndBadRangesAreClamped) {

@@ -46,6 +46,12 @@ void TECMapShapes::Wire(TECShapes& aGroup) {
         if (map)
             map->Invalidate();
     };
+    // A batch is made ready for the paint that follows it; not while the map holds its paints
+    // for a longer load (the paint after it makes the order once) nor for a hidden group.
+    aGroup.OnUpdated = [this, group = &aGroup] {
+        if (fMap && !fMap->IsUpdating() && group->getVisible())
+            fPainter.Prepare(*group);
+    };
     aGroup.OnLoadShapes = [this](TECShapes*, const QString& aType, int aIndex, int aMax, bool& aCancel) {
         if (OnLoadShapes) {
             TMapLoadShapes hook = OnLoadShapes; // the loader swaps the handler while it runs

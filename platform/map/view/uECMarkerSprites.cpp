@@ -113,41 +113,54 @@ std::size_t TECMarkerSprites::TKeyHash::operator()(const TKey& aKey) const {
 }
 
 bool TECMarkerSprites::Draw(QPainter& aPainter, const TECMarkerLook& aLook, const QRectF& aBox) {
-    if (!IsPlain(aLook.Style) || !(aBox.width() > 0 && aBox.height() > 0) || aBox.width() > cLargestSprite ||
-        aBox.height() > cLargestSprite)
-        return false;
     const QTransform& device = aPainter.deviceTransform();
     if (device.type() > QTransform::TxTranslate ||
         aPainter.compositionMode() != QPainter::CompositionMode_SourceOver ||
         !aPainter.testRenderHint(QPainter::Antialiasing))
         return false;
+    Trim();
+    QPoint at;
+    const QImage* image = Find(aLook, aBox.translated(device.dx(), device.dy()), at);
+    if (!image)
+        return false;
+    // On whole device pixels the picture is copied as it is.
+    aPainter.drawImage(QPointF(at.x() - device.dx(), at.y() - device.dy()), *image);
+    return true;
+}
+
+const QImage* TECMarkerSprites::Find(const TECMarkerLook& aLook, const QRectF& aDeviceBox,
+                                     QPoint& aDeviceAt) {
+    if (!IsPlain(aLook.Style) || !(aDeviceBox.width() > 0 && aDeviceBox.height() > 0) ||
+        aDeviceBox.width() > cLargestSprite || aDeviceBox.height() > cLargestSprite)
+        return nullptr;
     double wholeX = 0, wholeY = 0;
     TKey key{aLook.Style,
              aLook.Fill.rgba(),
              aLook.Border.rgba(),
              std::max(1, aLook.BorderSize),
-             aBox.width(),
-             aBox.height(),
+             aDeviceBox.width(),
+             aDeviceBox.height(),
              0,
              0};
-    Split(aBox.left() + device.dx(), wholeX, key.PhaseX);
-    Split(aBox.top() + device.dy(), wholeY, key.PhaseY);
+    Split(aDeviceBox.left(), wholeX, key.PhaseX);
+    Split(aDeviceBox.top(), wholeY, key.PhaseY);
     const TSprite& sprite = SpriteFor(key, aLook);
-    // On whole device pixels the picture is copied as it is.
-    aPainter.drawImage(
-        QPointF(wholeX + sprite.Origin.x() - device.dx(), wholeY + sprite.Origin.y() - device.dy()),
-        sprite.Image);
-    return true;
+    aDeviceAt =
+        QPoint(static_cast<int>(wholeX) + sprite.Origin.x(), static_cast<int>(wholeY) + sprite.Origin.y());
+    return &sprite.Image;
+}
+
+void TECMarkerSprites::Trim() {
+    if (fBytes >= cMostBytes) { // begun again: the looks in view come back at once
+        fSprites.clear();
+        fBytes = 0;
+    }
 }
 
 const TECMarkerSprites::TSprite& TECMarkerSprites::SpriteFor(const TKey& aKey, const TECMarkerLook& aLook) {
     auto found = fSprites.find(aKey);
     if (found != fSprites.end())
         return found->second;
-    if (fBytes >= cMostBytes) { // begun again: the looks in view come back at once
-        fSprites.clear();
-        fBytes = 0;
-    }
     // The box at its place within the whole device pixel (0, 0); pins reach below short boxes.
     const QRectF box(aKey.PhaseX / static_cast<double>(cPhases), aKey.PhaseY / static_cast<double>(cPhases),
                      aKey.Width, aKey.Height);

@@ -9,8 +9,9 @@
 // pixels the symbol drawn in place gives, up to the rounding of a 32nd of a pixel at its
 // edges. Pictures are only used where the painter maps map pixels to device pixels by a plain
 // shift (no turn, no scale) and draws over what is there (source over); anywhere else the
-// symbol is drawn in place. The store is emptied when its pictures pass 32 MB. Main thread
-// only, like the painter that owns it.
+// symbol is drawn in place. The store is emptied when its pictures pass 32 MB, only in Trim
+// and Draw, so pictures Find gave stay valid until then. Main thread only, like the painter
+// that owns it.
 
 #include "uECMapTypes.h"
 
@@ -41,6 +42,11 @@ public:
     // when needed; false, with nothing drawn, where a picture cannot stand in for the symbol
     // (see above) and the caller draws it in place.
     bool Draw(QPainter& aPainter, const TECMarkerLook& aLook, const QRectF& aBox);
+    // The kept picture for the symbol in aDeviceBox (device pixels) and where its top left goes
+    // (a whole device pixel); nullptr for a symbol no picture stands in for. The caller copies
+    // it with a painter that maps to device pixels by a plain shift and draws source over.
+    const QImage* Find(const TECMarkerLook& aLook, const QRectF& aDeviceBox, QPoint& aDeviceAt);
+    void Trim(); // empties the store when it grew past its size
 
 private:
     struct TKey {

@@ -3,6 +3,7 @@
 #include "uECShapes.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 void TECPlacedIndex::Build(const std::vector<TECShape*>& aShapes) {
@@ -62,15 +63,25 @@ void TECPlacedIndex::Near(double aLeft, double aRight, double aTop, double aBott
     if (aBottom < fMinY || aTop > fMaxY || !(aLeft <= aRight))
         return;
     const int row0 = Row(aTop), row1 = Row(aBottom);
+    // The cells met are marked shape by shape in a bit set read in order after: the shapes come
+    // out in drawing order without a sort, however many cells the view spans.
+    fSeen.assign((fWorld.size() + 63) / 64, 0);
+    bool all = false;
     auto columns = [&](double aFrom, double aTo) {
-        if (aTo < fMinX || aFrom > fMaxX)
+        if (all || aTo < fMinX || aFrom > fMaxX)
             return;
         const int column0 = Column(aFrom), column1 = Column(aTo);
+        if (row0 == 0 && row1 == fRows - 1 && column0 == 0 && column1 == fColumns - 1) {
+            all = true; // the view spans the whole box
+            return;
+        }
         for (int row = row0; row <= row1; ++row)
             for (int column = column0; column <= column1; ++column) {
                 const std::size_t cell = static_cast<std::size_t>(row) * fColumns + column;
-                aOut.insert(aOut.end(), fCellItems.begin() + fCellStart[cell],
-                            fCellItems.begin() + fCellStart[cell + 1]);
+                for (int k = fCellStart[cell]; k < fCellStart[cell + 1]; ++k) {
+                    const auto item = static_cast<std::size_t>(fCellItems[static_cast<std::size_t>(k)]);
+                    fSeen[item / 64] |= std::uint64_t{1} << (item % 64);
+                }
             }
     };
     if (aRight - aLeft >= 1) {
@@ -81,6 +92,13 @@ void TECPlacedIndex::Near(double aLeft, double aRight, double aTop, double aBott
         for (int worlds = -1; worlds <= 1; ++worlds)
             columns(aLeft - shift + worlds, aRight - shift + worlds);
     }
-    std::sort(aOut.begin(), aOut.end());
-    aOut.erase(std::unique(aOut.begin(), aOut.end()), aOut.end());
+    if (all) {
+        aOut.resize(fWorld.size());
+        for (std::size_t i = 0; i < fWorld.size(); ++i)
+            aOut[i] = static_cast<int>(i);
+        return;
+    }
+    for (std::size_t word = 0; word < fSeen.size(); ++word)
+        for (std::uint64_t bits = fSeen[word]; bits != 0; bits &= bits - 1)
+            aOut.push_back(static_cast<int>(word * 64 + static_cast<std::size_t>(std::countr_zero(bits))));
 }

@@ -7,6 +7,7 @@
 
 #include <QPointF>
 
+#include <cstdint>
 #include <vector>
 
 class TECShape;
@@ -30,4 +31,5 @@ private:
     int fColumns = 0, fRows = 0;
     std::vector<int> fCellStart; // per cell, row by row, its first entry in fCellItems; one more at the end
     std::vector<int> fCellItems; // positions in the order, ascending within a cell
+    mutable std::vector<std::uint64_t> fSeen; // Near's marks, one bit a shape
 };

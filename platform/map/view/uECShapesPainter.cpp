@@ -5,11 +5,14 @@
 #include "uECProjection.h"
 
 #include <QFontMetricsF>
+#include <QPaintEngine>
 #include <QPainterPath>
+#include <QScopeGuard>
 #include <QSvgRenderer>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace {
@@ -18,6 +21,12 @@ constexpr double cCullMargin = 64;          // pixels around the view still draw
 constexpr double cThinTolerance = 0.75;     // pixels
 constexpr double cHitSlack = 3;             // pixels beside a line that still hit it
 constexpr qsizetype cSmoothVertices = 5000; // drawn points up to which lines are smoothed
+// Copies of pictures are made band by band, 32 device rows at a time, once there are this many:
+// a band of a full-width frame stays in the processor's cache while the markers in it are
+// copied, where copying in list order over the whole frame waits on memory for most of them.
+constexpr std::size_t cBandFrom = 256;
+constexpr int cBandRows = 32;
+constexpr std::size_t cMostPrepared = 256; // pictures kept in the painter's format
 
 QColor Argb(std::uint32_t aColor) {
     return QColor::fromRgba(aColor);
@@ -100,6 +109,27 @@ double SegmentDistance(const QPointF& aP, const QPointF& aA, const QPointF& aB) 
     t = std::clamp(t, 0.0, 1.0);
     const QPointF d = aP - (aA + ab * t);
     return std::hypot(d.x(), d.y());
+}
+
+// Whether the marker is drawn level on the screen however the chart is turned: all but those
+// with an angle of their own (a picture or SVG that turns with its angle, the direction arrow)
+// and owner-drawn ones, whose hook turns what it draws itself.
+bool Upright(const TECShapeMarker& aMarker, bool aPicture) {
+    if (aPicture)
+        return !aMarker.Rotation();
+    switch (aMarker.StyleIcon()) {
+    case TECStyleIcon::siDirection:
+    case TECStyleIcon::siOwnerDraw:
+        return false;
+    case TECStyleIcon::siSVG:
+        return !aMarker.Rotation();
+    default:
+        return true;
+    }
+}
+
+bool HasPicture(const TECShapeMarker& aMarker) {
+    return !aMarker.Graphic().isNull() && aMarker.StyleIcon() != TECStyleIcon::siOwnerDraw;
 }
 
 } // namespace
@@ -210,6 +240,8 @@ void TECShapesPainter::Paint(QPainter& aPainter, const TECMapView& aView, TECSha
     fDrawnClusters = 0;
     if (!aGroup.getVisible())
         return;
+    ++fPainting;
+    const auto painted = qScopeGuard([this] { --fPainting; });
     const double zoom = aView.ZoomF();
     TECClusterManager* clusters = nullptr;
     if (aGroup.Clusterable()) {
@@ -225,6 +257,8 @@ void TECShapesPainter::Paint(QPainter& aPainter, const TECMapView& aView, TECSha
     const double groupOpacity = aGroup.Opacity() / 100.0;
     TECCanvas canvas(aPainter, aView);
     aPainter.setRenderHint(QPainter::Antialiasing, true);
+    BeginFrame(aPainter, aView);
+    fFrame.MarkerLabels = aGroup.Markers().Labels().Visible && InZoom(aGroup.Markers().Labels(), zoom);
 
     const TECShapeList* lists[] = {&aGroup.Polygones(), &aGroup.Lines(), &aGroup.Pois(), &aGroup.Markers()};
     for (int k = 0; k < 4; ++k) {
@@ -241,6 +275,7 @@ void TECShapesPainter::Paint(QPainter& aPainter, const TECMapView& aView, TECSha
                                                                   : -1,
                                 groupOpacity * shape->Opacity() / 100.0);
             }
+            FlushCopies(aPainter);
             continue;
         }
         if (k >= 2) {
@@ -254,9 +289,11 @@ void TECShapesPainter::Paint(QPainter& aPainter, const TECMapView& aView, TECSha
             PaintLine(aPainter, canvas, aView, line, groupOpacity * shape->Opacity() / 100.0);
             if (line.HasShapes()) { // its end markers, course arrow, edit handles
                 const int drawn = fDrawnMarkers;
+                const TFrame frame = fFrame;
                 aPainter.save();
                 Paint(aPainter, aView, line.Shapes(), aMoving);
                 aPainter.restore();
+                fFrame = frame;
                 fDrawnMarkers += drawn;
             }
         }
@@ -297,6 +334,7 @@ void TECShapesPainter::PaintPlaced(QPainter& aPainter, TECCanvas& aCanvas, const
         else
             PaintMarker(aPainter, aCanvas, aGroup, static_cast<TECShapeMarker&>(*shape), pixel, i, opacity);
     }
+    FlushCopies(aPainter);
     fNear = std::move(near);
 }
 
@@ -306,12 +344,29 @@ void TECShapesPainter::PaintMarker(QPainter& aPainter, TECCanvas& aCanvas, TECSh
     ++fDrawnMarkers;
     const double scale = aGroup.DrawnScale(aMarker);
     QRectF box = MarkerBox(aMarker, aPixel, scale);
-    if (aMarker.OnShapeBeforeDraw)
-        aMarker.OnShapeBeforeDraw(aCanvas, box, &aMarker);
+    const TECShapeList& list = aGroup.Markers();
+    const bool label = fFrame.MarkerLabels;
+    const bool picture = HasPicture(aMarker);
+    const bool copyable = fFrame.Copies && !label && !aMarker.OnShapeBeforeDraw && !aMarker.OnShapeAfterDraw;
+    if (picture && copyable && !aMarker.Rotation()) {
+        // Level on the screen, at its size: the picture lands on the nearest whole device
+        // pixel, as drawn in place.
+        const QImage& graphic = aMarker.Graphic();
+        if (box.width() == graphic.width() && box.height() == graphic.height()) {
+            const QPointF at = box.topLeft() + fFrame.Device.map(aPixel) - aPixel;
+            const QPoint whole(qRound(at.x()), qRound(at.y()));
+            if (fFrame.Area.intersects(QRect(whole, graphic.size()))) { // else wholly off the control
+                const int shift = ((whole.x() + fFrame.RunPhase) % 8 + 8) % 8;
+                fCopies.push_back(
+                    {&Prepared(graphic)->Shifted[shift], QPoint(whole.x() - shift, whole.y()), aOpacity});
+            }
+            return;
+        }
+    }
     const bool hover = aMarker.Hover() && aMarker.EnabledHover();
     const QColor colour = Argb(hover ? aMarker.HoverColor() : aMarker.Color());
     TECStyleIcon style = aMarker.StyleIcon();
-    const bool picture = !aMarker.Graphic().isNull() && style != TECStyleIcon::siOwnerDraw;
+    const bool upright = Upright(aMarker, picture);
     QSvgRenderer* svg = nullptr;
     if (!picture && style == TECStyleIcon::siSVG) {
         svg = Svg(aMarker.FileName);
@@ -321,32 +376,182 @@ void TECShapesPainter::PaintMarker(QPainter& aPainter, TECCanvas& aCanvas, TECSh
     const TECMarkerLook look{style, colour, Argb(aMarker.BorderColor()), aMarker.BorderSize()};
     // A kept picture of a plain symbol, where it gives what drawing it here gives: over one
     // symbol, a fainter copy of the picture and a fainter fill under a fainter border differ.
-    const bool fromSprite = !picture && TECMarkerSprites::IsPlain(style) &&
-                            (aOpacity >= 1 || style == TECStyleIcon::siFlatNoBorder);
-    if (fromSprite) {
-        const double opacity = aPainter.opacity();
-        aPainter.setOpacity(aOpacity);
-        const bool drawn = fMarkerSprites.Draw(aPainter, look, box);
-        if (!drawn) {
-            aPainter.save();
-            DrawPlainMarker(aPainter, look, box);
-            aPainter.restore();
+    const bool plain = !picture && TECMarkerSprites::IsPlain(style) &&
+                       (aOpacity >= 1 || style == TECStyleIcon::siFlatNoBorder);
+    if (plain && copyable) { // level on the screen, the box as it is there
+        QPoint at;
+        if (const QImage* image =
+                fMarkerSprites.Find(look, box.translated(fFrame.Device.map(aPixel) - aPixel), at)) {
+            if (fFrame.Area.intersects(QRect(at, image->size())))
+                fCopies.push_back({image, at, aOpacity});
+            return;
         }
-        aPainter.setOpacity(opacity);
-    } else if (!picture && style == TECStyleIcon::siOwnerDraw) {
+    }
+    FlushCopies(aPainter);
+    if (aMarker.OnShapeBeforeDraw)
+        aMarker.OnShapeBeforeDraw(aCanvas, box, &aMarker);
+    const bool turnBack = upright && fFrame.MapAngle != 0;
+    if (!picture && style == TECStyleIcon::siOwnerDraw) {
         if (aMarker.OnOwnerDraw) // on the painter as the group left it
             aMarker.OnOwnerDraw(aCanvas, box, &aMarker);
     } else {
         aPainter.save();
+        if (turnBack)
+            aCanvas.SetRotation(-fFrame.MapAngle, aPixel);
         aPainter.setOpacity(aOpacity);
-        PaintMarkerInPlace(aPainter, aCanvas, aMarker, look, svg, box, aPixel, scale);
+        if (!(plain && fMarkerSprites.Draw(aPainter, look, box)))
+            PaintMarkerInPlace(aPainter, aCanvas, aMarker, look, svg, box, aPixel, scale);
         aPainter.restore();
     }
-    const TECShapeList& list = aGroup.Markers();
-    if (list.Labels().Visible && InZoom(list.Labels(), aCanvas.View().ZoomF()))
-        PaintLabel(aPainter, list.Labels(), aMarker, aIndex, box, aCanvas.RotationAngle());
+    if (label) {
+        if (turnBack) {
+            aPainter.save();
+            aCanvas.SetRotation(-fFrame.MapAngle, aPixel);
+        }
+        PaintLabel(aPainter, list.Labels(), aMarker, aIndex, box, fFrame.MapAngle, turnBack);
+        if (turnBack)
+            aPainter.restore();
+    }
     if (aMarker.OnShapeAfterDraw)
         aMarker.OnShapeAfterDraw(aCanvas, box, &aMarker);
+}
+
+void TECShapesPainter::BeginFrame(QPainter& aPainter, const TECMapView& aView) {
+    FlushCopies(aPainter);
+    fMarkerSprites.Trim();
+    if (fPrepared.size() > cMostPrepared) {
+        fPrepared.clear();
+        fLastKey = 0;
+        fLastPrepared = nullptr;
+    }
+    fFrame.Device = aPainter.deviceTransform();
+    fFrame.Offset = fFrame.Device.map(QPointF(0, 0)) - aPainter.worldTransform().map(QPointF(0, 0));
+    fFrame.MapAngle = aView.RotationAngle();
+    // Where the frame's rows start, for copies that begin on 32-byte boundaries; a frame whose
+    // rows do not all start alike (or that is no image) gets the copies as they come.
+    fFrame.RunPhase = 0;
+    const QPaintDevice* device = aPainter.paintEngine() ? aPainter.paintEngine()->paintDevice() : nullptr;
+    if (device && device->devType() == QInternal::Image) {
+        const auto* frame = static_cast<const QImage*>(device);
+        if (frame->depth() == 32 && frame->bytesPerLine() % 32 == 0)
+            fFrame.RunPhase = static_cast<int>(reinterpret_cast<quintptr>(frame->constBits()) / 4 % 8);
+    }
+    fFrame.Area = QRect(QPoint(qRound(fFrame.Offset.x()), qRound(fFrame.Offset.y())), aView.Size().toSize());
+    // Turned back by the chart's turn, a box must reach the device unturned and unscaled.
+    const QTransform upright = QTransform().rotate(-fFrame.MapAngle) * fFrame.Device;
+    fFrame.Copies = upright.type() <= QTransform::TxTranslate &&
+                    aPainter.compositionMode() == QPainter::CompositionMode_SourceOver &&
+                    aPainter.testRenderHint(QPainter::Antialiasing) &&
+                    !aPainter.testRenderHint(QPainter::SmoothPixmapTransform);
+}
+
+void TECShapesPainter::FlushCopies(QPainter& aPainter) {
+    if (fCopies.empty())
+        return;
+    aPainter.save();
+    // Device pixels: the world transform that undoes the device's own shift.
+    aPainter.setWorldTransform(QTransform::fromTranslate(-fFrame.Offset.x(), -fFrame.Offset.y()));
+    double opacity = aPainter.opacity();
+    auto copy = [&](const TCopy& aCopy) {
+        if (aCopy.Opacity != opacity) {
+            opacity = aCopy.Opacity;
+            aPainter.setOpacity(opacity);
+        }
+        aPainter.drawImage(aCopy.At, *aCopy.Image);
+    };
+    if (fCopies.size() < cBandFrom) {
+        for (const TCopy& c : fCopies)
+            copy(c);
+    } else {
+        // Each band gets the copies that reach into it, in list order and cut to the band, so
+        // every pixel sees the same copies in the same order as without bands.
+        int top = fCopies.front().At.y(), bottom = top, left = fCopies.front().At.x(), right = left;
+        for (const TCopy& c : fCopies) {
+            top = std::min(top, c.At.y());
+            bottom = std::max(bottom, c.At.y() + c.Image->height());
+            left = std::min(left, c.At.x());
+            right = std::max(right, c.At.x() + c.Image->width());
+        }
+        const int bands = (bottom - top + cBandRows - 1) / cBandRows;
+        fBandStart.assign(static_cast<std::size_t>(bands) + 1, 0);
+        auto range = [&](const TCopy& aCopy, int& aFirst, int& aLast) {
+            aFirst = (aCopy.At.y() - top) / cBandRows;
+            aLast = (aCopy.At.y() + std::max(1, aCopy.Image->height()) - 1 - top) / cBandRows;
+        };
+        int first = 0, last = 0;
+        for (const TCopy& c : fCopies) {
+            range(c, first, last);
+            for (int b = first; b <= last; ++b)
+                ++fBandStart[static_cast<std::size_t>(b) + 1];
+        }
+        for (std::size_t b = 1; b < fBandStart.size(); ++b)
+            fBandStart[b] += fBandStart[b - 1];
+        // The copies themselves, band after band: read in the order they are made.
+        fBandItems.resize(static_cast<std::size_t>(fBandStart.back()));
+        std::vector<int> next(fBandStart.begin(), fBandStart.end() - 1);
+        for (const TCopy& c : fCopies) {
+            range(c, first, last);
+            for (int b = first; b <= last; ++b)
+                fBandItems[static_cast<std::size_t>(next[static_cast<std::size_t>(b)]++)] = c;
+        }
+        // Without a clip of its own the painter takes each band as its clip, a plain rectangle
+        // it cuts copies to cheaply; a clip it has is met band by band.
+        const bool clipped = aPainter.hasClipping();
+        for (int b = 0; b < bands; ++b) {
+            const QRect band(left, top + b * cBandRows, right - left, cBandRows);
+            if (clipped) {
+                aPainter.save();
+                aPainter.setClipRect(band, Qt::IntersectClip);
+                opacity = aPainter.opacity();
+            } else {
+                aPainter.setClipRect(band);
+            }
+            for (int k = fBandStart[static_cast<std::size_t>(b)];
+                 k < fBandStart[static_cast<std::size_t>(b) + 1]; ++k)
+                copy(fBandItems[static_cast<std::size_t>(k)]);
+            if (clipped)
+                aPainter.restore();
+        }
+    }
+    aPainter.restore();
+    fCopies.clear();
+}
+
+const TECShapesPainter::TPrepared* TECShapesPainter::Prepared(const QImage& aGraphic) {
+    // One picture object for all the markers that share it: the copies then read one image
+    // header the processor keeps at hand, not one in each marker.
+    const qint64 key = aGraphic.cacheKey();
+    if (key == fLastKey && fLastPrepared)
+        return fLastPrepared;
+    auto found = fPrepared.find(key);
+    if (found == fPrepared.end()) {
+        const QImage picture = aGraphic.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        TPrepared prepared;
+        for (int shift = 0; shift < 8; ++shift) {
+            QImage& moved = prepared.Shifted[shift];
+            moved = QImage((picture.width() + shift + 7) / 8 * 8, picture.height(),
+                           QImage::Format_ARGB32_Premultiplied);
+            moved.fill(0);
+            for (int y = 0; y < picture.height(); ++y)
+                std::memcpy(reinterpret_cast<QRgb*>(moved.scanLine(y)) + shift, picture.constScanLine(y),
+                            static_cast<std::size_t>(picture.width()) * sizeof(QRgb));
+        }
+        found = fPrepared.emplace(key, std::move(prepared)).first;
+    }
+    fLastKey = key;
+    fLastPrepared = &found->second;
+    return fLastPrepared;
+}
+
+void TECShapesPainter::Prepare(TECShapes& aGroup) {
+    if (fPainting > 0) // a draw hook's bracket: the order being drawn stays as it is
+        return;
+    const TOrder& order = OrderOf(aGroup);
+    for (const TECShape* shape : order.Shapes[3]) {
+        const auto& marker = static_cast<const TECShapeMarker&>(*shape);
+        if (HasPicture(marker))
+            Prepared(marker.Graphic());
+    }
 }
 
 void TECShapesPainter::PaintMarkerInPlace(QPainter& aPainter, TECCanvas& aCanvas,
@@ -496,7 +701,7 @@ void TECShapesPainter::PaintPoi(QPainter& aPainter, TECCanvas& aCanvas, const TE
     aPainter.restore();
     const TECShapeList& list = aGroup.Pois();
     if (list.Labels().Visible && InZoom(list.Labels(), aCanvas.View().ZoomF()))
-        PaintLabel(aPainter, list.Labels(), aPoi, list.IndexOf(&aPoi), box, aCanvas.RotationAngle());
+        PaintLabel(aPainter, list.Labels(), aPoi, list.IndexOf(&aPoi), box, aCanvas.RotationAngle(), false);
     if (aPoi.OnShapeAfterDraw)
         aPoi.OnShapeAfterDraw(aCanvas, box, &aPoi);
 }
@@ -713,7 +918,7 @@ const QImage& TECShapesPainter::ClusterSprite(const TClusterLook& aLook) {
 }
 
 void TECShapesPainter::PaintLabel(QPainter& aPainter, const TLabelShape& aLabel, const TECShape& aShape,
-                                  int aIndex, const QRectF& aBox, double aMapAngle) {
+                                  int aIndex, const QRectF& aBox, double aMapAngle, bool aUpright) {
     if (aMapAngle != 0 && aLabel.Rotation == TLabelShapeRotation::lsrHideRotation)
         return;
     switch (aLabel.ShowOnlyIf) {
@@ -767,9 +972,11 @@ void TECShapesPainter::PaintLabel(QPainter& aPainter, const TLabelShape& aLabel,
         break;
     }
     const QRectF box(at, QSizeF(w, h));
-    if (aLabel.Rotation != TLabelShapeRotation::lsrRotation && aMapAngle != 0) {
+    // Level on the screen unless the label is to turn with the chart.
+    const bool turns = aLabel.Rotation == TLabelShapeRotation::lsrRotation;
+    if (aMapAngle != 0 && turns == aUpright) {
         aPainter.translate(aBox.center());
-        aPainter.rotate(-aMapAngle);
+        aPainter.rotate(aUpright ? aMapAngle : -aMapAngle);
         aPainter.translate(-aBox.center());
     }
     QColor background =
@@ -843,7 +1050,15 @@ TECShapeHit TECShapesPainter::HitTest(const TECMapView& aView, TECShapes& aGroup
                     box = QRectF(box.left() + marker.HitBox().left() * scale,
                                  box.top() + marker.HitBox().top() * scale, marker.HitBox().width() * scale,
                                  marker.HitBox().height() * scale);
-                if (box.contains(aMapPixel)) {
+                // An upright marker on a turned chart: the mouse as seen from its unturned box.
+                QPointF at = aMapPixel;
+                if (aView.RotationAngle() != 0 && Upright(marker, HasPicture(marker)))
+                    at = QTransform()
+                             .translate(pixel.x(), pixel.y())
+                             .rotate(aView.RotationAngle())
+                             .translate(-pixel.x(), -pixel.y())
+                             .map(aMapPixel);
+                if (box.contains(at)) {
                     hit.Shape = shape;
                     return hit;
                 }

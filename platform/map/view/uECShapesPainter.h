@@ -5,6 +5,10 @@
 // taken into a cluster is drawn, and only for those the draw hooks run. Long lines are drawn
 // through a screen-space thinning (points closer than a pixel to the last drawn one are left
 // out); their full point lists stay as they are.
+//
+// On a turned chart markers read level on the screen, turned back around their position, with
+// their labels and their click boxes: all but a picture or SVG that turns with its own angle
+// (the ship), the direction arrow and owner-drawn symbols (their hooks turn themselves).
 
 #include "uECCluster.h"
 #include "uECMapView.h"
@@ -16,6 +20,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QString>
+#include <QTransform>
 
 #include <cstdint>
 #include <unordered_map>
@@ -47,6 +52,10 @@ public:
     // Brings clusters up to date, then draws the group. aMoving: the view is being dragged or
     // animated (clusters honour DrawWhenMoving).
     void Paint(QPainter& aPainter, const TECMapView& aView, TECShapes& aGroup, bool aMoving);
+    // Makes ready what the group's next paint needs (its drawing order, where its shapes are,
+    // its marker pictures in the device's format), so the first frame after a batch of shapes
+    // was added costs what any other does.
+    void Prepare(TECShapes& aGroup);
     // The topmost clickable shape or cluster of the group at aMapPixel; with aClickableOnly off
     // the topmost shown shape, clickable or not (what the hint is shown for).
     TECShapeHit HitTest(const TECMapView& aView, TECShapes& aGroup, const QPointF& aMapPixel,
@@ -73,6 +82,8 @@ private:
     void PaintPlaced(QPainter& aPainter, TECCanvas& aCanvas, const TECMapView& aView, TECShapes& aGroup,
                      const TOrder& aOrder, int aKind, const TECPixelMapper& aMapper, const QRectF& aClip,
                      double aGroupOpacity);
+    // Markers whose picture is a plain copy go on a list drawn by FlushCopies; the others
+    // (and every marker with a label or a draw hook) are drawn at once, after the list.
     void PaintMarker(QPainter& aPainter, TECCanvas& aCanvas, TECShapes& aGroup, TECShapeMarker& aMarker,
                      const QPointF& aPixel, int aIndex, double aOpacity);
     // The symbols no kept picture stands in for: bitmaps, arrows, text, SVG files, and plain
@@ -86,8 +97,46 @@ private:
                    double aOpacity);
     void PaintCluster(QPainter& aPainter, TECCanvas& aCanvas, TECClusterManager& aManager,
                       TECCluster& aCluster, const QPointF& aPixel);
+    // aUpright: the painter is already turned back to the screen at the shape (an upright
+    // marker); otherwise it is in map space.
     void PaintLabel(QPainter& aPainter, const TLabelShape& aLabel, const TECShape& aShape, int aIndex,
-                    const QRectF& aBox, double aMapAngle);
+                    const QRectF& aBox, double aMapAngle, bool aUpright);
+
+    // The painter as the group's paint found it.
+    struct TFrame {
+        QTransform Device;
+        QPointF Offset;            // from what the world transform gives to device pixels
+        double MapAngle = 0;       // the chart's turn
+        QRect Area;                // the control, device pixels
+        int RunPhase = 0;          // pixels from a 32-byte boundary of the frame to its pixel column 0
+        bool Copies = false;       // upright pictures reach the device by a plain shift and copy as such
+        bool MarkerLabels = false; // the group's markers show labels at this zoom
+    };
+    void BeginFrame(QPainter& aPainter, const TECMapView& aView);
+    // A picture copied at a whole device pixel, with the painter's opacity.
+    struct TCopy {
+        const QImage* Image;
+        QPoint At;
+        double Opacity;
+    };
+    void FlushCopies(QPainter& aPainter);
+    // A marker's picture, premultiplied, in eight copies each moved right by 0..7 pixels
+    // inside a width of whole eight-pixel runs (the rest transparent): copied so that each row
+    // starts on a 32-byte boundary of the frame, the painter blends whole runs of eight
+    // pixels without its slower masked ends. Transparent pixels leave the frame as it is.
+    struct TPrepared {
+        QImage Shifted[8];
+    };
+    const TPrepared* Prepared(const QImage& aGraphic);
+
+    TFrame fFrame;
+    int fPainting = 0; // paints under way (a line's own shapes paint inside its group's)
+    std::vector<TCopy> fCopies;
+    std::vector<int> fBandStart;
+    std::vector<TCopy> fBandItems;
+    std::unordered_map<qint64, TPrepared> fPrepared; // by the picture's cache key
+    qint64 fLastKey = 0;
+    const TPrepared* fLastPrepared = nullptr;
 
     struct TClusterLook {
         std::uint32_t Color = 0, Border = 0, Text = 0;

@@ -75,7 +75,8 @@ TEST(TECMapShapesPaint, MarkerPictureSitsOnItsPositionAndTurns) {
         {"north up: red left, blue right", 0, false, 0, {-5, 0}, {5, 0}},
         {"rotation off: the angle leaves the picture north-up", 0, false, 90, {-5, 0}, {5, 0}},
         {"rotation on, angle 90: red on top", 0, true, 90, {0, -5}, {0, 5}},
-        {"map turned 90: the picture turns with the map", 90, false, 0, {0, -5}, {0, 5}},
+        {"map turned 90: the picture stays upright", 90, false, 0, {-5, 0}, {5, 0}},
+        {"map turned 90, rotation on, angle 90: the angle turns with the map", 90, true, 90, {5, 0}, {-5, 0}},
     };
     for (const TCase& c : cases) {
         auto map = PlainMap();
@@ -92,6 +93,67 @@ TEST(TECMapShapesPaint, MarkerPictureSitsOnItsPositionAndTurns) {
         EXPECT_TRUE(Reddish(shot.pixel(at + c.RedOffset))) << c.Why;
         EXPECT_TRUE(Bluish(shot.pixel(at + c.BlueOffset))) << c.Why;
         EXPECT_EQ(shot.pixel(at + QPoint(15, 15)), cBackground) << c.Why << ": nothing beyond the box";
+    }
+}
+
+// A course-up chart turns the map, not what reads on it: pictures, plain symbols and their
+// labels stay level on the screen, are clicked where they show, and only a shape with an angle
+// of its own (the ship, an arrow) turns with the chart.
+TEST(TECMapShapesPaint, PicturesSymbolsAndLabelsStayUprightOnATurnedChart) {
+    const double angles[] = {30, 90, 180, 243.5};
+    for (const double angle : angles) {
+        const std::string why = "chart turned " + std::to_string(angle);
+        auto map = PlainMap();
+        TECMapShapes shapes(map.get());
+        TECShapes* locks = shapes.Group("locks");
+        TECShapeMarker* lock = locks->Markers().Add(52.01, 5.02); // a lock picture: red left, blue right
+        lock->SetGraphic(TwoColourPicture());
+        lock->setWidth(20);
+        lock->setHeight(20);
+        TECShapeMarker* pin = locks->Markers().Add(51.99, 4.98); // a pin: its point below the position
+        pin->setStyleIcon(TECStyleIcon::siSVGPinGHole);
+        pin->setWidth(16);
+        pin->setHeight(24);
+        pin->setYAnchor(24);
+        pin->SetColor(0xFF00A000);
+        pin->SetBorderColor(0xFF00A000);
+        locks->Markers().Labels().Visible = true;
+        locks->Markers().Labels().setLabelType(static_cast<int>(TLabelShapeType::ltDescription));
+        locks->Markers().Labels().Color = 0xFF0000A0; // a dark blue box to the right of the picture
+        locks->Markers().Labels().BorderSize = 0;
+        lock->SetDescription(QStringLiteral("Sluis"));
+        map->SetRotationAngle(angle);
+        const QImage shot = map->ScreenShot();
+        const QPoint at = ControlPixel(*map, 52.01, 5.02);
+        EXPECT_TRUE(Reddish(shot.pixel(at + QPoint(-5, 0)))) << why;
+        EXPECT_TRUE(Bluish(shot.pixel(at + QPoint(5, 0)))) << why;
+        EXPECT_TRUE(Reddish(shot.pixel(at + QPoint(-8, -8)))) << why << ": the corners stay where they were";
+        EXPECT_TRUE(Bluish(shot.pixel(at + QPoint(8, 8)))) << why;
+        EXPECT_EQ(shot.pixel(at + QPoint(3, 0)), shot.pixel(at + QPoint(3, 7))) << why;
+        // The label box right of the picture, level: its rows of pixels beside the picture.
+        int labelRight = 0, labelBelow = 0;
+        for (int d = 14; d < 30; ++d) {
+            for (const int row : {-6, 0})
+                labelRight += shot.pixel(at + QPoint(d, row)) == qRgb(0, 0, 0xA0);
+            labelBelow += shot.pixel(at + QPoint(0, d)) == qRgb(0, 0, 0xA0);
+        }
+        EXPECT_GT(labelRight, 4) << why;
+        EXPECT_EQ(labelBelow, 0) << why;
+        // The pin's disc above its point on the screen.
+        const QPoint tip = ControlPixel(*map, 51.99, 4.98);
+        EXPECT_EQ(qGreen(shot.pixel(tip + QPoint(-6, -16))) > 120, true)
+            << why << ": the disc's left rim is up";
+        EXPECT_EQ(shot.pixel(tip + QPoint(0, 6)), cBackground) << why << ": nothing below the point";
+        // Clicked where it shows: a wide picture with a flat hit box.
+        QImage wide(40, 6, QImage::Format_ARGB32_Premultiplied);
+        wide.fill(Qt::darkGreen);
+        TECShapeMarker* bridge = shapes.Group("bridges")->Markers().Add(51.96, 5.06); // clear of the others
+        bridge->SetGraphic(wide);
+        bridge->setWidth(40);
+        bridge->setHeight(6);
+        const QPoint centre = ControlPixel(*map, 51.96, 5.06);
+        EXPECT_EQ(shapes.HitTest(centre + QPoint(17, 0)).Shape, bridge) << why;
+        EXPECT_EQ(shapes.HitTest(centre + QPoint(0, 17)).Shape, nullptr) << why;
     }
 }
 

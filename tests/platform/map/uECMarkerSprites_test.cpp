@@ -256,3 +256,94 @@ TEST(TECMapShapesPaint, MovedOrShownMarkerOfALargeGroupIsDrawnAtItsNewPlace) {
     EXPECT_EQ(shot.pixel(map->LatLngToXY(51.998, 4.998).toPoint()), qRgb(0xCA, 0x58, 0x58));
     EXPECT_EQ(shot.pixel(map->LatLngToXY(51.995, 5.005).toPoint()), qRgb(0xCA, 0x58, 0x58)) << "shown";
 }
+
+TEST(TECMapShapesPaint, LayerOfSharedPicturesGivesThePixelsOfEachPictureDrawnInItsTurn) {
+    // A layer large enough to be copied band by band, its markers overlapping, a few fainter:
+    // every pixel is what drawing the pictures one after the other in list order gives, on a
+    // chart north up and turned (where the pictures stay level).
+    QImage picture(12, 10, QImage::Format_ARGB32); // not premultiplied, soft edges
+    picture.fill(Qt::transparent);
+    {
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QColor(20, 20, 120, 200));
+        painter.setBrush(QColor(200, 60, 30, 170));
+        painter.drawRoundedRect(QRectF(0.5, 0.5, 11, 9), 3, 3);
+    }
+    struct TCase {
+        double Angle;
+        int Width; // 397: rows that start on no common boundary
+    };
+    for (const TCase c : {TCase{0, 400}, TCase{37, 400}, TCase{0, 397}}) {
+        const double angle = c.Angle;
+        auto map = PlainMap(52, 5, 12);
+        map->resize(c.Width, 300);
+        map->SetRotationAngle(angle);
+        TECMapShapes shapes(map.get());
+        TECShapes* group = shapes.Group("layer");
+        std::mt19937 random(5);
+        std::uniform_real_distribution<double> lat(-0.04, 0.04), lng(-0.06, 0.06);
+        struct TPlaced {
+            TECShapeMarker* Marker;
+            double Opacity;
+        };
+        std::vector<TPlaced> placed;
+        group->BeginUpdate();
+        for (int i = 0; i < 2500; ++i) {
+            TECShapeMarker* marker = group->Markers().Add(52 + lat(random), 5 + lng(random));
+            marker->SetGraphic(picture, false);
+            marker->setWidth(12);
+            marker->setHeight(10);
+            marker->SetOpacity(i % 7 == 0 ? 40 : 100);
+            placed.push_back({marker, marker->Opacity() / 100.0});
+        }
+        group->EndUpdate();
+        const QImage shot = map->ScreenShot();
+        QImage expected(map->size(), QImage::Format_ARGB32_Premultiplied);
+        expected.fill(cBackground);
+        QPainter painter(&expected);
+        int inView = 0;
+        for (const TPlaced& p : placed) {
+            const QPointF at =
+                map->MapToControl(map->LatLngToXY(p.Marker->Latitude(), p.Marker->Longitude()));
+            inView += QRectF(QPointF(0, 0), map->size()).contains(at);
+            painter.setOpacity(p.Opacity);
+            painter.drawImage(QPoint(qRound(at.x() - 6), qRound(at.y() - 5)), picture);
+        }
+        painter.end();
+        ASSERT_GT(inView, 1000) << angle << " " << c.Width;
+        const TDifference d = Compare(shot, expected);
+        EXPECT_EQ(d.Largest, 0) << "chart turned " << angle << ", width " << c.Width << ", " << d.Pixels
+                                << " pixels differ";
+    }
+}
+
+TEST(TECMapShapesPaint, DrawHookThatAddsABatchToItsOwnGroupLeavesThePaintWhole) {
+    // A hook that fills its group while the group is drawn: that paint goes on with what it
+    // had, the next one shows the batch.
+    auto map = PlainMap(52, 5, 12);
+    TECMapShapes shapes(map.get());
+    TECShapes* group = shapes.Group("g");
+    auto plain = [](TECShapeMarker* aMarker) {
+        aMarker->setStyleIcon(TECStyleIcon::siFlatNoBorder);
+        aMarker->SetColor(0xFFCA5858);
+    };
+    group->BeginUpdate();
+    for (int i = 0; i < 600; ++i)
+        plain(group->Markers().Add(52 + (i % 30 - 15) * 0.002, 5 + (i / 30 - 10) * 0.003));
+    group->EndUpdate();
+    bool added = false;
+    group->Markers().getMarker(0)->OnShapeBeforeDraw = [&](TECCanvas&, QRectF&, TECShape*) {
+        if (added)
+            return;
+        added = true;
+        group->BeginUpdate();
+        for (int i = 0; i < 2000; ++i)
+            plain(group->Markers().Add(51.97 + i * 0.00001, 5.03));
+        group->EndUpdate();
+    };
+    map->ScreenShot();
+    ASSERT_TRUE(added);
+    const QImage shot = map->ScreenShot();
+    EXPECT_EQ(shot.pixel(map->LatLngToXY(51.975, 5.03).toPoint()), qRgb(0xCA, 0x58, 0x58));
+}

@@ -71,22 +71,31 @@ TEST(TECShapes, ShapeFallsBackToGroupDefaultsAndKeepsSlots) {
 
 TEST(TECShapes, UpdateBracketHoldsChangesBackUntilTheOuterEnd) {
     TECShapes group("g");
-    int told = 0;
+    int told = 0, updated = 0; // the map repaints on the one and makes the drawing ready on the other
     group.OnChange = [&] { ++told; };
+    group.OnUpdated = [&] { ++updated; };
     group.BeginUpdate();
     group.BeginUpdate();
     for (int i = 0; i < 100; ++i)
         group.Markers().Add(i * 0.1, 0)->SetColor(0xFF00FF00);
     group.EndUpdate();
     EXPECT_EQ(told, 0);
+    EXPECT_EQ(updated, 0);
     group.EndUpdate();
     EXPECT_EQ(told, 1);
+    EXPECT_EQ(updated, 1);
     group.BeginUpdate();
     group.BeginUpdate();
     group.Markers().Add(1, 1);
     group.EndUpdate(true); // an error closes every bracket
     EXPECT_FALSE(group.IsUpdating());
     EXPECT_EQ(told, 2);
+    EXPECT_EQ(updated, 2);
+    group.BeginUpdate(); // nothing changed inside: nothing to tell
+    group.EndUpdate();
+    group.Markers().Add(2, 2); // outside a bracket: a repaint, no batch
+    EXPECT_EQ(told, 3);
+    EXPECT_EQ(updated, 2);
 }
 
 TEST(TECShapes, ShowsOnlyWhenGroupListAndZoomAllow) {
