@@ -44,6 +44,15 @@
 
 namespace {
 
+// A number as the instruments write it: with the decimal separator of the user's language.
+QString InLanguage(const QString& aText) {
+    QString text = aText;
+    return text.replace(u'.', clDecimalSeparator(Settings->GeneralSettings()->Language()));
+}
+QString SpeedUnit(TUnitSpeed aUnit) {
+    return QLatin1Char(' ') + clUnitSpeedShort(Settings->GeneralSettings()->Language(), aUnit);
+}
+
 QByteArray Sentence(const QByteArray& aBody) {
     unsigned sum = 0;
     for (char c : aBody.mid(1))
@@ -283,8 +292,9 @@ TEST_F(FormMainVoyageTest, TheShipFollowsTheVoyageOneFixAtATime) {
     EXPECT_NEAR(Settings->MyShip()->LastLat(), last.Lat, 1e-4);
     // The instruments showed the last fix.
     EXPECT_TRUE(seen.GPSLatitude.startsWith("52")) << seen.GPSLatitude.toStdString();
-    EXPECT_EQ(seen.SoG, QString::number(last.SoG, 'f', 1));
-    EXPECT_EQ(seen.CoG, QString::number(last.CoG, 'f', 1).rightJustified(5, '0') + " °");
+    EXPECT_EQ(seen.SoG, InLanguage(QString::number(last.SoG, 'f', 1).rightJustified(4, '0')) +
+                            SpeedUnit(TUnitSpeed::suKnots));
+    EXPECT_EQ(seen.CoG, InLanguage(QString::number(last.CoG, 'f', 1).rightJustified(5, '0') + " °"));
     // The course vector pointed along the course over ground.
     EXPECT_NEAR(BearingDeg(seen.VectorFrom.Latitude, seen.VectorFrom.Longitude, seen.VectorTo.Latitude,
                            seen.VectorTo.Longitude),
@@ -396,9 +406,9 @@ TEST_F(FormMainVoyageTest, ClearingTheGPSHidesTheShipUntilTheNextFix) {
     EXPECT_TRUE(frame.ShipVisible());
     EXPECT_TRUE(form.Strip()->rectShipCenter->isVisible());
     // Shown in km/h, stored and handed on in knots.
-    EXPECT_EQ(form.Strip()->lblSoG->text(), "18.5");
+    EXPECT_EQ(form.Strip()->lblSoG->text(), InLanguage("18.5") + SpeedUnit(TUnitSpeed::suKMH));
     EXPECT_EQ(Settings->MyShip()->LastSoG(), 10);
-    EXPECT_EQ(form.Strip()->lblCtS->text(), "095.0 °");
+    EXPECT_EQ(form.Strip()->lblCtS->text(), InLanguage("095.0 °"));
 
     form.ClearInstruments(TInstruments{TInstrument::instrGPSCoords});
     EXPECT_FALSE(frame.ShipVisible());
@@ -410,6 +420,29 @@ TEST_F(FormMainVoyageTest, ClearingTheGPSHidesTheShipUntilTheNextFix) {
     EXPECT_TRUE(frame.ShipVisible());
     EXPECT_TRUE(form.Strip()->rectShipCenter->isVisible());
     EXPECT_NE(form.Strip()->lblGPSLatitude->text(), "-");
+}
+
+TEST_F(FormMainVoyageTest, TheInstrumentsFollowTheFormatSettingsAtOnce) {
+    TFormMain& form = StartForm();
+    TFrameMap& frame = *form.FrameMap();
+    TInstrumentStrip& strip = *form.Strip();
+    TGeneralSettings* general = Settings->GeneralSettings();
+    general->SetFormatCourse(TMask::DDDd);
+    form.DoNavigationDataChange(nullptr, 46000.5, 52.14, 5.23, 10, 90, 95);
+    ASSERT_TRUE(WaitFor([&] { return frame.FixCount() == 1; }));
+    EXPECT_EQ(strip.lblCoG->text(), InLanguage("090.0 °"));
+    // A new course format shows on the value already there, without waiting for a fix.
+    general->SetFormatCourse(TMask::DDD);
+    EXPECT_EQ(strip.lblCoG->text(), "090 °");
+    EXPECT_EQ(strip.lblCtS->text(), "095 °");
+    EXPECT_EQ(strip.lblSoG->text(), InLanguage("10.0") + SpeedUnit(TUnitSpeed::suKnots));
+    general->SetFormatSpeed(TMask::CC);
+    EXPECT_EQ(strip.lblSoG->text(), "10" + SpeedUnit(TUnitSpeed::suKnots));
+    // A cleared instrument stays cleared through a format change.
+    form.ClearInstruments(TInstruments{TInstrument::instrCoG});
+    general->SetFormatCourse(TMask::DDDdd);
+    EXPECT_EQ(strip.lblCoG->text(), "-");
+    EXPECT_EQ(strip.lblCtS->text(), InLanguage("095.00 °"));
 }
 
 TEST_F(FormMainVoyageTest, TheShipCentreButtonShowsAndTogglesKeepCentred) {
