@@ -2,6 +2,7 @@
 
 #include "uDM_Language.h"
 #include "uDlgFatalError.h"
+#include "uFileErrors.h"
 #include "uFormat.h"
 #include "uGlobal.h"
 #include "uGlobalParams.h"
@@ -17,6 +18,7 @@
 #include <boost/stacktrace.hpp>
 
 #include <cstdio>
+#include <filesystem>
 #include <new>
 #include <sstream>
 
@@ -43,6 +45,23 @@ void LogExceptionBlock(const QString& aHeadline) {
         LogException(StackText());
         Log(QStringLiteral("!!! ----------"));
     });
+}
+
+QString EscapedExceptionHeadline(const std::exception& aError) {
+    const QString className = ExceptionClassName(aError);
+    if (dynamic_cast<const EFOpenError*>(&aError))
+        return Format(QStringLiteral("Application unexpectedly shut down (EFOpenError) - %s: %s"),
+                      {className, ExceptionMessage(aError)});
+    if (const auto* io = dynamic_cast<const EInOutError*>(&aError))
+        return Format(
+            QStringLiteral("Application unexpectedly shut down (EInOutError) - %s (code %d, path %s)"),
+            {io->Message(), io->ErrorCode(), io->Path()});
+    if (const auto* fs = dynamic_cast<const std::filesystem::filesystem_error*>(&aError))
+        return Format(
+            QStringLiteral("Application unexpectedly shut down (EInOutError) - %s (code %d, path %s)"),
+            {ExceptionMessage(aError), fs->code().value(), QString::fromStdString(fs->path1().string())});
+    return Format(QStringLiteral("Application unexpectedly shut down - %s: %s"),
+                  {className, ExceptionMessage(aError)});
 }
 
 QByteArray MakeScreenshotBytes(QWidget* aWidget) {

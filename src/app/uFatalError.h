@@ -14,6 +14,11 @@ class QWidget;
 // <exceptions log>)", the call stack into the exceptions log, "!!! ----------". Never raises.
 void LogExceptionBlock(const QString& aHeadline);
 
+// The headline of an exception that ended start-up or the application loop: a file that would
+// not open, a failed read or write of a file (with its error code and path; the standard
+// library's file-system errors count as those) and any other exception each have their own.
+QString EscapedExceptionHeadline(const std::exception& aError);
+
 // A PNG of aWidget (the main window's layoutMain); empty when there is none or it fails.
 QByteArray MakeScreenshotBytes(QWidget* aWidget);
 

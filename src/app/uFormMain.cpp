@@ -348,6 +348,19 @@ void TFormMain::DoSettingChanged(TObject*, TPropID aProperty) {
     case TPropID::pidGeneralSettings_Language:
         UpdateMarkerLayerLanguage();
         SetAppCaption();
+        SetInstrumentsFormat({TInstrument::instrMouseCoords, TInstrument::instrGPSCoords,
+                              TInstrument::instrCoG, TInstrument::instrSoG, TInstrument::instrCtS});
+        break;
+    case TPropID::pidGeneralSettings_FormatLatitude:
+    case TPropID::pidGeneralSettings_FormatLongitude:
+        SetInstrumentsFormat({TInstrument::instrMouseCoords, TInstrument::instrGPSCoords});
+        break;
+    case TPropID::pidGeneralSettings_FormatCourse:
+        SetInstrumentsFormat({TInstrument::instrCoG, TInstrument::instrCtS});
+        break;
+    case TPropID::pidGeneralSettings_FormatSpeed:
+    case TPropID::pidGeneralSettings_UnitSpeed:
+        SetInstrumentsFormat({TInstrument::instrSoG});
         break;
     case TPropID::pidAIS_ShowLabel:
     case TPropID::pidAIS_ShowSpeed:

@@ -38,6 +38,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -104,6 +105,8 @@ public:
     void IncludeInstrument(TInstrument aInstrument);
     void ExcludeInstrument(TInstrument aInstrument);
     void ClearInstruments(TInstruments aInstruments);
+    // Language, mask and unit of the listed value instruments from the general settings.
+    void SetInstrumentsFormat(std::initializer_list<TInstrument> aInstruments);
     void SetButtons();
     // One changed navigation value of the own ship; the fix it belongs to is handled once.
     void DoNavigationDataChange(TObject* Sender, TDateTime aUTCDateTime, double aLat, double aLng,
@@ -228,6 +231,9 @@ private:
 
     TInstrumentStrip* fStrip = nullptr;
     TInstruments fInstruments = DefaultInstruments;
+    // Every value instrument shows its plain number, without its maritime mask (the typed
+    // format command's switch).
+    bool fFormatDouble = false;
     TFixDispatch fFixDispatch{[this](const TNavigationFix& aFix) { DoNavigationFix(aFix); }};
     TApplicationExceptionPolicy fExceptionPolicy;
     std::unique_ptr<TNMEAEngine> fEngine;

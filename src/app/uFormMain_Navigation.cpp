@@ -57,13 +57,6 @@ private:
     TTypes fTypes;
 };
 
-QString ValueText(double aValue, TMask aMask) {
-    int code = 0;
-    // In the program's language: its separators and hemisphere letters, as the rest of the window.
-    const QString text = ValueToStringEx(aValue, aMask, ProgramLanguage(), code, true);
-    return code < 0 ? TInstrumentStrip::cNoValue : text;
-}
-
 } // namespace
 
 void TFormMain::CreateInstrumentStrip() {
@@ -157,12 +150,54 @@ void TFormMain::BindNavigation() {
 
 void TFormMain::InitializeInstruments() {
     Log(QStringLiteral("TFormMain.InitializeInstruments start"));
+    fStrip->SetValueFills();
+    SetInstrumentsFormat({TInstrument::instrMouseCoords, TInstrument::instrGPSCoords, TInstrument::instrCoG,
+                          TInstrument::instrSoG, TInstrument::instrCtS});
     Log(QStringLiteral("TFormMain.InitializeInstruments end"));
     fStrip->rectShipCenter->hide();
     fFrameMap->ShipHide();
     fStrip->rectAIS->hide();
     fStrip->OrderInstruments();
     SetButtons();
+}
+
+void TFormMain::SetInstrumentsFormat(std::initializer_list<TInstrument> aInstruments) {
+    const TGeneralSettings* general = Settings ? Settings->GeneralSettings() : nullptr;
+    if (!general || !fStrip)
+        return;
+    const auto apply = [&](TFMXMaritimeLabel* aLabel, TMask aMask) {
+        aLabel->SetLanguage(general->Language());
+        aLabel->SetMask(fFormatDouble ? TMask::NoMask : aMask);
+    };
+    for (const TInstrument instrument : aInstruments) {
+        switch (instrument) {
+        case TInstrument::instrMouseCoords:
+        case TInstrument::instrGPSCoords: {
+            const bool mouse = instrument == TInstrument::instrMouseCoords;
+            TFMXMaritimeLabel* lat = mouse ? fStrip->lblMouseLatitude : fStrip->lblGPSLatitude;
+            TFMXMaritimeLabel* lng = mouse ? fStrip->lblMouseLongitude : fStrip->lblGPSLongitude;
+            apply(lat, general->FormatLatitude());
+            lat->Refresh();
+            apply(lng, general->FormatLongitude());
+            lng->Refresh();
+            break;
+        }
+        case TInstrument::instrCoG:
+        case TInstrument::instrCtS: {
+            TFMXMaritimeLabel* label = instrument == TInstrument::instrCoG ? fStrip->lblCoG : fStrip->lblCtS;
+            apply(label, general->FormatCourse());
+            label->Refresh();
+            break;
+        }
+        case TInstrument::instrSoG:
+            apply(fStrip->lblSoG, general->FormatSpeed());
+            fStrip->lblSoG->SetUnitSpeed(general->UnitSpeed());
+            fStrip->lblSoG->Refresh();
+            break;
+        default:
+            break;
+        }
+    }
 }
 
 void TFormMain::ShowInstruments(TInstruments aInstruments) {
@@ -224,8 +259,8 @@ void TFormMain::DoShipVisibilityChanged(QObject*) {
 }
 
 void TFormMain::DoMapCursorChange(QObject*, double aLat, double aLng) {
-    fStrip->lblMouseLatitude->setText(ValueText(aLat, TMask::DDMMmm));
-    fStrip->lblMouseLongitude->setText(ValueText(aLng, TMask::DDDMMmm));
+    fStrip->lblMouseLatitude->SetValue(aLat);
+    fStrip->lblMouseLongitude->SetValue(aLng);
 }
 
 void TFormMain::btnShipCenterClick() {
@@ -280,22 +315,22 @@ void TFormMain::DoNavigationFix(const TNavigationFix& aFix) {
     } else if (!fFrameMap->ShipVisible()) {
         fFrameMap->ShipShow();
     }
-    fStrip->lblGPSLatitude->setText(ValueText(aFix.Lat, TMask::DDMMmm));
-    fStrip->lblGPSLongitude->setText(ValueText(aFix.Lng, TMask::DDDMMmm));
+    fStrip->lblGPSLatitude->SetValue(aFix.Lat);
+    fStrip->lblGPSLongitude->SetValue(aFix.Lng);
     const bool kmh = Settings && Settings->GeneralSettings()->UnitSpeed() == TUnitSpeed::suKMH;
-    fStrip->lblSoG->setText(ProgramNumber(kmh ? aFix.SoG * 1.852 : aFix.SoG, 1));
+    fStrip->lblSoG->SetValue(kmh ? aFix.SoG * 1.852 : aFix.SoG);
     const bool sogCalculated = RWOShip && RWOShip->SoGCalculationActive();
     fStrip->circleSoG->setVisible(sogCalculated);
     fStrip->rectSoG->setToolTip(
         InlineText(sogCalculated ? QStringLiteral("Snelheid over de grond wordt berekend uit posities")
                                  : QStringLiteral("Snelheid over de grond")));
-    fStrip->lblCoG->setText(ProgramNumber(aFix.CoG, 1, 3) + QStringLiteral(" °"));
+    fStrip->lblCoG->SetValue(aFix.CoG);
     const bool cogCalculated = RWOShip && RWOShip->CoGCalculationActive();
     fStrip->circleCoG->setVisible(cogCalculated);
     fStrip->rectCoG->setToolTip(
         InlineText(cogCalculated ? QStringLiteral("Koers over de grond wordt berekend uit posities")
                                  : QStringLiteral("Koers over de grond")));
-    fStrip->lblCtS->setText(ProgramNumber(aFix.CtS, 1, 3) + QStringLiteral(" °"));
+    fStrip->lblCtS->SetValue(aFix.CtS);
     fStrip->circleGPS->Flash();
     if (Settings && Settings->MyShip())
         Settings->MyShip()->SetLastFix(aFix.DateTimeUTC, aFix.Lat, aFix.Lng, aFix.SoG, aFix.CoG, aFix.CtS);

@@ -103,6 +103,10 @@ TInstrumentStrip::TInstrumentStrip(QWidget* aOwner) : QWidget(aOwner) {
     rectAIS = new TAISRectangle(this);
     rectAIS->setObjectName(QStringLiteral("rectAIS"));
     rectAIS->setFixedSize(70, 44);
+    // Sea green while the AIS targets show on the chart, white while they are hidden.
+    rectAIS->SetGroupVisible_Color(QColor::fromRgba(cCentered));
+    rectAIS->SetGroupInVisible_Color(QColor::fromRgba(cWhite));
+    rectAIS->SetStrokeColor(QColor::fromRgba(cBorder));
     rectAISWarning = new QFrame(rectAIS);
     rectAISWarning->setObjectName(QStringLiteral("rectAISWarning"));
     rectAISWarning->setGeometry(4, 41, 62, 3);
@@ -122,10 +126,10 @@ TInstrumentStrip::TInstrumentStrip(QWidget* aOwner) : QWidget(aOwner) {
     rectMouseCoords = NewPanel(QStringLiteral("rectMouseCoords"), 140,
                                InlineText(QStringLiteral("Positie van de muis cursor")));
     auto* mouseColumn = new QVBoxLayout;
-    lblMouseLatitude =
-        NewValueLabel(rectMouseCoords, QStringLiteral("lblMouseLatitude"), QStringLiteral("00° 00.00' N"));
-    lblMouseLongitude =
-        NewValueLabel(rectMouseCoords, QStringLiteral("lblMouseLongitude"), QStringLiteral("000° 00.00' E"));
+    lblMouseLatitude = NewValueLabel(rectMouseCoords, QStringLiteral("lblMouseLatitude"),
+                                     QStringLiteral("00° 00.00' N"), TMask::DDMMmm);
+    lblMouseLongitude = NewValueLabel(rectMouseCoords, QStringLiteral("lblMouseLongitude"),
+                                      QStringLiteral("000° 00.00' E"), TMask::DDDMMmm);
     mouseColumn->addWidget(lblMouseLatitude);
     mouseColumn->addWidget(lblMouseLongitude);
     static_cast<QHBoxLayout*>(rectMouseCoords->layout())->addLayout(mouseColumn);
@@ -138,9 +142,10 @@ TInstrumentStrip::TInstrumentStrip(QWidget* aOwner) : QWidget(aOwner) {
     circleGPS->SetFillColor(QColor(144, 238, 144));
     circleGPS->hide();
     auto* gpsColumn = new QVBoxLayout;
-    lblGPSLatitude = NewValueLabel(rectGPS, QStringLiteral("lblGPSLatitude"), QStringLiteral("00° 00.00' N"));
-    lblGPSLongitude =
-        NewValueLabel(rectGPS, QStringLiteral("lblGPSLongitude"), QStringLiteral("000° 00.00' E"));
+    lblGPSLatitude = NewValueLabel(rectGPS, QStringLiteral("lblGPSLatitude"), QStringLiteral("00° 00.00' N"),
+                                   TMask::DDMMmm);
+    lblGPSLongitude = NewValueLabel(rectGPS, QStringLiteral("lblGPSLongitude"),
+                                    QStringLiteral("000° 00.00' E"), TMask::DDDMMmm);
     gpsColumn->addWidget(lblGPSLatitude);
     gpsColumn->addWidget(lblGPSLongitude);
     static_cast<QHBoxLayout*>(rectGPS->layout())->addLayout(gpsColumn);
@@ -148,12 +153,12 @@ TInstrumentStrip::TInstrumentStrip(QWidget* aOwner) : QWidget(aOwner) {
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     rectSoG = NewPanel(QStringLiteral("rectSoG"), 83, InlineText(QStringLiteral("Snelheid over de grond")));
-    lblSoG = NewValueLabel(rectSoG, QStringLiteral("lblSoG"), QStringLiteral("00.0"));
+    lblSoG = NewValueLabel(rectSoG, QStringLiteral("lblSoG"), QStringLiteral("00.0"), TMask::CCc);
     circleSoG = NewCircle(rectSoG);
     AddValueColumn(rectSoG, QStringLiteral("SoG"), lblSoG, circleSoG);
 
     rectCtS = NewPanel(QStringLiteral("rectCtS"), 70, InlineText(QStringLiteral("Te sturen koers")));
-    lblCtS = NewValueLabel(rectCtS, QStringLiteral("lblCtS"), QStringLiteral("000.0 °"));
+    lblCtS = NewValueLabel(rectCtS, QStringLiteral("lblCtS"), QStringLiteral("000.0 °"), TMask::DDDd);
     AddValueColumn(rectCtS, QStringLiteral("CtS"), lblCtS, nullptr);
 
     rectCoG = NewPanel(QStringLiteral("rectCoG"), 112, InlineText(QStringLiteral("Koers over de grond")));
@@ -174,7 +179,7 @@ TInstrumentStrip::TInstrumentStrip(QWidget* aOwner) : QWidget(aOwner) {
                      [this](const QVariant& aValue) { SetCompassRotation(aValue.toDouble()); });
     SetCompassRotation(0);
     rectCoG->layout()->addWidget(rectMapUpMode);
-    lblCoG = NewValueLabel(rectCoG, QStringLiteral("lblCoG"), QStringLiteral("000.0 °"));
+    lblCoG = NewValueLabel(rectCoG, QStringLiteral("lblCoG"), QStringLiteral("000.0 °"), TMask::DDDd);
     circleCoG = NewCircle(rectCoG);
     AddValueColumn(rectCoG, QStringLiteral("CoG"), lblCoG, circleCoG);
 
@@ -184,11 +189,17 @@ TInstrumentStrip::TInstrumentStrip(QWidget* aOwner) : QWidget(aOwner) {
                      "Kaart werkt offline. Klik om de achtergrond weer van Internet te ontvangen.")));
     rectInternet->layout()->addWidget(new QLabel(QStringLiteral("Offline"), rectInternet));
 
-    for (QFrame* panel : {rectMouseCoords, rectGPS, rectCtS, rectSoG, rectCoG, rectInternet, rectShipCenter})
-        SetFill(panel, cWhite);
-    SetFill(rectUpdate, cSeaGreen);
+    SetFill(rectInternet, cWhite);
+    SetFill(rectShipCenter, cWhite);
+    SetValueFills();
     OrderInstruments();
     ShowPanels(DefaultInstruments);
+}
+
+void TInstrumentStrip::SetValueFills() {
+    SetFill(rectUpdate, cSeaGreen);
+    for (QFrame* panel : {rectMouseCoords, rectGPS, rectCtS, rectSoG, rectCoG})
+        SetFill(panel, cWhite);
 }
 
 int TInstrumentStrip::HeightForWidth(int aWidth) const {
@@ -211,8 +222,11 @@ QFrame* TInstrumentStrip::NewPanel(const QString& aName, int aWidth, const QStri
     return panel;
 }
 
-QLabel* TInstrumentStrip::NewValueLabel(QWidget* aOwner, const QString& aName, const QString& aText) {
-    auto* label = new QLabel(aText, aOwner);
+TFMXMaritimeLabel* TInstrumentStrip::NewValueLabel(QWidget* aOwner, const QString& aName,
+                                                   const QString& aText, TMask aMask) {
+    auto* label = new TFMXMaritimeLabel(aOwner);
+    label->SetMask(aMask); // the mask before any setting is applied; the text stays as given
+    label->setText(aText);
     label->setObjectName(aName);
     label->setStyleSheet(
         QStringLiteral("color: #4663CA; font-size: 14pt; background: transparent; border: none;"));
@@ -338,18 +352,18 @@ void TInstrumentStrip::ShowPanels(TInstruments aInstruments) {
 
 void TInstrumentStrip::ClearInstruments(TInstruments aInstruments) {
     if (aInstruments.Contains(TInstrument::instrMouseCoords)) {
-        lblMouseLatitude->setText(cNoValue);
-        lblMouseLongitude->setText(cNoValue);
+        lblMouseLatitude->Clear();
+        lblMouseLongitude->Clear();
     }
     if (aInstruments.Contains(TInstrument::instrGPSCoords)) {
-        lblGPSLatitude->setText(cNoValue);
-        lblGPSLongitude->setText(cNoValue);
+        lblGPSLatitude->Clear();
+        lblGPSLongitude->Clear();
         circleGPS->hide();
     }
     if (aInstruments.Contains(TInstrument::instrCoG))
-        lblCoG->setText(cNoValue);
+        lblCoG->Clear();
     if (aInstruments.Contains(TInstrument::instrSoG))
-        lblSoG->setText(cNoValue);
+        lblSoG->Clear();
     if (aInstruments.Contains(TInstrument::instrCtS))
-        lblCtS->setText(cNoValue);
+        lblCtS->Clear();
 }

@@ -12,6 +12,7 @@
 //
 // Main thread only.
 
+#include "uFMXMaritimeEdit.h"
 #include "uSet.h"
 
 #include <QFrame>
@@ -79,6 +80,8 @@ public:
     void ShowPanels(TInstruments aInstruments);
     void ClearInstruments(TInstruments aInstruments);
     static void SetFill(QFrame* aPanel, unsigned aColour);
+    // The update panel sea green, the five value panels white.
+    void SetValueFills();
     static unsigned Fill(const QFrame* aPanel);
     static bool HasValue(const QLabel* aLabel);
     // aClick runs on a left click released inside aPanel while it is enabled.
@@ -94,23 +97,23 @@ public:
     void TurnCompassTo(double aAngle);
 
     QFrame* rectMouseCoords = nullptr;
-    QLabel* lblMouseLatitude = nullptr;
-    QLabel* lblMouseLongitude = nullptr;
+    TFMXMaritimeLabel* lblMouseLatitude = nullptr;
+    TFMXMaritimeLabel* lblMouseLongitude = nullptr;
     QFrame* rectGPS = nullptr;
     TFMXLEDIndicator* circleGPS = nullptr;
-    QLabel* lblGPSLatitude = nullptr;
-    QLabel* lblGPSLongitude = nullptr;
+    TFMXMaritimeLabel* lblGPSLatitude = nullptr;
+    TFMXMaritimeLabel* lblGPSLongitude = nullptr;
     QFrame* rectCoG = nullptr;
     QFrame* rectMapUpMode = nullptr;
     QLabel* imgCompass = nullptr;
     QVariantAnimation* aniCompass = nullptr;
-    QLabel* lblCoG = nullptr;
+    TFMXMaritimeLabel* lblCoG = nullptr;
     QWidget* circleCoG = nullptr;
     QFrame* rectSoG = nullptr;
-    QLabel* lblSoG = nullptr;
+    TFMXMaritimeLabel* lblSoG = nullptr;
     QWidget* circleSoG = nullptr;
     QFrame* rectCtS = nullptr;
-    QLabel* lblCtS = nullptr;
+    TFMXMaritimeLabel* lblCtS = nullptr;
     QFrame* rectInternet = nullptr;
     QFrame* rectUpdate = nullptr;
     TAISRectangle* rectAIS = nullptr;
@@ -120,7 +123,8 @@ public:
 
 private:
     QFrame* NewPanel(const QString& aName, int aWidth, const QString& aHint);
-    QLabel* NewValueLabel(QWidget* aOwner, const QString& aName, const QString& aText);
+    TFMXMaritimeLabel* NewValueLabel(QWidget* aOwner, const QString& aName, const QString& aText,
+                                     TMask aMask);
     QWidget* NewCircle(QWidget* aOwner);
     void AddValueColumn(QFrame* aPanel, const QString& aTitle, QLabel* aValue, QWidget* aCircle);
 

@@ -115,8 +115,7 @@ template <class F> void ShutdownStep(const char* aStep, F&& aStepBody) {
 
 void HandleEscapedException(const std::exception& aError) {
     const QString className = ExceptionClassName(aError);
-    LogExceptionBlock(Format(QStringLiteral("Application unexpectedly shut down - %s: %s"),
-                             {className, ExceptionMessage(aError)}));
+    LogExceptionBlock(EscapedExceptionHeadline(aError));
     NotifyFatalError(MakeScreenshotBytes(FormMain ? FormMain->layoutMain : nullptr));
     paramShowLogOnExit = false;
     gShutdownReason = TShutdownReason::srUnexpectedException;

@@ -124,6 +124,9 @@ void TSession::LoadProperties() {
             fIniFile->EraseSection(cOldSection);
         } else {
             firstDefault = !fIniFile->SectionExists(cSection);
+            // A new file counts from 1, so the very first start writes 2: the statistics
+            // service counts the sessions that way.
+            countDefault = 1;
         }
         fIsFirstTime =
             fIniFile->ReadInteger(cSection, QStringLiteral("is_first_session"), firstDefault ? 1 : 0) != 0;

@@ -113,6 +113,7 @@ TFrameMap::TFrameMap(QWidget* aOwner)
 
     fChartSources.OnCopyrightChanged = [this](const QString& aText) { lblCopyrightMap->setText(aText); };
     fChartSources.OnAfterLoadOverlays = [this] {
+        SetButtons();
         if (OnAfterLoadOverlays)
             OnAfterLoadOverlays(this);
     };
@@ -411,6 +412,14 @@ void TFrameMap::ShowZevro() {
 
 void TFrameMap::ShowSatellite() {
     Map->SetTileServer(TTileServer::tsArcGisWorldImagery);
+}
+
+void TFrameMap::SetButtons() {
+    UpdateTripRecordControl();
+    NotifyMapUpDisplay(Map->RotationAngle());
+    const TOverlays* overlays = fChartSources.Overlays();
+    imgMapTypes->setVisible(overlays && (overlays->CountByType(TOverlayType::otMap) > 1 ||
+                                         overlays->CountByType(TOverlayType::otOverlay) > 0));
 }
 
 void TFrameMap::UpdateBtnMapTypes(TOverlay* aOverlay) {

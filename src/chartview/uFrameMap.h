@@ -288,6 +288,10 @@ public:
     // of its visible buttons.
     void UpdateTripRecordControl();
     void SetRectButtonsRightHeight();
+    // After ship, engine or chart changes: the trip-record button, the map-up display with the
+    // present rotation, and the map-type button, which stands only when there is a choice
+    // (more than one chart, or any detail layer).
+    void SetButtons();
     void btnTripRecordClick();
     QWidget* rectButtonsRight = nullptr;
     QToolButton* btnTripRecord = nullptr;

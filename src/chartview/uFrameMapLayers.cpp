@@ -26,6 +26,8 @@
 #include <QToolButton>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace {
 
 const QString cCanClear = QStringLiteral("canclear");
@@ -93,17 +95,24 @@ void TFrameMapLayers::ClearLayers() {
     ClearShipFitAssessmentCache();
     const std::vector<TECShapes*> groups = fShapes->Groups();
     QStringList names;
-    for (TECShapes* group : groups) {
-        TGroupSettings* settings = DataLayerSettings(group);
-        if (!settings)
-            continue;
-        if (auto* layer = dynamic_cast<TLayer*>(settings->Layer)) {
-            layer->SetShapes(nullptr);
-            layer->SetLoaded(false);
-            layer->SetIsLoading(false);
+    std::vector<const TECShapes*> cleared;
+    for (TECShapes* group : groups)
+        if (DataLayerSettings(group)) {
+            names << group->Name();
+            cleared.push_back(group);
         }
+    // Layers of one kind share a group whose data is the last one's settings: every layer
+    // that points at a group going away lets go of it, not just that last one.
+    TGroupSettingsList& all = GroupSettingsList();
+    for (int i = 0; i < all.Count(); ++i) {
+        TGroupSettings* settings = all.Item(i);
+        auto* layer = dynamic_cast<TLayer*>(settings->Layer);
+        if (!layer || std::find(cleared.begin(), cleared.end(), layer->Shapes()) == cleared.end())
+            continue;
+        layer->SetShapes(nullptr);
+        layer->SetLoaded(false);
+        layer->SetIsLoading(false);
         settings->Layer = nullptr;
-        names << group->Name();
     }
     for (const QString& name : names)
         fShapes->RemoveGroup(name);

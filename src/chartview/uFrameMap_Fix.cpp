@@ -65,6 +65,7 @@ void TFrameMap::NMEAEngineStateChange(TEngineStates aStates) {
         SetMapUpMode(TMapUpMode::mumNorthUp);
     }
     fStartingNAVSource = starting;
+    SetButtons();
     if (aStates.Contains(TEngineState::esNoNavigationSourceActive)) {
         SetMapUpMode(TMapUpMode::mumNorthUp);
         ShipHide();

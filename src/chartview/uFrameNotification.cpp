@@ -261,10 +261,9 @@ TModalResult TFrameNotification::Notify(TMsgDlgType aNotificationType, const QSt
 
     lblNotification->setText(aText);
     ShowButtons(aNotificationType);
+    // Only a sound file plays here; a beep is the caller's to give.
     if (aAudioType == TAudioType::atFile)
         PlayAudio(aAudioFile, aNotificationType == TMsgDlgType::mtError);
-    else if (aAudioType == TAudioType::atBeep)
-        PlayAudio(cBeepSound, false);
     TimerAutoHide->stop();
     switch (aNotificationType) {
     case TMsgDlgType::mtWarning:
@@ -327,8 +326,6 @@ void TFrameNotification::ShowQuestion(TMsgDlgType aNotificationType, const QStri
     ShowButtons(aNotificationType);
     if (aAudioType == TAudioType::atFile)
         PlayAudio(aAudioFile, false);
-    else if (aAudioType == TAudioType::atBeep)
-        PlayAudio(cBeepSound, false);
     TimerAutoHide->stop();
     SetLook(3, cQuestionColor);
     if (OnModalStateChanged)

@@ -51,8 +51,6 @@ public:
     static constexpr int cAutoHideMs = 4000;
     static constexpr int cMinimalDurationMs = 4000;
     static constexpr int cAnimationMs = 200;
-    // The short sound of a beep, from the program's own resources.
-    static inline const QString cBeepSound = QStringLiteral(":/sounds/beep.wav");
 
     static constexpr unsigned cWarningColor = 0xFFFFA500;
     static constexpr unsigned cErrorColor = 0xFFFF4500;

@@ -14,9 +14,10 @@ QString K(const char* aKey) {
     return QString::fromLatin1(aKey);
 }
 
+// An 8-bit value keeps the low bits of the number stored, as in the text form.
 std::uint8_t ReadByte(const TIniFile& aIni, const char* aKey, std::uint8_t aDefault) {
     const int v = aIni.ReadInteger(TClusterSettingsForms::cIniSection, K(aKey), aDefault);
-    return v >= 0 && v <= 255 ? static_cast<std::uint8_t>(v) : aDefault;
+    return static_cast<std::uint8_t>(static_cast<unsigned>(v) & 0xFFu);
 }
 
 TAlphaColor ReadColor(const TIniFile& aIni, const char* aKey, TAlphaColor aDefault) {

@@ -27,8 +27,10 @@ public:
     std::int32_t Int(const char* aKey, std::int32_t aDefault) const {
         return Str2Int(fBlock.Text(aKey), aDefault);
     }
-    // An 8-bit value that does not fit gives the default rather than its low bits.
-    std::uint8_t Byte(const char* aKey, std::uint8_t aDefault) const { return fBlock.Byte(aKey, aDefault); }
+    // An 8-bit value keeps the low bits of what is written (300 reads as 44).
+    std::uint8_t Byte(const char* aKey, std::uint8_t aDefault) const {
+        return Str2Byte(fBlock.Text(aKey), aDefault);
+    }
     TAlphaColor Color(const char* aKey, TAlphaColor aDefault) const { return fBlock.Color(aKey, aDefault); }
     double Double(const char* aKey, double aDefault) const { return Str2Double(fBlock.Text(aKey), aDefault); }
     template <typename E> E Enum(const char* aKey, E aDefault, std::int32_t aMax) const {
@@ -104,13 +106,9 @@ template <typename TReader> void ReadSharedKeys(TGroupSettings& aSettings, const
 QString ReadServiceSection(const QString& aText, const QString& aSectionName) {
     static const QRegularExpression cBreaks(QStringLiteral("\r\n|\r|\n"));
     const QStringList lines = aText.split(cBreaks);
-    // The writer puts the section name in brackets at the end of its "…Service=" line; prefer
-    // that line, so a caption or note that happens to hold the word does not hide the section.
-    const QString bracketed = u'[' + aSectionName + u']';
+    // The first line holding the name opens the section, wherever the name stands in it: the
+    // layer files in circulation are read this way, so they must keep reading the same.
     qsizetype start = -1;
-    for (qsizetype i = 0; i < lines.size() && start < 0; ++i)
-        if (lines[i].trimmed().endsWith(bracketed))
-            start = i;
     for (qsizetype i = 0; i < lines.size() && start < 0; ++i)
         if (lines[i].contains(aSectionName))
             start = i;
@@ -318,9 +316,7 @@ void TGroupSettings::LoadFromString(const QString& aText) {
     marker->Scale = r.Double("Scale", 0.22);
     marker->StyleIcon =
         r.Enum<TECStyleIcon>("StyleIcon", TECStyleIcon::siFlatNoBorder, MaxOrdinal<TECStyleIcon>());
-    // The writer writes the group's own style under this key: reading it back there too keeps
-    // a header the same through a read and a write.
-    StyleIcon = marker->StyleIcon;
+    // The key styles the markers only; the group's own icon style keeps its value.
     marker->UseOnShapeClick = UseOnMarkerClick;
     marker->UseOnShapeDblClick = UseOnMarkerDblClick;
     marker->UseOnShapeRightClick = UseOnMarkerRightClick;

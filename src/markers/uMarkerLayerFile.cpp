@@ -8,6 +8,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -260,15 +261,9 @@ TECShapes* TMarkerLayerBuilder::Begin() {
         return nullptr;
     }
     fSettings = GroupSettingsList().Add(std::move(fData->Settings));
-    const QString keyword = TGroupTypeHelper::ToString(fSettings->GroupType());
-    QString name = keyword;
-    if (TECShapes* existing = fMap.FindGroup(name)) {
-        const auto* owner = dynamic_cast<const TGroupSettings*>(existing->Data());
-        const bool free = existing->Markers().Count() == 0 && !owner;
-        if (!free && !(owner && owner->Filename == fSettings->Filename))
-            name = keyword + u'|' + QFileInfo(fSettings->Filename).fileName();
-    }
-    fGroup = fMap.Group(name);
+    // Every layer of a kind goes into the kind's one group: hiding, searching and the cluster
+    // colours find a kind's markers by that name.
+    fGroup = fMap.Group(TGroupTypeHelper::ToString(fSettings->GroupType()));
     fSettings->AssignEvents(fHandlers.OnMarkerClick, fHandlers.OnMarkerDblClick, fHandlers.OnMarkerRightClick,
                             fHandlers.OnMarkerMouseOver, fHandlers.OnMarkerBeforeDraw,
                             fHandlers.OnMarkerAfterDraw, fHandlers.OnMarkerGetScale);
@@ -279,13 +274,33 @@ TECShapes* TMarkerLayerBuilder::Begin() {
     if (fSettings->HasLabelSettings())
         fSettings->LabelsVisible = true;
     fSettings->AssignGroup(fGroup);
-    fDone = fData->Complete && fData->Markers.empty();
+    // The markers an earlier layer of the kind put there take this layer's style as well.
+    fRestyleEnd = fGroup->Markers().Count();
+    fDone = fData->Complete && fData->Markers.empty() && fRestyleEnd == 0;
     return fGroup;
+}
+
+void TMarkerLayerBuilder::StyleMarkers(int aFrom, int aTo) {
+    TECShapeList& list = fGroup->Markers();
+    fGroup->BeginUpdate();
+    for (int i = aFrom; i < aTo; ++i) {
+        TECShapeMarker* marker = list.getMarker(i);
+        fSettings->AssignMarker(marker);
+        fSettings->AssignImageToMarker(marker, TECShapeHelper::GetImageIndex(*marker));
+    }
+    fGroup->EndUpdate();
 }
 
 bool TMarkerLayerBuilder::AddSlice(int aCount) {
     if (fDone || !fGroup)
         return false;
+    if (fRestyled < fRestyleEnd) {
+        const int to = fRestyled + std::min(std::max(aCount, 1), fRestyleEnd - fRestyled);
+        StyleMarkers(fRestyled, to);
+        fRestyled = to;
+        fDone = fRestyled >= fRestyleEnd && fData->Complete && fData->Markers.empty();
+        return !fDone;
+    }
     const int available = static_cast<int>(fData->Markers.size());
     if (fNext >= available) { // the rest is still being read
         fDone = fData->Complete;
@@ -303,13 +318,7 @@ bool TMarkerLayerBuilder::AddSlice(int aCount) {
         return false;
     }
     const int after = list.Count();
-    fGroup->BeginUpdate();
-    for (int i = before; i < after; ++i) {
-        TECShapeMarker* marker = list.getMarker(i);
-        fSettings->AssignMarker(marker);
-        fSettings->AssignImageToMarker(marker, TECShapeHelper::GetImageIndex(*marker));
-    }
-    fGroup->EndUpdate();
+    StyleMarkers(before, after);
     fNext += after - before;
     if (!goOn || (fData->Complete && fNext >= available))
         fDone = true;
@@ -324,7 +333,7 @@ TECShapes* LoadMarkers(const QString& aFilename, TMarkerMap* aMap, const TMarker
         throw EQuillError(data->Error);
     TMarkerLayerBuilder builder(data, *aMap, aHandlers);
     TECShapes* group = builder.Begin();
-    while (builder.AddSlice(static_cast<int>(data->Markers.size()))) {
+    while (builder.AddSlice(std::numeric_limits<int>::max())) {
     }
     return builder.Group() ? builder.Group() : group;
 }

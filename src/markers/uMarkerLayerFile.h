@@ -10,10 +10,9 @@
 // in slices of a given size, each slice in one update bracket and styled by the layer's own
 // settings, so the event loop keeps turning between slices.
 //
-// Each file gets a group of its own: the group named by its kind's keyword when that group is
-// free or already holds this file, otherwise "<KEYWORD>|<file name>". Layers of one kind thus
-// never restyle each other's markers, and each marker's group data is the settings of the file
-// it came from (its translations, bitmaps and services).
+// All layers of one kind share one group, named by the kind's keyword. The layer loaded last
+// styles the group and every marker in it, the earlier layers' markers included, and its
+// settings become the group's data.
 //
 // Bad input never crashes or half-loads silently: a file that is not a marker layer, too big,
 // not in a valid encoding, or whose enciphered part does not decipher gives a clear error
@@ -99,8 +98,9 @@ public:
                         const TMarkerLayerHandlers& aHandlers);
     // Takes the settings into GroupSettingsList, finds the layer's group and styles it.
     TECShapes* Begin();
-    // Makes and styles up to aCount further markers of those arrived; false once all are made
-    // or the group's loading hook cancelled.
+    // Restyles up to aCount of the markers the group already held, or makes and styles up to
+    // aCount further markers of those arrived; false once all are made or the group's loading
+    // hook cancelled.
     bool AddSlice(int aCount);
     bool Done() const { return fDone; }
     TECShapes* Group() const { return fGroup; }
@@ -108,12 +108,15 @@ public:
     int Made() const { return fNext; }
 
 private:
+    void StyleMarkers(int aFrom, int aTo);
+
     std::shared_ptr<TMarkerLayerData> fData;
     TMarkerMap& fMap;
     TMarkerLayerHandlers fHandlers;
     TECShapes* fGroup = nullptr;
     TGroupSettings* fSettings = nullptr;
     int fNext = 0;
+    int fRestyled = 0, fRestyleEnd = 0; // the markers held before this layer
     bool fDone = false;
 };
 

@@ -167,8 +167,9 @@ TShipFitCache& Cache() {
     return cache;
 }
 
+// The harbour fields hold the word the data export writes: only that word says yes.
 bool IsTrueText(const QString& aValue) {
-    return aValue == QLatin1String("1") || aValue.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+    return aValue == QLatin1String("true");
 }
 
 } // namespace
@@ -265,12 +266,11 @@ bool IsRecommendedHarbour(const TECShape& aMarker) {
 }
 
 bool SellsFuel(const TECShape& aMarker) {
+    // Octane 98 and the HVO fuels came later and do not change the harbour's picture.
     static constexpr std::array cFuels = {
         TPOIField::fldO_brandstof_diesel,    TPOIField::fldO_brandstof_gtl,
-        TPOIField::fldO_brandstof_lpg,       TPOIField::fldO_brandstof_octane_98,
-        TPOIField::fldO_brandstof_octane_95, TPOIField::fldO_brandstof_octane_92,
-        TPOIField::fldO_brandstof_1_50,      TPOIField::fldO_brandstof_hvo_20,
-        TPOIField::fldO_brandstof_hvo_100};
+        TPOIField::fldO_brandstof_lpg,       TPOIField::fldO_brandstof_octane_95,
+        TPOIField::fldO_brandstof_octane_92, TPOIField::fldO_brandstof_1_50};
     for (TPOIField field : cFuels)
         if (IsTrueText(TECShapeHelper::GetPropertyValue(aMarker, field)))
             return true;

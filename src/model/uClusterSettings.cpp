@@ -1,5 +1,6 @@
 #include "uClusterSettings.h"
 
+#include "uConversionHelpers.h"
 #include "uFMX.Base64Utils.h"
 
 #include <QHash>
@@ -24,39 +25,35 @@ public:
         for (const QString& line :
              aText.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts)) {
             const qsizetype eq = line.indexOf(u'=');
-            if (eq > 0)
-                fValues.insert(line.left(eq).trimmed().toLower(), line.mid(eq + 1).trimmed());
+            const QString key = line.left(eq).trimmed().toLower();
+            if (eq > 0 && !fValues.contains(key)) // the first line of a key counts
+                fValues.insert(key, line.mid(eq + 1).trimmed());
         }
     }
     std::uint32_t Color(const char* aKey, std::uint32_t aDefault) const {
-        return HexToAlphaColor(fValues.value(QString::fromLatin1(aKey).toLower()), aDefault);
+        return HexToAlphaColor(Value(aKey), aDefault);
     }
-    std::int64_t Int(const char* aKey, std::int64_t aDefault, std::int64_t aMin, std::int64_t aMax) const {
-        bool ok = false;
-        const qlonglong value = fValues.value(QString::fromLatin1(aKey).toLower()).toLongLong(&ok);
-        return ok && value >= aMin && value <= aMax ? value : aDefault;
-    }
-    bool Bool(const char* aKey, bool aDefault) const {
-        const QString s = fValues.value(QString::fromLatin1(aKey).toLower()).toLower();
-        if (s == u"true" || s == u"-1" || s == u"1")
-            return true;
-        if (s == u"false" || s == u"0")
-            return false;
-        return aDefault;
-    }
+    std::int32_t Int(const char* aKey, std::int32_t aDefault) const { return Str2Int(Value(aKey), aDefault); }
+    // "True"/"False" in any letter case, or a number: 0 is false, any other true.
+    bool Bool(const char* aKey, bool aDefault) const { return Str2Bool(Value(aKey), aDefault); }
 
 private:
+    QString Value(const char* aKey) const { return fValues.value(QString::fromLatin1(aKey).toLower()); }
     QHash<QString, QString> fValues;
 };
 
 // The settings as the stored text names them, in the order it lists them, with the value a
 // missing or unreadable entry takes: one table for the writer and the reader alike.
-enum class TClusterTextKind { ctkColor, ctkInt, ctkBool };
+// The settings as the stored text names them, in the order it lists them, with the value a
+// missing or unreadable entry takes: one table for the writer and the reader alike. A byte
+// field keeps the low eight bits of the number written (300 reads as 44), as the files made
+// by the layer tools expect; the style is kept as written, as it is drawn by nothing.
+enum class TClusterTextKind { ctkColor, ctkInt, ctkByte, ctkBool };
 
 struct TClusterTextField {
     const char* Key;
     TClusterTextKind Kind;
-    std::int64_t Default, Min, Max;
+    std::int32_t Default;
     std::int64_t (*Get)(const TClusterSettings&);
     void (*Set)(TClusterSettings&, std::int64_t);
 };
@@ -68,37 +65,33 @@ template <auto aMember> void SetMember(TClusterSettings& aSettings, std::int64_t
     aSettings.*aMember = static_cast<std::remove_cvref_t<decltype(aSettings.*aMember)>>(aValue);
 }
 template <auto aMember>
-constexpr TClusterTextField Field(const char* aKey, TClusterTextKind aKind, std::int64_t aDefault,
-                                  std::int64_t aMin = 0, std::int64_t aMax = 0) {
-    return {aKey, aKind, aDefault, aMin, aMax, &GetMember<aMember>, &SetMember<aMember>};
+constexpr TClusterTextField Field(const char* aKey, TClusterTextKind aKind, std::int64_t aDefault) {
+    return {aKey, aKind, static_cast<std::int32_t>(aDefault), &GetMember<aMember>, &SetMember<aMember>};
 }
 
 using K = TClusterTextKind;
 using C = TClusterSettings;
-constexpr std::int64_t cStyleMax = static_cast<std::int64_t>(TClusterStyle::csCategories);
 
 // The zoom bounds go through their (virtual) setters.
 const TClusterTextField cTextFields[] = {
     Field<&C::Color>("ClusterColor", K::ctkColor, 0xFF000000),
     Field<&C::TextColor>("ClusterTextColor", K::ctkColor, 0xFFFFFFFF),
     Field<&C::BorderColor>("ClusterBorderColor", K::ctkColor, 0xFF000000),
-    Field<&C::BorderSize>("ClusterBorderSize", K::ctkInt, 3, INT32_MIN, INT32_MAX),
-    Field<&C::Opacity>("ClusterOpacity", K::ctkInt, 100, 0, 255),
-    Field<&C::FontSize>("ClusterFontsize", K::ctkInt, 10, INT32_MIN, INT32_MAX),
-    Field<&C::SmallWidthHeight>("ClusterSmallWidthHeight", K::ctkInt, 14, 0, 255),
-    Field<&C::WidthHeight>("ClusterWidthHeight", K::ctkInt, 28, 0, 255),
-    {"ClusterMaxZoom", K::ctkInt, 20, 0, 255,
-     [](const C& aSettings) -> std::int64_t { return aSettings.MaxZoom(); },
+    Field<&C::BorderSize>("ClusterBorderSize", K::ctkInt, 3),
+    Field<&C::Opacity>("ClusterOpacity", K::ctkByte, 100),
+    Field<&C::FontSize>("ClusterFontsize", K::ctkInt, 10),
+    Field<&C::SmallWidthHeight>("ClusterSmallWidthHeight", K::ctkByte, 14),
+    Field<&C::WidthHeight>("ClusterWidthHeight", K::ctkByte, 28),
+    {"ClusterMaxZoom", K::ctkByte, 20, [](const C& aSettings) -> std::int64_t { return aSettings.MaxZoom(); },
      [](C& aSettings, std::int64_t aValue) { aSettings.SetMaxZoom(static_cast<std::uint8_t>(aValue)); }},
-    Field<&C::SwitchZoom>("ClusterSwitchZoom", K::ctkInt, 12, 0, 255),
-    {"ClusterMinZoom", K::ctkInt, 9, 0, 255,
-     [](const C& aSettings) -> std::int64_t { return aSettings.MinZoom(); },
+    Field<&C::SwitchZoom>("ClusterSwitchZoom", K::ctkByte, 12),
+    {"ClusterMinZoom", K::ctkByte, 9, [](const C& aSettings) -> std::int64_t { return aSettings.MinZoom(); },
      [](C& aSettings, std::int64_t aValue) { aSettings.SetMinZoom(static_cast<std::uint8_t>(aValue)); }},
-    Field<&C::MaxPixelDistance>("ClusterMaxPixelDistance", K::ctkInt, 50, 0, 255),
+    Field<&C::MaxPixelDistance>("ClusterMaxPixelDistance", K::ctkByte, 50),
     Field<&C::FillClusterList>("ClusterFillClusterList", K::ctkBool, false),
     Field<&C::DrawWhenMoving>("ClusterDrawWhenMoving", K::ctkBool, true),
     Field<&C::Proportional>("ClusterProportional", K::ctkBool, false),
-    Field<&C::Style>("ClusterStyle", K::ctkInt, 0, 0, cStyleMax),
+    Field<&C::Style>("ClusterStyle", K::ctkInt, 0),
     Field<&C::Clickable>("ClusterClickable", K::ctkBool, true),
     Field<&C::ZoomWhenClicked>("ClusterZoomWhenClicked", K::ctkBool, true),
     Field<&C::UseAddShapeToCluster>("ClusterUseOnAddShapeTo", K::ctkBool, false),
@@ -123,6 +116,7 @@ QString TClusterSettings::GetToText() const {
             text = ColorText(static_cast<std::uint32_t>(value));
             break;
         case K::ctkInt:
+        case K::ctkByte:
             text = QString::number(value);
             break;
         case K::ctkBool:
@@ -142,7 +136,10 @@ void TClusterSettings::SetToText(const QString& aText) {
             f.Set(*this, v.Color(f.Key, static_cast<std::uint32_t>(f.Default)));
             break;
         case K::ctkInt:
-            f.Set(*this, v.Int(f.Key, f.Default, f.Min, f.Max));
+            f.Set(*this, v.Int(f.Key, f.Default));
+            break;
+        case K::ctkByte:
+            f.Set(*this, static_cast<std::uint32_t>(v.Int(f.Key, f.Default)) & 0xFF);
             break;
         case K::ctkBool:
             f.Set(*this, v.Bool(f.Key, f.Default != 0));

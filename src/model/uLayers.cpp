@@ -179,10 +179,17 @@ TLayer* TLayers::Layer(TGroupType aGroupType) const {
 }
 
 int TLayers::PointCount(const TGroupTypes& aGroupTypes) const {
+    // Layers of one kind share their group: each group counts once.
     int count = 0;
-    for (const TLayer* layer : fLayers)
-        if (aGroupTypes.Contains(layer->GT()) && layer->Shapes())
-            count += layer->Shapes()->Markers().Count();
+    std::vector<const TECShapes*> counted;
+    for (const TLayer* layer : fLayers) {
+        const TECShapes* shapes = layer->Shapes();
+        if (!aGroupTypes.Contains(layer->GT()) || !shapes ||
+            std::find(counted.begin(), counted.end(), shapes) != counted.end())
+            continue;
+        counted.push_back(shapes);
+        count += shapes->Markers().Count();
+    }
     return count;
 }
 

@@ -86,14 +86,18 @@ void TRouteCorridorScan::Execute() {
         if (withNotices)
             if (const TCustomNotices* list = fInput.Settings->Notices())
                 notices = list->ReadNoticeMarkers();
-        if (const TLayers* layers = fInput.Settings->Layers())
+        if (const TLayers* layers = fInput.Settings->Layers()) {
+            // Layers of one kind share their group: each group is read once.
+            std::vector<const TECShapes*> taken;
             for (const TLayer* layer : layers->Layers()) {
                 const TGroupType kind = layer->GT();
                 if (!fInput.Layers.Contains(kind) || !layer->Loaded() || layer->IsLoading() ||
-                    !layer->Shapes())
+                    !layer->Shapes() || std::find(taken.begin(), taken.end(), layer->Shapes()) != taken.end())
                     continue;
+                taken.push_back(layer->Shapes());
                 layerInputs.push_back({kind, layer->Shapes()->Markers().ReadSnapshot()});
             }
+        }
     }
     long long steps = wpts->Count() + static_cast<long long>(notices.size());
     for (const auto& input : layerInputs)

@@ -2,6 +2,7 @@
 
 #include "uDM_Language.h"
 #include "uDlgFatalError.h"
+#include "uFileErrors.h"
 #include "uFormSplash.h"
 #include "uGlobal.h"
 #include "uGlobalParams.h"
@@ -16,6 +17,10 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
 
 namespace {
 
@@ -107,6 +112,38 @@ TEST_F(TFatalErrorTest, ShutdownStepsLogTheReasonAndStopTheLog) {
               at("Afsluiting: fatale fout (std::bad_alloc), afgesloten via Application.Terminate"));
     EXPECT_LT(at("Afsluiting: fatale fout"), at("*** STOPPED"));
     EXPECT_LT(at("*** STOPPED"), lines.size());
+}
+
+TEST(TFatalError, AnEscapedExceptionIsHeadedByItsKind) {
+    const std::filesystem::filesystem_error fs("read failed", std::filesystem::path("/data/routes.gpx"),
+                                               std::make_error_code(std::errc::io_error));
+    struct TCase {
+        const char* Why;
+        const std::exception& Error;
+        QString Headline;
+    };
+    const EFOpenError open(QStringLiteral("Cannot open file \"/data/a.ini\""));
+    const EInOutError io(QStringLiteral("Disk full"), 28, QStringLiteral("/data/track.trk"));
+    const std::runtime_error other("boom");
+    const TCase cases[] = {
+        {"a file that would not open", open,
+         QStringLiteral("Application unexpectedly shut down (EFOpenError) - EFOpenError: Cannot open file "
+                        "\"/data/a.ini\"")},
+        {"a failed write with its code and path", io,
+         QStringLiteral("Application unexpectedly shut down (EInOutError) - Disk full (code 28, path "
+                        "/data/track.trk)")},
+        {"the standard library's file-system error", fs,
+         QStringLiteral(
+             "Application unexpectedly shut down (EInOutError) - %1 (code %2, path /data/routes.gpx)")
+             .arg(QString::fromUtf8(fs.what()))
+             .arg(int(std::errc::io_error))},
+        {"anything else", other,
+         QStringLiteral("Application unexpectedly shut down - std::runtime_error: boom")},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Why);
+        EXPECT_EQ(EscapedExceptionHeadline(c.Error).toStdString(), c.Headline.toStdString());
+    }
 }
 
 TEST(TFatalErrorDialog, CarriesTheLogsAndTheScreenshot) {

@@ -6,10 +6,12 @@
 
 #include "MainWindowProfile.h"
 #include "TestSupport.h"
+#include "uAISListener_Map.h"
 #include "uAISRectangle.h"
 #include "uAreaTileDbReaderCache.h"
 #include "uChartSources.h"
 #include "uCustomContentFrame.h"
+#include "uECShapes.h"
 #include "uFormMain.h"
 #include "uFrameMap.h"
 #include "uFrameNotification.h"
@@ -165,6 +167,34 @@ TEST_F(FormMainStripTest, WithThePaneClosedTheStripEndsAtTheZoomColumnOnOneLine)
     ExpectPanelsInMapArea(1);
     // The panels are drawn where they stand.
     EXPECT_GT(CoveredByStrip(InMain(strip.rectGPS)), 500);
+}
+
+TEST_F(FormMainStripTest, TheAISButtonIsSeaGreenWhileItsTargetsShowAndWhiteWhileHidden) {
+    TFormMain& form = StartForm(1400);
+    TInstrumentStrip& strip = *form.Strip();
+    TECShapes* targets = form.FrameMap()->AISMarkers()->AISGroup();
+    ASSERT_NE(targets, nullptr);
+    // A spot of the button's fill, clear of its lamp, its label and its warning bar.
+    const auto fill = [&] {
+        Settle();
+        const QRect button = InMain(strip.rectAIS);
+        return form.layoutMain->grab(QRect(button.topLeft() + QPoint(10, 10), QSize(1, 1)))
+            .toImage()
+            .pixel(0, 0);
+    };
+    const auto seaGreen = [](QRgb aPixel) {
+        return qGreen(aPixel) > qRed(aPixel) + 30 && qBlue(aPixel) > qRed(aPixel) + 20 && qRed(aPixel) < 130;
+    };
+    const auto white = [](QRgb aPixel) {
+        return qRed(aPixel) > 185 && qGreen(aPixel) > 185 && qBlue(aPixel) > 185;
+    };
+    for (const bool shown : {true, false, true, false}) {
+        SCOPED_TRACE(shown ? "targets shown" : "targets hidden");
+        targets->setVisible(shown);
+        form.SetButtons();
+        const QRgb pixel = fill();
+        EXPECT_TRUE(shown ? seaGreen(pixel) : white(pixel)) << std::hex << pixel;
+    }
 }
 
 TEST_F(FormMainStripTest, AnOpenPaneKeepsItsTopBarInViewAndTheStripFollowsIt) {

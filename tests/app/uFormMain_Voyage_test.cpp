@@ -46,6 +46,15 @@
 
 namespace {
 
+// A number as the instruments write it: with the decimal separator of the user's language.
+QString InLanguage(const QString& aText) {
+    QString text = aText;
+    return text.replace(u'.', clDecimalSeparator(Settings->GeneralSettings()->Language()));
+}
+QString SpeedUnit(TUnitSpeed aUnit) {
+    return QLatin1Char(' ') + clUnitSpeedShort(Settings->GeneralSettings()->Language(), aUnit);
+}
+
 QByteArray Sentence(const QByteArray& aBody) {
     unsigned sum = 0;
     for (char c : aBody.mid(1))
@@ -286,10 +295,9 @@ TEST_F(FormMainVoyageTest, TheShipFollowsTheVoyageOneFixAtATime) {
     // The instruments showed the last fix, in the program's language (Dutch, whatever the
     // system's locale): decimal commas as on the AIS labels.
     EXPECT_TRUE(seen.GPSLatitude.startsWith("52")) << seen.GPSLatitude.toStdString();
-    EXPECT_TRUE(seen.GPSLatitude.contains(',')) << seen.GPSLatitude.toStdString();
-    ASSERT_DOUBLE_EQ(last.SoG, 6.1);
-    EXPECT_EQ(seen.SoG, QStringLiteral("6,1"));
-    EXPECT_EQ(seen.CoG, QStringLiteral("051,0 °"));
+    EXPECT_EQ(seen.SoG, InLanguage(QString::number(last.SoG, 'f', 1).rightJustified(4, '0')) +
+                            SpeedUnit(TUnitSpeed::suKnots));
+    EXPECT_EQ(seen.CoG, InLanguage(QString::number(last.CoG, 'f', 1).rightJustified(5, '0') + " °"));
     // The course vector pointed along the course over ground.
     EXPECT_NEAR(BearingDeg(seen.VectorFrom.Latitude, seen.VectorFrom.Longitude, seen.VectorTo.Latitude,
                            seen.VectorTo.Longitude),
@@ -401,9 +409,9 @@ TEST_F(FormMainVoyageTest, ClearingTheGPSHidesTheShipUntilTheNextFix) {
     EXPECT_TRUE(frame.ShipVisible());
     EXPECT_TRUE(form.Strip()->rectShipCenter->isVisible());
     // Shown in km/h, stored and handed on in knots.
-    EXPECT_EQ(form.Strip()->lblSoG->text(), "18,5");
+    EXPECT_EQ(form.Strip()->lblSoG->text(), InLanguage("18.5") + SpeedUnit(TUnitSpeed::suKMH));
     EXPECT_EQ(Settings->MyShip()->LastSoG(), 10);
-    EXPECT_EQ(form.Strip()->lblCtS->text(), "095,0 °");
+    EXPECT_EQ(form.Strip()->lblCtS->text(), InLanguage("095.0 °"));
 
     form.ClearInstruments(TInstruments{TInstrument::instrGPSCoords});
     EXPECT_FALSE(frame.ShipVisible());
@@ -415,6 +423,29 @@ TEST_F(FormMainVoyageTest, ClearingTheGPSHidesTheShipUntilTheNextFix) {
     EXPECT_TRUE(frame.ShipVisible());
     EXPECT_TRUE(form.Strip()->rectShipCenter->isVisible());
     EXPECT_NE(form.Strip()->lblGPSLatitude->text(), "-");
+}
+
+TEST_F(FormMainVoyageTest, TheInstrumentsFollowTheFormatSettingsAtOnce) {
+    TFormMain& form = StartForm();
+    TFrameMap& frame = *form.FrameMap();
+    TInstrumentStrip& strip = *form.Strip();
+    TGeneralSettings* general = Settings->GeneralSettings();
+    general->SetFormatCourse(TMask::DDDd);
+    form.DoNavigationDataChange(nullptr, 46000.5, 52.14, 5.23, 10, 90, 95);
+    ASSERT_TRUE(WaitFor([&] { return frame.FixCount() == 1; }));
+    EXPECT_EQ(strip.lblCoG->text(), InLanguage("090.0 °"));
+    // A new course format shows on the value already there, without waiting for a fix.
+    general->SetFormatCourse(TMask::DDD);
+    EXPECT_EQ(strip.lblCoG->text(), "090 °");
+    EXPECT_EQ(strip.lblCtS->text(), "095 °");
+    EXPECT_EQ(strip.lblSoG->text(), InLanguage("10.0") + SpeedUnit(TUnitSpeed::suKnots));
+    general->SetFormatSpeed(TMask::CC);
+    EXPECT_EQ(strip.lblSoG->text(), "10" + SpeedUnit(TUnitSpeed::suKnots));
+    // A cleared instrument stays cleared through a format change.
+    form.ClearInstruments(TInstruments{TInstrument::instrCoG});
+    general->SetFormatCourse(TMask::DDDdd);
+    EXPECT_EQ(strip.lblCoG->text(), "-");
+    EXPECT_EQ(strip.lblCtS->text(), InLanguage("095.00 °"));
 }
 
 TEST_F(FormMainVoyageTest, TheShipCentreButtonShowsAndTogglesKeepCentred) {

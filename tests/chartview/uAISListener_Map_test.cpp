@@ -381,11 +381,29 @@ TEST_F(AISListenerMapTest, AClickReachesTheHandlerAndForeignShapesReportAnError)
 }
 
 TEST_F(AISListenerMapTest, AListenerThatWentLeavesTargetsHarmless) {
+    // How many pixels of the 41 x 41 square around aAt are not the chart's background.
+    const auto drawn = [](const QImage& aShot, QPoint aAt) {
+        int count = 0;
+        for (int y = -20; y <= 20; ++y)
+            for (int x = -20; x <= 20; ++x)
+                if (aShot.rect().contains(aAt + QPoint(x, y)) &&
+                    aShot.pixel(aAt + QPoint(x, y)) != cBackground)
+                    ++count;
+        return count;
+    };
     TAISTarget* target = Add(Report(244000900));
+    const QPoint before = Pivot();
+    ASSERT_GT(drawn(fMap->ScreenShot(), before), 20) << "the vessel symbol stands on the chart";
     fRegistry.UnSubscribeAll();
     fListener.reset();
-    target->SetPosition(52.7, 5.5); // its change handler finds the listener gone
-    SUCCEED();
+    target->SetPosition(cLat + 0.002, cLng + 0.002); // its change handler finds the listener gone
+    const QPoint after = fMap->MapToControl(fMap->LatLngToXY(cLat + 0.002, cLng + 0.002)).toPoint();
+    ASSERT_GT((after - before).manhattanLength(), 60) << "the two places lie apart on the chart";
+    // The chart still paints, and the target is no longer drawn: neither where it was nor where
+    // it went, for nothing is left to draw its symbol or to follow it.
+    const QImage shot = fMap->ScreenShot();
+    EXPECT_EQ(drawn(shot, before), 0);
+    EXPECT_EQ(drawn(shot, after), 0);
 }
 
 TEST(AISRectangleTest, ShowsTheMarkerGroupStateAndFlashesWithTraffic) {

@@ -195,6 +195,33 @@ TEST_F(FrameLayersTest, LayersLoadOntoTheChartAtTheirPositionsWithProgress) {
     EXPECT_TRUE(AnyNear(Shot(), AtControl(20.0, 10.0), 6, cLockColour));
 }
 
+TEST_F(FrameLayersTest, TwoLayersOfOneKindShareTheirGroupAndBothGoWhenCleared) {
+    WriteLayer("locks_a.txt", LayerText("LOCK", "Sluizen", cLockColour, true, {{20.0, 10.0}}));
+    WriteLayer("locks_b.txt", LayerText("LOCK", "Sluizen", cBridgeColour, true, {{20.05, 10.1}}));
+    TFrameMap& frame = MakeFrame(10);
+    TFrameMapLayers& layers = frame.DataLayers();
+    layers.LoadLayers(Layers());
+    TLayer* a = Layer("locks_a.txt");
+    TLayer* b = Layer("locks_b.txt");
+    ASSERT_TRUE(a && b);
+    ASSERT_NE(a->Shapes(), nullptr);
+    EXPECT_EQ(a->Shapes(), b->Shapes());
+    EXPECT_EQ(a->Shapes()->Name(), QStringLiteral("LOCK"));
+    // The file loaded last styles the whole group: both locks in its colour.
+    const QImage shot = Shot();
+    EXPECT_TRUE(AnyNear(shot, AtControl(20.0, 10.0), 6, cBridgeColour));
+    EXPECT_TRUE(AnyNear(shot, AtControl(20.05, 10.1), 6, cBridgeColour));
+
+    layers.ClearLayers();
+    for (const TLayer* layer : {a, b}) {
+        SCOPED_TRACE(layer->Filename().toStdString());
+        EXPECT_EQ(layer->Shapes(), nullptr) << "no layer keeps the group that went";
+        EXPECT_FALSE(layer->Loaded());
+    }
+    EXPECT_EQ(frame.Shapes().FindGroup(QStringLiteral("LOCK")), nullptr);
+    EXPECT_FALSE(AnyNear(Shot(), AtControl(20.05, 10.1), 6, cBridgeColour));
+}
+
 TEST_F(FrameLayersTest, AnEmptyLayerListWarnsAndRaisesOnlyTheAfterLoadEvent) {
     TFrameMap& frame = MakeFrame(10);
     TFrameMapLayers& layers = frame.DataLayers();

@@ -7,6 +7,7 @@
 #include "uECMapShapes.h"
 #include "uFrameMap.h"
 #include "uMyShip.h"
+#include "uOverlays.h"
 #include "uRWO_Ship.h"
 #include "uSettingsObject.h"
 #include "uTrack.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QToolButton>
 
 #include <thread>
 
@@ -138,6 +140,20 @@ TEST_F(FrameMapFixTest, TheEngineStatesTurnTheChartNorthUpAndHideTheShip) {
     // No navigation source any more: the ship goes.
     frame.NMEAEngineStateChange(TEngineStates{TEngineState::esNoNavigationSourceActive});
     EXPECT_FALSE(frame.ShipVisible());
+}
+
+TEST_F(FrameMapFixTest, AnEngineStateChangeRefreshesTheMapButtons) {
+    TFrameMap& frame = *fFrame;
+    int told = 0;
+    frame.OnMapUpDisplayChanged = [&](QObject*, TMapUpMode, float, bool) { ++told; };
+    frame.ShipShow();
+    frame.btnTripRecord->hide(); // stale, as after a page closed behind the engine's back
+    frame.imgMapTypes->show();
+    ASSERT_EQ(frame.ChartSources().Overlays() ? frame.ChartSources().Overlays()->Count() : 0, 0);
+    frame.NMEAEngineStateChange(TEngineStates{TEngineState::esStartingNAVSource});
+    EXPECT_EQ(told, 1) << "the map-up display hears the present rotation";
+    EXPECT_TRUE(frame.btnTripRecord->isVisible()) << "the ship stands: so does the trip-record button";
+    EXPECT_FALSE(frame.imgMapTypes->isVisible()) << "no chart to choose: no map-type button";
 }
 
 TEST_F(FrameMapFixTest, TheRotationDialSetsTheShipsCourse) {

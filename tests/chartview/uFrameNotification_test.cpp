@@ -319,19 +319,19 @@ TEST_F(NotificationBarTest, AMissingSoundFileStillShowsTheMessage) {
     EXPECT_EQ(fBar->IconIndex(), 1);
 }
 
-TEST_F(NotificationBarTest, ABeepPlaysTheProgramsOwnSoundForMessagesAndQuestions) {
-    // The sound travels inside the program: no file of the system is needed.
-    ASSERT_TRUE(QFileInfo(TFrameNotification::cBeepSound).isFile());
+TEST_F(NotificationBarTest, ABeepPlaysNothingForMessagesOrQuestions) {
     fBar->Notify(TMsgDlgType::mtWarning, QStringLiteral("ondiep"), TAudioType::atBeep, QString(), false,
                  false);
-    EXPECT_TRUE(fBar->PlayingAudio());
+    EXPECT_TRUE(fBar->isVisible());
+    EXPECT_FALSE(fBar->PlayingAudio());
     fBar->NotifyClose(true);
     int answers = 0;
     fBar->NotifyAsk(
         TMsgDlgType::mtConfirmation, QStringLiteral("Doorgaan?"), [&](TModalResult) { ++answers; },
         TAudioType::atBeep);
     Turn();
-    EXPECT_TRUE(fBar->PlayingAudio());
+    EXPECT_TRUE(fBar->isVisible());
+    EXPECT_FALSE(fBar->PlayingAudio());
     fBar->NotifyClose(true);
     ASSERT_TRUE(WaitFor([&] { return answers == 1; }));
 }

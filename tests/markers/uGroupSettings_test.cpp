@@ -149,7 +149,12 @@ TEST(TGroupSettingsText, FullHeaderReadsAndWritesBackByteForByte) {
     EXPECT_EQ(s.TranslationService()->Count(), 1);
     ASSERT_TRUE(s.OperatingService());
     EXPECT_TRUE(s.OperatingService()->HasSchedule(QStringLiteral("SLUIS1")));
-    EXPECT_EQ(s.GetToText().toStdString(), text.toStdString());
+    EXPECT_EQ(s.MarkerSettings()->StyleIcon, TECStyleIcon::siSquare);
+    EXPECT_EQ(s.StyleIcon, TECStyleIcon::siFlatNoBorder) << "the header's icon style is the markers' only";
+    QString expected = text;
+    expected.remove(QStringLiteral("StyleIcon=9\r\n"));
+    EXPECT_EQ(s.GetToText().toStdString(), expected.toStdString())
+        << "everything else written back byte for byte";
 }
 
 TEST(TGroupSettingsText, DefaultsOfAMissingKeyDifferFromANewObject) {
@@ -178,6 +183,17 @@ TEST(TGroupSettingsText, DefaultsOfAMissingKeyDifferFromANewObject) {
     const QString written = TGroupSettings().GetToText();
     EXPECT_TRUE(written.contains(QLatin1String("\r\nVisible=True\r\n")));
     EXPECT_TRUE(written.contains(QLatin1String("\r\nInitialVisible=True\r\n")));
+}
+
+TEST(TGroupSettingsText, ByteKeysKeepTheirLowEightBits) {
+    TGroupSettings s;
+    s.LoadFromString(QStringLiteral("Weight=300\r\nOpacity=-1\r\nMinZoom=266\r\nMaxZoom=x\r\n"));
+    EXPECT_EQ(s.Weight, 44);
+    EXPECT_EQ(s.Opacity(), 255);
+    EXPECT_EQ(s.MinZoom(), 10);
+    EXPECT_EQ(s.MaxZoom(), 20) << "no number: the default";
+    ASSERT_TRUE(s.MarkerSettings());
+    EXPECT_EQ(s.MarkerSettings()->MinZoom(), 10) << "the markers get the value read";
 }
 
 TEST(TGroupSettingsText, ClusterSettingSurvivesWritingAndReading) {
@@ -234,18 +250,34 @@ TEST(TGroupSettingsText, BitmapsLoadWhereTheyDecodeAndHugeCountsAllocateNothing)
     }
 }
 
-TEST(TGroupSettingsText, ServiceSectionPrefersTheWritersOwnOpeningLine) {
-    const QString text =
-        QStringLiteral("Caption=NL=Sluizen|EN=TOKENS and more\r\n"
-                       "[TokenService]\r\nHasTokenService=True\r\n"
+TEST(TGroupSettingsText, ServiceSectionStartsAfterTheFirstLineHoldingItsName) {
+    const QString section =
+        QStringLiteral("[TokenService]\r\nHasTokenService=True\r\n"
                        "TokenService=[TOKENS]\r\nMAANDAG=NL#61#maandag\r\n[Next]\r\nX=1\r\n");
-    EXPECT_EQ(ReadServiceSection(text, QStringLiteral("TOKENS")), QStringLiteral("MAANDAG=NL#61#maandag"));
-    EXPECT_EQ(ReadServiceSection(text, QStringLiteral("SCHEDULES")), QString());
-    TGroupSettings s;
-    s.LoadFromString(text);
-    ASSERT_TRUE(s.TokenService());
-    EXPECT_EQ(s.TokenService()->GetToken(QStringLiteral("MAANDAG"), TLanguage::lngDutch),
-              QStringLiteral("maandag"));
+    struct TCase {
+        const char* Why;
+        QString Text;
+        QString Section;
+        QString Monday;
+    };
+    const TCase cases[] = {
+        {"the writer's own opening line", QStringLiteral("Caption=NL=Sluizen\r\n") + section,
+         QStringLiteral("MAANDAG=NL#61#maandag"), QStringLiteral("maandag")},
+        {"a caption holding the name opens the section earlier",
+         QStringLiteral("Caption=NL=Sluizen|EN=TOKENS and more\r\nNotes=NL=Oud\r\n") + section,
+         QStringLiteral("Notes=NL=Oud"), QString()},
+        {"the name in another letter case opens nothing", QStringLiteral("Caption=EN=tokens\r\n") + section,
+         QStringLiteral("MAANDAG=NL#61#maandag"), QStringLiteral("maandag")},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Why);
+        EXPECT_EQ(ReadServiceSection(c.Text, QStringLiteral("TOKENS")), c.Section);
+        EXPECT_EQ(ReadServiceSection(c.Text, QStringLiteral("SCHEDULES")), QString());
+        TGroupSettings s;
+        s.LoadFromString(c.Text);
+        ASSERT_TRUE(s.TokenService());
+        EXPECT_EQ(s.TokenService()->GetToken(QStringLiteral("MAANDAG"), TLanguage::lngDutch), c.Monday);
+    }
 }
 
 TEST(TGroupSettingsText, PropertiesStringRoundTrips) {

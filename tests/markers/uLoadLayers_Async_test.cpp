@@ -87,13 +87,17 @@ TEST(TLoadLayers_Async, LoadsEveryLayerInTurnWithProgress) {
     EXPECT_EQ(a->GroupName(), QStringLiteral("Sluizen"));
     ASSERT_NE(a->Shapes(), nullptr);
     ASSERT_NE(d->Shapes(), nullptr);
-    EXPECT_NE(a->Shapes(), d->Shapes()) << "each file in a group of its own";
-    EXPECT_EQ(a->Shapes()->Markers().Count(), 3);
-    EXPECT_EQ(d->Shapes()->Markers().Count(), 4);
+    EXPECT_EQ(a->Shapes(), d->Shapes()) << "the two lock files share the kind's group";
+    EXPECT_EQ(a->Shapes()->Name(), QStringLiteral("LOCK"));
+    EXPECT_EQ(a->Shapes()->Markers().Count(), 7);
     auto* settings = dynamic_cast<TGroupSettings*>(a->Shapes()->Data());
     ASSERT_NE(settings, nullptr);
-    EXPECT_EQ(settings->Layer, a);
+    EXPECT_EQ(settings->Layer, d) << "the group carries the settings of the file loaded last";
     EXPECT_EQ(settings->TagString, QStringLiteral("canclear"));
+    const TLayer* b = rig.Layer("b.txt");
+    ASSERT_TRUE(b && b->Shapes());
+    EXPECT_EQ(b->Shapes()->Name(), QStringLiteral("harbour"));
+    EXPECT_EQ(b->Shapes()->Markers().Count(), 2);
     EXPECT_TRUE(rig.Log.contains(QStringLiteral("LoadLayers_Async: about to load 4 layers")));
     EXPECT_TRUE(rig.Log.contains(QStringLiteral("LoadLayers_Async: loaded a.txt")));
 }
@@ -204,7 +208,7 @@ TEST(TLoadLayers_Async, TestModeAndSkipping) {
 }
 
 TEST(TLoadLayers_Async, ALargeLayerArrivesInChunksAndKeepsItsOrder) {
-    TLoaderRig rig({{"big.txt", LayerText("LOCK", 10000)}, {"small.txt", LayerText("LOCK", 3)}});
+    TLoaderRig rig({{"big.txt", LayerText("LOCK", 10000)}, {"small.txt", LayerText("harbour", 3)}});
     EXPECT_TRUE(rig.Load());
     const TECShapes* big = rig.Layer("big.txt")->Shapes();
     ASSERT_NE(big, nullptr);

@@ -1,5 +1,5 @@
 // Marker layer files: recognising them, reading their header values, loading their markers
-// into a styled group of their own, and what a user sees of the styles on the map.
+// into their kind's styled group, and what a user sees of the styles on the map.
 
 #include "MarkerMapAdapter.h"
 #include "TestSupport.h"
@@ -94,11 +94,12 @@ TEST(TMarkerLayerFile, MarkerTagFormsAndMissingOnes) {
     EXPECT_TRUE(shapes.Groups().empty()) << "no group made for it";
 }
 
-TEST(TMarkerLayerFile, TwoFilesOfOneKindKeepTheirOwnStyles) {
+TEST(TMarkerLayerFile, TwoFilesOfOneKindShareOneGroupStyledByTheLastLoaded) {
     TTempDir dir;
     const QString second = dir.File(QStringLiteral("locks2.txt"));
     QString text = QString::fromUtf8(ReadFixture(QStringLiteral("layer_locks.txt")));
     text.replace(QLatin1String("Color=$FF00C000"), QLatin1String("Color=$FFC00000"));
+    text.replace(QLatin1String("Sluis "), QLatin1String("Brug "));
     ASSERT_TRUE(WriteFile(second, text.toUtf8()));
     auto map = PlainTestMap();
     TECMapShapes shapes(map.get());
@@ -106,13 +107,25 @@ TEST(TMarkerLayerFile, TwoFilesOfOneKindKeepTheirOwnStyles) {
     TECShapes* a = LoadMarkers(Fixture("layer_locks.txt"), &markerMap, {});
     TECShapes* b = LoadMarkers(second, &markerMap, {});
     ASSERT_NE(a, nullptr);
-    ASSERT_NE(b, nullptr);
-    EXPECT_NE(a, b);
-    EXPECT_EQ(a->Markers().getMarker(0)->Color(), 0xFF00C000u) << "not restyled by the second file";
-    EXPECT_EQ(b->Markers().getMarker(0)->Color(), 0xFFC00000u);
-    EXPECT_EQ(TECShapeHelper::GetGroupType(*b->Markers().getMarker(0)), TGroupType::gtLocks);
-    EXPECT_EQ(LoadMarkers(Fixture("layer_locks.txt"), &markerMap, {}), a)
-        << "the same file again: its own group";
+    EXPECT_EQ(a, b) << "one group for the kind";
+    EXPECT_EQ(b->Name(), QStringLiteral("LOCK"));
+    EXPECT_EQ(shapes.Groups().size(), 1u);
+    ASSERT_EQ(b->Markers().Count(), 4);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(b->Markers().getMarker(i)->Color(), 0xFFC00000u) << "restyled by the second file";
+    }
+    EXPECT_EQ(b->Markers().getMarker(0)->Name(), QStringLiteral("Sluis Gaarkeuken"))
+        << "the first file's first";
+    EXPECT_EQ(b->Markers().getMarker(2)->Name(), QStringLiteral("Brug Gaarkeuken"));
+    const auto* settings = dynamic_cast<const TGroupSettings*>(b->Data());
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->Filename, second) << "the group's settings are the last file's";
+    // What a user sees: the first file's lock drawn in the second file's red.
+    map->setCenter(53.15, 6.35);
+    const QImage shot = map->ScreenShot();
+    const QRgb first = shot.pixel(ControlPixel(*map, 53.1, 6.2));
+    EXPECT_TRUE(qRed(first) > 150 && qGreen(first) < 80 && qBlue(first) < 80) << std::hex << first;
 }
 
 TEST(TMarkerLayerFile, EncipheredLayersOfBothVersionsDecipher) {

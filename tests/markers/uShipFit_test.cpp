@@ -335,12 +335,18 @@ TEST(ShipFit, HarbourPictureByRecommendationAndFuel) {
         int Picture;
     } cases[] = {
         {"recommended outweighs fuel", "Recommended:true\r\nO_brandstof_diesel:true", 1},
-        {"recommended as the number the files also use", "Recommended:1", 1},
-        {"recommended with a capital, as Booleans are written", "Recommended:True", 1},
-        {"lpg alone", "O_brandstof_lpg:true", 2},
-        {"octane 98 is a fuel", "O_brandstof_octane_98:1", 2},
-        {"HVO 100 is a fuel", "O_brandstof_hvo_100:true", 2},
-        {"HVO 20 is a fuel", "O_brandstof_hvo_20:True", 2},
+        {"only the exact word recommends: a capital does not", "Recommended:True", 0},
+        {"only the exact word recommends: a number does not", "Recommended:1", 0},
+        {"a capital on a fuel sells nothing", "O_brandstof_diesel:True", 0},
+        {"each of the six fuels: diesel", "O_brandstof_diesel:true", 2},
+        {"each of the six fuels: lpg", "O_brandstof_lpg:true", 2},
+        {"each of the six fuels: gtl", "O_brandstof_gtl:true", 2},
+        {"each of the six fuels: octane 95", "O_brandstof_octane_95:true", 2},
+        {"each of the six fuels: octane 92", "O_brandstof_octane_92:true", 2},
+        {"each of the six fuels: 1:50 mix", "O_brandstof_1_50:true", 2},
+        {"octane 98 does not count", "O_brandstof_octane_98:true", 0},
+        {"HVO 100 does not count", "O_brandstof_hvo_100:true", 0},
+        {"HVO 20 does not count", "O_brandstof_hvo_20:true", 0},
         {"no fuel, not recommended", "Recommended:false\r\nO_brandstof_diesel:0", 0},
     };
     const auto ship = MakeShip(cYacht);

@@ -20,47 +20,58 @@ QString TFMXMaritimeLabel::ValueText() const {
     int code = 0;
     const QString text = fMaskInfo->ValueToString(fValue, code);
     // A value outside the mask's range shows as no value rather than as an empty label.
-    return code < 0 ? QStringLiteral("-") : text;
+    return code < 0 ? TFMXMaritimeLabel::cNoValue : text;
+}
+
+void TFMXMaritimeLabel::WriteText(const QString& aText) {
+    if (!fCleared)
+        setText(aText);
+}
+
+void TFMXMaritimeLabel::Clear() {
+    fCleared = true;
+    setText(cNoValue);
 }
 
 void TFMXMaritimeLabel::SetValue(double aValue) {
     fValue = aValue;
+    fCleared = false;
     Refresh();
 }
 
 void TFMXMaritimeLabel::Refresh() {
     const QString value = ValueText();
     const TMask mask = fMaskInfo->Mask();
-    if (value == QStringLiteral("-"))
-        setText(value);
+    if (value == cNoValue)
+        WriteText(value);
     else if (SpeedMasks.Contains(mask))
-        setText(value + u' ' + clUnitSpeedShort(fMaskInfo->Language(), fMaskInfo->UnitSpeed()));
+        WriteText(value + u' ' + clUnitSpeedShort(fMaskInfo->Language(), fMaskInfo->UnitSpeed()));
     else if (DistanceMasks.Contains(mask))
-        setText(value + u' ' + clUnitDistance(fMaskInfo->Language(), fMaskInfo->UnitDistance()));
+        WriteText(value + u' ' + clUnitDistance(fMaskInfo->Language(), fMaskInfo->UnitDistance()));
     else
-        setText(value);
+        WriteText(value);
 }
 
 void TFMXMaritimeLabel::SetMask(TMask aValue) {
     fMaskInfo->SetMask(aValue);
-    setText(ValueText());
+    WriteText(ValueText());
 }
 
 void TFMXMaritimeLabel::SetLanguage(TLanguage aValue) {
     fMaskInfo->SetLanguage(aValue);
-    setText(ValueText());
+    WriteText(ValueText());
 }
 
 void TFMXMaritimeLabel::SetUnitSpeed(TUnitSpeed aValue) {
     fMaskInfo->SetUnitSpeed(aValue);
     if (SpeedMasks.Contains(fMaskInfo->Mask()))
-        setText(ValueText());
+        WriteText(ValueText());
 }
 
 void TFMXMaritimeLabel::SetUnitDistance(TUnitDistance aValue) {
     fMaskInfo->SetUnitDistance(aValue);
     if (DistanceMasks.Contains(fMaskInfo->Mask()))
-        setText(ValueText());
+        WriteText(ValueText());
 }
 
 namespace {

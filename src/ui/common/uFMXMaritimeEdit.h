@@ -14,6 +14,8 @@
 
 class TFMXMaritimeLabel : public QLabel {
 public:
+    static inline const QString cNoValue = QStringLiteral("-");
+
     explicit TFMXMaritimeLabel(QWidget* aOwner = nullptr);
 
     double Value() const { return fValue; }
@@ -35,13 +37,19 @@ public:
     const TMaskInfo& MaskInfo() const { return *fMaskInfo; }
     QString MaskStr() const { return fMaskInfo->MaskStr(); }
     // False while the label shows exactly "-" (no value).
-    bool HasValue() const { return text() != QStringLiteral("-"); }
+    bool HasValue() const { return text() != cNoValue; }
+    // Shows "-" and keeps it through format changes until the next SetValue: a new format
+    // must not bring an old value back.
+    void Clear();
 
 private:
     QString ValueText() const;
 
+    void WriteText(const QString& aText);
+
     std::unique_ptr<TMaskInfo> fMaskInfo;
     double fValue = 0;
+    bool fCleared = false;
 };
 
 // Typed text with either separator turned into the current decimal separator.

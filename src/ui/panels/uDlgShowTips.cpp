@@ -65,7 +65,7 @@ void TDlgShowTips::DisplayTip(int aIndex) {
     Body->SetHTML(fTips->Body(aIndex));
     fTips->SetMarkAsRead(aIndex, true);
     if (OnUpdateBadges)
-        OnUpdateBadges(nullptr);
+        OnUpdateBadges(this);
 }
 
 void TDlgShowTips::SetButtons() {

@@ -22,7 +22,9 @@ public:
     virtual void SetMarkAsRead(int aIndex, bool aValue) = 0;
 };
 
-class TDlgShowTips : public TDialogCard {
+// The dialog is the sender of its events, so the main window can tell whose read tips changed
+// the badges.
+class TDlgShowTips : public TDialogCard, public TObject {
 public:
     explicit TDlgShowTips(QWidget* aOwner);
 

@@ -80,6 +80,21 @@ TEST(TFMXMaritimeLabel, DistanceGetsItsUnitAndACourseNone) {
     EXPECT_TRUE(label.HasValue());
 }
 
+TEST(TFMXMaritimeLabel, AClearedLabelStaysClearedThroughFormatChangesUntilAValueComes) {
+    TFMXMaritimeLabel label;
+    label.SetMask(TMask::CCc);
+    label.SetValue(5);
+    label.Clear();
+    EXPECT_FALSE(label.HasValue());
+    label.SetMask(TMask::CC);
+    label.SetLanguage(TLanguage::lngDutch);
+    label.SetUnitSpeed(TUnitSpeed::suKMH);
+    label.Refresh();
+    EXPECT_EQ(label.text(), TFMXMaritimeLabel::cNoValue);
+    label.SetValue(7);
+    EXPECT_EQ(label.text(), QStringLiteral("07 ") + clUnitSpeedShort(TLanguage::lngDutch, TUnitSpeed::suKMH));
+}
+
 TEST(TFMXMaritimeNumberBox, EitherSeparatorBecomesTheCurrentOne) {
     struct TCase {
         QChar Current;

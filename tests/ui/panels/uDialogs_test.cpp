@@ -253,14 +253,19 @@ TEST(TDlgShowTips, MarksEveryReachedTipRead) {
         TTestTips tips(1);
         auto* dialog = new TDlgShowTips(nullptr);
         int badges = 0;
+        TObject* sender = nullptr;
         dialog->SetTips(&tips);
-        dialog->OnUpdateBadges = [&](TObject*) { ++badges; };
+        dialog->OnUpdateBadges = [&](TObject* aSender) {
+            ++badges;
+            sender = aSender;
+        };
         dialog->ShowAsync(nullptr);
         ASSERT_TRUE(WaitFor([&] { return dialog->isVisible(); }));
         EXPECT_FALSE(dialog->btnPrev->isVisible());
         EXPECT_FALSE(dialog->btnNext->isVisible());
         EXPECT_TRUE(tips.Items[0].Read);
         EXPECT_EQ(badges, 1);
+        EXPECT_EQ(sender, static_cast<TObject*>(dialog)) << "the dialog says it is the one";
         EXPECT_EQ(dialog->lblTitle->text(), QStringLiteral("Tip 1"));
         dialog->btnOK->click();
         Settle();
