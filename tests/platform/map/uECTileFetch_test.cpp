@@ -42,23 +42,31 @@ TTileFetchResult Fetch(const QString& aUrl) {
 
 TEST(ECTileFetch, ABodyPastTheLimitStopsTheDownloadWhileItArrives) {
     // Bytes the server got out before the client hung up: what the client held at most.
-    std::atomic<qint64> endless{0}, announced{0};
-    constexpr qint64 cServerBound = 512LL * 1024 * 1024; // the test's own end, never reached
+    std::atomic<qint64> endless{0}, unannounced{0}, announced{0};
     const std::string block(64 * 1024, 'x');
-    THttpTestServer server;
-    server.Get("/endless", [&](const httplib::Request&, httplib::Response& aRes) {
+    // A body that goes on until the client hangs up (or the test's own bound of 512 MiB or
+    // 30 s, never reached), counting what it sent into aSent.
+    auto endlessBody = [&block](std::atomic<qint64>& aSent) {
         const auto start = std::chrono::steady_clock::now();
-        aRes.set_chunked_content_provider("image/png", [&, start](size_t, httplib::DataSink& aSink) {
-            if (endless.load() >= cServerBound ||
+        return [&block, &aSent, start](size_t, httplib::DataSink& aSink) {
+            if (aSent.load() >= 512LL * 1024 * 1024 ||
                 std::chrono::steady_clock::now() - start > std::chrono::seconds(30)) {
                 aSink.done();
                 return true;
             }
             if (!aSink.write(block.data(), block.size()))
                 return false;
-            endless += static_cast<qint64>(block.size());
+            aSent += static_cast<qint64>(block.size());
             return true;
-        });
+        };
+    };
+    THttpTestServer server;
+    server.Get("/endless", [&](const httplib::Request&, httplib::Response& aRes) {
+        aRes.set_chunked_content_provider("image/png", endlessBody(endless));
+    });
+    // No length and no chunks: the body ends when the server closes, which it never does.
+    server.Get("/unannounced", [&](const httplib::Request&, httplib::Response& aRes) {
+        aRes.set_content_provider("image/png", endlessBody(unannounced));
     });
     // A true length of 200 MB, sent as it is asked for.
     server.Get("/huge", [&](const httplib::Request&, httplib::Response& aRes) {
@@ -79,6 +87,7 @@ TEST(ECTileFetch, ABodyPastTheLimitStopsTheDownloadWhileItArrives) {
         const char* Why;
     } cases[] = {
         {"/endless", &endless, "a chunked body that never ends"},
+        {"/unannounced", &unannounced, "a body without a length that never ends"},
         {"/huge", &announced, "a true length far past the limit"},
     };
     for (const TCase& c : cases) {
