@@ -25,3 +25,12 @@ void TCustomTileCache::doLoadLocalStream(const TNativeMapServer* Sender, int X, 
     (void)Sender, (void)X, (void)Y, (void)Z, (void)aStream;
     aHandled = false;
 }
+
+TLocalTileAnswer TCustomTileCache::LoadLocalTile(const TNativeMapServer* Sender, int X, int Y, int Z,
+                                                 QByteArray& aStream) {
+    bool handled = false;
+    doLoadLocalStream(Sender, X, Y, Z, aStream, handled);
+    if (!handled)
+        return TLocalTileAnswer::ltNotHandled;
+    return aStream.isEmpty() ? TLocalTileAnswer::ltNoTile : TLocalTileAnswer::ltTile;
+}

@@ -18,6 +18,15 @@
 
 class TECNativeMap;
 
+// What the hook made of one tile request.
+enum class TLocalTileAnswer {
+    ltNotHandled, // the map goes on as without the hook
+    ltTile,       // the stream is the tile
+    ltNoTile,     // there is no tile here, and nothing else is to be asked
+    ltLater,      // the tile's source cannot be read just now (a database another program
+                  // holds): nothing else is asked, and the map asks again after a pause
+};
+
 class TCustomTileCache {
 public:
     // Without a server the object starts with none; the map hands it its current one (and
@@ -40,6 +49,10 @@ public:
     // map goes on as without this object.
     virtual void doLoadLocalStream(const TNativeMapServer* Sender, int X, int Y, int Z, QByteArray& aStream,
                                    bool& aHandled);
+    // What the map's tile threads call: doLoadLocalStream's answer, which a hook that knows a
+    // passing failure from a missing tile tells apart by overriding this.
+    virtual TLocalTileAnswer LoadLocalTile(const TNativeMapServer* Sender, int X, int Y, int Z,
+                                           QByteArray& aStream);
 
 private:
     TECNativeMap* fMap;

@@ -7,15 +7,32 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
+qint64 TMemoryTileCache::CostOf(const QImage& aImage) {
+    return std::max<qint64>(aImage.sizeInBytes(), cTileBytes);
+}
+
 void TMemoryTileCache::SetCapacity(int aTiles) {
+    TEntries evicted;
     std::lock_guard lock(fLock);
-    fCapacity = aTiles < 1 ? 1 : aTiles;
-    TrimLocked();
+    fMaxBytes = BytesFor(aTiles);
+    TrimLocked(&evicted);
 }
 
 int TMemoryTileCache::Capacity() const {
     std::lock_guard lock(fLock);
-    return fCapacity;
+    return static_cast<int>(fMaxBytes / cTileBytes);
+}
+
+qint64 TMemoryTileCache::Bytes() const {
+    std::lock_guard lock(fLock);
+    return fBytes;
+}
+
+qint64 TMemoryTileCache::MaxBytes() const {
+    std::lock_guard lock(fLock);
+    return fMaxBytes;
 }
 
 int TMemoryTileCache::Count() const {
@@ -27,12 +44,14 @@ void TMemoryTileCache::Insert(const TTileKey& aKey, const QImage& aImage) {
     TEntries evicted; // freed after the lock: the other tile threads need not wait for that
     std::lock_guard lock(fLock);
     if (const auto it = fIndex.find(aKey); it != fIndex.end()) {
+        fBytes += CostOf(aImage) - CostOf(it->second->second);
         it->second->second = aImage;
         fEntries.splice(fEntries.begin(), fEntries, it->second);
-        return;
+    } else {
+        fEntries.emplace_front(aKey, aImage);
+        fIndex.emplace(aKey, fEntries.begin());
+        fBytes += CostOf(aImage);
     }
-    fEntries.emplace_front(aKey, aImage);
-    fIndex.emplace(aKey, fEntries.begin());
     TrimLocked(&evicted);
 }
 
@@ -54,6 +73,7 @@ bool TMemoryTileCache::Contains(const TTileKey& aKey) const {
 void TMemoryTileCache::Remove(const TTileKey& aKey) {
     std::lock_guard lock(fLock);
     if (const auto it = fIndex.find(aKey); it != fIndex.end()) {
+        fBytes -= CostOf(it->second->second);
         fEntries.erase(it->second);
         fIndex.erase(it);
     }
@@ -63,6 +83,7 @@ void TMemoryTileCache::RemoveLayer(int aLayer) {
     std::lock_guard lock(fLock);
     for (auto it = fEntries.begin(); it != fEntries.end();) {
         if (it->first.Layer == aLayer) {
+            fBytes -= CostOf(it->second);
             fIndex.erase(it->first);
             it = fEntries.erase(it);
         } else {
@@ -78,11 +99,15 @@ void TMemoryTileCache::Clear() {
         std::lock_guard lock(fLock);
         old.swap(fEntries);
         fIndex.clear();
+        fBytes = 0;
     }
 }
 
 void TMemoryTileCache::TrimLocked(TEntries* aEvicted) {
-    while (static_cast<int>(fEntries.size()) > fCapacity) {
+    // The tile just put in front always stays, even one larger than the whole bound: it is
+    // the one being shown.
+    while (fBytes > fMaxBytes && fEntries.size() > 1) {
+        fBytes -= CostOf(fEntries.back().second);
         fIndex.erase(fEntries.back().first);
         if (aEvicted)
             aEvicted->splice(aEvicted->begin(), fEntries, std::prev(fEntries.end()));

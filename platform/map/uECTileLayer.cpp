@@ -200,7 +200,13 @@ void PaintTileLayer(QPainter& aPainter, const TECMapView& aView, TMemoryTileCach
                 aPainter.drawImage(target, image);
                 continue;
             }
-            if (aLayer.ErrorTile && aLayer.IsFailed && aLayer.IsFailed(key)) {
+            const TTileMark mark = aLayer.MarkOf ? aLayer.MarkOf(key) : TTileMark::tmNone;
+            if (mark == TTileMark::tmNoTile) {
+                // No chart here: a plain field, not a stretched parent and not an error.
+                fill(target);
+                continue;
+            }
+            if (aLayer.ErrorTile && mark == TTileMark::tmFailed) {
                 aPainter.drawImage(target, *aLayer.ErrorTile);
                 continue;
             }

@@ -70,6 +70,14 @@ private:
     std::vector<std::unique_ptr<TECOverlayTileLayer>> fItems;
 };
 
+// What the map knows of a tile that is not in memory.
+enum class TTileMark {
+    tmNone,   // on its way, or not asked for yet
+    tmFailed, // it failed to load: the error tile
+    tmNoTile, // there is no tile here: the no-data fill (overlays: nothing)
+    tmLater,  // its source is busy for now: shown as a tile on its way
+};
+
 // What the painter needs to know of one layer at one paint.
 struct TTileLayerPaint {
     int Layer = 0;
@@ -77,7 +85,7 @@ struct TTileLayerPaint {
     int MaxZoom = 19;
     double Opacity = 1.0;
     const QImage* ErrorTile = nullptr; // drawn for failed tiles; null: they show what lies below
-    std::function<bool(const TTileKey&)> IsFailed;
+    std::function<TTileMark(const TTileKey&)> MarkOf;
     bool Smooth = true;
     // The base chart fills what it has no picture for (and the rows beyond the poles) with
     // this colour, so a frame never shows what was drawn before.

@@ -127,8 +127,9 @@ TTileResult TTileLoader::Process(const TTileJob& aJob, QNetworkAccessManager*& a
         return result;
     }
     const TNativeMapServer& server = *aJob.Server;
+    const int maxSide = server.MaxTileSide();
     auto accept = [&](const QByteArray& aData) {
-        if (!DecodeTile(aData, result.Image))
+        if (!DecodeTile(aData, result.Image, maxSide))
             return false;
         fMemory.Insert(key, result.Image);
         result.Outcome = TTileOutcome::toLoaded;
@@ -142,12 +143,21 @@ TTileResult TTileLoader::Process(const TTileJob& aJob, QNetworkAccessManager*& a
 
     if (aJob.LocalTileCache) {
         QByteArray stream;
-        bool handled = false;
-        if (!CallLogged("TCustomTileCache.doLoadLocalStream", [&] {
-                aJob.LocalTileCache->doLoadLocalStream(&server, key.X, key.Y, key.Z, stream, handled);
+        TLocalTileAnswer answer = TLocalTileAnswer::ltNotHandled;
+        if (!CallLogged("TCustomTileCache.LoadLocalTile", [&] {
+                answer = aJob.LocalTileCache->LoadLocalTile(&server, key.X, key.Y, key.Z, stream);
             }))
-            handled = false;
-        if (handled) {
+            answer = TLocalTileAnswer::ltNotHandled;
+        switch (answer) {
+        case TLocalTileAnswer::ltNotHandled:
+            break;
+        case TLocalTileAnswer::ltNoTile:
+            result.Outcome = TTileOutcome::toNoTile;
+            return result;
+        case TLocalTileAnswer::ltLater:
+            result.Outcome = TTileOutcome::toLater;
+            return result;
+        case TLocalTileAnswer::ltTile:
             if (stream.isEmpty()) {
                 result.Outcome = TTileOutcome::toNoTile;
                 return result;
@@ -196,7 +206,8 @@ TTileResult TTileLoader::Process(const TTileJob& aJob, QNetworkAccessManager*& a
     if (fetched.Ok) {
         decoded = accept(fetched.Data);
         if (!decoded) {
-            fetched.ErrorCode = cTileErrorBadImage; // a captive portal's page, a cut-off file
+            // A captive portal's page, a cut-off file, a picture far larger than a tile.
+            fetched.ErrorCode = cTileErrorBadImage;
             fetched.ServerFailed = true;
         }
     }
@@ -221,6 +232,7 @@ TTileResult TTileLoader::Process(const TTileJob& aJob, QNetworkAccessManager*& a
     if (!cached.isEmpty() && accept(cached))
         return result;
     result.TimedOut = fetched.TimedOut;
+    result.Missing = fetched.Missing;
     return fail(fetched.ErrorCode);
 }
 

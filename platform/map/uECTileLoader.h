@@ -6,7 +6,10 @@
 // queued tiles that are no longer in it, while tiles already being fetched finish. Each tile
 // goes: memory cache → the local tile cache hook (base chart only) → file cache (not
 // expired; any age when only local tiles may be used) → the server (unless only local) →
-// failure. Good tiles are decoded here, put into the memory cache, and, when they came from
+// failure. The hook may also answer that there is no tile here, or that its source is busy
+// and the tile comes later; a server's "no such tile" is told apart from its failures. Good
+// tiles are decoded here (only pictures of at most the server's own tile size, twice for
+// high-density tiles), put into the memory cache, and, when they came from
 // the server, into the file cache. Results reach the main thread in batches, one queued call
 // for however many tiles finished meanwhile; every request gives exactly one result.
 
@@ -44,6 +47,7 @@ enum class TTileOutcome {
     toLoaded,    // Image holds the tile (it is in the memory cache too)
     toFailed,    // a download or decode failure: ErrorCode says which
     toNoTile,    // nothing serves it and none may be asked (only local, handled-but-empty)
+    toLater,     // the local source is busy for now: asked again after a pause, no failure
     toCancelled, // the map stopped its threads while it was fetched
 };
 
@@ -53,6 +57,7 @@ struct TTileResult {
     QImage Image;
     int ErrorCode = 0;
     bool TimedOut = false;
+    bool Missing = false; // toFailed: the server has no such tile, asking again is no use
 };
 
 class TTileLoader {

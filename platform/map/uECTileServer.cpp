@@ -36,6 +36,13 @@ bool TNativeMapServer::HasTiles() const {
            (TileServerInfo.GetTileFilename || !TileServerInfo.UrlTemplate.isEmpty());
 }
 
+int TNativeMapServer::MaxTileSide() const {
+    bool ok = false;
+    const int size = TileSize.trimmed().toInt(&ok);
+    // A size from a settings file that makes no sense is taken as the usual one.
+    return 2 * (ok && size >= 64 && size <= 1024 ? size : 256);
+}
+
 QString TileCacheStyleSuffix(const TTileServerInfo& aInfo, const QString& aTileSize) {
     QString style = aInfo.Style;
     style.remove(u'&').remove(u'=').remove(u':');

@@ -56,6 +56,9 @@ public:
     // The built-in servers the program names; tsNone and tsOwnerDraw start empty.
     static TNativeMapServer ForKind(TTileServer aKind);
     bool HasTiles() const; // has a way to name tiles at all
+    // The largest picture, in pixels a side, that is a tile of this server: twice its tile
+    // size, for the high-density tiles some servers send.
+    int MaxTileSide() const;
 };
 
 // The folder of this server inside the cache folder: the name, then the style without "&",

@@ -72,6 +72,10 @@ public:
     bool TileByXYZ(std::int64_t X, std::int64_t Y, int Z, QByteArray& aTile) {
         return fTileLookup->TileByXYZ(X, Y, Z, aTile);
     }
+    // The same, telling a tile whose area is locked just now (to be asked again) from a miss.
+    TAreaTileFind FindTile(std::int64_t X, std::int64_t Y, int Z, QByteArray& aTile) {
+        return fTileLookup->FindTile(X, Y, Z, aTile);
+    }
     TLocalAreaCatalogItem* GetLastAreaCatalogItem() { return fTileLookup->GetLastAreaCatalogItem(); }
     void SetLastAreaCatalogItem(TLocalAreaCatalogItem* aItem) { fTileLookup->SetLastAreaCatalogItem(aItem); }
     void ClearLastAreaCatalogItemIfSame(TLocalAreaCatalogItem* aItem) {

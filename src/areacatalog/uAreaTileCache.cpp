@@ -29,8 +29,25 @@ TLocalAreaCatalog* TAreaTileCache::AreaCatalog() {
 
 void TAreaTileCache::doLoadLocalStream(const TNativeMapServer* Sender, int X, int Y, int Z,
                                        QByteArray& aStream, bool& aHandled) {
+    switch (LoadLocalTile(Sender, X, Y, Z, aStream)) {
+    case TLocalTileAnswer::ltTile:
+    case TLocalTileAnswer::ltNoTile:
+        aHandled = true;
+        break;
+    case TLocalTileAnswer::ltNotHandled:
+        aHandled = false;
+        break;
+    case TLocalTileAnswer::ltLater:
+        // Whoever asks this way cannot be told "later": the tile counts as not in the areas.
+        aStream.resize(0);
+        aHandled = gAreaTilesOnlyLocal.load();
+        break;
+    }
+}
+
+TLocalTileAnswer TAreaTileCache::LoadLocalTile(const TNativeMapServer* Sender, int X, int Y, int Z,
+                                               QByteArray& aStream) {
     (void)Sender;
-    aHandled = false;
     aStream.resize(0);
     QElapsedTimer watch;
     watch.start();
@@ -39,41 +56,49 @@ void TAreaTileCache::doLoadLocalStream(const TNativeMapServer* Sender, int X, in
     try {
         // Straight into the map's buffer: a tile thread reading tile after tile keeps one.
         TLocalAreaCatalog* catalog = AreaCatalog();
-        aHandled = catalog != nullptr && catalog->TileByXYZ(X, Y, Z, aStream);
-        if (aHandled && !aStream.isEmpty()) {
+        const TAreaTileFind found =
+            catalog != nullptr ? catalog->FindTile(X, Y, Z, aStream) : TAreaTileFind::atNotFound;
+        if (found == TAreaTileFind::atFound && !aStream.isEmpty()) {
             AREA_DETAILED(
                 QStringLiteral("AREA - %d, %d, %d - Tile served from area DB bytes=%d elapsed=%d ms"),
                 {X, Y, Z, qlonglong(aStream.size()), watch.elapsed()});
-            return;
+            return TLocalTileAnswer::ltTile;
         }
         aStream.resize(0);
+        if (found == TAreaTileFind::atBusy) {
+            // Another program holds the area's database: its tile comes when the lock is gone,
+            // not from elsewhere in the meantime.
+            AREA_DETAILED(QStringLiteral("AREA - %d, %d, %d - Area DB busy; tile comes later elapsed=%d ms"),
+                          {X, Y, Z, watch.elapsed()});
+            return TLocalTileAnswer::ltLater;
+        }
         if (internet) {
-            aHandled = false;
             AREA_DETAILED(
                 QStringLiteral("AREA - %d, %d, %d - Tile not available in area DB; allowing internet "
                                "fallback elapsed=%d ms"),
                 {X, Y, Z, watch.elapsed()});
-            return;
+            return TLocalTileAnswer::ltNotHandled;
         }
         QString file;
-        aHandled = true;
-        if (TryLoadFileCacheTile(X, Y, Z, aStream, file))
+        if (TryLoadFileCacheTile(X, Y, Z, aStream, file)) {
             AREA_DETAILED(QStringLiteral("AREA - %d, %d, %d - Tile served from file-cache after area DB miss "
                                          "bytes=%d file=%s elapsed=%d ms"),
                           {X, Y, Z, qlonglong(aStream.size()), file, watch.elapsed()});
-        else
-            AREA_DETAILED(QStringLiteral("AREA - %d, %d, %d - Tile not available in area DB or file-cache; "
-                                         "offline mode delegates error tile to TecNative elapsed=%d ms"),
-                          {X, Y, Z, watch.elapsed()});
+            return TLocalTileAnswer::ltTile;
+        }
+        AREA_DETAILED(QStringLiteral("AREA - %d, %d, %d - Tile not available in area DB or file-cache; "
+                                     "offline mode delegates error tile to TecNative elapsed=%d ms"),
+                      {X, Y, Z, watch.elapsed()});
+        return TLocalTileAnswer::ltNoTile;
     } catch (const std::exception& e) {
         aStream.resize(0);
-        aHandled = !internet;
         LogError(Format(internet
                             ? QStringLiteral("AREA - %d, %d, %d - Area DB tile request failed; allowing "
                                              "internet fallback after %d ms: %s: %s")
                             : QStringLiteral("AREA - %d, %d, %d - Area DB tile request failed; offline mode "
                                              "delegates error tile to TecNative after %d ms: %s: %s"),
                         {X, Y, Z, watch.elapsed(), ExceptionClassName(e), ExceptionMessage(e)}));
+        return internet ? TLocalTileAnswer::ltNotHandled : TLocalTileAnswer::ltNoTile;
     }
 }
 

@@ -3,13 +3,15 @@
 // The map's local tile cache for base charts that can be shown offline: every tile the map
 // wants is first looked up in the downloaded chart areas, before the map's own file cache or
 // the tile server. While the program works offline (gAreaTilesOnlyLocal) a tile that no area holds
-// comes from the map's file cache or is answered as missing (the map's error tile), so no
-// tile server is ever asked; online such a tile is left to the map.
+// comes from the map's file cache or is answered as no tile here (the map's plain no-data
+// field), so no tile server is ever asked; online such a tile is left to the map. A tile whose area is
+// locked by another program just now is neither: the map shows nothing for it yet and asks
+// again after a pause (LoadLocalTile answers ltLater).
 //
-// Threads: doLoadLocalStream runs on the map's tile threads, several at once, and keeps its
-// state in locals; it relies on the catalogue's tile search and the reader pool, which are
-// safe for that. No error leaves it: online the map falls back to its own cache and the
-// server, offline it shows its error tile.
+// Threads: LoadLocalTile and doLoadLocalStream run on the map's tile threads, several at
+// once, and keep their state in locals; they rely on the catalogue's tile search and the
+// reader pool, which are safe for that. No error leaves them: online the map falls back to
+// its own cache and the server, offline it shows no tile there.
 
 #include "uECCustomTileCache.h"
 
@@ -24,6 +26,8 @@ public:
 
     void doLoadLocalStream(const TNativeMapServer* Sender, int X, int Y, int Z, QByteArray& aStream,
                            bool& aHandled) override;
+    TLocalTileAnswer LoadLocalTile(const TNativeMapServer* Sender, int X, int Y, int Z,
+                                   QByteArray& aStream) override;
 
     // The style part of the map's file-cache folder name of the current server.
     QString TileCacheStyleSuffix() const;

@@ -7,6 +7,8 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
+
 #include <sqlite3.h>
 
 #include <atomic>
@@ -18,6 +20,12 @@ namespace {
 std::atomic<TTileDbReaderCache*> gTileDbReaderCache{nullptr};
 std::atomic<std::uint64_t> gNextPoolSerial{1};
 
+std::int64_t SteadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 // A number for the thread in the log lines.
 qulonglong ThreadNumber() {
     return qulonglong(std::hash<std::thread::id>{}(std::this_thread::get_id()));
@@ -25,7 +33,14 @@ qulonglong ThreadNumber() {
 } // namespace
 
 TTileDbReaderCache::TTileDbReaderCache(int aWaitTimeoutMs)
-    : fWaitTimeoutMs(aWaitTimeoutMs), fSerial(gNextPoolSerial.fetch_add(1)) {}
+    : fWaitTimeoutMs(aWaitTimeoutMs), fBusyTimeoutMs(TTileDbReader::cBusyTimeoutMs),
+      fSerial(gNextPoolSerial.fetch_add(1)) {}
+
+std::chrono::milliseconds TTileDbReaderCache::BusyBackOff(int aFailures) {
+    using namespace std::chrono_literals;
+    const int doublings = std::clamp(aFailures - 1, 0, 5);
+    return std::min<std::chrono::milliseconds>(1000ms * (1 << doublings), 30000ms);
+}
 
 TTileDbReaderCache::~TTileDbReaderCache() = default;
 
@@ -70,6 +85,11 @@ TTileDbReaderCache::StateForCurrentThread(const QString& aDatabaseFilename,
 
 bool TTileDbReaderCache::TryLoadTile(const QString& aDatabaseFilename, std::int64_t aTileIndex,
                                      QByteArray& aTile) {
+    return ReadTile(aDatabaseFilename, aTileIndex, aTile) == TTileDbRead::tdFound;
+}
+
+TTileDbRead TTileDbReaderCache::ReadTile(const QString& aDatabaseFilename, std::int64_t aTileIndex,
+                                         QByteArray& aTile) {
     // Emptied, not freed: a caller reading tile after tile keeps one buffer.
     aTile.resize(0);
     std::weak_ptr<TTileDbReader>* remembered = nullptr;
@@ -78,9 +98,15 @@ bool TTileDbReaderCache::TryLoadTile(const QString& aDatabaseFilename, std::int6
     state->ActiveReads.fetch_add(1);
     if (state->Disabled.load()) {
         EndRead(*state);
-        return false;
+        return TTileDbRead::tdNotFound;
     }
-    bool result = false;
+    // A locked file is not waited for again by every tile of it: during its pause the answer
+    // comes at once.
+    if (state->BusyUntilMs.load() > SteadyMs()) {
+        EndRead(*state);
+        return TTileDbRead::tdBusy;
+    }
+    TTileDbRead result = TTileDbRead::tdNotFound;
     std::shared_ptr<TTileDbReader> reader;
     try {
         if (!state->Bad.load()) {
@@ -89,13 +115,21 @@ bool TTileDbReaderCache::TryLoadTile(const QString& aDatabaseFilename, std::int6
                 reader = ReaderForCurrentThread(aDatabaseFilename);
                 *remembered = reader;
             }
-            result = reader->TryLoadTile(aTileIndex, aTile);
+            result = reader->TryLoadTile(aTileIndex, aTile) ? TTileDbRead::tdFound : TTileDbRead::tdNotFound;
+            if (state->BusyFailures.load() != 0) {
+                state->BusyFailures = 0;
+                Log(Format(QStringLiteral("AREA DB readable again: %s"), {aDatabaseFilename}));
+            }
         }
+    } catch (const ETileDbBusy& e) {
+        NoteBusy(aDatabaseFilename, *state, ExceptionMessage(e));
+        aTile.resize(0);
+        result = TTileDbRead::tdBusy;
     } catch (const std::exception& e) {
         MarkBadDatabase(aDatabaseFilename,
                         Format(QStringLiteral("%s: %s"), {ExceptionClassName(e), ExceptionMessage(e)}));
         aTile.resize(0);
-        result = false;
+        result = TTileDbRead::tdNotFound;
     } catch (...) {
         // Not a failure of the database: counted out, then on to whoever can handle it.
         reader.reset();
@@ -106,6 +140,16 @@ bool TTileDbReaderCache::TryLoadTile(const QString& aDatabaseFilename, std::int6
     reader.reset();
     EndRead(*state);
     return result;
+}
+
+void TTileDbReaderCache::NoteBusy(const QString& aDatabaseFilename, TDatabaseState& aState,
+                                  const QString& aReason) {
+    const int failures = aState.BusyFailures.fetch_add(1) + 1;
+    const auto pause = BusyBackOff(failures);
+    aState.BusyUntilMs = SteadyMs() + pause.count();
+    if (failures == 1)
+        LogWarning(Format(QStringLiteral("AREA DB busy, its tiles come later: %s: %s"),
+                          {aDatabaseFilename, aReason}));
 }
 
 void TTileDbReaderCache::EndRead(TDatabaseState& aState) {
@@ -137,7 +181,7 @@ std::shared_ptr<TTileDbReader> TTileDbReaderCache::ReaderForCurrentThread(const 
                            {ThreadNumber(), waited, aDatabaseFilename}));
         QElapsedTimer creation;
         creation.start();
-        created = std::make_shared<TTileDbReader>(aDatabaseFilename);
+        created = std::make_shared<TTileDbReader>(aDatabaseFilename, fBusyTimeoutMs.load());
         LogDetailed(
             Format(QStringLiteral("AREA - reader create done, thread=%d, create=%d ms, total=%d ms, db=%s"),
                    {ThreadNumber(), creation.elapsed(), total.elapsed(), aDatabaseFilename}));
@@ -237,6 +281,8 @@ void TTileDbReaderCache::DisableAndCloseDatabase(const QString& aDatabaseFilenam
         }
         fBadDatabases.remove(aDatabaseFilename);
         state->Bad = false;
+        state->BusyFailures = 0;
+        state->BusyUntilMs = 0;
     }
     dropped.clear();
 }
@@ -250,6 +296,8 @@ void TTileDbReaderCache::EnableDatabase(const QString& aDatabaseFilename) {
     const auto state = StateOf(aDatabaseFilename);
     state->Disabled = false;
     state->Bad = false;
+    state->BusyFailures = 0;
+    state->BusyUntilMs = 0;
 }
 
 void TTileDbReaderCache::Clear() {
@@ -310,4 +358,12 @@ bool TAreaTileDbReaderCache::TryLoadTile(const QString& aDatabaseFilename, std::
         return pool->TryLoadTile(aDatabaseFilename, aTileIndex, aTile);
     aTile.clear();
     return false;
+}
+
+TTileDbRead TAreaTileDbReaderCache::ReadTile(const QString& aDatabaseFilename, std::int64_t aTileIndex,
+                                             QByteArray& aTile) {
+    if (auto* pool = TileDbReaderCache())
+        return pool->ReadTile(aDatabaseFilename, aTileIndex, aTile);
+    aTile.clear();
+    return TTileDbRead::tdNotFound;
 }

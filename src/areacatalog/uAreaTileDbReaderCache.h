@@ -9,6 +9,9 @@
 //   on its first read of that file; opening is serialised across threads and timed.
 // - A file that fails to open or read is marked bad once (one error line) and skipped
 //   without file access until Clear, EnableDatabase or DisableAndCloseDatabase.
+// - A file that another connection keeps locked past the busy time-out is not damaged: its
+//   reads answer "busy" (one warning line a spell) and are tried again after a pause that
+//   grows while the lock lasts; during the pause they answer at once, without a wait.
 // - DisableAndCloseDatabase refuses new reads of the file, waits (bounded) for running reads
 //   and closes every pooled reader of it; EnableDatabase allows reads again. Every replacement
 //   or deletion of an area database is bracketed by the two.
@@ -26,6 +29,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -34,6 +38,13 @@
 #include <unordered_map>
 
 class TTileDbReader;
+
+// What one read of a tile database gave.
+enum class TTileDbRead {
+    tdFound,    // the tile is the whole of the buffer
+    tdNotFound, // no such tile, or the database is disabled or bad
+    tdBusy,     // the database is locked by another connection just now: ask again later
+};
 
 class TTileDbReaderCache {
 public:
@@ -45,8 +56,10 @@ public:
     TTileDbReaderCache& operator=(const TTileDbReaderCache&) = delete;
 
     // True with the tile as the whole of aTile; false with aTile empty when the tile is not
-    // there or the database is disabled or bad. Never raises for a database error.
+    // there, the database is disabled or bad, or it is busy. Never raises for a database error.
     bool TryLoadTile(const QString& aDatabaseFilename, std::int64_t aTileIndex, QByteArray& aTile);
+    // The same, telling a locked database from a missing tile.
+    TTileDbRead ReadTile(const QString& aDatabaseFilename, std::int64_t aTileIndex, QByteArray& aTile);
     void DisableAndCloseDatabase(const QString& aDatabaseFilename);
     void EnableDatabase(const QString& aDatabaseFilename);
     // Closes every reader when no read runs (waiting a bounded time) and forgets bad marks.
@@ -59,6 +72,11 @@ public:
     int ActiveReadCount(const QString& aDatabaseFilename) const;
     int ReaderCount(const QString& aDatabaseFilename) const;
 
+    // The busy time-out of readers opened from now on (the program keeps the default).
+    void SetBusyTimeoutMs(int aValue) { fBusyTimeoutMs = aValue; }
+    // The pause before a locked database is tried again, after aFailures busy reads in a row.
+    static std::chrono::milliseconds BusyBackOff(int aFailures);
+
 private:
     // What readers of one file share. A reader counts itself in before it looks at the flags,
     // and the closer sets the flag before it looks at the count, so one of them always sees
@@ -67,6 +85,9 @@ private:
         std::atomic<int> ActiveReads{0};
         std::atomic<bool> Disabled{false};
         std::atomic<bool> Bad{false};
+        // Busy reads in a row, and until when (steady clock, ms) reads answer busy at once.
+        std::atomic<int> BusyFailures{0};
+        std::atomic<std::int64_t> BusyUntilMs{0};
     };
     using TReaders = std::unordered_map<QString, std::shared_ptr<TTileDbReader>>;
     // The state of the file, made on first use. Under fLock.
@@ -79,7 +100,10 @@ private:
     // False when reads were still running at the time-out. aState empty: reads of any file.
     bool WaitForNoActiveReads(const std::shared_ptr<TDatabaseState>& aState, int aTimeoutMs);
 
+    void NoteBusy(const QString& aDatabaseFilename, TDatabaseState& aState, const QString& aReason);
+
     const int fWaitTimeoutMs;
+    std::atomic<int> fBusyTimeoutMs;
     // Tells the threads' remembered readers of an earlier pool from this one's.
     const std::uint64_t fSerial;
     mutable std::mutex fLock;
@@ -109,6 +133,7 @@ public:
     static void DisableAndCloseDatabase(const QString& aDatabaseFilename);
     static void EnableDatabase(const QString& aDatabaseFilename);
     static bool TryLoadTile(const QString& aDatabaseFilename, std::int64_t aTileIndex, QByteArray& aTile);
+    static TTileDbRead ReadTile(const QString& aDatabaseFilename, std::int64_t aTileIndex, QByteArray& aTile);
 };
 
 // Re-enables the database when it goes out of scope, whatever the file operation did.

@@ -58,19 +58,21 @@ void OverdrawTileInfo(QByteArray& aTile, std::int64_t X, std::int64_t Y, int Z, 
         aTile = png;
 }
 
-bool ReadTile(const TAreaTileSource& aSource, std::int64_t X, std::int64_t Y, int Z, std::int64_t aKey,
-              QByteArray& aTile) {
-    if (TAreaTileDbReaderCache::TryLoadTile(aSource.Filename, aKey, aTile)) {
+TTileDbRead ReadTile(const TAreaTileSource& aSource, std::int64_t X, std::int64_t Y, int Z, std::int64_t aKey,
+                     QByteArray& aTile) {
+    const TTileDbRead read = TAreaTileDbReaderCache::ReadTile(aSource.Filename, aKey, aTile);
+    if (read == TTileDbRead::tdFound) {
         if (gAreaTilesShowInfo)
             OverdrawTileInfo(aTile, X, Y, Z, aKey);
         AREA_DETAILED(QStringLiteral("AREA - %d, %d, %d - found in '%s'"),
                       {qlonglong(X), qlonglong(Y), Z, aSource.Title});
-        return true;
+        return read;
     }
     aTile.resize(0);
-    AREA_DETAILED(QStringLiteral("AREA - %d, %d, %d - not found in '%s'"),
+    AREA_DETAILED(read == TTileDbRead::tdBusy ? QStringLiteral("AREA - %d, %d, %d - busy in '%s'")
+                                              : QStringLiteral("AREA - %d, %d, %d - not found in '%s'"),
                   {qlonglong(X), qlonglong(Y), Z, aSource.Title});
-    return false;
+    return read;
 }
 
 // The tile's rectangle in the bounds' co-ordinates (x latitude, y longitude).
@@ -112,7 +114,7 @@ bool TryLoadTileFromSource(const TAreaTileSource& aSource, std::int64_t X, std::
                       {qlonglong(X), qlonglong(Y), Z, aSource.Title});
         return false;
     }
-    return ReadTile(aSource, X, Y, Z, aKey, aTile);
+    return ReadTile(aSource, X, Y, Z, aKey, aTile) == TTileDbRead::tdFound;
 }
 
 TAreaTileLookup::TAreaTileLookup(TLocalAreaCatalog& aCatalog)
@@ -151,13 +153,18 @@ bool TAreaTileLookup::FileExists(TSourceEntry& aEntry) {
 }
 
 bool TAreaTileLookup::TileByXYZ(std::int64_t X, std::int64_t Y, int Z, QByteArray& aTile) {
+    return FindTile(X, Y, Z, aTile) == TAreaTileFind::atFound;
+}
+
+TAreaTileFind TAreaTileLookup::FindTile(std::int64_t X, std::int64_t Y, int Z, QByteArray& aTile) {
     aTile.resize(0);
     const std::int64_t key = TLocalAreaCatalog::IndexByXYZ(X, Y, Z);
     if (fTileNotFoundCache.IsLogged(key)) {
         AREA_DETAILED(QStringLiteral("AREA - %d, %d, %d - Negative cache hit for tile index %d"),
                       {qlonglong(X), qlonglong(Y), Z, qlonglong(key)});
-        return false;
+        return TAreaTileFind::atNotFound;
     }
+    bool busy = false, busyElsewhere = false;
     TThreadView& view = ViewForCurrentThread();
 
     TSourceEntry* last = nullptr;
@@ -183,8 +190,10 @@ bool TAreaTileLookup::TileByXYZ(std::int64_t X, std::int64_t Y, int Z, QByteArra
     if (last != nullptr) {
         AREA_DETAILED(QStringLiteral("AREA - %d, %d, %d - Searching last used area"),
                       {qlonglong(X), qlonglong(Y), Z});
-        if (ReadTile(last->Source, X, Y, Z, key, aTile))
-            return true;
+        const TTileDbRead read = ReadTile(last->Source, X, Y, Z, key, aTile);
+        if (read == TTileDbRead::tdFound)
+            return TAreaTileFind::atFound;
+        busy = read == TTileDbRead::tdBusy;
         ClearLastAreaCatalogItemIfSame(last->Source.Item);
     }
 
@@ -200,20 +209,30 @@ bool TAreaTileLookup::TileByXYZ(std::int64_t X, std::int64_t Y, int Z, QByteArra
                               {qlonglong(X), qlonglong(Y), Z, entry.Source.Title});
                 continue;
             }
-            if (ReadTile(entry.Source, X, Y, Z, key, aTile)) {
+            const TTileDbRead read = ReadTile(entry.Source, X, Y, Z, key, aTile);
+            if (read == TTileDbRead::tdFound) {
                 // The copy was made from the tree of its generation; the pointer is only ever
                 // compared with the nodes of later copies.
                 fLastAreaCatalogItem.store(entry.Source.Item);
-                return true;
+                return TAreaTileFind::atFound;
             }
+            // Only an area whose outline meets the tile is likely to hold it: a lock on one
+            // far away does not hold up the tiles elsewhere, though the miss is not remembered.
+            if (read == TTileDbRead::tdBusy)
+                (meeting ? busy : busyElsewhere) = true;
         }
     }
 
+    // A locked area may well hold the tile: that is no miss to remember.
+    if (busy)
+        return TAreaTileFind::atBusy;
+    if (busyElsewhere)
+        return TAreaTileFind::atNotFound;
     fTileNotFoundCache.AddId(key, view.Generation, fGeneration);
     if (fAlreadyLoggedList.AddId(key))
         AREA_DETAILED(QStringLiteral("Tile not found in DB for XYZ = %d, %d, %d (%d)"),
                       {qlonglong(X), qlonglong(Y), Z, qlonglong(key)});
-    return false;
+    return TAreaTileFind::atNotFound;
 }
 
 TLocalAreaCatalogItem* TAreaTileLookup::GetLastAreaCatalogItem() {

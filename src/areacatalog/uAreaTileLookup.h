@@ -61,6 +61,15 @@ TAreaTileSource AreaTileSourceFromItem(const TLocalAreaCatalogItem& aItem);
 bool TryLoadTileFromSource(const TAreaTileSource& aSource, std::int64_t X, std::int64_t Y, int Z,
                            std::int64_t aKey, QByteArray& aTile);
 
+// What a search of the areas gave.
+enum class TAreaTileFind {
+    atFound,    // the tile is the whole of the buffer
+    atNotFound, // no area holds it
+    atBusy,     // no area could give it, and one whose outline meets it is locked just now:
+                // the tile is to be asked for again later. (A locked area elsewhere makes the
+                // miss one that is not remembered.)
+};
+
 class TAreaTileLookup {
 public:
     explicit TAreaTileLookup(TLocalAreaCatalog& aCatalog);
@@ -68,6 +77,7 @@ public:
     TAreaTileLookup& operator=(const TAreaTileLookup&) = delete;
 
     bool TileByXYZ(std::int64_t X, std::int64_t Y, int Z, QByteArray& aTile);
+    TAreaTileFind FindTile(std::int64_t X, std::int64_t Y, int Z, QByteArray& aTile);
 
     // Under the catalogue lock: the last-used area when it is still a node of the tree.
     TLocalAreaCatalogItem* GetLastAreaCatalogItem();

@@ -8,16 +8,22 @@
 
 namespace {
 const char* const cTileQuery = "SELECT tile FROM tiles WHERE key = :K";
+
+bool IsBusy(int aCode) {
+    const int primary = aCode & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
 } // namespace
 
-TTileDbReader::TTileDbReader(const QString& aDatabaseFilename) : fFilename(aDatabaseFilename) {
+TTileDbReader::TTileDbReader(const QString& aDatabaseFilename, int aBusyTimeoutMs)
+    : fFilename(aDatabaseFilename) {
     const QByteArray name = aDatabaseFilename.toUtf8();
     int rc =
         sqlite3_open_v2(name.constData(), &fConnection, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK)
         Fail("open", rc);
     sqlite3_extended_result_codes(fConnection, 1);
-    sqlite3_busy_timeout(fConnection, 5000);
+    sqlite3_busy_timeout(fConnection, aBusyTimeoutMs);
     rc = sqlite3_exec(fConnection, "PRAGMA locking_mode=EXCLUSIVE; PRAGMA synchronous=OFF;", nullptr, nullptr,
                       nullptr);
     if (rc != SQLITE_OK)
@@ -43,6 +49,8 @@ void TTileDbReader::Fail(const char* aWhat, int aCode) {
     fQuery = nullptr;
     sqlite3_close_v2(fConnection);
     fConnection = nullptr;
+    if (IsBusy(aCode))
+        throw ETileDbBusy(message);
     throw ETileDbError(message);
 }
 
@@ -60,6 +68,8 @@ bool TTileDbReader::TryLoadTile(std::int64_t aTileIndex, QByteArray& aTile) {
             Format(QStringLiteral("read of tile %d from %s failed: %s (%d)"),
                    {qlonglong(aTileIndex), fFilename, QString::fromUtf8(sqlite3_errmsg(fConnection)), rc});
         sqlite3_reset(fQuery);
+        if (IsBusy(rc))
+            throw ETileDbBusy(message);
         throw ETileDbError(message);
     }
     // The blob goes straight from SQLite's page buffer into the caller's array.

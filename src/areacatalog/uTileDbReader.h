@@ -24,18 +24,28 @@ public:
     using EQuillError::EQuillError;
 };
 
+// A database another connection holds locked past the busy time-out: nothing is wrong with
+// the file, it can be read later.
+class ETileDbBusy : public ETileDbError {
+public:
+    using ETileDbError::ETileDbError;
+};
+
 class TTileDbReader {
 public:
+    static constexpr int cBusyTimeoutMs = 5000;
+
     // Opens the file read-only with exclusive locking (the read lock is taken once and kept),
-    // synchronous off and a busy time-out of 5000 ms, and prepares the tile query; raises
-    // ETileDbError when either fails.
-    explicit TTileDbReader(const QString& aDatabaseFilename);
+    // synchronous off and a busy time-out of aBusyTimeoutMs, and prepares the tile query;
+    // raises ETileDbBusy when the file stays locked that long, ETileDbError when either fails.
+    explicit TTileDbReader(const QString& aDatabaseFilename, int aBusyTimeoutMs = cBusyTimeoutMs);
     ~TTileDbReader();
     TTileDbReader(const TTileDbReader&) = delete;
     TTileDbReader& operator=(const TTileDbReader&) = delete;
 
     // True with the tile's bytes as the whole of aTile; false with aTile empty when the
-    // database has no tile under the key. Raises ETileDbError when the read fails.
+    // database has no tile under the key. Raises ETileDbBusy when the file stays locked past
+    // the busy time-out, ETileDbError when the read fails.
     bool TryLoadTile(std::int64_t aTileIndex, QByteArray& aTile);
 
 private:

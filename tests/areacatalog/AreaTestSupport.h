@@ -69,3 +69,26 @@ private:
     TTempDir fDir;
     bool fStarted = false;
 };
+
+// Holds the database's write lock from another connection, so that a reader opening it
+// waits in SQLite's busy handler: a read that is really running while the test goes on.
+class TWriteLockHolder {
+public:
+    explicit TWriteLockHolder(const QString& aFile) {
+        sqlite3_open_v2(aFile.toUtf8().constData(), &fDb, SQLITE_OPEN_READWRITE, nullptr);
+        Locked = sqlite3_exec(fDb, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    ~TWriteLockHolder() {
+        Release();
+        sqlite3_close_v2(fDb);
+    }
+    void Release() {
+        if (Locked)
+            sqlite3_exec(fDb, "COMMIT", nullptr, nullptr, nullptr);
+        Locked = false;
+    }
+    bool Locked = false;
+
+private:
+    sqlite3* fDb = nullptr;
+};

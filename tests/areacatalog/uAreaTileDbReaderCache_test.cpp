@@ -12,29 +12,6 @@
 
 namespace {
 
-// Holds the database's write lock from another connection, so that a reader opening it
-// waits in SQLite's busy handler: a read that is really running while the test goes on.
-class TWriteLockHolder {
-public:
-    explicit TWriteLockHolder(const QString& aFile) {
-        sqlite3_open_v2(aFile.toUtf8().constData(), &fDb, SQLITE_OPEN_READWRITE, nullptr);
-        Locked = sqlite3_exec(fDb, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
-    }
-    ~TWriteLockHolder() {
-        Release();
-        sqlite3_close_v2(fDb);
-    }
-    void Release() {
-        if (Locked)
-            sqlite3_exec(fDb, "COMMIT", nullptr, nullptr, nullptr);
-        Locked = false;
-    }
-    bool Locked = false;
-
-private:
-    sqlite3* fDb = nullptr;
-};
-
 class TileDbReaderCacheTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -187,6 +164,33 @@ TEST_F(TileDbReaderCacheTest, ClosingTimesOutOnARunningReadAndThatReaderClosesWh
         text.contains(QStringLiteral("TTileDbReaderCache.DisableAndCloseDatabase: timeout waiting for "
                                      "active tile reads to finish (") +
                       Db + u')'));
+}
+
+TEST_F(TileDbReaderCacheTest, ALockedDatabaseIsBusyForAWhileNotBadAndIsReadOnceTheLockIsGone) {
+    TTileDbReaderCache pool;
+    pool.SetBusyTimeoutMs(100); // the program waits 5000 ms; the test need not
+    TWriteLockHolder writer(Db);
+    ASSERT_TRUE(writer.Locked);
+    QByteArray tile = "left over";
+    EXPECT_EQ(pool.ReadTile(Db, 42, tile), TTileDbRead::tdBusy);
+    EXPECT_TRUE(tile.isEmpty());
+    EXPECT_FALSE(pool.IsBadDatabase(Db)) << "another program's lock is no damage";
+    EXPECT_FALSE(pool.TryLoadTile(Db, 42, tile));
+    EXPECT_GE(TTileDbReaderCache::BusyBackOff(1), std::chrono::milliseconds(1000));
+    EXPECT_EQ(TTileDbReaderCache::BusyBackOff(50), std::chrono::milliseconds(30000));
+
+    writer.Release();
+    // After the pause the file is read again, and from then on as ever.
+    ASSERT_TRUE(WaitFor([&] { return pool.ReadTile(Db, 42, tile) == TTileDbRead::tdFound; },
+                        std::chrono::seconds(20)));
+    EXPECT_EQ(tile, TileBytes(42, 1));
+    EXPECT_EQ(pool.ReadTile(Db, 100, tile), TTileDbRead::tdNotFound);
+    EXPECT_EQ(pool.ActiveReadCount(Db), 0);
+
+    // A damaged file is still marked bad, once.
+    const QString junk = Dir.Write(QStringLiteral("junk.sqlite"), QByteArray(4096, 'j'));
+    EXPECT_EQ(pool.ReadTile(junk, 1, tile), TTileDbRead::tdNotFound);
+    EXPECT_TRUE(pool.IsBadDatabase(junk));
 }
 
 TEST(AreaTileDbReaderCache, WithoutAPoolNothingIsReadAndNothingFails) {

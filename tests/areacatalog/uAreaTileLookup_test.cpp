@@ -154,6 +154,32 @@ TEST_F(AreaTileLookupTest, ALastUsedAreaWhoseFileVanishedIsSkippedWithAWarning) 
     EXPECT_EQ(fCatalog.GetLastAreaCatalogItem(), fNarrow);
 }
 
+TEST_F(AreaTileLookupTest, ALockedAreaIsNoMissAndItsTilesAreFoundOnceTheLockIsGone) {
+    Install(fWide, 48, 1);
+    Install(fNarrow, 40, 2);
+    TileDbReaderCache()->SetBusyTimeoutMs(100);
+    TWriteLockHolder writer(fWide->FullFilename());
+    ASSERT_TRUE(writer.Locked);
+    QByteArray tile;
+    // Only the locked area holds (3, 3, 2): asked again later, not remembered as missing.
+    EXPECT_EQ(fCatalog.FindTile(3, 3, 2, tile), TAreaTileFind::atBusy);
+    EXPECT_TRUE(tile.isEmpty());
+    EXPECT_EQ(fCatalog.TileLookup().TileNotFoundCount(), 0u);
+    // The other area still serves what it holds, and a tile neither holds may well be in the
+    // locked one.
+    EXPECT_EQ(From(0, 0, 2), 2);
+    EXPECT_EQ(fCatalog.FindTile(5, 5, 3, tile), TAreaTileFind::atBusy);
+    // With an outline far from the tile the locked area holds nothing up, but its miss is
+    // still not remembered.
+    fWide->SetPolygon(QPolygonF({{-60, 100}, {-60, 110}, {-50, 110}, {-50, 100}}));
+    EXPECT_EQ(fCatalog.FindTile(5, 5, 3, tile), TAreaTileFind::atNotFound);
+    EXPECT_EQ(fCatalog.TileLookup().TileNotFoundCount(), 0u);
+    writer.Release();
+    ASSERT_TRUE(WaitFor([&] { return From(3, 3, 2) == 1; }, std::chrono::seconds(20)));
+    EXPECT_EQ(fCatalog.FindTile(5, 5, 3, tile), TAreaTileFind::atNotFound);
+    EXPECT_EQ(fCatalog.TileLookup().TileNotFoundCount(), 1u);
+}
+
 TEST_F(AreaTileLookupTest, TheKeyScanReportNamesEveryAvailableArea) {
     for (auto* area : fCatalog.AllAreas())
         area->SetFileStates();

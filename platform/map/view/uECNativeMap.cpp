@@ -433,8 +433,9 @@ void TECNativeMap::ForgetFailures(int aLayer) {
         it = it->first.Layer == aLayer ? fFailures.erase(it) : std::next(it);
 }
 
-bool TECNativeMap::IsFailed(const TTileKey& aKey) const {
-    return fFailures.count(aKey) != 0;
+TTileMark TECNativeMap::MarkOf(const TTileKey& aKey) const {
+    const auto found = fFailures.find(aKey);
+    return found == fFailures.end() ? TTileMark::tmNone : found->second.Mark;
 }
 
 void TECNativeMap::ReloadTiles() {
@@ -547,8 +548,12 @@ void TECNativeMap::OnTileResults(std::vector<TTileResult>& aResults) {
             break;
         case TTileOutcome::toFailed: {
             TFailure& failure = fFailures[result.Key];
+            if (failure.Mark != TTileMark::tmFailed)
+                failure = TFailure{};
             ++failure.Count;
-            failure.Final = failure.Count >= cMaxTileTries;
+            // A tile the server says it has not is not asked for again this session: only a
+            // reload or another source asks again.
+            failure.Final = result.Missing || failure.Count >= cMaxTileTries;
             failure.RetryAt = now + TileRetryDelay(failure.Count);
             retry = retry || !failure.Final;
             timedOut = timedOut || result.TimedOut;
@@ -558,9 +563,19 @@ void TECNativeMap::OnTileResults(std::vector<TTileResult>& aResults) {
             break;
         }
         case TTileOutcome::toNoTile:
-            fFailures[result.Key] = TFailure{1, true, {}};
+            fFailures[result.Key] = TFailure{1, true, {}, TTileMark::tmNoTile};
             repaint = true;
             break;
+        case TTileOutcome::toLater: {
+            // A passing failure: asked again after a growing pause, however long it lasts.
+            TFailure& failure = fFailures[result.Key];
+            if (failure.Mark != TTileMark::tmLater)
+                failure = TFailure{0, false, {}, TTileMark::tmLater};
+            ++failure.Count;
+            failure.RetryAt = now + TileRetryDelay(failure.Count);
+            retry = true;
+            break;
+        }
         case TTileOutcome::toCancelled:
             break;
         }
@@ -626,6 +641,7 @@ void TECNativeMap::Render(QPainter& aPainter) {
         overlay.MinZoom = layer->MinZoom();
         overlay.MaxZoom = layer->MaxZoom();
         overlay.Opacity = layer->Opacity();
+        overlay.MarkOf = [this](const TTileKey& aKey) { return MarkOf(aKey); };
         overlay.Smooth = still;
         overlays.push_back(std::move(overlay));
     }
@@ -635,7 +651,7 @@ void TECNativeMap::Render(QPainter& aPainter) {
         base.MinZoom = info.MinZoom;
         base.MaxZoom = info.MaxZoom;
         base.ErrorTile = info.ErrorTile.isNull() ? &fErrorTile : &info.ErrorTile;
-        base.IsFailed = [this](const TTileKey& aKey) { return IsFailed(aKey); };
+        base.MarkOf = [this](const TTileKey& aKey) { return MarkOf(aKey); };
         base.Smooth = still;
         base.Background = &cBackground;
         std::unordered_set<qint64> composed;

@@ -229,6 +229,9 @@ private:
         int Count = 0;
         bool Final = false; // no more tries until a reload or a change of source
         std::chrono::steady_clock::time_point RetryAt{};
+        // A failed tile shows the error tile; "no tile here" the plain no-data fill; a tile
+        // whose source is busy shows what a tile on its way shows, and is asked for again.
+        TTileMark Mark = TTileMark::tmFailed;
     };
 
     void ViewChanging(unsigned aChange);
@@ -240,7 +243,7 @@ private:
     std::shared_ptr<const TNativeMapServer> Snapshot(const TNativeMapServer& aServer) const;
     void ServerChanged();
     void ForgetFailures(int aLayer);
-    bool IsFailed(const TTileKey& aKey) const;
+    TTileMark MarkOf(const TTileKey& aKey) const;
     void ApplyAnimationFrame(const TECMapView& aView);
     void AnimationFinished();
     void ZoomAroundControlPixel(const QPointF& aControlPixel, double aZoom, bool aAnimate);

@@ -19,7 +19,7 @@ namespace {
 const QRgb cWest = qRgb(200, 40, 40);
 const QRgb cEast = qRgb(40, 40, 200);
 const QRgb cFileCache = qRgb(40, 160, 40);
-const QRgb cErrorTileColour = qRgb(0xF2, 0xF2, 0xF2);
+const QRgb cNoDataColour = qRgb(0xE8, 0xE8, 0xE8);
 
 // An area database holding the given tiles (x, y at zoom 2) in one colour.
 bool MakePngArea(const QString& aFile, const std::vector<std::pair<int, int>>& aTiles, QRgb aColour) {
@@ -145,7 +145,7 @@ TEST_F(AreaTileCacheTest, TheMapIsServedFromTheAreasAndOnlyATileNoAreaHoldsReach
     CloseMap();
 }
 
-TEST_F(AreaTileCacheTest, OfflineATileNoAreaHoldsComesFromTheFileCacheOrIsTheErrorTile) {
+TEST_F(AreaTileCacheTest, OfflineATileNoAreaHoldsComesFromTheFileCacheOrIsAPlainNoDataField) {
     TTileTestServer server;
     gAreaTilesOnlyLocal = true;
     const QString cache = fDir.File(QStringLiteral("cache"));
@@ -161,11 +161,17 @@ TEST_F(AreaTileCacheTest, OfflineATileNoAreaHoldsComesFromTheFileCacheOrIsTheErr
     EXPECT_TRUE(SameColour(fMap->ScreenShot().pixel(400, 400), cFileCache));
     EXPECT_TRUE(SameColour(fMap->ScreenShot().pixel(100, 100), cWest));
 
-    // Found nowhere: the error tile, and still no server.
+    // Found nowhere: no chart here, which is no failure: a plain field, without the error
+    // tile's frame and cross, and still no server.
     ASSERT_TRUE(WriteFile(tile, QByteArray())); // an empty file counts as absent
     fMap->ReloadTiles();
     ASSERT_TRUE(Settle());
-    EXPECT_EQ(fMap->ScreenShot().pixel(300, 460), cErrorTileColour); // off its frame and cross
+    const QImage shot = fMap->ScreenShot();
+    for (const QPoint at : {QPoint(300, 460), QPoint(384, 384), QPoint(257, 257), QPoint(510, 510)}) {
+        SCOPED_TRACE(QStringLiteral("%1, %2").arg(at.x()).arg(at.y()).toStdString());
+        EXPECT_EQ(shot.pixel(at), cNoDataColour);
+    }
+    EXPECT_TRUE(SameColour(shot.pixel(100, 100), cWest));
     EXPECT_EQ(server.Requests(), 0);
     CloseMap();
 }
@@ -195,6 +201,40 @@ TEST_F(AreaTileCacheTest, WithTileInfoATileThatIsNoPictureIsLoggedAsAFailedReque
         << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("EInvalidGraphic"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("AREA - 1, 1, 2 - Area DB tile request failed")));
+}
+
+TEST_F(AreaTileCacheTest, ALockedAreaShowsNoErrorAndItsTilesComeOnceTheLockIsGone) {
+    TTileTestServer server;
+    TileDbReaderCache()->SetBusyTimeoutMs(100); // the program waits 5000 ms; the test need not
+    QString westFile;
+    for (auto* area : fCatalog->AllAreas())
+        if (area->Title() == QLatin1String("West"))
+            westFile = area->FullFilename();
+    // Another program holds West's database while the map starts.
+    TWriteLockHolder writer(westFile);
+    ASSERT_TRUE(writer.Locked);
+    Map(server.Template());
+    ASSERT_TRUE(WaitFor([&] { return SameColour(fMap->ScreenShot().pixel(400, 100), cEast); },
+                        std::chrono::seconds(30)));
+    // West's tiles wait: no error tile, and not fetched from the server instead. West has no
+    // outline, so it may hold (2, 2) as well: that one waits too.
+    const QImage locked = fMap->ScreenShot();
+    for (const QPoint at : {QPoint(100, 100), QPoint(128, 128), QPoint(100, 400), QPoint(400, 400)}) {
+        SCOPED_TRACE(QStringLiteral("%1, %2").arg(at.x()).arg(at.y()).toStdString());
+        EXPECT_EQ(locked.pixel(at), cNoDataColour);
+    }
+    EXPECT_EQ(server.Requests(), 0);
+    writer.Release();
+    // West is read again once the lock is gone, and a tile no area holds comes from the server.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const QImage shot = fMap->ScreenShot();
+            return SameColour(shot.pixel(100, 100), cWest) && SameColour(shot.pixel(100, 400), cWest) &&
+                   SameColour(shot.pixel(400, 400), TileColour(2, 2, 2));
+        },
+        std::chrono::seconds(30)));
+    EXPECT_EQ(Paths(server), std::multiset<std::string>({"/tiles/2/2/2.png"}));
+    CloseMap();
 }
 
 TEST_F(AreaTileCacheTest, FileCacheNamesFollowTheMapsLayout) {

@@ -232,6 +232,28 @@ TEST(ECNativeMap, FailingServersGiveTheErrorCodeTheErrorTileAndNothingInTheCache
     server.Get("/truncated/.*", [png](const httplib::Request&, httplib::Response& aRes) {
         aRes.set_content(png.left(png.size() / 2).toStdString(), "image/png");
     });
+    QImage striped(256, 256, QImage::Format_RGB32);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+            striped.setPixel(x, y, qRgb(x, y, (x * y) & 0xFF));
+    QByteArray jpeg;
+    {
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        striped.save(&buffer, "JPEG", 90);
+    }
+    server.Get("/cutjpeg/.*", [jpeg](const httplib::Request&, httplib::Response& aRes) {
+        aRes.set_content(jpeg.left(jpeg.size() * 6 / 10).toStdString(), "image/jpeg");
+    });
+    QImage bomb(4096, 4096, QImage::Format_Mono);
+    bomb.fill(0);
+    const QByteArray bombPng = PngOf(bomb);
+    server.Get("/bomb/.*", [bombPng](const httplib::Request&, httplib::Response& aRes) {
+        aRes.set_content(bombPng.toStdString(), "image/png");
+    });
+    server.Get("/loop/.*", [](const httplib::Request& aReq, httplib::Response& aRes) {
+        aRes.set_redirect(aReq.path + "/again");
+    });
     server.Get("/missing/.*", [](const httplib::Request&, httplib::Response& aRes) { aRes.status = 404; });
     server.Get("/broken/.*", [](const httplib::Request&, httplib::Response& aRes) { aRes.status = 500; });
     server.Get("/silent/.*", [](const httplib::Request&, httplib::Response& aRes) {
@@ -251,9 +273,13 @@ TEST(ECNativeMap, FailingServersGiveTheErrorCodeTheErrorTileAndNothingInTheCache
         QString Path;
         int Code;
         const char* Why;
+        int Requests = 1;
     } cases[] = {
         {"/html/{z}/{x}/{y}", 0, "a web page instead of a tile"},
         {"/truncated/{z}/{x}/{y}", 0, "half a PNG"},
+        {"/cutjpeg/{z}/{x}/{y}", 0, "a JPEG cut off, which would decode half grey"},
+        {"/bomb/{z}/{x}/{y}", 0, "a small PNG of 4096 pixels a side"},
+        {"/loop/{z}/{x}/{y}", 302, "a redirect loop: the first request and five redirects", 6},
         {"/missing/{z}/{x}/{y}", 404, "no such tile"},
         {"/broken/{z}/{x}/{y}", 500, "the server fails"},
         {"/silent/{z}/{x}/{y}", 777, "no answer in time"},
@@ -281,12 +307,40 @@ TEST(ECNativeMap, FailingServersGiveTheErrorCodeTheErrorTileAndNothingInTheCache
         EXPECT_EQ(errors[0].Z, 0);
         EXPECT_EQ(errors[0].Layer, QStringLiteral("Test"));
         if (c.Path != QLatin1String("refused")) {
-            EXPECT_EQ(static_cast<int>(server.Requests().size()) - before, 1);
+            // The network layer may send a request again on a fresh connection; the distinct
+            // addresses asked are what the map did.
+            std::set<std::string> asked;
+            const auto requests = server.Requests();
+            for (std::size_t i = static_cast<std::size_t>(before); i < requests.size(); ++i)
+                asked.insert(requests[i].Path);
+            EXPECT_EQ(static_cast<int>(asked.size()), c.Requests);
         }
         EXPECT_EQ(map->ScreenShot().pixel(20, 20), cErrorTileColour);
         EXPECT_EQ(CountFiles(cache.Path()), 0) << "an error never becomes a cached tile";
         EXPECT_EQ(timeouts, c.Path.startsWith(QLatin1String("/silent")) ? 1 : 0);
     }
+}
+
+TEST(ECNativeMap, ATileTheServerHasNotIsNotAskedForAgainThisSession) {
+    THttpTestServer server;
+    server.Get(R"(/none/.*)", [](const httplib::Request&, httplib::Response& aRes) { aRes.status = 404; });
+    server.Start();
+    auto map = MakeMap(server.Url(QStringLiteral("/none/{z}/{x}/{y}")));
+    ASSERT_TRUE(Settle(*map));
+    ASSERT_EQ(server.Requests().size(), 4u);
+    // Past the pause after which a failed tile is tried again, and a pan away and back.
+    EXPECT_FALSE(WaitFor([] { return false; }, std::chrono::milliseconds(2500)));
+    map->setCenter(60, 100);
+    ASSERT_TRUE(Settle(*map));
+    const std::size_t elsewhere = server.Requests().size();
+    map->setCenter(0, 0);
+    ASSERT_TRUE(Settle(*map));
+    EXPECT_EQ(server.Requests().size(), elsewhere) << "the missing tiles are remembered";
+    EXPECT_EQ(map->ScreenShot().pixel(20, 20), cErrorTileColour) << "shown as the error tile they are";
+    // A reload asks again.
+    map->ReloadTiles();
+    ASSERT_TRUE(Settle(*map));
+    EXPECT_GT(server.Requests().size(), elsewhere);
 }
 
 TEST(ECNativeMap, AFailingServerIsAskedAgainOnlyAfterAPause) {
@@ -396,7 +450,8 @@ TEST(ECNativeMap, TheLocalTileCacheIsAskedFirstAndItsTilesStayOutOfTheFileCache)
     ASSERT_TRUE(local->Server());
     EXPECT_EQ(local->Server()->TileServerInfo.Name, QStringLiteral("Test"));
 
-    // Handled with nothing: the error tile, no server, no error event (that is no failure).
+    // Handled with nothing: no tile here. A plain no-data field, frame and cross of the error
+    // tile nowhere, no server, no error event (that is no failure).
     auto empty = std::make_shared<TMemoryServedCache>(map.get());
     empty->Empty = true;
     int errors = 0;
@@ -404,7 +459,12 @@ TEST(ECNativeMap, TheLocalTileCacheIsAskedFirstAndItsTilesStayOutOfTheFileCache)
     map->SetLocalTileCache(empty);
     map->SetZoom(3);
     ASSERT_TRUE(Settle(*map));
-    EXPECT_EQ(map->ScreenShot().pixel(20, 60), cErrorTileColour);
+    const QImage shot = map->ScreenShot();
+    for (const QPoint at :
+         {QPoint(20, 60), QPoint(128, 128), QPoint(1, 1), QPoint(256, 256), QPoint(383, 383)}) {
+        SCOPED_TRACE(QStringLiteral("%1, %2").arg(at.x()).arg(at.y()).toStdString());
+        EXPECT_EQ(shot.pixel(at), cBackgroundColour);
+    }
     EXPECT_EQ(server.Requests(), 0);
     EXPECT_EQ(errors, 0);
 }
