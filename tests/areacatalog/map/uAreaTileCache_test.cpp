@@ -20,6 +20,7 @@ const QRgb cWest = qRgb(200, 40, 40);
 const QRgb cEast = qRgb(40, 40, 200);
 const QRgb cFileCache = qRgb(40, 160, 40);
 const QRgb cNoDataColour = qRgb(0xE8, 0xE8, 0xE8);
+const QRgb cErrorTileColour = qRgb(0xF2, 0xF2, 0xF2); // the error tile's fill, beside its cross
 
 // An area database holding the given tiles (x, y at zoom 2) in one colour.
 bool MakePngArea(const QString& aFile, const std::vector<std::pair<int, int>>& aTiles, QRgb aColour) {
