@@ -23,6 +23,8 @@ enum class TLocalTileAnswer {
     ltNotHandled, // the map goes on as without the hook
     ltTile,       // the stream is the tile
     ltNoTile,     // there is no tile here, and nothing else is to be asked
+    ltFailed,     // the tile is there but could not be read (a damaged picture, a failing
+                  // lookup): the map shows its error tile, and nothing else is asked
     ltLater,      // the tile's source cannot be read just now (a database another program
                   // holds): nothing else is asked, and the map asks again after a pause
 };

@@ -157,6 +157,8 @@ TTileResult TTileLoader::Process(const TTileJob& aJob, QNetworkAccessManager*& a
         case TLocalTileAnswer::ltLater:
             result.Outcome = TTileOutcome::toLater;
             return result;
+        case TLocalTileAnswer::ltFailed:
+            return fail(cTileErrorBadImage);
         case TLocalTileAnswer::ltTile:
             if (stream.isEmpty()) {
                 result.Outcome = TTileOutcome::toNoTile;

@@ -32,6 +32,7 @@ void TAreaTileCache::doLoadLocalStream(const TNativeMapServer* Sender, int X, in
     switch (LoadLocalTile(Sender, X, Y, Z, aStream)) {
     case TLocalTileAnswer::ltTile:
     case TLocalTileAnswer::ltNoTile:
+    case TLocalTileAnswer::ltFailed:
         aHandled = true;
         break;
     case TLocalTileAnswer::ltNotHandled:
@@ -98,7 +99,9 @@ TLocalTileAnswer TAreaTileCache::LoadLocalTile(const TNativeMapServer* Sender, i
                             : QStringLiteral("AREA - %d, %d, %d - Area DB tile request failed; offline mode "
                                              "delegates error tile to TecNative after %d ms: %s: %s"),
                         {X, Y, Z, watch.elapsed(), ExceptionClassName(e), ExceptionMessage(e)}));
-        return internet ? TLocalTileAnswer::ltNotHandled : TLocalTileAnswer::ltNoTile;
+        // Offline, a tile that is there but cannot be read failed to load: the error tile
+        // says so, where an area that simply lacks the tile shows the plain no-data fill.
+        return internet ? TLocalTileAnswer::ltNotHandled : TLocalTileAnswer::ltFailed;
     }
 }
 

@@ -88,6 +88,7 @@ void TFrameMapLayers::LoadDataLayers(TLayers* aLayers) {
         return;
     }
     ClearLayers();
+    fLoadedLayers = aLayers;
     LoadLayers_Async(aLayers);
 }
 
@@ -102,17 +103,25 @@ void TFrameMapLayers::ClearLayers() {
             cleared.push_back(group);
         }
     // Layers of one kind share a group whose data is the last one's settings: every layer
-    // that points at a group going away lets go of it, not just that last one.
-    TGroupSettingsList& all = GroupSettingsList();
-    for (int i = 0; i < all.Count(); ++i) {
-        TGroupSettings* settings = all.Item(i);
-        auto* layer = dynamic_cast<TLayer*>(settings->Layer);
-        if (!layer || std::find(cleared.begin(), cleared.end(), layer->Shapes()) == cleared.end())
-            continue;
-        layer->SetShapes(nullptr);
-        layer->SetLoaded(false);
-        layer->SetIsLoading(false);
-        settings->Layer = nullptr;
+    // that points at a group going away lets go of it, not just that last one. Only the layers
+    // this frame loaded are looked at: the settings list outlives them, and an entry of a list
+    // that has gone (another frame's, a test's) must never be followed.
+    if (fLoadedLayers) {
+        std::vector<const TObject*> released;
+        for (TLayer* layer : fLoadedLayers->Layers()) {
+            if (std::find(cleared.begin(), cleared.end(), layer->Shapes()) == cleared.end())
+                continue;
+            layer->SetShapes(nullptr);
+            layer->SetLoaded(false);
+            layer->SetIsLoading(false);
+            released.push_back(layer);
+        }
+        TGroupSettingsList& all = GroupSettingsList();
+        for (int i = 0; i < all.Count(); ++i) {
+            TGroupSettings* settings = all.Item(i);
+            if (std::find(released.begin(), released.end(), settings->Layer) != released.end())
+                settings->Layer = nullptr;
+        }
     }
     for (const QString& name : names)
         fShapes->RemoveGroup(name);

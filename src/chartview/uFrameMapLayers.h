@@ -153,6 +153,7 @@ private:
     TECMapShapes* fShapes;
     std::unique_ptr<TMarkerMapOnShapes> fMarkerMap;
     TLoadLayers_Async* fAsyncLoader = nullptr; // while a load runs
+    TLayers* fLoadedLayers = nullptr;          // the list whose layers this frame's groups hold
     std::optional<QStringList> fHidden;
     double fLongestSliceMs = 0;
 };
