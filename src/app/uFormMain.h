@@ -54,6 +54,8 @@ class TNMEASource;
 class TObject;
 class TSettings;
 class TActionExecuteHook;
+class TFormMainCommands;
+enum class TCommand : std::int32_t;
 enum class TSensorKind : std::uint8_t;
 
 class TFormMain : public QMainWindow {
@@ -177,6 +179,10 @@ public:
     void SetOfflineWorking(bool aValue, bool aRefreshMap, const QString& aLogMessage);
     void UpdateInternetInstrument();
 
+    // Carries out one typed command (uFormMain_Commands.cpp).
+    void ExecCommand(TCommand aCmd, const QString& aArgument, const QString& aValue);
+    TFormMainCommands& Commands() { return *fCommands; }
+
 protected:
     void showEvent(QShowEvent* aEvent) override;
     void closeEvent(QCloseEvent* aEvent) override;
@@ -252,6 +258,7 @@ private:
     std::optional<QStringList> fStartupStates;
     std::optional<QStringList> fTimerStates;
     TActionExecuteHook* fActionHook = nullptr;
+    std::unique_ptr<TFormMainCommands> fCommands;
 };
 
 extern TFormMain* FormMain;
