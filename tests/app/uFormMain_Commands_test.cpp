@@ -345,10 +345,17 @@ TEST_F(FormMainCommandsTest, TheTerminalShowsItsLinesLightOnDark) {
 
     // Under an X server, QFMX_SCREENSHOT_DIR keeps pictures of the window for a look.
     if (const QString shots = qEnvironmentVariable("QFMX_SCREENSHOT_DIR"); !shots.isEmpty()) {
-        Type("/MAP CENTER");
-        Type("/NMEA FILTER");
-        fForm->grab().save(shots + "/terminal.png");
-        Type("/?");
+        DoCommands("/NMEA");
+        DoCommands("/NMEA FILTER");
+        DoCommands("/MAP CENTER");
+        ASSERT_TRUE(WaitFor(
+            [] {
+                return NotifyDlg->isVisible() &&
+                       NotifyDlg->FloatAnimation_ShowFrame->state() == QAbstractAnimation::Stopped;
+            },
+            std::chrono::seconds(10)));
+        QGuiApplication::primaryScreen()->grabWindow(0).save(shots + "/screen-terminal.png");
+        DoCommands("/?");
         TDlgInfoCommands* help = nullptr;
         ASSERT_TRUE(WaitFor([&] { return (help = HelpDialog()) != nullptr; }, std::chrono::seconds(10)));
         QCoreApplication::processEvents();
