@@ -564,10 +564,12 @@ void TFormMainCommands::CmdLang(const QString& aArg) {
 }
 
 void TFormMainCommands::CmdGraphics() {
-    if (TDlgGraphics::Execute(paramDisableUseDirect2D)) {
+    TDlgGraphics::ExecuteAsync(paramDisableUseDirect2D, &fOwner, [this](bool aChanged) {
+        if (!aChanged)
+            return;
         gRestartApplication = true;
         fOwner.close();
-    }
+    });
 }
 
 void TFormMainCommands::CmdFaultdesk() {

@@ -8,6 +8,7 @@
 #include "uCommandEngine.h"
 #include "uDM_NMEAEngine.h"
 #include "uDirectories.h"
+#include "uDlgGraphics.h"
 #include "uDlgInfoCommands.h"
 #include "uEasyCrypt.h"
 #include "uFormMain.h"
@@ -26,11 +27,13 @@
 #include "uSettingsObject.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHostAddress>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -63,7 +66,12 @@ protected:
         paramExpertModus = false;
         paramDisableAutosave = false;
         paramDisableAutoUpdate = false;
+        paramShowLogOnExit = false;
+        gRestartApplication = false;
         gLogUsage = false;
+        gLogJSON = false;
+        gLogGPS = false;
+        gLogDetailed = false;
         EndMainWindowServices();
     }
 
@@ -107,6 +115,11 @@ TEST_F(FormMainCommandsTest, LinesGiveTheirTerminalTextNotificationOrSwitch) {
         {"the log settings, each switch once", "/LOG SETTINGS",
          "Settings:\nLogUsage     = False\nLogJSON      = ", "", [] { return true; }},
         {"an argument in lower case", "/log usageon", "", "", [] { return gLogUsage.load(); }},
+        {"detailed logging, also of the serial ports", "/LOG DETAILED", "", "",
+         [this] {
+             return gLogJSON && gLogGPS && gLogDetailed && fForm->Engine()->GetLogDetailed() &&
+                    fForm->Engine()->GetCOMPort_LogfileMask() == gLogDir + "Log_COM_%d.txt";
+         }},
         {"the expert state", "/EXPERT", "", "Expertmode staat uit", [] { return !paramExpertModus; }},
         {"expert on", "/expert on", "", "Expertmode aangezet.", [] { return paramExpertModus; }},
         {"GPS without sub-argument", "/GPS", "", "Parameter(s) niet gevonden", [] { return true; }},
@@ -362,6 +375,36 @@ TEST_F(FormMainCommandsTest, TheTerminalShowsItsLinesLightOnDark) {
         QGuiApplication::primaryScreen()->grabWindow(0).save(shots + "/screen-help.png");
         help->grab().save(shots + "/help.png");
     }
+}
+
+TEST_F(FormMainCommandsTest, TheGraphicsDialogRestartsOnlyAfterAChangeAndTheCommandDoesNotWaitForIt) {
+    auto dialog = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = dynamic_cast<TDlgGraphics*>(w); d && d->isVisible())
+                return d;
+        return static_cast<TDlgGraphics*>(nullptr);
+    };
+    DoCommands("/GRAPHICS");
+    ASSERT_NE(dialog(), nullptr) << "open, and the command has returned";
+    dialog()->btnCancel->click();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(gRestartApplication);
+    EXPECT_FALSE(fForm->IsClosing() || fForm->CloseQueryPending());
+
+    DoCommands("/graphics");
+    ASSERT_NE(dialog(), nullptr);
+    dialog()->cbAlternativeGraphics->toggle();
+    dialog()->btnOK->click();
+    EXPECT_TRUE(gRestartApplication);
+    EXPECT_TRUE(
+        WaitFor([&] { return fForm->IsClosing() || fForm->CloseQueryPending() || !fForm->isVisible(); },
+                std::chrono::seconds(10)));
+}
+
+TEST_F(FormMainCommandsTest, QuitWithShowLogAsksForTheLogAndClosesTheWindow) {
+    DoCommands("/QUIT SHOWLOG");
+    EXPECT_TRUE(paramShowLogOnExit);
+    EXPECT_TRUE(WaitFor([&] { return !fForm->isVisible(); }, std::chrono::seconds(30)));
 }
 
 } // namespace
