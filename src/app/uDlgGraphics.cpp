@@ -87,11 +87,29 @@ bool TDlgGraphics::Accepted(int aModalResult) const {
     return aModalResult == QDialog::Accepted && !fCommandLineActive && Changed();
 }
 
+bool TDlgGraphics::SaveWhenAccepted(int aModalResult) {
+    if (!Accepted(aModalResult))
+        return false;
+    SetAlternativeGraphicsEnabled(cbAlternativeGraphics->isChecked());
+    return true;
+}
+
 bool TDlgGraphics::Execute(bool aCommandLineActive) {
     TDlgGraphics dialog(aCommandLineActive, AlternativeGraphicsEnabled());
-    const int result = dialog.exec();
-    if (!dialog.Accepted(result))
-        return false;
-    SetAlternativeGraphicsEnabled(dialog.cbAlternativeGraphics->isChecked());
-    return true;
+    return dialog.SaveWhenAccepted(dialog.exec());
+}
+
+TDlgGraphics* TDlgGraphics::ExecuteAsync(bool aCommandLineActive, QWidget* aParent,
+                                         std::function<void(bool)> aOnDone) {
+    auto* dialog = new TDlgGraphics(aCommandLineActive, AlternativeGraphicsEnabled());
+    if (aParent)
+        dialog->setParent(aParent, dialog->windowFlags());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::finished, dialog, [dialog, onDone = std::move(aOnDone)](int aResult) {
+        const bool changed = dialog->SaveWhenAccepted(aResult);
+        if (onDone)
+            onDone(changed);
+    });
+    dialog->open();
+    return dialog;
 }

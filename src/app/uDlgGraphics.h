@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -16,6 +18,10 @@ public:
 
     // True when the user changed the choice and saved it (the caller then restarts the program).
     static bool Execute(bool aCommandLineActive);
+    // The same without waiting (no nested event loop, so a typed command that opens it ends at
+    // once): aOnDone gets the answer when the dialog closes; the dialog frees itself.
+    static TDlgGraphics* ExecuteAsync(bool aCommandLineActive, QWidget* aParent,
+                                      std::function<void(bool)> aOnDone);
 
     // The choice the dialog would save, and whether OK is offered; for the caller and tests.
     bool Changed() const;
@@ -29,6 +35,8 @@ public:
 
 private:
     void UpdateOKButton();
+    // Saves the choice when the dialog closed with an accepted change; true then.
+    bool SaveWhenAccepted(int aModalResult);
 
     bool fCommandLineActive = false;
     bool fInitialAlternativeGraphics = false;

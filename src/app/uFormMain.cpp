@@ -1,4 +1,6 @@
 #include "uFormMain.h"
+#include "uDlgInfoCustom.h"
+#include "uFormMain_Commands.h"
 #include "uFrameMapLayers.h"
 #include "uMarkerLayerAccess.h"
 #include "uRouteSettings.h"
@@ -113,6 +115,7 @@ TFormMain::TFormMain() {
 
 TFormMain::~TFormMain() {
     *fAlive = false;
+    SetDlgInfoShell(TDlgInfoShell());
     if (fActionHook)
         fActionHook->OnActionExecute = nullptr;
     timerDelayedStartup.stop();
@@ -248,6 +251,10 @@ void TFormMain::AfterConstruction() {
     // The one notification bar, above the overlay while it asks.
     TFrameNotification::New(layoutMain);
     NotifyDlg->OnModalStateChanged = [this](bool aModal) { ShowModalOverlay(aModal); };
+    // A link in a message runs only what the program's own messages link to.
+    NotifyDlg->OnRunCommands = [](const QString& aCommands) { DoCommandLink(aCommands); };
+    fCommands = std::make_unique<TFormMainCommands>(*this);
+    InstallCommandsDlgInfoShell();
 
     rectClose = new QWidget(layoutMain);
     rectClose->setObjectName(QStringLiteral("rectClose"));

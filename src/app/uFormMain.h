@@ -55,6 +55,8 @@ class TNMEASource;
 class TObject;
 class TSettings;
 class TActionExecuteHook;
+class TFormMainCommands;
+enum class TCommand : std::int32_t;
 enum class TSensorKind : std::uint8_t;
 
 class TFormMain : public QMainWindow {
@@ -180,6 +182,10 @@ public:
     void SetOfflineWorking(bool aValue, bool aRefreshMap, const QString& aLogMessage);
     void UpdateInternetInstrument();
 
+    // Carries out one typed command (uFormMain_Commands.cpp).
+    void ExecCommand(TCommand aCmd, const QString& aArgument, const QString& aValue);
+    TFormMainCommands& Commands() { return *fCommands; }
+
 protected:
     void showEvent(QShowEvent* aEvent) override;
     void closeEvent(QCloseEvent* aEvent) override;
@@ -258,6 +264,7 @@ private:
     std::optional<QStringList> fStartupStates;
     std::optional<QStringList> fTimerStates;
     TActionExecuteHook* fActionHook = nullptr;
+    std::unique_ptr<TFormMainCommands> fCommands;
 };
 
 extern TFormMain* FormMain;

@@ -4,6 +4,7 @@
 
 #include "uAppBootstrap.h"
 #include "uAreaTileDbReaderCache.h"
+#include "uCommandEngine.h"
 #include "uContentFrameFactory.h"
 #include "uDM_Language.h"
 #include "uDefaultFont.h"
@@ -163,6 +164,7 @@ void RunStartupSteps(TQuillApplication& aApp) {
     SetAppServiceHooks(TAppService::asDefaultFont, InitializeDefaultFont, FinalizeDefaultFont);
     SetAppServiceHooks(TAppService::asAreaTileDbReaderCache, InitializeAreaTileDbReaderCache,
                        FinalizeAreaTileDbReaderCache);
+    SetAppServiceHooks(TAppService::asCommandEngine, InitializeCommandEngine, FinalizeCommandEngine);
     SetAppServiceHooks(TAppService::asContentFrameFactory, RegisterMarkerPanels, FinalizeContentFrameFactory);
     InitializeAppServices();
     InstallMapLayerLoading();

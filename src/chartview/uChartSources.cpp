@@ -238,15 +238,21 @@ void TChartSources::SetMaxDaysInCache(int aDays) {
     fMap->SetMaxDaysInCache(aDays);
 }
 
-void TChartSources::ClearCache(const QString& aFolder) {
+bool TChartSources::ClearCache(const QString& aFolder) {
     fMap->ClearCache();
     if (aFolder.isEmpty())
-        return;
+        return true;
+    bool cleared = true;
     QDir dir(aFolder);
-    if (dir.exists() && !dir.removeRecursively())
+    if (dir.exists() && !dir.removeRecursively()) {
         LogError(QStringLiteral("TFrameMap.ClearCache: unable to delete '%1'").arg(aFolder));
-    if (!QDir().mkpath(aFolder))
+        cleared = false;
+    }
+    if (!QDir().mkpath(aFolder)) {
         LogError(QStringLiteral("TFrameMap.ClearCache: unable to create '%1'").arg(aFolder));
+        cleared = false;
+    }
+    return cleared;
 }
 
 void TChartSources::ResetInitialize() {

@@ -66,7 +66,8 @@ public:
 
     void PrepareLocalCache(bool aUseLocalCache, const QString& aFolder);
     void SetMaxDaysInCache(int aDays);
-    void ClearCache(const QString& aFolder);
+    // False when the cache folder could not be emptied and made again (logged).
+    bool ClearCache(const QString& aFolder);
     void ResetInitialize();
     void ResetFinalize();
 

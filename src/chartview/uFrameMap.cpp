@@ -522,8 +522,8 @@ void TFrameMap::SetMaxDaysInCache() {
         fChartSources.SetMaxDaysInCache(Settings->MapSettings()->MaxDaysInCache());
 }
 
-void TFrameMap::ClearCache() {
-    fChartSources.ClearCache(gTileCacheDir);
+bool TFrameMap::ClearCache() {
+    return fChartSources.ClearCache(gTileCacheDir);
 }
 void TFrameMap::EnablePrechargingTiles() {
     Map->SetPrechargingTiles(true);

@@ -56,6 +56,7 @@ class TFrameInfoboxCustom;
 class TFrameStatusbar;
 class TAISListener_Map;
 class TFrameMapLayers;
+class TFrameFloat_Terminal;
 class IAISListener;
 class TSourceIDs;
 enum class TSensorKind : std::uint8_t;
@@ -143,7 +144,7 @@ public:
     void UpdateMapCopyright();
     void PrepareLocalCache();
     void SetMaxDaysInCache();
-    void ClearCache();
+    bool ClearCache();
     void EnablePrechargingTiles();
     void ResetInitialize();
     void ResetFinalize();
@@ -376,6 +377,9 @@ public:
         return frame;
     }
     TFloatingFrames& FloatingFrames() { return fFloatingFrames; }
+    // The output window of typed commands: the open one, or a new one below the search bar's
+    // place (uFrameMap_Terminal.cpp).
+    TFrameFloat_Terminal* GetTerminal();
     void DoCloseFrameFloat(TObject* Sender);
     void timerCloseFloatingFrameTimer();
     void DoStartMoveSizeFrame(TObject* Sender, float X, float Y, TFrameFloatMoveType aMoveType);

@@ -1,0 +1,595 @@
+#include "uFormMain_Commands.h"
+
+#include "uAISRectangle.h"
+#include "uDM_Language.h"
+#include "uDM_NMEAEngine.h"
+#include "uDirectories.h"
+#include "uDlgGraphics.h"
+#include "uDlgInfo.h"
+#include "uDlgInfoCommands.h"
+#include "uEasyCrypt.h"
+#include "uFMX.ClipboardUtils.h"
+#include "uFMX.ShellUtils.h"
+#include "uFormMain.h"
+#include "uFormStartupError.h"
+#include "uFormat.h"
+#include "uFrameFloat_Terminal.h"
+#include "uFrameMap.h"
+#include "uFrameMapLayers.h"
+#include "uGeneralSettings.h"
+#include "uGlobal.h"
+#include "uGlobalParams.h"
+#include "uIterativeLanguages.h"
+#include "uLayers.h"
+#include "uLogging.h"
+#include "uMaritimeConverters.h"
+#include "uNMEADataMessageQueue.h"
+#include "uNMEAFilter.h"
+#include "uRWONotifier.h"
+#include "uRWO_Ship.h"
+#include "uSentenceTypes.h"
+#include "uSettingsObject.h"
+#include "uVersionInfo.h"
+
+#include <QFrame>
+#include <QVariant>
+
+namespace {
+
+const QString cUnknownCommand =
+    QStringLiteral("Onbekend commando. Zie <A href=\"/?\">\"/?\"</A> voor een overzicht.");
+const QString cParameterNotFound =
+    QStringLiteral("Parameter(s) niet gevonden. Zie <A href=\"/?\">\"/?\"</A> voor een overzicht.");
+const QString cInvalidRotation = QStringLiteral("Ongeldige rotatiehoek.");
+const char* cTagString = "TagString";
+
+QString TrueFalse(bool aValue) {
+    return aValue ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+// A number as typed, with a point for the decimals whatever the system locale says.
+bool ParseAngle(const QString& aValue, double& aAngle) {
+    bool ok = false;
+    aAngle = aValue.trimmed().toDouble(&ok);
+    return ok;
+}
+
+} // namespace
+
+void InstallCommandsDlgInfoShell() {
+    TDlgInfoShell shell = DlgInfoShell();
+    shell.VersionInfo = [] { return GetVersion(); };
+    shell.CommandDefinitions = [] {
+        std::vector<TInfoCommand> commands;
+        for (const TCommandDefinition& definition : CommandDefinitions())
+            commands.push_back({definition.Category, definition.Syntax, definition.Description,
+                                definition.Visibility == TCommandVisibility::cvExpert});
+        return commands;
+    };
+    SetDlgInfoShell(shell);
+}
+
+void TFormMain::ExecCommand(TCommand aCmd, const QString& aArgument, const QString& aValue) {
+    fCommands->ExecCommand(aCmd, aArgument, aValue);
+}
+
+TFormMainCommands::TFormMainCommands(TFormMain& aOwner) : fOwner(aOwner) {}
+
+TFormMainCommands::~TFormMainCommands() = default;
+
+TIterativeLanguages& TFormMainCommands::IterativeLanguages() {
+    if (!fIterativeLanguages)
+        fIterativeLanguages = std::make_unique<TIterativeLanguages>();
+    return *fIterativeLanguages;
+}
+
+TFrameFloat_Terminal* TFormMainCommands::Terminal() {
+    return fOwner.FrameMap() ? fOwner.FrameMap()->GetTerminal() : nullptr;
+}
+
+void TFormMainCommands::Inform(const QString& aDutch) {
+    fOwner.Notify(TMsgDlgType::mtInformation, InlineText(aDutch));
+}
+
+void TFormMainCommands::Warn(const QString& aDutch) {
+    fOwner.Notify(TMsgDlgType::mtWarning, InlineText(aDutch));
+}
+
+void TFormMainCommands::Error(const QString& aDutch) {
+    fOwner.Notify(TMsgDlgType::mtError, InlineText(aDutch));
+}
+
+void TFormMainCommands::ShowHelp() {
+    TDlgInfoCommands* dialog = new TDlgInfoCommands(&fOwner);
+    dialog->SetSettings(fOwner.SettingsRoot());
+    dialog->ShowAsync(nullptr);
+}
+
+void TFormMainCommands::ShowInfo() {
+    TDlgInfo* dialog = new TDlgInfo(&fOwner);
+    dialog->SetSettings(fOwner.SettingsRoot());
+    dialog->ShowAsync(nullptr);
+}
+
+void TFormMainCommands::ExecCommand(TCommand aCmd, const QString& aArgument, const QString& aValue) {
+    const QString arg = UpperCaseAZ(aArgument);
+    using enum TCommand;
+    switch (aCmd) {
+    case cmdHelp:
+        ShowHelp();
+        return;
+    case cmdLog:
+        CmdLog(arg);
+        return;
+    case cmdMap:
+        CmdMap(arg, aValue);
+        return;
+    case cmdGPS:
+        CmdGPS(arg, aValue);
+        return;
+    case cmdExpert:
+        CmdExpert(arg);
+        return;
+    case cmdQuit:
+        if (arg == subQuitShowLog)
+            paramShowLogOnExit = true;
+        fOwner.close();
+        return;
+    case cmdEncode:
+    case cmdDecode:
+        CmdKey(aCmd, aArgument);
+        return;
+    case cmdEnable:
+        CmdEnable(arg);
+        return;
+    case cmdLayers:
+        CmdLayers(arg);
+        return;
+    case cmdFormat:
+        CmdFormat(arg);
+        return;
+    case cmdNotify:
+        fOwner.NotifyCmd(arg.toHtmlEscaped());
+        return;
+    case cmdNMEA:
+        CmdNMEA(arg, aValue);
+        return;
+    case cmdInfo:
+        ShowInfo();
+        return;
+    case cmdAIS:
+        if (arg == subAISVDO && RWOShip) {
+            const QString value = UpperCaseAZ(aValue);
+            if (value == valON)
+                RWOShip->SetUseVDO(true);
+            else if (value == valOFF)
+                RWOShip->SetUseVDO(false);
+        }
+        return;
+    case cmdFaultdesk:
+        CmdFaultdesk();
+        return;
+    case cmdLang:
+        CmdLang(arg);
+        return;
+    case cmdInstruments:
+        CmdInstruments(arg);
+        return;
+    case cmdShip:
+        CmdShip(arg, aValue);
+        return;
+    case cmdNetwork:
+        CmdNetwork(arg);
+        return;
+    case cmdGraphics:
+        CmdGraphics();
+        return;
+    // Accepted words whose targets come with later parts of the program, and the three words
+    // that never do anything: no warning, no effect.
+    case cmdUpdate:
+    case cmdInspect:
+    case cmdReset:
+    case cmdTeam:
+    case cmdShow:
+    case cmdGoto:
+    case cmdSnip:
+    case cmdNautiloft:
+    case cmdSync:
+    case cmdTrash:
+    case cmdSession:
+    case cmdHide:
+    case cmdTrack:
+    case cmdAreas:
+    case cmdTest:
+    case cmdDiag:
+        return;
+    case cmdUnKnown:
+        break;
+    }
+    Warn(cUnknownCommand);
+}
+
+void TFormMainCommands::CmdLog(const QString& aArg) {
+    if (aArg == subLogSettings) {
+        if (TFrameFloat_Terminal* t = Terminal()) {
+            t->PrintHdr(sCmdLog).Print(QStringLiteral("Settings:"));
+            t->Print(QStringLiteral("LogUsage     = ") + TrueFalse(gLogUsage));
+            t->Print(QStringLiteral("LogJSON      = ") + TrueFalse(gLogJSON));
+            t->Print(QStringLiteral("LogGPS       = ") + TrueFalse(gLogGPS));
+            t->Print(QStringLiteral("LogDetailed  = ") + TrueFalse(gLogDetailed));
+            t->Print(QStringLiteral("To browser   = ") + TrueFalse(paramLogToBrowser));
+            t->Print(QStringLiteral("Show on exit = ") + TrueFalse(paramShowLogOnExit));
+            t->PrintCRLF();
+        }
+    } else if (aArg == subLogDetailed) {
+        gLogUsage = true;
+        gLogJSON = true;
+        gLogGPS = true;
+        gLogDetailed = true;
+        if (TNMEAEngine* engine = fOwner.Engine()) {
+            engine->SetLogDetailed(true);
+            engine->SetCOMPort_LogfileMask(gLogDir + QStringLiteral("Log_COM_%d.txt"));
+        }
+    } else if (aArg == subLogBrowser) {
+        if (!paramLogToBrowser) {
+            paramLogToBrowser = true;
+            EnableLogToBrowser(true);
+        }
+    } else if (aArg == subLogOnExit) {
+        paramShowLogOnExit = true;
+    } else if (aArg == subLogUsageON || aArg == subLogUsageOFF) {
+        gLogUsage = aArg == subLogUsageON;
+    } else if (aArg == subLogJSONON || aArg == subLogJSONOFF) {
+        gLogJSON = aArg == subLogJSONON;
+    } else if (aArg == subLogGPSON || aArg == subLogGPSOFF) {
+        gLogGPS = aArg == subLogGPSON;
+    } else if (aArg.startsWith(u'"')) {
+        Log(aArg, TLogLevel::llInfo);
+    }
+}
+
+void TFormMainCommands::CmdMap(const QString& aArg, const QString& aValue) {
+    TFrameMap* map = fOwner.FrameMap();
+    if (!map)
+        return;
+    const QString value = UpperCaseAZ(aValue);
+    if (aArg == subMapBounds) {
+        if (value == valON || value == valOFF)
+            map->ShowMapBounds(value == valON);
+    } else if (aArg == subMapRefresh) {
+        map->MapRefresh(QStringLiteral("TFormMain - /MAP REFRESH command"), false);
+    } else if (aArg == subMapForceRefresh) {
+        map->MapRefresh(QStringLiteral("TFormMain - /MAP FORCEREFRESH command"), true);
+    } else if (aArg == subMapTilesShowInfo) {
+        if (value == valON) {
+            gTilesShowInfo = true;
+            gAreaTilesShowInfo = true;
+            map->MapRefresh(QStringLiteral("TFormMain - /MAP TILESSHOWINFO ON command"), true);
+        } else if (value == valOFF) {
+            gTilesShowInfo = false;
+            gAreaTilesShowInfo = false;
+            map->ClearCache();
+            map->MapRefresh(QStringLiteral("TFormMain - /MAP TILESSHOWINFO OFF command"), true);
+        }
+    } else if (aArg == subMapOffline) {
+        if (value == valON || value == valOFF)
+            fOwner.SetOfflineWorking(value == valON, true,
+                                     QStringLiteral("TFormMain - /MAP OFFLINE %1 command").arg(value));
+    } else if (aArg == subMapClearCache) {
+        Inform(QStringLiteral("Dit kan nog enige tijd duren..."));
+        // A failed clearing is said, not swallowed: the user would otherwise wait for a
+        // "done" that never comes.
+        bool cleared = false;
+        try {
+            cleared = map->ClearCache();
+        } catch (const std::exception& e) {
+            LogError(QStringLiteral("TFormMain.ExecCommand /MAP CLEARCACHE: ") + QString::fromUtf8(e.what()));
+        }
+        if (cleared)
+            Inform(QStringLiteral("Cache geschoond!"));
+        else
+            Error(QStringLiteral("De cache kon niet worden geschoond."));
+    } else if (aArg == subMapCenter) {
+        const double lat = map->Map->Latitude(), lng = map->Map->Longitude();
+        const TGeneralSettings* general =
+            fOwner.SettingsRoot() ? fOwner.SettingsRoot()->GeneralSettings() : nullptr;
+        if (general)
+            fOwner.Notify(TMsgDlgType::mtInformation,
+                          PositionAsString(lat, lng, general->FormatLatitude(), general->FormatLongitude(),
+                                           general->Language()));
+        CopyToClipboard(Format(QStringLiteral("MapCenter = (%.6f, %.6f)"), {lat, lng}));
+    } else if (aArg == subMapStart) {
+        map->MapActivate();
+    } else if (aArg == subMapStop) {
+        map->MapDeactivate();
+    } else if (aArg == subMapOSM) {
+        if (value == valON || value == valOFF)
+            map->ShowOpenSeamap(value == valON);
+    } else if (aArg == subMapOpenStreetMap) {
+        map->ShowOpenStreetMap();
+    } else if (aArg == subMapZevro) {
+        map->ShowZevro();
+    } else if (aArg == subMapRotate) {
+        double angle = 0;
+        if (value == valDIAL)
+            map->ShowRotateMapDial();
+        else if (ParseAngle(aValue, angle))
+            map->MapRotate(angle, false);
+        else
+            Error(cInvalidRotation);
+    }
+}
+
+void TFormMainCommands::CmdGPS(const QString& aArg, const QString& aValue) {
+    const QString value = UpperCaseAZ(aValue);
+    TNMEAEngine* engine = fOwner.Engine();
+    if (aArg == subGPSCalc && engine) {
+        TCoGSoGCalculationMode mode;
+        if (value == valAUTO)
+            mode = TCoGSoGCalculationMode::csmAuto;
+        else if (value == valON)
+            mode = TCoGSoGCalculationMode::csmForceCalculated;
+        else if (value == valOFF)
+            mode = TCoGSoGCalculationMode::csmReceivedOnly;
+        else
+            return;
+        fOwner.ClearInstruments(AllInstruments);
+        engine->SetCoGSoGCalculationMode(mode);
+    } else if (aArg == subGPSTimeout && engine) {
+        if ((value == valON || value == valOFF) && engine->Queue())
+            engine->Queue()->SetEnableTimeoutCheck(value == valON);
+    } else if (aArg == subGPSPlot) {
+        if ((value == valON || value == valOFF) && fOwner.FrameMap())
+            fOwner.FrameMap()->SetPlotFixes(value == valON);
+    } else {
+        Warn(cParameterNotFound);
+    }
+}
+
+void TFormMainCommands::CmdExpert(const QString& aArg) {
+    if (aArg == valON) {
+        paramExpertModus = true;
+        Inform(QStringLiteral("Expertmode aangezet."));
+    } else if (aArg == valOFF) {
+        paramExpertModus = false;
+        Inform(QStringLiteral("Expertmode uitgezet."));
+    } else if (paramExpertModus) {
+        Inform(QStringLiteral("Expertmode staat aan. Gebruik \"/EXPERT [ON|OFF]\"."));
+    } else {
+        Inform(QStringLiteral("Expertmode staat uit. Gebruik \"/EXPERT [ON|OFF]\"."));
+    }
+}
+
+void TFormMainCommands::CmdKey(TCommand aCmd, const QString& aArgument) {
+    if (!paramExpertModus)
+        return;
+    const bool encode = aCmd == TCommand::cmdEncode;
+    if (aArgument.isEmpty()) {
+        // The bar shows markup: "<string>" would vanish as an unknown tag.
+        const QString usage = encode
+                                  ? QStringLiteral("Parameters niet gevonden. Gebruik \"/ENCODE <string>\".")
+                                  : QStringLiteral("Parameters niet gevonden. Gebruik \"/DECODE <string>\".");
+        fOwner.Notify(TMsgDlgType::mtWarning, InlineText(usage).toHtmlEscaped());
+        return;
+    }
+    // Keys are case-sensitive: the key is scrambled as typed, or it would never decode to
+    // itself. The result goes out as text, never as markup.
+    const QByteArray bytes = aArgument.toLocal8Bit();
+    const QByteArray result = encode ? Code(bytes) : DeCode(bytes);
+    fOwner.Notify(TMsgDlgType::mtInformation, QString::fromLocal8Bit(result).toHtmlEscaped());
+}
+
+void TFormMainCommands::CmdEnable(const QString& aArg) {
+    if (aArg == subEnableAutoUpdate) {
+        if (paramDisableAutoUpdate) {
+            paramDisableAutoUpdate = false;
+            Inform(QStringLiteral("Automatisch bijwerken geactiveerd."));
+        } else {
+            Inform(QStringLiteral("Automatisch bijwerken was al actief."));
+        }
+    } else if (aArg == subEnableAutoSave) {
+        if (paramDisableAutosave) {
+            paramDisableAutosave = false;
+            Inform(QStringLiteral("Automatisch bewaren geactiveerd."));
+        } else {
+            Inform(QStringLiteral("Automatisch bewaren was al actief."));
+        }
+    }
+}
+
+void TFormMainCommands::CmdLayers(const QString& aArg) {
+    TLayers* layers = fOwner.SettingsRoot() ? fOwner.SettingsRoot()->Layers() : nullptr;
+    if (aArg == subLayersShowAll || aArg == subLayersShowDefault) {
+        if (layers)
+            layers->SetAllListable(aArg == subLayersShowAll);
+    } else if (aArg == subLayersAssignMarkerImages) {
+        if (fOwner.FrameMap())
+            fOwner.FrameMap()->DataLayers().AssignMarkerImages();
+    }
+}
+
+void TFormMainCommands::CmdFormat(const QString& aArg) {
+    if (aArg == subFormatOff)
+        fFormatDouble = false;
+    else if (aArg == subFormatDouble)
+        fFormatDouble = true;
+}
+
+void TFormMainCommands::CmdNMEA(const QString& aArg, const QString& aValue) {
+    TFrameFloat_Terminal* t = nullptr;
+    if (aArg.isEmpty()) {
+        if (!(t = Terminal()))
+            return;
+        t->PrintCRLF().PrintHdr(sCmdNMEA);
+        t->Print(
+            QStringLiteral("SOURCE [ID] - Show NMEA as received by all sources or a specific source by ID"));
+        t->Print(QStringLiteral("QUEUE       - Show the NMEA as received by the main queue"));
+        t->Print(QStringLiteral("PARSER      - Show the NMEA as received by the NMEA-parser"));
+        t->Print(QStringLiteral("FILTER      - Show the current NMEA-filter settings"));
+        t->Print(
+            QStringLiteral("SETFILTER B|W [RMC,GGA,...] - Set the filter to Blacklisting or Whitelisting. "
+                           "Optionally provide comma separated list of NMEA sentence identifiers."));
+        t->PrintCRLF();
+    } else if (aArg == subNMEAFilter) {
+        PrintFilter(subNMEAFilter);
+    } else if (aArg == subNMEASetFilter) {
+        SetFilter(aValue);
+    }
+}
+
+void TFormMainCommands::PrintFilter(const QString& aSub) {
+    TNMEAEngine* engine = fOwner.Engine();
+    TFrameFloat_Terminal* t = Terminal();
+    if (!engine || !t)
+        return;
+    t->PrintCRLF().PrintHdr(Format(QStringLiteral("%s %s"), {sCmdNMEA, aSub}));
+    t->Print(QStringLiteral("Mode  : ") + TFilterModeHelper::ToString(engine->Filter()->GetFilterMode()));
+    t->Print(QStringLiteral("Filter: ") + engine->Filter()->SentencesAsString());
+    t->PrintCRLF();
+}
+
+void TFormMainCommands::SetFilter(const QString& aValue) {
+    TNMEAEngine* engine = fOwner.Engine();
+    TFrameFloat_Terminal* t = Terminal();
+    if (!engine || !t)
+        return;
+    const QString value = aValue.trimmed();
+    if (value.isEmpty()) {
+        t->Print(QStringLiteral("Usage: /NMEA SETFILTER B|W [RMC,GGA,...]")).PrintCRLF();
+        return;
+    }
+    const qsizetype space = value.indexOf(u' ');
+    const QString modeLetter = UpperCaseAZ(space < 0 ? value : value.left(space));
+    const QString list = space < 0 ? QString() : value.mid(space + 1).trimmed();
+
+    TFilterMode mode;
+    if (modeLetter == QStringLiteral("B"))
+        mode = TFilterMode::fmBlacklist;
+    else if (modeLetter == QStringLiteral("W"))
+        mode = TFilterMode::fmWhitelist;
+    else {
+        t->Print(Format(QStringLiteral("Invalid filtermodus \"%s\". Use B or W."), {modeLetter})).PrintCRLF();
+        return;
+    }
+
+    std::vector<TSentenceType> types;
+    if (!list.isEmpty())
+        for (const QString& item : list.split(u',')) {
+            const QString name = item.trimmed();
+            const TSentenceType type = TSentenceTypeHelper::FromString(name);
+            if (name.isEmpty() || type == TSentenceType::stUnknown) {
+                t->Print(
+                     Format(QStringLiteral("Unknown NMEA-sentencetype \"%s\". Filter not changed."), {name}))
+                    .PrintCRLF();
+                return;
+            }
+            types.push_back(type);
+        }
+
+    // The readers query the filter on their own threads: they see the old filter or the new
+    // one, never a half-changed one.
+    std::unique_ptr<TNMEAFilter> clone = engine->Filter()->Clone();
+    clone->SetFilterMode(mode);
+    if (!list.isEmpty()) {
+        clone->Clear();
+        for (TSentenceType type : types)
+            clone->AddSentence(type);
+    }
+    clone->SetEnabled(true);
+    engine->Filter()->Assign(clone.get());
+    PrintFilter(subNMEASetFilter);
+}
+
+void TFormMainCommands::CmdShip(const QString& aArg, const QString& aValue) {
+    TFrameMap* map = fOwner.FrameMap();
+    if (aArg == subShipPosition) {
+        if (RWOShip)
+            CopyToClipboard(Format(QStringLiteral("Ship position = (%.6f, %.6f)"),
+                                   {RWOShip->Latitude(), RWOShip->Longitude()}));
+        return;
+    }
+    if (!map)
+        return;
+    if (aArg == subShipRotate) {
+        double angle = 0;
+        if (UpperCaseAZ(aValue) == valDIAL)
+            map->ShowRotateShipDial();
+        else if (ParseAngle(aValue, angle))
+            map->Ship_Rotate(angle);
+        else
+            Error(cInvalidRotation);
+    } else if (aArg == subShipHide) {
+        map->ShipHide();
+    } else if (aArg == subShipShow) {
+        map->ShipShow();
+    } else {
+        map->Ship_Info();
+    }
+}
+
+void TFormMainCommands::CmdInstruments(const QString& aArg) {
+    TInstrumentStrip* strip = fOwner.Strip();
+    if (!strip)
+        return;
+    if (aArg == subInstrumentsAll) {
+        fTempInstruments = fOwner.Instruments();
+        fOwner.ShowInstruments(AllInstruments);
+        strip->rectInternet->setVisible(true);
+        for (QWidget* rect :
+             {static_cast<QWidget*>(strip->rectAIS), static_cast<QWidget*>(strip->rectShipCenter)}) {
+            rect->setProperty(cTagString, rect->isVisibleTo(strip) ? QStringLiteral("visible")
+                                                                   : QStringLiteral("hidden"));
+            rect->setVisible(true);
+        }
+        fOwner.SetButtons();
+    } else if (aArg == subInstrumentsDefault && !fTempInstruments.IsEmpty()) {
+        const TInstruments saved = fTempInstruments;
+        fTempInstruments = TInstruments();
+        fOwner.ShowInstruments(saved);
+        for (QWidget* rect :
+             {static_cast<QWidget*>(strip->rectAIS), static_cast<QWidget*>(strip->rectShipCenter)})
+            if (rect->property(cTagString).toString() == QStringLiteral("hidden"))
+                rect->setVisible(false);
+        fOwner.SetButtons();
+    }
+}
+
+void TFormMainCommands::CmdLang(const QString& aArg) {
+    if (!DM_Language)
+        return;
+    if (aArg.isEmpty())
+        IterativeLanguages().ResetLanguages();
+    else
+        IterativeLanguages().SetLanguages(aArg);
+}
+
+void TFormMainCommands::CmdGraphics() {
+    TDlgGraphics::ExecuteAsync(paramDisableUseDirect2D, &fOwner, [this](bool aChanged) {
+        if (!aChanged)
+            return;
+        gRestartApplication = true;
+        fOwner.close();
+    });
+}
+
+void TFormMainCommands::CmdFaultdesk() {
+    // Started by its absolute path beside the program with an empty argument list; the
+    // program closes only when Faultdesk really runs, so a missing helper leaves the user
+    // with a message and a working program.
+    const QString faultdesk = TFormStartupError::FaultdeskFilename();
+    if (!StartApp(faultdesk, QStringList())) {
+        LogError(QStringLiteral("TFormMain.ExecCommand /FAULTDESK: could not start ") + faultdesk);
+        Error(QStringLiteral("De Support Assistant kon niet worden gestart."));
+        return;
+    }
+    fOwner.close();
+}
+
+void TFormMainCommands::CmdNetwork(const QString& aArg) {
+    if (aArg == subNetworkTest)
+        return; // the test itself comes with the connectivity checker's diagnostics
+    if (TFrameFloat_Terminal* t = Terminal()) {
+        t->PrintHdr(sCmdNetwork);
+        t->Print(Format(QStringLiteral("Use \"%s %s\""), {sCmdNetwork, subNetworkTest})).PrintCRLF();
+    }
+}

@@ -1,0 +1,410 @@
+// The typed commands carried out by the main window on a real profile (offscreen platform):
+// what reaches the terminal, the notification bar, the switches and the clipboard; the
+// sentence filter on a boat-data source over TCP on 127.0.0.1; the command links of messages.
+
+#include "MainWindowProfile.h"
+#include "TestSupport.h"
+#include "uAISRectangle.h"
+#include "uCommandEngine.h"
+#include "uDM_NMEAEngine.h"
+#include "uDirectories.h"
+#include "uDlgGraphics.h"
+#include "uDlgInfoCommands.h"
+#include "uEasyCrypt.h"
+#include "uFormMain.h"
+#include "uFormMain_Commands.h"
+#include "uFrameFloat_Terminal.h"
+#include "uFrameMap.h"
+#include "uFrameNotification.h"
+#include "uGlobal.h"
+#include "uGlobalParams.h"
+#include "uLayers.h"
+#include "uLogging.h"
+#include "uNMEAFilter.h"
+#include "uNMEASource_TCP.h"
+#include "uRWONotifier.h"
+#include "uRWO_Ship.h"
+#include "uSettingsObject.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHostAddress>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class FormMainCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fProfile.Prepare();
+        fProfile.Write(gIniFilename, QStringLiteral("[general]\nautosaveintervalsec=600\n"));
+        fLogFile = fProfile.Home() + "/test-log.txt";
+        ASSERT_TRUE(BeginMainWindowTest(fLogFile));
+        InitializeCommandEngine();
+        paramExpertModus = false;
+        paramDisableAutosave = false;
+        paramDisableAutoUpdate = false;
+        gLogUsage = false;
+        StartMainWindow(fForm);
+    }
+    void TearDown() override {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (dynamic_cast<TDlgInfoCustom*>(w))
+                delete w;
+        EndMainWindow(fForm);
+        FinalizeCommandEngine();
+        paramExpertModus = false;
+        paramDisableAutosave = false;
+        paramDisableAutoUpdate = false;
+        paramShowLogOnExit = false;
+        gRestartApplication = false;
+        gLogUsage = false;
+        gLogJSON = false;
+        gLogGPS = false;
+        gLogDetailed = false;
+        EndMainWindowServices();
+    }
+
+    // Runs one typed line with a clean terminal and notification bar.
+    void Type(const QString& aLine) {
+        if (TFrameFloat_Terminal* t = OpenTerminal())
+            t->memoTerminal->clear();
+        NotifyDlg->lblNotification->clear();
+        DoCommands(aLine);
+    }
+    TFrameFloat_Terminal* OpenTerminal() const {
+        return fForm->FrameMap()->FloatingFrames().InstanceOf<TFrameFloat_Terminal>();
+    }
+    QString TerminalText() const {
+        TFrameFloat_Terminal* t = OpenTerminal();
+        return t ? t->memoTerminal->toPlainText() : QString();
+    }
+    QString Notification() const { return NotifyDlg->lblNotification->text(); }
+    TNMEAFilter& Filter() const { return *fForm->Engine()->Filter(); }
+    static TDlgInfoCommands* HelpDialog() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dialog = dynamic_cast<TDlgInfoCommands*>(w); dialog && dialog->isVisible())
+                return dialog;
+        return nullptr;
+    }
+    QString LogText() const { return QString::fromUtf8(ReadFile(fLogFile)); }
+
+    TMainWindowProfile fProfile;
+    QString fLogFile;
+    std::unique_ptr<TFormMain> fForm;
+};
+
+TEST_F(FormMainCommandsTest, LinesGiveTheirTerminalTextNotificationOrSwitch) {
+    const struct {
+        const char* Why;
+        QString Line;
+        QString Terminal;     // a part of the terminal text, or empty for none at all
+        QString Notification; // a part of the notification, or empty for none at all
+        std::function<bool()> Switch;
+    } cases[] = {
+        {"the log settings, each switch once", "/LOG SETTINGS",
+         "Settings:\nLogUsage     = False\nLogJSON      = ", "", [] { return true; }},
+        {"an argument in lower case", "/log usageon", "", "", [] { return gLogUsage.load(); }},
+        {"detailed logging, also of the serial ports", "/LOG DETAILED", "", "",
+         [this] {
+             return gLogJSON && gLogGPS && gLogDetailed && fForm->Engine()->GetLogDetailed() &&
+                    fForm->Engine()->GetCOMPort_LogfileMask() == gLogDir + "Log_COM_%d.txt";
+         }},
+        {"the expert state", "/EXPERT", "", "Expertmode staat uit", [] { return !paramExpertModus; }},
+        {"expert on", "/expert on", "", "Expertmode aangezet.", [] { return paramExpertModus; }},
+        {"GPS without sub-argument", "/GPS", "", "Parameter(s) niet gevonden", [] { return true; }},
+        {"calculated course and speed", "/GPS CALC on", "", "",
+         [this] {
+             return fForm->Engine()->GetCoGSoGCalculationMode() == TCoGSoGCalculationMode::csmForceCalculated;
+         }},
+        {"an unknown word", "/NOSUCH", "", "Onbekend commando", [] { return true; }},
+        {"a word that only begins like a known one", "/TEAMX", "", "Onbekend commando", [] { return true; }},
+        {"an accepted word without action", "/TEAM", "", "", [] { return true; }},
+        {"the NMEA usage", "/NMEA", "/NMEA\n-----\nSOURCE [ID]", "", [] { return true; }},
+        {"the NMEA filter", "/NMEA FILTER", "/NMEA FILTER\n------------\nMode  : whitelist\nFilter: ", "",
+         [] { return true; }},
+        {"a ship rotation that is no number", "/SHIP ROTATE noord", "", "Ongeldige rotatiehoek.",
+         [] { return true; }},
+        {"a map rotation that is no number", "/MAP ROTATE 12,5x", "", "Ongeldige rotatiehoek.",
+         [] { return true; }},
+        {"VDO sentences for the own ship", "/AIS VDO on", "", "",
+         [] { return RWOShip && RWOShip->UseVDO(); }},
+        {"every layer in the data menu", "/LAYERS SHOWALL", "", "",
+         [this] { return fForm->SettingsRoot()->Layers()->AllListable(); }},
+        {"plain decimals", "/FORMAT DOUBLE", "", "", [this] { return fForm->Commands().FormatDouble(); }},
+        {"the network usage", "/NETWORK", "/NETWORK\n--------\nUse \"/NETWORK TEST\"", "",
+         [] { return true; }},
+        {"autosave allowed again", "/ENABLE AUTOSAVE", "", "Automatisch bewaren was al actief.",
+         [] { return !paramDisableAutosave; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Why);
+        Type(c.Line);
+        if (c.Terminal.isEmpty())
+            EXPECT_EQ(TerminalText(), QString());
+        else
+            EXPECT_TRUE(TerminalText().contains(c.Terminal)) << TerminalText().toStdString();
+        if (c.Notification.isEmpty())
+            EXPECT_EQ(Notification(), QString());
+        else
+            EXPECT_TRUE(Notification().contains(c.Notification)) << Notification().toStdString();
+        EXPECT_TRUE(c.Switch());
+    }
+    EXPECT_EQ(TerminalText().count("LogUsage"), 0);
+    paramDisableAutosave = true;
+    Type("/ENABLE AUTOSAVE");
+    EXPECT_FALSE(paramDisableAutosave);
+    EXPECT_EQ(Notification(), "Automatisch bewaren geactiveerd.");
+}
+
+TEST_F(FormMainCommandsTest, SetFilterChangesTheFilterOnlyForAValidModeAndList) {
+    Filter().SetFilterMode(TFilterMode::fmBlacklist);
+    Filter().Clear();
+    Filter().AddSentence(TSentenceType::stVTG);
+    const struct {
+        const char* Why;
+        QString Value;
+        QString Terminal;
+        TFilterMode Mode;
+        QString Sentences;
+    } cases[] = {
+        {"no value", "", "Usage: /NMEA SETFILTER B|W [RMC,GGA,...]", TFilterMode::fmBlacklist, "VTG"},
+        {"an invalid mode", "X RMC", "Invalid filtermodus \"X\". Use B or W.", TFilterMode::fmBlacklist,
+         "VTG"},
+        {"the mode alone keeps the list", "W", "Mode  : whitelist\nFilter: VTG", TFilterMode::fmWhitelist,
+         "VTG"},
+        {"lower case with a space after the comma", "b rmc, gga", "Mode  : blacklist\nFilter: RMC; GGA",
+         TFilterMode::fmBlacklist, "RMC; GGA"},
+        {"an empty item", "W RMC,,GGA", "Unknown NMEA-sentencetype \"\". Filter not changed.",
+         TFilterMode::fmBlacklist, "RMC; GGA"},
+        {"an unknown item", "W RMC,ABC", "Unknown NMEA-sentencetype \"ABC\". Filter not changed.",
+         TFilterMode::fmBlacklist, "RMC; GGA"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Why);
+        Type("/NMEA SETFILTER " + c.Value);
+        EXPECT_TRUE(TerminalText().contains(c.Terminal)) << TerminalText().toStdString();
+        EXPECT_EQ(Filter().GetFilterMode(), c.Mode);
+        EXPECT_EQ(Filter().SentencesAsString(), c.Sentences);
+        EXPECT_TRUE(Filter().GetEnabled());
+    }
+}
+
+// A boat's instrument server on the loopback; the sentences that pass the filter reach the
+// engine's logger of the main queue.
+TEST_F(FormMainCommandsTest, SetFilterVisiblyPassesOrDropsSentencesFromATCPSource) {
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    QTcpSocket* peer = nullptr;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] { peer = server.nextPendingConnection(); });
+
+    TNMEAEngine* engine = fForm->Engine();
+    QStringList logged;
+    engine->SetOnNMEALogged([&](TObject*, const QString& aMsg) { logged << aMsg; });
+    engine->StartLogger();
+    RegisterTCPReaderClass();
+    auto tcp = std::make_unique<TNMEASource_TCP>();
+    tcp->SetDisplayName(QStringLiteral("Haven TCP"));
+    tcp->SetHost(QStringLiteral("127.0.0.1"));
+    tcp->SetPort(server.serverPort());
+    TNMEASource* source = engine->Sources()->AddExisting(std::move(tcp));
+    ASSERT_NE(engine->StartSource(source), nullptr);
+    ASSERT_TRUE(WaitFor([&] { return peer != nullptr; }, std::chrono::seconds(30)));
+
+    const QByteArray rmc = "$GPRMC,120000,A,5210.000,N,00510.000,E,5.0,90.0,010125,,,A*6C\r\n";
+    const QByteArray gga = "$GPGGA,120000,5210.000,N,00510.000,E,1,08,0.9,1.0,M,,M,,*78\r\n";
+    auto seen = [&](const char* aType) { return int(logged.filter(QLatin1String(aType)).size()); };
+    // Each round ends with a sentence that passes, so once it is there the other one was read
+    // (one connection keeps its order) and dropped or passed.
+    Type("/NMEA SETFILTER W RMC");
+    peer->write(gga + rmc);
+    ASSERT_TRUE(WaitFor([&] { return seen("RMC") == 1; }, std::chrono::seconds(30)))
+        << logged.join('\n').toStdString();
+    EXPECT_EQ(seen("GGA"), 0);
+
+    Type("/NMEA SETFILTER B RMC");
+    peer->write(rmc + gga);
+    ASSERT_TRUE(WaitFor([&] { return seen("GGA") == 1; }, std::chrono::seconds(30)))
+        << logged.join('\n').toStdString();
+    EXPECT_EQ(seen("RMC"), 1);
+    engine->StopSource(source, true);
+}
+
+TEST_F(FormMainCommandsTest, AllInstrumentsThenDefaultRestoresTheUsersSetAndTheRectangles) {
+    TInstrumentStrip* strip = fForm->Strip();
+    const TInstruments users = fForm->Instruments();
+    const bool aisVisible = strip->rectAIS->isVisibleTo(strip);
+    const bool centreVisible = strip->rectShipCenter->isVisibleTo(strip);
+
+    Type("/INSTRUMENTS DEFAULT");
+    EXPECT_EQ(fForm->Instruments(), users) << "without a preceding ALL nothing changes";
+
+    Type("/INSTRUMENTS ALL");
+    EXPECT_TRUE(strip->rectAIS->isVisibleTo(strip));
+    EXPECT_TRUE(strip->rectShipCenter->isVisibleTo(strip));
+    EXPECT_TRUE(strip->rectInternet->isVisibleTo(strip));
+    EXPECT_EQ(fForm->Commands().TempInstruments(), users);
+
+    Type("/instruments default");
+    EXPECT_EQ(fForm->Instruments(), users);
+    EXPECT_TRUE(fForm->Commands().TempInstruments().IsEmpty());
+    EXPECT_EQ(strip->rectAIS->isVisibleTo(strip), aisVisible);
+    EXPECT_EQ(strip->rectShipCenter->isVisibleTo(strip), centreVisible);
+}
+
+TEST_F(FormMainCommandsTest, KeysAreScrambledAsTypedAndOnlyInExpertMode) {
+    const QString key = QStringLiteral("AbC-def_123xYz");
+    Type("/ENCODE " + key);
+    EXPECT_EQ(Notification(), QString()) << "outside expert mode nothing at all";
+
+    paramExpertModus = true;
+    Type("/ENCODE " + key);
+    const QString scrambled = QString::fromLocal8Bit(Code(key.toLocal8Bit()));
+    EXPECT_EQ(NotifyDlg->lblNotification->text(), scrambled.toHtmlEscaped());
+    Type("/decode " + scrambled);
+    EXPECT_EQ(Notification(), key) << "the scrambled key decodes to the key as typed";
+    Type("/ENCODE");
+    EXPECT_EQ(Notification(), "Parameters niet gevonden. Gebruik &quot;/ENCODE &lt;string&gt;&quot;.");
+    EXPECT_FALSE(LogText().contains(key)) << "a key never reaches the log";
+}
+
+TEST_F(FormMainCommandsTest, ClearingTheCacheSaysWhenItFailed) {
+    Type("/MAP CLEARCACHE");
+    EXPECT_EQ(Notification(), "Cache geschoond!");
+    EXPECT_EQ(NotifyDlg->NotificationType(), TMsgDlgType::mtInformation);
+
+    // A cache folder below a file can be neither removed nor made again.
+    const QString saved = gTileCacheDir;
+    TTempDir dir;
+    gTileCacheDir = dir.Write("file", "x") + "/tiles/";
+    Type("/MAP CLEARCACHE");
+    gTileCacheDir = saved;
+    EXPECT_EQ(Notification(), "De cache kon niet worden geschoond.");
+    EXPECT_EQ(NotifyDlg->NotificationType(), TMsgDlgType::mtError);
+}
+
+TEST_F(FormMainCommandsTest, TheMapCentreGoesToTheClipboardAndFaultdeskThatCannotStartKeepsTheProgram) {
+    Type("/MAP CENTER");
+    EXPECT_FALSE(Notification().isEmpty());
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith("MapCenter = ("))
+        << QGuiApplication::clipboard()->text().toStdString();
+
+    Type("/FAULTDESK");
+    EXPECT_EQ(Notification(), "De Support Assistant kon niet worden gestart.");
+    EXPECT_TRUE(fForm->isVisible());
+    EXPECT_FALSE(fForm->IsClosing());
+}
+
+TEST_F(FormMainCommandsTest, AHelpLinkOpensTheHelpAndAResetLinkDoesNothing) {
+    const QString marker = gAppDataProductPath + "/keep.txt";
+    WriteFile(marker, "data");
+    NotifyDlg->Notify(TMsgDlgType::mtWarning, "<a href=\"/RESET SILENT\">route</a>");
+    ASSERT_TRUE(NotifyDlg->OnRunCommands);
+    NotifyDlg->OnRunCommands("/RESET SILENT");
+    EXPECT_TRUE(QFile::exists(marker));
+    EXPECT_EQ(HelpDialog(), nullptr);
+    EXPECT_TRUE(LogText().contains("Command link refused: /RESET SILENT"));
+
+    NotifyDlg->OnRunCommands("/?");
+    TDlgInfoCommands* help = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (help = HelpDialog()) != nullptr; }, std::chrono::seconds(10)));
+    const QString normal = help->ReportText();
+    EXPECT_TRUE(normal.contains(
+        CommandReportLine("/MAP CENTER", "Toon het midden van de kaart en plaats het op het clipboard")));
+    EXPECT_FALSE(normal.contains("/EXPERT ON|OFF"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), normal);
+    // The report is drawn: dark text on the light card.
+    const QImage image = help->RE->viewport()->grab().toImage();
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            dark += qGray(image.pixel(x, y)) < 100;
+    EXPECT_GT(dark, 200);
+    help->close();
+    delete help;
+
+    Type("/EXPERT ON");
+    Type("/?");
+    ASSERT_TRUE(WaitFor([&] { return (help = HelpDialog()) != nullptr; }, std::chrono::seconds(10)));
+    EXPECT_TRUE(help->ReportText().contains("/EXPERT ON|OFF"));
+}
+
+TEST_F(FormMainCommandsTest, TheTerminalShowsItsLinesLightOnDark) {
+    Type("/NMEA FILTER");
+    TFrameFloat_Terminal* t = OpenTerminal();
+    ASSERT_NE(t, nullptr);
+    EXPECT_TRUE(t->isVisible());
+    EXPECT_EQ(fForm->FrameMap()->GetTerminal(), t) << "one terminal for the run";
+    const QImage image = t->memoTerminal->viewport()->grab().toImage();
+    int black = 0, light = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            black += c.lightness() < 30;
+            light += c.green() > 150 && c.green() > c.red();
+        }
+    EXPECT_GT(black, image.width() * image.height() / 2);
+    EXPECT_GT(light, 50);
+
+    // Under an X server, QFMX_SCREENSHOT_DIR keeps pictures of the window for a look.
+    if (const QString shots = qEnvironmentVariable("QFMX_SCREENSHOT_DIR"); !shots.isEmpty()) {
+        DoCommands("/NMEA");
+        DoCommands("/NMEA FILTER");
+        DoCommands("/MAP CENTER");
+        ASSERT_TRUE(WaitFor(
+            [] {
+                return NotifyDlg->isVisible() &&
+                       NotifyDlg->FloatAnimation_ShowFrame->state() == QAbstractAnimation::Stopped;
+            },
+            std::chrono::seconds(10)));
+        QGuiApplication::primaryScreen()->grabWindow(0).save(shots + "/screen-terminal.png");
+        DoCommands("/?");
+        TDlgInfoCommands* help = nullptr;
+        ASSERT_TRUE(WaitFor([&] { return (help = HelpDialog()) != nullptr; }, std::chrono::seconds(10)));
+        QCoreApplication::processEvents();
+        QGuiApplication::primaryScreen()->grabWindow(0).save(shots + "/screen-help.png");
+        help->grab().save(shots + "/help.png");
+    }
+}
+
+TEST_F(FormMainCommandsTest, TheGraphicsDialogRestartsOnlyAfterAChangeAndTheCommandDoesNotWaitForIt) {
+    auto dialog = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = dynamic_cast<TDlgGraphics*>(w); d && d->isVisible())
+                return d;
+        return static_cast<TDlgGraphics*>(nullptr);
+    };
+    DoCommands("/GRAPHICS");
+    ASSERT_NE(dialog(), nullptr) << "open, and the command has returned";
+    dialog()->btnCancel->click();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(gRestartApplication);
+    EXPECT_FALSE(fForm->IsClosing() || fForm->CloseQueryPending());
+
+    DoCommands("/graphics");
+    ASSERT_NE(dialog(), nullptr);
+    dialog()->cbAlternativeGraphics->toggle();
+    dialog()->btnOK->click();
+    EXPECT_TRUE(gRestartApplication);
+    EXPECT_TRUE(
+        WaitFor([&] { return fForm->IsClosing() || fForm->CloseQueryPending() || !fForm->isVisible(); },
+                std::chrono::seconds(10)));
+}
+
+TEST_F(FormMainCommandsTest, QuitWithShowLogAsksForTheLogAndClosesTheWindow) {
+    DoCommands("/QUIT SHOWLOG");
+    EXPECT_TRUE(paramShowLogOnExit);
+    EXPECT_TRUE(WaitFor([&] { return !fForm->isVisible(); }, std::chrono::seconds(30)));
+}
+
+} // namespace
