@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QStringList>
 
 #include <arpa/inet.h>
@@ -167,6 +168,8 @@ TEST_F(TcpReader, ReconnectsToAServerThatComesBackAndTheValuesArrive) {
 
     const qsizetype linesBefore = rig.Logs.size();
     server.reset(); // connection dropped, nothing listens any more
+    QElapsedTimer away;
+    away.start();
     const QString summary = QStringLiteral("TCP: still waiting for 127.0.0.1 port %1: ").arg(port);
     // The failed attempts the latest summary counts.
     const auto attempts = [&] {
@@ -182,9 +185,18 @@ TEST_F(TcpReader, ReconnectsToAServerThatComesBackAndTheValuesArrive) {
     // One line for the first refusal (a second when the old listener still answered once).
     EXPECT_GE(rig.CountLogged("Waiting for TCP server: IPv4: ConnectionRefusedError: "), 1);
     EXPECT_LE(rig.CountLogged("Waiting for TCP server: "), 2);
-    // Every line since the server went, whatever it says: far fewer than the attempts.
+    // Every line since the server went: a few for the change of state and one summary per
+    // interval, however many attempts failed meanwhile (a busy machine makes fewer of them in
+    // an interval, so the bound is by time, not by attempts).
+    const qsizetype elapsedMs = away.elapsed();
+    qsizetype summaries = 0;
+    for (qsizetype i = linesBefore; i < rig.Logs.size(); ++i)
+        if (rig.Logs[i].startsWith(summary))
+            ++summaries;
     const qsizetype linesWhileAway = rig.Logs.size() - linesBefore;
-    EXPECT_LE(linesWhileAway * 3, failed) << rig.Logs.mid(linesBefore).join("\n").toStdString();
+    EXPECT_LE(linesWhileAway - summaries, 6) << rig.Logs.mid(linesBefore).join("\n").toStdString();
+    EXPECT_LE(summaries, elapsedMs / t.RetrySummaryInterval + 1);
+    EXPECT_LT(linesWhileAway, failed) << rig.Logs.mid(linesBefore).join("\n").toStdString();
 
     server = std::make_unique<TNMEATcpTestServer>("127.0.0.1", port);
     ASSERT_TRUE(server->Listening());
