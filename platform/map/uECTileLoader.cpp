@@ -184,8 +184,15 @@ TTileResult TTileLoader::Process(const TTileJob& aJob, QNetworkAccessManager*& a
 
     QString url;
     if (!CallLogged("TTileServerInfo.GetTileFilename",
-                    [&] { url = BuildTileUrl(server.TileServerInfo, key.X, key.Y, key.Z); }) ||
-        url.isEmpty())
+                    [&] { url = TileAddress(server.TileServerInfo, key.X, key.Y, key.Z); }))
+        return fail(cTileErrorBadImage);
+    if (url.isEmpty()) {
+        // A server with no address for the tile (a chart made for its areas alone): there is no
+        // tile here, which is no failure to load one.
+        result.Outcome = TTileOutcome::toNoTile;
+        return result;
+    }
+    if (!IsFetchableTileUrl(url))
         return fail(cTileErrorBadImage);
 
     const QString host = HostKey(url);

@@ -85,7 +85,7 @@ bool IsFetchableTileUrl(const QString& aUrl) {
     return scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }
 
-QString BuildTileUrl(const TTileServerInfo& aInfo, int aX, int aY, int aZ) {
+QString TileAddress(const TTileServerInfo& aInfo, int aX, int aY, int aZ) {
     QString url;
     if (aInfo.GetTileFilename) {
         aInfo.GetTileFilename(url, aX, aY, aZ);
@@ -102,5 +102,10 @@ QString BuildTileUrl(const TTileServerInfo& aInfo, int aX, int aY, int aZ) {
             url.replace(QLatin1String("{s}"), aInfo.Subdomains.at(static_cast<qsizetype>(pick)));
         }
     }
+    return url;
+}
+
+QString BuildTileUrl(const TTileServerInfo& aInfo, int aX, int aY, int aZ) {
+    const QString url = TileAddress(aInfo, aX, aY, aZ);
     return IsFetchableTileUrl(url) ? url : QString();
 }

@@ -68,6 +68,9 @@ QString TileCacheFolderName(const TTileServerInfo& aInfo, const QString& aTileSi
 // The cached file of a tile; empty when the server has no cache folder.
 QString TileCacheFileName(const TNativeMapServer& aServer, int aX, int aY, int aZ);
 
+// The address the server gives for a tile, as it gives it; empty when it names none (a chart
+// drawn for its areas only, or a template or callback with nothing for this tile).
+QString TileAddress(const TTileServerInfo& aInfo, int aX, int aY, int aZ);
 // The address of a tile; empty when the server cannot name it or it is not http(s).
 QString BuildTileUrl(const TTileServerInfo& aInfo, int aX, int aY, int aZ);
 bool IsFetchableTileUrl(const QString& aUrl);

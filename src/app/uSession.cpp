@@ -113,8 +113,11 @@ void TSession::LoadProperties() {
         std::uint32_t countDefault = 0;
         QString oldLanguage;
         if (fIniFile->SectionExists(cOldSection)) {
-            // An older version's file: its user has been here before, so the first-use date it
-            // kept stays (it is no first session).
+            // An older version's file: its language and session count are taken over. Its
+            // first-use text only seeds the default: the old versions never wrote the
+            // first-session flag, so the run counts as a first session and Start dates the
+            // first use from now, as the statistics service then counts it.
+            firstDefault = true;
             oldLanguage = fIniFile->ReadString(cOldSection, QStringLiteral("language_iso"), QString());
             firstSessionDefault = OldFirstSessionToDateTime(
                 fIniFile->ReadString(cOldSection, QStringLiteral("first_session"), QString()), oldLanguage,

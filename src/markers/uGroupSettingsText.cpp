@@ -207,9 +207,8 @@ QString TGroupSettings::GetToText() const {
     if (const TClusterSettings* cluster = ClusterSettings()) {
         TTextBlockWriter c;
         c.Line(QStringLiteral("[ClusterSettings]"));
-        // "Clusterable" is written either way: older readers take "HasClusters" alone as
-        // clustering on, which would switch on a layer that keeps its settings unused.
-        c.Text("Clusterable", Clusterable ? t : f);
+        if (Clusterable)
+            c.Text("Clusterable", t);
         c.Text("HasClusters", t);
         QString block = cluster->GetToText();
         if (!block.endsWith(QLatin1String("\r\n"))) // every header line ends in CR LF
@@ -286,11 +285,9 @@ void TGroupSettings::LoadFromString(const QString& aText) {
     StoreMinZoom(r.Byte("MinZoom", 9));
     DrawWhenMoving = r.Bool("DrawWhenMoving", true);
 
-    // An explicit "Clusterable" line decides; files without one cluster when they carry
-    // cluster settings at all.
-    const bool hasClusters = r.Bool("HasClusters", false);
-    Clusterable = r.Text("Clusterable").isEmpty() ? hasClusters : r.Bool("Clusterable", hasClusters);
-    if (hasClusters || Clusterable)
+    // A layer that carries cluster settings clusters; "Clusterable" only counts without them.
+    Clusterable = r.Bool("HasClusters", false) || r.Bool("Clusterable", false);
+    if (Clusterable)
         CreateClusterSettings()->SetToText(aText);
     if (r.Bool("HasLabels", false)) {
         CreateLabelSettings()->SetToText(aText);

@@ -287,6 +287,11 @@ void TMarkerLayerBuilder::StyleMarkers(int aFrom, int aTo) {
         TECShapeMarker* marker = list.getMarker(i);
         fSettings->AssignMarker(marker);
         fSettings->AssignImageToMarker(marker, TECShapeHelper::GetImageIndex(*marker));
+        // A layer's marker has no angle of its own: its picture or symbol stays level on a
+        // turned chart, as its label does. A picture drawn for the marker itself (a light's
+        // sectors, which lie at bearings) keeps the turn it was given.
+        if (!marker->OwnsGraphic() || marker->Graphic().isNull())
+            marker->SetRotation(false);
     }
     fGroup->EndUpdate();
 }

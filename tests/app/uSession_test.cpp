@@ -54,19 +54,24 @@ TEST(TSession, TheVeryFirstStartCountsTwoSessions) {
     EXPECT_TRUE(TSession(file).ClosedCorrectly());
 }
 
-TEST(TSession, AnOldFileIsTakenOverWithItsFirstUse) {
+TEST(TSession, AnOldFileIsTakenOverAsAFirstSession) {
     TTempDir dir;
     const QString file =
         dir.Write("QuillmereFMX.~tmp", "[Settings]\nlanguage_iso=de\nfirst_session=3 MEI 2019 14:05\n"
                                        "number_of_sessions=41\n");
     {
         TSession session(file);
-        EXPECT_FALSE(session.IsFirstTime());
+        EXPECT_TRUE(session.IsFirstTime()) << "old files never kept the flag";
+        EXPECT_TRUE(session.ClosedCorrectly());
         EXPECT_EQ(session.LanguageISO(), "de");
         EXPECT_EQ(session.SessionCount(), 41u);
+        EXPECT_EQ(DateTimeToQt(session.SessionFirst()), QDateTime(QDate(2019, 5, 3), QTime(14, 5)))
+            << "the migrated date until the session starts";
+        const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
         session.Start();
+        EXPECT_FALSE(session.IsFirstTime());
         EXPECT_EQ(session.SessionCount(), 42u);
-        EXPECT_EQ(DateTimeToQt(session.SessionFirst()), QDateTime(QDate(2019, 5, 3), QTime(14, 5)));
+        EXPECT_GE(DateTimeToQt(session.SessionFirst()), before) << "the first use is dated from now";
     }
     const TIniFile ini(file);
     EXPECT_FALSE(ini.SectionExists("Settings"));

@@ -196,21 +196,41 @@ TEST(TGroupSettingsText, ByteKeysKeepTheirLowEightBits) {
     EXPECT_EQ(s.MarkerSettings()->MinZoom(), 10) << "the markers get the value read";
 }
 
-TEST(TGroupSettingsText, ClusterSettingSurvivesWritingAndReading) {
+TEST(TGroupSettingsText, ClusterSettingsMakeTheLayerClusterOnReading) {
     for (const bool clusterable : {false, true}) {
         SCOPED_TRACE(clusterable ? "clustering on" : "settings kept, clustering off");
         TGroupSettings s;
         s.CreateClusterSettings()->SwitchZoom = 14;
         s.Clusterable = clusterable;
+        const QString text = s.GetToText();
+        EXPECT_TRUE(text.contains(QLatin1String("\r\nHasClusters=True\r\n")));
+        EXPECT_EQ(text.contains(QLatin1String("Clusterable=")), clusterable)
+            << "the flag is written only when set";
         TGroupSettings back;
-        back.LoadFromString(s.GetToText());
-        EXPECT_EQ(back.Clusterable, clusterable);
+        back.LoadFromString(text);
+        EXPECT_TRUE(back.Clusterable) << "cluster settings decide first";
         ASSERT_TRUE(back.HasClusterSettings());
         EXPECT_EQ(back.ClusterSettings()->SwitchZoom, 14);
     }
-    TGroupSettings older; // a file from a writer that gave "HasClusters" alone
-    older.LoadFromString(QStringLiteral("[ClusterSettings]\r\nHasClusters=True\r\n"));
-    EXPECT_TRUE(older.Clusterable);
+    struct TCase {
+        const char* Header;
+        bool Clusterable;
+    };
+    const TCase cases[] = {
+        {"[ClusterSettings]\r\nHasClusters=True\r\n", true},
+        {"[ClusterSettings]\r\nClusterable=False\r\nHasClusters=True\r\n", true},
+        {"Clusterable=True\r\n", true},
+        {"HasClusters=False\r\nClusterable=True\r\n", true},
+        {"Clusterable=False\r\nHasClusters=False\r\n", false},
+        {"", false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Header);
+        TGroupSettings s;
+        s.LoadFromString(QString::fromLatin1(c.Header));
+        EXPECT_EQ(s.Clusterable, c.Clusterable);
+        EXPECT_EQ(s.HasClusterSettings(), c.Clusterable);
+    }
 }
 
 TEST(TGroupSettingsText, ScaleIsWrittenWithAPointWhateverTheLocale) {

@@ -3,6 +3,7 @@
 
 #include "MarkerMapAdapter.h"
 #include "TestSupport.h"
+#include "uFMX.Base64Utils.h"
 #include "uFMX.Encryption.h"
 #include "uMarkerLayerFile.h"
 #include "uecNativeShapeHelpers.h"
@@ -126,6 +127,41 @@ TEST(TMarkerLayerFile, TwoFilesOfOneKindShareOneGroupStyledByTheLastLoaded) {
     const QImage shot = map->ScreenShot();
     const QRgb first = shot.pixel(ControlPixel(*map, 53.1, 6.2));
     EXPECT_TRUE(qRed(first) > 150 && qGreen(first) < 80 && qBlue(first) < 80) << std::hex << first;
+}
+
+// Course-up turns the chart, not the works on it: a lock's picture reads level on the screen
+// although its layer leaves the rotation flag at its default (on).
+TEST(TMarkerLayerFile, ALayersPicturesStayLevelOnATurnedChart) {
+    QImage picture(20, 20, QImage::Format_ARGB32);
+    picture.fill(qRgb(0, 0, 220));
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 10; ++x)
+            picture.setPixel(x, y, qRgb(220, 0, 0)); // red left, blue right
+    TTempDir dir;
+    const QString file = dir.File(QStringLiteral("locks.txt"));
+    const QString text = QStringLiteral("Markers v1\r\n[GroupSettings]\r\nGroupType=LOCK\r\nVisible=True\r\n"
+                                        "InitialVisible=True\r\n[MarkerSettings]\r\nScale=1\r\n"
+                                        "[BitmapSettings]\r\n[StartBitmaps]=1\r\nGraphic0=%1\r\n"
+                                        "[StartMarkers]\r\nname=Sluis;lat=52;lng=5;\r\n")
+                             .arg(FMXBitmapToBase64(&picture));
+    ASSERT_TRUE(WriteFile(file, text.toUtf8()));
+    for (const double angle : {0.0, 90.0, 211.0}) {
+        SCOPED_TRACE(angle);
+        auto map = PlainTestMap();
+        TECMapShapes shapes(map.get());
+        TMapShapesMarkerMap markerMap(shapes);
+        ASSERT_NE(LoadMarkers(file, &markerMap, {}), nullptr);
+        map->SetRotationAngle(angle);
+        const QImage shot = map->ScreenShot();
+        const QPoint at = ControlPixel(*map, 52, 5);
+        // Rows above the position, inside the picture whether it is anchored at its centre or
+        // its foot.
+        for (const QPoint red : {QPoint(-5, -3), QPoint(-5, -8)})
+            EXPECT_EQ(shot.pixel(at + red), qRgb(220, 0, 0)) << "left half at " << red.x() << "," << red.y();
+        for (const QPoint blue : {QPoint(5, -3), QPoint(5, -8)})
+            EXPECT_EQ(shot.pixel(at + blue), qRgb(0, 0, 220))
+                << "right half at " << blue.x() << "," << blue.y();
+    }
 }
 
 TEST(TMarkerLayerFile, EncipheredLayersOfBothVersionsDecipher) {

@@ -321,6 +321,44 @@ TEST(ECNativeMap, FailingServersGiveTheErrorCodeTheErrorTileAndNothingInTheCache
     }
 }
 
+// A chart drawn for its areas alone names no address outside them: there the map shows the
+// plain no-data fill, not the error tile, and reports no failure. An address it cannot fetch is
+// a failure.
+TEST(ECNativeMap, AServerWithNoAddressForATileShowsNoTileThereAndNoError) {
+    struct TCase {
+        const char* Why;
+        QString Template;
+        bool Callback; // the address comes from a callback that names none
+        bool Failed;
+    };
+    const TCase cases[] = {
+        {"no template and no callback", QString(), false, false},
+        {"a callback with no address", QString(), true, false},
+        {"a template that reads local files", QStringLiteral("file:///etc/{z}/{x}/{y}"), false, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Why);
+        auto map = MakeMap(c.Template, {256, 256});
+        if (c.Callback)
+            map->TileServerInfo().GetTileFilename = [](QString& aUrl, int, int, int) { aUrl.clear(); };
+        int errors = 0;
+        map->OnErrorConnexion = [&](const TTileErrorInfo*) { ++errors; };
+        map->SetZoom(0); // exactly one tile
+        ASSERT_TRUE(Settle(*map));
+        if (c.Failed) {
+            ASSERT_TRUE(WaitFor([&] { return errors > 0; }, std::chrono::seconds(30)));
+        }
+        QCoreApplication::processEvents(); // a late error event would arrive here
+        const QImage shot = map->ScreenShot();
+        EXPECT_EQ(errors > 0, c.Failed);
+        // Clear of the error tile's frame and cross.
+        for (const QPoint at : {QPoint(20, 20), QPoint(128, 60), QPoint(200, 128), QPoint(60, 200)}) {
+            SCOPED_TRACE(QStringLiteral("%1, %2").arg(at.x()).arg(at.y()).toStdString());
+            EXPECT_EQ(shot.pixel(at), c.Failed ? cErrorTileColour : cBackgroundColour);
+        }
+    }
+}
+
 TEST(ECNativeMap, ATileTheServerHasNotIsNotAskedForAgainThisSession) {
     THttpTestServer server;
     server.Get(R"(/none/.*)", [](const httplib::Request&, httplib::Response& aRes) { aRes.status = 404; });
