@@ -84,6 +84,9 @@ struct TFloatFrameClass {
     std::function<void(TFrameFloatCustom* aFrame)> BeforeFinish;
     // Re-places a window that follows a map object (when the map moves).
     std::function<void(TFrameFloatCustom* aFrame)> RepositionAttached;
+    // A window with a fixed place on the chart (man overboard, anchor watch, the AIS list)
+    // takes it again when the map area changes size; others are only kept inside it.
+    std::function<void(TFrameFloatCustom* aFrame)> PlaceOnResize;
     // The window's own close event goes here instead of the close chain.
     std::function<void(TFrameFloatCustom* aFrame)> OnClose;
     // A window that can be attached to a map position (a note): where that position is (false

@@ -169,8 +169,8 @@ void TFrameMap::ResizeControlsOnMap() {
     if (!layoutControls)
         return;
     for (TFrameFloatCustom* frame : fFloatingFrames.Frames())
-        if (const TFloatFrameClass* info = FloatFrameClassOf(frame); info && info->RepositionAttached)
-            info->RepositionAttached(frame);
+        if (const TFloatFrameClass* info = FloatFrameClassOf(frame); info && info->PlaceOnResize)
+            info->PlaceOnResize(frame);
 
     // The strip is as high as its tallest part.
     const int strip = std::max(layoutScale->height(), rectButtons->height()) + cEdge;

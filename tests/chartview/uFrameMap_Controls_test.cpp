@@ -2,6 +2,7 @@
 // how unit and language changes reach them, on a real frame over a loopback sea chart.
 
 #include "SeaChartFixture.h"
+#include "uDirectories.h"
 #include "uFrameMap.h"
 #include "uGeneralSettings.h"
 #include "uGroupScaling.h"
@@ -15,6 +16,12 @@
 
 namespace {
 
+class TFrameFloat_Terminal : public TFrameFloatCustom {
+public:
+    using TFrameFloatCustom::TFrameFloatCustom;
+    bool MultipleInstancesAllowed() const override { return false; }
+};
+
 bool IsSea(QRgb aPixel) {
     return std::abs(qRed(aPixel) - qRed(cSeaChartColour)) < 6 &&
            std::abs(qGreen(aPixel) - qGreen(cSeaChartColour)) < 6 &&
@@ -23,9 +30,14 @@ bool IsSea(QRgb aPixel) {
 
 class FrameMapControlsTest : public ::testing::Test {
 protected:
-    void SetUp() override { WriteSeaChart(fDir, fServer, std::nullopt, false); }
+    void SetUp() override {
+        WriteSeaChart(fDir, fServer, std::nullopt, false);
+        fSavedIni = gIniFilename;
+        gIniFilename = fDir.File("main.ini");
+    }
     void TearDown() override {
         fFrame.reset();
+        gIniFilename = fSavedIni;
         delete Settings;
         Settings = nullptr;
     }
@@ -71,6 +83,7 @@ protected:
     }
 
     TTempDir fDir;
+    QString fSavedIni;
     THttpTestServer fServer;
     std::unique_ptr<TFrameMap> fFrame;
 };
@@ -213,6 +226,23 @@ TEST_F(FrameMapControlsTest, ScaleAndMouseWheelSettings) {
     gUserScale = saved;
     frame.SetMouseWheelZoom(false);
     EXPECT_FALSE(frame.Map->MouseWheelZoom());
+}
+
+TEST_F(FrameMapControlsTest, TerminalOpensOnceUnderTheSearchBar) {
+    TFrameMap& frame = MakeFrame({1000, 700});
+    EXPECT_EQ(frame.GetTerminal(), nullptr) << "no terminal window registered";
+    QWidget searchBar(frame.layoutMapControls);
+    searchBar.setGeometry(0, 0, 450, 48);
+    frame.SearchBar = &searchBar;
+    frame.OnCreateTerminal = [](TFrameMap& aFrame) -> TFrameFloatCustom* {
+        return aFrame.FrameFloatFactory<TFrameFloat_Terminal>();
+    };
+    TFrameFloatCustom* terminal = frame.GetTerminal();
+    ASSERT_NE(terminal, nullptr);
+    EXPECT_EQ(terminal->geometry().topLeft(), QPoint(0, 48 + 8));
+    EXPECT_EQ(terminal->width(), 450);
+    EXPECT_EQ(frame.GetTerminal(), terminal) << "the open one is used again";
+    frame.SearchBar = nullptr;
 }
 
 } // namespace
