@@ -31,11 +31,19 @@ constexpr int cScaleLeft = 9;
 constexpr int cMoreInfoHeight = 100;
 constexpr int cMoreInfoMs = 200;
 
-QToolButton* StripButton(QWidget* aParent, const QString& aName, const QString& aText) {
+// A square button with a short mark that runs aAction and follows its hint and enabled state
+// (a default action would put the action's long text on the small button).
+QToolButton* StripButton(QWidget* aParent, const QString& aName, const QString& aMark, QAction* aAction) {
     auto* button = new QToolButton(aParent);
     button->setObjectName(aName);
     button->setFixedSize(cStripButtonSize, cStripButtonSize);
-    button->setText(aText);
+    button->setText(aMark);
+    button->setToolTip(aAction->toolTip());
+    QObject::connect(button, &QToolButton::clicked, aAction, &QAction::trigger);
+    QObject::connect(aAction, &QAction::changed, button, [button, aAction] {
+        button->setEnabled(aAction->isEnabled());
+        button->setToolTip(aAction->toolTip());
+    });
     return button;
 }
 
@@ -70,15 +78,12 @@ void TFrameMap::CreateControlStrip() {
         layers->setFixedSize(cStripButtonSize, cStripButtonSize);
         layers->show();
     }
-    btnMore = StripButton(rectButtons, QStringLiteral("btnMore"), QStringLiteral("i"));
-    btnMore->setDefaultAction(actMore);
+    btnMore = StripButton(rectButtons, QStringLiteral("btnMore"), QStringLiteral("i"), actMore);
     btnMore->hide(); // the panel has nothing to show yet
-    btnNotes = StripButton(rectButtons, QStringLiteral("btnNotes"), QStringLiteral("N"));
-    btnNotes->setDefaultAction(actShowNotes);
-    btnAnchorWatch = StripButton(rectButtons, QStringLiteral("btnAnchorWatch"), QStringLiteral("⚓"));
-    btnAnchorWatch->setDefaultAction(actStartAnchorwatch);
-    btnMoB = StripButton(rectButtons, QStringLiteral("btnMoB"), QStringLiteral("MoB"));
-    btnMoB->setDefaultAction(actStartMoB);
+    btnNotes = StripButton(rectButtons, QStringLiteral("btnNotes"), QStringLiteral("✎"), actShowNotes);
+    btnAnchorWatch =
+        StripButton(rectButtons, QStringLiteral("btnAnchorWatch"), QStringLiteral("⚓"), actStartAnchorwatch);
+    btnMoB = StripButton(rectButtons, QStringLiteral("btnMoB"), QStringLiteral("MoB"), actStartMoB);
     imgMapTypes->setParent(rectButtons);
     imgMapTypes->setFixedSize(cStripButtonSize, cStripButtonSize);
     imgMapTypes->setIconSize(QSize(cStripButtonSize - 4, cStripButtonSize - 4));
@@ -222,10 +227,6 @@ void TFrameMap::SetRectButtonsWidth() {
 void TFrameMap::SetButtons() {
     UpdateTripRecordControl();
     const bool ship = ShipVisible();
-    if (btnAnchorWatch)
-        btnAnchorWatch->setEnabled(ship);
-    if (btnMoB)
-        btnMoB->setEnabled(ship);
     if (actStartAnchorwatch)
         actStartAnchorwatch->setEnabled(ship);
     if (actStartMoB)
