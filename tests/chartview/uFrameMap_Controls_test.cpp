@@ -59,15 +59,7 @@ protected:
         fFrame.reset();
         delete Settings;
         Settings = new TSettings(fDir.File("main.ini"), nullptr);
-        fFrame = std::make_unique<TFrameMap>();
-        fFrame->resize(aSize);
-        fFrame->Map->SetZoomAnimation(false);
-        fFrame->Initialize();
-        fFrame->InitializeOverlays();
-        fFrame->ShowMap(false);
-        fFrame->show();
-        fFrame->Map->setCenter(52, 4);
-        fFrame->Map->SetZoom(8);
+        fFrame = MakeShownFrame(aSize, 52, 4, 8);
         QApplication::processEvents();
         return *fFrame;
     }
