@@ -1,7 +1,9 @@
 // Frame time of the map frame at 1920 × 1080 with the base chart and one overlay at half
 // opacity, set up from overlay definitions as the program does, while the view animates: each
 // frame pans a little and turns the chart by one degree, with the own ship and its course
-// vector on the chart and the scale bar following. Every tile is in memory (the tile
+// vector on the chart, the scale bar following, and every control over the chart shown: the
+// bottom strip with its buttons, the right column with the trip-record button, and the
+// rotation dial. Every tile is in memory (the tile
 // addresses point at a closed local port), so what is measured is the frame, not the network.
 
 #include "TestSupport.h"
@@ -45,7 +47,8 @@ void WriteOverlay(const QString& aFile, const QString& aName, const QString& aMa
 } // namespace
 
 // First argument 1: pan and turn; 0: pan only (to tell the cost of the turned drawing).
-// Second argument 1: the own ship with its vector on the chart; 0: the bare chart.
+// Second argument 1: the own ship with its vector on the chart and the dial shown; 0: the bare
+// chart.
 static void BM_FrameMap1920x1080_PanAndTurn(benchmark::State& state) {
     const bool turn = state.range(0) != 0;
     const bool ship = state.range(1) != 0;
@@ -80,6 +83,7 @@ static void BM_FrameMap1920x1080_PanAndTurn(benchmark::State& state) {
             Settings->MyShip()->SetShowVector(true);
             Settings->MyShip()->SetVectorLengthMeter(2000);
             frame.SetOwnShipFix({true, true, 52.1, 4.3, 45, true});
+            frame.ShowRotateMapDial();
         }
         QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
         int step = 0;

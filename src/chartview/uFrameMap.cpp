@@ -61,6 +61,7 @@ TFrameMap::TFrameMap(QWidget* aOwner)
     CreateRightButtons();
     CreateInfoPane();
     CreateActions();
+    CreateMoreActions();
     timerCloseFloatingFrame.setInterval(cCloseFloatingFrameMs);
     connect(&timerCloseFloatingFrame, &QTimer::timeout, this, [this] { timerCloseFloatingFrameTimer(); });
     layoutMain->installEventFilter(this);
@@ -75,7 +76,7 @@ TFrameMap::TFrameMap(QWidget* aOwner)
     fShip->OnVisibilityChanged = [this] {
         if (CanUseCourseUp() != fMapUpDisplayEnabled)
             NotifyMapUpDisplay(Map->RotationAngle());
-        UpdateTripRecordControl();
+        SetButtons();
         if (OnShipVisibilityChanged)
             OnShipVisibilityChanged(this);
     };
@@ -109,7 +110,7 @@ TFrameMap::TFrameMap(QWidget* aOwner)
     Map->Observers().Attach(&fRequestObserver);
     CreateMapPointers();
     CreateDataLayers();
-    UpdateTripRecordControl();
+    CreateControlStrip();
 
     fChartSources.OnCopyrightChanged = [this](const QString& aText) { lblCopyrightMap->setText(aText); };
     fChartSources.OnAfterLoadOverlays = [this] {
@@ -323,25 +324,7 @@ bool TFrameMap::eventFilter(QObject* aWatched, QEvent* aEvent) {
 }
 
 void TFrameMap::PlaceControls() {
-    const QSize size = layoutMapControls->size();
-    layoutMap->setGeometry(0, 0, size.width(), size.height());
-    const int right = size.width() - 8;
-    sbZoomIn->move(right - sbZoomIn->width(), 8);
-    txtZoomLevel->move(right - txtZoomLevel->width(), 8 + 36);
-    sbZoomOut->move(right - sbZoomOut->width(), 8 + 72);
-    PlaceRightButtons();
-    // Left of the right-hand column, so that it never covers the buttons there.
-    layoutDial->move(rectButtonsRight->x() - 12 - layoutDial->width(), 8 + 120);
-    imgMapTypes->move(8, size.height() - imgMapTypes->height() - 24);
-    layoutScale->move(8 + imgMapTypes->width() + 8, size.height() - layoutScale->height() - 24);
-    lblCopyrightMap->adjustSize();
-    lblCopyrightMap->move(std::max(0, size.width() - lblCopyrightMap->width()),
-                          size.height() - lblCopyrightMap->height());
-    for (QWidget* w : {static_cast<QWidget*>(sbZoomIn), static_cast<QWidget*>(sbZoomOut),
-                       static_cast<QWidget*>(txtZoomLevel), static_cast<QWidget*>(imgMapTypes),
-                       static_cast<QWidget*>(lblCopyrightMap), layoutDial, layoutScale, rectButtonsRight})
-        w->raise();
-    PlaceDataLayerControls();
+    ResizeControlsOnMap();
 }
 
 void TFrameMap::Initialize() {
@@ -364,7 +347,7 @@ void TFrameMap::InitializeOverlays() {
     fChartSources.InitializeOverlays(Settings);
     UpdateBtnMapTypes(GetCurrentTileServerOverlay());
     UpdateZoomInfo();
-    PlaceControls();
+    SetButtons();
 }
 
 bool TFrameMap::SetTileServer(TOverlay* aOverlay) {
@@ -533,49 +516,4 @@ void TFrameMap::ResetInitialize() {
 }
 void TFrameMap::ResetFinalize() {
     fChartSources.ResetFinalize();
-}
-
-// Close ---------------------------------------------------------------------------------------
-
-QString TFrameMap::CloseQuestion(const QStringList& aWarnings) {
-    const QString ask = InlineText(QStringLiteral("Toch afsluiten?"));
-    if (aWarnings.size() == 1)
-        return aWarnings.first() + QLatin1Char(' ') + ask;
-    QString text = QStringLiteral("<FONT face=\"Arial\" size=\"12\" color=\"clblack\"><UL>");
-    for (const QString& warning : aWarnings)
-        text += QStringLiteral("<LI type=\"circle\" color=\"clblack\">%1</LI>").arg(warning.toHtmlEscaped());
-    return text + QStringLiteral("</UL></FONT>") + ask;
-}
-
-void TFrameMap::CloseQueryAsync(std::function<void(bool)> aOnResult) {
-    Log(QStringLiteral("TFrameMap.CloseQueryAsync"));
-    QStringList warnings;
-    if (Settings && Settings->MyShip() && Settings->MyShip()->AnchorWatchOn())
-        warnings << InlineText(QStringLiteral("Ankerwacht actief."));
-    if (warnings.isEmpty() || !OnNotifyAsk) {
-        DoCleanupAndFinish(aOnResult);
-        return;
-    }
-    const QString question = CloseQuestion(warnings);
-    OnNotifyAsk(
-        this, TMsgDlgType::mtConfirmation, question,
-        [this, aOnResult](int aModalResult) {
-            if (aModalResult == cModalYes)
-                DoCleanupAndFinish(aOnResult);
-            else
-                aOnResult(false);
-        },
-        TAudioType::atNone, QString());
-}
-
-void TFrameMap::DoCleanupAndFinish(const std::function<void(bool)>& aOnResult) {
-    HideMapPointer();
-    HideMap();
-    if (Settings && Settings->MapSettings()) {
-        TMapSettings* settings = Settings->MapSettings();
-        settings->DisableUpdate();
-        StoreView(settings);
-        settings->EnableUpdate();
-    }
-    aOnResult(true);
 }

@@ -21,9 +21,13 @@
 #include "uECNativeScaleMap.h"
 #include "uFrameFloatCustom.h"
 #include "uMapMeasure.h"
+#include "uMapPopupMenu.h"
 #include "uMarkerTypes.h"
+#include "uPageTypes.h"
 #include "uShipMarker.h"
+#include "uThreadPointsOnRoute.h"
 #include "uTileErrorGuard.h"
+#include "uUnitsAndFormats.h"
 
 #include <QAction>
 #include <QPointer>
@@ -59,6 +63,9 @@ class TFrameMapLayers;
 class TFrameFloat_Terminal;
 class IAISListener;
 class TSourceIDs;
+class TCloseAnswer;
+class TDlgHomePort;
+class TNoteCollection;
 enum class TSensorKind : std::uint8_t;
 
 // How the map frame makes and closes one floating-window class: its name prefix ("%s" becomes a
@@ -79,6 +86,9 @@ struct TFloatFrameClass {
     std::function<void(TFrameFloatCustom* aFrame)> BeforeFinish;
     // Re-places a window that follows a map object (when the map moves).
     std::function<void(TFrameFloatCustom* aFrame)> RepositionAttached;
+    // A window with a fixed place on the chart (man overboard, anchor watch, the AIS list)
+    // takes it again when the map area changes size; others are only kept inside it.
+    std::function<void(TFrameFloatCustom* aFrame)> PlaceOnResize;
     // The window's own close event goes here instead of the close chain.
     std::function<void(TFrameFloatCustom* aFrame)> OnClose;
     // A window that can be attached to a map position (a note): where that position is (false
@@ -509,6 +519,96 @@ public:
     TNotifyEvent OnAfterLoadOverlays;
     TNotifyEvent OnShipVisibilityChanged;
 
+    // The controls over the chart (uFrameMap_Controls.cpp): the bottom strip (scale bar and the
+    // button strip), the right column (zoom and the button bar) and the rotation dial, laid
+    // out on every resize of the map area; the strips take the size of their visible buttons.
+    void ResizeControlsOnMap();
+    void SetRectButtonsWidth();
+    // After ship, engine or chart-source changes.
+    void SetButtons();
+    void actMoreExecute();
+    bool MoreInfoOpen() const;
+    QWidget* layoutControls = nullptr;
+    QWidget* rectButtons = nullptr;
+    QToolButton* btnMore = nullptr;
+    QToolButton* btnNotes = nullptr;
+    QToolButton* btnAnchorWatch = nullptr;
+    QToolButton* btnMoB = nullptr;
+    QWidget* layoutRight = nullptr;
+    QWidget* rectZoom = nullptr;
+    QWidget* rectMoreInfo = nullptr;
+    QVariantAnimation* aniMoreInfo = nullptr;
+    QAction* actTakeNote = nullptr;
+    QAction* actShowSearchbar = nullptr;
+    QAction* actStartMoB = nullptr;
+    QAction* actShowNotes = nullptr;
+    QAction* actMore = nullptr;
+    QAction* actRouteDestination = nullptr;
+    QAction* actStartAnchorwatch = nullptr;
+    QAction* actRouteEditEnd = nullptr;
+    QAction* actRouteNew = nullptr;
+    // The search bar's width follows the map area (the search bar registers itself).
+    std::function<void()> OnSearchbarResized;
+    std::function<void(QObject* Sender, double aWidth)> OnControlsWidthChanged;
+
+    // Language, units and scale (uFrameMap_Controls.cpp).
+    void UpdateLanguage();
+    void UpdateUnitsAndFormats(const TUnitsAndFormats& aUnitsAndFormats);
+    void DoRequestUnitsAndFormats(TObject* Sender, TUnitsAndFormatsRec& aRec);
+    void UpdateScale(float aValue);
+    void SetMouseWheelZoom(bool aValue);
+    // The system the scale computer and the measuring tool follow.
+    TMeasureSystem ScaleSystem() const { return fScaleSystem; }
+
+    // The popup menu of the chart (uMapPopupMenu.h).
+    TMapPopupMenu& PopupMenu() { return *fPopupMenu; }
+    void ShowPopupMenu(QMenu* aMenu, double aLat, double aLng, QObject* aTagObject);
+    void MapMapRightClick(double aLat, double aLng);
+    const TMapPopupContext& MapPopupContext() const { return fMapPopupContext; }
+    void popupMapPopup();
+    void itemCopyPositionToClipboardClick();
+    void itemSetHomePortClick();
+    // The open home-port dialog (null when none is open).
+    TDlgHomePort* HomePortDialog() const;
+    // The route of the active page has an editable line (the route editing sets it).
+    std::function<bool()> ActiveRouteEditable;
+    // A new item for a user layer at the popup's position (the notes part binds it).
+    std::function<void(TNoteCollection* aLayer, double aLat, double aLng)> OnNewUserLayerItem;
+
+    // The terminal: the open one, else a new one under the search bar. The terminal window
+    // registers its maker; null without one.
+    std::function<TFrameFloatCustom*(TFrameMap& aFrame)> OnCreateTerminal;
+    TFrameFloatCustom* GetTerminal();
+    QWidget* SearchBar = nullptr; // set by the search bar when it is made
+
+    // The page kinds (uPageTypes.h): the feature folders fill in their row.
+    TPageTypes& PageTypes() { return fPageTypes; }
+    // The page of the kind that shows aSubject (a route, a track, a marker).
+    QWidget* PageBySubject(TPageType aType, const void* aSubject) const;
+    template <typename T> T* GetContentFrameAs(TPageType aType) const {
+        return dynamic_cast<T*>(GetContentFrame(aType));
+    }
+    // Asks the page's panel as its kind says; a page without a panel or kind agrees.
+    void CanClosePageAsync(QWidget* aPage, bool aForce, std::function<void(bool)> aOnResult);
+
+    // The windows and work that the program's close asks about, stops and cleans up, in the
+    // order added (uFrameMap_Close.cpp).
+    struct TCloseHook {
+        QString Name;
+        // The warning of the close question while Active answers yes.
+        QString Warning;
+        std::function<bool()> Active;
+        // Once every page agreed (stops a trip recording, the anchor watch, man overboard).
+        std::function<void()> Stop;
+        // In the clean-up (closes the terminal, the AIS list).
+        std::function<void()> CleanUp;
+    };
+    void AddCloseHook(TCloseHook aHook);
+    // Points-on-route scans started from the map: terminated and waited for at close.
+    void AddPointsOnRouteThread(std::unique_ptr<TGetPointsOnRouteThread> aThread);
+    int PointsOnRouteThreadCount() const { return static_cast<int>(fGetPointsOnRouteThreads.size()); }
+    std::function<void()> OnStoreSearchHistory;
+
 protected:
     bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
 
@@ -559,7 +659,19 @@ private:
     void CreateActions();
     void BindMapEvents();
     void PlaceControls();
-    void DoCleanupAndFinish(const std::function<void(bool)>& aOnResult);
+    void DoForceCloseAndFinish(std::shared_ptr<TCloseAnswer> aAnswer);
+    void DoCleanupAndFinish(std::shared_ptr<TCloseAnswer> aAnswer);
+    void ForceCloseStep(std::shared_ptr<TCloseAnswer> aAnswer, std::vector<TPageType> aOrder,
+                        std::size_t aIndex);
+    void CreateControlStrip();
+    void CreateMoreActions();
+    std::unique_ptr<TMapPopupMenu> fPopupMenu;
+    TMapPopupContext fMapPopupContext;
+    TPageTypes fPageTypes;
+    std::vector<TCloseHook> fCloseHooks;
+    std::vector<std::unique_ptr<TGetPointsOnRouteThread>> fGetPointsOnRouteThreads;
+    TMeasureSystem fScaleSystem = TMeasureSystem::msNautical;
+    QPointer<QWidget> fHomePortDialog;
     void SetKeepCenteredOff();
     bool ShipInView() const;
 

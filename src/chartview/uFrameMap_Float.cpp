@@ -54,6 +54,10 @@ QString TFrameMap::FloatFrameClassName(const std::type_info& aClass) {
     return result;
 }
 
+void TFrameMap::DoRequestUnitsAndFormats(TObject*, TUnitsAndFormatsRec& aRec) {
+    CopyUnitsAndFormats(aRec);
+}
+
 QString TFrameMap::FloatFrameIniFile() {
     return gIniFilename;
 }
@@ -71,7 +75,9 @@ void TFrameMap::SetupFloatFrame(TFrameFloatCustom* aFrame, std::type_index aClas
         DoStartMoveSizeFrame(aSender, X, Y, aMoveType);
     };
     aFrame->OnClose = [this](TObject* aSender) { DoCloseFrameFloat(aSender); };
-    auto unitsAndFormats = [](TObject*, TUnitsAndFormatsRec& aRec) { CopyUnitsAndFormats(aRec); };
+    auto unitsAndFormats = [this](TObject* aSender, TUnitsAndFormatsRec& aRec) {
+        DoRequestUnitsAndFormats(aSender, aRec);
+    };
     aFrame->OnRequestUnitsAndFormats = unitsAndFormats;
     TUnitsAndFormatsRec rec = aFrame->Settings();
     unitsAndFormats(nullptr, rec);

@@ -369,8 +369,8 @@ TPageType TFrameMap::PageType(QWidget* aPage) const {
     TCustomContentFrame* frame = GetContentFrame(aPage);
     if (!frame)
         return TPageType::ptNone;
-    if (dynamic_cast<TCustomContentMarkerFrame*>(frame))
-        return TPageType::ptAlmanac;
+    if (const TPageType type = fPageTypes.TypeOf(frame); type != TPageType::ptNone)
+        return type;
     return OnPageTypeOf ? OnPageTypeOf(frame) : TPageType::ptNone;
 }
 
@@ -394,6 +394,17 @@ QWidget* TFrameMap::PageByFrame(const TCustomContentFrame* aFrame) const {
         if (QWidget* page = PageControl->widget(i);
             !IsPageClosing(page) && aFrame && GetContentFrame(page) == aFrame)
             return page;
+    return nullptr;
+}
+
+QWidget* TFrameMap::PageBySubject(TPageType aType, const void* aSubject) const {
+    const TPageTypeRow& row = fPageTypes.Row(aType);
+    if (!aSubject || !row.Subject)
+        return nullptr;
+    for (int i = 0; i < PageCount(); ++i)
+        if (QWidget* page = PageControl->widget(i); !IsPageClosing(page) && PageType(page) == aType)
+            if (row.Subject(GetContentFrame(page)) == aSubject)
+                return page;
     return nullptr;
 }
 
@@ -470,7 +481,7 @@ void TFrameMap::_ClosePage(QWidget* aPage, const QString& aSource) {
         aPage->setAttribute(Qt::WA_TransparentForMouseEvents);
         if (TCustomContentFrame* frame = GetContentFrame(aPage)) {
             frame->Finalize();
-            if (type == TPageType::ptAlmanac || type == TPageType::ptRoute || type == TPageType::ptTrack)
+            if (fPageTypes.Row(type).CloseFrameWithPage)
                 frame->Close();
         }
         if (OnPageClosing)

@@ -66,9 +66,5 @@ void TFrameMap::PlaceDataLayerControls() {
     const QSize size = layoutMapControls->size();
     QProgressBar* bar = fDataLayers->ProgressBar;
     bar->setGeometry(0, 0, size.width(), bar->height());
-    QToolButton* button = fDataLayers->btnShowLayers;
-    button->resize(36, 36);
-    button->move(size.width() - 8 - button->width(), size.height() - button->height() - 48);
     bar->raise();
-    button->raise();
 }

@@ -200,13 +200,15 @@ QString TFrameMap::MarkerShortDescription(const TECShapeMarker* aMarker) {
 void TFrameMap::StatusbarPositionUpdate() {
     if (!fStatusbar)
         return;
-    // The free room of the strip: from the scale bar's right edge to the copyright line.
-    const int left = layoutScale->geometry().right() + 1;
-    const int right = layoutMapControls->width() - 8;
+    // The free room of the strip: from the scale bar's right edge to the button strip.
+    const QPoint scale = layoutScale->mapTo(layoutMapControls, QPoint(0, 0));
+    const int left = scale.x() + layoutScale->width();
+    const int right = rectButtons && rectButtons->isVisible()
+                          ? rectButtons->mapTo(layoutMapControls, QPoint(0, 0)).x() - 8
+                          : layoutMapControls->width() - 8;
     const int freeWidth = right - left;
     fStatusbarCanDisplay = freeWidth > 200;
-    fStatusbar->SetPosition(left, layoutScale->y() + rectScale->y(), std::max(0, freeWidth),
-                            rectScale->height());
+    fStatusbar->SetPosition(left, scale.y() + rectScale->y(), std::max(0, freeWidth), rectScale->height());
 }
 
 void TFrameMap::StatusbarShow(const std::shared_ptr<TECShape>& aItem) {

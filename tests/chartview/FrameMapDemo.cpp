@@ -3,10 +3,14 @@
 // dial after a pan and a zoom step, the own ship with its course vector, the scale bar and
 // the measuring tool. Saves what the window shows to the file named on the
 // command line (default framemapdemo.png); a second argument 1 picks the second base chart
-// through the map-type chooser first.
+// through the map-type chooser first. A third argument "controls" then opens the chart's popup
+// menu and saves the whole screen (with the menu) as <output>-popup.png, makes the window
+// smaller, switches the distance unit to kilometres, measures a leg and saves
+// <output>-small.png.
 
 #include "MapTestSupport.h"
 #include "uFrameMap.h"
+#include "uGeneralSettings.h"
 #include "uMyShip.h"
 #include "uOverlays.h"
 #include "uSettingsObject.h"
@@ -15,7 +19,9 @@
 #include <QDial>
 #include <QDir>
 #include <QListWidget>
+#include <QMenu>
 #include <QPainter>
+#include <QScreen>
 #include <QTimer>
 
 namespace {
@@ -67,6 +73,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QString output = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("framemapdemo.png");
     const bool second = argc > 2 && QString::fromLocal8Bit(argv[2]) == QLatin1String("1");
+    const bool controls = argc > 3 && QString::fromLocal8Bit(argv[3]) == QLatin1String("controls");
 
     THttpTestServer server;
     server.Get(R"(/a/(\d+)/(\d+)/(\d+)\.png)", [](const httplib::Request& aReq, httplib::Response& aRes) {
@@ -130,7 +137,27 @@ int main(int argc, char** argv) {
             return;
         poll.stop();
         result = frame->grab().save(output) ? 0 : 1;
-        QTimer::singleShot(0, &app, &QApplication::quit);
+        if (!controls) {
+            QTimer::singleShot(0, &app, &QApplication::quit);
+            return;
+        }
+        const QString stem = output.chopped(4);
+        frame->MapMapRightClick(frame->Map->Latitude(), frame->Map->Longitude());
+        QTimer::singleShot(500, [&, stem] {
+            QApplication::primaryScreen()->grabWindow(0).save(stem + "-popup.png");
+            frame->PopupMenu().popupMap->hide();
+            frame->resize(760, 520);
+            Settings->GeneralSettings()->SetUnitDistance(TUnitDistance::duKM);
+            frame->UpdateUnitsAndFormats({TUnitAndFormat::uafDistanceUnit});
+            for (QPointF at : {QPointF(200, 200), QPointF(420, 300)}) {
+                const TLatLng point = frame->Map->ControlToLatLng(at);
+                frame->MapMeasure().SetPoint(point.Latitude, point.Longitude);
+            }
+            QTimer::singleShot(500, [&, stem] {
+                frame->grab().save(stem + "-small.png");
+                QApplication::quit();
+            });
+        });
     });
     poll.start(100);
     QTimer::singleShot(30000, &app, &QApplication::quit);

@@ -6,6 +6,7 @@
 
 #include "MapTestSupport.h"
 #include "TestSupport.h"
+#include "uFrameMap.h"
 #include "uOverlays.h"
 
 #include <QCoreApplication>
@@ -79,6 +80,21 @@ inline void WriteDemoChart(TTempDir& aDir, THttpTestServer& aServer, bool aWithL
     overlay.SetMinZoom(0);
     overlay.SetMaxZoom(18);
     overlay.SaveToFile(aDir.File("overlays/a.txt"));
+}
+
+// A frame as the program brings it up on the settings in force: initialised, its chart sources
+// read, the map shown (zooms unanimated) at this view, the frame on screen.
+inline std::unique_ptr<TFrameMap> MakeShownFrame(QSize aSize, double aLat, double aLng, int aZoom) {
+    auto frame = std::make_unique<TFrameMap>();
+    frame->resize(aSize);
+    frame->Map->SetZoomAnimation(false);
+    frame->Initialize();
+    frame->InitializeOverlays();
+    frame->ShowMap(false);
+    frame->show();
+    frame->Map->setCenter(aLat, aLng);
+    frame->Map->SetZoom(aZoom);
+    return frame;
 }
 
 inline void Mouse(QWidget* aTarget, QEvent::Type aType, QPointF aAt, Qt::MouseButtons aButtons) {

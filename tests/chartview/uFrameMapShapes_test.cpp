@@ -66,15 +66,7 @@ protected:
     }
 
     TFrameMap& MakeFrame(QSize aSize = {640, 480}, int aZoom = 6) {
-        fFrame = std::make_unique<TFrameMap>();
-        fFrame->resize(aSize);
-        fFrame->Map->SetZoomAnimation(false);
-        fFrame->Initialize();
-        fFrame->InitializeOverlays();
-        fFrame->ShowMap(false);
-        fFrame->show();
-        fFrame->Map->setCenter(20, 10);
-        fFrame->Map->SetZoom(aZoom);
+        fFrame = MakeShownFrame(aSize, 20, 10, aZoom);
         return *fFrame;
     }
 

@@ -55,15 +55,7 @@ protected:
         Settings->MyShip()->SetShowVector(false);
         Settings->MyShip()->SetKeepCentered(false);
 
-        fFrame = std::make_unique<TFrameMap>();
-        fFrame->resize(800, 600);
-        fFrame->Map->SetZoomAnimation(false);
-        fFrame->Initialize();
-        fFrame->InitializeOverlays();
-        fFrame->ShowMap(false);
-        fFrame->show();
-        fFrame->Map->setCenter(52, 5);
-        fFrame->Map->SetZoom(10);
+        fFrame = MakeShownFrame({800, 600}, 52, 5, 10);
         fFrame->OnPageTypeOf = [](TCustomContentFrame* aFrame) {
             auto* panel = dynamic_cast<TShipTestPanel*>(aFrame);
             return panel ? panel->Type : TPageType::ptNone;

@@ -1,4 +1,5 @@
 #include "MapTestSupport.h"
+#include "SeaChartFixture.h"
 #include "uDirectories.h"
 #include "uECHostGate.h"
 #include "uFrameMap.h"
@@ -118,15 +119,7 @@ protected:
     TFrameMap& MakeFrame(QSize aSize = {640, 480}) {
         if (!Settings)
             Settings = new TSettings(fDir.File("main.ini"), nullptr);
-        fFrame = std::make_unique<TFrameMap>();
-        fFrame->resize(aSize);
-        fFrame->Map->SetZoomAnimation(false);
-        fFrame->Initialize();
-        fFrame->InitializeOverlays();
-        fFrame->ShowMap(false);
-        fFrame->show();
-        fFrame->Map->setCenter(20, 10);
-        fFrame->Map->SetZoom(3);
+        fFrame = MakeShownFrame(aSize, 20, 10, 3);
         return *fFrame;
     }
 

@@ -237,6 +237,8 @@ public:
             }
     }
     void Remove(TFrameFloatCustom* aFrame);
+    // The open windows, in list order.
+    std::vector<TFrameFloatCustom*> Frames() const { return Alive(); }
     void UpdateLanguage();
     void UpdateUnitsAndFormats(const TUnitsAndFormats& aUnitsAndFormats);
 
