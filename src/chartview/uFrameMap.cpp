@@ -397,14 +397,6 @@ void TFrameMap::ShowSatellite() {
     Map->SetTileServer(TTileServer::tsArcGisWorldImagery);
 }
 
-void TFrameMap::SetButtons() {
-    UpdateTripRecordControl();
-    NotifyMapUpDisplay(Map->RotationAngle());
-    const TOverlays* overlays = fChartSources.Overlays();
-    imgMapTypes->setVisible(overlays && (overlays->CountByType(TOverlayType::otMap) > 1 ||
-                                         overlays->CountByType(TOverlayType::otOverlay) > 0));
-}
-
 void TFrameMap::UpdateBtnMapTypes(TOverlay* aOverlay) {
     if (!aOverlay)
         return;

@@ -299,10 +299,6 @@ public:
     // of its visible buttons.
     void UpdateTripRecordControl();
     void SetRectButtonsRightHeight();
-    // After ship, engine or chart changes: the trip-record button, the map-up display with the
-    // present rotation, and the map-type button, which stands only when there is a choice
-    // (more than one chart, or any detail layer).
-    void SetButtons();
     void btnTripRecordClick();
     QWidget* rectButtonsRight = nullptr;
     QToolButton* btnTripRecord = nullptr;
@@ -387,8 +383,8 @@ public:
         return frame;
     }
     TFloatingFrames& FloatingFrames() { return fFloatingFrames; }
-    // The output window of typed commands: the open one, or a new one below the search bar's
-    // place (uFrameMap_Terminal.cpp).
+    // The output window of typed commands: the open one, or a new one below the search bar
+    // (or where it stands, before it is made) with its width (uFrameMap_Terminal.cpp).
     TFrameFloat_Terminal* GetTerminal();
     void DoCloseFrameFloat(TObject* Sender);
     void timerCloseFloatingFrameTimer();
@@ -524,7 +520,9 @@ public:
     // out on every resize of the map area; the strips take the size of their visible buttons.
     void ResizeControlsOnMap();
     void SetRectButtonsWidth();
-    // After ship, engine or chart-source changes.
+    // After ship, engine or chart-source changes: the trip-record button, the watch buttons (only
+    // with a ship), the map-up display with the present rotation, the map-type button (only with
+    // a choice: more than one chart, or any detail layer), then the strips measured again.
     void SetButtons();
     void actMoreExecute();
     bool MoreInfoOpen() const;
@@ -575,11 +573,7 @@ public:
     // A new item for a user layer at the popup's position (the notes part binds it).
     std::function<void(TNoteCollection* aLayer, double aLat, double aLng)> OnNewUserLayerItem;
 
-    // The terminal: the open one, else a new one under the search bar. The terminal window
-    // registers its maker; null without one.
-    std::function<TFrameFloatCustom*(TFrameMap& aFrame)> OnCreateTerminal;
-    TFrameFloatCustom* GetTerminal();
-    QWidget* SearchBar = nullptr; // set by the search bar when it is made
+    QWidget* SearchBar = nullptr; // set by the search bar when it is made; the terminal opens under it
 
     // The page kinds (uPageTypes.h): the feature folders fill in their row.
     TPageTypes& PageTypes() { return fPageTypes; }

@@ -253,19 +253,6 @@ void TFrameMap::actMoreExecute() {
     aniMoreInfo->start();
 }
 
-// The terminal ----------------------------------------------------------------------------------
-
-TFrameFloatCustom* TFrameMap::GetTerminal() {
-    if (!OnCreateTerminal)
-        return nullptr;
-    TFrameFloatCustom* terminal = OnCreateTerminal(*this);
-    if (terminal && SearchBar) {
-        const QRect bar = SearchBar->geometry();
-        terminal->setGeometry(bar.left(), bar.bottom() + 1 + 8, bar.width(), terminal->height());
-    }
-    return terminal;
-}
-
 // Language, units and scale ---------------------------------------------------------------------
 
 void TFrameMap::UpdateLanguage() {

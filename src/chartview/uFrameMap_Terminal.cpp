@@ -21,10 +21,16 @@ TFrameFloat_Terminal* TFrameMap::GetTerminal() {
         return open;
     }
     auto* terminal = FrameFloatFactory<TFrameFloat_Terminal>();
-    const int width =
-        std::clamp(layoutMapControls->width() / 2 - cSearchbarLeft, cSearchbarMinWidth, cSearchbarMaxWidth);
-    terminal->resize(width, terminal->height());
-    PositionFloatFrameXY(terminal, cSearchbarLeft, cSearchbarBottom + cTerminalGap);
+    if (SearchBar) {
+        const QRect bar = SearchBar->geometry();
+        terminal->resize(bar.width(), terminal->height());
+        PositionFloatFrameXY(terminal, bar.left(), bar.bottom() + 1 + cTerminalGap);
+    } else {
+        const int width = std::clamp(layoutMapControls->width() / 2 - cSearchbarLeft, cSearchbarMinWidth,
+                                     cSearchbarMaxWidth);
+        terminal->resize(width, terminal->height());
+        PositionFloatFrameXY(terminal, cSearchbarLeft, cSearchbarBottom + cTerminalGap);
+    }
     terminal->show();
     terminal->raise();
     return terminal;

@@ -3,6 +3,7 @@
 
 #include "SeaChartFixture.h"
 #include "uDirectories.h"
+#include "uFrameFloat_Terminal.h"
 #include "uFrameMap.h"
 #include "uGeneralSettings.h"
 #include "uGroupScaling.h"
@@ -15,12 +16,6 @@
 #include <QToolButton>
 
 namespace {
-
-class TFrameFloat_Terminal : public TFrameFloatCustom {
-public:
-    using TFrameFloatCustom::TFrameFloatCustom;
-    bool MultipleInstancesAllowed() const override { return false; }
-};
 
 bool IsSea(QRgb aPixel) {
     return std::abs(qRed(aPixel) - qRed(cSeaChartColour)) < 6 &&
@@ -222,14 +217,10 @@ TEST_F(FrameMapControlsTest, ScaleAndMouseWheelSettings) {
 
 TEST_F(FrameMapControlsTest, TerminalOpensOnceUnderTheSearchBar) {
     TFrameMap& frame = MakeFrame({1000, 700});
-    EXPECT_EQ(frame.GetTerminal(), nullptr) << "no terminal window registered";
     QWidget searchBar(frame.layoutMapControls);
     searchBar.setGeometry(0, 0, 450, 48);
     frame.SearchBar = &searchBar;
-    frame.OnCreateTerminal = [](TFrameMap& aFrame) -> TFrameFloatCustom* {
-        return aFrame.FrameFloatFactory<TFrameFloat_Terminal>();
-    };
-    TFrameFloatCustom* terminal = frame.GetTerminal();
+    TFrameFloat_Terminal* terminal = frame.GetTerminal();
     ASSERT_NE(terminal, nullptr);
     EXPECT_EQ(terminal->geometry().topLeft(), QPoint(0, 48 + 8));
     EXPECT_EQ(terminal->width(), 450);

@@ -149,6 +149,7 @@ TEST_F(FrameMapFixTest, AnEngineStateChangeRefreshesTheMapButtons) {
     frame.ShipShow();
     frame.btnTripRecord->hide(); // stale, as after a page closed behind the engine's back
     frame.imgMapTypes->show();
+    told = 0; // showing the ship refreshed the buttons already
     ASSERT_EQ(frame.ChartSources().Overlays() ? frame.ChartSources().Overlays()->Count() : 0, 0);
     frame.NMEAEngineStateChange(TEngineStates{TEngineState::esStartingNAVSource});
     EXPECT_EQ(told, 1) << "the map-up display hears the present rotation";
