@@ -731,6 +731,7 @@ void TECShapes::Changed(bool aStructural) {
         });
         return;
     }
+    ++fChanges;
     if (aStructural)
         ++fRevision;
     if (fUpdates > 0) {

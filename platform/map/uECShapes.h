@@ -30,6 +30,7 @@
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
+#include <type_traits>
 #include <vector>
 
 class QObject;
@@ -46,6 +47,38 @@ using TOnShapeEvent = std::function<void(TECShape* aShape)>;
 // Around drawing a shape: the box in control pixels (position − anchor × scale, size × scale).
 using TOnDrawShape = std::function<void(TECCanvas& aCanvas, QRectF& aRect, TECShape* aShape)>;
 using TOnOwnerDraw = std::function<void(TECCanvas& aCanvas, const QRectF& aRect, TECShape* aShape)>;
+
+// A shape's draw hook: a TOnDrawShape that counts its assignments. Hooks are set as plain
+// fields, with no change notice to the group; the painter keeps a short drawing record for each
+// marker without hooks and draws from it without reading the marker, so it must learn when any
+// hook was set or cleared after the record was made. One count for the whole program does: a
+// hook set anywhere has every record made again, and hooks are set seldom (when a layer loads).
+class TECDrawHook {
+public:
+    TECDrawHook() = default;
+    TECDrawHook(const TECDrawHook&) = delete;
+    TECDrawHook& operator=(const TECDrawHook& aOther) { return Set(aOther.fHook); }
+    template <class F>
+    requires(!std::is_same_v<std::remove_cvref_t<F>, TECDrawHook>) TECDrawHook& operator=(F&& aHook) {
+        return Set(TOnDrawShape(std::forward<F>(aHook)));
+    }
+    explicit operator bool() const { return static_cast<bool>(fHook); }
+    operator const TOnDrawShape&() const { return fHook; }
+    void operator()(TECCanvas& aCanvas, QRectF& aRect, TECShape* aShape) const {
+        fHook(aCanvas, aRect, aShape);
+    }
+    // Grows whenever a draw hook of any shape is assigned.
+    static std::uint64_t Assignments() { return sAssignments.load(std::memory_order_relaxed); }
+
+private:
+    TECDrawHook& Set(TOnDrawShape aHook) {
+        fHook = std::move(aHook);
+        sAssignments.fetch_add(1, std::memory_order_relaxed);
+        return *this;
+    }
+    TOnDrawShape fHook;
+    static inline std::atomic<std::uint64_t> sAssignments{0};
+};
 // While the user drags a shape; Sender is the map control, aCancel refuses the step (or the drag).
 using TOnShapeDragEvent = std::function<void(QObject* Sender, TECShape* aItem, bool& aCancel)>;
 
@@ -159,7 +192,7 @@ public:
 
     TOnShapeEvent OnShapeClick, OnShapeDblClick, OnShapeRightClick, OnShapeMouseOver, OnShapeMouseOut,
         OnShapeMouseDown, OnShapeMouseUp, OnShapeLongPress;
-    TOnDrawShape OnShapeBeforeDraw, OnShapeAfterDraw;
+    TECDrawHook OnShapeBeforeDraw, OnShapeAfterDraw;
     // Dragging by the user (see TECMapShapes): OnShapeDrag once when a drag starts (cancel
     // refuses it), OnShapeMove after every step with the shape at its new place (cancel puts
     // it back where the step began), OnShapeDragEnd with the shape as Sender on release.
@@ -659,6 +692,9 @@ public:
     TOnLoadShapes OnLoadShapes;
     // Grows on every change of the lists or of positions; the clusters rebuild on it.
     std::uint64_t Revision() const { return fRevision; }
+    // Grows on every change told by the group or its shapes, whatever it touched (a colour,
+    // an opacity, a picture as well as the lists); what is kept for drawing is made again on it.
+    std::uint64_t Changes() const { return fChanges; }
 
     std::shared_mutex& ListLock() const { return fListLock; }
     // Alive while the group is; queued calls hold a weak reference to it.
@@ -686,6 +722,7 @@ private:
     TPropertyValue fDefaults;
     TECShape* fFront = nullptr;
     std::uint64_t fRevision = 0;
+    std::uint64_t fChanges = 0;
     std::unique_ptr<TECClusterManager> fClusters;
     std::shared_ptr<int> fAlive = std::make_shared<int>(0);
 };

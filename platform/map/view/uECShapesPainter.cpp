@@ -232,6 +232,7 @@ TECShapesPainter::TOrder& TECShapesPainter::OrderOf(TECShapes& aGroup) {
         if (k >= 2)
             order.Placed[k - 2].Build(shapes);
     }
+    order.RecordChanges = ~0ull;
     return order;
 }
 
@@ -320,6 +321,42 @@ void TECShapesPainter::PaintPlaced(QPainter& aPainter, TECCanvas& aCanvas, const
                 aMapper.CentreX + (right - aMapper.HalfW) / aMapper.Scale + slack,
                 aMapper.CentreY + (top - aMapper.HalfH) / aMapper.Scale - slack,
                 aMapper.CentreY + (bottom - aMapper.HalfH) / aMapper.Scale + slack, near);
+    // Markers copied as plain pictures are drawn from their records; the rest, and every marker
+    // where this frame copies nothing (labels, a turned device), from the marker itself.
+    const std::vector<TMarkerRecord>* records = aKind == 3 && fFrame.Copies && !fFrame.MarkerLabels
+                                                    ? Records(const_cast<TOrder&>(aOrder), aGroup)
+                                                    : nullptr;
+    if (records) {
+        fRecordPictures.assign(aOrder.Pictures.size(), nullptr);
+        for (const int i : near) {
+            const QPointF& world = placed.World(static_cast<std::size_t>(i));
+            const QPointF pixel = aMapper(world.x(), world.y());
+            if (pixel.x() < left || pixel.x() > right || pixel.y() < top || pixel.y() > bottom)
+                continue;
+            const TMarkerRecord& record = (*records)[static_cast<std::size_t>(i)];
+            if (!record.Visible)
+                continue;
+            const double opacity = aGroupOpacity * record.Opacity / 100.0;
+            if (record.Picture < 0) {
+                PaintMarker(aPainter, aCanvas, aGroup,
+                            static_cast<TECShapeMarker&>(*shapes[static_cast<std::size_t>(i)]), pixel, i,
+                            opacity);
+                // Its hooks may have painted again, and a paint may empty the prepared pictures.
+                std::fill(fRecordPictures.begin(), fRecordPictures.end(), nullptr);
+                continue;
+            }
+            ++fDrawnMarkers;
+            const QImage& picture = aOrder.Pictures[static_cast<std::size_t>(record.Picture)];
+            const TPrepared*& prepared = fRecordPictures[static_cast<std::size_t>(record.Picture)];
+            if (!prepared)
+                prepared = Prepared(picture);
+            QueueCopy(*prepared, picture.size(), QPointF(pixel.x() - record.Left, pixel.y() - record.Top),
+                      pixel, opacity);
+        }
+        FlushCopies(aPainter);
+        fNear = std::move(near);
+        return;
+    }
     for (const int i : near) {
         const QPointF& world = placed.World(static_cast<std::size_t>(i));
         const QPointF pixel = aMapper(world.x(), world.y());
@@ -353,13 +390,7 @@ void TECShapesPainter::PaintMarker(QPainter& aPainter, TECCanvas& aCanvas, TECSh
         // pixel, as drawn in place.
         const QImage& graphic = aMarker.Graphic();
         if (box.width() == graphic.width() && box.height() == graphic.height()) {
-            const QPointF at = box.topLeft() + fFrame.Device.map(aPixel) - aPixel;
-            const QPoint whole(qRound(at.x()), qRound(at.y()));
-            if (fFrame.Area.intersects(QRect(whole, graphic.size()))) { // else wholly off the control
-                const int shift = ((whole.x() + fFrame.RunPhase) % 8 + 8) % 8;
-                fCopies.push_back(
-                    {&Prepared(graphic)->Shifted[shift], QPoint(whole.x() - shift, whole.y()), aOpacity});
-            }
+            QueueCopy(*Prepared(graphic), graphic.size(), box.topLeft(), aPixel, aOpacity);
             return;
         }
     }
@@ -414,6 +445,57 @@ void TECShapesPainter::PaintMarker(QPainter& aPainter, TECCanvas& aCanvas, TECSh
     }
     if (aMarker.OnShapeAfterDraw)
         aMarker.OnShapeAfterDraw(aCanvas, box, &aMarker);
+}
+
+void TECShapesPainter::QueueCopy(const TPrepared& aPicture, const QSize& aSize, const QPointF& aTopLeft,
+                                 const QPointF& aPixel, double aOpacity) {
+    const QPointF at = aTopLeft + fFrame.Device.map(aPixel) - aPixel;
+    const QPoint whole(qRound(at.x()), qRound(at.y()));
+    if (!fFrame.Area.intersects(QRect(whole, aSize))) // wholly off the control
+        return;
+    const int shift = ((whole.x() + fFrame.RunPhase) % 8 + 8) % 8;
+    fCopies.push_back({&aPicture.Shifted[shift], QPoint(whole.x() - shift, whole.y()), aOpacity});
+}
+
+const std::vector<TECShapesPainter::TMarkerRecord>* TECShapesPainter::Records(TOrder& aOrder,
+                                                                              TECShapes& aGroup) {
+    if (aGroup.OnGetScale)
+        return nullptr;
+    if (aOrder.RecordChanges == aGroup.Changes() && aOrder.RecordHooks == TECDrawHook::Assignments())
+        return &aOrder.Records;
+    aOrder.RecordChanges = aGroup.Changes();
+    aOrder.RecordHooks = TECDrawHook::Assignments();
+    const std::vector<TECShape*>& shapes = aOrder.Shapes[3];
+    aOrder.Records.resize(shapes.size());
+    aOrder.Pictures.clear();
+    std::unordered_map<qint64, int> pictures; // by cache key, to the index in Pictures
+    qint64 lastKey = 0;
+    int lastPicture = -1;
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+        auto& marker = static_cast<TECShapeMarker&>(*shapes[i]);
+        TMarkerRecord& record = aOrder.Records[i];
+        record.Visible = marker.Visible();
+        record.Opacity = marker.Opacity();
+        record.Picture = -1;
+        const double scale = marker.Scale();
+        record.Left = marker.AnchorX() * scale;
+        record.Top = marker.AnchorY() * scale;
+        // What PaintMarker copies as a plain picture, and nothing else.
+        const QImage& graphic = marker.Graphic();
+        if (!HasPicture(marker) || marker.Rotation() || marker.OnShapeBeforeDraw || marker.OnShapeAfterDraw ||
+            marker.Width() * scale != graphic.width() || marker.Height() * scale != graphic.height())
+            continue;
+        const qint64 key = graphic.cacheKey();
+        if (key != lastKey || lastPicture < 0) { // mostly one picture shared by the layer
+            const auto [found, added] = pictures.try_emplace(key, static_cast<int>(aOrder.Pictures.size()));
+            if (added)
+                aOrder.Pictures.push_back(graphic);
+            lastPicture = found->second;
+            lastKey = key;
+        }
+        record.Picture = lastPicture;
+    }
+    return &aOrder.Records;
 }
 
 void TECShapesPainter::BeginFrame(QPainter& aPainter, const TECMapView& aView) {
@@ -546,9 +628,15 @@ const TECShapesPainter::TPrepared* TECShapesPainter::Prepared(const QImage& aGra
 void TECShapesPainter::Prepare(TECShapes& aGroup) {
     if (fPainting > 0) // a draw hook's bracket: the order being drawn stays as it is
         return;
-    const TOrder& order = OrderOf(aGroup);
-    for (const TECShape* shape : order.Shapes[3]) {
-        const auto& marker = static_cast<const TECShapeMarker&>(*shape);
+    TOrder& order = OrderOf(aGroup);
+    const std::vector<TMarkerRecord>* records = Records(order, aGroup);
+    if (records)
+        for (const QImage& picture : order.Pictures)
+            Prepared(picture);
+    for (std::size_t i = 0; i < order.Shapes[3].size(); ++i) {
+        if (records && (*records)[i].Picture >= 0)
+            continue;
+        const auto& marker = static_cast<const TECShapeMarker&>(*order.Shapes[3][i]);
         if (HasPicture(marker))
             Prepared(marker.Graphic());
     }

@@ -71,13 +71,29 @@ public:
     void ClearFadingDrawn() { fFadingDrawn.clear(); }
 
 private:
+    // What a frame needs of a marker drawn as a plain copy of its picture, side by side with the
+    // others: a paint of a large layer then reads these and not the markers themselves.
+    struct TMarkerRecord {
+        double Left = 0, Top = 0; // anchor × scale: the box's top left is the pixel less these
+        int Picture = -1;         // in the order's Pictures; −1: the marker is drawn from itself
+        int Opacity = 100;        // percent
+        bool Visible = true;
+    };
     struct TOrder {
         std::uint64_t Revision = ~0ull;
         std::weak_ptr<int> Alive;         // the group this order was made for (addresses are reused)
         std::vector<TECShape*> Shapes[4]; // by kind, in drawing order
         TECPlacedIndex Placed[2];         // where the POIs and the markers are
+        // One record per marker, made again when the group told of any change since or a draw
+        // hook was assigned anywhere (hooks are plain fields: see TECDrawHook).
+        std::vector<TMarkerRecord> Records;
+        std::vector<QImage> Pictures; // the distinct pictures of the records
+        std::uint64_t RecordChanges = ~0ull, RecordHooks = ~0ull;
     };
     TOrder& OrderOf(TECShapes& aGroup);
+    // The order's marker records, made again where they are out of date; nullptr where this
+    // group's markers cannot be drawn from records (a scale hook of the group answers per marker).
+    const std::vector<TMarkerRecord>* Records(TOrder& aOrder, TECShapes& aGroup);
     // The POIs (aKind 2) or markers (3) of the order that are in aClip.
     void PaintPlaced(QPainter& aPainter, TECCanvas& aCanvas, const TECMapView& aView, TECShapes& aGroup,
                      const TOrder& aOrder, int aKind, const TECPixelMapper& aMapper, const QRectF& aClip,
@@ -128,6 +144,10 @@ private:
         QImage Shifted[8];
     };
     const TPrepared* Prepared(const QImage& aGraphic);
+    // Queues the copy of a prepared picture of aSize whose box starts at aTopLeft (map pixels)
+    // for the marker at aPixel, unless it lies wholly off the control.
+    void QueueCopy(const TPrepared& aPicture, const QSize& aSize, const QPointF& aTopLeft,
+                   const QPointF& aPixel, double aOpacity);
 
     TFrame fFrame;
     int fPainting = 0; // paints under way (a line's own shapes paint inside its group's)
@@ -137,6 +157,7 @@ private:
     std::unordered_map<qint64, TPrepared> fPrepared; // by the picture's cache key
     qint64 fLastKey = 0;
     const TPrepared* fLastPrepared = nullptr;
+    std::vector<const TPrepared*> fRecordPictures; // an order's Pictures prepared, for one paint
 
     struct TClusterLook {
         std::uint32_t Color = 0, Border = 0, Text = 0;

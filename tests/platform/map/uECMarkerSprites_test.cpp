@@ -2,6 +2,7 @@
 // sub-pixel position; and a paint of a large group draws every marker in view, once, also
 // across the 180° meridian and after a marker moved.
 
+#include "uECCanvas.h"
 #include "uECMapShapes.h"
 #include "uECMarkerSprites.h"
 #include "uECShapesPainter.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 namespace {
@@ -346,4 +348,75 @@ TEST(TECMapShapesPaint, DrawHookThatAddsABatchToItsOwnGroupLeavesThePaintWhole) 
     ASSERT_TRUE(added);
     const QImage shot = map->ScreenShot();
     EXPECT_EQ(shot.pixel(map->LatLngToXY(51.975, 5.03).toPoint()), qRgb(0xCA, 0x58, 0x58));
+}
+
+TEST(TECMapShapesPaint, ChangedMarkerOfALayerOfSharedPicturesShowsItsChangeAtTheNextPaint) {
+    // A layer drawn from its markers' records: whatever changes a marker after the layer was
+    // drawn once shows at the next paint, hooks assigned later (plain fields) as well.
+    const auto filled = [](QColor aColour) {
+        QImage image(10, 10, QImage::Format_ARGB32_Premultiplied);
+        image.fill(aColour);
+        return image;
+    };
+    const QImage red = filled(QColor(0xCA, 0x20, 0x20)), blue = filled(QColor(0x20, 0x40, 0xCA));
+    QImage faint(1, 1, QImage::Format_ARGB32_Premultiplied); // red at 40 % over the background
+    faint.fill(cBackground);
+    {
+        QPainter painter(&faint);
+        painter.setOpacity(0.4);
+        painter.drawImage(QPoint(0, 0), red, QRect(0, 0, 1, 1));
+    }
+    const QRgb cRed = red.pixel(0, 0), cBlue = blue.pixel(0, 0), cHook = qRgb(0x10, 0xA0, 0x10);
+    struct TCase {
+        const char* Why;
+        std::function<void(TECShapeMarker&)> Change;
+        QRgb AtPlace; // at the marker's place (52, 5) after the change
+        QRgb AtNew;   // at (51.998, 5.004)
+        QRgb AtRight; // 20 pixels right of the place
+    };
+    const auto hook = [cHook](TECCanvas& aCanvas, QRectF& aRect, TECShape*) {
+        aCanvas.Painter().fillRect(aRect.translated(20, 0), QColor(cHook));
+    };
+    const TCase cases[] = {
+        {"nothing changed", [](TECShapeMarker&) {}, cRed, cBackground, cBackground},
+        {"moved", [](TECShapeMarker& aMarker) { aMarker.SetPosition(51.998, 5.004); }, cBackground, cRed,
+         cBackground},
+        {"hidden", [](TECShapeMarker& aMarker) { aMarker.SetVisible(false); }, cBackground, cBackground,
+         cBackground},
+        {"another picture", [&](TECShapeMarker& aMarker) { aMarker.SetGraphic(blue, false); }, cBlue,
+         cBackground, cBackground},
+        {"fainter", [](TECShapeMarker& aMarker) { aMarker.SetOpacity(40); }, faint.pixel(0, 0), cBackground,
+         cBackground},
+        {"anchored at its left edge", [](TECShapeMarker& aMarker) { aMarker.setXAnchor(-20); }, cBackground,
+         cBackground, cRed},
+        {"a hook before drawing set later",
+         [&](TECShapeMarker& aMarker) { aMarker.OnShapeBeforeDraw = hook; }, cRed, cBackground, cHook},
+        {"a hook after drawing set later", [&](TECShapeMarker& aMarker) { aMarker.OnShapeAfterDraw = hook; },
+         cRed, cBackground, cHook},
+    };
+    for (const TCase& c : cases) {
+        auto map = PlainMap(52, 5, 14);
+        TECMapShapes shapes(map.get());
+        TECShapes* group = shapes.Group("layer");
+        group->BeginUpdate();
+        for (int i = 0; i < 1000; ++i) // off the view: only there to make the layer large
+            group->Markers().Add(53 + i * 0.001, 6)->SetGraphic(red, false);
+        TECShapeMarker* marker = group->Markers().Add(52, 5);
+        marker->SetGraphic(red, false);
+        marker->setWidth(10);
+        marker->setHeight(10);
+        group->EndUpdate();
+        const QPoint place = map->LatLngToXY(52, 5).toPoint();
+        ASSERT_EQ(map->ScreenShot().pixel(place), cRed) << c.Why;
+        c.Change(*marker);
+        const QImage shot = map->ScreenShot();
+        // Within a shade: a fainter copy rounds apart by one in a channel by its row's length.
+        const auto shade = [](QRgb aA, QRgb aB) {
+            return std::max({std::abs(qRed(aA) - qRed(aB)), std::abs(qGreen(aA) - qGreen(aB)),
+                             std::abs(qBlue(aA) - qBlue(aB))}) <= 1;
+        };
+        EXPECT_PRED2(shade, shot.pixel(place), c.AtPlace) << c.Why;
+        EXPECT_PRED2(shade, shot.pixel(map->LatLngToXY(51.998, 5.004).toPoint()), c.AtNew) << c.Why;
+        EXPECT_PRED2(shade, shot.pixel(place + QPoint(20, 0)), c.AtRight) << c.Why;
+    }
 }
