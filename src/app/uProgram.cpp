@@ -1,4 +1,5 @@
 #include "uProgram.h"
+#include "uSearchEngine.h"
 
 #include "uZevro_2.h"
 
@@ -165,6 +166,7 @@ void RunStartupSteps(TQuillApplication& aApp) {
                        FinalizeAreaTileDbReaderCache);
     SetAppServiceHooks(TAppService::asContentFrameFactory, RegisterMarkerPanels, FinalizeContentFrameFactory);
     InitializeAppServices();
+    InitializeSearchEngine();
     InstallMapLayerLoading();
     InstallMarkerLayerAccess();
 
@@ -361,5 +363,6 @@ void Shutdown() {
             QProcess::startDetached(QCoreApplication::applicationFilePath(),
                                     QCoreApplication::arguments().mid(1));
     });
+    ShutdownStep("FinalizeSearchEngine", [] { FinalizeSearchEngine(); });
     ShutdownStep("FinalizeLanguageModules", [] { FinalizeLanguageModules(); });
 }

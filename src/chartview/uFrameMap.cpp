@@ -109,6 +109,7 @@ TFrameMap::TFrameMap(QWidget* aOwner)
     Map->Observers().Attach(&fRequestObserver);
     CreateMapPointers();
     CreateDataLayers();
+    CreateSearchbar();
     UpdateTripRecordControl();
 
     fChartSources.OnCopyrightChanged = [this](const QString& aText) { lblCopyrightMap->setText(aText); };
@@ -342,6 +343,7 @@ void TFrameMap::PlaceControls() {
                        static_cast<QWidget*>(lblCopyrightMap), layoutDial, layoutScale, rectButtonsRight})
         w->raise();
     PlaceDataLayerControls();
+    ResizeSearchbar();
 }
 
 void TFrameMap::Initialize() {
@@ -577,5 +579,6 @@ void TFrameMap::DoCleanupAndFinish(const std::function<void(bool)>& aOnResult) {
         StoreView(settings);
         settings->EnableUpdate();
     }
+    StoreSearchHistory();
     aOnResult(true);
 }

@@ -56,6 +56,8 @@ class TFrameInfoboxCustom;
 class TFrameStatusbar;
 class TAISListener_Map;
 class TFrameMapLayers;
+class TFrameSearchbar;
+class TSearchResult;
 class IAISListener;
 class TSourceIDs;
 enum class TSensorKind : std::uint8_t;
@@ -447,6 +449,15 @@ public:
     // A marker's details page (uFrameMap_Details.cpp): opened once per marker, an open one is
     // made active again. Markers whose kind has no panel get none.
     void DisplayDetails(TECShapeMarker* aMarker);
+    // The search bar at the top left (uFrameMap_Search.cpp); typed commands go to OnRunCommand.
+    TFrameSearchbar* SearchBar() const { return fSearchBar; }
+    void ResizeSearchbar();
+    void EmptySearchbar();
+    void actShowSearchbarExecute();
+    void StoreSearchHistory();
+    void DisplayDetails(TSearchResult& aSearchResult);
+    std::function<void(const QString& aCommand)> OnRunCommand;
+    TNotifyEvent OnSearchbarResized;
     // Tab colours by page type, and a marker page's picture.
     void SetPageAttributes(QWidget* aPage);
     // The route button of a marker's details page goes where the info box's does.
@@ -608,6 +619,8 @@ private:
     bool fIsTracking = false;
     bool fIsRecording = false;
     std::weak_ptr<TECShape> fPlotLine;
+    void CreateSearchbar();
+    TFrameSearchbar* fSearchBar = nullptr;        // a child of layoutMapControls
     std::unique_ptr<TFrameMapLayers> fDataLayers; // first to go: a running load stops
 };
 

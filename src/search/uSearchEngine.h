@@ -146,6 +146,8 @@ public:
     using TClearedEvent = std::function<void()>;
     void AddClearedListener(const void* aHolder, TClearedEvent aEvent);
     void RemoveClearedListener(const void* aHolder);
+    // Expires with the engine: a holder that may outlive it checks this before it unregisters.
+    std::weak_ptr<int> AliveToken() const { return fAlive; }
 
 private:
     std::uint64_t CurrentStamp() const;
@@ -155,6 +157,7 @@ private:
     QString fPrevArgument;
     std::uint64_t fStamp = 0;
     std::vector<std::pair<const void*, TClearedEvent>> fListeners;
+    std::shared_ptr<int> fAlive = std::make_shared<int>(0);
 };
 
 inline constexpr int cSearchResultLimit = 5;
