@@ -255,6 +255,8 @@ void TFormMain::AfterConstruction() {
     NotifyDlg->OnRunCommands = [](const QString& aCommands) { DoCommandLink(aCommands); };
     fCommands = std::make_unique<TFormMainCommands>(*this);
     InstallCommandsDlgInfoShell();
+    // A line typed in the search bar that starts with "/" runs every command.
+    fFrameMap->OnRunCommand = [](const QString& aCommand) { DoCommands(aCommand); };
 
     rectClose = new QWidget(layoutMain);
     rectClose->setObjectName(QStringLiteral("rectClose"));

@@ -88,6 +88,8 @@ public:
 
     void timerAutoSaveTimer();
     void DelayedStartup();
+    // The chart's marker layers and the note collections, searched by the search bar.
+    void RegisterSearchSources();
 
     // Queued to the main thread by the auto-save task around its work.
     void AutoSave_Start();

@@ -5,9 +5,11 @@
 #include "uDM_Language.h"
 #include "uDM_NMEAEngine.h"
 #include "uDirectories.h"
+#include "uECMapShapes.h"
 #include "uFormMain.h"
 #include "uFormat.h"
 #include "uFrameMap.h"
+#include "uFrameSearchbar.h"
 #include "uGeneralSettings.h"
 #include "uGlobal.h"
 #include "uGlobalParams.h"
@@ -18,6 +20,7 @@
 #include "uLogging.h"
 #include "uMainWindowHooks.h"
 #include "uNMEASource.h"
+#include "uSearchSources.h"
 #include "uSettingsObject.h"
 #include "uVersionInfo.h"
 
@@ -54,6 +57,7 @@ void TFormMain::DelayedStartup() {
                                               TSettingsGroup::sgTrackSettings, TSettingsGroup::sgCollections,
                                               TSettingsGroup::sgAccount});
     SetAppCaption();
+    RegisterSearchSources();
     // Loading raises no change notice, and a fix may have come first: the stored keep-centred
     // takes effect now, and its button shows it.
     fFrameMap->SetKeepCentered();
@@ -159,4 +163,20 @@ void TFormMain::HandleStartupTrigger() {
     gUpdateResetTrigger = TUpdateResetTrigger::urtNone;
     if (!paramDisableAutoUpdate)
         timerUpdate.start();
+}
+
+void TFormMain::RegisterSearchSources() {
+    if (!SearchEngine)
+        return;
+    if (!SearchEngine->HasSourceClass<TMapSource>()) {
+        auto markers = std::make_unique<TMapSource>();
+        QPointer<TECMapShapes> shapes = &fFrameMap->Shapes();
+        markers->Map = [shapes] { return shapes ? shapes->Groups() : std::vector<TECShapes*>{}; };
+        SearchEngine->RegisterSearchSource(std::move(markers));
+        auto notes = std::make_unique<TNoteCollectionsSource>();
+        notes->NoteCollections = fSettings->Collections();
+        SearchEngine->RegisterSearchSource(std::move(notes));
+    }
+    if (TFrameSearchbar* bar = fFrameMap->SearchBar())
+        bar->SetSearchEngine(SearchEngine);
 }

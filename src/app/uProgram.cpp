@@ -1,4 +1,5 @@
 #include "uProgram.h"
+#include "uSearchEngine.h"
 
 #include "uZevro_2.h"
 
@@ -167,6 +168,7 @@ void RunStartupSteps(TQuillApplication& aApp) {
     SetAppServiceHooks(TAppService::asCommandEngine, InitializeCommandEngine, FinalizeCommandEngine);
     SetAppServiceHooks(TAppService::asContentFrameFactory, RegisterMarkerPanels, FinalizeContentFrameFactory);
     InitializeAppServices();
+    InitializeSearchEngine();
     InstallMapLayerLoading();
     InstallMarkerLayerAccess();
 
@@ -363,5 +365,6 @@ void Shutdown() {
             QProcess::startDetached(QCoreApplication::applicationFilePath(),
                                     QCoreApplication::arguments().mid(1));
     });
+    ShutdownStep("FinalizeSearchEngine", [] { FinalizeSearchEngine(); });
     ShutdownStep("FinalizeLanguageModules", [] { FinalizeLanguageModules(); });
 }

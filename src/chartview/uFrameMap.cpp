@@ -111,6 +111,7 @@ TFrameMap::TFrameMap(QWidget* aOwner)
     CreateMapPointers();
     CreateDataLayers();
     CreateControlStrip();
+    CreateSearchbar();
 
     fChartSources.OnCopyrightChanged = [this](const QString& aText) { lblCopyrightMap->setText(aText); };
     fChartSources.OnAfterLoadOverlays = [this] {
@@ -325,6 +326,7 @@ bool TFrameMap::eventFilter(QObject* aWatched, QEvent* aEvent) {
 
 void TFrameMap::PlaceControls() {
     ResizeControlsOnMap();
+    ResizeSearchbar();
 }
 
 void TFrameMap::Initialize() {

@@ -61,6 +61,8 @@ class TFrameStatusbar;
 class TAISListener_Map;
 class TFrameMapLayers;
 class TFrameFloat_Terminal;
+class TFrameSearchbar;
+class TSearchResult;
 class IAISListener;
 class TSourceIDs;
 class TCloseAnswer;
@@ -457,6 +459,15 @@ public:
     // A marker's details page (uFrameMap_Details.cpp): opened once per marker, an open one is
     // made active again. Markers whose kind has no panel get none.
     void DisplayDetails(TECShapeMarker* aMarker);
+    // The search bar at the top left (uFrameMap_Search.cpp); typed commands go to OnRunCommand.
+    TFrameSearchbar* SearchBar() const { return fSearchBar; }
+    void ResizeSearchbar();
+    void EmptySearchbar();
+    void actShowSearchbarExecute();
+    void StoreSearchHistory();
+    void DisplayDetails(TSearchResult& aSearchResult);
+    std::function<void(const QString& aCommand)> OnRunCommand;
+    TNotifyEvent OnSearchbarResized;
     // Tab colours by page type, and a marker page's picture.
     void SetPageAttributes(QWidget* aPage);
     // The route button of a marker's details page goes where the info box's does.
@@ -546,7 +557,6 @@ public:
     QAction* actRouteEditEnd = nullptr;
     QAction* actRouteNew = nullptr;
     // The search bar's width follows the map area (the search bar registers itself).
-    std::function<void()> OnSearchbarResized;
     std::function<void(QObject* Sender, double aWidth)> OnControlsWidthChanged;
 
     // Language, units and scale (uFrameMap_Controls.cpp).
@@ -572,8 +582,6 @@ public:
     std::function<bool()> ActiveRouteEditable;
     // A new item for a user layer at the popup's position (the notes part binds it).
     std::function<void(TNoteCollection* aLayer, double aLat, double aLng)> OnNewUserLayerItem;
-
-    QWidget* SearchBar = nullptr; // set by the search bar when it is made; the terminal opens under it
 
     // The page kinds (uPageTypes.h): the feature folders fill in their row.
     TPageTypes& PageTypes() { return fPageTypes; }
@@ -718,6 +726,8 @@ private:
     bool fIsTracking = false;
     bool fIsRecording = false;
     std::weak_ptr<TECShape> fPlotLine;
+    void CreateSearchbar();
+    TFrameSearchbar* fSearchBar = nullptr;        // a child of layoutMapControls
     std::unique_ptr<TFrameMapLayers> fDataLayers; // first to go: a running load stops
 };
 

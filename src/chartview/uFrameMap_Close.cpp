@@ -183,6 +183,7 @@ void TFrameMap::DoCleanupAndFinish(std::shared_ptr<TCloseAnswer> aAnswer) {
         StoreView(settings);
         settings->EnableUpdate();
     }
+    StoreSearchHistory();
     if (OnStoreSearchHistory)
         OnStoreSearchHistory();
     InfoboxHide();

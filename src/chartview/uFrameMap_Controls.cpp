@@ -147,9 +147,8 @@ void TFrameMap::CreateMoreActions() {
         make(QStringLiteral("Route is klaar!"), QStringLiteral("Route is klaar"), QKeySequence());
     actRouteNew = make(QStringLiteral("Nieuwe route"), QString(), QKeySequence());
     connect(actMore, &QAction::triggered, this, [this] { actMoreExecute(); });
-    // The search bar wants the room of the info pane.
-    connect(actShowSearchbar, &QAction::triggered, this,
-            [this] { ShowInfoPane(false, false, true, nullptr); });
+    // The search bar wants the room of the info pane, and the typing.
+    connect(actShowSearchbar, &QAction::triggered, this, [this] { actShowSearchbarExecute(); });
 
     fPopupMenu = std::make_unique<TMapPopupMenu>(this);
     TMapPopupMenu& popup = *fPopupMenu;
@@ -195,8 +194,6 @@ void TFrameMap::ResizeControlsOnMap() {
     layoutDial->move(layoutRight->x() - 12 - layoutDial->width(),
                      layoutRight->y() + layoutRight->height() - layoutDial->height());
 
-    if (OnSearchbarResized)
-        OnSearchbarResized();
     for (QWidget* w : {layoutControls, layoutRight, layoutDial})
         w->raise();
     PlaceDataLayerControls();

@@ -5,6 +5,7 @@
 #include "uAISListener_Map.h"
 #include "uAISSettings.h"
 #include "uFrameMap.h"
+#include "uFrameSearchbar.h"
 #include "uSettingsObject.h"
 
 #include "uAISManager.h"
@@ -322,5 +323,7 @@ void TFrameMap::actMeasureDistanceExecute() {
 }
 
 void TFrameMap::MapMapClick(double aLat, double aLng) {
+    if (fSearchBar)
+        fSearchBar->HideResults();
     fMapMeasure.SetPoint(aLat, aLng);
 }

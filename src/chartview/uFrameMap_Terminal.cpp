@@ -1,5 +1,6 @@
 #include "uFrameFloat_Terminal.h"
 #include "uFrameMap.h"
+#include "uFrameSearchbar.h"
 
 #include <algorithm>
 
@@ -21,8 +22,8 @@ TFrameFloat_Terminal* TFrameMap::GetTerminal() {
         return open;
     }
     auto* terminal = FrameFloatFactory<TFrameFloat_Terminal>();
-    if (SearchBar) {
-        const QRect bar = SearchBar->geometry();
+    if (fSearchBar) {
+        const QRect bar = fSearchBar->geometry();
         terminal->resize(bar.width(), terminal->height());
         PositionFloatFrameXY(terminal, bar.left(), bar.bottom() + 1 + cTerminalGap);
     } else {

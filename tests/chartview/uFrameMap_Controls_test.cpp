@@ -5,6 +5,7 @@
 #include "uDirectories.h"
 #include "uFrameFloat_Terminal.h"
 #include "uFrameMap.h"
+#include "uFrameSearchbar.h"
 #include "uGeneralSettings.h"
 #include "uGroupScaling.h"
 #include "uSettingsObject.h"
@@ -217,15 +218,13 @@ TEST_F(FrameMapControlsTest, ScaleAndMouseWheelSettings) {
 
 TEST_F(FrameMapControlsTest, TerminalOpensOnceUnderTheSearchBar) {
     TFrameMap& frame = MakeFrame({1000, 700});
-    QWidget searchBar(frame.layoutMapControls);
-    searchBar.setGeometry(0, 0, 450, 48);
-    frame.SearchBar = &searchBar;
+    ASSERT_NE(frame.SearchBar(), nullptr);
+    const QRect bar = frame.SearchBar()->geometry();
     TFrameFloat_Terminal* terminal = frame.GetTerminal();
     ASSERT_NE(terminal, nullptr);
-    EXPECT_EQ(terminal->geometry().topLeft(), QPoint(0, 48 + 8));
-    EXPECT_EQ(terminal->width(), 450);
+    EXPECT_EQ(terminal->geometry().topLeft(), QPoint(bar.left(), bar.bottom() + 1 + 8));
+    EXPECT_EQ(terminal->width(), bar.width());
     EXPECT_EQ(frame.GetTerminal(), terminal) << "the open one is used again";
-    frame.SearchBar = nullptr;
 }
 
 } // namespace
