@@ -3,6 +3,8 @@
 #include "TPUMar1.h"
 #include "uDM_Language.h"
 #include "uFormat.h"
+#include "uFrameInfo_Route.h"
+#include "uFramePointsOnRoute.h"
 #include "uGeneralSettings.h"
 #include "uGlobalParams.h"
 #include "uLogging.h"
@@ -232,7 +234,16 @@ TContentFrameRoute::TContentFrameRoute(QWidget* aOwner) : TCustomContentFrame(aO
     auto* sbContent = new QWidget(sbRoute);
     auto* sbLayout = new QVBoxLayout(sbContent);
     sbLayout->setContentsMargins(0, 0, 0, 0);
-    sbLayout->addStretch();
+    fFrameRouteInfo = new TFrameInfo_Route(sbContent);
+    sbLayout->addWidget(fFrameRouteInfo);
+    fFramePointsOnRoute = new TFramePointsOnRoute(sbContent);
+    fFramePointsOnRoute->setMinimumHeight(260);
+    sbLayout->addWidget(fFramePointsOnRoute, 1);
+    fFramePointsOnRoute->OnRefresh = [this](TObject*) { FillPointsOnRoute(); };
+    fFramePointsOnRoute->OnShowOnMap = [this](TObject*, TECShape* aShape, bool& aCancel) {
+        if (OnShowPointOnRouteOnMap)
+            OnShowPointOnRouteOnMap(this, aShape, aCancel);
+    };
     sbRoute->setWidget(sbContent);
     route->addWidget(sbRoute, 1);
     tcMain->addWidget(tiRoute);
@@ -328,6 +339,7 @@ TContentFrameRoute::~TContentFrameRoute() {
 
 void TContentFrameRoute::SetRoute(TRoute* aRoute) {
     fRoute = aRoute;
+    fFrameRouteInfo->SetRoute(aRoute);
     if (fRoute) {
         if (!fRoute->BodyLoaded()) {
             try {
@@ -393,6 +405,8 @@ void TContentFrameRoute::UpdateUnitsAndFormats(const TUnitsAndFormats& aUnitsAnd
             FillTotalDistance();
             break;
         }
+    fFramePointsOnRoute->UpdateUnitsAndFormats(aUnitsAndFormats);
+    fFrameRouteInfo->UpdateUnitsAndFormats(aUnitsAndFormats);
 }
 
 TRoutes* TContentFrameRoute::RoutesCollection() const {
@@ -411,6 +425,7 @@ void TContentFrameRoute::Close() {
     if (route->TagObject() == this)
         route->SetTagObject(nullptr);
     fRoute = nullptr;
+    fFrameRouteInfo->SetRoute(nullptr);
     if (!route->HasChanged())
         return;
     // A route cut to one end is still the user's route: only a route that never had a file
@@ -628,9 +643,13 @@ void TContentFrameRoute::UpdateWaypoint(TWaypoint* aWaypoint) {
     FillTotalDistance();
 }
 
-void TContentFrameRoute::FillTotalDistance() {}
+void TContentFrameRoute::FillTotalDistance() {
+    fFrameRouteInfo->UpdateDistance();
+}
 
-void TContentFrameRoute::UpdateNominalSpeed() {}
+void TContentFrameRoute::UpdateNominalSpeed() {
+    fFrameRouteInfo->UpdateNominalSpeed();
+}
 
 QListWidgetItem* TContentFrameRoute::SelectWptListItem(TWaypoint* aWaypoint) {
     if (!aWaypoint) {
@@ -996,15 +1015,39 @@ void TContentFrameRoute::CheckForWarnings() {
 
 // --- Points on route -----------------------------------------------------------------------
 
-void TContentFrameRoute::FillPointsOnRoute() {}
+void TContentFrameRoute::FillPointsOnRoute() {
+    bool wanted = false;
+    if (fRoute) {
+        const bool waitingForPlanner = IsPlannerRoute() && fRoute->IsNew() && !fRouteSuggestionReceived;
+        // A scan needs a line: at least two route points, all with a position.
+        const TWaypoints* points = fRoute->RoutePoints();
+        wanted = !waitingForPlanner && points->Count() >= 2 && points->IsValid();
+    }
+    fFramePointsOnRoute->setVisible(wanted);
+    if (!wanted)
+        return;
+    fFramePointsOnRoute->InitRefresh();
+    if (OnRequestPointsOnRoute)
+        OnRequestPointsOnRoute(this, fRoute->RoutePoints());
+}
 
-void TContentFrameRoute::StartPointsOnRoute() {}
+void TContentFrameRoute::StartPointsOnRoute() {
+    fFramePointsOnRoute->UpdateStarts();
+}
 
-void TContentFrameRoute::ProgressPointsOnRoute(int, int) {}
+void TContentFrameRoute::ProgressPointsOnRoute(int aValue, int aMax) {
+    fFramePointsOnRoute->UpdateProgress(aValue, aMax);
+}
 
 void TContentFrameRoute::FinishPointsOnRoute(std::unique_ptr<TPointsOnRoute> aPointsOnRoute) {
-    if (aPointsOnRoute.get() != fPointsOnRoute.get())
+    // The list shown is let go of before the old one is freed.
+    fFramePointsOnRoute->SetPointsOnRoute(nullptr);
+    if (aPointsOnRoute.get() == fPointsOnRoute.get())
+        (void)aPointsOnRoute.release(); // the list the panel owns already
+    else
         fPointsOnRoute = std::move(aPointsOnRoute);
+    fFramePointsOnRoute->UpdateFinish();
+    fFramePointsOnRoute->SetPointsOnRoute(fPointsOnRoute.get());
 }
 
 // --- Routing -------------------------------------------------------------------------------
@@ -1231,6 +1274,7 @@ void TContentFrameRoute::ContinueRequest(bool aAvailable) {
         return;
     }
     DisableControls();
+    fFramePointsOnRoute->hide();
     fRequestingRoute = true;
     TRouteService* service = fRoute->RouteService();
     OnRecalcRoute(this, fRoute, Guarded(std::function<void(bool)>([this, service](bool aNotStarted) {
@@ -1247,6 +1291,7 @@ void TContentFrameRoute::ContinueRequest(bool aAvailable) {
 void TContentFrameRoute::RouteSuggestionReceived() {
     fRouteSuggestionReceived = true;
     fRequestingRoute = false;
+    fFramePointsOnRoute->RefreshList();
     EnableControls();
     CheckForWarnings();
 }
@@ -1254,6 +1299,7 @@ void TContentFrameRoute::RouteSuggestionReceived() {
 void TContentFrameRoute::NoRouteSuggestionReceived() {
     fRouteSuggestionReceived = false;
     fRequestingRoute = false;
+    fFramePointsOnRoute->RefreshList();
     EnableControls();
 }
 

@@ -3,14 +3,17 @@
 
 #include "RoutesTestSupport.h"
 #include "uContentFrameRoute.h"
+#include "uFramePointsOnRoute.h"
 #include "uGeneralSettings.h"
 #include "uGlobalParams.h"
+#include "uMarkerTypes.h"
 #include "uRouteSettings.h"
 #include "uRoutes.h"
 #include "uRoutingService_Manual.h"
 #include "uRoutingServices_BuiltIn.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -19,6 +22,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QStandardPaths>
 #include <QToolButton>
 
@@ -523,4 +527,42 @@ TEST(ContentFrameRoute, AnEmptyRouteAsksForAStartingPointAndAFallbackRouteWarns)
     route->SetTagString(QStringLiteral("[isfallback]"));
     f.Panel->UpdateDisplay();
     EXPECT_EQ(f.Panel->lblWarning->text(), QStringLiteral("Let op! Route niet bevaarbaar met dit schip."));
+}
+
+TEST(ContentFrameRoute, PointsOnRouteAreAskedForAJoinedRouteAndShown) {
+    TPanelFixture f;
+    TRoute* route = f.NewRoute(cTwoEnds, f.Services().GetManualService());
+    route->UpdateRoutepointsFromWaypoints();
+    int asked = 0;
+    f.Panel->OnRequestPointsOnRoute = [&](TObject*, TWaypoints* aPoints) {
+        ++asked;
+        EXPECT_EQ(aPoints, route->RoutePoints());
+    };
+    f.Panel->SetRoute(route);
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(f.Panel->FramePointsOnRoute()->isHidden());
+    EXPECT_EQ(f.Panel->FramePointsOnRoute()->tcMain->currentWidget(),
+              f.Panel->FramePointsOnRoute()->tiWorking);
+
+    // The scan's result: a lock halfway, owned by the panel from now on.
+    TECShapes group(TGroupTypeHelper::ToString(TGroupType::gtLocks));
+    auto list = std::make_unique<TPointsOnRoute>();
+    list->AddUnique(group.Markers().Add(52.24, 4.57));
+    list->SortBy(route->RoutePoints());
+    f.Panel->StartPointsOnRoute();
+    f.Panel->ProgressPointsOnRoute(1, 2);
+    f.Panel->FinishPointsOnRoute(std::move(list));
+    ASSERT_NE(f.Panel->PointsOnRoute(), nullptr);
+    EXPECT_EQ(f.Panel->FramePointsOnRoute()->lbPointsOnRoute->count(), 1);
+    EXPECT_EQ(f.Panel->FramePointsOnRoute()->cbLocks->text(), QStringLiteral("Sluizen (1)"));
+    // Handing the panel its own list again keeps it.
+    TPointsOnRoute* own = f.Panel->PointsOnRoute();
+    f.Panel->FinishPointsOnRoute(std::unique_ptr<TPointsOnRoute>(own));
+    EXPECT_EQ(f.Panel->PointsOnRoute(), own);
+
+    // A planner route that is new and has no suggestion yet is not scanned.
+    TRoute* planned = f.NewRoute(cTwoEnds, f.Services().ServiceByGUID(cZevro2GUID()));
+    planned->UpdateRoutepointsFromWaypoints();
+    f.Panel->SetRoute(planned);
+    EXPECT_TRUE(f.Panel->FramePointsOnRoute()->isHidden());
 }
