@@ -11,6 +11,7 @@
 #include "uMainThread.h"
 #include "uMyShip.h"
 #include "uRouteSettings.h"
+#include "uRouteUiSettings.h"
 #include "uRouteUtils.h"
 #include "uRoutes.h"
 #include "uRoutingService_Manual.h"
@@ -44,11 +45,10 @@ constexpr int cGlyphIntermediate = 10;
 constexpr int cResultRows = 10;
 
 QString L(const char* aDutch) {
-    return InlineText(QString::fromUtf8(aDutch));
+    return RouteText(aDutch);
 }
-
 TGeneralSettings* General() {
-    return Settings ? Settings->GeneralSettings() : nullptr;
+    return RouteGeneralSettings();
 }
 
 // A round mark in the colour of the point's role: green departure, grey via, red destination.
@@ -960,8 +960,12 @@ void TContentFrameRoute::AddHomeHarbour(int aRow) {
         return;
     }
     w->Assign(home);
+    WaypointFilledFromMenu(item);
+}
+
+void TContentFrameRoute::WaypointFilledFromMenu(QListWidgetItem* aItem) {
     fUpdatingList = true;
-    UpdateListItem(item);
+    UpdateListItem(aItem);
     fUpdatingList = false;
     fRoute->UpdateRoutepointsFromWaypoints();
     RaiseRouteChanged();
@@ -978,12 +982,7 @@ void TContentFrameRoute::AddShipPosition(int aRow) {
     w->SetLatitude(lat);
     w->SetLongitude(lng);
     w->SetName(L("Vertrek van huidige positie"));
-    fUpdatingList = true;
-    UpdateListItem(item);
-    fUpdatingList = false;
-    fRoute->UpdateRoutepointsFromWaypoints();
-    RaiseRouteChanged();
-    RequestRouteRecalc();
+    WaypointFilledFromMenu(item);
 }
 
 void TContentFrameRoute::DeleteSelectedWaypoint() {

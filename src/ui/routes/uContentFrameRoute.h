@@ -233,6 +233,8 @@ private:
     bool LastVerdict(TRouteService* aService) const;
     void ContinueRequest(bool aAvailable);
     void RaiseRouteChanged();
+    // The row's waypoint was filled from the waypoint menu: show it, join and request again.
+    void WaypointFilledFromMenu(QListWidgetItem* aItem);
     void HideSearchResults();
     void ShowSearchResults(int aRow);
     bool IsPlannerRoute() const;

@@ -5,6 +5,7 @@
 #include "uGeneralSettings.h"
 #include "uMyShip.h"
 #include "uRoute.h"
+#include "uRouteUiSettings.h"
 #include "uSettingsObject.h"
 #include "uSharedUtils.h"
 #include "uTravelTimeText.h"
@@ -23,17 +24,16 @@ constexpr double cKmPerNm = 1.852;
 constexpr double cMaxSpeed = 99;
 
 QString L(const char* aDutch) {
-    return InlineText(QString::fromUtf8(aDutch));
+    return RouteText(aDutch);
 }
-
 TGeneralSettings* General() {
-    return Settings ? Settings->GeneralSettings() : nullptr;
+    return RouteGeneralSettings();
 }
 TMyShip* Ship() {
-    return Settings ? Settings->MyShip() : nullptr;
+    return RouteShip();
 }
 TLanguage Language() {
-    return General() ? General()->Language() : TLanguage::lngDutch;
+    return RouteLanguage();
 }
 
 QLabel* Caption(const char* aDutch, QWidget* aParent) {

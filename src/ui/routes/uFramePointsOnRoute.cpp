@@ -5,6 +5,7 @@
 #include "uFormat.h"
 #include "uGeneralSettings.h"
 #include "uMarkerAccess.h"
+#include "uRouteUiSettings.h"
 #include "uSettingsObject.h"
 #include "uSharedUtils.h"
 
@@ -35,7 +36,7 @@ const QColor cNextColour(0xFF, 0xF1, 0xC2);
 const QColor cPassedText(0x99, 0x99, 0x99);
 
 QString L(const char* aDutch) {
-    return InlineText(QString::fromUtf8(aDutch));
+    return RouteText(aDutch);
 }
 
 QImage GreyScale(const QImage& aImage) {
@@ -262,9 +263,8 @@ void TFramePointsOnRoute::SetNextMarker(QListWidgetItem* aItem, bool aOn) {
 }
 
 void TFramePointsOnRoute::Display() {
-    const TGeneralSettings* general = Settings ? Settings->GeneralSettings() : nullptr;
-    fUnitDistance = general ? general->UnitDistance() : TUnitDistance::duMile;
-    fLanguage = general ? general->Language() : TLanguage::lngDutch;
+    fUnitDistance = RouteUnitDistance();
+    fLanguage = RouteLanguage();
     fLastNextIdx = -1;
     lbPointsOnRoute->setUpdatesEnabled(false);
     lbPointsOnRoute->clear();
@@ -424,9 +424,8 @@ void TFramePointsOnRoute::Update(TDateTime aDateTime, double aLat, double aLng, 
     fLastSpeed = aSpeed;
     fLastCourse = aCourse;
     fLastHeading = aHeading;
-    const TGeneralSettings* general = Settings ? Settings->GeneralSettings() : nullptr;
-    fUnitDistance = general ? general->UnitDistance() : TUnitDistance::duMile;
-    fLanguage = general ? general->Language() : TLanguage::lngDutch;
+    fUnitDistance = RouteUnitDistance();
+    fLanguage = RouteLanguage();
     fPointsOnRoute->UpdateFromFix(aDateTime, aLat, aLng, aSpeed, aCourse, aHeading);
 
     int next = -1;
@@ -478,9 +477,8 @@ void TFramePointsOnRoute::Update(TDateTime aDateTime, double aLat, double aLng, 
 void TFramePointsOnRoute::UpdateUnitsAndFormats(const TUnitsAndFormats&) {
     if (lbPointsOnRoute->count() == 0)
         return;
-    const TGeneralSettings* general = Settings ? Settings->GeneralSettings() : nullptr;
-    fUnitDistance = general ? general->UnitDistance() : TUnitDistance::duMile;
-    fLanguage = general ? general->Language() : TLanguage::lngDutch;
+    fUnitDistance = RouteUnitDistance();
+    fLanguage = RouteLanguage();
     for (int i = 0; i < lbPointsOnRoute->count(); ++i) {
         QListWidgetItem* item = lbPointsOnRoute->item(i);
         if (const TPointOnRoute* point = PointOf(item))
