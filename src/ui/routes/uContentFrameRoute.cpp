@@ -124,9 +124,14 @@ TContentFrameRoute::TContentFrameRoute(QWidget* aOwner) : TCustomContentFrame(aO
     editTitle->setToolTip(L("Klik om de naam te wijzigen"));
     editTitle->setPlaceholderText(L("Geef je route een naam"));
     editTitle->setFrame(false);
+    QFont titleFont = editTitle->font();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.2);
+    editTitle->setFont(titleFont);
     if (auto* bar = qobject_cast<QHBoxLayout*>(rectTop->layout())) {
         bar->insertWidget(0, editTitle, 1);
         bar->insertWidget(1, btnMoreRoute);
+        bar->setStretch(2, 0); // the bar's own spacer gives the title its room
     }
     QObject::connect(editTitle, &QLineEdit::textEdited, this, [this](const QString& aText) {
         if (fUpdatingTitle || !fRoute)
@@ -148,6 +153,8 @@ TContentFrameRoute::TContentFrameRoute(QWidget* aOwner) : TCustomContentFrame(aO
     lbRoute->setDragDropMode(QAbstractItemView::InternalMove);
     lbRoute->setSelectionMode(QAbstractItemView::SingleSelection);
     lbRoute->setMinimumHeight(120);
+    // A light selection, so that the row's own texts stay readable on it.
+    lbRoute->setStyleSheet(QStringLiteral("QListWidget::item:selected { background: #D6E4FF; }"));
     route->addWidget(lbRoute);
     // A row moved by dragging: the waypoint follows it, then the list is built again (a
     // moved row loses its widget in the list box).
