@@ -337,6 +337,11 @@ TContentFrameRoute::TContentFrameRoute(QWidget* aOwner) : TCustomContentFrame(aO
 }
 
 TContentFrameRoute::~TContentFrameRoute() {
+    // A probe ends within its own time-out; it never waits for the main thread.
+    {
+        std::unique_lock lock(fRunningProbes->Lock);
+        fRunningProbes->Done.wait(lock, [this] { return fRunningProbes->Count == 0; });
+    }
     // The route must not point at a panel that is gone, also when the host never closed it.
     if (fRoute && fRoute->TagObject() == this)
         fRoute->SetTagObject(nullptr);
@@ -1171,14 +1176,23 @@ void TContentFrameRoute::ProbeService(TRouteService* aService, std::function<voi
     if (!aService)
         return;
     QPointer<TContentFrameRoute> self(this);
-    // The registry owns its services for the program's run, longer than any panel.
-    QThreadPool::globalInstance()->start([self, aService, then = std::move(aThen)] {
+    std::shared_ptr<TRunningProbes> running = fRunningProbes;
+    {
+        std::lock_guard lock(running->Lock);
+        ++running->Count;
+    }
+    QThreadPool::globalInstance()->start([self, running, aService, then = std::move(aThen)] {
         bool available = false;
         try {
             available = aService->IsAvailable();
         } catch (const std::exception& e) {
             LogError(QStringLiteral("TContentFrameRoute.ProbeService: ") + QString::fromUtf8(e.what()));
         }
+        {
+            std::lock_guard lock(running->Lock);
+            --running->Count;
+        }
+        running->Done.notify_all();
         QueueToMain([self, aService, available, then] {
             if (!self)
                 return;
@@ -1201,8 +1215,8 @@ void TContentFrameRoute::EnableRoutingButtons(bool aValue) {
     }
     const bool ends = fRoute && fRoute->HasStartAndEnd();
     const bool known = fBoatService && fVerdicts.count(fBoatService) > 0;
-    if (fBoatService && !known && fBoatService->CanBeUsed())
-        ProbeService(fBoatService);
+    if (fBoatService && !known && fBoatService->CanBeUsed() && fProbing.insert(fBoatService).second)
+        ProbeService(fBoatService, [this, service = fBoatService](bool) { fProbing.erase(service); });
     const bool enabled = fBoatService && fBoatService->CanBeUsed() && LastVerdict(fBoatService) && ends;
     btnBoat->setEnabled(enabled);
     btnBoat->setToolTip(enabled ? fBoatService->Hint()

@@ -26,9 +26,12 @@
 #include <QImage>
 #include <QPointer>
 
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <vector>
 
 class QLabel;
@@ -257,4 +260,13 @@ private:
     bool fRequestingRoute = false;
     bool fEditModus = false;
     std::map<const TRouteService*, bool> fVerdicts;
+    std::set<const TRouteService*> fProbing; // first probes of the button's service under way
+    // The probes this panel has running in the pool: the panel waits for them as it goes,
+    // since a probe reads its service, which may go soon after the panel.
+    struct TRunningProbes {
+        std::mutex Lock;
+        std::condition_variable Done;
+        int Count = 0;
+    };
+    std::shared_ptr<TRunningProbes> fRunningProbes = std::make_shared<TRunningProbes>();
 };

@@ -566,3 +566,14 @@ TEST(ContentFrameRoute, PointsOnRouteAreAskedForAJoinedRouteAndShown) {
     f.Panel->SetRoute(planned);
     EXPECT_TRUE(f.Panel->FramePointsOnRoute()->isHidden());
 }
+
+TEST(ContentFrameRoute, AClosedPanelWaitsForItsProbeBeforeTheRegistryGoes) {
+    // The registry (and its services) go right after the panel; a probe still reading its
+    // service then would read freed memory.
+    auto f = std::make_unique<TPanelFixture>();
+    f->Planner.Answer("{}", 200, 300);
+    f->Panel->SetRoute(f->NewRoute(cTwoEnds, f->Services().ServiceByGUID(cZevro2GUID())));
+    f->Panel.reset();
+    f.reset();
+    SUCCEED();
+}
