@@ -1,13 +1,16 @@
 #include "uFramePointsOnRoute.h"
 
 #include "uDM_Language.h"
+#include "uDlgMessage.h"
 #include "uECShapes.h"
 #include "uFormat.h"
 #include "uGeneralSettings.h"
+#include "uGlobalParams.h"
 #include "uMarkerAccess.h"
 #include "uRouteUiSettings.h"
 #include "uSettingsObject.h"
 #include "uSharedUtils.h"
+#include "uWaypoint.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -17,6 +20,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStringList>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -164,6 +168,8 @@ TFramePointsOnRoute::TFramePointsOnRoute(QWidget* aOwner) : QFrame(aOwner) {
     lblNoMatches->hide();
     content->addWidget(lblNoMatches);
     QObject::connect(SearchBox, &QLineEdit::textEdited, this, [this] { ApplyVisibility(); });
+    QObject::connect(lbPointsOnRoute, &QListWidget::itemClicked, this,
+                     [this](QListWidgetItem* aItem) { ItemClick(lbPointsOnRoute->row(aItem)); });
     QObject::connect(lbPointsOnRoute, &QListWidget::currentItemChanged, this,
                      [this](QListWidgetItem* aItem, QListWidgetItem*) { ShowPointOnMap(PointOf(aItem)); });
 
@@ -498,6 +504,35 @@ void TFramePointsOnRoute::ShowPointOnMap(TPointOnRoute* aPoint) {
         return;
     bool cancel = false;
     OnShowOnMap(this, aPoint->Shape(), cancel);
+}
+
+QString TFramePointsOnRoute::ExpertDetails(int aRow) const {
+    const TPointOnRoute* point = PointOf(lbPointsOnRoute->item(aRow));
+    if (!point)
+        return QString();
+    const TGeneralSettings* general = RouteGeneralSettings();
+    const QString position = PositionAsString(
+        point->GetLatitude(), point->GetLongitude(), general ? general->FormatLatitude() : TMask::DDMMmm,
+        general ? general->FormatLongitude() : TMask::DDDMMmm, fLanguage);
+    const TWaypoint* nearest = point->NearestWpt();
+    const QString name =
+        nearest ? nearest->DisplayName(general ? general->FormatLatitude() : TMask::DDMMmm,
+                                       general ? general->FormatLongitude() : TMask::DDDMMmm, fLanguage)
+                : QString();
+    return QStringList{
+        Format(QStringLiteral("Position: %s"), {position}), Format(QStringLiteral("Nearest Wpt: %s"), {name}),
+        Format(QStringLiteral("Distance to Wpt: %.6f nm"), {point->DistanceToWpt()}),
+        Format(QStringLiteral("Bearing to Wpt: %.6f degrees"), {point->BearingToWpt()}),
+        Format(QStringLiteral("Dist. to point of departure: %.6f nm"), {point->DistanceToPointOfDeparture()})}
+        .join(QLatin1Char('\n'));
+}
+
+void TFramePointsOnRoute::ItemClick(int aRow) {
+    if (!paramExpertModus || !PointOf(lbPointsOnRoute->item(aRow)))
+        return;
+    // The dialog's body is HTML: the texts of layer files go in escaped.
+    TDlgMessage::Msg(ItemText(aRow).toHtmlEscaped(),
+                     ExpertDetails(aRow).toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")));
 }
 
 QString TFramePointsOnRoute::ItemText(int aRow) const {

@@ -58,6 +58,11 @@ public:
     void RefreshList() { Refresh(); }
     void ShowPointOnMap(TPointOnRoute* aPoint);
     bool FilterAllows(const TPointOnRoute* aPoint) const;
+    // The lines the expert mode shows for a row: position, nearest waypoint, distance and
+    // bearing to it, distance from the departure.
+    QString ExpertDetails(int aRow) const;
+    // A click on a row: in expert mode the message dialog with those lines.
+    void ItemClick(int aRow);
     void ApplyVisibility();
     void ClearFilter();
     void NtMAlertClick();

@@ -3,9 +3,11 @@
 
 #include "TestSupport.h"
 #include "uDateTime.h"
+#include "uDlgMessage.h"
 #include "uECShapes.h"
 #include "uFramePointsOnRoute.h"
 #include "uGeneralSettings.h"
+#include "uGlobalParams.h"
 #include "uMarkerTypes.h"
 #include "uSettingsObject.h"
 #include "uSharedUtils.h"
@@ -229,4 +231,24 @@ TEST(FramePointsOnRoute, AFixWithoutAListChangesNothing) {
     frame.SetPointsOnRoute(&empty);
     EXPECT_EQ(frame.tcMain->currentWidget(), frame.tiNoContent);
     EXPECT_EQ(frame.lblTitle->text(), QStringLiteral("Aandachtspunten op de route"));
+}
+
+TEST(FramePointsOnRoute, ExpertModeShowsTheMeasuredValuesOfARow) {
+    TListFixture f({{TGroupType::gtLocks, QStringLiteral("Sluis <1>"), 1111.2, 0}});
+    const QString details = f.Frame.ExpertDetails(0);
+    const QStringList lines = details.split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Position: ")));
+    EXPECT_EQ(lines[4], QStringLiteral("Dist. to point of departure: %1 nm").arg(1111.2 / 1852, 0, 'f', 6));
+
+    const bool saved = paramExpertModus;
+    paramExpertModus = false;
+    f.Frame.ItemClick(0);
+    EXPECT_EQ(TDlgMessage::Instance(), nullptr) << "only in expert mode";
+    paramExpertModus = true;
+    f.Frame.ItemClick(0);
+    ASSERT_NE(TDlgMessage::Instance(), nullptr);
+    EXPECT_EQ(TDlgMessage::Instance()->lblTitle->text(), QStringLiteral("Sluis &lt;1&gt;"));
+    TDlgMessage::FreeInstance();
+    paramExpertModus = saved;
 }
