@@ -19,6 +19,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QStringList>
 #include <QToolButton>
@@ -32,6 +33,7 @@ constexpr int cRolePoint = Qt::UserRole;
 constexpr int cRoleTag = Qt::UserRole + 1;
 constexpr int cRoleName = Qt::UserRole + 2;
 constexpr int cRoleDetail = Qt::UserRole + 3;
+constexpr int cRoleStale = Qt::UserRole + 4; // the detail waits for the row to come into view
 constexpr int cTagPassed = -1;
 constexpr int cTagNext = -2;
 constexpr double cMetresPerNm = 1852;
@@ -55,8 +57,19 @@ QImage GreyScale(const QImage& aImage) {
     return grey;
 }
 
-QString LocalHourMinute(TDateTime aUTC) {
-    return DateTimeToQt(aUTC, Qt::UTC).toLocalTime().toString("hh:mm");
+// The zone's offset at a moment, in seconds.
+int LocalOffsetSec(TDateTime aUTC) {
+    return DateTimeToQt(aUTC, Qt::UTC).toLocalTime().offsetFromUtc();
+}
+
+// "hh:nn" of a UTC moment at a known offset: the zone is looked up once per fix, not per row.
+QString LocalHourMinute(TDateTime aUTC, int aOffsetSec) {
+    const double day = aUTC - std::floor(aUTC);
+    const int secs = (static_cast<int>(std::lround(day * 86400)) + aOffsetSec) % 86400;
+    const int minutes = ((secs + 86400) % 86400) / 60;
+    return QStringLiteral("%1:%2")
+        .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+        .arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
 } // namespace
@@ -161,6 +174,9 @@ TFramePointsOnRoute::TFramePointsOnRoute(QWidget* aOwner) : QFrame(aOwner) {
 
     lbPointsOnRoute = new QListWidget(tiContent);
     lbPointsOnRoute->setIconSize(QSize(24, 24));
+    // Every row is a name line over a detail line: one height for all, so a fix that
+    // rewrites the texts does not make the list measure every row again.
+    lbPointsOnRoute->setUniformItemSizes(true);
     content->addWidget(lbPointsOnRoute, 1);
     lblNoMatches =
         new QLabel(L("Geen aandachtspunten gevonden voor deze zoekopdracht en filters."), tiContent);
@@ -168,6 +184,8 @@ TFramePointsOnRoute::TFramePointsOnRoute(QWidget* aOwner) : QFrame(aOwner) {
     lblNoMatches->hide();
     content->addWidget(lblNoMatches);
     QObject::connect(SearchBox, &QLineEdit::textEdited, this, [this] { ApplyVisibility(); });
+    QObject::connect(lbPointsOnRoute->verticalScrollBar(), &QScrollBar::valueChanged, this,
+                     [this] { WriteStaleRowsInView(); });
     QObject::connect(lbPointsOnRoute, &QListWidget::itemClicked, this,
                      [this](QListWidgetItem* aItem) { ItemClick(lbPointsOnRoute->row(aItem)); });
     QObject::connect(lbPointsOnRoute, &QListWidget::currentItemChanged, this,
@@ -240,7 +258,7 @@ QString TFramePointsOnRoute::PassedDetail(const TPointOnRoute& aPoint) const {
     if (aPoint.Skipped())
         return Format(L("Afstand: %s, lag al achter je"), {d});
     const double behind = std::fabs(aPoint.RouteDistToShip_M());
-    const QString p = LocalHourMinute(aPoint.TimePassed());
+    const QString p = LocalHourMinute(aPoint.TimePassed(), fLocalOffsetSec);
     if (behind > cNoPassedDistance_M)
         return Format(L("Afstand: %s, gepasseerd om %s"), {d, p});
     return Format(L("Afstand: %s, %s achter je, gepasseerd om %s"),
@@ -253,13 +271,17 @@ QString TFramePointsOnRoute::UpcomingDetail(const TPointOnRoute& aPoint, TDateTi
     const QString eta =
         aPoint.ETA_Sec() < 0 || aFixTimeUTC <= 0
             ? QString()
-            : Format(L("ETA %s"), {LocalHourMinute(aFixTimeUTC + aPoint.ETA_Sec() / 86400.0)});
+            : Format(L("ETA %s"),
+                     {LocalHourMinute(aFixTimeUTC + aPoint.ETA_Sec() / 86400.0, fLocalOffsetSec)});
     const QString inner = eta.isEmpty() ? Format(QStringLiteral("%s, nog %s"), {d, r})
                                         : Format(QStringLiteral("%s, nog %s, %s"), {d, r, eta});
     return Format(L("Afstand: %s"), {inner});
 }
 
 void TFramePointsOnRoute::SetDetail(QListWidgetItem* aItem, const QString& aDetail) {
+    // Most rows keep their text from one fix to the next: the view hears only of changes.
+    if (aItem->data(cRoleDetail).toString() == aDetail)
+        return;
     aItem->setData(cRoleDetail, aDetail);
     aItem->setText(aItem->data(cRoleName).toString() + QLatin1Char('\n') + aDetail);
 }
@@ -432,6 +454,7 @@ void TFramePointsOnRoute::Update(TDateTime aDateTime, double aLat, double aLng, 
     fLastHeading = aHeading;
     fUnitDistance = RouteUnitDistance();
     fLanguage = RouteLanguage();
+    fLocalOffsetSec = LocalOffsetSec(aDateTime);
     fPointsOnRoute->UpdateFromFix(aDateTime, aLat, aLng, aSpeed, aCourse, aHeading);
 
     int next = -1;
@@ -441,6 +464,16 @@ void TFramePointsOnRoute::Update(TDateTime aDateTime, double aLat, double aLng, 
         const TPointOnRoute* point = PointOf(item);
         if (!item->isHidden() && point && !point->Passed())
             next = i;
+    }
+    // The rows in sight now (all of them while the list is not on screen).
+    const bool shown = lbPointsOnRoute->isVisible();
+    int firstShown = 0, lastShown = n - 1;
+    if (shown) {
+        const QRect view = lbPointsOnRoute->viewport()->rect();
+        const QModelIndex top = lbPointsOnRoute->indexAt(view.topLeft());
+        const QModelIndex bottom = lbPointsOnRoute->indexAt(QPoint(view.left(), view.bottom()));
+        firstShown = top.isValid() ? top.row() : 0;
+        lastShown = bottom.isValid() ? bottom.row() : n - 1;
     }
     lbPointsOnRoute->setUpdatesEnabled(false);
     fNextPOI = nullptr;
@@ -470,14 +503,39 @@ void TFramePointsOnRoute::Update(TDateTime aDateTime, double aLat, double aLng, 
             }
             SetDetail(item, PassedDetail(*point));
         } else {
-            SetDetail(item, UpcomingDetail(*point, aDateTime));
             if (i == next && next != fLastNextIdx) {
                 fLastNextIdx = next;
                 lbPointsOnRoute->scrollToItem(item);
             }
+            // An upcoming row's text changes with every fix: it is written when it can be
+            // seen, and rows out of sight are written as they scroll into view.
+            if (!shown || (i >= firstShown && i <= lastShown) || i == next)
+                SetDetail(item, UpcomingDetail(*point, aDateTime));
+            else if (!item->data(cRoleStale).toBool())
+                item->setData(cRoleStale, true);
         }
     }
     lbPointsOnRoute->setUpdatesEnabled(true);
+    if (shown)
+        WriteStaleRowsInView();
+}
+
+void TFramePointsOnRoute::WriteStaleRowsInView() {
+    const QRect view = lbPointsOnRoute->viewport()->rect();
+    QModelIndex first = lbPointsOnRoute->indexAt(view.topLeft());
+    const int from = first.isValid() ? first.row() : 0;
+    for (int i = from; i < lbPointsOnRoute->count(); ++i) {
+        QListWidgetItem* item = lbPointsOnRoute->item(i);
+        if (item->isHidden())
+            continue;
+        if (lbPointsOnRoute->visualItemRect(item).top() > view.bottom())
+            break;
+        if (!item->data(cRoleStale).toBool())
+            continue;
+        item->setData(cRoleStale, false);
+        if (const TPointOnRoute* point = PointOf(item))
+            SetDetail(item, point->Passed() ? PassedDetail(*point) : UpcomingDetail(*point, fLastFixTimeUTC));
+    }
 }
 
 void TFramePointsOnRoute::UpdateUnitsAndFormats(const TUnitsAndFormats&) {
@@ -487,6 +545,7 @@ void TFramePointsOnRoute::UpdateUnitsAndFormats(const TUnitsAndFormats&) {
     fLanguage = RouteLanguage();
     for (int i = 0; i < lbPointsOnRoute->count(); ++i) {
         QListWidgetItem* item = lbPointsOnRoute->item(i);
+        item->setData(cRoleStale, false);
         if (const TPointOnRoute* point = PointOf(item))
             SetDetail(item, point->Passed() ? PassedDetail(*point) : UpcomingDetail(*point, fLastFixTimeUTC));
     }
@@ -542,7 +601,12 @@ QString TFramePointsOnRoute::ItemText(int aRow) const {
 
 QString TFramePointsOnRoute::ItemDetail(int aRow) const {
     const QListWidgetItem* item = lbPointsOnRoute->item(aRow);
-    return item ? item->data(cRoleDetail).toString() : QString();
+    if (!item)
+        return QString();
+    const TPointOnRoute* point = PointOf(item);
+    if (point && item->data(cRoleStale).toBool())
+        return point->Passed() ? PassedDetail(*point) : UpcomingDetail(*point, fLastFixTimeUTC);
+    return item->data(cRoleDetail).toString();
 }
 
 bool TFramePointsOnRoute::ItemVisible(int aRow) const {

@@ -106,6 +106,7 @@ private:
     QString PassedDetail(const TPointOnRoute& aPoint) const;
     QString UpcomingDetail(const TPointOnRoute& aPoint, TDateTime aFixTimeUTC) const;
     void SetDetail(QListWidgetItem* aItem, const QString& aDetail);
+    void WriteStaleRowsInView();
     void SetNextMarker(QListWidgetItem* aItem, bool aOn);
     TPointOnRoute* PointOf(const QListWidgetItem* aItem) const;
     bool AnyCategoryChecked() const;
@@ -118,4 +119,5 @@ private:
     QListWidgetItem* fNextPOI = nullptr;
     TUnitDistance fUnitDistance = TUnitDistance::duMile;
     TLanguage fLanguage = TLanguage::lngDutch;
+    int fLocalOffsetSec = 0; // the local zone's offset at the last fix
 };

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 
 #include <gtest/gtest.h>
@@ -251,4 +252,21 @@ TEST(FramePointsOnRoute, ExpertModeShowsTheMeasuredValuesOfARow) {
     EXPECT_EQ(TDlgMessage::Instance()->lblTitle->text(), QStringLiteral("Sluis &lt;1&gt;"));
     TDlgMessage::FreeInstance();
     paramExpertModus = saved;
+}
+
+TEST(FramePointsOnRoute, RowsOutOfSightShowTheLastFixOnceScrolledIntoView) {
+    std::vector<TPlace> places;
+    for (int i = 0; i < 80; ++i)
+        places.push_back({TGroupType::gtHarbours, QStringLiteral("Haven %1").arg(i), 500.0 + i * 300, 0});
+    TListFixture f(places);
+    f.Frame.show();
+    QApplication::processEvents();
+    f.Fix(0, 4, cNoon);
+    f.Fix(100, 4, cNoon + 50 * cSecond);
+    QListWidgetItem* last = f.Frame.lbPointsOnRoute->item(79);
+    const QString expected = f.Frame.ItemDetail(79);
+    EXPECT_TRUE(expected.contains(QStringLiteral(", nog "))) << expected.toStdString();
+    f.Frame.lbPointsOnRoute->scrollToBottom();
+    QApplication::processEvents();
+    EXPECT_TRUE(last->text().endsWith(expected)) << last->text().toStdString();
 }
