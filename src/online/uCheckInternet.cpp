@@ -904,9 +904,9 @@ TInternetDoubleCheckResult TCheckInternet::_DoubleCheckInternetNow() {
             std::int64_t Elapsed = 0;
             QString Error;
         };
-        std::vector<TSlot> slots(rows.size());
+        std::vector<TSlot> probeSlots(rows.size());
         RunParallel(int(rows.size()), [&](int aIndex) {
-            TSlot& slot = slots[std::size_t(aIndex)];
+            TSlot& slot = probeSlots[std::size_t(aIndex)];
             const TProbeRow& row = rows[std::size_t(aIndex)];
             slot.Answer =
                 _CheckHostWithDiagnostics(row.Host, row.Port, aTimeoutMs, false, slot.Elapsed, slot.Error);
@@ -917,9 +917,9 @@ TInternetDoubleCheckResult TCheckInternet::_DoubleCheckInternetNow() {
                     QStringLiteral("CheckInternet doublecheck probe: phase=\"%s\", name=\"%s\", host=\"%s\", "
                                    "port=%d, timeout=%d ms, elapsed=%d ms, result=%s, error=\"%s\""),
                     {aPhase, rows[i].Name, rows[i].Host, int(rows[i].Port), aTimeoutMs,
-                     qlonglong(slots[i].Elapsed), BoolText(slots[i].Answer), slots[i].Error}),
+                     qlonglong(probeSlots[i].Elapsed), BoolText(probeSlots[i].Answer), probeSlots[i].Error}),
                 TLogLevel::llInfo);
-            any = any || slots[i].Answer;
+            any = any || probeSlots[i].Answer;
         }
         return any;
     };

@@ -85,7 +85,8 @@ TEST_F(AdminTasksTest, UnclearVersionTasksAreSkippedNotObeyed) {
         {"minor not a number", VersionTask("5", "x", Day(-10), Day(-5))},
         {"no dates", QStringLiteral(R"({"taskid":"version","versionmajor":"1","versionminor":"0"})")},
         {"end of life unreadable", VersionTask("1", "0", Day(-10), "soon")},
-        {"no version", QStringLiteral(R"({"taskid":"version","eos_date":"2020-01-01","eol_date":"2020-02-01"})")},
+        {"no version",
+         QStringLiteral(R"({"taskid":"version","eos_date":"2020-01-01","eol_date":"2020-02-01"})")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Why);
@@ -93,7 +94,8 @@ TEST_F(AdminTasksTest, UnclearVersionTasksAreSkippedNotObeyed) {
         ASSERT_TRUE(fTasks.FromJSON(PlainFile({c.Task, VersionTask("9", "0", Day(-10), Day(-5))})));
         EXPECT_EQ(fTasks.Count(), 1u);
         EXPECT_EQ(Verdict(5, 3), TAllowAppToStart::aatsYes);
-        EXPECT_EQ(fLog.filter(QStringLiteral("versietaak overgeslagen")).size(), 1) << fLog.join(u'\n').toStdString();
+        EXPECT_EQ(fLog.filter(QStringLiteral("versietaak overgeslagen")).size(), 1)
+            << fLog.join(u'\n').toStdString();
     }
     fLog.clear();
     ASSERT_TRUE(fTasks.FromJSON(PlainFile({VersionTask("5a", "0", Day(-10), Day(-5))})));
@@ -112,7 +114,8 @@ TEST_F(AdminTasksTest, ReadingErrorsKeepTheOldList) {
         {R"({"encrypt":"maybe","tasks":[]})", "TAdminTasks.FromJSON - encrypt flag ontbreekt of ongeldig"},
         {R"({"encrypt":"False","tasks":"[]"})", "TAdminTasks.FromJSON - JSON mist \"tasks\" veld"},
         {R"({"encrypt":true})", "TAdminTasks.FromJSON - Encrypted JSON mist \"tasks\" veld"},
-        {R"({"encrypt":true,"tasks":"bm90IGNpcGhlcg=="})", "TAdminTasks.FromJSON - \"tasks\" content is geen geldige array"},
+        {R"({"encrypt":true,"tasks":"bm90IGNpcGhlcg=="})",
+         "TAdminTasks.FromJSON - \"tasks\" content is geen geldige array"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Json);
@@ -128,16 +131,18 @@ TEST_F(AdminTasksTest, ReadingErrorsKeepTheOldList) {
 
 TEST_F(AdminTasksTest, FilesPlainAndEnciphered) {
     TTempDir dir;
-    ASSERT_TRUE(fTasks.FromJSON(PlainFile(
-        {VersionTask("5", "3", "2030-01-02", "2030-02-03"),
-         QStringLiteral(R"({"taskid":"message","message":"Zeeën \"en\" tab\t\u0001"})")})));
+    ASSERT_TRUE(fTasks.FromJSON(
+        PlainFile({VersionTask("5", "3", "2030-01-02", "2030-02-03"),
+                   QStringLiteral(R"({"taskid":"message","message":"Zeeën \"en\" tab\t\u0001"})")})));
     // The file's own escapes: compact, upper-case \u for everything outside printable ASCII.
     const QString json = fTasks.AsJSON(false);
-    EXPECT_TRUE(json.startsWith(QStringLiteral(R"({"encrypt":"False","tasks":[{"title":"","taskid":"version",)"
-                                               R"("versionmajor":"5","versionminor":"3","versionoperator":"equal",)"
-                                               R"("eos_date":"2030-01-02",)")))
+    EXPECT_TRUE(
+        json.startsWith(QStringLiteral(R"({"encrypt":"False","tasks":[{"title":"","taskid":"version",)"
+                                       R"("versionmajor":"5","versionminor":"3","versionoperator":"equal",)"
+                                       R"("eos_date":"2030-01-02",)")))
         << json.toStdString();
-    EXPECT_TRUE(json.contains(QStringLiteral(R"("message":"Zee\u00EBn \"en\" tab\t\u0001")"))) << json.toStdString();
+    EXPECT_TRUE(json.contains(QStringLiteral(R"("message":"Zee\u00EBn \"en\" tab\t\u0001")")))
+        << json.toStdString();
 
     fTasks.SetKey(TAdminTasks::DefaultKey());
     const QString coded = fTasks.AsJSON(true);

@@ -4,6 +4,7 @@
 
 #include <httplib.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <QSslCertificate>
@@ -40,15 +41,17 @@ struct TTestPki {
         san.chop(1);
         Dir.Write(QStringLiteral("ext.cnf"), san.toUtf8());
         const QString ec = QStringLiteral("ec");
-        Ok = run({"req", "-x509", "-newkey", ec, "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
-                  Dir.File("ca.key"), "-out", Dir.File("ca.crt"), "-subj", "/CN=Probe Test CA", "-days", "2"}) &&
-             run({"req", "-x509", "-newkey", ec, "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
-                  Dir.File("other.key"), "-out", Dir.File("other.crt"), "-subj", "/CN=Other CA", "-days", "2"}) &&
+        Ok = run({"req", "-x509", "-newkey", ec, "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                  "-keyout", Dir.File("ca.key"), "-out", Dir.File("ca.crt"), "-subj", "/CN=Probe Test CA",
+                  "-days", "2"}) &&
+             run({"req", "-x509", "-newkey", ec, "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                  "-keyout", Dir.File("other.key"), "-out", Dir.File("other.crt"), "-subj", "/CN=Other CA",
+                  "-days", "2"}) &&
              run({"req", "-newkey", ec, "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
                   Dir.File("srv.key"), "-out", Dir.File("srv.csr"), "-subj", "/CN=127.65.10.1"}) &&
              run({"x509", "-req", "-in", Dir.File("srv.csr"), "-CA", Dir.File("ca.crt"), "-CAkey",
-                  Dir.File("ca.key"), "-CAcreateserial", "-out", Dir.File("srv.crt"), "-days", "2", "-extfile",
-                  Dir.File("ext.cnf")});
+                  Dir.File("ca.key"), "-CAcreateserial", "-out", Dir.File("srv.crt"), "-days", "2",
+                  "-extfile", Dir.File("ext.cnf")});
         Cert = Dir.File("srv.crt");
         Key = Dir.File("srv.key");
         OtherCa = Dir.File("other.crt");
@@ -75,7 +78,7 @@ public:
                                                            Pki().Key.toStdString().c_str());
         else
             fServer = std::make_unique<httplib::Server>();
-        fServer->Head(".*", [this](const httplib::Request&, httplib::Response& aRes) {
+        fServer->Get(".*", [this](const httplib::Request&, httplib::Response& aRes) {
             // The server's own slowness, not a wait of the test: the first answer comes late.
             if (fCount.fetch_add(1) == 0 && fFirstDelayMs > 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(fFirstDelayMs));
@@ -84,8 +87,9 @@ public:
         fBound = fServer->bind_to_port(aHost, aPort);
         if (fBound)
             fThread = std::thread([this] { fServer->listen_after_bind(); });
-        if (fBound)
-            fServer->wait_until_ready();
+        // Older cpp-httplib has no wait_until_ready: poll is_running instead.
+        for (int i = 0; fBound && i < 5000 && !fServer->is_running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ~TProbeServer() {
         fServer->stop();
@@ -131,8 +135,8 @@ std::uint16_t ClosedPort() {
     return s.Port(); // closed again when s goes
 }
 
-#define REQUIRE_BOUND(server)                                                                            \
-    if (!(server).Bound())                                                                               \
+#define REQUIRE_BOUND(server)                                                                                \
+    if (!(server).Bound())                                                                                   \
     GTEST_SKIP() << "cannot listen on a loopback address with a privileged port here"
 
 class CheckInternetTest : public ::testing::Test {
@@ -171,23 +175,24 @@ TEST(ConnectivityProbe, BuildsUrlsFromHostAndPort) {
         std::uint16_t Port;
         const char* Url;
     } cases[] = {
-        {"::1", 8080, "http://[::1]:8080/"},               // bare IPv6 gets brackets
-        {"[::1]", 443, "https://[::1]/"},                  // already bracketed, secure, no port
+        {"::1", 8080, "http://[::1]:8080/"}, // bare IPv6 gets brackets
+        {"[::1]", 443, "https://[::1]/"},    // already bracketed, secure, no port
         {"tiles.example.org", 80, "http://tiles.example.org/"},
         {"  update.example.org ", 443, "https://update.example.org/"}, // trimmed
-        {"127.0.0.1", 8443, "http://127.0.0.1:8443/"},     // other ports are plain HTTP
+        {"127.0.0.1", 8443, "http://127.0.0.1:8443/"},                 // other ports are plain HTTP
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Host);
-        EXPECT_EQ(THTTPConnectivityProbe::BuildURL(QString::fromLatin1(c.Host), c.Port), QLatin1String(c.Url));
+        EXPECT_EQ(THTTPConnectivityProbe::BuildURL(QString::fromLatin1(c.Host), c.Port),
+                  QLatin1String(c.Url));
     }
 }
 
 TEST(ConnectivityProbe, RefusesHostsThatWouldReshapeTheUrl) {
     // Hosts also come from tile-server definitions: none of these may smuggle in a user,
     // a path, a query or a second host.
-    for (const char* host : {"", "   ", "evil.example/path", "user@evil.example", "a.example?x=1", "a.example#f",
-                             "a b.example", "a.example\\x"}) {
+    for (const char* host : {"", "   ", "evil.example/path", "user@evil.example", "a.example?x=1",
+                             "a.example#f", "a b.example", "a.example\\x"}) {
         SCOPED_TRACE(host);
         EXPECT_THROW(THTTPConnectivityProbe::BuildURL(QString::fromLatin1(host), 80), EArgumentException);
     }
@@ -205,7 +210,8 @@ TEST(ConnectivityProbe, CategorizesErrorTexts) {
                  {"A secure channel could not be made", "TLS"},
                  {"Connection refused", "TRANSPORT"}};
     for (const auto& c : cases)
-        EXPECT_EQ(THTTPConnectivityProbe::CategorizeError(QString::fromLatin1(c.Text)), QLatin1String(c.Category))
+        EXPECT_EQ(THTTPConnectivityProbe::CategorizeError(QString::fromLatin1(c.Text)),
+                  QLatin1String(c.Category))
             << c.Text;
 }
 
@@ -228,15 +234,17 @@ TEST(ConnectivityProbe, FailuresEndAsCategorisedFalse) {
     THTTPConnectivityProbeDetails details;
     EXPECT_FALSE(THTTPConnectivityProbe::CheckDetailed(QStringLiteral("127.0.0.1"), 0, 2000, details));
     EXPECT_EQ(details.ErrorCategory, QLatin1String("TRANSPORT"));
-    EXPECT_TRUE(details.ErrorText.contains(QLatin1String("A port is required"))) << details.ErrorText;
+    EXPECT_TRUE(details.ErrorText.contains(QLatin1String("A port is required"))) << details.ErrorText.toStdString();
 
-    EXPECT_FALSE(THTTPConnectivityProbe::CheckDetailed(QStringLiteral("127.0.0.1"), ClosedPort(), 2000, details));
-    EXPECT_EQ(details.ErrorCategory, QLatin1String("TRANSPORT")) << details.ErrorText;
+    EXPECT_FALSE(
+        THTTPConnectivityProbe::CheckDetailed(QStringLiteral("127.0.0.1"), ClosedPort(), 2000, details));
+    EXPECT_EQ(details.ErrorCategory, QLatin1String("TRANSPORT")) << details.ErrorText.toStdString();
     EXPECT_EQ(details.StatusCode, 0);
 
     TSilentServer silent;
-    EXPECT_FALSE(THTTPConnectivityProbe::CheckDetailed(QStringLiteral("127.0.0.1"), silent.Port(), 300, details));
-    EXPECT_EQ(details.ErrorCategory, QLatin1String("TIMEOUT")) << details.ErrorText;
+    EXPECT_FALSE(
+        THTTPConnectivityProbe::CheckDetailed(QStringLiteral("127.0.0.1"), silent.Port(), 300, details));
+    EXPECT_EQ(details.ErrorCategory, QLatin1String("TIMEOUT")) << details.ErrorText.toStdString();
     EXPECT_GE(details.ElapsedMs, 250);
 }
 
@@ -246,17 +254,18 @@ TEST(ConnectivityProbe, TlsIsCheckedAgainstTheTrustedAuthorities) {
     REQUIRE_BOUND(trusted);
     THTTPConnectivityProbeDetails details;
     EXPECT_TRUE(THTTPConnectivityProbe::CheckDetailed(QStringLiteral("127.65.10.1"), 443, 3000, details))
-        << details.ErrorText;
+        << details.ErrorText.toStdString();
 
     // The same server seen by a client that trusts another CA only: a failure, never a pass.
     QSslConfiguration saved = QSslConfiguration::defaultConfiguration();
     QSslConfiguration other = saved;
     other.setCaCertificates(QSslCertificate::fromPath(Pki().OtherCa));
     QSslConfiguration::setDefaultConfiguration(other);
-    const bool reached = THTTPConnectivityProbe::CheckDetailed(QStringLiteral("127.65.10.1"), 443, 3000, details);
+    const bool reached =
+        THTTPConnectivityProbe::CheckDetailed(QStringLiteral("127.65.10.1"), 443, 3000, details);
     QSslConfiguration::setDefaultConfiguration(saved);
     EXPECT_FALSE(reached);
-    EXPECT_EQ(details.ErrorCategory, QLatin1String("TLS")) << details.ErrorText;
+    EXPECT_EQ(details.ErrorCategory, QLatin1String("TLS")) << details.ErrorText.toStdString();
 }
 
 TEST(ConnectivityProbe, ResolvesAddressFamilies) {
@@ -357,21 +366,20 @@ TEST_F(CheckInternetTest, AsyncHostQuestionsUseTheCacheButNeverFillIt) {
     int answers = 0;
     QObject context;
     for (int i = 0; i < 2; ++i)
-        fChecker->RequestServiceAvailableAsync(host, 80, &context, [&](const QString& aHost, std::uint16_t aPort,
-                                                                       bool aAvailable) {
-            EXPECT_EQ(aHost, host);
-            EXPECT_EQ(aPort, 80);
-            EXPECT_TRUE(aAvailable);
-            ++answers;
-        });
+        fChecker->RequestServiceAvailableAsync(
+            host, 80, &context, [&](const QString& aHost, std::uint16_t aPort, bool aAvailable) {
+                EXPECT_EQ(aHost, host);
+                EXPECT_EQ(aPort, 80);
+                EXPECT_TRUE(aAvailable);
+                ++answers;
+            });
     ASSERT_TRUE(WaitFor([&] { return answers == 2; }));
     EXPECT_EQ(server.Count(), 2);
     EXPECT_TRUE(fChecker->ServiceAvailable(host, 80));
     EXPECT_EQ(server.Count(), 3);
     bool inside = true, cached = false;
-    fChecker->RequestServiceAvailableAsync(host, 80, &context, [&](const QString&, std::uint16_t, bool aValue) {
-        cached = aValue && !inside;
-    });
+    fChecker->RequestServiceAvailableAsync(
+        host, 80, &context, [&](const QString&, std::uint16_t, bool aValue) { cached = aValue && !inside; });
     inside = false;
     ASSERT_TRUE(WaitFor([&] { return cached; }));
     EXPECT_EQ(server.Count(), 3);
@@ -426,8 +434,10 @@ TEST_F(CheckInternetTest, NetworkTestRetriesOnlyFailedServices) {
     // Every row but the two on the web-site host answers; that host has no server.
     std::vector<std::unique_ptr<TProbeServer>> servers;
     const std::pair<TServiceHostSetting, const char*> tls[] = {
-        {TServiceHostSetting::hsSearchEngine, "127.65.10.1"}, {TServiceHostSetting::hsUpdateServer, "127.65.10.2"},
-        {TServiceHostSetting::hsWebshop, "127.65.10.3"},      {TServiceHostSetting::hsUsageStatistics, "127.65.10.5"},
+        {TServiceHostSetting::hsSearchEngine, "127.65.10.1"},
+        {TServiceHostSetting::hsUpdateServer, "127.65.10.2"},
+        {TServiceHostSetting::hsWebshop, "127.65.10.3"},
+        {TServiceHostSetting::hsUsageStatistics, "127.65.10.5"},
         {TServiceHostSetting::hsCloudService, "127.65.10.6"}};
     for (const auto& [setting, host] : tls) {
         servers.push_back(std::make_unique<TProbeServer>(host, 443, 200, true));
@@ -449,9 +459,9 @@ TEST_F(CheckInternetTest, NetworkTestRetriesOnlyFailedServices) {
     ASSERT_TRUE(WaitFor([&] { return done; }, std::chrono::seconds(30)));
     ASSERT_EQ(results.size(), std::size_t(cLastInternetService));
     for (const TNetworkTestResult& r : results) {
-        SCOPED_TRACE(TInternetServiceHelper::ToString(r.Service));
+        SCOPED_TRACE(TInternetServiceHelper::ToString(r.Service).toStdString());
         const bool website = TInternetServiceHelper::HostSetting(r.Service) == TServiceHostSetting::hsWebsite;
-        EXPECT_EQ(r.Available, !website) << r.ErrorText;
+        EXPECT_EQ(r.Available, !website) << r.ErrorText.toStdString();
         EXPECT_EQ(r.Attempts, website ? 2 : 1);
         EXPECT_TRUE(r.DNSLookupSucceeded);
         EXPECT_TRUE(r.HasIPv4);

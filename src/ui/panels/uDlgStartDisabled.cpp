@@ -12,7 +12,6 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-
 namespace {
 
 QLabel* MakeCircle(QWidget* aParent, const QString& aColour) {

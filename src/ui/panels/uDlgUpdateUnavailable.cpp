@@ -49,8 +49,9 @@ void TDlgUpdateUnavailable::SetStatus(bool aNetworkConnected, bool aInternetConn
     QString title, body;
     if (!aNetworkConnected) {
         title = InlineText(QStringLiteral("Geen netwerkverbinding"));
-        body = InlineText(QStringLiteral("Er is geen actieve netwerkverbinding beschikbaar. Controleer de verbinding "
-                                         "en probeer het daarna opnieuw."));
+        body = InlineText(
+            QStringLiteral("Er is geen actieve netwerkverbinding beschikbaar. Controleer de verbinding "
+                           "en probeer het daarna opnieuw."));
     } else if (aInternetConnected) {
         const QString list =
             u'\'' + TInternetServicesHelper::ToText(aUnavailableServices, QStringLiteral("', '")) + u'\'';
@@ -59,46 +60,53 @@ void TDlgUpdateUnavailable::SetStatus(bool aNetworkConnected, bool aInternetConn
             count += aUnavailableServices.Contains(TInternetService(i)) ? 1 : 0;
         if (count == 1) {
             title = InlineText(QStringLiteral("Quillmere-service niet bereikbaar"));
-            body = Format(InlineText(QStringLiteral("De volgende benodigde service is niet bereikbaar: %s. Controleer "
-                                                    "de internetverbinding en probeer het daarna opnieuw.")),
-                          {list});
+            body = Format(
+                InlineText(QStringLiteral("De volgende benodigde service is niet bereikbaar: %s. Controleer "
+                                          "de internetverbinding en probeer het daarna opnieuw.")),
+                {list});
         } else {
             title = InlineText(QStringLiteral("Quillmere-services niet bereikbaar"));
-            body = Format(InlineText(QStringLiteral("De volgende benodigde services zijn niet bereikbaar: %s. "
-                                                    "Controleer de internetverbinding en probeer het daarna opnieuw.")),
-                          {list});
+            body = Format(
+                InlineText(QStringLiteral("De volgende benodigde services zijn niet bereikbaar: %s. "
+                                          "Controleer de internetverbinding en probeer het daarna opnieuw.")),
+                {list});
         }
     } else {
         title = InlineText(QStringLiteral("Geen internetverbinding"));
-        body = InlineText(QStringLiteral("Er is wel een netwerkverbinding, maar er kon geen internettoegang worden "
-                                         "vastgesteld. Controleer de verbinding en probeer het daarna opnieuw."));
+        body = InlineText(
+            QStringLiteral("Er is wel een netwerkverbinding, maar er kon geen internettoegang worden "
+                           "vastgesteld. Controleer de verbinding en probeer het daarna opnieuw."));
     }
     const QString cr = QStringLiteral("\r\n");
     QString message;
     if (OffersWorkOffline()) {
         btnOK->setText(InlineText(QStringLiteral("Werk offline")));
-        message = body + cr + cr +
-                  InlineText(QStringLiteral(
-                      "Je kunt ook offline werken: er zijn dan mogelijk geen actuele kaartgegevens beschikbaar.")) +
-                  cr + cr +
-                  InlineText(QStringLiteral("Heb je weer verbinding? Klik dan op het offline-symbool. Ontbrekende "
-                                            "kaartgegevens worden daarna alsnog opgehaald."));
+        message =
+            body + cr + cr +
+            InlineText(QStringLiteral(
+                "Je kunt ook offline werken: er zijn dan mogelijk geen actuele kaartgegevens beschikbaar.")) +
+            cr + cr +
+            InlineText(QStringLiteral("Heb je weer verbinding? Klik dan op het offline-symbool. Ontbrekende "
+                                      "kaartgegevens worden daarna alsnog opgehaald."));
     } else {
         btnOK->setText(InlineText(QStringLiteral("Ga door")));
-        message = body + cr + cr +
-                  InlineText(QStringLiteral("Je kunt ook doorgaan zonder deze update: er zijn dan mogelijk geen "
-                                            "actuele kaartgegevens beschikbaar.")) +
-                  cr + cr +
-                  InlineText(QStringLiteral("Je kunt later via \"Service en feedback\" > \"Over de app\" > \"Kijk of er "
-                                            "updates zijn\" opnieuw controleren."));
+        message =
+            body + cr + cr +
+            InlineText(QStringLiteral("Je kunt ook doorgaan zonder deze update: er zijn dan mogelijk geen "
+                                      "actuele kaartgegevens beschikbaar.")) +
+            cr + cr +
+            InlineText(
+                QStringLiteral("Je kunt later via \"Service en feedback\" > \"Over de app\" > \"Kijk of er "
+                               "updates zijn\" opnieuw controleren."));
     }
     lblTitle->setText(title);
     lblMessage->setText(message);
 }
 
-TDlgUpdateUnavailable* TDlgUpdateUnavailable::ShowDialog(bool aNetworkConnected, bool aInternetConnected,
-                                                         TInternetServices aUnavailableServices,
-                                                         std::function<void(TUpdateUnavailableResponse)> aOnResponse) {
+TDlgUpdateUnavailable*
+TDlgUpdateUnavailable::ShowDialog(bool aNetworkConnected, bool aInternetConnected,
+                                  TInternetServices aUnavailableServices,
+                                  std::function<void(TUpdateUnavailableResponse)> aOnResponse) {
     auto* dialog = new TDlgUpdateUnavailable(nullptr);
     DlgUpdateUnavailable = dialog;
     dialog->fNetworkConnected = aNetworkConnected;

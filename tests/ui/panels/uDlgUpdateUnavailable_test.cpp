@@ -64,8 +64,8 @@ TEST(TDlgUpdateUnavailable, StatesTextsAndAnswers) {
          TUpdateUnavailableResponse::uurContinue},
         {"network without internet", true, false,
          Services({TInternetService::isKestravaUpdateService, TInternetService::isKestravaNtMService}),
-         "Geen internetverbinding", "Er is wel een netwerkverbinding, maar er kon geen internettoegang", "Werk offline",
-         TUpdateUnavailableResponse::uurWorkOffline},
+         "Geen internetverbinding", "Er is wel een netwerkverbinding, maar er kon geen internettoegang",
+         "Werk offline", TUpdateUnavailableResponse::uurWorkOffline},
     };
     const QString shots = qEnvironmentVariable("QFMX_SCREENSHOT_DIR");
     int index = 0;
