@@ -101,6 +101,9 @@ void TDlgUpdateUnavailable::SetStatus(bool aNetworkConnected, bool aInternetConn
     }
     lblTitle->setText(title);
     lblMessage->setText(message);
+    // The texts change while the dialog is being shown: lay the bottom row out now, or the
+    // first frame shows "Werk offline" cut to the width of "Ga door".
+    layoutBottomLayout->activate();
 }
 
 TDlgUpdateUnavailable*

@@ -88,12 +88,14 @@ TEST(TDlgUpdateUnavailable, StatesTextsAndAnswers) {
             EXPECT_EQ(message.count(QStringLiteral("\r\n\r\n")), 2);
             EXPECT_EQ(message.contains(QLatin1String("Je kunt ook offline werken")),
                       c.LeftAnswer == TUpdateUnavailableResponse::uurWorkOffline);
-            if (!c.Internet || !c.Network)
+            if (!c.Internet || !c.Network) {
                 EXPECT_FALSE(message.contains(QLatin1String("Update Service")));
+            }
 
             const QImage card = dialog->grab().toImage();
             EXPECT_GT(TextPixels(card, dialog->lblMessage), 500) << "the message is drawn";
             EXPECT_GT(TextPixels(card, dialog->btnOK), 20) << "the left button has its text";
+            EXPECT_GE(dialog->btnOK->width(), dialog->btnOK->sizeHint().width()) << "its text is not cut off";
             if (!retry && !shots.isEmpty())
                 card.save(QDir(shots).filePath(QStringLiteral("update-unavailable-%1.png").arg(index++)));
 
