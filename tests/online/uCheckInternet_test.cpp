@@ -57,7 +57,11 @@ struct TTestPki {
         OtherCa = Dir.File("other.crt");
         if (Ok) {
             QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-            config.addCaCertificates(QSslCertificate::fromPath(Dir.File("ca.crt")));
+            // An explicit list rather than an addition: with the system's authorities loaded on
+            // demand, the first handshakes made at once on several threads now and then missed
+            // the added CA ("issuer certificate of a locally looked up certificate").
+            config.setCaCertificates(QSslConfiguration::systemCaCertificates() +
+                                     QSslCertificate::fromPath(Dir.File("ca.crt")));
             QSslConfiguration::setDefaultConfiguration(config);
         }
     }
@@ -234,7 +238,8 @@ TEST(ConnectivityProbe, FailuresEndAsCategorisedFalse) {
     THTTPConnectivityProbeDetails details;
     EXPECT_FALSE(THTTPConnectivityProbe::CheckDetailed(QStringLiteral("127.0.0.1"), 0, 2000, details));
     EXPECT_EQ(details.ErrorCategory, QLatin1String("TRANSPORT"));
-    EXPECT_TRUE(details.ErrorText.contains(QLatin1String("A port is required"))) << details.ErrorText.toStdString();
+    EXPECT_TRUE(details.ErrorText.contains(QLatin1String("A port is required")))
+        << details.ErrorText.toStdString();
 
     EXPECT_FALSE(
         THTTPConnectivityProbe::CheckDetailed(QStringLiteral("127.0.0.1"), ClosedPort(), 2000, details));
