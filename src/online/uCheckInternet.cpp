@@ -7,7 +7,6 @@
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QNetworkInformation>
-#include <QThreadPool>
 #include <QUrl>
 
 #include <array>
@@ -381,7 +380,10 @@ public:
     }
     TPop Pop(TAsyncJob& aJob, std::chrono::milliseconds aTimeout) {
         std::unique_lock guard(fLock);
-        if (!fWake.wait_for(guard, aTimeout, [this] { return fShutdown || !fJobs.empty(); }))
+        // Against the system clock: a steady-clock wait goes through pthread_cond_clockwait,
+        // which the thread sanitiser of this tool chain does not follow.
+        if (!fWake.wait_until(guard, std::chrono::system_clock::now() + aTimeout,
+                              [this] { return fShutdown || !fJobs.empty(); }))
             return TPop::Timeout;
         if (fShutdown)
             return TPop::Shutdown;
@@ -424,17 +426,10 @@ void FinalizeCheckInternet() {
 }
 
 TCheckInternet::TCheckInternet()
-    : fCache(std::make_unique<TCache>()), fFlags(std::make_shared<TAsyncFlags>()),
-      fProbePool(std::make_unique<QThreadPool>()) {
-    // Enough threads for the largest stage (every service row at once), so a stage never
-    // waits for another question's probes to end.
-    fProbePool->setMaxThreadCount(int(cServiceRows.size()) + 4);
-    fProbePool->setExpiryTimeout(30000);
-}
+    : fCache(std::make_unique<TCache>()), fFlags(std::make_shared<TAsyncFlags>()) {}
 
 TCheckInternet::~TCheckInternet() {
     StopAsync();
-    fProbePool->waitForDone();
 }
 
 void TCheckInternet::SetOnLog(TOnCheckInternetLog aValue) {
@@ -597,13 +592,12 @@ bool TCheckInternet::ServiceAvailable(TInternetServices aServices) {
 }
 
 void TCheckInternet::RunParallel(int aCount, const std::function<void(int)>& aTask) {
-    if (aCount <= 0)
-        return;
-    std::mutex lock;
-    std::condition_variable done;
-    int left = aCount;
+    // One thread per probe, joined before the stage ends: the probes never wait for a shared
+    // pool that the asking task may itself be occupying.
+    std::vector<std::thread> threads;
+    threads.reserve(std::size_t(std::max(aCount, 0)));
     for (int i = 0; i < aCount; ++i)
-        fProbePool->start([&, i] {
+        threads.emplace_back([this, &aTask, i] {
             try {
                 aTask(i);
             } catch (const std::exception& e) {
@@ -611,12 +605,9 @@ void TCheckInternet::RunParallel(int aCount, const std::function<void(int)>& aTa
                            {ExceptionClassName(e), ExceptionMessage(e)}),
                     TLogLevel::llError);
             }
-            std::lock_guard guard(lock);
-            if (--left == 0)
-                done.notify_all();
         });
-    std::unique_lock guard(lock);
-    done.wait(guard, [&] { return left == 0; });
+    for (std::thread& thread : threads)
+        thread.join();
 }
 
 void TCheckInternet::RunProbeStage(TInternetServices aServices, int aTimeoutMs, TInternetServices& aFailed) {

@@ -7,9 +7,9 @@
 // one HTTP HEAD request with short time-outs (THTTPConnectivityProbe).
 //
 // The questions may be asked from any thread. Blocking probes of the set question, the double
-// check and the network test run on a thread pool that belongs to the checker alone: those
-// questions wait for their probes and are themselves asked from pool tasks (an update run), so
-// sharing the global pool could starve a machine with one or two cores.
+// check and the network test run on threads of their own, one per probe: those questions wait
+// for their probes and are themselves asked from pool tasks (an update run), so probes queued
+// on the global pool could starve a machine with one or two cores.
 //
 // Asynchronous answers are delivered on the main thread, bound to a context object: when the
 // context is gone by then (a closed page, a removed overlay row) the answer is dropped.
@@ -29,8 +29,6 @@
 #include <mutex>
 #include <thread>
 #include <vector>
-
-class QThreadPool;
 
 enum class TInternetService : std::uint8_t {
     isHost,
@@ -272,7 +270,6 @@ private:
     std::atomic<TInternetUseMode> fInternetUseMode{TInternetUseMode::iumUseInternet};
     std::mutex fModeLock;
     std::shared_ptr<TAsyncFlags> fFlags;
-    std::unique_ptr<QThreadPool> fProbePool;
 };
 
 // The one global checker.
