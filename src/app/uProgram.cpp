@@ -3,8 +3,10 @@
 
 #include "uZevro_2.h"
 
+#include "uAdminTasks.h"
 #include "uAppBootstrap.h"
 #include "uAreaTileDbReaderCache.h"
+#include "uCheckInternet.h"
 #include "uCommandEngine.h"
 #include "uContentFrameFactory.h"
 #include "uDM_Language.h"
@@ -163,6 +165,15 @@ void RunStartupSteps(TQuillApplication& aApp) {
         DM_Language->LangManEngine.SetCurrentLanguage(languageISO);
 
     SetAppServiceHooks(TAppService::asDefaultFont, InitializeDefaultFont, FinalizeDefaultFont);
+    SetAppServiceHooks(
+        TAppService::asCheckInternet,
+        [] {
+            InitializeCheckInternet();
+            TNetworkState::Install();
+            CheckInternet->SetOnLog([](const QString& aText, TLogLevel aLevel) { Log(aText, aLevel); });
+        },
+        FinalizeCheckInternet);
+    SetAppServiceHooks(TAppService::asAdminTasks, InitializeAdminTasks, FinalizeAdminTasks);
     SetAppServiceHooks(TAppService::asAreaTileDbReaderCache, InitializeAreaTileDbReaderCache,
                        FinalizeAreaTileDbReaderCache);
     SetAppServiceHooks(TAppService::asCommandEngine, InitializeCommandEngine, FinalizeCommandEngine);

@@ -7,7 +7,7 @@
 enum class TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 enum class TAudioType { atNone, atBeep, atFile };
 
-enum class TModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
+enum class TModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrRetry = 4, mrYes = 6, mrNo = 7 };
 
 // A message is shown and closes; a question waits for its answer.
 inline bool IsQuestionType(TMsgDlgType aType) {

@@ -12,27 +12,6 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include <cmath>
-
-TAllowAppToStart AllowAppToStart(const std::vector<TAdminTask_Version>& aTasks, int aMajor, int aMinor,
-                                 TDateTime aToday, std::optional<TAdminTask_Version>& aTask) {
-    aTask.reset();
-    for (const TAdminTask_Version& task : aTasks) {
-        if (task.Major < aMajor || (task.Major == aMajor && task.Minor <= aMinor)) {
-            aTask = task;
-            break;
-        }
-    }
-    if (!aTask)
-        return TAllowAppToStart::aatsYes;
-    const double today = std::floor(aToday);
-    if (today < std::floor(aTask->EOS_Date))
-        return TAllowAppToStart::aatsYes;
-    if (today > std::floor(aTask->EOL_Date))
-        return TAllowAppToStart::aatsNo;
-    return TAllowAppToStart::aatsWarn;
-}
-
 namespace {
 
 QLabel* MakeCircle(QWidget* aParent, const QString& aColour) {
@@ -78,29 +57,40 @@ TDlgStartDisabled::TDlgStartDisabled(QWidget* aOwner) : TDialogCard(aOwner, 520,
     SetButtonResult(btnOK, TModalResult::mrOk);
 }
 
-void TDlgStartDisabled::Show30dayWarning(const TAdminTask_Version& aTask) {
+void TDlgStartDisabled::Show30dayWarning(const TVersionTaskInfo& aTask) {
     TabControl->setCurrentWidget(tiWarning);
     lblTitleWarning->setText(Format(InlineText(QStringLiteral("Op %s eindigt de ondersteuning")),
                                     {GetDateStr(aTask.EOL_Date, CurrentLanguageISO())}));
     textWarning->SetHTML(aTask.EOS_HTML);
 }
 
-void TDlgStartDisabled::ShowEOLMessage(const TAdminTask_Version& aTask) {
+void TDlgStartDisabled::ShowEOLMessage(const TVersionTaskInfo& aTask) {
     TabControl->setCurrentWidget(tiMessage);
     lblTitleMsg->setText(Format(InlineText(QStringLiteral("Op %s is de ondersteuning beeindigd")),
                                 {GetDateStr(aTask.EOL_Date, CurrentLanguageISO())}));
     textMessage->SetHTML(aTask.EOL_HTML);
 }
 
-TDlgStartDisabled* TDlgStartDisabled::AllowedToContinue(const std::vector<TAdminTask_Version>& aTasks,
+TDlgStartDisabled* TDlgStartDisabled::AllowedToContinue(std::function<void(bool)> aOnDecided) {
+    std::vector<TVersionTaskInfo> tasks;
+    if (AdminTasks) {
+        std::lock_guard guard(AdminTasks->Lock());
+        for (std::size_t i = 0; i < AdminTasks->Count(); ++i)
+            if (auto* version = dynamic_cast<const TAdminTask_Version*>(AdminTasks->Items(i)))
+                tasks.push_back(version->Info());
+    }
+    return AllowedToContinue(tasks, std::move(aOnDecided));
+}
+
+TDlgStartDisabled* TDlgStartDisabled::AllowedToContinue(const std::vector<TVersionTaskInfo>& aTasks,
                                                         std::function<void(bool)> aOnDecided) {
     return AllowedToContinue(aTasks, BuildMajor(), BuildMinor(), NowLocal(), std::move(aOnDecided));
 }
 
-TDlgStartDisabled* TDlgStartDisabled::AllowedToContinue(const std::vector<TAdminTask_Version>& aTasks,
+TDlgStartDisabled* TDlgStartDisabled::AllowedToContinue(const std::vector<TVersionTaskInfo>& aTasks,
                                                         int aMajor, int aMinor, TDateTime aToday,
                                                         std::function<void(bool)> aOnDecided) {
-    std::optional<TAdminTask_Version> task;
+    std::optional<TVersionTaskInfo> task;
     const TAllowAppToStart verdict = AllowAppToStart(aTasks, aMajor, aMinor, aToday, task);
     if (verdict != TAllowAppToStart::aatsWarn && verdict != TAllowAppToStart::aatsNo) {
         if (aOnDecided)

@@ -3,13 +3,14 @@
 // Asks whether the user wants to work with what is on this computer after the connectivity
 // check found no network or no internet.
 
+#include "uCheckInternet.h"
 #include "uDlgCustom.h"
 
 class QLabel;
 class QPushButton;
 
 // The outcome of the connectivity checker's double check.
-enum class TInternetCheckResult { idcrUnknown, idcrAvailable, idcrNoNetwork, idcrNoInternet };
+using TInternetCheckResult = TInternetDoubleCheckResult;
 
 class TDlgWorkOfflineConfirmation : public TDlgCustom {
 public:

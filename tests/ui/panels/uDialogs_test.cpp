@@ -299,7 +299,7 @@ TEST(TDlgShowTips, MarksEveryReachedTipRead) {
 
 TEST(TDlgStartDisabled, PolicyFollowsTheVersionTaskDates) {
     const TDateTime eos = 46000, eol = 46030;
-    const std::vector<TAdminTask_Version> tasks = {
+    const std::vector<TVersionTaskInfo> tasks = {
         {3, 2, eos, eol, QStringLiteral("<p>Support ends</p>"), QStringLiteral("<p>Support ended</p>")},
         {2, 0, 1000, 1001, QString(), QString()},
     };
@@ -318,7 +318,7 @@ TEST(TDlgStartDisabled, PolicyFollowsTheVersionTaskDates) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Why);
-        std::optional<TAdminTask_Version> task;
+        std::optional<TVersionTaskInfo> task;
         EXPECT_EQ(AllowAppToStart(tasks, c.Major, c.Minor, c.Today, task), c.Expected);
         EXPECT_EQ(task.has_value(), c.Major >= 2);
     }
@@ -326,7 +326,7 @@ TEST(TDlgStartDisabled, PolicyFollowsTheVersionTaskDates) {
 
 TEST(TDlgStartDisabled, DialogsAndTheirDecisions) {
     const TDateTime eos = 46000, eol = 46030;
-    const std::vector<TAdminTask_Version> tasks = {
+    const std::vector<TVersionTaskInfo> tasks = {
         {3, 0, eos, eol, QStringLiteral("<p>Binnenkort</p>"), QStringLiteral("<p>Voorbij</p>")}};
     {
         SCOPED_TRACE("quiet start");
