@@ -6,6 +6,7 @@
 #include "uDM_Language.h"
 #include "uDirectories.h"
 #include "uFrameMapLayers.h"
+#include "uFrameMapWatch.h"
 #include "uGuardedCall.h"
 #include "uLogging.h"
 #include "uMainThread.h"
@@ -72,6 +73,9 @@ TFrameMap::TFrameMap(QWidget* aOwner)
 
     fShapes = std::make_unique<TECMapShapes>(Map);
     fShip = std::make_unique<TShipMarker>(Map, fShapes.get());
+    fWatch = std::make_unique<TFrameMapWatch>(*this);
+    fWatch->CreateButtons(rectButtonsRight);
+    SetRectButtonsRightHeight();
     fShip->OnVisibilityChanged = [this] {
         if (CanUseCourseUp() != fMapUpDisplayEnabled)
             NotifyMapUpDisplay(Map->RotationAngle());
@@ -569,6 +573,7 @@ void TFrameMap::CloseQueryAsync(std::function<void(bool)> aOnResult) {
 }
 
 void TFrameMap::DoCleanupAndFinish(const std::function<void(bool)>& aOnResult) {
+    fWatch->StopAll(); // saves a running MoB and recording
     HideMapPointer();
     HideMap();
     if (Settings && Settings->MapSettings()) {

@@ -56,6 +56,7 @@ class TFrameInfoboxCustom;
 class TFrameStatusbar;
 class TAISListener_Map;
 class TFrameMapLayers;
+class TFrameMapWatch;
 class TFrameFloat_Terminal;
 class IAISListener;
 class TSourceIDs;
@@ -294,6 +295,8 @@ public:
     // (more than one chart, or any detail layer).
     void SetButtons();
     void btnTripRecordClick();
+    // The anchor watch, man overboard and the trip recorder (uFrameMapWatch).
+    TFrameMapWatch& Watch() { return *fWatch; }
     QWidget* rectButtonsRight = nullptr;
     QToolButton* btnTripRecord = nullptr;
     // The outline of the chart's bounds in "_boundingrectangles"; false removes it.
@@ -612,6 +615,7 @@ private:
     bool fIsTracking = false;
     bool fIsRecording = false;
     std::weak_ptr<TECShape> fPlotLine;
+    std::unique_ptr<TFrameMapWatch> fWatch;
     std::unique_ptr<TFrameMapLayers> fDataLayers; // first to go: a running load stops
 };
 

@@ -4,6 +4,7 @@
 // the target at its end.
 
 #include "uFrameMap.h"
+#include "uFrameMapWatch.h"
 
 #include "uChartImages.h"
 #include "uDM_Language.h"
@@ -111,12 +112,13 @@ void TFrameMap::UpdateTripRecordControl() {
         return;
     btnTripRecord->setVisible(ShipVisible() && !fIsRecording && !PageExists(TPageType::ptTrack) &&
                               !PageExists(TPageType::ptTrackPlayback));
+    if (fWatch)
+        fWatch->UpdateButtons();
     SetRectButtonsRightHeight();
 }
 
 void TFrameMap::btnTripRecordClick() {
-    // The trip recorder is not part of this program yet: the press is only noted.
-    Log(QStringLiteral("TFrameMap.btnTripRecordClick - no trip recorder to start"));
+    fWatch->StartTripRecording();
 }
 
 // The route editor's shadow line -------------------------------------------------------------

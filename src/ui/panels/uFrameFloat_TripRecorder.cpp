@@ -231,6 +231,9 @@ bool TFrameFloat_TripRecorder::Stop() {
     if (!saved)
         LogError(QStringLiteral("Recording track could not be saved"));
     UpdateRecorderControls();
+    // Stop stays at hand to try the save again (the window keeps the points).
+    if (!saved)
+        btnStop->setEnabled(true);
     LogWarning(QStringLiteral("Recording stopped"));
     return saved;
 }

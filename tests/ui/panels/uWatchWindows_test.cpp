@@ -118,7 +118,7 @@ TEST(TFrameFloat_MoB, AFailedSaveIsReportedAndThePointsStay) {
     TFrameFloat_MoB& mob = *host.Frame;
     mob.Start(NowLocal(), cLat, cLng);
     mob.Update(NowUTC(), cLat + 0.001, cLng, 4, 0, 0);
-    host.Tracks.SetRootDir(host.Dir.File(QStringLiteral("gone"))); // the folder is no more
+    ASSERT_TRUE(QDir(host.Dir.Path()).removeRecursively()); // the track folder is no more
     EXPECT_FALSE(mob.Stop());
     EXPECT_EQ(mob.Track()->TrackPoints()->Count(), 1);
 }
