@@ -74,8 +74,7 @@ TFrameMap::TFrameMap(QWidget* aOwner)
     fShapes = std::make_unique<TECMapShapes>(Map);
     fShip = std::make_unique<TShipMarker>(Map, fShapes.get());
     fWatch = std::make_unique<TFrameMapWatch>(*this);
-    fWatch->CreateButtons(rectButtonsRight);
-    SetRectButtonsRightHeight();
+    fWatch->CreateButtons(layoutMapControls);
     fShip->OnVisibilityChanged = [this] {
         if (CanUseCourseUp() != fMapUpDisplayEnabled)
             NotifyMapUpDisplay(Map->RotationAngle());

@@ -16,7 +16,9 @@
 #include "uTracks.h"
 
 #include <QTimer>
+
 #include <QToolButton>
+#include <algorithm>
 
 namespace {
 
@@ -122,7 +124,11 @@ void TFrameMapWatch::RegisterWindows() {
     TFrameMap::RegisterFloatFrameClass(typeid(TFrameFloat_TripRecorder), recorder);
 }
 
-void TFrameMapWatch::CreateButtons(QWidget* aBar) {
+void TFrameMapWatch::CreateButtons(QWidget* aParent) {
+    rectWatchButtons = new QWidget(aParent);
+    rectWatchButtons->setObjectName(QStringLiteral("rectWatchButtons"));
+    rectWatchButtons->setFixedSize(cButtonSize + 8, 2 * cButtonSize + 12);
+    QWidget* aBar = rectWatchButtons;
     auto make = [&](const QString& aName, const QString& aText, const QString& aHint, const QString& aStyle) {
         auto* button = new QToolButton(aBar);
         button->setObjectName(aName);
@@ -140,9 +146,22 @@ void TFrameMapWatch::CreateButtons(QWidget* aBar) {
         make(QStringLiteral("btnMoB"), QStringLiteral("MoB"), InlineText(QStringLiteral("Man over boord")),
              QStringLiteral("QToolButton { font-weight: bold; color: white; background: #E00000;"
                             " border-radius: 6px; } QToolButton:disabled { background: #E8A0A0; }"));
+    btnAnchorWatch->move(4, 4);
+    btnMoB->move(4, cButtonSize + 8);
     QObject::connect(btnAnchorWatch, &QToolButton::clicked, btnAnchorWatch, [this] { StartAnchorwatch(); });
     QObject::connect(btnMoB, &QToolButton::clicked, btnMoB, [this] { StartMOB(); });
     UpdateButtons();
+}
+
+void TFrameMapWatch::PlaceButtons(const QWidget* aRightBar) {
+    if (!rectWatchButtons || !aRightBar)
+        return;
+    // Below the bar, or below the place of its one button while it is hidden, so the watch
+    // buttons do not jump when the record button comes and goes.
+    const int top =
+        aRightBar->y() + std::max(aRightBar->isHidden() ? 0 : aRightBar->height(), cButtonSize) + 8;
+    rectWatchButtons->move(aRightBar->x() + aRightBar->width() - rectWatchButtons->width(), top);
+    rectWatchButtons->raise();
 }
 
 void TFrameMapWatch::UpdateButtons() {

@@ -44,8 +44,9 @@ public:
     TFrameMapWatch(const TFrameMapWatch&) = delete;
     TFrameMapWatch& operator=(const TFrameMapWatch&) = delete;
 
-    // The two buttons join the frame's right-hand button bar.
-    void CreateButtons(QWidget* aBar);
+    // The two buttons stand in a bar of their own under the frame's right-hand button bar.
+    void CreateButtons(QWidget* aParent);
+    void PlaceButtons(const QWidget* aRightBar);
     // Enabled while the ship is visible and the function does not run.
     void UpdateButtons();
 
@@ -80,6 +81,7 @@ public:
     TECGeofenceCircle* AnchorGeofence() const;
     int AnchorGeofenceID() const { return fAnchorGeofenceID; }
 
+    QWidget* rectWatchButtons = nullptr;
     QToolButton* btnAnchorWatch = nullptr;
     QToolButton* btnMoB = nullptr;
 

@@ -92,6 +92,8 @@ void TFrameMap::PlaceRightButtons() {
     const int right = layoutMapControls->width() - 8;
     // The buttons line up with the zoom buttons above them.
     rectButtonsRight->move(right + cRightButtonMargin - rectButtonsRight->width(), cRightBarTop);
+    if (fWatch)
+        fWatch->PlaceButtons(rectButtonsRight);
 }
 
 void TFrameMap::SetRectButtonsRightHeight() {
@@ -105,6 +107,8 @@ void TFrameMap::SetRectButtonsRightHeight() {
     }
     rectButtonsRight->setFixedHeight(height);
     rectButtonsRight->setVisible(height > 0);
+    if (fWatch)
+        fWatch->PlaceButtons(rectButtonsRight);
 }
 
 void TFrameMap::UpdateTripRecordControl() {
