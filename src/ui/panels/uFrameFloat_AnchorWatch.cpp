@@ -100,12 +100,7 @@ TFrameFloat_AnchorWatch::TFrameFloat_AnchorWatch(QWidget* aOwner, const QString&
                                                  const QString& aIniFilename)
     : TFrameFloatCustom(aOwner, aName, aIniFilename) {
     lblTitle->setText(InlineText(QStringLiteral("Ankerwacht")));
-    LED = new TFMXLEDIndicator(rectTitle);
-    LED->setObjectName(QStringLiteral("LED"));
-    LED->setFixedSize(14, 14);
-    LED->SetFillColor(QColor(0x00, 0x80, 0x00));
-    if (auto* bar = qobject_cast<QHBoxLayout*>(rectTitle->layout()))
-        bar->insertWidget(0, LED);
+    LED = AddTitleLED(rectTitle);
 
     auto* page = new QVBoxLayout(tiFullSize);
     page->setContentsMargins(10, 4, 10, 4);

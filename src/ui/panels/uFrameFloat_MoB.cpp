@@ -26,11 +26,7 @@ TFrameFloat_MoB::TFrameFloat_MoB(QWidget* aOwner, const QString& aName, const QS
     rectTitle->setStyleSheet(QStringLiteral(
         "#rectTitle { background: #E00000; border-top-left-radius: 8px; border-top-right-radius: 8px; }"));
     lblTitle->setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));
-    LED = new TFMXLEDIndicator(rectTitle);
-    LED->setFixedSize(14, 14);
-    LED->SetFillColor(QColor(0x00, 0x80, 0x00));
-    if (auto* bar = qobject_cast<QHBoxLayout*>(rectTitle->layout()))
-        bar->insertWidget(0, LED);
+    LED = AddTitleLED(rectTitle);
 
     auto* page = new QVBoxLayout(tiFullSize);
     page->setContentsMargins(10, 4, 10, 4);

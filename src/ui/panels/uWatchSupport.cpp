@@ -4,7 +4,11 @@
 #include "uDM_Language.h"
 #include "uSharedUtils.h"
 
+#include "uFMXLEDIndicator.h"
+
 #include <QApplication>
+#include <QFrame>
+#include <QHBoxLayout>
 
 #include <cmath>
 
@@ -38,4 +42,14 @@ bool PlayWatchAlarm() {
 
 QString WatchLanguageISO() {
     return DM_Language ? DM_Language->LangManEngine.CurrentLanguageCode() : QStringLiteral("nl");
+}
+
+TFMXLEDIndicator* AddTitleLED(QFrame* aTitleBar) {
+    auto* led = new TFMXLEDIndicator(aTitleBar);
+    led->setObjectName(QStringLiteral("LED"));
+    led->setFixedSize(14, 14);
+    led->SetFillColor(QColor(0x00, 0x80, 0x00));
+    if (auto* bar = qobject_cast<QHBoxLayout*>(aTitleBar->layout()))
+        bar->insertWidget(0, led);
+    return led;
 }

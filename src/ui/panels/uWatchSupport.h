@@ -23,3 +23,8 @@ QString WatchAlarmSound();
 
 // The program's current language as an ISO code ("nl" without the language module).
 QString WatchLanguageISO();
+
+class QFrame;
+class TFMXLEDIndicator;
+// The green LED at the start of a watch window's title bar, flashed for every fix.
+TFMXLEDIndicator* AddTitleLED(QFrame* aTitleBar);
