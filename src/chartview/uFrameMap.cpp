@@ -6,6 +6,7 @@
 #include "uDM_Language.h"
 #include "uDirectories.h"
 #include "uFrameMapLayers.h"
+#include "uFrameMapWatch.h"
 #include "uGuardedCall.h"
 #include "uLogging.h"
 #include "uMainThread.h"
@@ -73,6 +74,8 @@ TFrameMap::TFrameMap(QWidget* aOwner)
 
     fShapes = std::make_unique<TECMapShapes>(Map);
     fShip = std::make_unique<TShipMarker>(Map, fShapes.get());
+    fWatch = std::make_unique<TFrameMapWatch>(*this);
+    fWatch->CreateButtons(layoutMapControls);
     fShip->OnVisibilityChanged = [this] {
         if (CanUseCourseUp() != fMapUpDisplayEnabled)
             NotifyMapUpDisplay(Map->RotationAngle());
@@ -112,6 +115,12 @@ TFrameMap::TFrameMap(QWidget* aOwner)
     CreateDataLayers();
     CreateControlStrip();
     CreateSearchbar();
+    // The strip's anchor-watch and man-overboard buttons start the watch functions; the watch
+    // part's own buttons stay hidden so that each function has one button on the chart.
+    connect(actStartAnchorwatch, &QAction::triggered, this, [this] { fWatch->StartAnchorwatch(); });
+    connect(actStartMoB, &QAction::triggered, this, [this] { fWatch->StartMOB(); });
+    if (fWatch->rectWatchButtons)
+        fWatch->rectWatchButtons->hide();
 
     fChartSources.OnCopyrightChanged = [this](const QString& aText) { lblCopyrightMap->setText(aText); };
     fChartSources.OnAfterLoadOverlays = [this] {

@@ -60,6 +60,7 @@ class TFrameInfoboxCustom;
 class TFrameStatusbar;
 class TAISListener_Map;
 class TFrameMapLayers;
+class TFrameMapWatch;
 class TFrameFloat_Terminal;
 class TFrameSearchbar;
 class TSearchResult;
@@ -302,6 +303,8 @@ public:
     void UpdateTripRecordControl();
     void SetRectButtonsRightHeight();
     void btnTripRecordClick();
+    // The anchor watch, man overboard and the trip recorder (uFrameMapWatch).
+    TFrameMapWatch& Watch() { return *fWatch; }
     QWidget* rectButtonsRight = nullptr;
     QToolButton* btnTripRecord = nullptr;
     // The outline of the chart's bounds in "_boundingrectangles"; false removes it.
@@ -727,7 +730,8 @@ private:
     bool fIsRecording = false;
     std::weak_ptr<TECShape> fPlotLine;
     void CreateSearchbar();
-    TFrameSearchbar* fSearchBar = nullptr;        // a child of layoutMapControls
+    TFrameSearchbar* fSearchBar = nullptr; // a child of layoutMapControls
+    std::unique_ptr<TFrameMapWatch> fWatch;
     std::unique_ptr<TFrameMapLayers> fDataLayers; // first to go: a running load stops
 };
 

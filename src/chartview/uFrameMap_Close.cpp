@@ -6,6 +6,7 @@
 #include "uCustomContentFrame.h"
 #include "uDM_Language.h"
 #include "uFrameMap.h"
+#include "uFrameMapWatch.h"
 #include "uFrameMapLayers.h"
 #include "uLogging.h"
 #include "uMainThread.h"
@@ -158,6 +159,7 @@ void TFrameMap::ForceCloseStep(std::shared_ptr<TCloseAnswer> aAnswer, std::vecto
 }
 
 void TFrameMap::DoCleanupAndFinish(std::shared_ptr<TCloseAnswer> aAnswer) {
+    fWatch->StopAll(); // saves a running man overboard and recording
     for (const TCloseHook& hook : fCloseHooks)
         if (hook.CleanUp)
             hook.CleanUp();

@@ -4,6 +4,7 @@
 // course set by hand; the grey plot of raw fixes; the save of the active routes and tracks.
 
 #include "uFrameMap.h"
+#include "uFrameMapWatch.h"
 
 #include "uAISManager.h"
 #include "uDM_NMEAEngine.h"
@@ -51,6 +52,7 @@ void TFrameMap::GPSChange(TDateTime aDateTime, double aLat, double aLng, double 
     }
     if (OnFixDispatched)
         OnFixDispatched(aDateTime, aLat, aLng, aSoG, aCoG, aCtS);
+    fWatch->GPSChange(aDateTime, aLat, aLng, aSoG, aCoG, aCtS);
     PlotFix(aLat, aLng);
 }
 

@@ -4,6 +4,7 @@
 // the target at its end.
 
 #include "uFrameMap.h"
+#include "uFrameMapWatch.h"
 
 #include "uChartImages.h"
 #include "uDM_Language.h"
@@ -91,6 +92,8 @@ void TFrameMap::PlaceRightButtons() {
     const int right = layoutMapControls->width() - 8;
     // The buttons line up with the zoom buttons above them.
     rectButtonsRight->move(right + cRightButtonMargin - rectButtonsRight->width(), cRightBarTop);
+    if (fWatch)
+        fWatch->PlaceButtons(rectButtonsRight);
 }
 
 void TFrameMap::SetRectButtonsRightHeight() {
@@ -104,6 +107,8 @@ void TFrameMap::SetRectButtonsRightHeight() {
     }
     rectButtonsRight->setFixedHeight(height);
     rectButtonsRight->setVisible(height > 0);
+    if (fWatch)
+        fWatch->PlaceButtons(rectButtonsRight);
 }
 
 void TFrameMap::UpdateTripRecordControl() {
@@ -111,12 +116,13 @@ void TFrameMap::UpdateTripRecordControl() {
         return;
     btnTripRecord->setVisible(ShipVisible() && !fIsRecording && !PageExists(TPageType::ptTrack) &&
                               !PageExists(TPageType::ptTrackPlayback));
+    if (fWatch)
+        fWatch->UpdateButtons();
     SetRectButtonsRightHeight();
 }
 
 void TFrameMap::btnTripRecordClick() {
-    // The trip recorder is not part of this program yet: the press is only noted.
-    Log(QStringLiteral("TFrameMap.btnTripRecordClick - no trip recorder to start"));
+    fWatch->StartTripRecording();
 }
 
 // The route editor's shadow line -------------------------------------------------------------

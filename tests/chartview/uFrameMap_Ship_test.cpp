@@ -145,8 +145,9 @@ TEST_F(FrameMapShipTest, TheTripRecordButtonStandsOnlyForAShownShipWithoutTripOr
     QApplication::processEvents();
     EXPECT_FALSE(frame.layoutDial->geometry().intersects(frame.rectButtonsRight->geometry()));
     EXPECT_TRUE(AnyNear(Shot(), ButtonCentre(), 2, IsRed));
-    frame.btnTripRecord->click(); // nothing to start yet: the button stays
-    EXPECT_TRUE(frame.btnTripRecord->isVisible());
+    frame.btnTripRecord->click(); // starts the trip recorder: the button goes while it records
+    EXPECT_TRUE(frame.IsRecording());
+    EXPECT_FALSE(frame.btnTripRecord->isVisible());
 }
 
 TEST_F(FrameMapShipTest, TrackingAndRecordingSetTheirFlagFirstAndRaiseTheirEvents) {

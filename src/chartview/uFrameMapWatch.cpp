@@ -1,0 +1,427 @@
+#include "uFrameMapWatch.h"
+
+#include "uDM_Language.h"
+#include "uECGeofence.h"
+#include "uECMapShapes.h"
+#include "uFormat.h"
+#include "uFrameFloat_AnchorWatch.h"
+#include "uFrameFloat_MoB.h"
+#include "uFrameFloat_TripRecorder.h"
+#include "uFrameMap.h"
+#include "uLogging.h"
+#include "uMyShip.h"
+#include "uSettingsObject.h"
+#include "uTrack.h"
+#include "uTrackSettings.h"
+#include "uTracks.h"
+
+#include <QTimer>
+
+#include <QToolButton>
+#include <algorithm>
+
+namespace {
+
+const QString cAnchorFence = QStringLiteral("AnchorFence");
+const QString cMoBGroup = QStringLiteral("_MoB");
+const QString cRecordingGroup = QStringLiteral("_TripRecording");
+constexpr int cButtonSize = 44;
+
+TMyShip* Ship() {
+    return Settings ? Settings->MyShip() : nullptr;
+}
+
+TTracks* Tracks() {
+    return Settings ? Settings->Tracks() : nullptr;
+}
+
+std::uint32_t TrackColor() {
+    return Settings && Settings->TrackSettings() ? Settings->TrackSettings()->TrackStrokeColor() : 0xB00061AA;
+}
+
+} // namespace
+
+// A track's line on the chart: a line of the map in a group of its own.
+class TFrameMapWatch::TLine : public TTrackShapeLine {
+public:
+    explicit TLine(TECShapeLine* aLine) : fLine(aLine) {}
+    void SetItem(TObject*) override {}
+    void BeginUpdate() override { fLine->BeginUpdate(); }
+    void EndUpdate() override { fLine->EndUpdate(); }
+    void Clear() override { fLine->Clear(); }
+    void Add(double aLat, double aLng, double aAltitude) override { fLine->Add(aLat, aLng, aAltitude); }
+    int Count() const override { return fLine->Count(); }
+    double PointLat(int aIndex) const override { return fLine->Point(aIndex).Latitude; }
+    double PointLng(int aIndex) const override { return fLine->Point(aIndex).Longitude; }
+    void Update() override { fLine->Update(); }
+    // The MoB line's end markers are drawn by the line itself here; nothing extra is placed.
+    void AddTriangleMarker(double, double, int, int, int, int, double) override {}
+    void AddFadingEllipseMarker(double, double, int, int, int) override {}
+
+private:
+    TECShapeLine* fLine; // owned by the map's group
+};
+
+TFrameMapWatch::TFrameMapWatch(TFrameMap& aFrame) : fFrame(aFrame) {
+    RegisterWindows();
+    // Crossing a fence is only written down: the anchor alarm comes from the window's own
+    // distance check on every fix.
+    auto log = [](const char* aWhat) {
+        return [aWhat](QObject*, TECGeofenceCircle* aFence, TECShapeMarker* aShape) {
+            LogUsage(Format(QStringLiteral("Geofence: Item %s (%d) %s fence %s"),
+                            {aShape ? aShape->Name() : QString(), aShape ? aShape->Id() : 0,
+                             QString::fromLatin1(aWhat), aFence ? aFence->Name : QString()}));
+        };
+    };
+    TECGeofences& fences = fFrame.Map->Geofences();
+    if (!fences.OnEnterGeofence)
+        fences.OnEnterGeofence = log("entered");
+    if (!fences.OnLeaveGeofence)
+        fences.OnLeaveGeofence = log("left");
+}
+
+void TFrameMapWatch::ButtonsLater() {
+    // The window is still half there while it is destroyed: look again once it is gone.
+    QTimer::singleShot(0, btnAnchorWatch, [this] { UpdateButtons(); });
+}
+
+TFrameMapWatch::~TFrameMapWatch() {
+    for (const QMetaObject::Connection& connection : fConnections)
+        QObject::disconnect(connection);
+    // The windows' close hooks point at this object: they go with it.
+    TFrameMap::RegisterFloatFrameClass(typeid(TFrameFloat_AnchorWatch), {});
+    TFrameMap::RegisterFloatFrameClass(typeid(TFrameFloat_MoB), {});
+    TFrameMap::RegisterFloatFrameClass(typeid(TFrameFloat_TripRecorder), {});
+}
+
+void TFrameMapWatch::RegisterWindows() {
+    TFloatFrameClass anchor;
+    anchor.NamePrefix = QStringLiteral("FrameAnchorWatch_%s");
+    anchor.CanMove = true;
+    anchor.CanMinimize = true;
+    anchor.CloseQueryAsync = [this](TFrameFloatCustom*, std::function<void(bool)> aOnResult) {
+        CloseQueryAnchorwatchAsync([this, aOnResult](bool aYes) {
+            if (aYes)
+                StopAnchorWatch();
+            aOnResult(aYes);
+        });
+    };
+    TFrameMap::RegisterFloatFrameClass(typeid(TFrameFloat_AnchorWatch), anchor);
+
+    TFloatFrameClass mob;
+    mob.NamePrefix = QStringLiteral("FrameMoB_%s");
+    mob.CanMove = true;
+    mob.CanMinimize = true;
+    mob.CloseQueryAsync = [this](TFrameFloatCustom*, std::function<void(bool)> aOnResult) {
+        CloseQueryMoBAsync([this, aOnResult](bool aYes) { aOnResult(aYes && StopMoB()); });
+    };
+    TFrameMap::RegisterFloatFrameClass(typeid(TFrameFloat_MoB), mob);
+
+    TFloatFrameClass recorder;
+    recorder.NamePrefix = QStringLiteral("FrameTripRecorder_%s");
+    recorder.CanMove = false;
+    recorder.OnClose = [this](TFrameFloatCustom*) { DoCloseTripRecording(); };
+    TFrameMap::RegisterFloatFrameClass(typeid(TFrameFloat_TripRecorder), recorder);
+}
+
+void TFrameMapWatch::CreateButtons(QWidget* aParent) {
+    rectWatchButtons = new QWidget(aParent);
+    rectWatchButtons->setObjectName(QStringLiteral("rectWatchButtons"));
+    rectWatchButtons->setFixedSize(cButtonSize + 8, 2 * cButtonSize + 12);
+    QWidget* aBar = rectWatchButtons;
+    auto make = [&](const QString& aName, const QString& aText, const QString& aHint, const QString& aStyle) {
+        auto* button = new QToolButton(aBar);
+        button->setObjectName(aName);
+        button->setFixedSize(cButtonSize, cButtonSize);
+        button->setText(aText);
+        button->setToolTip(aHint);
+        button->setStyleSheet(aStyle);
+        return button;
+    };
+    btnAnchorWatch =
+        make(QStringLiteral("btnAnchorWatch"), QStringLiteral("⚓"), InlineText(QStringLiteral("Ankerwacht")),
+             QStringLiteral("QToolButton { font-size: 24px; color: #004080; background: white;"
+                            " border-radius: 6px; } QToolButton:disabled { color: #A0A0A0; }"));
+    btnMoB =
+        make(QStringLiteral("btnMoB"), QStringLiteral("MoB"), InlineText(QStringLiteral("Man over boord")),
+             QStringLiteral("QToolButton { font-weight: bold; color: white; background: #E00000;"
+                            " border-radius: 6px; } QToolButton:disabled { background: #E8A0A0; }"));
+    btnAnchorWatch->move(4, 4);
+    btnMoB->move(4, cButtonSize + 8);
+    QObject::connect(btnAnchorWatch, &QToolButton::clicked, btnAnchorWatch, [this] { StartAnchorwatch(); });
+    QObject::connect(btnMoB, &QToolButton::clicked, btnMoB, [this] { StartMOB(); });
+    UpdateButtons();
+}
+
+void TFrameMapWatch::PlaceButtons(const QWidget* aRightBar) {
+    if (!rectWatchButtons || !aRightBar)
+        return;
+    // Below the bar, or below the place of its one button while it is hidden, so the watch
+    // buttons do not jump when the record button comes and goes.
+    const int top =
+        aRightBar->y() + std::max(aRightBar->isHidden() ? 0 : aRightBar->height(), cButtonSize) + 8;
+    rectWatchButtons->move(aRightBar->x() + aRightBar->width() - rectWatchButtons->width(), top);
+    rectWatchButtons->raise();
+}
+
+void TFrameMapWatch::UpdateButtons() {
+    const bool ship = fFrame.ShipVisible();
+    if (btnAnchorWatch) {
+        btnAnchorWatch->setEnabled(ship && !AnchorWatchRunning());
+        btnAnchorWatch->setToolTip(
+            ship ? InlineText(QStringLiteral("Ankerwacht"))
+                 : InlineText(QStringLiteral("Ankerwacht - geen positie informatie beschikbaar")));
+    }
+    if (btnMoB) {
+        btnMoB->setEnabled(ship && !fMoB);
+        btnMoB->setToolTip(
+            ship ? InlineText(QStringLiteral("Man over boord"))
+                 : InlineText(QStringLiteral("Man over boord - geen positie informatie beschikbaar")));
+    }
+}
+
+bool TFrameMapWatch::AnchorWatchRunning() const {
+    return fAnchorWatch || (Ship() && Ship()->AnchorWatchOn());
+}
+
+// Anchor watch ---------------------------------------------------------------------------------
+
+void TFrameMapWatch::StartAnchorwatch() {
+    TECShapeMarker* marker = fFrame.ShipMarker().Marker();
+    double lat = 0, lng = 0;
+    if (!marker || !Ship() || AnchorWatchRunning() || !fFrame.ShipMarker().TryGetShipPosition(lat, lng))
+        return;
+    auto* watch = fFrame.FrameFloatFactory<TFrameFloat_AnchorWatch>();
+    fAnchorWatch = watch;
+    watch->OnUpdateRadius = [this](TObject*, int aRadius) { DoUpdateRadius(aRadius); };
+    watch->OnAlert = [this](TObject*, bool aState) { DoAnchorWatchAlert(aState); };
+    watch->SetMyShip(Ship());
+    fConnections.push_back(
+        QObject::connect(watch, &QObject::destroyed, btnAnchorWatch, [this] { ButtonsLater(); }));
+    fFrame.PositionFloatFrame(watch);
+    fFrame.ShowInfoPane(false, false, true, nullptr);
+    fAnchorGeofenceID = CreateAnchorGeofence(marker, Ship()->AnchorWatchRadius());
+    watch->Start(NowLocal(), lat, lng);
+    UpdateButtons();
+}
+
+int TFrameMapWatch::CreateAnchorGeofence(TECShapeMarker* aShip, int aRadius) {
+    TECGeofenceCircle* fence =
+        fFrame.Map->Geofences().AddCircle(aShip->Latitude(), aShip->Longitude(), aRadius, cAnchorFence);
+    fence->SetTrackedItem(aShip);
+    fence->Color = cAnchorGreen;
+    fence->HoverColor = cAnchorGreen;
+    return fence->Id();
+}
+
+TECGeofenceCircle* TFrameMapWatch::AnchorGeofence() const {
+    return fAnchorGeofenceID < 0 ? nullptr : fFrame.Map->Geofences().ById(fAnchorGeofenceID);
+}
+
+void TFrameMapWatch::RemoveAnchorGeofence() {
+    if (fAnchorGeofenceID == -1)
+        return;
+    fFrame.Map->Geofences().Delete(fAnchorGeofenceID);
+    fAnchorGeofenceID = -1;
+}
+
+void TFrameMapWatch::StopAnchorWatch() {
+    if (!fAnchorWatch)
+        return;
+    RemoveAnchorGeofence();
+    fAnchorWatch->Stop();
+    UpdateButtons();
+}
+
+void TFrameMapWatch::DoUpdateRadius(int aRadius) {
+    if (TECGeofenceCircle* fence = AnchorGeofence()) {
+        fence->SetRadius(aRadius);
+        fFrame.Map->update();
+    }
+}
+
+void TFrameMapWatch::DoAnchorWatchAlert(bool aState) {
+    if (TECGeofenceCircle* fence = AnchorGeofence()) {
+        fence->Color = aState ? cAnchorRed : cAnchorGreen;
+        fence->HoverColor = fence->Color;
+        fFrame.Map->update();
+    }
+}
+
+// Man overboard --------------------------------------------------------------------------------
+
+TFrameMapWatch::TLine* TFrameMapWatch::NewTrackLine(const QString& aGroup, std::uint32_t aColor,
+                                                    int aWeight) {
+    TECShapeLine* line = fFrame.ShapesGroup(aGroup)->Lines().AddLine();
+    line->SetColor(aColor);
+    line->SetWeight(aWeight);
+    fLines.push_back(std::make_unique<TLine>(line));
+    return fLines.back().get();
+}
+
+void TFrameMapWatch::RemoveTrackShapes(const QString& aGroup) {
+    fFrame.Shapes().RemoveGroup(aGroup);
+}
+
+void TFrameMapWatch::StartMOB() {
+    double lat = 0, lng = 0;
+    if (!fFrame.ShipMarker().Marker() || fMoB || !Tracks() ||
+        !fFrame.ShipMarker().TryGetShipPosition(lat, lng))
+        return;
+    if (btnMoB)
+        btnMoB->setEnabled(false);
+    auto* mob = fFrame.FrameFloatFactory<TFrameFloat_MoB>();
+    fMoB = mob;
+    mob->SetTracks(Tracks());
+    fConnections.push_back(QObject::connect(mob, &QObject::destroyed, btnMoB, [this] { ButtonsLater(); }));
+    if (TTrackMoB* track = mob->Track()) {
+        track->SetMoBShape(NewTrackLine(cMoBGroup, 0xFFFF0000, 2));
+        track->SetTrackShape(NewTrackLine(cMoBGroup, TrackColor(), 3));
+    }
+    fFrame.PositionFloatFrame(mob);
+    fFrame.ShowInfoPane(false, false, true, nullptr);
+    mob->Start(NowLocal(), lat, lng);
+}
+
+bool TFrameMapWatch::StopMoB() {
+    if (!fMoB)
+        return true;
+    if (TTrackMoB* track = fMoB->Track()) {
+        track->SetMoBShape(nullptr);
+        track->SetTrackShape(nullptr);
+    }
+    RemoveTrackShapes(cMoBGroup);
+    if (!fMoB->Stop()) {
+        TellSaveFailed(InlineText(QStringLiteral("Man over boord")));
+        return false;
+    }
+    UpdateButtons();
+    return true;
+}
+
+// Trip recording -------------------------------------------------------------------------------
+
+void TFrameMapWatch::StartTripRecording() {
+    if (!fFrame.ShipMarker().Marker() || fRecorder || !Tracks())
+        return;
+    auto* recorder = fFrame.FrameFloatFactory<TFrameFloat_TripRecorder>();
+    fRecorder = recorder;
+    recorder->SetTracks(Tracks());
+    recorder->Start(NowLocal());
+    if (TTrack* track = recorder->Track()) {
+        track->SetTrackShape(NewTrackLine(cRecordingGroup, TrackColor(), 3));
+        track->UpdateTrackShape();
+    }
+    fFrame.PositionBottomCentre(recorder);
+    fFrame.ShowInfoPane(false, false, true, nullptr);
+    fFrame.RecordingBegin();
+}
+
+bool TFrameMapWatch::StopTripRecording() {
+    if (!fRecorder)
+        return true;
+    if (TTrack* track = fRecorder->Track())
+        track->SetTrackShape(nullptr);
+    RemoveTrackShapes(cRecordingGroup);
+    if (!fRecorder->Stop()) {
+        TellSaveFailed(InlineText(QStringLiteral("Reis opname")));
+        fRecorder->RestoreRecorderControls();
+        return false;
+    }
+    TFrameFloat_TripRecorder* recorder = fRecorder;
+    fFrame.FloatingFrames().Remove(recorder);
+    fRecorder = nullptr;
+    recorder->hide();
+    recorder->deleteLater();
+    fFrame.RecordingEnd();
+    return true;
+}
+
+void TFrameMapWatch::DoCloseTripRecording() {
+    CloseQueryTripRecordingAsync(
+        [this](bool aStopped) {
+            if (!aStopped && fRecorder)
+                fRecorder->RestoreRecorderControls();
+        },
+        QString());
+}
+
+// Questions ------------------------------------------------------------------------------------
+
+void TFrameMapWatch::Ask(const QString& aQuestion, std::function<void(bool)> aOnResult) {
+    if (!fFrame.OnNotifyAsk) {
+        // Nobody to ask: keep running rather than end a safety function unasked.
+        aOnResult(false);
+        return;
+    }
+    fFrame.OnNotifyAsk(
+        &fFrame, TMsgDlgType::mtConfirmation, aQuestion,
+        [aOnResult](int aModalResult) { aOnResult(aModalResult == TFrameMap::cModalYes); },
+        TAudioType::atNone, QString());
+}
+
+void TFrameMapWatch::CloseQueryAnchorwatchAsync(std::function<void(bool)> aOnResult) {
+    if (!Ship() || !Ship()->AnchorWatchOn()) {
+        aOnResult(true);
+        return;
+    }
+    Ask(InlineText(QStringLiteral("De ankerwacht wordt uitgevoerd. Weet je het zeker?")),
+        std::move(aOnResult));
+}
+
+void TFrameMapWatch::CloseQueryMoBAsync(std::function<void(bool)> aOnResult) {
+    if (!fMoB) {
+        aOnResult(true);
+        return;
+    }
+    Ask(InlineText(QStringLiteral("ER IS EEN MAN-OVER-BOORD SITUATIE GAANDE. WEET JE HET ZEKER ?")),
+        std::move(aOnResult));
+}
+
+void TFrameMapWatch::CloseQueryTripRecordingAsync(std::function<void(bool)> aOnResult,
+                                                  const QString& aQuestion) {
+    if (!fRecorder) {
+        aOnResult(true);
+        return;
+    }
+    const QString question = aQuestion.isEmpty()
+                                 ? InlineText(QStringLiteral("De reis wordt opgenomen. Weet je het zeker?"))
+                                 : aQuestion;
+    QPointer<TFrameFloat_TripRecorder> guard(fRecorder);
+    Ask(question, [this, guard, aOnResult](bool aYes) {
+        if (!aYes || !guard) {
+            aOnResult(false);
+            return;
+        }
+        aOnResult(StopTripRecording());
+    });
+}
+
+void TFrameMapWatch::TellSaveFailed(const QString& aWhat) {
+    const QString text = Format(
+        InlineText(QStringLiteral("%s: het spoor kon niet worden opgeslagen. De posities blijven bewaard.")),
+        {aWhat});
+    LogError(text);
+    if (fFrame.OnNotify) {
+        int result = 0;
+        fFrame.OnNotify(&fFrame, TMsgDlgType::mtError, text, TAudioType::atNone, QString(), false, result);
+    }
+}
+
+// Fixes and shutdown ---------------------------------------------------------------------------
+
+void TFrameMapWatch::GPSChange(TDateTime aDateTimeUTC, double aLat, double aLng, double aSoG, double aCoG,
+                               double aCtS) {
+    if (fRecorder)
+        fRecorder->Update(aDateTimeUTC, aLat, aLng, aSoG, aCoG, aCtS);
+    if (fMoB)
+        fMoB->Update(aDateTimeUTC, aLat, aLng, aSoG, aCoG, aCtS);
+    if (fAnchorWatch)
+        fAnchorWatch->Update(aDateTimeUTC, aLat, aLng, aSoG, aCoG, aCtS);
+}
+
+void TFrameMapWatch::StopAll() {
+    StopTripRecording();
+    StopMoB();
+    StopAnchorWatch();
+}

@@ -1,0 +1,55 @@
+#include "uWatchSupport.h"
+
+#include "uAudioUtils.h"
+#include "uDM_Language.h"
+#include "uSharedUtils.h"
+
+#include "uFMXLEDIndicator.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+
+#include <cmath>
+
+QString WatchElapsedText(TDateTime aSpan, const QString& aISO) {
+    if (aSpan < 0)
+        aSpan = 0;
+    const double days = std::floor(aSpan);
+    const QString time = GetTimeStr(aSpan - days, aISO);
+    if (days < 1)
+        return time;
+    return QStringLiteral("%1d %2").arg(static_cast<qint64>(days)).arg(time);
+}
+
+TDateTime LocalToUTCAt(TDateTime aLocal) {
+    const QDateTime local = DateTimeToQt(aLocal, Qt::LocalTime);
+    if (!local.isValid())
+        return aLocal;
+    return DateTimeFromQt(local.toUTC());
+}
+
+QString WatchAlarmSound() {
+    return QStringLiteral(":/sounds/anchor_alarm.wav");
+}
+
+bool PlayWatchAlarm() {
+    if (PlayAudio(WatchAlarmSound(), true))
+        return true;
+    QApplication::beep();
+    return false;
+}
+
+QString WatchLanguageISO() {
+    return DM_Language ? DM_Language->LangManEngine.CurrentLanguageCode() : QStringLiteral("nl");
+}
+
+TFMXLEDIndicator* AddTitleLED(QFrame* aTitleBar) {
+    auto* led = new TFMXLEDIndicator(aTitleBar);
+    led->setObjectName(QStringLiteral("LED"));
+    led->setFixedSize(14, 14);
+    led->SetFillColor(QColor(0x00, 0x80, 0x00));
+    if (auto* bar = qobject_cast<QHBoxLayout*>(aTitleBar->layout()))
+        bar->insertWidget(0, led);
+    return led;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+// Small pieces the watch windows (anchor watch, man overboard, trip recorder) share: how a
+// running time is written, how a track's local start time becomes UTC, and the alarm sound.
+
+#include "uDateTime.h"
+
+#include <QString>
+
+// "hh:nn" of a span of days; from one day on the whole days go in front ("2d 03:15"), so a
+// watch that runs for days does not start again at 00:00.
+QString WatchElapsedText(TDateTime aSpan, const QString& aISO);
+
+// A local wall-clock time as UTC, with the UTC offset of that very moment (not today's), so a
+// change to or from summer time in between does not shift a duration by an hour.
+TDateTime LocalToUTCAt(TDateTime aLocal);
+
+// Plays the program's own alarm sound in a loop; when no sound can be played, the system beep
+// sounds instead so the alarm is never silent. True when the sound file plays.
+bool PlayWatchAlarm();
+// The resource the alarm plays.
+QString WatchAlarmSound();
+
+// The program's current language as an ISO code ("nl" without the language module).
+QString WatchLanguageISO();
+
+class QFrame;
+class TFMXLEDIndicator;
+// The green LED at the start of a watch window's title bar, flashed for every fix.
+TFMXLEDIndicator* AddTitleLED(QFrame* aTitleBar);
