@@ -16,6 +16,7 @@
 #include "uAreaCatalog.h"
 #include "uAreaTileCache.h"
 #include "uChartSources.h"
+#include "uDM_Language.h"
 #include "uDM_NMEAEngine.h"
 #include "uDirectories.h"
 #include "uECMapShapes.h"

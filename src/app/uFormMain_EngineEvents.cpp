@@ -1,5 +1,6 @@
 #include "uFormMain_EngineEvents.h"
 
+#include "uAISRectangle.h"
 #include "uDM_Language.h"
 #include "uFormMain.h"
 #include "uFormat.h"

@@ -5,6 +5,7 @@
 
 #include "MainWindowProfile.h"
 #include "TestSupport.h"
+#include "uAISRectangle.h"
 #include "uDM_NMEAEngine.h"
 #include "uFormMain.h"
 #include "uFormMain_EngineEvents.h"
@@ -17,6 +18,9 @@
 #include "uNMEAUtils.h"
 #include "uReadingThread.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 
 #include <gtest/gtest.h>
@@ -241,8 +245,9 @@ TEST_F(FormMainEngineEventsTest, CollectedSerialEventsGiveOneMessageWhenTheirTim
             },
             std::chrono::seconds(30)));
         EXPECT_EQ(Notification(), c.Expected);
-        if (!c.Expected.isEmpty())
+        if (!c.Expected.isEmpty()) {
             EXPECT_EQ(NotificationType(), c.Type);
+        }
         if (c.Running) {
             fForm->Engine()->StopSource(bow, true);
             ASSERT_TRUE(WaitFor([&] { return !bow->GetIsRunning(); }, std::chrono::seconds(30)));
@@ -303,8 +308,9 @@ TEST_F(FormMainEngineEventsTest, ImmediateMessagesNameTheSourceAsText) {
         NotifyDlg->lblNotification->clear();
         c.Event(Events());
         EXPECT_EQ(Notification(), c.Expected);
-        if (!c.Expected.isEmpty())
+        if (!c.Expected.isEmpty()) {
             EXPECT_EQ(NotificationType(), c.Type);
+        }
     }
 }
 

@@ -120,10 +120,11 @@ TEST_F(FormMainLanguageTest, LayerVisibilityShowsAndHidesItsGroup) {
         bool Visible;
         bool GroupVisible;
     };
-    for (const TCase& c : {TCase{&bridges, false, false}, TCase{&other, true, false}, TCase{&bridges, true, true}}) {
+    for (const TCase& c :
+         {TCase{&bridges, false, false}, TCase{&other, true, false}, TCase{&bridges, true, true}}) {
         c.Layer->SetVisible(c.Visible);
         fForm->DoSettingChanged(c.Layer, TPropID::pidLayer_Visible);
-        EXPECT_EQ(group->isVisible(), c.GroupVisible);
+        EXPECT_EQ(group->getVisible(), c.GroupVisible);
     }
     EXPECT_EQ(fForm->FrameMap()->Shapes().FindGroup("Sluizen"), nullptr);
 }
