@@ -112,6 +112,8 @@ TFormMain::TFormMain() {
     timerAutoSave.setInterval(15000);
     connect(&timerAutoSave, &QTimer::timeout, this, [this] { timerAutoSaveTimer(); });
     timerUpdate.setInterval(300000);
+    timerDeferredNtMUpdate.setInterval(30000);
+    timerReloadDataLayersAfterUpdate.setInterval(250);
 
     layoutMain = new QWidget(this);
     layoutMain->setObjectName(QStringLiteral("layoutMain"));
@@ -129,9 +131,7 @@ TFormMain::~TFormMain() {
     SetDlgInfoShell(TDlgInfoShell());
     if (fActionHook)
         fActionHook->OnActionExecute = nullptr;
-    timerDelayedStartup.stop();
-    timerAutoSave.stop();
-    timerUpdate.stop();
+    StopTimers();
     if (auto* app = dynamic_cast<TQuillApplication*>(QCoreApplication::instance()))
         app->OnException = nullptr;
     // A save still on its way holds no reference to the window, only to the settings: it

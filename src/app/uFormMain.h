@@ -74,6 +74,10 @@ public:
     QTimer timerDelayedStartup;
     QTimer timerAutoSave;
     QTimer timerUpdate;
+    // Made here, disabled; the update orchestration and the night refresh bind and start them.
+    QTimer timerDeferredNtMUpdate;
+    QTimer timerNightRefresh;
+    QTimer timerReloadDataLayersAfterUpdate;
 
     TApplicationExceptionPolicy& ExceptionPolicy() { return fExceptionPolicy; }
     TFrameMap* FrameMap() const { return fFrameMap; }

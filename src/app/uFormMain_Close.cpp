@@ -167,9 +167,7 @@ void TFormMain::SetCloseProgress(int aValue) {
 
 void TFormMain::ConfirmedClose() {
     fIsClosing = true;
-    timerDelayedStartup.stop();
-    timerAutoSave.stop();
-    timerUpdate.stop();
+    StopTimers();
 
     StopEngine();
     ProcessQueuedCalls();

@@ -74,6 +74,9 @@ void TFormMain::StopTimers() {
     timerDelayedStartup.stop();
     timerAutoSave.stop();
     timerUpdate.stop();
+    timerDeferredNtMUpdate.stop();
+    timerNightRefresh.stop();
+    timerReloadDataLayersAfterUpdate.stop();
     if (fEngineEvents)
         fEngineEvents->DataSupplierSelectionTimer().stop();
 }
