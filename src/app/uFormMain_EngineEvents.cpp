@@ -310,12 +310,18 @@ void TFormMainEngineEvents::DoNMEAEngineStateChange(TObject*) {
 }
 
 void TFormMainEngineEvents::ShowNMEAEngineState(TEngineStates aStates) {
+    if (ShowGPSState(aStates))
+        fForm.ClearInstruments(AllInstruments);
+}
+
+bool TFormMainEngineEvents::ShowGPSState(TEngineStates aStates) {
     TInstrumentStrip* strip = fForm.Strip();
     if (!strip)
-        return;
+        return false;
     int image = 6;
     QString hint;
     bool clickable = true;
+    bool noPositionSource = false;
     if (aStates.Contains(TEngineState::esStartingNAVSource)) {
         image = 5;
         hint = InlineText(QStringLiteral("Zoeken ..."));
@@ -323,7 +329,7 @@ void TFormMainEngineEvents::ShowNMEAEngineState(TEngineStates aStates) {
         image = 4;
         hint = InlineText(QStringLiteral("Geen positiebron actief"));
         clickable = false;
-        fForm.ClearInstruments(AllInstruments);
+        noPositionSource = true;
     } else if (aStates.Contains(TEngineState::esMainQueueNotReceiving)) {
         image = 4;
         hint = Format(InlineText(QStringLiteral("Geen data ontvangen de afgelopen %d seconden")),
@@ -335,6 +341,7 @@ void TFormMainEngineEvents::ShowNMEAEngineState(TEngineStates aStates) {
     strip->SetGPSGlyph(image);
     strip->glyphGPS->setToolTip(hint);
     strip->rectGPS->setEnabled(clickable);
+    return noPositionSource;
 }
 
 void TFormMainEngineEvents::ScheduleDataSupplierSelection() {

@@ -65,6 +65,9 @@ public:
     void DoPendingCOMArrivalNotification();
     void DoPendingCOMErrorNotification();
     void ShowNMEAEngineState(TEngineStates aStates);
+    // The glyph, its hint and whether the panel takes clicks, without touching the values
+    // (also after a change of language); true when no position source is active.
+    bool ShowGPSState(TEngineStates aStates);
 
     // The source-delivery dialog: for one source (its answer), or for all (aSource null). Until
     // it is set a source that asks is let through, as the engine does without a listener.

@@ -39,7 +39,7 @@ void TFormMain::Translate() {
                           TInstrument::instrSoG, TInstrument::instrCtS});
     // The GPS hint is a text of the current language too.
     if (fEngineEvents && fEngine)
-        fEngineEvents->ShowNMEAEngineState(fEngine->States());
+        fEngineEvents->ShowGPSState(fEngine->States());
     // The map frame's own texts, the side bar's menus and settings pages, the ship dashboard,
     // the webshop and the notices follow here as they arrive.
 }

@@ -151,6 +151,7 @@ TInstrumentStrip::TInstrumentStrip(QWidget* aOwner) : QWidget(aOwner) {
     gpsColumn->addWidget(lblGPSLatitude);
     gpsColumn->addWidget(lblGPSLongitude);
     static_cast<QHBoxLayout*>(rectGPS->layout())->addLayout(gpsColumn);
+    glyphGPS->raise();
     for (QLabel* l : {lblMouseLatitude, lblMouseLongitude, lblGPSLatitude, lblGPSLongitude})
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 

@@ -56,15 +56,16 @@ protected:
 // engine's device names follow; the language in the settings stays Dutch all along.
 TEST_F(FormMainLanguageTest, SwitchLanguageCyclesAndStoresNothing) {
     const TLanguage stored = General().Language();
-    fForm->EngineEvents().ShowNMEAEngineState({});
+    // No source runs: the GPS hint says so, in the language of the moment.
+    fForm->EngineEvents().ShowNMEAEngineState(fForm->Engine()->States());
     ASSERT_EQ(Strip().rectSoG->toolTip(), "Snelheid over de grond");
-    ASSERT_EQ(Strip().glyphGPS->toolTip(), "Data wordt ontvangen");
+    ASSERT_EQ(Strip().glyphGPS->toolTip(), "Geen positiebron actief");
 
     fForm->actSwitchLanguage->trigger();
     EXPECT_EQ(DM_Language->LangManEngine.CurrentLanguageCode(), "en");
     EXPECT_EQ(Strip().rectSoG->toolTip(), "Speed over ground");
     EXPECT_EQ(Strip().rectGPS->toolTip(), "Click shows this position on the chart");
-    EXPECT_EQ(Strip().glyphGPS->toolTip(), "Receiving data");
+    EXPECT_EQ(Strip().glyphGPS->toolTip(), "No position source active");
     EXPECT_EQ(fForm->actSwitchLanguage->text(), "Switch between NL and EN");
     EXPECT_EQ(fForm->Engine()->Sources()->GetDefaultCOMName(TDeviceType::dtGPS), "GPS device");
     EXPECT_EQ(General().Language(), stored);
