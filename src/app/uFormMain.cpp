@@ -1,6 +1,7 @@
 #include "uFormMain.h"
 #include "uDlgInfoCustom.h"
 #include "uFormMain_Commands.h"
+#include "uFormMain_EngineEvents.h"
 #include "uFrameMapLayers.h"
 #include "uMarkerLayerAccess.h"
 #include "uRouteSettings.h"
@@ -15,8 +16,11 @@
 #include "uAreaCatalog.h"
 #include "uAreaTileCache.h"
 #include "uChartSources.h"
+#include "uDM_Language.h"
 #include "uDM_NMEAEngine.h"
 #include "uDirectories.h"
+#include "uECMapShapes.h"
+#include "uECNativeMap.h"
 #include "uFormPlacement.h"
 #include "uFormSplash.h"
 #include "uFormat.h"
@@ -25,11 +29,15 @@
 #include "uGlobal.h"
 #include "uGlobalParams.h"
 #include "uGuardedCall.h"
+#include "uLayers.h"
 #include "uLogging.h"
 #include "uMainWindowHooks.h"
+#include "uMapSettings.h"
+#include "uMarkerLayerFile.h"
 #include "uMyShip.h"
 #include "uNMEAFilter.h"
 #include "uNMEASource.h"
+#include "uOverlays.h"
 #include "uPowerState.h"
 #include "uQuillApplication.h"
 #include "uRWO_AIS.h"
@@ -38,10 +46,13 @@
 #include "uSession.h"
 #include "uSettingsObject.h"
 #include "uShipFit.h"
+#include "uTecMapUtilities.h"
 #include "uVersionInfo.h"
 
+#include <QAction>
 #include <QFile>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -101,6 +112,8 @@ TFormMain::TFormMain() {
     timerAutoSave.setInterval(15000);
     connect(&timerAutoSave, &QTimer::timeout, this, [this] { timerAutoSaveTimer(); });
     timerUpdate.setInterval(300000);
+    timerDeferredNtMUpdate.setInterval(30000);
+    timerReloadDataLayersAfterUpdate.setInterval(250);
 
     layoutMain = new QWidget(this);
     layoutMain->setObjectName(QStringLiteral("layoutMain"));
@@ -118,9 +131,7 @@ TFormMain::~TFormMain() {
     SetDlgInfoShell(TDlgInfoShell());
     if (fActionHook)
         fActionHook->OnActionExecute = nullptr;
-    timerDelayedStartup.stop();
-    timerAutoSave.stop();
-    timerUpdate.stop();
+    StopTimers();
     if (auto* app = dynamic_cast<TQuillApplication*>(QCoreApplication::instance()))
         app->OnException = nullptr;
     // A save still on its way holds no reference to the window, only to the settings: it
@@ -131,6 +142,9 @@ TFormMain::~TFormMain() {
     // The map frame reads the settings while it goes, so it goes first.
     delete fFrameMap;
     fFrameMap = nullptr;
+    // The engine's last events during its stop find no window to go to.
+    if (fEngineEvents)
+        fEngineEvents->Unbind();
     if (fEngine)
         RunLogged("TFormMain.FormDestroy", [&] { fEngine->Stop(); });
     RWOShip.reset();
@@ -271,6 +285,13 @@ void TFormMain::AfterConstruction() {
     closeLayout->addStretch();
     rectClose->hide();
 
+    actSwitchLanguage = new QAction(InlineText(QStringLiteral("Wissel tussen NL en EN")), this);
+    actSwitchLanguage->setObjectName(QStringLiteral("actSwitchLanguage"));
+    actSwitchLanguage->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
+    connect(actSwitchLanguage, &QAction::triggered, this, [this] { SwitchLanguage(); });
+    addAction(actSwitchLanguage);
+    Translate_NMEAEngine();
+
     SetAppCaption();
     Log(QStringLiteral("TFormMain.AfterConstruction - end"));
 }
@@ -278,15 +299,6 @@ void TFormMain::AfterConstruction() {
 void TFormMain::CreateEngine() {
     fEngine = std::make_unique<TNMEAEngine>();
     NMEAEngine = fEngine.get();
-    fEngine->OnReadingError = [](TObject*, int aSourceID, const QString& aMsg, int aCode) {
-        if (aCode == 9011 || aCode == 9012)
-            return;
-        LogWarning(Format(QStringLiteral("NMEA source %d: %s (%d)"), {aSourceID, aMsg, aCode}));
-    };
-    fEngine->OnAutoStart = [](TObject*, TNMEASource* aSource) {
-        Log(Format(QStringLiteral("TFormMain.DoNMEAAutoStart: %s"), {aSource->DisplayName()}));
-    };
-
     const QString sourcesFile = gNMEAEngineDir + QStringLiteral("SourceProfiles.json");
     if (paramRemoveSources && QFile::exists(sourcesFile)) {
         Log(QStringLiteral("TFormMain.AfterConstruction - removing ") + sourcesFile);
@@ -306,7 +318,22 @@ void TFormMain::CreateEngine() {
         fEngine->SetCOMPort_LogfileMask(gLogDir + QStringLiteral("Log_COM_%d.txt"));
 }
 
-void TFormMain::DoSettingChanged(TObject*, TPropID aProperty) {
+namespace {
+
+// The map frame's shape groups as the layer helpers look them up.
+class TMarkerMapOnFrame : public TMarkerMap {
+public:
+    explicit TMarkerMapOnFrame(TFrameMap& aFrame) : fFrame(aFrame) {}
+    TECShapes* Group(const QString& aName) override { return fFrame.Shapes().Group(aName); }
+    TECShapes* FindGroup(const QString& aName) const override { return fFrame.Shapes().FindGroup(aName); }
+
+private:
+    TFrameMap& fFrame;
+};
+
+} // namespace
+
+void TFormMain::DoSettingChanged(TObject* Sender, TPropID aProperty) {
     // Changes while the settings load during the construction are not reactions to the user.
     if (!fFrameMap)
         return;
@@ -354,12 +381,21 @@ void TFormMain::DoSettingChanged(TObject*, TPropID aProperty) {
     case TPropID::pidMyShip_LookAhead:
         fFrameMap->UpdateLastBoatPosition();
         break;
-    case TPropID::pidGeneralSettings_Language:
-        UpdateMarkerLayerLanguage();
-        SetAppCaption();
-        SetInstrumentsFormat({TInstrument::instrMouseCoords, TInstrument::instrGPSCoords,
-                              TInstrument::instrCoG, TInstrument::instrSoG, TInstrument::instrCtS});
+    case TPropID::pidMapSettings_UseLocalCache:
+        fFrameMap->PrepareLocalCache();
         break;
+    case TPropID::pidMapSettings_MaxDaysInCache:
+        fFrameMap->SetMaxDaysInCache();
+        break;
+    case TPropID::pidMapSettings_UseMouseWheelZoom:
+        if (Settings && Settings->MapSettings())
+            fFrameMap->Map->SetMouseWheelZoom(Settings->MapSettings()->UseMouseWheelZoom());
+        break;
+    case TPropID::pidGeneralSettings_Language:
+        Translate();
+        break;
+    // The map frame's own units and formats (scale bar, distances, times) follow with its
+    // UpdateUnitsAndFormats.
     case TPropID::pidGeneralSettings_FormatLatitude:
     case TPropID::pidGeneralSettings_FormatLongitude:
         SetInstrumentsFormat({TInstrument::instrMouseCoords, TInstrument::instrGPSCoords});
@@ -370,6 +406,26 @@ void TFormMain::DoSettingChanged(TObject*, TPropID aProperty) {
     case TPropID::pidGeneralSettings_FormatSpeed:
     case TPropID::pidGeneralSettings_UnitSpeed:
         SetInstrumentsFormat({TInstrument::instrSoG});
+        break;
+    case TPropID::pidGeneralSettings_PreventSleep:
+        if (Settings && Settings->GeneralSettings())
+            RunLogged("TFormMain.DoSettingChanged",
+                      [&] { ApplyPreventSleep(Settings->GeneralSettings()->PreventSleep()); });
+        break;
+    case TPropID::pidLayer_Visible:
+        if (auto* layer = dynamic_cast<TLayer*>(Sender)) {
+            TMarkerMapOnFrame groups(*fFrameMap);
+            MakeGroupVisible(layer->GroupType(), &groups, layer->Visible());
+            fFrameMap->Map->update();
+        }
+        break;
+    case TPropID::pidOverlay_IsDefaultTileServer:
+        if (auto* overlay = dynamic_cast<TOverlay*>(Sender); overlay && overlay->IsDefaultTileServer())
+            fFrameMap->SetTileServer(overlay);
+        break;
+    case TPropID::pidOverlay_Visible:
+        if (auto* overlay = dynamic_cast<TOverlay*>(Sender))
+            fFrameMap->ShowOverlay(overlay);
         break;
     case TPropID::pidAIS_ShowLabel:
     case TPropID::pidAIS_ShowSpeed:

@@ -56,6 +56,7 @@ class TObject;
 class TSettings;
 class TActionExecuteHook;
 class TFormMainCommands;
+class TFormMainEngineEvents;
 enum class TCommand : std::int32_t;
 enum class TSensorKind : std::uint8_t;
 
@@ -73,6 +74,10 @@ public:
     QTimer timerDelayedStartup;
     QTimer timerAutoSave;
     QTimer timerUpdate;
+    // Made here, disabled; the update orchestration and the night refresh bind and start them.
+    QTimer timerDeferredNtMUpdate;
+    QTimer timerNightRefresh;
+    QTimer timerReloadDataLayersAfterUpdate;
 
     TApplicationExceptionPolicy& ExceptionPolicy() { return fExceptionPolicy; }
     TFrameMap* FrameMap() const { return fFrameMap; }
@@ -161,6 +166,8 @@ public:
     void DoStopSource(TObject* Sender, TNMEASource* aSource);
     void ShowFilePlaybackControls(TFileReadingThread* aThread);
     void HideFilePlaybackControls(TNMEASource* aSource);
+    // A file reader that stopped takes its playback window with it.
+    void DoFileReaderStopped(TObject* Sender, int aSourceID, TReadingThreadState aState);
     TFormFilePlaybackControls* FilePlaybackControlsByID(std::int32_t aSourceID) const;
     const TListFilePlaybackControls& ListFilePlaybackControls() const { return fListFilePlaybackControls; }
     // The window's small services (uFormMain_Services.cpp): the caption, the start-up switches
@@ -184,9 +191,26 @@ public:
     void SetOfflineWorking(bool aValue, bool aRefreshMap, const QString& aLogMessage);
     void UpdateInternetInstrument();
 
+    // The window's language (uFormMain_Language.cpp): everything translated into the language
+    // engine's current language; the switch to the next of the user's languages (not stored).
+    QAction* actSwitchLanguage = nullptr;
+    void Translate();
+    void Translate_NMEAEngine();
+    // The settings' change callback: what the window does for each changed setting.
+    void DoSettingChanged(TObject* Sender, TPropID aProperty);
+    void SwitchLanguage();
+    // Before a full data update: the timers and the work in the background stop.
+    void StopTimers();
+    void StopBkGndTasks();
+    // The notices for a simulated position.
+    void StartGPSSimulation();
+    void StopGPSSimulation();
+
     // Carries out one typed command (uFormMain_Commands.cpp).
     void ExecCommand(TCommand aCmd, const QString& aArgument, const QString& aValue);
     TFormMainCommands& Commands() { return *fCommands; }
+    // The reactions to the boat-data engine's events (uFormMain_EngineEvents.cpp).
+    TFormMainEngineEvents& EngineEvents() { return *fEngineEvents; }
 
 protected:
     void showEvent(QShowEvent* aEvent) override;
@@ -222,7 +246,6 @@ private:
     void SetCloseProgress(int aValue);
     void ProcessQueuedCalls();
 
-    void DoSettingChanged(TObject* Sender, TPropID aProperty);
     void DoNotifyAsk(QObject* Sender, const QString& aText, std::function<void(int aModalResult)> aOnResult);
     void ShowModalOverlay(bool aOn);
 
@@ -234,7 +257,6 @@ private:
 
     // Playback windows (uFormMain_Playback.cpp).
     bool StopRequestClosesPlayback(TObject* Sender) const;
-    void DoFileReaderStopped(TObject* Sender, int aSourceID, TReadingThreadState aState);
     void RemoveFilePlaybackControls(TFormFilePlaybackControls* aWindow);
 
     TInstrumentStrip* fStrip = nullptr;
@@ -267,6 +289,7 @@ private:
     std::optional<QStringList> fTimerStates;
     TActionExecuteHook* fActionHook = nullptr;
     std::unique_ptr<TFormMainCommands> fCommands;
+    std::unique_ptr<TFormMainEngineEvents> fEngineEvents;
 };
 
 extern TFormMain* FormMain;

@@ -10,6 +10,7 @@
 #include "uDM_NMEAEngine.h"
 #include "uDirectories.h"
 #include "uFormMain.h"
+#include "uFormMain_EngineEvents.h"
 #include "uFormSplash.h"
 #include "uFormat.h"
 #include "uFrameMap.h"
@@ -166,9 +167,7 @@ void TFormMain::SetCloseProgress(int aValue) {
 
 void TFormMain::ConfirmedClose() {
     fIsClosing = true;
-    timerDelayedStartup.stop();
-    timerAutoSave.stop();
-    timerUpdate.stop();
+    StopTimers();
 
     StopEngine();
     ProcessQueuedCalls();
@@ -226,10 +225,8 @@ void TFormMain::StopEngine() {
     if (!fEngine)
         return;
     fEngine->OnLog = nullptr;
-    fEngine->OnReadingError = nullptr;
-    fEngine->OnStateChange = nullptr;
-    fEngine->OnLogSentenceReceived = nullptr;
-    fEngine->OnReceiveThreadState = nullptr;
+    if (fEngineEvents)
+        fEngineEvents->Unbind();
     fEngine->SetOnQueueMetadataChange(nullptr);
     // The end of the readers is no longer reported: their playback windows go now.
     while (!fListFilePlaybackControls.empty()) {

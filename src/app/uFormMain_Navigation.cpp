@@ -3,6 +3,7 @@
 // states and device events for the map frame, and the notification wrappers of the window.
 
 #include "uFormMain.h"
+#include "uFormMain_EngineEvents.h"
 
 #include "uAISListener_Map.h"
 #include "uAISRectangle.h"
@@ -107,25 +108,8 @@ void TFormMain::BindNavigation() {
             DoNavigationDataChange(Sender, aUTC, aLat, aLng, aSoG, aCoG, aCtS);
         };
     }
-    fEngine->OnStateChange = [this](TObject*) {
-        if (fFrameMap)
-            fFrameMap->NMEAEngineStateChange(fEngine->States());
-    };
-    fEngine->OnReceiveThreadState = [this](TObject* Sender, int aSourceID, TReadingThreadState aState) {
-        Log(Format(QStringLiteral("TFormMain.DoReceiveThreadState: source %d %s"),
-                   {aSourceID, aState == TReadingThreadState::rtsStarted ? QStringLiteral("started")
-                                                                         : QStringLiteral("stopped")}));
-        if (fFrameMap)
-            fFrameMap->ReceiveThreadState(aSourceID, aState);
-        // The AIS button stands while some source delivers AIS data.
-        fStrip->rectAIS->setVisible(fEngine->Sources() && fEngine->Sources()->DeliversAISData());
-        // A recording that has played to its end takes its playback window with it.
-        DoFileReaderStopped(Sender, aSourceID, aState);
-    };
-    fEngine->OnDeviceRemoval = [this](TObject*, const TSourceIDs& aIDs) {
-        if (fFrameMap)
-            fFrameMap->DeviceRemoval(aIDs);
-    };
+    fEngineEvents = std::make_unique<TFormMainEngineEvents>(*this);
+    fEngineEvents->Bind(*fEngine);
     for (QWidget* w :
          {fFrameMap->layoutMain, fFrameMap->layoutMapControls, static_cast<QWidget*>(fFrameMap->sbZoomIn)})
         if (w)

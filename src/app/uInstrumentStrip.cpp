@@ -96,8 +96,7 @@ TInstrumentStrip::TInstrumentStrip(QWidget* aOwner) : QWidget(aOwner) {
     fFlow->setContentsMargins(2, cPanelTop, 2, cPanelTop);
     fFlow->SetSpacings(4, 2 * cPanelTop);
 
-    rectUpdate =
-        NewPanel(QStringLiteral("rectUpdate"), 42, InlineText(QStringLiteral("Update in uitvoering...")));
+    rectUpdate = NewPanel(QStringLiteral("rectUpdate"), 42, QStringLiteral("Update in uitvoering..."));
     rectUpdate->layout()->addWidget(new QLabel(QStringLiteral("Update"), rectUpdate));
 
     rectAIS = new TAISRectangle(this);
@@ -111,20 +110,20 @@ TInstrumentStrip::TInstrumentStrip(QWidget* aOwner) : QWidget(aOwner) {
     rectAISWarning->setObjectName(QStringLiteral("rectAISWarning"));
     rectAISWarning->setGeometry(4, 41, 62, 3);
     rectAISWarning->setStyleSheet(QStringLiteral("background-color: orange;"));
-    rectAISWarning->setToolTip(InlineText(QStringLiteral("Alleen varende schepen worden getoond")));
+    SetHint(rectAISWarning, QStringLiteral("Alleen varende schepen worden getoond"));
     rectAISWarning->hide();
 
     rectShipCenter = NewPanel(QStringLiteral("rectShipCenter"), 42,
-                              InlineText(QStringLiteral("Houdt het schip gecentreerd op de kaart")));
+                              QStringLiteral("Houdt het schip gecentreerd op de kaart"));
     btnShipCenter = new QToolButton(rectShipCenter);
     btnShipCenter->setObjectName(QStringLiteral("btnShipCenter"));
     btnShipCenter->setIcon(CentreIcon());
-    btnShipCenter->setToolTip(InlineText(QStringLiteral("Schip in het midden")));
+    SetHint(btnShipCenter, QStringLiteral("Schip in het midden"));
     btnShipCenter->setAutoRaise(true);
     rectShipCenter->layout()->addWidget(btnShipCenter);
 
-    rectMouseCoords = NewPanel(QStringLiteral("rectMouseCoords"), 140,
-                               InlineText(QStringLiteral("Positie van de muis cursor")));
+    rectMouseCoords =
+        NewPanel(QStringLiteral("rectMouseCoords"), 140, QStringLiteral("Positie van de muis cursor"));
     auto* mouseColumn = new QVBoxLayout;
     lblMouseLatitude = NewValueLabel(rectMouseCoords, QStringLiteral("lblMouseLatitude"),
                                      QStringLiteral("00° 00.00' N"), TMask::DDMMmm);
@@ -134,13 +133,16 @@ TInstrumentStrip::TInstrumentStrip(QWidget* aOwner) : QWidget(aOwner) {
     mouseColumn->addWidget(lblMouseLongitude);
     static_cast<QHBoxLayout*>(rectMouseCoords->layout())->addLayout(mouseColumn);
 
-    rectGPS = NewPanel(QStringLiteral("rectGPS"), 140,
-                       InlineText(QStringLiteral("Klik toont deze positie op de kaart")));
+    rectGPS = NewPanel(QStringLiteral("rectGPS"), 140, QStringLiteral("Klik toont deze positie op de kaart"));
     circleGPS = new TFMXLEDIndicator(rectGPS);
     circleGPS->setObjectName(QStringLiteral("circleGPS"));
     circleGPS->setGeometry(6, 6, 4, 4);
     circleGPS->SetFillColor(QColor(144, 238, 144));
     circleGPS->hide();
+    glyphGPS = new QLabel(rectGPS);
+    glyphGPS->setObjectName(QStringLiteral("glyphGPS"));
+    glyphGPS->setGeometry(4, 52 - 2 * cPanelTop - cGPSGlyphSize - 4, cGPSGlyphSize, cGPSGlyphSize);
+    SetGPSGlyph(4);
     auto* gpsColumn = new QVBoxLayout;
     lblGPSLatitude = NewValueLabel(rectGPS, QStringLiteral("lblGPSLatitude"), QStringLiteral("00° 00.00' N"),
                                    TMask::DDMMmm);
@@ -149,19 +151,20 @@ TInstrumentStrip::TInstrumentStrip(QWidget* aOwner) : QWidget(aOwner) {
     gpsColumn->addWidget(lblGPSLatitude);
     gpsColumn->addWidget(lblGPSLongitude);
     static_cast<QHBoxLayout*>(rectGPS->layout())->addLayout(gpsColumn);
+    glyphGPS->raise();
     for (QLabel* l : {lblMouseLatitude, lblMouseLongitude, lblGPSLatitude, lblGPSLongitude})
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-    rectSoG = NewPanel(QStringLiteral("rectSoG"), 83, InlineText(QStringLiteral("Snelheid over de grond")));
+    rectSoG = NewPanel(QStringLiteral("rectSoG"), 83, QStringLiteral("Snelheid over de grond"));
     lblSoG = NewValueLabel(rectSoG, QStringLiteral("lblSoG"), QStringLiteral("00.0"), TMask::CCc);
     circleSoG = NewCircle(rectSoG);
     AddValueColumn(rectSoG, QStringLiteral("SoG"), lblSoG, circleSoG);
 
-    rectCtS = NewPanel(QStringLiteral("rectCtS"), 70, InlineText(QStringLiteral("Te sturen koers")));
+    rectCtS = NewPanel(QStringLiteral("rectCtS"), 70, QStringLiteral("Te sturen koers"));
     lblCtS = NewValueLabel(rectCtS, QStringLiteral("lblCtS"), QStringLiteral("000.0 °"), TMask::DDDd);
     AddValueColumn(rectCtS, QStringLiteral("CtS"), lblCtS, nullptr);
 
-    rectCoG = NewPanel(QStringLiteral("rectCoG"), 112, InlineText(QStringLiteral("Koers over de grond")));
+    rectCoG = NewPanel(QStringLiteral("rectCoG"), 112, QStringLiteral("Koers over de grond"));
     rectMapUpMode = new QFrame(rectCoG);
     rectMapUpMode->setObjectName(QStringLiteral("rectMapUpMode"));
     rectMapUpMode->setFixedWidth(40);
@@ -183,10 +186,9 @@ TInstrumentStrip::TInstrumentStrip(QWidget* aOwner) : QWidget(aOwner) {
     circleCoG = NewCircle(rectCoG);
     AddValueColumn(rectCoG, QStringLiteral("CoG"), lblCoG, circleCoG);
 
-    rectInternet =
-        NewPanel(QStringLiteral("rectInternet"), 42,
-                 InlineText(QStringLiteral(
-                     "Kaart werkt offline. Klik om de achtergrond weer van Internet te ontvangen.")));
+    rectInternet = NewPanel(
+        QStringLiteral("rectInternet"), 42,
+        QStringLiteral("Kaart werkt offline. Klik om de achtergrond weer van Internet te ontvangen."));
     rectInternet->layout()->addWidget(new QLabel(QStringLiteral("Offline"), rectInternet));
 
     SetFill(rectInternet, cWhite);
@@ -214,7 +216,7 @@ QFrame* TInstrumentStrip::NewPanel(const QString& aName, int aWidth, const QStri
     auto* panel = new QFrame(this);
     panel->setObjectName(aName);
     panel->setFixedSize(aWidth, 44);
-    panel->setToolTip(aHint);
+    SetHint(panel, aHint);
     panel->setAttribute(Qt::WA_StyledBackground, true);
     auto* layout = new QHBoxLayout(panel);
     layout->setContentsMargins(4, 2, 4, 2);
@@ -348,6 +350,43 @@ void TInstrumentStrip::ShowPanels(TInstruments aInstruments) {
         if (QFrame* panel = ControlByInstrument(instrument))
             panel->setVisible(aInstruments.Contains(instrument));
     }
+}
+
+void TInstrumentStrip::SetHint(QWidget* aWidget, const QString& aDutch) {
+    aWidget->setProperty(cDutchHint, aDutch);
+    aWidget->setToolTip(InlineText(aDutch));
+}
+
+void TInstrumentStrip::Translate() {
+    for (QWidget* w : findChildren<QWidget*>())
+        if (const QVariant dutch = w->property(cDutchHint); dutch.isValid())
+            w->setToolTip(InlineText(dutch.toString()));
+}
+
+QColor TInstrumentStrip::GPSGlyphColour(int aImageIndex) {
+    switch (aImageIndex) {
+    case 5:
+        return QColor(255, 165, 0);
+    case 6:
+        return QColor(60, 179, 113);
+    default:
+        return QColor(150, 150, 150);
+    }
+}
+
+void TInstrumentStrip::SetGPSGlyph(int aImageIndex) {
+    if (aImageIndex == fGPSGlyphIndex)
+        return;
+    fGPSGlyphIndex = aImageIndex;
+    QPixmap dot(cGPSGlyphSize, cGPSGlyphSize);
+    dot.fill(Qt::transparent);
+    QPainter painter(&dot);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(GPSGlyphColour(aImageIndex));
+    painter.drawEllipse(QRectF(0, 0, cGPSGlyphSize, cGPSGlyphSize));
+    painter.end();
+    glyphGPS->setPixmap(dot);
 }
 
 void TInstrumentStrip::ClearInstruments(TInstruments aInstruments) {

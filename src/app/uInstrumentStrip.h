@@ -15,6 +15,7 @@
 #include "uFMXMaritimeEdit.h"
 #include "uSet.h"
 
+#include <QColor>
 #include <QFrame>
 #include <QString>
 
@@ -74,6 +75,11 @@ public:
     int LineCount(int aWidth) const;
     TFlowLayout* Flow() const { return fFlow; }
 
+    // The hints in the program's current language again.
+    void Translate();
+    // aDutch, translated, as aWidget's hint; Translate finds it again.
+    static void SetHint(QWidget* aWidget, const QString& aDutch);
+
     QFrame* ControlByInstrument(TInstrument aInstrument) const;
     void OrderInstruments();
     // Exactly the wanted instruments of AllInstruments become visible.
@@ -101,6 +107,13 @@ public:
     TFMXMaritimeLabel* lblMouseLongitude = nullptr;
     QFrame* rectGPS = nullptr;
     TFMXLEDIndicator* circleGPS = nullptr;
+    // The GPS glyph in the panel's lower left corner: image 4 no data, 5 searching, 6
+    // receiving (grey, amber and green dots).
+    QLabel* glyphGPS = nullptr;
+    static constexpr int cGPSGlyphSize = 8;
+    static QColor GPSGlyphColour(int aImageIndex);
+    int GPSGlyphIndex() const { return fGPSGlyphIndex; }
+    void SetGPSGlyph(int aImageIndex);
     TFMXMaritimeLabel* lblGPSLatitude = nullptr;
     TFMXMaritimeLabel* lblGPSLongitude = nullptr;
     QFrame* rectCoG = nullptr;
@@ -122,6 +135,8 @@ public:
     QToolButton* btnShipCenter = nullptr;
 
 private:
+    static constexpr const char* cDutchHint = "qfmxDutchHint";
+    // aHint is the Dutch text.
     QFrame* NewPanel(const QString& aName, int aWidth, const QString& aHint);
     TFMXMaritimeLabel* NewValueLabel(QWidget* aOwner, const QString& aName, const QString& aText,
                                      TMask aMask);
@@ -130,4 +145,5 @@ private:
 
     TFlowLayout* fFlow = nullptr;
     double fCompassRotation = 0;
+    int fGPSGlyphIndex = -1;
 };
