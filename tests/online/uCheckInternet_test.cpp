@@ -20,7 +20,8 @@ namespace {
 // Addresses of the servers below: each test uses its own 127.65.x.y on the service row's
 // real port, so the host settings point at them unchanged.
 const char* const cTlsHosts[] = {"127.65.10.1", "127.65.10.2", "127.65.10.3", "127.65.10.4",
-                                 "127.65.10.5", "127.65.10.6", "127.65.10.7"};
+                                 "127.65.10.5", "127.65.10.6", "127.65.10.7", "127.65.11.1",
+                                 "127.65.11.2", "127.65.11.3", "127.65.11.5", "127.65.11.6"};
 
 // A throw-away CA and one server certificate for every TLS address, made with the openssl
 // tool once per test program; the CA is added to the TLS defaults the probes use.
@@ -439,11 +440,11 @@ TEST_F(CheckInternetTest, NetworkTestRetriesOnlyFailedServices) {
     // Every row but the two on the web-site host answers; that host has no server.
     std::vector<std::unique_ptr<TProbeServer>> servers;
     const std::pair<TServiceHostSetting, const char*> tls[] = {
-        {TServiceHostSetting::hsSearchEngine, "127.65.10.1"},
-        {TServiceHostSetting::hsUpdateServer, "127.65.10.2"},
-        {TServiceHostSetting::hsWebshop, "127.65.10.3"},
-        {TServiceHostSetting::hsUsageStatistics, "127.65.10.5"},
-        {TServiceHostSetting::hsCloudService, "127.65.10.6"}};
+        {TServiceHostSetting::hsSearchEngine, "127.65.11.1"},
+        {TServiceHostSetting::hsUpdateServer, "127.65.11.2"},
+        {TServiceHostSetting::hsWebshop, "127.65.11.3"},
+        {TServiceHostSetting::hsUsageStatistics, "127.65.11.5"},
+        {TServiceHostSetting::hsCloudService, "127.65.11.6"}};
     for (const auto& [setting, host] : tls) {
         servers.push_back(std::make_unique<TProbeServer>(host, 443, 200, true));
         REQUIRE_BOUND(*servers.back());
@@ -452,6 +453,7 @@ TEST_F(CheckInternetTest, NetworkTestRetriesOnlyFailedServices) {
     servers.push_back(std::make_unique<TProbeServer>("127.65.4.1", 80, 200));
     TInternetServiceHelper::SetHost(TServiceHostSetting::hsSatelliteImagery, QStringLiteral("127.65.4.1"));
     TInternetServiceHelper::SetHost(TServiceHostSetting::hsWebsite, QStringLiteral("127.65.4.2"));
+    // (Addresses of its own: the other tests of this program run at the same time under ctest.)
 
     QObject context;
     std::vector<TNetworkTestResult> results;

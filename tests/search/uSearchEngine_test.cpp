@@ -156,7 +156,9 @@ TEST(SearchEngine, KeptResultsAreRenewedWhenTheDataChangeAndHoldersAreTold) {
     EXPECT_EQ(cleared, 1);
     ASSERT_EQ(again.Groups[0]->Data.size(), 1u);
     EXPECT_EQ(again.Groups[0]->Data[0]->Title, "Amstel");
-    EXPECT_FALSE(engine.IsLive(first)) << "a freed result is no kept result";
+    // (The freed entry's address may well be the new entry's now, so it is not asked again:
+    // holders let go of their entries when they are told, above.)
+    EXPECT_TRUE(engine.IsLive(again.Groups[0]->Data[0].get()));
 
     engine.DataChanged();
     EXPECT_EQ(cleared, 2);
