@@ -170,8 +170,9 @@ TEST_F(AreaDownloadTest, ADatabaseInWriteAheadLogModeIsInstalledWithARollbackJou
     sqlite3_close(db);
     const QByteArray walDb = ReadFile(made);
     ASSERT_EQ(walDb.at(18), 2) << "the file says WAL";
+    // The server keeps its own copy: it may still answer while the test's locals go.
     Server.Get("/wal.sqlite",
-               [&](const httplib::Request&, httplib::Response& res) { ServeWhole(res, walDb); });
+               [walDb](const httplib::Request&, httplib::Response& res) { ServeWhole(res, walDb); });
     Server.Start();
     auto* area = AddArea(1, QStringLiteral("/wal.sqlite"), false);
     // A log left beside the download by an earlier attempt is not the server's: it goes.
