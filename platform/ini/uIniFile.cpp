@@ -222,6 +222,12 @@ QString TIniFile::FileName() const {
 void TIniFile::AddLine(QString aRaw) {
     if (aRaw.endsWith(u'\r'))
         aRaw.chop(1);
+    // A file without CR LF can end in carriage returns only on its last line (any other would
+    // have made a CR LF): they are line-end debris, and kept they would make the text written
+    // back read as a CR LF file.
+    if (fLineBreak == QStringLiteral("\n"))
+        while (aRaw.endsWith(u'\r'))
+            aRaw.chop(1);
     qsizetype first = 0;
     while (first < aRaw.size() && aRaw[first].isSpace())
         ++first;

@@ -310,11 +310,13 @@ TContentFrameRoute::TContentFrameRoute(QWidget* aOwner) : TCustomContentFrame(aO
     });
     const std::pair<QAction*, TRouteFormat> formatActions[] = {
         {rbKMZ, TRouteFormat::rfKMZ}, {rbKML, TRouteFormat::rfKML}, {rbGPX, TRouteFormat::rfGPX}};
-    for (const auto& [action, format] : formatActions)
-        QObject::connect(action, &QAction::toggled, this, [this, format](bool aChecked) {
+    for (const auto& entry : formatActions) {
+        const TRouteFormat format = entry.second; // a structured binding cannot be captured in C++20
+        QObject::connect(entry.first, &QAction::toggled, this, [this, format](bool aChecked) {
             if (aChecked && !fUpdatingExportOptions)
                 SetExportFormat(format);
         });
+    }
 
     // --- the waypoint menu --------------------------------------------------------------
     PopupWaypoint = new QMenu(this);

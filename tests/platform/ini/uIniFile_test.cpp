@@ -71,6 +71,19 @@ TEST(TIniFile, UnchangedFileIsWrittenBackByteForByte) {
     EXPECT_TRUE(BytesEqual(kEdited, dir.Read("edited.ini")));
 }
 
+// Found by the fuzzer: a file with plain line feeds whose last line ends in carriage returns
+// gave a text that read back as a CR LF file, with other lines.
+TEST(TIniFile, CarriageReturnsAtTheEndOfALineFeedFileDoNotChangeItsLineBreaks) {
+    TTempDir dir;
+    TIniFile ini(dir.Write("cr.ini", QByteArray("[a]\nb=c\n\r\r\r")));
+    const QString text = ini.GetText();
+    EXPECT_FALSE(text.contains(QStringLiteral("\r\n"))) << text.toStdString();
+    TIniFile again(dir.File("other.ini"));
+    again.SetText(text);
+    EXPECT_EQ(again.GetText(), text);
+    EXPECT_EQ(again.ReadString("a", "b", QString()), "c");
+}
+
 TEST(TIniFile, ReadsValuesAsTheProfileFunctionsDo) {
     TTempDir dir;
     TIniFile ini(dir.Write("edited.ini", kEdited));
