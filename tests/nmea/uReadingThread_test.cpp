@@ -395,7 +395,11 @@ TEST(ReadingThread, DestroyingAReaderThatWaitsForTheMainThreadDoesNotHang) {
     ASSERT_TRUE(WaitFor([&] { return synced.load() > 3; }));
     // The main thread now waits for the reader while the reader waits for it.
     reader.reset();
-    SUCCEED();
+    // Gone, it reads no more: a call it queued before it ended may still run once.
+    QCoreApplication::processEvents();
+    const int after = synced.load();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(synced.load(), after);
 }
 
 TEST(SourceThreads, LookupLogLevelAndKeepAwake) {

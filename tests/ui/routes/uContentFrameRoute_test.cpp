@@ -567,13 +567,12 @@ TEST(ContentFrameRoute, PointsOnRouteAreAskedForAJoinedRouteAndShown) {
     EXPECT_TRUE(f.Panel->FramePointsOnRoute()->isHidden());
 }
 
-TEST(ContentFrameRoute, AClosedPanelWaitsForItsProbeBeforeTheRegistryGoes) {
+TEST(ContentFrameRoute, UnderAddressSanitizerNoProbeReadsTheRegistryAfterItsPanelClosed) {
     // The registry (and its services) go right after the panel; a probe still reading its
-    // service then would read freed memory.
+    // service then would read freed memory, which the sanitizer run reports.
     auto f = std::make_unique<TPanelFixture>();
     f->Planner.Answer("{}", 200, 300);
     f->Panel->SetRoute(f->NewRoute(cTwoEnds, f->Services().ServiceByGUID(cZevro2GUID())));
     f->Panel.reset();
     f.reset();
-    SUCCEED();
 }
