@@ -16,6 +16,7 @@
 #include "uAreaCatalog.h"
 #include "uAreaTileCache.h"
 #include "uChartSources.h"
+#include "uCheckInternet.h"
 #include "uDM_Language.h"
 #include "uDM_NMEAEngine.h"
 #include "uDirectories.h"
@@ -37,6 +38,7 @@
 #include "uMyShip.h"
 #include "uNMEAFilter.h"
 #include "uNMEASource.h"
+#include "uOnlineConfig.h"
 #include "uOverlays.h"
 #include "uPowerState.h"
 #include "uQuillApplication.h"
@@ -221,6 +223,10 @@ void TFormMain::AfterConstruction() {
 
     Log(QStringLiteral("AfterConstruction: Settings.LoadProperties( [sgAppSettings]"));
     fSettings->LoadProperties(TSettingsGroups{TSettingsGroup::sgAppSettings});
+    // The checker's servers and its switch come from this profile before any online question.
+    TOnlineConfig::ApplyHosts(fSettings->IniFile());
+    if (CheckInternet)
+        CheckInternet->SetSkipTest(paramDisableInternetCheck);
 
     Log(QStringLiteral("AfterConstruction: TFrameMap.Create start"));
     fFrameMap = new TFrameMap(layoutMain);
