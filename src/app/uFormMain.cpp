@@ -400,18 +400,34 @@ void TFormMain::DoSettingChanged(TObject* Sender, TPropID aProperty) {
     case TPropID::pidGeneralSettings_Language:
         Translate();
         break;
-    // The map frame's own units and formats (scale bar, distances, times) follow with its
-    // UpdateUnitsAndFormats.
     case TPropID::pidGeneralSettings_FormatLatitude:
+        SetInstrumentsFormat({TInstrument::instrMouseCoords, TInstrument::instrGPSCoords});
+        fFrameMap->UpdateUnitsAndFormats({TUnitAndFormat::uafLatitudeFormat});
+        break;
     case TPropID::pidGeneralSettings_FormatLongitude:
         SetInstrumentsFormat({TInstrument::instrMouseCoords, TInstrument::instrGPSCoords});
+        fFrameMap->UpdateUnitsAndFormats({TUnitAndFormat::uafLongitudeFormat});
         break;
     case TPropID::pidGeneralSettings_FormatCourse:
         SetInstrumentsFormat({TInstrument::instrCoG, TInstrument::instrCtS});
+        fFrameMap->UpdateUnitsAndFormats({TUnitAndFormat::uafCourseFormat});
         break;
     case TPropID::pidGeneralSettings_FormatSpeed:
+        SetInstrumentsFormat({TInstrument::instrSoG});
+        fFrameMap->UpdateUnitsAndFormats({TUnitAndFormat::uafSpeedFormat});
+        break;
     case TPropID::pidGeneralSettings_UnitSpeed:
         SetInstrumentsFormat({TInstrument::instrSoG});
+        fFrameMap->UpdateUnitsAndFormats({TUnitAndFormat::uafSpeedUnit});
+        break;
+    case TPropID::pidGeneralSettings_FormatDistance:
+        fFrameMap->UpdateUnitsAndFormats({TUnitAndFormat::uafDistanceFormat});
+        break;
+    case TPropID::pidGeneralSettings_FormatTime:
+        fFrameMap->UpdateUnitsAndFormats({TUnitAndFormat::uafTimeFormat});
+        break;
+    case TPropID::pidGeneralSettings_UnitDistance:
+        fFrameMap->UpdateUnitsAndFormats({TUnitAndFormat::uafDistanceUnit});
         break;
     case TPropID::pidGeneralSettings_PreventSleep:
         if (Settings && Settings->GeneralSettings())
@@ -424,6 +440,10 @@ void TFormMain::DoSettingChanged(TObject* Sender, TPropID aProperty) {
             MakeGroupVisible(layer->GroupType(), &groups, layer->Visible());
             fFrameMap->Map->update();
         }
+        break;
+    case TPropID::pidRouteService_AccountForShipDimensions:
+    case TPropID::pidRouteService_LoweringMastAllowed:
+        fFrameMap->Map->update();
         break;
     case TPropID::pidOverlay_IsDefaultTileServer:
         if (auto* overlay = dynamic_cast<TOverlay*>(Sender); overlay && overlay->IsDefaultTileServer())
