@@ -60,7 +60,13 @@ bool TCustomSource::Found(const QString& aSearch, const std::vector<QString>& aF
 }
 
 bool TCustomSource::Matches(const QString& aFoldedSearch, const QString& aField) const {
-    return !aField.isEmpty() && FoldForSearch(aField).contains(aFoldedSearch);
+    if (aField.isEmpty())
+        return false;
+    // Folding leaves a plain ASCII text as it is apart from its case, so such a field (nearly
+    // every name on the chart) is compared in place: no folded copy per marker and keystroke.
+    if (QtPrivate::isAscii(QStringView(aField)))
+        return aField.contains(aFoldedSearch, Qt::CaseInsensitive);
+    return FoldForSearch(aField).contains(aFoldedSearch);
 }
 
 bool TCustomSource::IsLive(const TSearchResult& aResult) const {
