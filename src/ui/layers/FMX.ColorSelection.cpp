@@ -138,6 +138,7 @@ TFMXColorSelection::TFMXColorSelection(QWidget* AOwner) : TPopup(AOwner) {
         for (int row = 0; row < 10; ++row)
             FPaletteColors[col * 10 + row] = cPaletteRows[row][col];
     BuildControls();
+    LayoutControls();
     OnClosePopup = [this] { popColorSelectionClosePopup(); };
     for (TAlphaColor color : cDefaultCustomColors)
         AddCustomColor(color, static_cast<int>(FCustomColors.size()));
@@ -248,14 +249,16 @@ void TFMXColorSelection::BuildControls() {
 
 void TFMXColorSelection::resizeEvent(QResizeEvent* aEvent) {
     QWidget::resizeEvent(aEvent);
-    const bool header = !rectColorPopupHeader->isHidden();
+    LayoutControls();
+}
+
+void TFMXColorSelection::LayoutControls() {
     rectColorPopupHeader->setGeometry(0, 0, width(), cHeaderHeight);
     lbColorPopupHeader->setGeometry(4, 0, width() - 4, cHeaderHeight);
     rectColorPopup->setGeometry(0, height() - cPopupHeight, width(), cPopupHeight);
     LayoutCustomColors->setGeometry(0, cPopupHeight - 61, width(), 61);
     LayoutAlpha->setGeometry(0, cPopupHeight - 61 - 32, width(), 32);
     LayoutAlpha->raise();
-    Q_UNUSED(header);
 }
 
 void TFMXColorSelection::ColorDropdown(QWidget* AControl, TAlphaColor AInitColor, bool AEnableAlpha,
@@ -272,6 +275,7 @@ void TFMXColorSelection::ColorDropdown(QWidget* AControl, TAlphaColor AInitColor
     lbColorPopupHeader->setText(AHeaderText);
     rectColorPopupHeader->setVisible(!AHeaderText.isEmpty());
     resize(width(), cPopupHeight + (AHeaderText.isEmpty() ? 0 : cHeaderHeight));
+    LayoutControls();
     LayoutAlpha->setVisible(AEnableAlpha);
     for (QWidget* edit : std::initializer_list<QWidget*>{edColorGridR, edColorGridG, edColorGridB,
                                                          edColorGridHex, tbColorGridAlpha})

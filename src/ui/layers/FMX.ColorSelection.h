@@ -129,6 +129,7 @@ protected:
 
 private:
     void BuildControls();
+    void LayoutControls();
     void ColorGridRGBChange(QObject* Sender);
     void ColorPanelChange();
     void gridPaletteColorsSelectCell(int ACol, int ARow);

@@ -111,8 +111,6 @@ bool TFrameColorPicker::_IsDefaultColor(TAlphaColor aColor) {
 void TFrameColorPicker::resizeEvent(QResizeEvent* aEvent) {
     QWidget::resizeEvent(aEvent);
     ScrollBox->setGeometry(rect());
-    ScrollBox->widget()->resize(ScrollBox->viewport()->width(), ScrollBox->widget()->height());
-    layoutGrid->resize(std::max(ScrollBox->viewport()->width() - 2 * cPadding, 1), layoutGrid->height());
     _ReflowTiles();
 }
 
@@ -207,12 +205,14 @@ void TFrameColorPicker::_ReflowTiles() {
     }
     const int rows = (count + columns - 1) / columns;
     const int height = std::max(rows * cTileStep, 10);
-    if (layoutGrid->height() != height) {
+    // The grid takes the scroll box's width less its padding; its own resize is not heard here.
+    const QSize gridSize(std::max(ScrollBox->width() - 2 * cPadding, 1), height);
+    if (layoutGrid->size() != gridSize) {
         layoutGrid->removeEventFilter(this);
-        layoutGrid->resize(layoutGrid->width(), height);
+        layoutGrid->resize(gridSize);
         layoutGrid->installEventFilter(this);
     }
-    ScrollBox->widget()->resize(ScrollBox->widget()->width(), height + 2 * cPadding);
+    ScrollBox->widget()->resize(ScrollBox->width(), height + 2 * cPadding);
 }
 
 void TFrameColorPicker::_UpdateSelectionVisuals() {

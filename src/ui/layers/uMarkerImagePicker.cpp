@@ -125,8 +125,6 @@ void TFrameMarkerImagePicker::_BuildUi() {
 void TFrameMarkerImagePicker::resizeEvent(QResizeEvent* aEvent) {
     QWidget::resizeEvent(aEvent);
     Scrollbox->setGeometry(rect());
-    Scrollbox->widget()->resize(Scrollbox->viewport()->width(), Scrollbox->widget()->height());
-    layoutGrid->resize(std::max(Scrollbox->viewport()->width() - 2 * cPadding, 1), layoutGrid->height());
     _ReflowTiles();
 }
 
@@ -251,12 +249,14 @@ void TFrameMarkerImagePicker::_ReflowTiles() {
     }
     const int slotCount = static_cast<int>(fTiles.size()) + first;
     const int height = std::max(((slotCount + columns - 1) / columns) * cTileStep, 10);
-    if (layoutGrid->height() != height) {
+    // The grid takes the scroll box's width less its padding; its own resize is not heard here.
+    const QSize gridSize(std::max(Scrollbox->width() - 2 * cPadding, 1), height);
+    if (layoutGrid->size() != gridSize) {
         layoutGrid->removeEventFilter(this);
-        layoutGrid->resize(layoutGrid->width(), height);
+        layoutGrid->resize(gridSize);
         layoutGrid->installEventFilter(this);
     }
-    Scrollbox->widget()->resize(Scrollbox->widget()->width(), height + 2 * cPadding);
+    Scrollbox->widget()->resize(Scrollbox->width(), height + 2 * cPadding);
 }
 
 void TFrameMarkerImagePicker::_UpdateSelectionVisuals() {
