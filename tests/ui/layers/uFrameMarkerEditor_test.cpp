@@ -48,7 +48,7 @@ TEST(MarkerBitmapUtils, BoundsAndFitting) {
         for (int x = 10; x < 100; ++x)
             image.setPixel(x, y, 0xFFFF0000);
     EXPECT_EQ(NonTransparentBounds(image), QRect(10, 20, 90, 45));
-    // The scale is worked out in single precision, as the marker files were made with.
+    // The scale is worked out in single precision.
     const QRectF fitted = FitRect(QRectF(10, 20, 90, 45), TFrameMarkerEditor::cContentArea);
     EXPECT_NEAR(fitted.left(), 81, 1e-4);
     EXPECT_NEAR(fitted.top(), 85, 1e-4);
