@@ -43,11 +43,13 @@ public:
         option.text.clear();
         option.widget->style()->drawControl(QStyle::CE_ItemViewItem, &option, aPainter, option.widget);
         const QRect area = aOption.rect.adjusted(8, 2, -8, -2);
+        const bool selected = aOption.state & QStyle::State_Selected;
         aPainter->save();
-        aPainter->setPen(aOption.palette.color(QPalette::Text));
+        aPainter->setPen(aOption.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
         aPainter->drawText(area.adjusted(0, 0, 0, -area.height() / 2), Qt::AlignLeft | Qt::AlignVCenter,
                            aIndex.data(Qt::DisplayRole).toString());
-        aPainter->setPen(QColor(0x80, 0x80, 0x80));
+        aPainter->setPen(selected ? aOption.palette.color(QPalette::HighlightedText)
+                                  : QColor(0x80, 0x80, 0x80));
         QFont small = aPainter->font();
         small.setPointSizeF(small.pointSizeF() * 0.85);
         aPainter->setFont(small);

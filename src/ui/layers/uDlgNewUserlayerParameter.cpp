@@ -73,7 +73,7 @@ TDlgNewUserlayerParameter::TDlgNewUserlayerParameter(QWidget* aOwner)
     tiNone = new QWidget;
     tiText = new QWidget;
     editText = new QLineEdit(tiText);
-    (new QVBoxLayout(tiText))->addWidget(editText);
+    (new QVBoxLayout(tiText))->addWidget(editText, 0, Qt::AlignTop);
     tiTextBlock = new QWidget;
     memoTextBlock = new QPlainTextEdit(tiTextBlock);
     (new QVBoxLayout(tiTextBlock))->addWidget(memoTextBlock);
@@ -81,7 +81,7 @@ TDlgNewUserlayerParameter::TDlgNewUserlayerParameter(QWidget* aOwner)
     editNumber = new QLineEdit(tiNumber);
     editNumber->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9,]*")), editNumber));
-    (new QVBoxLayout(tiNumber))->addWidget(editNumber);
+    (new QVBoxLayout(tiNumber))->addWidget(editNumber, 0, Qt::AlignTop);
     tiImages = new QWidget;
     imgPicture = new QLabel(tiImages);
     imgPicture->setFixedSize(64, 64);
@@ -93,6 +93,7 @@ TDlgNewUserlayerParameter::TDlgNewUserlayerParameter(QWidget* aOwner)
     images->addWidget(imgPicture);
     images->addWidget(btnChoosePicture);
     images->addStretch(1);
+    images->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     tiYesNo = new QWidget;
     rbYes = new QRadioButton(tiYesNo);
     rbNo = new QRadioButton(tiYesNo);
@@ -102,6 +103,7 @@ TDlgNewUserlayerParameter::TDlgNewUserlayerParameter(QWidget* aOwner)
     yesNo->addWidget(rbNo);
     yesNo->addWidget(rbNoValue);
     yesNo->addStretch(1);
+    yesNo->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     for (QWidget* page : {tiNone, tiText, tiTextBlock, tiNumber, tiImages, tiYesNo})
         tcDefault->addWidget(page);
     form->addRow(InlineText(QStringLiteral("Standaard waarde")), tcDefault);
