@@ -180,6 +180,7 @@ void TFrameFloat_MoB::UpdateDisplay() {
         fTimePassed = 0;
     }
     if (fDistance > 0) {
+        lblCtSValue->SetLanguage(fSettings.Language);
         lblCtSValue->SetMask(fSettings.FormatCourse);
         lblCtSValue->SetValue(fCtS);
         lblDistanceToMoBValue->setText(

@@ -81,7 +81,14 @@ TEST(TFrameFloat_MoB, ShowsDashesUntilTheSecondFixThenCourseDistanceAndTime) {
     EXPECT_EQ(mob.lblTimeToMoBValue->text(), QStringLiteral("00:05"));
     EXPECT_EQ(mob.lblTimePassedValue->text(), QStringLiteral("00:05"));
     EXPECT_EQ(mob.lblDIstanceToMoBMeterValue->text(), QStringLiteral("935 meter"));
-    EXPECT_NE(mob.lblCtSValue->text(), QStringLiteral("-"));
+    // The course in the user's format and language, as the strip shows it: a decimal comma
+    // in Dutch.
+    TUnitsAndFormatsRec formats = mob.Settings();
+    formats.FormatCourse = TMask::DDDd;
+    formats.Language = TLanguage::lngDutch;
+    mob.SetSettings(formats);
+    mob.UpdateUnitsAndFormats({TUnitAndFormat::uafCourseFormat});
+    EXPECT_EQ(mob.lblCtSValue->text(), QStringLiteral("180,0 °"));
 
     // Drifting with no way on: course and distance stay, the time to the MoB does not.
     mob.Update(startUTC + 6 * cMinute, cLat + 5 * step, cLng, 0, 0, 0);
