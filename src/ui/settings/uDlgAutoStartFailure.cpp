@@ -63,7 +63,8 @@ TDlgAutoStartFailure::TDlgAutoStartFailure(QWidget* aOwner) : TDlgCustom(aOwner,
     btnOK->setText(InlineText(QStringLiteral("Ga door")));
     btnRetry = new QPushButton(InlineText(QStringLiteral("Probeer opnieuw")), layoutBottom);
     SetButtonStyle(btnRetry, QStringLiteral("pro_btnroundrect_white"));
-    btnDisableAutoStart = new QPushButton(InlineText(QStringLiteral("Zet automatisch starten uit")), layoutBottom);
+    btnDisableAutoStart =
+        new QPushButton(InlineText(QStringLiteral("Zet automatisch starten uit")), layoutBottom);
     SetButtonStyle(btnDisableAutoStart, QStringLiteral("pro_btnroundrect_white"));
     layoutBottomLayout->insertWidget(2, btnRetry);
     layoutBottomLayout->insertWidget(3, btnDisableAutoStart);
@@ -90,8 +91,9 @@ void TDlgAutoStartFailure::SetSources(const std::vector<TNMEASource*>& aSources)
             lblOneSource_Port->setText(
                 Format(InlineText(QStringLiteral("Werd verwacht op poort '%s'")), {com->COMPort()}));
         else if (auto* tcp = dynamic_cast<TNMEASource_TCP*>(source))
-            lblOneSource_Port->setText(Format(InlineText(QStringLiteral("Werd verwacht op adres '%s', port %d")),
-                                              {tcp->Host(), tcp->Port()}));
+            lblOneSource_Port->setText(
+                Format(InlineText(QStringLiteral("Werd verwacht op adres '%s', port %d")),
+                       {tcp->Host(), tcp->Port()}));
         else
             lblOneSource_Port->clear();
         tcMain->setCurrentWidget(tiOneSource);

@@ -66,11 +66,12 @@ TDlgSetSourceDelivery::TDlgSetSourceDelivery(QWidget* aOwner, TNMEAEngine* aEngi
                    InlineText(QStringLiteral(
                        "Er zijn geen actieve koppelingen beschikbaar om navigatie gegevens te leveren.")),
                    tcNavData, tiNavData, tiNavDataEmpty, lbNavData));
-    rectBackgroundLayout->addWidget(AddSection(
-        InlineText(QStringLiteral("AIS gegevens")), QStringLiteral("AIS"),
-        InlineText(QStringLiteral("Kies de koppeling voor de AIS gegevens.")),
-        InlineText(QStringLiteral("Er zijn geen actieve koppelingen beschikbaar om AIS gegevens te leveren.")),
-        tcAISData, tiAISData, tiAISDataEmpty, lbAISData));
+    rectBackgroundLayout->addWidget(
+        AddSection(InlineText(QStringLiteral("AIS gegevens")), QStringLiteral("AIS"),
+                   InlineText(QStringLiteral("Kies de koppeling voor de AIS gegevens.")),
+                   InlineText(QStringLiteral(
+                       "Er zijn geen actieve koppelingen beschikbaar om AIS gegevens te leveren.")),
+                   tcAISData, tiAISData, tiAISDataEmpty, lbAISData));
     for (QListWidget* list : {lbNavData, lbAISData})
         QObject::connect(list, &QListWidget::itemClicked, this,
                          [this, list](QListWidgetItem* aItem) { ItemClicked(list, aItem); });
@@ -84,9 +85,10 @@ TDlgSetSourceDelivery::TDlgSetSourceDelivery(QWidget* aOwner, TNMEAEngine* aEngi
     });
 }
 
-QWidget* TDlgSetSourceDelivery::AddSection(const QString& aHeader, const QString& aLabel, const QString& aHint,
-                                           const QString& aEmpty, QStackedWidget*& aTabs, QWidget*& aContent,
-                                           QWidget*& aEmptyPage, QListWidget*& aList) {
+QWidget* TDlgSetSourceDelivery::AddSection(const QString& aHeader, const QString& aLabel,
+                                           const QString& aHint, const QString& aEmpty,
+                                           QStackedWidget*& aTabs, QWidget*& aContent, QWidget*& aEmptyPage,
+                                           QListWidget*& aList) {
     auto* section = new QWidget(rectBackground);
     auto* layout = new QVBoxLayout(section);
     layout->setContentsMargins(14, 6, 14, 6);
@@ -190,9 +192,10 @@ TNMEASource* TDlgSetSourceDelivery::ResolveChoice(int aID, bool aAIS, bool& aVal
              (aAIS ? source->Options().ForAISData() : source->Options().ForNavigationData());
     if (aValid)
         return source;
-    Log(Format(aAIS ? QStringLiteral("AIS selection became unavailable while dialog was open: source=%d")
-                    : QStringLiteral("Navigation selection became unavailable while dialog was open: source=%d"),
-               {aID}),
+    Log(Format(
+            aAIS ? QStringLiteral("AIS selection became unavailable while dialog was open: source=%d")
+                 : QStringLiteral("Navigation selection became unavailable while dialog was open: source=%d"),
+            {aID}),
         TLogLevel::llInfo);
     return nullptr;
 }

@@ -50,8 +50,8 @@ protected:
 private:
     void FillList(QListWidget* aList, QStackedWidget* aTabs, QWidget* aContent, QWidget* aEmpty, bool aAIS);
     QWidget* AddSection(const QString& aHeader, const QString& aLabel, const QString& aHint,
-                        const QString& aEmpty, QStackedWidget*& aTabs, QWidget*& aContent, QWidget*& aEmptyPage,
-                        QListWidget*& aList);
+                        const QString& aEmpty, QStackedWidget*& aTabs, QWidget*& aContent,
+                        QWidget*& aEmptyPage, QListWidget*& aList);
     // The source a choice names, or null when it is no (longer a) valid one.
     TNMEASource* ResolveChoice(int aID, bool aAIS, bool& aValid) const;
 

@@ -64,7 +64,8 @@ int TComboboxHelper::IndexByTagObject(const QComboBox* aBox, const TNMEASource* 
     return -1;
 }
 
-TSourceListItem::TSourceListItem(bool aWithLabels, QWidget* aParent) : QWidget(aParent), fWithLabels(aWithLabels) {
+TSourceListItem::TSourceListItem(bool aWithLabels, QWidget* aParent)
+    : QWidget(aParent), fWithLabels(aWithLabels) {
     setProperty("styleLookup", aWithLabels ? QStringLiteral("listboxitemstyle_source_labels_nobuttons")
                                            : QStringLiteral("listboxitemstyle_source_nobuttons"));
     setAutoFillBackground(false);
@@ -181,7 +182,8 @@ void TFrameNMEASourceManager::Connect() {
     click(btnBack, "TFrameNMEASourceManager.btnBackClick", [this] { btnBackClick(); });
     click(btnReadyShow, "TFrameNMEASourceManager.btnReadyShowClick", [this] { btnReadyShowClick(); });
     click(btnReadyStart, "TFrameNMEASourceManager.btnReadyStartClick", [this] { btnReadyStartClick(); });
-    click(btnNewSource, "TFrameNMEASourceManager.btnNewSourceClick", [this] { OpenNewSourcePopup(btnNewSource); });
+    click(btnNewSource, "TFrameNMEASourceManager.btnNewSourceClick",
+          [this] { OpenNewSourcePopup(btnNewSource); });
     click(btnNewSource2, "TFrameNMEASourceManager.btnNewSource2Click",
           [this] { OpenNewSourcePopup(btnNewSource2); });
     for (QPushButton* b : {btnSource_GPS, btnSource_AIS, btnSource_TCP, btnSource_COM, btnSource_File,
@@ -196,7 +198,8 @@ void TFrameNMEASourceManager::Connect() {
         if (fTitleLabel)
             fTitleLabel->setText(title);
     });
-    click(btnChangeDelivery, "TFrameNMEASourceManager.btnChangeDeliveryClick", [this] { btnChangeDeliveryClick(); });
+    click(btnChangeDelivery, "TFrameNMEASourceManager.btnChangeDeliveryClick",
+          [this] { btnChangeDeliveryClick(); });
     click(btnGoDetectDevices, "TFrameNMEASourceManager.btnGoDetectDevicesClick", [this] {
         popupSettings->hide();
         NoContentUpdate();
@@ -218,7 +221,8 @@ void TFrameNMEASourceManager::Connect() {
             fSources->SaveToFile();
     });
     click(btnFileSelect, "TFrameNMEASourceManager.btnFileSelectClick", [this] { BrowseFile(false); });
-    click(btnWLS_Testfilename, "TFrameNMEASourceManager.btnWLS_TestfilenameClick", [this] { BrowseFile(true); });
+    click(btnWLS_Testfilename, "TFrameNMEASourceManager.btnWLS_TestfilenameClick",
+          [this] { BrowseFile(true); });
 
     QObject::connect(cbUseChecksumValidation, &QCheckBox::toggled, this, [this](bool aOn) {
         if (fUpdatingControls || !fSources)
@@ -305,8 +309,9 @@ void TFrameNMEASourceManager::Display() {
 
 void TFrameNMEASourceManager::ResizeNewSourcePopup() {
     int height = 8;
-    for (QWidget* w : {static_cast<QWidget*>(btnSource_GPS), static_cast<QWidget*>(btnSource_AIS),
-                       static_cast<QWidget*>(btnSource_TCP), static_cast<QWidget*>(btnSource_WLS), layoutExpert})
+    for (QWidget* w :
+         {static_cast<QWidget*>(btnSource_GPS), static_cast<QWidget*>(btnSource_AIS),
+          static_cast<QWidget*>(btnSource_TCP), static_cast<QWidget*>(btnSource_WLS), layoutExpert})
         if (!w->isHidden())
             height += w->sizeHint().height();
     popupSources->setFixedHeight(height);
@@ -337,7 +342,7 @@ void TFrameNMEASourceManager::GotoList() {
 void TFrameNMEASourceManager::NoContentUpdate() {
     DeviceArrivalRemoval_EnableControls(true);
     lblNoContent->setText(!fSources || fSources->Count() == 0 ? T(u"Er zijn geen koppelingen geconfigureerd")
-                                                             : QString());
+                                                              : QString());
     {
         const bool was = fUpdatingControls;
         fUpdatingControls = true;
@@ -449,8 +454,9 @@ void TFrameNMEASourceManager::UpdateLabels(TNMEASource* aSource) {
     const auto& h = aSource->Helpers();
     const bool running = aSource->GetIsRunning();
     const unsigned nav = running && h.fDeliversNavigationData ? cLabelActiveColor : cLabelInactiveColor;
-    const unsigned vdo = running && o.ForNavigationData_VDO() && h.fDeliversNavigationData ? cLabelActiveColor
-                                                                                          : cLabelInactiveColor;
+    const unsigned vdo = running && o.ForNavigationData_VDO() && h.fDeliversNavigationData
+                             ? cLabelActiveColor
+                             : cLabelInactiveColor;
     const unsigned ais = running && h.fDeliversAISData ? cLabelActiveColor : cLabelInactiveColor;
     if (TSourceListItem* w = ItemWidgetOfSource(aSource->ID()); w && w->WithLabels()) {
         w->setUpdatesEnabled(false);
@@ -484,7 +490,8 @@ void TFrameNMEASourceManager::UpdateConnectivityStatus_ListItem(QListWidgetItem*
         w->detail->setVisible(true);
     } else if (!line.Detail.isEmpty()) {
         // The detail takes the colour of the item's own text.
-        w->detail->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(ColorName(cStatusNormalColor)));
+        w->detail->setStyleSheet(
+            QStringLiteral("font-size: 12px; color: %1;").arg(ColorName(cStatusNormalColor)));
         w->detail->setVisible(true);
     }
     w->detail->setProperty("fontColor", line.IsError ? cStatusErrorColor : cStatusNormalColor);
@@ -506,7 +513,8 @@ void TFrameNMEASourceManager::SetCardControls(TNMEASource* aSource) {
     const bool running = set && aSource->GetIsRunning();
     const bool isNew = set && aSource->GetIsNew();
     const bool testing = set && aSource->GetIsTesting();
-    SetButtonEnabledStyle(btnStart, set && !running && !isNew && !testing, QStringLiteral("pro_btnroundrect_green"));
+    SetButtonEnabledStyle(btnStart, set && !running && !isNew && !testing,
+                          QStringLiteral("pro_btnroundrect_green"));
     SetButtonEnabledStyle(btnStop, running && !isNew && !testing, QStringLiteral("pro_btnroundrect_red"));
     const bool editable = set && !running && !testing;
     btnSave->setEnabled(editable);
@@ -705,7 +713,8 @@ void TFrameNMEASourceManager::btnTestSourceClick() {
                 aSource->SetIsTesting(true);
                 self->SetCardControls(aSource);
                 self->ShowConnectivityMsg(QString(), cStatusNormalColor);
-                self->Log(Format(QStringLiteral("Connectivity test for '%s' - start"), {aSource->DisplayName()}));
+                self->Log(
+                    Format(QStringLiteral("Connectivity test for '%s' - start"), {aSource->DisplayName()}));
             });
         },
         [self, requestedNav, requestedAIS](TNMEASource* aSource, bool aOK) {
@@ -715,9 +724,8 @@ void TFrameNMEASourceManager::btnTestSourceClick() {
                 TFrameNMEASourceManager& f = *self;
                 aSource->SetIsTesting(false);
                 if (aOK) {
-                    const TDeliveryChoice c = ChooseDeliveryAfterTest(requestedNav, requestedAIS,
-                                                                      aSource->DetectedTraffic(),
-                                                                      aSource->SentenceTypes());
+                    const TDeliveryChoice c = ChooseDeliveryAfterTest(
+                        requestedNav, requestedAIS, aSource->DetectedTraffic(), aSource->SentenceTypes());
                     aSource->SetIsSaving(true);
                     aSource->Options().SetForNavigationData(c.Navigation);
                     aSource->Options().SetForAISData(c.AIS);
@@ -833,7 +841,8 @@ void TFrameNMEASourceManager::OpenTrafficPopup() {
     }
     btnClearSentenceTypes->setEnabled(lbEncounteredSentences->count() > 0);
     tcTraffic->setCurrentIndex(lbEncounteredSentences->count() > 0 ? 0 : 1);
-    ShowPopupAt(popupTraffic, btnInfo_Traffic->mapToGlobal(QPoint(0, btnInfo_Traffic->height())), btnInfo_Traffic);
+    ShowPopupAt(popupTraffic, btnInfo_Traffic->mapToGlobal(QPoint(0, btnInfo_Traffic->height())),
+                btnInfo_Traffic);
 }
 
 void TFrameNMEASourceManager::btnChangeDeliveryClick() {

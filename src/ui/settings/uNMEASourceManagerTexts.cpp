@@ -110,7 +110,8 @@ TSourceStatusLine SourceStatusLine(TNMEASource& aSource, bool aOK) {
         const TConnectivityDiagCode code = aSource.DiagCode();
         if (com && !com->COMPort().isEmpty() && com->COMPort() != QLatin1String("none") &&
             (code == TConnectivityDiagCode::cdcNoPortName || code == TConnectivityDiagCode::cdcPortNotFound))
-            line.Detail = Format(QStringLiteral("%s (%s)"), {NotConnected(com->DeviceType()), com->COMPort()});
+            line.Detail =
+                Format(QStringLiteral("%s (%s)"), {NotConnected(com->DeviceType()), com->COMPort()});
         else if (code != TConnectivityDiagCode::cdcNotTested)
             line.Detail = ConnectivityStatusToLocalText(code);
         else
@@ -121,11 +122,12 @@ TSourceStatusLine SourceStatusLine(TNMEASource& aSource, bool aOK) {
         const QString port = com->COMPort();
         const TDeviceType type = com->DeviceType();
         if (running)
-            line.Detail = Format(ByDevice(type, u"GPS ontvangt op %s", u"AIS ontvangt op %s", u"Ontvangt op %s"),
-                                 {port});
-        else if (com->GetAvailable())
             line.Detail = Format(
-                ByDevice(type, u"GPS verbonden met %s", u"AIS verbonden met %s", u"Verbonden met %s"), {port});
+                ByDevice(type, u"GPS ontvangt op %s", u"AIS ontvangt op %s", u"Ontvangt op %s"), {port});
+        else if (com->GetAvailable())
+            line.Detail =
+                Format(ByDevice(type, u"GPS verbonden met %s", u"AIS verbonden met %s", u"Verbonden met %s"),
+                       {port});
         else
             line.Detail = NotConnected(type);
     } else if (auto* tcp = dynamic_cast<TNMEASource_TCP*>(&aSource)) {
@@ -160,8 +162,7 @@ TDeliveryChoice ChooseDeliveryAfterTest(bool aRequestedNav, bool aRequestedAIS, 
         choice.Navigation = navSeen || vdoSeen;
         choice.AIS = aisSeen;
     }
-    choice.NavigationFromVDO =
-        choice.Navigation && !TSentenceTypesHelper::HasNAVSentences(aSeen) && vdoSeen;
+    choice.NavigationFromVDO = choice.Navigation && !TSentenceTypesHelper::HasNAVSentences(aSeen) && vdoSeen;
     return choice;
 }
 

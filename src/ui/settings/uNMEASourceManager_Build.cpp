@@ -109,13 +109,14 @@ void TFrameNMEASourceManager::BuildNoContentPage() {
     lblNoContent->setAlignment(Qt::AlignCenter);
     lblNoContent->setStyleSheet(QStringLiteral("color: #424F78; font-size: 16px;"));
     layout->addWidget(lblNoContent);
-    btnNewSource2 = Button(T(u"Maak een nieuwe koppeling"), tiNoContent, QStringLiteral("pro_btnroundrect_green"));
+    btnNewSource2 =
+        Button(T(u"Maak een nieuwe koppeling"), tiNoContent, QStringLiteral("pro_btnroundrect_green"));
     layout->addWidget(btnNewSource2, 0, Qt::AlignHCenter);
     layoutAutodetect2 = new QWidget(tiNoContent);
     auto* auto2 = new QHBoxLayout(layoutAutodetect2);
     auto2->setContentsMargins(0, 8, 0, 8);
-    cbAutodetect2 = new QCheckBox(
-        T(u"Detecteer automatisch als apparaten met de computer worden verbonden."), layoutAutodetect2);
+    cbAutodetect2 = new QCheckBox(T(u"Detecteer automatisch als apparaten met de computer worden verbonden."),
+                                  layoutAutodetect2);
     auto2->addWidget(cbAutodetect2);
     layout->addWidget(layoutAutodetect2);
 
@@ -136,13 +137,15 @@ void TFrameNMEASourceManager::BuildNoContentPage() {
     layoutWaitButtons = new QWidget(layoutWait);
     auto* waitButtons = new QHBoxLayout(layoutWaitButtons);
     btnReadyShow = Button(T(u"Klaar"), layoutWaitButtons, QStringLiteral("pro_btnroundrect_white"));
-    btnReadyStart = Button(T(u"Start de koppelingen"), layoutWaitButtons, QStringLiteral("pro_btnroundrect_green"));
+    btnReadyStart =
+        Button(T(u"Start de koppelingen"), layoutWaitButtons, QStringLiteral("pro_btnroundrect_green"));
     waitButtons->addWidget(btnReadyShow);
     waitButtons->addWidget(btnReadyStart);
     wait->addWidget(layoutWaitButtons);
     layout->addWidget(layoutWait);
 
-    btnDetectDevices = Button(T(u"Zoek nieuw aangesloten apparaten"), tiNoContent, QStringLiteral("pro_btnroundrect"));
+    btnDetectDevices =
+        Button(T(u"Zoek nieuw aangesloten apparaten"), tiNoContent, QStringLiteral("pro_btnroundrect"));
     layout->addWidget(btnDetectDevices, 0, Qt::AlignHCenter);
     layoutTestCancelled = new QWidget(tiNoContent);
     auto* cancelled = new QHBoxLayout(layoutTestCancelled);
@@ -194,11 +197,12 @@ void TFrameNMEASourceManager::BuildInfoPages() {
     {
         auto* l = new QVBoxLayout(tiInfoGPS);
         l->setContentsMargins(8, 6, 8, 6);
-        l->addWidget(TextLabel(T(u"De Quillmere detecteert of er een bruikbaar signaal van uw GPS of GNSS "
-                                 u"Ontvanger wordt ontvangen. Om een GPS of GNSS Ontvanger via USB te gebruiken "
-                                 u"heeft u een 'driver' nodig. U vindt deze op de website van de fabrikant van "
-                                 u"uw ontvanger."),
-                               tiInfoGPS));
+        l->addWidget(
+            TextLabel(T(u"De Quillmere detecteert of er een bruikbaar signaal van uw GPS of GNSS "
+                        u"Ontvanger wordt ontvangen. Om een GPS of GNSS Ontvanger via USB te gebruiken "
+                        u"heeft u een 'driver' nodig. U vindt deze op de website van de fabrikant van "
+                        u"uw ontvanger."),
+                      tiInfoGPS));
         l->addWidget(TextLabel(
             T(u"De Quillmere kan gegevens uitlezen van elke GPS of GNSS Ontvanger die NMEA0183 ondersteunt."),
             tiInfoGPS));
@@ -210,7 +214,8 @@ void TFrameNMEASourceManager::BuildInfoPages() {
         auto* l = new QVBoxLayout(tiInfoAIS);
         l->setContentsMargins(8, 6, 8, 6);
         l->addWidget(TextLabel(
-            T(u"We hebben ons uiterste best gedaan om de AIS detectie zo eenvoudig mogelijk te laten verlopen. "
+            T(u"We hebben ons uiterste best gedaan om de AIS detectie zo eenvoudig mogelijk te laten "
+              u"verlopen. "
               u"Echter, in sommige situaties zal eerst een stukje software moeten worden geinstalleerd op de "
               u"computer: de driver software. Meer informatie hierover vindt je op onze site."),
             tiInfoAIS));
@@ -221,32 +226,34 @@ void TFrameNMEASourceManager::BuildInfoPages() {
         cbAISShowLabel_SoG = new QCheckBox(T(u"Toon ook de snelheid"), tiInfoAIS);
         cbHideNonMovingTargets = new QCheckBox(T(u"Toon alleen de varende schepen"), tiInfoAIS);
         cbAISShowTrail = new QCheckBox(T(u"Toon ook de afgelegde weg"), tiInfoAIS);
-        for (QCheckBox* c :
-             {cbAISShowLabel_Name, cbAISShowLabel_CoG, cbAISShowLabel_SoG, cbHideNonMovingTargets, cbAISShowTrail})
+        for (QCheckBox* c : {cbAISShowLabel_Name, cbAISShowLabel_CoG, cbAISShowLabel_SoG,
+                             cbHideNonMovingTargets, cbAISShowTrail})
             l->addWidget(c);
     }
     tiInfoMETEO = new QWidget(tcInfo_COM);
     {
         auto* l = new QVBoxLayout(tiInfoMETEO);
         l->setContentsMargins(8, 6, 8, 6);
-        l->addWidget(TextLabel(
-            T(u"De Quillmere kan gegevens uitlezen van meteorologische instrumenten die NMEA0183 ondersteunen."),
-            tiInfoMETEO));
-        l->addWidget(TextLabel(T(u"Deze mogelijkheid is in ontwikkeling en zal in de loop van het seizoen "
-                                 u"uitgebreid worden. Op dit moment wordt de meting van de luchtdruk ondersteund "
-                                 u"voor instrumenten die de NMEA zinnen XDR of MDA versturen."),
+        l->addWidget(TextLabel(T(u"De Quillmere kan gegevens uitlezen van meteorologische instrumenten die "
+                                 u"NMEA0183 ondersteunen."),
                                tiInfoMETEO));
+        l->addWidget(
+            TextLabel(T(u"Deze mogelijkheid is in ontwikkeling en zal in de loop van het seizoen "
+                        u"uitgebreid worden. Op dit moment wordt de meting van de luchtdruk ondersteund "
+                        u"voor instrumenten die de NMEA zinnen XDR of MDA versturen."),
+                      tiInfoMETEO));
     }
     for (QWidget* p : {tiInfoGPS, tiInfoAIS, tiInfoMETEO})
         tcInfo_COM->addWidget(p);
-    tiSourceTCP =
-        page({T(u"De app kan ook werken met GPS en/of AIS informatie wat via een boordnetwerk worden aangeboden. "
-                u"In dat geval wordt de informatie van bovenstaande server betrokken."),
-              T(u"Raadpleeg de handleiding van je boordnetwerk om deze gegevens te achterhalen.")});
+    tiSourceTCP = page(
+        {T(u"De app kan ook werken met GPS en/of AIS informatie wat via een boordnetwerk worden aangeboden. "
+           u"In dat geval wordt de informatie van bovenstaande server betrokken."),
+         T(u"Raadpleeg de handleiding van je boordnetwerk om deze gegevens te achterhalen.")});
     tiSourceManual = page({T(u"Vul hieronder de NMEA-zinnen in")});
     memoNMEAManual = new QPlainTextEdit(tiSourceManual);
     tiSourceManual->layout()->addWidget(memoNMEAManual);
-    tiSourceMouseClick = page({T(u"Voor simulatie doeleinden. Een klik op de kaart wordt verzonden als RMC-zin.")});
+    tiSourceMouseClick =
+        page({T(u"Voor simulatie doeleinden. Een klik op de kaart wordt verzonden als RMC-zin.")});
     // No Windows sensor here: the source uses the system's location service.
     tiSourceWLS = page({T(u"Gebruik de GPS-locatie van de locatiedienst van deze computer.")});
 }
@@ -263,8 +270,8 @@ void TFrameNMEASourceManager::BuildSettingsPages() {
     tiSettings_COM = page();
     cbCOM_Port = new TCombobox(tiSettings_COM);
     cbCOM_Baud = new TCombobox(tiSettings_COM);
-    for (const char* rate : {"110", "300", "1200", "2400", "4800", "9600", "19200", "38400", "57600", "115200",
-                             "230400", "460800", "921600"})
+    for (const char* rate : {"110", "300", "1200", "2400", "4800", "9600", "19200", "38400", "57600",
+                             "115200", "230400", "460800", "921600"})
         cbCOM_Baud->addItem(QString::fromLatin1(rate));
     cbCOM_Baud->setCurrentIndex(-1);
     tiSettings_COM->layout()->addWidget(Row(T(u"Poort"), tiSettings_COM, {cbCOM_Port}));
@@ -289,10 +296,12 @@ void TFrameNMEASourceManager::BuildSettingsPages() {
     tiSettings_Manual = page();
     editManual_Delay = new QSpinBox(tiSettings_Manual);
     editManual_Delay->setRange(0, 3600000);
-    tiSettings_Manual->layout()->addWidget(Row(T(u"Vertraging (msec)"), tiSettings_Manual, {editManual_Delay}));
+    tiSettings_Manual->layout()->addWidget(
+        Row(T(u"Vertraging (msec)"), tiSettings_Manual, {editManual_Delay}));
 
     tiSettings_MouseClick = page();
-    tiSettings_MouseClick->layout()->addWidget(TextLabel(T(u"[geen properties nodig]"), tiSettings_MouseClick));
+    tiSettings_MouseClick->layout()->addWidget(
+        TextLabel(T(u"[geen properties nodig]"), tiSettings_MouseClick));
 
     tiSettings_WLS = page();
     editWLS_Interval = new QSpinBox(tiSettings_WLS);
@@ -348,7 +357,8 @@ void TFrameNMEASourceManager::BuildCard() {
     rows->addWidget(layoutForNavigationData);
     rows->addWidget(layoutForAISData);
     connection->addLayout(rows, 1);
-    btnInfo_Connection = Button(QStringLiteral("?"), rectConnection, QStringLiteral("pro_btnroundrect_white"));
+    btnInfo_Connection =
+        Button(QStringLiteral("?"), rectConnection, QStringLiteral("pro_btnroundrect_white"));
     connection->addWidget(btnInfo_Connection, 0, Qt::AlignTop);
     card->addWidget(rectConnection);
 
@@ -404,16 +414,17 @@ void TFrameNMEASourceManager::BuildCard() {
     OpenDialog->setFileMode(QFileDialog::ExistingFile);
     OpenDialog->setDefaultSuffix(QStringLiteral("log"));
     // Linux file names are case-sensitive: both letter cases are listed.
-    OpenDialog->setNameFilters({T(u"NMEA Bestanden") +
-                                    QStringLiteral(" (*.txt *.TXT *.nmea *.NMEA *.log *.LOG)"),
-                                T(u"Alle bestanden (*.*)").replace(QStringLiteral("(*.*)"), QStringLiteral("(*)"))});
+    OpenDialog->setNameFilters(
+        {T(u"NMEA Bestanden") + QStringLiteral(" (*.txt *.TXT *.nmea *.NMEA *.log *.LOG)"),
+         T(u"Alle bestanden (*.*)").replace(QStringLiteral("(*.*)"), QStringLiteral("(*)"))});
 }
 
 void TFrameNMEASourceManager::BuildPopups() {
     const auto popupButton = [](const QString& aText, QWidget* aParent, QLayout* aLayout) {
         auto* b = new QPushButton(aText, aParent);
         b->setFlat(true);
-        b->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 6px 10px; color: #424F78; }"));
+        b->setStyleSheet(
+            QStringLiteral("QPushButton { text-align: left; padding: 6px 10px; color: #424F78; }"));
         b->setFixedHeight(36);
         aLayout->addWidget(b);
         return b;
@@ -449,8 +460,9 @@ void TFrameNMEASourceManager::BuildPopups() {
     cbUseChecksumValidation = new QCheckBox(T(u"Gebruik NMEA Checksum validatie"), popupSettings);
     settings->addWidget(cbUseChecksumValidation);
     btnChangeDelivery = popupButton(T(u"Wijzig koppeling toewijzingen"), popupSettings, settings);
-    cbAutoDetect = new QCheckBox(
-        T(u"Detecteer koppelingen automatisch als apparaten met de computer worden verbonden."), popupSettings);
+    cbAutoDetect =
+        new QCheckBox(T(u"Detecteer koppelingen automatisch als apparaten met de computer worden verbonden."),
+                      popupSettings);
     settings->addWidget(cbAutoDetect);
     btnGoDetectDevices = popupButton(T(u"Zoek nieuw aangesloten apparaten"), popupSettings, settings);
     popupSettings->setFixedSize(320, 232);
@@ -478,9 +490,10 @@ void TFrameNMEASourceManager::BuildPopups() {
     auto* connectionTitle = TextLabel(T(u"Koppeling informatie"), popupConnection);
     connectionTitle->setStyleSheet(QStringLiteral("font-weight: bold; color: #424F78;"));
     connection->addWidget(connectionTitle);
-    connection->addWidget(TextLabel(T(u"Een koppeling levert informatie aan de app. Omdat er meerdere koppelingen "
-                                      u"dezelfde soort informatie kunnen leveren, is een keuze nodig."),
-                                    popupConnection));
+    connection->addWidget(
+        TextLabel(T(u"Een koppeling levert informatie aan de app. Omdat er meerdere koppelingen "
+                    u"dezelfde soort informatie kunnen leveren, is een keuze nodig."),
+                  popupConnection));
     lblInfo_Connection_Message = TextLabel(QString(), popupConnection);
     connection->addWidget(lblInfo_Connection_Message);
     popupConnection->setFixedWidth(320);

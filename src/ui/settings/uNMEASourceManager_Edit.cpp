@@ -46,7 +46,8 @@ quintptr Tag(const TNMEASource* aSource) {
 }
 
 bool IsFoundState(TDeviceArrivalState aState) {
-    return aState == TDeviceArrivalState::dasExistingStarted || aState == TDeviceArrivalState::dasExistingNotStarted ||
+    return aState == TDeviceArrivalState::dasExistingStarted ||
+           aState == TDeviceArrivalState::dasExistingNotStarted ||
            aState == TDeviceArrivalState::dasNewStarted || aState == TDeviceArrivalState::dasNewNotStarted;
 }
 
@@ -581,7 +582,8 @@ void TFrameNMEASourceManager::ScanDetect(TNMEASource* aSource, TDeviceArrivalSta
         if (!searching)
             HideWaitArea();
         else if (item && com)
-            SetPortItem(item, Format(QStringLiteral("%s -"), {com->COMPort()}), T(u"Geen NMEA apparaat gevonden"));
+            SetPortItem(item, Format(QStringLiteral("%s -"), {com->COMPort()}),
+                        T(u"Geen NMEA apparaat gevonden"));
     }
     RepaintWaitArea();
 }
