@@ -579,7 +579,12 @@ void TFrameNMEASourceManager::UpdateConnectivityStatus_Card(TNMEASource* aSource
     }
     if (outcome) {
         const auto& o = aSource->Options();
-        if ((!o.ForNavigationData() && !o.ForAISData()) || aSource->GetExpectedTrafficAvailable()) {
+        // Own-ship AIS reports (VDO) count as navigation traffic here, not as AIS traffic: a
+        // source that takes its navigation from them has what it needs once one was seen.
+        const bool vdoSeen = o.ForNavigationData() && o.ForNavigationData_VDO() &&
+                             TSentenceTypesHelper::HasVDOSentences(aSource->SentenceTypes());
+        if ((!o.ForNavigationData() && !o.ForAISData()) || aSource->GetExpectedTrafficAvailable() ||
+            vdoSeen) {
             if (aShowOK && !aSource->GetIsTesting())
                 ShowConnectivityMsg(QStringLiteral("OK"), cStatusNormalColor);
         } else {
