@@ -574,3 +574,77 @@ TEST(TFrameNMEASourceManager, AISOptionsAreSavedOnlyForAnAISSource) {
     EXPECT_TRUE(f.Frame->cbAISShowLabel_CoG->isEnabled());
     EXPECT_TRUE(f.Frame->GetAISShow_Name());
 }
+
+// The popups: the list settings follow and change the source list, the new-source popup shows
+// its expert group only in expert mode, and the traffic popup lists what the source received.
+TEST(TFrameNMEASourceManager, PopupsShowAndChangeTheListSettings) {
+    TEngineRig rig;
+    auto* gps = rig.Add<TNMEASource_COM>("GPS");
+    gps->SetSentenceTypes(TSentenceTypes{TSentenceType::stRMC, TSentenceType::stVDO});
+    gps->SetDetectedTraffic(TTrafficTypes{TTrafficType::ttNMEAData, TTrafficType::ttNavigationData});
+    rig.Sources().SetAutoDetect(true);
+    TFrameRig f(rig);
+    f.Open();
+    ASSERT_TRUE(f.On(f.Frame->tiContent));
+
+    f.Frame->btnSettings->click();
+    EXPECT_TRUE(f.Frame->popupSettings->isVisible());
+    EXPECT_EQ(f.Frame->popupSettings->height(), 232);
+    EXPECT_FALSE(f.Frame->cbUseChecksumValidation->isVisible());
+    EXPECT_TRUE(f.Frame->cbAutoDetect->isChecked());
+    f.Frame->cbAutoDetect->setChecked(false);
+    EXPECT_FALSE(f.Frame->popupSettings->isVisible());
+    EXPECT_FALSE(rig.Sources().AutoDetect());
+    EXPECT_TRUE(rig.ProfilesText().contains("\"autodetect\": false")) << "and saved";
+
+    f.Frame->btnNewSource->click();
+    EXPECT_TRUE(f.Frame->popupSources->isVisible());
+    EXPECT_TRUE(f.Frame->layoutExpert->isVisible());
+    f.Frame->popupSources->hide();
+    f.Frame->SetExpertModus(false);
+    f.Frame->btnNewSource->click();
+    EXPECT_FALSE(f.Frame->layoutExpert->isVisible());
+    EXPECT_FALSE(f.Frame->btnSource_WLS->text().contains("Windows"));
+    f.Frame->popupSources->hide();
+
+    f.Frame->EditSource(gps);
+    ASSERT_TRUE(f.On(f.Frame->tiSource));
+    EXPECT_EQ(f.Frame->btnInfo_Traffic->toolTip(), QStringLiteral("SourceID: %1").arg(gps->ID()));
+    f.Frame->btnInfo_Traffic->click();
+    ASSERT_EQ(f.Frame->lbEncounteredSentences->count(), 2);
+    EXPECT_EQ(f.Frame->lbEncounteredSentences->item(0)->text(), "RMC");
+    EXPECT_EQ(f.Frame->lbEncounteredSentences->item(1)->text(), "VDO");
+    ASSERT_EQ(f.Frame->lbTrafficTypes->count(), 2);
+    EXPECT_EQ(f.Frame->lbTrafficTypes->item(0)->text(), "NMEA data");
+    EXPECT_EQ(f.Frame->lbTrafficTypes->item(1)->text(), "Navigatie data");
+    EXPECT_TRUE(f.Frame->btnClearSentenceTypes->isEnabled());
+    f.Frame->btnClearSentenceTypes->click();
+    EXPECT_TRUE(gps->SentenceTypes().IsEmpty());
+    f.Frame->btnInfo_Traffic->click();
+    EXPECT_EQ(f.Frame->tcTraffic->currentIndex(), 1) << "the page with \"Geen zinnen ontvangen\"";
+    EXPECT_FALSE(f.Frame->btnClearSentenceTypes->isEnabled());
+    f.Frame->popupTraffic->hide();
+}
+
+// A recording's progress shows in its list item; a stop brings the file name back.
+TEST(TFrameNMEASourceManager, PlaybackProgressInTheListItem) {
+    TEngineRig rig;
+    auto* track = rig.Add<TNMEASource_File>("Logboek");
+    track->SetFilename(rig.Dir.Path() + "/rondje.nmea");
+    TFrameRig f(rig);
+    f.Open();
+    TSourceListItem* item = f.Frame->ItemWidgetOfSource(track->ID());
+    ASSERT_NE(item, nullptr);
+    f.Frame->UpdateProgress(track->ID(), 500, 0);
+    EXPECT_FALSE(item->layoutProgress->isHidden());
+    EXPECT_TRUE(item->detail->isHidden());
+    EXPECT_EQ(item->progressbar->maximum(), 500);
+    f.Frame->UpdateProgress(track->ID(), 500, 120);
+    EXPECT_EQ(item->progressbar->value(), 120);
+    EXPECT_EQ(item->max->text(), "120");
+    f.Frame->UpdateSourceState(track->ID(), TReadingThreadState::rtsStopped);
+    EXPECT_TRUE(item->layoutProgress->isHidden());
+    EXPECT_FALSE(item->detail->isHidden());
+    // Reports for a source of another kind change nothing.
+    EXPECT_NO_FATAL_FAILURE(f.Frame->UpdateProgress(track->ID() + 10, 5, 0));
+}
