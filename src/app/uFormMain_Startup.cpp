@@ -6,6 +6,7 @@
 #include "uDM_Language.h"
 #include "uDM_NMEAEngine.h"
 #include "uDirectories.h"
+#include "uDlgAutoStartFailure.h"
 #include "uDlgStartDisabled.h"
 #include "uECMapShapes.h"
 #include "uFormMain.h"
@@ -165,11 +166,37 @@ void TFormMain::CheckDocumentsFolder() {
 
 void TFormMain::AutoStartNMEASources() {
     const std::vector<TNMEASource*> failed = fEngine->AutoStartSources();
-    // The choice between retry, continue and no more auto-start comes with the source
-    // manager's dialog; until then the program goes on and says which sources did not start.
     for (const TNMEASource* source : failed)
         LogWarning(Format(QStringLiteral("TFormMain.DelayedStartup - could not autostart '%s'"),
                           {source->DisplayName()}));
+    if (failed.empty())
+        return;
+    // The user decides: try again (every source that should start and still does not), go
+    // on, or no longer start these with the program. The sources are looked up again by
+    // their ids when the answer comes.
+    std::vector<int> ids;
+    for (const TNMEASource* source : failed)
+        ids.push_back(source->ID());
+    QPointer<TFormMain> self(this);
+    TDlgAutoStartFailure::ShowDialog(failed, [self, ids](TAutoStartResponse aResponse) {
+        if (!self || self->fIsClosing)
+            return;
+        switch (aResponse) {
+        case TAutoStartResponse::asrRetry:
+            self->AutoStartNMEASources();
+            break;
+        case TAutoStartResponse::asrDisableAutoStart: {
+            TNMEASources* sources = self->fEngine->Sources();
+            for (const int id : ids)
+                if (TNMEASource* source = sources->ByID(id))
+                    source->Options().SetStartWithApp(false);
+            RunLogged("TFormMain.AutoStartNMEASources", [&] { sources->SaveToFile(); });
+            break;
+        }
+        case TAutoStartResponse::asrContinue:
+            break;
+        }
+    });
 }
 
 void TFormMain::HandleStartupTrigger() {
