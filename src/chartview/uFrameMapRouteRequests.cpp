@@ -4,6 +4,7 @@
 #include "uContentFrameRoute.h"
 #include "uDM_Language.h"
 #include "uDateTime.h"
+#include "uDlgNewRoute.h"
 #include "uECNativeMap.h"
 #include "uECRouting.h"
 #include "uECShapes.h"
@@ -14,10 +15,10 @@
 #include "uFrameMapRoutes.h"
 #include "uFrameNotification.h"
 #include "uFrameSearchbar.h"
-#include "uMapPopupMenu.h"
 #include "uGeneralSettings.h"
 #include "uLanguageUtils.h"
 #include "uLogging.h"
+#include "uMapPopupMenu.h"
 #include "uMyShip.h"
 #include "uRouteEditMode.h"
 #include "uRouteSettings.h"
@@ -97,7 +98,9 @@ TEngineVerdict VerdictOf(const TECThreadDataRoute& aData) {
 
 TFrameMapRouteRequests::TFrameMapRouteRequests(TFrameMap& aFrame) : fFrame(aFrame) {
     TECRouting& routing = fFrame.Map->Routing();
-    routing.OnAddRoute = [this](TECShapeLine* aLine, const QString& aParams) { DoRoutingAddRoute(aLine, aParams); };
+    routing.OnAddRoute = [this](TECShapeLine* aLine, const QString& aParams) {
+        DoRoutingAddRoute(aLine, aParams);
+    };
     routing.OnChangeRoute = [this](TECShapeLine* aLine, const QString& aParams) {
         DoRoutingChangeRoute(aLine, aParams);
     };
@@ -110,6 +113,12 @@ TFrameMapRouteRequests::TFrameMapRouteRequests(TFrameMap& aFrame) : fFrame(aFram
     fFrame.RouteRequestRunning = [this] { return fDeterminingRoute; };
     fFrame.OnRouteFromInfobox = [this](TObject* aSender, TECShapeMarker* aMarker) {
         DoRouteFromInfobox(aSender, aMarker);
+    };
+    SelectRouteService = [this](TRouteServices* aServices, TSelectedServiceProc aOnResult) {
+        TDlgNewRoute::SelectRouteService(&fFrame, aServices,
+                                         [aOnResult](TModalResult aResult, TRouteService* aService) {
+                                             aOnResult(static_cast<int>(aResult), aService);
+                                         });
     };
     QObject* context = fContext.get();
     if (fFrame.actRouteNew)
@@ -153,7 +162,8 @@ TRoute* TFrameMapRouteRequests::OpenRoute() const {
 
 QString TFrameMapRouteRequests::NameOf(const TWaypoint* aWaypoint) const {
     const TGeneralSettings* general = General();
-    return general ? aWaypoint->DisplayName(general->FormatLatitude(), general->FormatLongitude(), general->Language())
+    return general ? aWaypoint->DisplayName(general->FormatLatitude(), general->FormatLongitude(),
+                                            general->Language())
                    : aWaypoint->DisplayName();
 }
 
@@ -209,26 +219,33 @@ void TFrameMapRouteRequests::LineGoing(const TECShapeLine* aLine) {
 
 // New routes ------------------------------------------------------------------------------------
 
-TRoute* TFrameMapRouteRequests::NewRoute(const QString& aContext, TNewRouteForm aForm) {
-    if (!CanStartRouteRequest(aContext) || RouteRequestBusy(aContext))
-        return nullptr;
-    TRouteService* service = nullptr;
-    const int result = SelectRouteService ? SelectRouteService(Services(), service) : 0;
-    if (result != cModalOk || !service)
-        return nullptr;
-    TRoutes* routes = RoutesList();
-    TRoute* route = routes ? routes->Add() : nullptr;
-    if (!route)
-        return nullptr;
-    route->OnBeforeSave = [this](TObject* aSender) { DoBeforeRouteSave(aSender); };
-    route->SetFilename(routes->RequestFilename(InlineText(QStringLiteral("Nieuwe route"))));
-    if (!service->Enabled())
-        service->SetEnabled(true);
-    if (auto* manual = dynamic_cast<TRouteService_Manual*>(service))
-        manual->SetManualDirection(aForm == TNewRouteForm::nrPlain ? TManualDirection::mdDepartureToDestination
-                                                                   : TManualDirection::mdDestinationToDeparture);
-    route->SetRouteService(service);
-    return route;
+void TFrameMapRouteRequests::NewRoute(const QString& aContext, TNewRouteForm aForm,
+                                      std::function<void(TRoute*)> aThen) {
+    if (!CanStartRouteRequest(aContext) || RouteRequestBusy(aContext) || !SelectRouteService)
+        return;
+    std::weak_ptr<int> alive = fAlive;
+    SelectRouteService(
+        Services(), [this, alive, aContext, aForm, aThen](int aResult, TRouteService* aService) {
+            if (alive.expired() || aResult != cModalOk || !aService)
+                return;
+            // The dialog was open for a while: a request may have started meanwhile.
+            if (!CanStartRouteRequest(aContext) || RouteRequestBusy(aContext))
+                return;
+            TRoutes* routes = RoutesList();
+            TRoute* route = routes ? routes->Add() : nullptr;
+            if (!route)
+                return;
+            route->OnBeforeSave = [this](TObject* aSender) { DoBeforeRouteSave(aSender); };
+            route->SetFilename(routes->RequestFilename(InlineText(QStringLiteral("Nieuwe route"))));
+            if (!aService->Enabled())
+                aService->SetEnabled(true);
+            if (auto* manual = dynamic_cast<TRouteService_Manual*>(aService))
+                manual->SetManualDirection(aForm == TNewRouteForm::nrPlain
+                                               ? TManualDirection::mdDepartureToDestination
+                                               : TManualDirection::mdDestinationToDeparture);
+            route->SetRouteService(aService);
+            aThen(route);
+        });
 }
 
 TWaypoint* TFrameMapRouteRequests::AddRoute_DeparturePoint(TRoute* aRoute) {
@@ -245,19 +262,19 @@ TWaypoint* TFrameMapRouteRequests::AddRoute_DeparturePoint(TRoute* aRoute) {
 }
 
 void TFrameMapRouteRequests::AddRoute() {
-    TRoute* route = NewRoute(QStringLiteral("TFrameMap.AddRoute"), TNewRouteForm::nrPlain);
-    if (!route)
-        return;
-    const TGeneralSettings* general = General();
-    const QString created =
-        DateTimeToStr(route->DateCreated(),
-                      TLanguageHelper::FormatSettings(general ? general->Language() : TLanguage::lngDutch));
-    route->SetTitle(Format(QStringLiteral("%s - %s"), {InlineText(QStringLiteral("Nieuwe route")), created}));
-    route->AddWaypoint();
-    if (!route->IsManual())
+    NewRoute(QStringLiteral("TFrameMap.AddRoute"), TNewRouteForm::nrPlain, [this](TRoute* route) {
+        const TGeneralSettings* general = General();
+        const QString created = DateTimeToStr(
+            route->DateCreated(),
+            TLanguageHelper::FormatSettings(general ? general->Language() : TLanguage::lngDutch));
+        route->SetTitle(
+            Format(QStringLiteral("%s - %s"), {InlineText(QStringLiteral("Nieuwe route")), created}));
         route->AddWaypoint();
-    route->UpdateRoutepointsFromWaypoints();
-    OpenNewRoute(route, false);
+        if (!route->IsManual())
+            route->AddWaypoint();
+        route->UpdateRoutepointsFromWaypoints();
+        OpenNewRoute(route, false);
+    });
 }
 
 void TFrameMapRouteRequests::AddRoute(TECShapeMarker* aMarker) {
@@ -266,69 +283,70 @@ void TFrameMapRouteRequests::AddRoute(TECShapeMarker* aMarker) {
         return;
     }
     std::weak_ptr<TECShape> marker = aMarker->WeakRef();
-    TRoute* route = NewRoute(QStringLiteral("TFrameMap.AddRoute(marker)"), TNewRouteForm::nrMarker);
-    const std::shared_ptr<TECShape> held = marker.lock();
-    if (!route)
-        return;
-    if (!held) { // the marker went while the dialog was open: a route without destination
-        OpenNewRoute(route, false);
-        return;
-    }
-    route->SetTitle(Format(InlineText(QStringLiteral("Naar %s")), {held->Name()}));
-    if (!route->IsManual())
-        AddRoute_DeparturePoint(route);
-    TWaypoint* w = route->AddWaypoint(held->Latitude(), held->Longitude());
-    w->SetName(held->Name().isEmpty() ? Format(InlineText(QStringLiteral("Object (%s)")), {NameOf(w)})
-                                      : held->Name());
-    w->SetSource(TWaypointSource::wsDatabase);
-    route->UpdateRoutepointsFromWaypoints();
-    OpenNewRoute(route, true);
+    NewRoute(
+        QStringLiteral("TFrameMap.AddRoute(marker)"), TNewRouteForm::nrMarker, [this, marker](TRoute* route) {
+            const std::shared_ptr<TECShape> held = marker.lock();
+            if (!held) { // the marker went while the dialog was open: a route without destination
+                OpenNewRoute(route, false);
+                return;
+            }
+            route->SetTitle(Format(InlineText(QStringLiteral("Naar %s")), {held->Name()}));
+            if (!route->IsManual())
+                AddRoute_DeparturePoint(route);
+            TWaypoint* w = route->AddWaypoint(held->Latitude(), held->Longitude());
+            w->SetName(held->Name().isEmpty() ? Format(InlineText(QStringLiteral("Object (%s)")), {NameOf(w)})
+                                              : held->Name());
+            w->SetSource(TWaypointSource::wsDatabase);
+            route->UpdateRoutepointsFromWaypoints();
+            OpenNewRoute(route, true);
+        });
 }
 
 void TFrameMapRouteRequests::AddRoute(double aLat, double aLng) {
-    TRoute* route = NewRoute(QStringLiteral("TFrameMap.AddRoute(position)"), TNewRouteForm::nrPosition);
-    if (!route)
-        return;
-    route->SetTitle(InlineText(QStringLiteral("Nieuwe route")));
-    if (!route->IsManual())
-        AddRoute_DeparturePoint(route);
-    TWaypoint* w = route->AddWaypoint(aLat, aLng);
-    w->SetName(NameOf(w));
-    w->SetSource(TWaypointSource::wsMap);
-    route->SetTitle(Format(InlineText(QStringLiteral("Naar %s")), {w->Name()}));
-    route->UpdateRoutepointsFromWaypoints();
-    OpenNewRoute(route, true);
+    NewRoute(QStringLiteral("TFrameMap.AddRoute(position)"), TNewRouteForm::nrPosition,
+             [this, aLat, aLng](TRoute* route) {
+                 route->SetTitle(InlineText(QStringLiteral("Nieuwe route")));
+                 if (!route->IsManual())
+                     AddRoute_DeparturePoint(route);
+                 TWaypoint* w = route->AddWaypoint(aLat, aLng);
+                 w->SetName(NameOf(w));
+                 w->SetSource(TWaypointSource::wsMap);
+                 route->SetTitle(Format(InlineText(QStringLiteral("Naar %s")), {w->Name()}));
+                 route->UpdateRoutepointsFromWaypoints();
+                 OpenNewRoute(route, true);
+             });
 }
 
 void TFrameMapRouteRequests::AddRouteHomePort() {
-    const TMyShip* ship = Settings ? Settings->MyShip() : nullptr;
-    TRoute* route = NewRoute(QStringLiteral("TFrameMap.AddRouteHomePort"), TNewRouteForm::nrHomePort);
-    if (!route)
-        return;
-    const TWaypoint* home = ship ? ship->HomeHarbourPoint() : nullptr;
-    const QString homeName = home ? NameOf(home) : QString();
-    route->SetTitle(Format(QStringLiteral("%s: %s"), {InlineText(QStringLiteral("Thuishaven")), homeName}));
-    if (!route->IsManual())
-        AddRoute_DeparturePoint(route);
-    if (home) {
-        TWaypoint* w = route->AddWaypoint(home->Latitude(), home->Longitude());
-        w->SetName(homeName);
-        w->SetSource(TWaypointSource::wsMap);
-    }
-    route->UpdateRoutepointsFromWaypoints();
-    OpenNewRoute(route, true);
+    NewRoute(QStringLiteral("TFrameMap.AddRouteHomePort"), TNewRouteForm::nrHomePort, [this](TRoute* route) {
+        const TMyShip* ship = Settings ? Settings->MyShip() : nullptr;
+        const TWaypoint* home = ship ? ship->HomeHarbourPoint() : nullptr;
+        const QString homeName = home ? NameOf(home) : QString();
+        route->SetTitle(
+            Format(QStringLiteral("%s: %s"), {InlineText(QStringLiteral("Thuishaven")), homeName}));
+        if (!route->IsManual())
+            AddRoute_DeparturePoint(route);
+        if (home) {
+            TWaypoint* w = route->AddWaypoint(home->Latitude(), home->Longitude());
+            w->SetName(homeName);
+            w->SetSource(TWaypointSource::wsMap);
+        }
+        route->UpdateRoutepointsFromWaypoints();
+        OpenNewRoute(route, true);
+    });
 }
 
 void TFrameMapRouteRequests::OpenNewRoute(TRoute* aRoute, bool aWithDestination) {
     std::weak_ptr<int> alive = fAlive;
-    fFrame.Routes().DisplayRouteAsync(aRoute, [this, alive, aRoute, aWithDestination](TContentFrameRoute* aPage) {
-        if (alive.expired() || !aPage || aPage->Route() != aRoute)
-            return;
-        if (aRoute->IsManual())
-            fFrame.RouteEdit().RouteShape_EditStart(aRoute);
-        else if (aWithDestination)
-            aPage->RecalcRoute();
-    });
+    fFrame.Routes().DisplayRouteAsync(aRoute,
+                                      [this, alive, aRoute, aWithDestination](TContentFrameRoute* aPage) {
+                                          if (alive.expired() || !aPage || aPage->Route() != aRoute)
+                                              return;
+                                          if (aRoute->IsManual())
+                                              fFrame.RouteEdit().RouteShape_EditStart(aRoute);
+                                          else if (aWithDestination)
+                                              aPage->RecalcRoute();
+                                      });
 }
 
 void TFrameMapRouteRequests::DoBeforeRouteSave(TObject* Sender) {
@@ -377,17 +395,18 @@ void TFrameMapRouteRequests::DoRecalcRoute(TObject*, TRoute* aRoute, std::functi
     }
     if (aRoute->AutoCalculated() && aRoute->HasManualCorrections()) {
         std::weak_ptr<int> alive = fAlive;
-        fFrame.NotifyAsk(TMsgDlgType::mtConfirmation,
-                         InlineText(QStringLiteral(
-                             "Wijzigingen in je route kunnen komen te vervallen. Wil je de route verversen?")),
-                         [this, alive, aRoute, answer](int aModalResult) {
-                             if (aModalResult == cModalYes && !alive.expired() && OpenRoute() == aRoute) {
-                                 DetermineRoute(aRoute);
-                                 answer(false);
-                             } else {
-                                 answer(true);
-                             }
-                         });
+        fFrame.NotifyAsk(
+            TMsgDlgType::mtConfirmation,
+            InlineText(QStringLiteral(
+                "Wijzigingen in je route kunnen komen te vervallen. Wil je de route verversen?")),
+            [this, alive, aRoute, answer](int aModalResult) {
+                if (aModalResult == cModalYes && !alive.expired() && OpenRoute() == aRoute) {
+                    DetermineRoute(aRoute);
+                    answer(false);
+                } else {
+                    answer(true);
+                }
+            });
         return;
     }
     DetermineRoute(aRoute);
@@ -400,7 +419,8 @@ QStringList TFrameMapRouteRequests::RouteParameters(TRoute* aRoute, const TMyShi
         return lines;
     if (const TRouteService* service = aRoute->RouteService()) {
         const QString own = service->GetParameters();
-        for (const QString& line : own.split(QRegularExpression(QStringLiteral("\r\n|\n")), Qt::SkipEmptyParts))
+        for (const QString& line :
+             own.split(QRegularExpression(QStringLiteral("\r\n|\n")), Qt::SkipEmptyParts))
             lines << line;
     }
     lines << Line(QStringLiteral("Waypoints"), aRoute->Waypoints()->AsStrings());
@@ -408,7 +428,8 @@ QStringList TFrameMapRouteRequests::RouteParameters(TRoute* aRoute, const TMyShi
     const bool mast = aShip && aShip->LoweringMastAllowed();
     lines << Line(QStringLiteral("AccountForShipDimensions"), Bool(dimensions));
     lines << Line(QStringLiteral("LoweringMastAllowed"), Bool(mast));
-    lines << Line(QStringLiteral("VesselType"), QString::number(aShip ? static_cast<int>(aShip->VesselType()) : 0));
+    lines << Line(QStringLiteral("VesselType"),
+                  QString::number(aShip ? static_cast<int>(aShip->VesselType()) : 0));
     auto metres = [](double aCentimetres) { return Real(aCentimetres / 100); };
     lines << Line(QStringLiteral("VesselLength"), metres(aShip ? aShip->Length() : 0));
     lines << Line(QStringLiteral("VesselWidth"), metres(aShip ? aShip->Width() : 0));
@@ -439,7 +460,8 @@ void TFrameMapRouteRequests::DetermineRoute(TRoute* aRoute) {
     }
     Log(Format(QStringLiteral("TFrameMap.DetermineRoute - start: service=%s, waypoints=%d"),
                {service->Name(), aRoute->Waypoints()->Count()}));
-    routing.InstallEngine(service->Name(), service->EngineURL, service->EngineExecute, service->EngineValidateURL);
+    routing.InstallEngine(service->Name(), service->EngineURL, service->EngineExecute,
+                          service->EngineValidateURL);
     QStringList parameters = RouteParameters(aRoute, Settings ? Settings->MyShip() : nullptr);
     if (!service->ValidParameters(&parameters)) {
         // The service's findings are its own text: shown as text, never as markup.
@@ -452,16 +474,18 @@ void TFrameMapRouteRequests::DetermineRoute(TRoute* aRoute) {
     }
     TECShapeLine* line = RouteLineOf(aRoute);
     if (service->ServiceType() == TRouteServiceType::rsAPIService) {
-        fFrame.Notify(TMsgDlgType::mtInformation, InlineText(QStringLiteral("De route wordt bepaald ...")), false);
+        fFrame.Notify(TMsgDlgType::mtInformation, InlineText(QStringLiteral("De route wordt bepaald ...")),
+                      false);
         RouteRequestBegin();
         std::weak_ptr<int> alive = fAlive;
-        const int id = routing.Request(aRoute->Waypoints()->AsArray(), parameters.join(QStringLiteral("\r\n")),
-                                       line, [this, alive](TECThreadDataRoute* aData) {
-                                           // After the engine's own reports: the safety net
-                                           // for a request none of them ended.
-                                           if (!alive.expired() && aData)
-                                               EndRequest(aData->Id);
-                                       });
+        const int id =
+            routing.Request(aRoute->Waypoints()->AsArray(), parameters.join(QStringLiteral("\r\n")), line,
+                            [this, alive](TECThreadDataRoute* aData) {
+                                // After the engine's own reports: the safety net
+                                // for a request none of them ended.
+                                if (!alive.expired() && aData)
+                                    EndRequest(aData->Id);
+                            });
         if (id == 0) { // nothing was queued: nothing will report
             DefaultCursor();
             RouteRequestEnd();
@@ -518,7 +542,8 @@ void TFrameMapRouteRequests::Observe_DoMapPostProcessRoute(TECThreadDataRoute* a
     TECShapeLine* line = aData->Line;
     if (verdict.Valid) {
         TRoute* open = OpenRoute();
-        if (!open || !open->RouteService() || open->RouteService()->ServiceType() != TRouteServiceType::rsAPIService)
+        if (!open || !open->RouteService() ||
+            open->RouteService()->ServiceType() != TRouteServiceType::rsAPIService)
             return;
         if (wanted)
             fFrame.Notify(TMsgDlgType::mtInformation,

@@ -75,9 +75,10 @@ public:
     void DoRoutingDrawRoute(TECRouting* Sender);
     void DoRoutingErrorRoute(TECRouting* Sender, TECThreadDataRoute* aData);
 
-    // The new-route dialog: the modal result (1 OK) and the chosen service.
-    std::function<int(TRouteServices* aServices, TRouteService*& aService)> SelectRouteService;
-    std::function<void(QObject* Sender)> OnBeforeRouteRequest, OnAfterRouteRequest;
+    // The new-route dialog; its answer (1 OK) and the chosen service come later, once.
+    using TSelectedServiceProc = std::function<void(int aModalResult, TRouteService* aService)>;
+    std::function<void(TRouteServices* aServices, TSelectedServiceProc aOnResult)> SelectRouteService;
+    std::function<void(QObject*Sender)> OnBeforeRouteRequest, OnAfterRouteRequest;
     // Removes the chooser of route alternatives when one is shown.
     std::function<void()> RemoveAdvisedRoutesFrame;
     // The sound of the route notices.
@@ -85,7 +86,9 @@ public:
 
 private:
     enum class TNewRouteForm { nrPlain, nrMarker, nrPosition, nrHomePort };
-    TRoute* NewRoute(const QString& aContext, TNewRouteForm aForm);
+    // Asks for the service, then makes the route and hands it to aThen (not called when no
+    // route was made).
+    void NewRoute(const QString& aContext, TNewRouteForm aForm, std::function<void(TRoute* aRoute)> aThen);
     void OpenNewRoute(TRoute* aRoute, bool aWithDestination);
     TRoute* OpenRoute() const;
     void PageSuggestionReceived(TRoute* aRoute, bool aReceived);
@@ -95,7 +98,7 @@ private:
 
     TFrameMap& fFrame;
     bool fDeterminingRoute = false;
-    int fRequestId = 0;                 // the engine's id of the running request
+    int fRequestId = 0;                         // the engine's id of the running request
     const TECShapeLine* fRequestLine = nullptr; // the line it fills (not owned)
     std::shared_ptr<int> fAlive = std::make_shared<int>(0);
     std::unique_ptr<QObject> fContext = std::make_unique<QObject>(); // of the action connections

@@ -203,7 +203,8 @@ void TFrameMapRoutes::OpenNewPage(TRoute* aRoute, std::function<void(TContentFra
 
 void TFrameMapRoutes::AfterPageShown(QPointer<QWidget> aPage, TRoute* aRoute) {
     if (!aPage || !fFrame.PageIsOpen(aPage)) {
-        Log(QStringLiteral("TFrameMap.DisplayRouteAsync - page closed during show animation, callback skipped"));
+        Log(QStringLiteral(
+            "TFrameMap.DisplayRouteAsync - page closed during show animation, callback skipped"));
         return;
     }
     auto* frame = dynamic_cast<TContentFrameRoute*>(fFrame.GetContentFrame(aPage));
@@ -230,7 +231,9 @@ void TFrameMapRoutes::WirePage(TContentFrameRoute* aFrame) {
     TRouteEditMode& edit = fFrame.RouteEdit();
     aFrame->OnDeleteRoute = [this](TObject* S, TRoute* R, bool C) { DoDeleteRoute(S, R, C); };
     aFrame->OnDuplicateRoute = [this](TObject* S, TRoute* R) { DoDuplicateRoute(S, R); };
-    aFrame->OnWaypointDelete = [&edit](TObject* S, TRoute* R, TWaypoint* W) { edit.DoWaypointDelete(S, R, W); };
+    aFrame->OnWaypointDelete = [&edit](TObject* S, TRoute* R, TWaypoint* W) {
+        edit.DoWaypointDelete(S, R, W);
+    };
     aFrame->OnUseRoute = [this](TObject* S, TRoute* R) { DoUseRoute(S, R); };
     aFrame->OnShowRoute = [this](TObject* S, TRoute* R) { DoShowRoute(S, R); };
     aFrame->OnShowWaypointPoint = [this](TObject* S, TRoute* R, TWaypoint* W) { DoShowWayPoint(S, R, W); };

@@ -61,7 +61,8 @@ void RetagRouteHandles(TECShapeLine* aLine, TRoute* aRoute) {
     const int count = aLine->Count();
     for (int i = 0; i < count; ++i)
         if (TECShapePOI* handle = aLine->Handle(i); handle && TypeOf(handle) == TPointType::bveRoute)
-            handle->SetTagObject(i < aRoute->RoutePoints()->Count() ? aRoute->RoutePoints()->Items(i) : nullptr);
+            handle->SetTagObject(i < aRoute->RoutePoints()->Count() ? aRoute->RoutePoints()->Items(i)
+                                                                    : nullptr);
 }
 
 } // namespace
@@ -120,7 +121,8 @@ TRoute* TRouteEditMode::CurrentRoute(const TECShape* aLine) const {
 
 QString TRouteEditMode::NameOf(const TWaypoint* aWaypoint) const {
     const TGeneralSettings* general = Settings ? Settings->GeneralSettings() : nullptr;
-    return general ? aWaypoint->DisplayName(general->FormatLatitude(), general->FormatLongitude(), general->Language())
+    return general ? aWaypoint->DisplayName(general->FormatLatitude(), general->FormatLongitude(),
+                                            general->Language())
                    : aWaypoint->DisplayName();
 }
 
@@ -226,7 +228,8 @@ TECShapePOI* TRouteEditMode::CreateOrShapeBVEPoint(TECShapeLine* aLine, int aInd
                                                    TWaypoint* aWaypoint, TECShapePOI* aExisting) {
     if (!aLine || aIndex < 0 || aIndex >= aLine->Count())
         return nullptr;
-    TECShapePOI* poi = aExisting && aExisting->getGroup() == &aLine->Shapes() ? aExisting : aLine->Handle(aIndex);
+    TECShapePOI* poi =
+        aExisting && aExisting->getGroup() == &aLine->Shapes() ? aExisting : aLine->Handle(aIndex);
     const bool made = !poi;
     if (made) {
         const TECLinePoint p = aLine->Point(aIndex);
@@ -266,8 +269,8 @@ TECShapePOI* TRouteEditMode::CreateOrShapeBVEPoint(TECShapeLine* aLine, int aInd
     return poi;
 }
 
-void TRouteEditMode::DoCreateBVEPoint(TECShapeLine* Sender, TECShapes*, TECShapePOI*& aPoint, double aLatitude,
-                                      double aLongitude, int aIndex) {
+void TRouteEditMode::DoCreateBVEPoint(TECShapeLine* Sender, TECShapes*, TECShapePOI*& aPoint,
+                                      double aLatitude, double aLongitude, int aIndex) {
     TRoute* route = CurrentRoute(Sender);
     if (!route)
         return;
@@ -296,7 +299,8 @@ void TRouteEditMode::DoCreateBVEPoint(TECShapeLine* Sender, TECShapes*, TECShape
         return;
     }
     if (aIndex < route->RoutePoints()->Count())
-        aPoint = CreateOrShapeBVEPoint(Sender, aIndex, TPointType::bveRoute, route->RoutePoints()->Items(aIndex), aPoint);
+        aPoint = CreateOrShapeBVEPoint(Sender, aIndex, TPointType::bveRoute,
+                                       route->RoutePoints()->Items(aIndex), aPoint);
 }
 
 void TRouteEditMode::DoBVEAfterDraw(TECCanvas& aCanvas, const QRectF& aRect, TECShape* aShape) {
@@ -452,7 +456,8 @@ void TRouteEditMode::WaypointDelete(TRoute* aRoute, TWaypoint* aWaypoint) {
             aRoute->UpdateRoutepointsFromWaypoints();
             routes.CreateRouteOnMap(aRoute);
         } else if (aRoute->HasManualCorrections()) {
-            if (TWaypoint* p = WaypointAt(aRoute->RoutePoints(), aWaypoint->Latitude(), aWaypoint->Longitude()))
+            if (TWaypoint* p =
+                    WaypointAt(aRoute->RoutePoints(), aWaypoint->Latitude(), aWaypoint->Longitude()))
                 aRoute->DeleteRoutePoint(p);
             aRoute->DeleteWaypoint(aWaypoint);
             routes.CreateRouteOnMap(aRoute);
@@ -478,7 +483,8 @@ void TRouteEditMode::DoRouteShapeDblClickEditLine(TECShapeLine* Sender, int aInd
     if (!Sender)
         return;
     const TECLinePoint at = Sender->Point(aIndex);
-    const bool onPoint = aIndex >= 0 && aIndex < Sender->Count() && at.Latitude == aLat && at.Longitude == aLng;
+    const bool onPoint =
+        aIndex >= 0 && aIndex < Sender->Count() && at.Latitude == aLat && at.Longitude == aLng;
     if (onPoint) {
         aCancel = true; // points are not deleted by a double-click
         return;
@@ -493,7 +499,8 @@ void TRouteEditMode::MakeBegin(TRoute* aRoute, TECShapeLine* aLine, int aIndex, 
     const TECLinePoint p = aLine->Point(aIndex);
     TWaypoint* w = WaypointAt(aRoute->Waypoints(), p.Latitude, p.Longitude);
     if (!w) {
-        w = aFirst ? aRoute->InsertFirst(p.Latitude, p.Longitude) : aRoute->AddWaypoint(p.Latitude, p.Longitude);
+        w = aFirst ? aRoute->InsertFirst(p.Latitude, p.Longitude)
+                   : aRoute->AddWaypoint(p.Latitude, p.Longitude);
         if (w)
             w->SetName(QString());
     }
@@ -572,7 +579,8 @@ void TRouteEditMode::DoRouteShapeDragEdit(TECShapeLine* Sender, int aIndex, doub
             // The waypoint on the point where the drag began, else a new via point there.
             const TECLinePoint from = Sender->Point(aIndex);
             fDragWaypoint = WaypointAt(route->Waypoints(), from.Latitude, from.Longitude);
-            fDragRoutepoint = aIndex < route->RoutePoints()->Count() ? route->RoutePoints()->Items(aIndex) : nullptr;
+            fDragRoutepoint =
+                aIndex < route->RoutePoints()->Count() ? route->RoutePoints()->Items(aIndex) : nullptr;
             if (!fDragWaypoint) {
                 fDragWaypoint = InsertBVEPoint(route, aIndex);
                 if (fDragWaypoint) {
@@ -584,13 +592,15 @@ void TRouteEditMode::DoRouteShapeDragEdit(TECShapeLine* Sender, int aIndex, doub
                 }
             }
         } else {
-            fDragWaypoint = aIndex < route->Waypoints()->Count() ? route->Waypoints()->Items(aIndex) : nullptr;
+            fDragWaypoint =
+                aIndex < route->Waypoints()->Count() ? route->Waypoints()->Items(aIndex) : nullptr;
             if (fDragWaypoint) {
                 fDragWaypoint->SetSource(TWaypointSource::wsMap);
                 if (page)
                     page->SelectWptListItem(fDragWaypoint);
             }
-            fDragRoutepoint = aIndex < route->RoutePoints()->Count() ? route->RoutePoints()->Items(aIndex) : nullptr;
+            fDragRoutepoint =
+                aIndex < route->RoutePoints()->Count() ? route->RoutePoints()->Items(aIndex) : nullptr;
         }
     }
     if (!fDragWaypoint)

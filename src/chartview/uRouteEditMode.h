@@ -48,8 +48,8 @@ public:
     bool Editing(const TRoute* aRoute) const;
     void actRouteEditEndExecute();
 
-    TECShapePOI* CreateOrShapeBVEPoint(TECShapeLine* aLine, int aIndex, TPointType aType, TWaypoint* aWaypoint,
-                                       TECShapePOI* aExisting = nullptr);
+    TECShapePOI* CreateOrShapeBVEPoint(TECShapeLine* aLine, int aIndex, TPointType aType,
+                                       TWaypoint* aWaypoint, TECShapePOI* aExisting = nullptr);
     void DoCreateBVEPoint(TECShapeLine* Sender, TECShapes* aGroup, TECShapePOI*& aPoint, double aLatitude,
                           double aLongitude, int aIndex);
     void UpdateBVEPointsSelectedState(TECShapes& aPoints);
@@ -57,11 +57,14 @@ public:
     TWaypoint* InsertBVEPoint(TRoute* aRoute, int aIndex);
     void WaypointDelete(TRoute* aRoute, TWaypoint* aWaypoint);
     void RoutePointDelete(TRoute* aRoute, TWaypoint* aRoutePoint);
-    void DoWaypointDelete(TObject*, TRoute* aRoute, TWaypoint* aWaypoint) { WaypointDelete(aRoute, aWaypoint); }
+    void DoWaypointDelete(TObject*, TRoute* aRoute, TWaypoint* aWaypoint) {
+        WaypointDelete(aRoute, aWaypoint);
+    }
     void ProcessClickedCoordinates(double aLat, double aLng);
 
     // Edits of the line, raised by the map.
-    void DoRouteShapeDblClickEditLine(TECShapeLine* Sender, int aIndex, double aLat, double aLng, bool& aCancel);
+    void DoRouteShapeDblClickEditLine(TECShapeLine* Sender, int aIndex, double aLat, double aLng,
+                                      bool& aCancel);
     void DoRouteShapeDragEdit(TECShapeLine* Sender, int aIndex, double aLat, double aLng, bool& aCancel);
     void DoRouteShapeDragEnd(TECShapeLine* Sender, int aIndex, double aLat, double aLng, bool& aCancel);
     void DoShapePathChange(TECShape* Sender);

@@ -54,8 +54,10 @@ QRectF PixelRect(const TRelativeBox& aBox, const TECMapView& aView) {
 QRectF GeoBoundsRect(const TECMapView& aView, double aNELat, double aNELng, double aSWLat, double aSWLng) {
     const QPointF a = aView.LatLngToXY(aNELat, aNELng), b = aView.LatLngToXY(aSWLat, aSWLng),
                   c = aView.LatLngToXY(aNELat, aSWLng), d = aView.LatLngToXY(aSWLat, aNELng);
-    const double left = std::min({a.x(), b.x(), c.x(), d.x()}), right = std::max({a.x(), b.x(), c.x(), d.x()});
-    const double top = std::min({a.y(), b.y(), c.y(), d.y()}), bottom = std::max({a.y(), b.y(), c.y(), d.y()});
+    const double left = std::min({a.x(), b.x(), c.x(), d.x()}),
+                 right = std::max({a.x(), b.x(), c.x(), d.x()});
+    const double top = std::min({a.y(), b.y(), c.y(), d.y()}),
+                 bottom = std::max({a.y(), b.y(), c.y(), d.y()});
     return QRectF(QPointF(left, top), QPointF(right, bottom));
 }
 
@@ -79,7 +81,8 @@ void ApplyCenterCorrection(TECMapView& aView, const TECShapeLine& aLine, const Q
 
 } // namespace
 
-QRectF BuildSafeRect(const QSizeF& aMapSize, const QSizeF& aVisibleSize, const TSafeViewportMargins& aMargins) {
+QRectF BuildSafeRect(const QSizeF& aMapSize, const QSizeF& aVisibleSize,
+                     const TSafeViewportMargins& aMargins) {
     const double offsetX = (aMapSize.width() - aVisibleSize.width()) / 2;
     const double offsetY = (aMapSize.height() - aVisibleSize.height()) / 2;
     const double left = offsetX + aMargins.LeftObscured + aMargins.Left;

@@ -24,7 +24,8 @@ struct TSafeViewportMargins {
 
 // The safe rectangle in map-control pixels for a map of aMapSize shown centred in a layout
 // of aVisibleSize.
-QRectF BuildSafeRect(const QSizeF& aMapSize, const QSizeF& aVisibleSize, const TSafeViewportMargins& aMargins);
+QRectF BuildSafeRect(const QSizeF& aMapSize, const QSizeF& aVisibleSize,
+                     const TSafeViewportMargins& aMargins);
 
 // Zooms and centres aMap so that aLine fits in the safe rectangle. Nothing happens (false)
 // when the line has no bounds (all corners 0) or the safe rectangle is 10 px or less wide or
