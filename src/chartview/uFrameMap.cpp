@@ -142,9 +142,15 @@ TFrameMap::TFrameMap(QWidget* aOwner)
 void TFrameMap::DisplayRouteAsync(TRoute* aRoute, std::function<void(TContentFrameRoute*)> aOnDone) {
     fRoutes->DisplayRouteAsync(aRoute, std::move(aOnDone));
 }
-void TFrameMap::PreviewRoute(TRoute* aPrevious, TRoute* aRoute) { fRoutes->PreviewRoute(aPrevious, aRoute); }
-void TFrameMap::AddRoute() { fRouteRequests->AddRoute(); }
-void TFrameMap::AddRouteHomePort() { fRouteRequests->AddRouteHomePort(); }
+void TFrameMap::PreviewRoute(TRoute* aPrevious, TRoute* aRoute) {
+    fRoutes->PreviewRoute(aPrevious, aRoute);
+}
+void TFrameMap::AddRoute() {
+    fRouteRequests->AddRoute();
+}
+void TFrameMap::AddRouteHomePort() {
+    fRouteRequests->AddRouteHomePort();
+}
 
 TFrameMap::~TFrameMap() {
     timerShowMap.stop();

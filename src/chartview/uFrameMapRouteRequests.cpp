@@ -536,7 +536,9 @@ void TFrameMapRouteRequests::Observe_DoMapPostProcessRoute(TECThreadDataRoute* a
     } else {
         LogWarning(QStringLiteral("Unable to attach requestresult to the route: route not found"));
     }
-    const TEngineVerdict verdict = VerdictOf(*aData);
+    TEngineVerdict verdict = VerdictOf(*aData);
+    // A reply the engine could not use is no route suggestion, whatever its HTTP status.
+    verdict.Valid = verdict.Valid && !aData->Failed();
     const bool zevro2 = aData->EngineName == QLatin1String("Zevro2");
     const bool wanted = !(zevro2 && (Zevro2_UserChosenRoute() != nullptr || Zevro2_UserCancelled()));
     TECShapeLine* line = aData->Line;

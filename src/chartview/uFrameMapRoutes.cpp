@@ -70,8 +70,7 @@ TFrameMapRoutes::~TFrameMapRoutes() {
 }
 
 void TFrameMapRoutes::RegisterPageType() {
-    TPageTypeRow row;
-    row.Type = TPageType::ptRoute;
+    TPageTypeRow row = fFrame.PageTypes().Row(TPageType::ptRoute); // keeps its place in the close
     row.Is = [](const TCustomContentFrame* aFrame) {
         return dynamic_cast<const TContentFrameRoute*>(aFrame) != nullptr;
     };
@@ -81,8 +80,6 @@ void TFrameMapRoutes::RegisterPageType() {
     };
     // The page closes its route itself once the route has left the map (PageClosing).
     row.CloseFrameWithPage = false;
-    row.WarnsAtClose = true;
-    row.ForcedCloseOrder = 1;
     fFrame.PageTypes().Register(std::move(row));
 }
 
