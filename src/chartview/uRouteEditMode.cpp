@@ -252,7 +252,7 @@ TECShapePOI* TRouteEditMode::CreateOrShapeBVEPoint(TECShapeLine* aLine, int aInd
                                                : QString());
     poi->SetShowHint(false);
     poi->SetSelected(aWaypoint && aWaypoint->Selected());
-    if (made || poi->ZIndex() != aLine->ZIndex() + cHandleZOffset) {
+    if (made || poi->ZIndex() != aLine->ZIndex() + cHandleZOffset + 1) {
         poi->OnShapeAfterDraw = [](TECCanvas& aCanvas, QRectF& aRect, TECShape* aShape) {
             DoBVEAfterDraw(aCanvas, aRect, aShape);
         };
@@ -263,8 +263,9 @@ TECShapePOI* TRouteEditMode::CreateOrShapeBVEPoint(TECShapeLine* aLine, int aInd
             if (fFrame.Shapes().EditedLine())
                 fFrame.ShowShadowLineAndTarget();
         };
-        poi->SetZIndex(aLine->ZIndex() + cHandleZOffset);
-        poi->BringToFront();
+        // Above the end-point markers (line + 10) that share the line's group: in front of
+        // them without a search of the whole group for every one of thousands of handles.
+        poi->SetZIndex(aLine->ZIndex() + cHandleZOffset + 1);
     }
     return poi;
 }
