@@ -3,6 +3,8 @@
 #include "uChartImages.h"
 #include "uContentFrameRoute.h"
 #include "uDM_Language.h"
+#include "uECGeofence.h"
+#include "uECNativeMap.h"
 #include "uECShapes.h"
 #include "uFormat.h"
 #include "uFrameMap.h"
@@ -14,6 +16,7 @@
 #include "uRouteSettings.h"
 #include "uRoutes.h"
 #include "uSettingsObject.h"
+#include "uTrackSettings.h"
 
 #include <QFileInfo>
 #include <QTabBar>
@@ -548,4 +551,46 @@ void TFrameMapRoutes::DoUseRoute(TObject*, TRoute* aRoute) {
         else
             start(true);
     });
+}
+
+// The waypoint circle -------------------------------------------------------------------------
+
+int TFrameMapRoutes::CreateWptGeofence(TWaypoint* aWaypoint) {
+    if (!aWaypoint || !fFrame.Map)
+        return -1;
+    const TTrackSettings* track = Settings ? Settings->TrackSettings() : nullptr;
+    const double radius = track ? track->WptCircleRadius() : 250;
+    TECGeofenceCircle* circle = fFrame.Map->Geofences().AddCircle(
+        aWaypoint->Latitude(), aWaypoint->Longitude(), radius, QStringLiteral("WptGeofence"));
+    if (!circle)
+        return -1;
+    circle->Item = aWaypoint;
+    circle->Color = 0xFF000080;
+    circle->HoverColor = 0xFF000080;
+    circle->Opacity = 20;
+    circle->Hint = false;
+    circle->Click = false;
+    return circle->Id();
+}
+
+void TFrameMapRoutes::RemoveWptGeofence() {
+    if (fWptGeofenceID == -1)
+        return;
+    if (fFrame.Map)
+        fFrame.Map->Geofences().Delete(fWptGeofenceID);
+    fWptGeofenceID = -1;
+}
+
+void TFrameMapRoutes::UpdateWptCircleRadius() {
+    if (fWptGeofenceID == -1 || !fFrame.Map)
+        return;
+    const TECGeofenceCircle* circle = fFrame.Map->Geofences().ById(fWptGeofenceID);
+    auto* waypoint = circle ? dynamic_cast<TWaypoint*>(circle->Item) : nullptr;
+    RemoveWptGeofence();
+    fWptGeofenceID = CreateWptGeofence(waypoint);
+}
+
+void TFrameMapRoutes::DoIntendedRoutepointChanged(TObject*, TWaypoint* aWaypoint) {
+    RemoveWptGeofence();
+    fWptGeofenceID = CreateWptGeofence(aWaypoint);
 }

@@ -81,6 +81,14 @@ public:
     void DoRouteChanged(TObject* Sender, TRoute* aRoute);
     void DoRouteReady(TObject* Sender);
 
+    // The circle around the route point a navigation track heads for (one at most; its id,
+    // -1 when none).
+    int CreateWptGeofence(TWaypoint* aWaypoint);
+    void RemoveWptGeofence();
+    void UpdateWptCircleRadius();
+    void DoIntendedRoutepointChanged(TObject* Sender, TWaypoint* aWaypoint);
+    int WptGeofenceID() const { return fWptGeofenceID; }
+
     // Width of the main window's side menu over the chart's left edge (0 when unset).
     std::function<int()> SideMenuWidth;
     // Starting a route as a navigation track (the tracks on the chart take it from here);
@@ -103,6 +111,7 @@ private:
     void NotifyFileNotFound();
 
     TFrameMap& fFrame;
+    std::int32_t fWptGeofenceID = -1;
     std::map<const TRoute*, std::unique_ptr<TRouteLineShape>> fLines;
     std::function<void(QWidget*, TPageType, TCustomContentFrame*)> fPreviousPageClosing;
     std::shared_ptr<int> fAlive = std::make_shared<int>(0);

@@ -614,7 +614,7 @@ void TRouteEditMode::DoRouteShapeDragEdit(TECShapeLine* Sender, int aIndex, doub
         page->UpdateWaypoint(fDragWaypoint);
 }
 
-void TRouteEditMode::DoRouteShapeDragEnd(TECShapeLine* Sender, int, double aLat, double aLng, bool&) {
+void TRouteEditMode::DoRouteShapeDragEnd(TECShapeLine* Sender, int aIndex, double aLat, double aLng, bool&) {
     fFrame.MoveMouseTo(aLat, aLng);
     auto* route = Sender ? dynamic_cast<TRoute*>(Sender->TagObject()) : nullptr;
     if (route && fDragWaypoint && route->Waypoints()->IndexOf(fDragWaypoint) >= 0) {
@@ -623,6 +623,12 @@ void TRouteEditMode::DoRouteShapeDragEnd(TECShapeLine* Sender, int, double aLat,
         fDragWaypoint->SetPosition(aLat, aLng);
         fDragWaypoint->SetName(NameOf(fDragWaypoint));
         route->SetHasManualCorrections(true);
+        // A point that became a waypoint by the drag gets that waypoint's handle.
+        const TWaypoints* wpts = route->Waypoints();
+        const TPointType type = fDragWaypoint == wpts->First()  ? TPointType::bveBegin
+                                : fDragWaypoint == wpts->Last() ? TPointType::bveEnd
+                                                                : TPointType::bveVia;
+        CreateOrShapeBVEPoint(Sender, aIndex, type, fDragWaypoint);
         if (TContentFrameRoute* page = PageOf(route)) {
             page->UpdateWaypoint(fDragWaypoint);
             page->FillTotalDistance();

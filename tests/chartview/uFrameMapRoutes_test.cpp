@@ -6,6 +6,7 @@
 #include "RoutesTestSupport.h"
 #include "SeaChartFixture.h"
 #include "uContentFrameRoute.h"
+#include "uECGeofence.h"
 #include "uECMapShapes.h"
 #include "uFrameMapRouteRequests.h"
 #include "uFrameMapRoutes.h"
@@ -16,6 +17,7 @@
 #include "uRouteSettings.h"
 #include "uRoutes.h"
 #include "uRoutingServices_BuiltIn.h"
+#include "uTrackSettings.h"
 
 #include <QApplication>
 #include <QFile>
@@ -286,6 +288,31 @@ TEST_F(RoutesOnMapTest, DeleteAsksFirstAndDuplicateOpensTheCopy) {
         return r->Title() == "Proefvaart";
     })) << "the original stays";
     EXPECT_TRUE(QFileInfo::exists(file));
+}
+
+TEST_F(RoutesOnMapTest, TheWaypointCircleFollowsTheNextRoutePointAndTheRadiusSetting) {
+    TECGeofences& fences = Frame->Map->Geofences();
+    MapRoutes().UpdateWptCircleRadius();
+    EXPECT_EQ(fences.Count(), 0) << "no circle: a new radius makes none";
+    TWaypoint first(52.1, 4.25), second(52.2, 4.5);
+    MapRoutes().DoIntendedRoutepointChanged(nullptr, &first);
+    MapRoutes().DoIntendedRoutepointChanged(nullptr, &second);
+    ASSERT_EQ(fences.Count(), 1) << "at most one";
+    TECGeofenceCircle* circle = fences.ById(MapRoutes().WptGeofenceID());
+    ASSERT_TRUE(circle);
+    EXPECT_EQ(circle->Name, "WptGeofence");
+    EXPECT_DOUBLE_EQ(circle->Latitude(), 52.2);
+    EXPECT_DOUBLE_EQ(circle->Radius(), 250);
+    EXPECT_EQ(circle->Color, 0xFF000080u);
+    fx->Root->TrackSettings()->SetWptCircleRadius(400);
+    MapRoutes().UpdateWptCircleRadius();
+    circle = fences.ById(MapRoutes().WptGeofenceID());
+    ASSERT_TRUE(circle);
+    EXPECT_DOUBLE_EQ(circle->Radius(), 400);
+    EXPECT_EQ(circle->Item, &second) << "the same waypoint";
+    MapRoutes().RemoveWptGeofence();
+    EXPECT_EQ(fences.Count(), 0);
+    EXPECT_EQ(MapRoutes().WptGeofenceID(), -1);
 }
 
 // --- Determination ---------------------------------------------------------------------------------
@@ -576,6 +603,7 @@ TEST_F(RouteEditTest, DraggingAPlannedPointMakesAViaAndMarksTheCorrection) {
     EXPECT_DOUBLE_EQ(route->Waypoints()->Items(1)->Latitude(), 52.2);
     EXPECT_DOUBLE_EQ(route->RoutePoints()->Items(2)->Latitude(), 52.2);
     EXPECT_TRUE(route->HasManualCorrections());
+    EXPECT_EQ(HandleTypes(line)[2], QStringLiteral("bveVia")) << "the dragged point shows as a via point";
 }
 
 TEST_F(RouteEditTest, DeletingTheFirstTheLastAndTheOnlyPoint) {

@@ -97,7 +97,7 @@ TEST_F(DlgNewRouteTest, AnUnreachablePlannerIsNotOffered) {
     EXPECT_EQ(Answer->Service, nullptr);
 }
 
-// Run under the thread sanitiser too: the probes' hand-over against the tiles' destruction.
+// The probes' hand-over racing the tiles' destruction: the tiles wait for their tasks, never the reverse.
 TEST_F(DlgNewRouteTest, ClosingWhileProbesRunAnswersCancelAndTouchesNoFreedTile) {
     Planner.Answer("{}", 200, 1500);
     TDlgNewRoute* dialog = Show();
