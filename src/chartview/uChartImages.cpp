@@ -115,3 +115,66 @@ QImage BoatImage(const QString& aName) {
     const auto it = images.find(aName);
     return it == images.end() ? QImage() : it->second;
 }
+
+namespace {
+
+QImage DrawRouteStart() {
+    QImage image = Blank(32);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(20, 20, 20), 2));
+    painter.drawLine(QPointF(15, 30), QPointF(15, 3));
+    painter.setPen(QPen(Qt::white, 1));
+    painter.setBrush(QColor(0x1E, 0x5A, 0xDC));
+    painter.drawPolygon(QPolygonF({QPointF(16, 3), QPointF(30, 8), QPointF(16, 14)}));
+    painter.setBrush(QColor(0x1E, 0x5A, 0xDC));
+    painter.drawEllipse(QPointF(15, 29), 2.5, 2.5);
+    return image;
+}
+
+QImage DrawRouteFinish() {
+    QImage image = Blank(32);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(20, 20, 20), 2));
+    painter.drawLine(QPointF(3, 30), QPointF(3, 3));
+    const QRectF flag(4, 3, 24, 14);
+    painter.fillRect(flag, Qt::white);
+    for (int row = 0; row < 2; ++row)
+        for (int col = 0; col < 4; ++col)
+            if ((row + col) % 2 == 0)
+                painter.fillRect(QRectF(4 + col * 6, 3 + row * 7, 6, 7), QColor(0x1E, 0x5A, 0xDC));
+    painter.setPen(QPen(QColor(0x1E, 0x5A, 0xDC), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(flag);
+    return image;
+}
+
+QImage DrawRouteVia() {
+    QImage image = Blank(32);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath pin;
+    pin.moveTo(15, 30);
+    pin.cubicTo(QPointF(8, 20), QPointF(6, 15), QPointF(6, 11));
+    pin.arcTo(QRectF(6, 2, 18, 18), 180, -180);
+    pin.cubicTo(QPointF(24, 15), QPointF(22, 20), QPointF(15, 30));
+    painter.setPen(QPen(Qt::white, 1.5));
+    painter.setBrush(QColor(20, 20, 20));
+    painter.drawPath(pin);
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(QPointF(15, 11), 3.5, 3.5);
+    return image;
+}
+
+} // namespace
+
+QImage RoutePointImage(const QString& aName) {
+    static const std::map<QString, QImage> images{
+        {QStringLiteral("wpt start 32x32 blue"), DrawRouteStart()},
+        {QStringLiteral("wpt finish 32x32 blue"), DrawRouteFinish()},
+        {QStringLiteral("wpt2 via 32x32 black"), DrawRouteVia()},
+    };
+    const auto it = images.find(aName);
+    return it == images.end() ? QImage() : it->second;
+}

@@ -18,3 +18,9 @@ const QImage& MeasureIconImage();
 
 // The trip-record button's picture: a red dot in a dark ring, 28 × 28.
 const QImage& TripRecordIconImage();
+
+// The end-point pictures of route lines, 32 × 32, by name: "wpt start 32x32 blue" (a blue
+// flag on a pole at x 15), "wpt finish 32x32 blue" (a chequered flag on a pole at x 3) and
+// "wpt2 via 32x32 black" (a black pin at x 15); the foot of each is at y 30. A null image
+// for any other name.
+QImage RoutePointImage(const QString& aName);

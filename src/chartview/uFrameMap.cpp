@@ -6,6 +6,8 @@
 #include "uDM_Language.h"
 #include "uDirectories.h"
 #include "uFrameMapLayers.h"
+#include "uFrameMapRouteRequests.h"
+#include "uFrameMapRoutes.h"
 #include "uFrameMapWatch.h"
 #include "uGuardedCall.h"
 #include "uLogging.h"
@@ -13,6 +15,7 @@
 #include "uMapSettings.h"
 #include "uMyShip.h"
 #include "uOverlays.h"
+#include "uRouteEditMode.h"
 #include "uSettingsObject.h"
 
 #include <QDial>
@@ -115,6 +118,9 @@ TFrameMap::TFrameMap(QWidget* aOwner)
     CreateDataLayers();
     CreateControlStrip();
     CreateSearchbar();
+    fRoutes = std::make_unique<TFrameMapRoutes>(*this);
+    fRouteRequests = std::make_unique<TFrameMapRouteRequests>(*this);
+    fRouteEdit = std::make_unique<TRouteEditMode>(*this);
     // The strip's anchor-watch and man-overboard buttons start the watch functions; the watch
     // part's own buttons stay hidden so that each function has one button on the chart.
     connect(actStartAnchorwatch, &QAction::triggered, this, [this] { fWatch->StartAnchorwatch(); });
@@ -131,6 +137,19 @@ TFrameMap::TFrameMap(QWidget* aOwner)
     tcMain->setCurrentWidget(tiNoMap);
     setUpdatesEnabled(true);
     Log(QStringLiteral("TFrameMap.Create - end"));
+}
+
+void TFrameMap::DisplayRouteAsync(TRoute* aRoute, std::function<void(TContentFrameRoute*)> aOnDone) {
+    fRoutes->DisplayRouteAsync(aRoute, std::move(aOnDone));
+}
+void TFrameMap::PreviewRoute(TRoute* aPrevious, TRoute* aRoute) {
+    fRoutes->PreviewRoute(aPrevious, aRoute);
+}
+void TFrameMap::AddRoute() {
+    fRouteRequests->AddRoute();
+}
+void TFrameMap::AddRouteHomePort() {
+    fRouteRequests->AddRouteHomePort();
 }
 
 TFrameMap::~TFrameMap() {

@@ -61,6 +61,11 @@ class TFrameStatusbar;
 class TAISListener_Map;
 class TFrameMapLayers;
 class TFrameMapWatch;
+class TFrameMapRoutes;
+class TFrameMapRouteRequests;
+class TRouteEditMode;
+class TRoute;
+class TContentFrameRoute;
 class TFrameFloat_Terminal;
 class TFrameSearchbar;
 class TSearchResult;
@@ -310,6 +315,16 @@ public:
     // The outline of the chart's bounds in "_boundingrectangles"; false removes it.
     void ShowMapBounds(bool aValue);
     TECShapeLine* MapBoundingShape() const;
+
+    // Routes on the chart (uFrameMapRoutes.h), new routes and their determination
+    // (uFrameMapRouteRequests.h) and editing a route on its line (uRouteEditMode.h).
+    TFrameMapRoutes& Routes() { return *fRoutes; }
+    TFrameMapRouteRequests& RouteRequests() { return *fRouteRequests; }
+    TRouteEditMode& RouteEdit() { return *fRouteEdit; }
+    void DisplayRouteAsync(TRoute* aRoute, std::function<void(TContentFrameRoute* aFrame)> aOnDone);
+    void PreviewRoute(TRoute* aPrevious, TRoute* aRoute);
+    void AddRoute();
+    void AddRouteHomePort();
 
     // The data layers: loading, clearing, hiding and the marker handlers (uFrameMapLayers.h).
     TFrameMapLayers& DataLayers() { return *fDataLayers; }
@@ -732,6 +747,9 @@ private:
     void CreateSearchbar();
     TFrameSearchbar* fSearchBar = nullptr; // a child of layoutMapControls
     std::unique_ptr<TFrameMapWatch> fWatch;
+    std::unique_ptr<TRouteEditMode> fRouteEdit;
+    std::unique_ptr<TFrameMapRouteRequests> fRouteRequests;
+    std::unique_ptr<TFrameMapRoutes> fRoutes;
     std::unique_ptr<TFrameMapLayers> fDataLayers; // first to go: a running load stops
 };
 

@@ -6,6 +6,7 @@
 #include "uAISSettings.h"
 #include "uFrameMap.h"
 #include "uFrameSearchbar.h"
+#include "uRouteEditMode.h"
 #include "uSettingsObject.h"
 
 #include "uAISManager.h"
@@ -323,6 +324,7 @@ void TFrameMap::actMeasureDistanceExecute() {
 }
 
 void TFrameMap::MapMapClick(double aLat, double aLng) {
+    fRouteEdit->MapMapClick(aLat, aLng);
     if (fSearchBar)
         fSearchBar->HideResults();
     fMapMeasure.SetPoint(aLat, aLng);

@@ -1,0 +1,118 @@
+#pragma once
+
+// The routes on the chart: a route opens in its page of the info pane or shows as a
+// preview, and is drawn as a line in "_routegroup" with start, via and finish markers styled
+// from the route settings; its page's requests (show, delete, duplicate, use) are carried out
+// here. Made and owned by the map frame, one per frame.
+//
+// Contract:
+// - Main thread only. A route is on the map exactly while its RouteShape is set; the line
+//   belongs to its shape group and the route's RouteShape (a TRouteLineShape) to this object.
+// - The route page is closed through the info pane; when it closes, editing ends, the line
+//   leaves the map and the page saves (or discards a never-saved empty) route.
+// - Every callback of DisplayRouteAsync is called exactly once (nil when nothing opened).
+
+#include "uRoute.h"
+#include "uRouteFit.h"
+#include "uRouteLineShape.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+class QWidget;
+class TECShapeLine;
+class TECShapeMarker;
+class TFrameMap;
+class TContentFrameRoute;
+class TCustomContentFrame;
+class TWaypoints;
+class TWaypoint;
+enum class TPageType;
+
+class TFrameMapRoutes {
+public:
+    static constexpr int cEndPointZOffset = 10;
+    static constexpr int cFitMargin = 10;
+
+    explicit TFrameMapRoutes(TFrameMap& aFrame);
+    ~TFrameMapRoutes();
+    TFrameMapRoutes(const TFrameMapRoutes&) = delete;
+    TFrameMapRoutes& operator=(const TFrameMapRoutes&) = delete;
+
+    static QString RouteGroupName() { return QStringLiteral("_routegroup"); }
+
+    // Pages and previews.
+    void DisplayRouteAsync(TRoute* aRoute, std::function<void(TContentFrameRoute* aFrame)> aOnDone);
+    void PreviewRoute(TRoute* aPrevious, TRoute* aRoute);
+    bool RouteBodyAvailable(TRoute* aRoute);
+    TRoute* GetCurrRoute() const; // of the active page
+    TRoute* GetOpenRoute() const; // of the open route page, active or not
+    TContentFrameRoute* RoutePage() const;
+    QWidget* RoutePageWidget() const;
+    void UseRoute(TRoute* aRoute) { DoUseRoute(nullptr, aRoute); }
+
+    // The line.
+    void CreateRouteOnMap(TRoute* aRoute);
+    void RemoveRouteFromMap(TRoute* aRoute);
+    void RemoveRouteShape(TRoute* aRoute);
+    void RemoveMapObjects(QWidget* aPage);
+    void ShowFullShape(TECShapeLine* aLine);
+    void FitShapeLineInSafeViewport(TECShapeLine* aLine, int aLeftObscured, int aMarginLeft, int aMarginTop,
+                                    int aMarginRight, int aMarginBottom);
+    void UpdateRouteAppearance();
+    void UpdateRouteShapeAppearance(TECShapeLine* aLine);
+    void UpdateRouteShapeColors(TECShapeLine* aLine);
+    void UpdateRouteShapeSize(TECShapeLine* aLine);
+    void UpdateShapeEndPoints(TECShapeLine* aLine, const TWaypoints* aWaypoints);
+    void UpdateRouteShapeEndPoints(TRoute* aRoute);
+
+    // The route page's requests.
+    void DoDeleteRoute(TObject* Sender, TRoute* aRoute, bool aConfirmation);
+    void DoDuplicateRoute(TObject* Sender, TRoute* aRoute);
+    void DoUseRoute(TObject* Sender, TRoute* aRoute);
+    void DoShowRoute(TObject* Sender, TRoute* aRoute);
+    void DoShowWayPoint(TObject* Sender, TRoute* aRoute, TWaypoint* aWaypoint);
+    void DoShowAndCenterWayPoint(TObject* Sender, TRoute* aRoute, TWaypoint* aWaypoint);
+    void DoTitleChange(TObject* Sender);
+    void DoRouteChanged(TObject* Sender, TRoute* aRoute);
+    void DoRouteReady(TObject* Sender);
+
+    // The circle around the route point a navigation track heads for (one at most; its id,
+    // -1 when none).
+    int CreateWptGeofence(TWaypoint* aWaypoint);
+    void RemoveWptGeofence();
+    void UpdateWptCircleRadius();
+    void DoIntendedRoutepointChanged(TObject* Sender, TWaypoint* aWaypoint);
+    int WptGeofenceID() const { return fWptGeofenceID; }
+
+    // Width of the main window's side menu over the chart's left edge (0 when unset).
+    std::function<int()> SideMenuWidth;
+    // Starting a route as a navigation track (the tracks on the chart take it from here);
+    // unset: the route cannot be started and that is logged.
+    std::function<void(TRoute* aRoute)> OnUseRouteDeferred;
+    // Asks whether a trip recording may stop before a route starts (unset: yes).
+    std::function<void(std::function<void(bool)> aOnAllowed)> TripRecordingCloseQuery;
+    // The shell's part of a new route page (catalogue, search, sync), after the frame's own.
+    std::function<void(TContentFrameRoute* aFrame)> OnWireRoutePage;
+    // Makes the route page (the route panel unless replaced).
+    std::function<TContentFrameRoute*()> MakeRoutePage;
+
+private:
+    void RegisterPageType();
+    void WirePage(TContentFrameRoute* aFrame);
+    void OpenNewPage(TRoute* aRoute, std::function<void(TContentFrameRoute*)> aOnDone);
+    void AfterPageShown(QPointer<QWidget> aPage, TRoute* aRoute);
+    void PageClosing(QWidget* aPage, TPageType aType, TCustomContentFrame* aFrame);
+    void DeleteRoute(TRoute* aRoute);
+    void NotifyFileNotFound();
+
+    TFrameMap& fFrame;
+    std::int32_t fWptGeofenceID = -1;
+    std::map<const TRoute*, std::unique_ptr<TRouteLineShape>> fLines;
+    std::function<void(QWidget*, TPageType, TCustomContentFrame*)> fPreviousPageClosing;
+    std::shared_ptr<int> fAlive = std::make_shared<int>(0);
+};

@@ -1,0 +1,670 @@
+// Routes on the chart: the map frame offscreen over a sea chart from a loopback tile server,
+// with the route services of a real settings tree pointed at a loopback planner, real route
+// files in a temporary routes folder and the map's own routing thread. What is checked is
+// what the user sees and keeps: the line and its markers, the page, the notices, the route.
+
+#include "RoutesTestSupport.h"
+#include "SeaChartFixture.h"
+#include "uContentFrameRoute.h"
+#include "uECGeofence.h"
+#include "uECMapShapes.h"
+#include "uFrameMapRouteRequests.h"
+#include "uFrameMapRoutes.h"
+#include "uMyShip.h"
+#include "uRouteEditMode.h"
+#include "uRouteFit.h"
+#include "uRouteLineShape.h"
+#include "uRouteSettings.h"
+#include "uRoutes.h"
+#include "uRoutingServices_BuiltIn.h"
+#include "uTrackSettings.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+struct TNotice {
+    TMsgDlgType Type;
+    QString Text;
+    TAudioType Audio;
+    QString File;
+};
+
+const std::string cThreePointRoute =
+    R"({"route":[{"latitude":52.1,"longitude":4.25},{"latitude":52.2,"longitude":4.5},{"latitude":52.375,"longitude":4.9}]})";
+
+class RoutesOnMapTest : public ::testing::Test {
+protected:
+    RoutesOnMapTest() {
+        WriteSeaChart(fChart, fTiles, std::nullopt, false);
+        fx = std::make_unique<TRouteServicesFixture>(ReadFile(fChart.File("main.ini")), true, Planner.Base());
+        QDir().mkpath(fx->Dir.File("routes"));
+        Routes()->SetRootDir(fx->Dir.File("routes"));
+        Frame = MakeShownFrame(QSize(1000, 700), 52.2, 4.6, 9);
+        Frame->OnNotify = [this](QObject*, TMsgDlgType aType, const QString& aText, TAudioType aAudio,
+                                 const QString& aFile, bool, int&) {
+            Notices.push_back({aType, aText, aAudio, aFile});
+        };
+        Frame->OnNotifyAsk = [this](QObject*, TMsgDlgType, const QString& aText,
+                                    std::function<void(int)> aOnResult, TAudioType, const QString&) {
+            Questions.push_back(aText);
+            if (aOnResult)
+                aOnResult(Answer);
+        };
+        Frame->RouteRequests().SelectRouteService = [this](TRouteServices*, auto aOnResult) {
+            ++DialogsShown;
+            aOnResult(Chosen ? 1 : 2, Chosen);
+        };
+        QApplication::processEvents();
+    }
+    ~RoutesOnMapTest() override {
+        Frame.reset();
+        fx.reset();
+        gMapModus = TMapModus::mmNone; // a global of the chart view: the next test starts afresh
+        while (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
+    }
+
+    TRoutes* Routes() const { return fx->Root->Routes(); }
+    TRouteService* Service(const QUuid& aGUID) const { return fx->Service(aGUID); }
+    TFrameMapRoutes& MapRoutes() const { return Frame->Routes(); }
+    TFrameMapRouteRequests& Requests() const { return Frame->RouteRequests(); }
+    TRouteEditMode& Edit() const { return Frame->RouteEdit(); }
+
+    // A route of the collection with these waypoints (NaN latitude: a waypoint without position).
+    TRoute* NewRoute(const std::vector<std::pair<double, double>>& aPoints, TRouteService* aService) {
+        TRoute* route = Routes()->Add();
+        route->SetTitle(QStringLiteral("Proefvaart"));
+        route->SetRouteService(aService);
+        for (const auto& [lat, lng] : aPoints)
+            std::isnan(lat) ? route->AddWaypoint() : route->AddWaypoint(lat, lng);
+        route->UpdateRoutepointsFromWaypoints();
+        return route;
+    }
+    // Opens the route's page and waits for the pane to have shown it.
+    TContentFrameRoute* Open(TRoute* aRoute) {
+        TContentFrameRoute* page = nullptr;
+        bool answered = false;
+        MapRoutes().DisplayRouteAsync(aRoute, [&](TContentFrameRoute* aPage) {
+            page = aPage;
+            answered = true;
+        });
+        EXPECT_TRUE(WaitFor([&] { return answered && !Frame->InfoPaneAnimating(); }));
+        QApplication::processEvents();
+        return page;
+    }
+    bool Noticed(const QString& aText) const {
+        return std::any_of(Notices.begin(), Notices.end(),
+                           [&](const TNotice& n) { return n.Text.contains(aText); });
+    }
+    QImage Render() {
+        QApplication::processEvents();
+        Frame->Map->Repaint();
+        QApplication::processEvents();
+        return Frame->Map->grab().toImage();
+    }
+    QPoint PixelOf(double aLat, double aLng) const { return Frame->Map->LatLngToXY(aLat, aLng).toPoint(); }
+    static QStringList MarkerNames(TECShapeLine* aLine) {
+        QStringList names;
+        for (int i = 0; i < aLine->Shapes().Markers().Count(); ++i)
+            names << aLine->Shapes().Markers().Item(i)->Name();
+        return names;
+    }
+
+    TPlannerServer Planner;
+    TTempDir fChart;
+    THttpTestServer fTiles;
+    std::unique_ptr<TRouteServicesFixture> fx;
+    std::unique_ptr<TFrameMap> Frame;
+    std::vector<TNotice> Notices;
+    QStringList Questions;
+    int Answer = 6;
+    TRouteService* Chosen = nullptr;
+    int DialogsShown = 0;
+};
+
+// --- The line -----------------------------------------------------------------------------------
+
+TEST_F(RoutesOnMapTest, EndPointMarkersSkipInvalidWaypointsAndViaNamesKeepTheirIndex) {
+    struct TCase {
+        const char* Why;
+        std::vector<std::pair<double, double>> Points;
+        QStringList Names;
+    };
+    const double none = std::nan("");
+    const TCase cases[] = {
+        {"one waypoint is the start", {{52.1, 4.25}}, {"route_start"}},
+        {"two: start and finish", {{52.1, 4.25}, {52.3, 4.8}}, {"route_start", "route_finish"}},
+        {"an empty via keeps the next via's index",
+         {{52.1, 4.25}, {none, 0}, {52.2, 4.5}, {52.3, 4.8}},
+         {"route_start", "route_via_2", "route_finish"}},
+        {"an empty destination leaves no finish",
+         {{52.1, 4.25}, {52.2, 4.5}, {none, 0}},
+         {"route_start", "route_via_1"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Why);
+        TRoute* route = NewRoute(c.Points, Service(cZevroGUID()));
+        MapRoutes().CreateRouteOnMap(route);
+        TECShapeLine* line = RouteLineOf(route);
+        ASSERT_TRUE(line);
+        EXPECT_EQ(line->Name(), "route");
+        EXPECT_EQ(line->getGroup()->Name(), TFrameMapRoutes::RouteGroupName());
+        EXPECT_EQ(MarkerNames(line), c.Names);
+        for (int i = 0; i < line->Shapes().Markers().Count(); ++i) {
+            auto* marker = line->Shapes().Markers().getMarker(i);
+            EXPECT_EQ(marker->YAnchor(), 30);
+            EXPECT_EQ(marker->XAnchor(), marker->Name() == "route_finish" ? 3 : 15);
+            EXPECT_EQ(marker->ZIndex(), line->ZIndex() + 10);
+        }
+        MapRoutes().RemoveRouteFromMap(route);
+        EXPECT_FALSE(route->RouteShape());
+        EXPECT_EQ(Frame->Shapes().Group(TFrameMapRoutes::RouteGroupName())->Lines().Count(), 0);
+    }
+}
+
+TEST(RouteFitTest, SafeRectangleAndFitting) {
+    // The safe rectangle of a map larger than what shows it.
+    const QRectF safe = BuildSafeRect(QSizeF(1200, 900), QSizeF(1000, 700), {200, 10, 10, 10, 10});
+    EXPECT_EQ(safe, QRectF(QPointF(100 + 200 + 10, 100 + 10), QPointF(100 + 1000 - 10, 100 + 700 - 10)));
+
+    TECNativeMap map;
+    map.resize(800, 600);
+    TECShapes group(QStringLiteral("routes"));
+    TECShapeLine* line = group.Lines().AddLine();
+    auto view = [&] { return std::tuple(map.Zoom(), map.Latitude(), map.Longitude()); };
+    map.setCenter(10, 10);
+    map.SetZoom(7);
+    const auto before = view();
+    EXPECT_FALSE(FitShapeLineInSafeViewport(map, *line, QSizeF(800, 600), {0, 10, 10, 10, 10}))
+        << "a line without points has no bounds";
+    line->Add(52.1, 4.25);
+    line->Add(52.375, 4.9);
+    EXPECT_FALSE(FitShapeLineInSafeViewport(map, *line, QSizeF(800, 600), {390, 0, 10, 400, 10}))
+        << "a safe rectangle of 10 px";
+    EXPECT_EQ(view(), before);
+
+    ASSERT_TRUE(FitShapeLineInSafeViewport(map, *line, QSizeF(800, 600), {300, 10, 10, 10, 10}));
+    const QRectF area = BuildSafeRect(QSizeF(800, 600), QSizeF(800, 600), {300, 10, 10, 10, 10});
+    for (int i = 0; i < line->Count(); ++i)
+        EXPECT_TRUE(area.contains(map.LatLngToXY(line->Point(i).Latitude, line->Point(i).Longitude)));
+    const QPointF a = map.LatLngToXY(52.1, 4.25), b = map.LatLngToXY(52.375, 4.9);
+    EXPECT_NEAR((a.x() + b.x()) / 2, area.center().x(), 1.5) << "centred in the safe rectangle";
+    const int fitted = map.Zoom();
+    map.SetZoom(fitted + 1);
+    const QPointF a2 = map.LatLngToXY(52.1, 4.25), b2 = map.LatLngToXY(52.375, 4.9);
+    EXPECT_FALSE(area.contains(a2) && area.contains(b2)) << "the largest zoom that fits was taken";
+
+    map.SetMinZoom(12);
+    ASSERT_TRUE(FitShapeLineInSafeViewport(map, *line, QSizeF(800, 600), {0, 10, 10, 10, 10}));
+    EXPECT_EQ(map.Zoom(), 12) << "no level fits: the minimum zoom";
+}
+
+TEST_F(RoutesOnMapTest, AnOpenedRouteShowsItsPageAndItsLineInTheRouteColourFittedBesideTheSideMenu) {
+    fx->Root->RouteSettings()->SetRouteFillColor(0xFFC80000);
+    fx->Root->RouteSettings()->SetRouteThickness(6);
+    MapRoutes().SideMenuWidth = [] { return 250; };
+    TRoute* route = NewRoute({{52.1, 4.25}, {52.375, 4.9}}, Service(cZevroGUID()));
+    route->SaveToFile();
+    route->ClearBody();
+    TContentFrameRoute* page = Open(route);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->Route(), route);
+    EXPECT_EQ(gMapModus, TMapModus::mmEditRoute);
+    EXPECT_EQ(Frame->PageControl->tabText(0), "Proefvaart");
+    EXPECT_EQ(MapRoutes().GetOpenRoute(), route);
+    TECShapeLine* line = RouteLineOf(route);
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->Color(), 0xFFC80000u);
+    EXPECT_EQ(line->Weight(), 6);
+
+    const QPoint start = PixelOf(52.1, 4.25), finish = PixelOf(52.375, 4.9);
+    const QRectF safe =
+        BuildSafeRect(QSizeF(Frame->Map->size()), QSizeF(Frame->layoutMap->size()), {250, 10, 10, 10, 10});
+    EXPECT_TRUE(safe.contains(start) && safe.contains(finish)) << "the line clears the side menu";
+    const QImage image = Render();
+    const QPoint middle = (start + finish) / 2;
+    EXPECT_EQ(QColor(image.pixel(middle)).rgb() & 0xFFFFFF, 0xC80000u) << "the line in the route colour";
+
+    // A second open activates the page it has.
+    TContentFrameRoute* again = Open(route);
+    EXPECT_EQ(again, page);
+    EXPECT_EQ(Frame->PageCount(), 1);
+
+    // Closing the page takes the line off the map and saves the route.
+    Frame->ClosePage(Frame->PageControl->widget(0), false);
+    QApplication::processEvents();
+    EXPECT_FALSE(route->RouteShape());
+    EXPECT_EQ(Frame->Shapes().Group(TFrameMapRoutes::RouteGroupName())->Lines().Count(), 0);
+}
+
+TEST_F(RoutesOnMapTest, AMissingFileOpensNothingAndSaysSo) {
+    TRoute* route = NewRoute({{52.1, 4.25}, {52.375, 4.9}}, Service(cZevroGUID()));
+    route->SaveToFile();
+    route->ClearBody();
+    QFile::remove(route->FullFilename());
+    bool answered = false;
+    MapRoutes().DisplayRouteAsync(route, [&](TContentFrameRoute* aPage) {
+        EXPECT_FALSE(aPage);
+        answered = true;
+    });
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(Noticed("Bestand niet gevonden"));
+    EXPECT_EQ(Frame->PageCount(), 0);
+}
+
+TEST_F(RoutesOnMapTest, DeleteAsksFirstAndDuplicateOpensTheCopy) {
+    TRoute* route = NewRoute({{52.1, 4.25}, {52.375, 4.9}}, Service(cZevroGUID()));
+    route->SaveToFile();
+    const QString file = route->FullFilename();
+    Open(route);
+
+    Answer = 7;
+    MapRoutes().DoDeleteRoute(nullptr, route, true);
+    EXPECT_EQ(Questions.back(), "Weet je het zeker?");
+    EXPECT_EQ(Frame->PageCount(), 1) << "No keeps the route and its page";
+
+    MapRoutes().DoDuplicateRoute(nullptr, route);
+    EXPECT_TRUE(WaitFor([&] { return MapRoutes().GetOpenRoute() != route && MapRoutes().GetOpenRoute(); }));
+    TRoute* copy = MapRoutes().GetOpenRoute();
+    EXPECT_EQ(copy->Title(), "Proefvaart - kopie");
+    EXPECT_TRUE(WaitFor([&] { return !Frame->InfoPaneAnimating(); }));
+
+    Answer = 6;
+    MapRoutes().DoDeleteRoute(nullptr, copy, true);
+    QApplication::processEvents();
+    EXPECT_EQ(Frame->PageCount(), 0);
+    const auto& list = Routes()->Routes();
+    EXPECT_TRUE(std::any_of(list.begin(), list.end(), [](const auto& r) {
+        return r->Title() == "Proefvaart";
+    })) << "the original stays";
+    EXPECT_TRUE(QFileInfo::exists(file));
+}
+
+TEST_F(RoutesOnMapTest, TheWaypointCircleFollowsTheNextRoutePointAndTheRadiusSetting) {
+    TECGeofences& fences = Frame->Map->Geofences();
+    MapRoutes().UpdateWptCircleRadius();
+    EXPECT_EQ(fences.Count(), 0) << "no circle: a new radius makes none";
+    TWaypoint first(52.1, 4.25), second(52.2, 4.5);
+    MapRoutes().DoIntendedRoutepointChanged(nullptr, &first);
+    MapRoutes().DoIntendedRoutepointChanged(nullptr, &second);
+    ASSERT_EQ(fences.Count(), 1) << "at most one";
+    TECGeofenceCircle* circle = fences.ById(MapRoutes().WptGeofenceID());
+    ASSERT_TRUE(circle);
+    EXPECT_EQ(circle->Name, "WptGeofence");
+    EXPECT_DOUBLE_EQ(circle->Latitude(), 52.2);
+    EXPECT_DOUBLE_EQ(circle->Radius(), 250);
+    EXPECT_EQ(circle->Color, 0xFF000080u);
+    fx->Root->TrackSettings()->SetWptCircleRadius(400);
+    MapRoutes().UpdateWptCircleRadius();
+    circle = fences.ById(MapRoutes().WptGeofenceID());
+    ASSERT_TRUE(circle);
+    EXPECT_DOUBLE_EQ(circle->Radius(), 400);
+    EXPECT_EQ(circle->Item, &second) << "the same waypoint";
+    MapRoutes().RemoveWptGeofence();
+    EXPECT_EQ(fences.Count(), 0);
+    EXPECT_EQ(MapRoutes().WptGeofenceID(), -1);
+}
+
+// --- Determination ---------------------------------------------------------------------------------
+
+TEST(RouteParametersTest, BooleansAsMinusOneAndZeroAndNumbersWithAPointWhateverTheLocale) {
+    TRouteServicesFixture fx(QByteArray(), true, QStringLiteral("http://127.0.0.1:9"));
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::Dutch, QLocale::Netherlands));
+    TMyShip* ship = fx.Root->MyShip();
+    ship->SetAccountForShipDimensions(true);
+    ship->SetLoweringMastAllowed(false);
+    ship->SetVesselType(TVesselType::vtYacht);
+    ship->SetLength(950);
+    ship->SetWidth(320);
+    ship->SetDepth(110);
+    ship->SetHeight(280);
+    ship->SetMinHeight(210);
+    ship->SetWeight(550);
+    ship->SetNominalSpeed(6);
+    ship->SetMaxSpeed(8);
+    TRoute route;
+    route.SetRouteService(fx.Service(cManualGUID()));
+    route.AddWaypoint(52.1, 4.25);
+    route.AddWaypoint(52.375, 4.9);
+    ASSERT_TRUE(ship->AccountForShipDimensions());
+    const QString mast = ship->LoweringMastAllowed() ? "-1" : "0";
+    const QStringList lines = TFrameMapRouteRequests::RouteParameters(&route, ship);
+    QLocale::setDefault(saved);
+    const QStringList tail = lines.mid(lines.indexOf(QRegularExpression(QStringLiteral("^Waypoints="))));
+    const QStringList expected{"Waypoints=52.1,4.25,52.375,4.9",
+                               "AccountForShipDimensions=-1",
+                               "LoweringMastAllowed=" + mast,
+                               "VesselType=2",
+                               "VesselLength=9.5",
+                               "VesselWidth=3.2",
+                               "VesselDepth=1.1",
+                               "VesselHeight=2.8",
+                               "VesselMinHeight=2.1",
+                               "VesselWeight=5.5",
+                               "VesselNominalSpeed=11.112",
+                               "VesselMaxSpeed=14.816"};
+    EXPECT_EQ(tail.join('|').toStdString(), expected.join('|').toStdString());
+}
+
+TEST_F(RoutesOnMapTest, OnlyRoutesThatMeetTheirPlannersRequirementsAreSent) {
+    const double none = std::nan("");
+    struct TCase {
+        const char* Why;
+        std::vector<std::pair<double, double>> Points;
+        bool Sent;
+    };
+    const TCase cases[] = {
+        {"departure and destination", {{52.1, 4.25}, {52.375, 4.9}}, true},
+        {"a destination without a position", {{52.1, 4.25}, {none, 0}}, false},
+        {"a single waypoint", {{52.1, 4.25}}, false},
+        {"a via point for a planner without via points", {{52.1, 4.25}, {52.2, 4.5}, {52.375, 4.9}}, false},
+    };
+    Planner.Answer(cThreePointRoute);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Why);
+        const std::size_t before = Planner.Requests().size();
+        TRoute* route = NewRoute(c.Points, Service(cZevroGUID()));
+        TContentFrameRoute* page = Open(route);
+        ASSERT_TRUE(page);
+        Requests().DetermineRoute(route);
+        EXPECT_EQ(Requests().DeterminingRoute(), c.Sent);
+        EXPECT_TRUE(WaitFor([&] { return !Requests().DeterminingRoute(); }));
+        EXPECT_EQ(Planner.Requests().size() > before, c.Sent);
+        Frame->ClosePage(Frame->PageControl->widget(0), false);
+        QApplication::processEvents();
+    }
+}
+
+TEST_F(RoutesOnMapTest, PlannerAnswersReachTheLineThePageAndTheNotices) {
+    struct TCase {
+        const char* Why;
+        std::string Reply;
+        int Status;
+        bool Valid;
+    };
+    const TCase cases[] = {
+        {"a route", cThreePointRoute, 200, true},
+        {"a server error", "oops", 500, false},
+        {"garbage", "<html>gateway</html>", 200, false},
+    };
+    TRouteService* v1 = Service(cZevroGUID());
+    v1->SetAPIKey(QStringLiteral("SecretKey123"));
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Why);
+        TRoutesLog log;
+        Notices.clear();
+        Planner.Answer(c.Reply, c.Status);
+        TRoute* route = NewRoute({{52.1, 4.25}, {52.375, 4.9}}, v1);
+        Open(route);
+        Requests().DetermineRoute(route);
+        EXPECT_TRUE(Noticed("De route wordt bepaald ..."));
+        EXPECT_TRUE(WaitFor([&] { return !Requests().DeterminingRoute(); }));
+        QApplication::processEvents();
+        TECShapeLine* line = RouteLineOf(route);
+        ASSERT_TRUE(line);
+        EXPECT_EQ(line->Count(), c.Valid ? 3 : 2) << "a failure keeps the line it had";
+        EXPECT_EQ(route->RoutePoints()->Count(), c.Valid ? 3 : 2);
+        EXPECT_EQ(route->AutoCalculated(), c.Valid);
+        if (c.Valid) {
+            ASSERT_TRUE(Noticed("Routevoorstel ontvangen van Quillmeres App (v1)"));
+            const auto it = std::find_if(Notices.begin(), Notices.end(),
+                                         [](const TNotice& n) { return n.Text.contains("Routevoorstel"); });
+            EXPECT_EQ(it->Audio, TAudioType::atFile);
+            EXPECT_EQ(it->File, ":/sounds/route_notice.wav");
+            EXPECT_TRUE(QFile::exists(it->File)) << "the sound is the program's own";
+        } else {
+            EXPECT_TRUE(Noticed("Fout tijdens ophalen van het routeadvies van Quillmeres App (v1)"));
+        }
+        EXPECT_TRUE(log.Holds(QStringLiteral("route request finished")));
+        EXPECT_FALSE(log.Text().contains("SecretKey123")) << "the key never reaches the log";
+        Frame->ClosePage(Frame->PageControl->widget(0), false);
+        QApplication::processEvents();
+    }
+}
+
+TEST_F(RoutesOnMapTest, ARunningRequestRefusesRouteActionsAndAPageClosedMidRequestLeavesTheFrameIdle) {
+    Planner.Answer(cThreePointRoute, 200, 1500);
+    int before = 0, after = 0;
+    Requests().OnBeforeRouteRequest = [&](QObject*) { ++before; };
+    Requests().OnAfterRouteRequest = [&](QObject*) { ++after; };
+    TRoute* route = NewRoute({{52.1, 4.25}, {52.375, 4.9}}, Service(cZevroGUID()));
+    Open(route);
+    Requests().DetermineRoute(route);
+    ASSERT_TRUE(Requests().DeterminingRoute());
+
+    Chosen = Service(cManualGUID());
+    Frame->AddRoute();
+    EXPECT_EQ(DialogsShown, 0) << "no new-route dialog while a request runs";
+    MapRoutes().DoDeleteRoute(nullptr, route, false);
+    EXPECT_TRUE(Noticed("Er wordt nog een routeadvies opgevraagd. Probeer het zo opnieuw."));
+    EXPECT_EQ(Frame->PageCount(), 1);
+
+    // The page goes while the planner is still thinking: the request ends with it.
+    Frame->ClosePage(Frame->PageControl->widget(0), false);
+    EXPECT_FALSE(Requests().DeterminingRoute());
+    EXPECT_EQ(after, 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1700));
+    QApplication::processEvents();
+    EXPECT_TRUE(WaitFor([&] { return !Frame->Map->Routing().Busy(); }));
+    QApplication::processEvents();
+    EXPECT_EQ(before, 1);
+    EXPECT_EQ(after, 1) << "ended exactly once";
+    EXPECT_FALSE(Requests().DeterminingRoute());
+    Frame->AddRoute();
+    EXPECT_EQ(DialogsShown, 1) << "route actions work again";
+}
+
+TEST_F(RoutesOnMapTest, RejectedParametersAreShownAsTextNotAsMarkup) {
+    TRouteService* v1 = Service(cZevroGUID());
+    v1->EngineValidData = [](QStringList&, QString& aResult) {
+        aResult = QStringLiteral("<b>no</b> <a href=\"/RESET\">key</a>");
+        return false;
+    };
+    TRoute* route = NewRoute({{52.1, 4.25}, {52.375, 4.9}}, v1);
+    Open(route);
+    Requests().DetermineRoute(route);
+    EXPECT_FALSE(Requests().DeterminingRoute());
+    ASSERT_TRUE(Noticed("De route kan niet worden bepaald: "));
+    EXPECT_TRUE(Noticed("&lt;b&gt;no&lt;/b&gt; &lt;a href=&quot;/RESET&quot;&gt;key&lt;/a&gt;"));
+}
+
+TEST_F(RoutesOnMapTest, NewRoutesFromTheMenuAMarkerAndAPosition) {
+    Chosen = nullptr;
+    Frame->AddRoute();
+    EXPECT_EQ(DialogsShown, 1);
+    EXPECT_EQ(Frame->PageCount(), 0) << "a cancelled dialog makes no route";
+
+    Chosen = Service(cManualGUID());
+    Frame->AddRoute();
+    ASSERT_TRUE(WaitFor([&] { return MapRoutes().GetOpenRoute() && !Frame->InfoPaneAnimating(); }));
+    TRoute* manual = MapRoutes().GetOpenRoute();
+    EXPECT_EQ(manual->Waypoints()->Count(), 1) << "a manual route starts with one empty waypoint";
+    EXPECT_TRUE(Edit().Editing(manual)) << "and goes into editing";
+    EXPECT_TRUE(manual->Title().startsWith("Nieuwe route - "));
+    Frame->ClosePage(Frame->PageControl->widget(0), false);
+    QApplication::processEvents();
+
+    Planner.Answer(cThreePointRoute);
+    Chosen = Service(cZevroGUID());
+    TOwnShipFix fix;
+    fix.Present = fix.MarkerVisible = true;
+    fix.Latitude = 52.1;
+    fix.Longitude = 4.25;
+    Frame->SetOwnShipFix(fix);
+    Requests().AddRoute(52.375, 4.9);
+    ASSERT_TRUE(WaitFor([&] { return MapRoutes().GetOpenRoute() != nullptr; }));
+    TRoute* toPoint = MapRoutes().GetOpenRoute();
+    ASSERT_EQ(toPoint->Waypoints()->Count(), 2);
+    EXPECT_EQ(toPoint->Waypoints()->First()->Name(), "Vertrek van huidige positie");
+    EXPECT_TRUE(toPoint->Title().startsWith("Naar "));
+    EXPECT_TRUE(WaitFor([&] { return toPoint->RoutePoints()->Count() == 3; })) << "planned at once";
+    EXPECT_TRUE(WaitFor([&] { return !Requests().DeterminingRoute(); }));
+    toPoint->SaveToFile();
+    EXPECT_EQ(toPoint->Waypoints()->First()->Name(), "Vertrek punt") << "a stored route starts at a point";
+}
+
+// --- Editing on the line ---------------------------------------------------------------------------
+
+class RouteEditTest : public RoutesOnMapTest {
+protected:
+    // A planned route of five points between two waypoints, open and being edited.
+    TRoute* PlannedRoute() {
+        TRoute* route = NewRoute({{52.1, 4.2}, {52.1, 4.6}}, Service(cZevroGUID()));
+        route->Waypoints()->First()->SetName(QStringLiteral("Haven"));
+        route->Waypoints()->Last()->SetName(QStringLiteral("Sluis"));
+        while (route->RoutePoints()->Count() > 0)
+            route->DeleteRoutePoint(0);
+        for (double lng : {4.2, 4.3, 4.4, 4.5, 4.6})
+            route->AddRoutepoint(52.1, lng);
+        route->SetAutoCalculated(true);
+        Open(route);
+        Edit().RouteShape_EditStart(route);
+        return route;
+    }
+    static QStringList HandleTypes(TECShapeLine* aLine) {
+        QStringList types;
+        for (int i = 0; i < aLine->Count(); ++i)
+            types << (aLine->Handle(i) ? aLine->Handle(i)->getProperty("_pointtype") : QString("?"));
+        return types;
+    }
+};
+
+TEST_F(RouteEditTest, HandlesOnTheLineAndTheirLook) {
+    fx->Root->RouteSettings()->SetRouteThickness(6);
+    TRoute* route = PlannedRoute();
+    TECShapeLine* line = RouteLineOf(route);
+    ASSERT_TRUE(line && line->Editable());
+    EXPECT_EQ(HandleTypes(line), (QStringList{"bveBegin", "bveRoute", "bveRoute", "bveRoute", "bveEnd"}));
+    EXPECT_EQ(line->Handle(0)->Name(), "S");
+    EXPECT_EQ(line->Handle(4)->Name(), "F");
+    EXPECT_EQ(line->Handle(0)->Width(), 20);
+    EXPECT_EQ(line->Handle(1)->Width(), 10);
+    EXPECT_EQ(TRouteEditMode::BVESize(12), 24);
+    EXPECT_EQ(TRouteEditMode::RoutePointSize(12), 12);
+    // The S handle as the user sees it: white with its letter in black.
+    const QImage image = Render();
+    const QPoint s = PixelOf(52.1, 4.2);
+    EXPECT_EQ(QColor(image.pixel(s + QPoint(-7, 0))).rgb() & 0xFFFFFF, 0xFFFFFFu);
+    bool dark = false;
+    for (int dx = -3; dx <= 3; ++dx)
+        for (int dy = -4; dy <= 4; ++dy)
+            dark = dark || QColor(image.pixel(s + QPoint(dx, dy))).lightness() < 80;
+    EXPECT_TRUE(dark) << "the letter S";
+    // Other groups cannot be clicked while editing, and can again afterwards.
+    TECShapes* notes = Frame->ShapesGroup(QStringLiteral("notes"));
+    Edit().RouteShape_EditEnd(route);
+    Edit().RouteShape_EditStart(route);
+    EXPECT_FALSE(notes->Clickable());
+    Edit().RouteShape_EditEnd(route);
+    EXPECT_TRUE(notes->Clickable());
+    EXPECT_FALSE(line->Editable());
+}
+
+TEST_F(RouteEditTest, DoubleClickOnASegmentGivesAViaAndOnAPointNothing) {
+    TRoute* route = PlannedRoute();
+    TECShapeLine* line = RouteLineOf(route);
+    // The user double-clicks between the second and third point.
+    const QPoint at = PixelOf(52.1, 4.35);
+    Mouse(Frame->Map, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    Mouse(Frame->Map, QEvent::MouseButtonRelease, at, Qt::NoButton);
+    Mouse(Frame->Map, QEvent::MouseButtonDblClick, at, Qt::LeftButton);
+    Mouse(Frame->Map, QEvent::MouseButtonRelease, at, Qt::NoButton);
+    QApplication::processEvents();
+    ASSERT_EQ(line->Count(), 6);
+    ASSERT_EQ(route->Waypoints()->Count(), 3);
+    EXPECT_EQ(route->Waypoints()->Items(1)->Source(), TWaypointSource::wsMap);
+    EXPECT_EQ(HandleTypes(line).join(' ').toStdString(), "bveBegin bveRoute bveVia bveRoute bveRoute bveEnd");
+    EXPECT_EQ(route->RoutePoints()->Count(), 6);
+    EXPECT_TRUE(route->HasManualCorrections());
+
+    line->EditDeletePoint(3); // a double-click on a point
+    EXPECT_EQ(line->Count(), 6);
+    EXPECT_EQ(route->Waypoints()->Count(), 3);
+}
+
+TEST_F(RouteEditTest, DraggingAPlannedPointMakesAViaAndMarksTheCorrection) {
+    TRoute* route = PlannedRoute();
+    TECShapeLine* line = RouteLineOf(route);
+    route->SetHasManualCorrections(false);
+    ASSERT_TRUE(line->EditDragPoint(2, 52.15, 4.4, false));
+    ASSERT_TRUE(line->EditDragPoint(2, 52.2, 4.4, true));
+    ASSERT_EQ(route->Waypoints()->Count(), 3);
+    EXPECT_DOUBLE_EQ(route->Waypoints()->Items(1)->Latitude(), 52.2);
+    EXPECT_DOUBLE_EQ(route->RoutePoints()->Items(2)->Latitude(), 52.2);
+    EXPECT_TRUE(route->HasManualCorrections());
+    EXPECT_EQ(HandleTypes(line)[2], QStringLiteral("bveVia")) << "the dragged point shows as a via point";
+}
+
+TEST_F(RouteEditTest, DeletingTheFirstTheLastAndTheOnlyPoint) {
+    TRoute* route = PlannedRoute();
+    TECShapeLine* line = RouteLineOf(route);
+    Edit().RoutePointDelete(route, route->RoutePoints()->First());
+    ASSERT_EQ(line->Count(), 4);
+    EXPECT_EQ(route->Waypoints()->Count(), 2);
+    EXPECT_DOUBLE_EQ(route->Waypoints()->First()->Longitude(), 4.3) << "the next point became the begin";
+    EXPECT_EQ(route->Waypoints()->First()->Name(), "");
+    EXPECT_EQ(HandleTypes(line)[0], "bveBegin");
+
+    Edit().RoutePointDelete(route, route->RoutePoints()->Last());
+    ASSERT_EQ(line->Count(), 3);
+    EXPECT_DOUBLE_EQ(route->Waypoints()->Last()->Longitude(), 4.5) << "the new last point is the end";
+    EXPECT_EQ(HandleTypes(line).back(), "bveEnd");
+
+    while (line->Count() > 1)
+        Edit().RoutePointDelete(route, route->RoutePoints()->Items(1));
+    EXPECT_TRUE(line->Editable());
+    Edit().RoutePointDelete(route, route->RoutePoints()->First());
+    EXPECT_EQ(line->Count(), 0);
+    EXPECT_FALSE(line->Editable()) << "the only point gone: editing ends";
+    EXPECT_FALSE(route->HasManualCorrections());
+}
+
+TEST_F(RouteEditTest, AnInsertedViaStaysWhenAnotherRoutePointIsDeleted) {
+    TRoute* route = PlannedRoute();
+    TECShapeLine* line = RouteLineOf(route);
+    bool cancel = false;
+    Edit().DoRouteShapeDblClickEditLine(line, 2, 52.1, 4.25, cancel);
+    ASSERT_FALSE(cancel);
+    line->Insert(2, 52.1, 4.25);
+    ASSERT_EQ(route->Waypoints()->Count(), 3);
+    TWaypoint* via = route->Waypoints()->Items(1);
+    EXPECT_DOUBLE_EQ(via->Longitude(), 4.25);
+
+    Edit().RoutePointDelete(route, route->RoutePoints()->Items(4)); // the plain point at 4.4
+    ASSERT_EQ(line->Count(), 5);
+    ASSERT_EQ(route->Waypoints()->Count(), 3) << "the via point did not stand on the deleted point";
+    EXPECT_EQ(route->Waypoints()->Items(1), via);
+}
+
+TEST_F(RouteEditTest, AManualRouteGrowsByClicksOnTheChart) {
+    TRoute* route = NewRoute({{std::nan(""), 0}}, Service(cManualGUID()));
+    Open(route);
+    Edit().RouteShape_EditStart(route);
+    ASSERT_TRUE(Edit().Editing(route));
+    Edit().MapEditMapClick(52.1, 4.2);
+    Edit().MapEditMapClick(52.2, 4.4);
+    ASSERT_EQ(route->Waypoints()->Count(), 2);
+    EXPECT_EQ(RouteLineOf(route)->Count(), 2);
+    // Dragging a point of a manual route moves that waypoint.
+    TECShapeLine* line = RouteLineOf(route);
+    line->EditDragPoint(1, 52.25, 4.45, false);
+    line->EditDragPoint(1, 52.3, 4.5, true);
+    EXPECT_DOUBLE_EQ(route->Waypoints()->Last()->Latitude(), 52.3);
+    // Other shapes of the map are not clicked meanwhile; the route line is never dragged whole.
+    bool cancel = false;
+    Frame->Shapes().OnShapeDrag(Frame->Map, line, cancel);
+    EXPECT_TRUE(cancel);
+}
+
+} // namespace
