@@ -1,6 +1,7 @@
 #include "uAISLogGrouping.h"
 
 #include <algorithm>
+#include <utility>
 
 TAISGroupedVisibleRow TAISGroupedVisibleRow::CreateMMSIHeader(const QString& aMMSI,
                                                               std::int32_t aMMSITotalCount, bool aExpanded) {
@@ -26,13 +27,18 @@ TAISGroupedVisibleRow TAISGroupedVisibleRow::CreateMessageHeader(const QString& 
     return row;
 }
 
+const TAISLogItemData& TAISGroupedVisibleRow::ItemData() const {
+    static const TAISLogItemData cEmpty = TAISLogItemData::Empty();
+    return fItemData ? *fItemData : cEmpty;
+}
+
 TAISGroupedVisibleRow TAISGroupedVisibleRow::CreateItem(const QString& aMMSI, std::int32_t aMessageType,
-                                                        const TAISLogItemData& aItemData) {
+                                                        std::shared_ptr<const TAISLogItemData> aItemData) {
     TAISGroupedVisibleRow row;
     row.fKind = TAISGroupedVisibleRowKind::gvrkItem;
     row.fMMSI = aMMSI;
     row.fMessageType = aMessageType;
-    row.fItemData = aItemData;
+    row.fItemData = std::move(aItemData);
     return row;
 }
 
@@ -51,6 +57,11 @@ void TAISLogGrouping::Clear() {
 }
 
 void TAISLogGrouping::Add(std::uint64_t aSeq, const TAISLogItemData& aItem) {
+    Add(aSeq, std::make_shared<const TAISLogItemData>(aItem));
+}
+
+void TAISLogGrouping::Add(std::uint64_t aSeq, std::shared_ptr<const TAISLogItemData> aEntry) {
+    const TAISLogItemData& aItem = *aEntry;
     const QString name = GroupName(aItem);
     const QString key = LowerCaseAZ(name);
     TAISGroupedMMSIBucket* bucket = fByName.value(key, nullptr);
@@ -69,7 +80,8 @@ void TAISLogGrouping::Add(std::uint64_t aSeq, const TAISLogItemData& aItem) {
         bucket->fMessageBuckets.push_back(std::make_unique<TAISGroupedMessageBucket>(aItem.MessageType));
         messages = bucket->fMessageBuckets.back().get();
     }
-    messages->fItems.push_back(aItem);
+    messages->fLineCounts.push_back(aItem.BodyLineCount());
+    messages->fItems.push_back(std::move(aEntry));
     messages->fSeqs.push_back(aSeq);
     ++bucket->fTotalCount;
 }
@@ -87,6 +99,7 @@ void TAISLogGrouping::Remove(std::uint64_t aSeq, const TAISLogItemData& aItem) {
         return;
     (*m)->fItems.pop_front();
     (*m)->fSeqs.pop_front();
+    (*m)->fLineCounts.pop_front();
     --bucket->fTotalCount;
     if ((*m)->fSeqs.empty()) {
         list.erase(m);
@@ -146,22 +159,41 @@ void TAISLogGrouping::ResetExpansionState() {
     fExpandedMessageStates.clear();
 }
 
-void TAISLogGrouping::BuildVisibleRows(std::vector<TAISGroupedVisibleRow>& aRows) const {
+void TAISLogGrouping::BuildVisibleRows(std::vector<TAISGroupedVisibleRow>& aRows,
+                                       std::vector<int>* aLineCounts) const {
+    std::size_t total = 0;
+    for (const auto& bucket : fMMSIBuckets)
+        total += 1 + bucket->fMessageBuckets.size() + static_cast<std::size_t>(bucket->fTotalCount);
     aRows.clear();
+    aRows.reserve(total);
+    if (aLineCounts) {
+        aLineCounts->clear();
+        aLineCounts->reserve(total);
+    }
+    const auto header = [aLineCounts] {
+        if (aLineCounts)
+            aLineCounts->push_back(1);
+    };
     for (const auto& bucket : fMMSIBuckets) {
         const bool expanded = IsMMSIExpanded(bucket->fMMSI);
         aRows.push_back(
             TAISGroupedVisibleRow::CreateMMSIHeader(bucket->fMMSI, bucket->fTotalCount, expanded));
+        header();
         if (!expanded)
             continue;
         for (const auto& m : bucket->fMessageBuckets) {
             const bool open = IsMessageExpanded(bucket->fMMSI, m->fMessageType);
             aRows.push_back(TAISGroupedVisibleRow::CreateMessageHeader(
                 bucket->fMMSI, m->fMessageType, static_cast<std::int32_t>(m->fItems.size()), open));
+            header();
             if (!open)
                 continue;
-            for (const TAISLogItemData& item : m->fItems)
-                aRows.push_back(TAISGroupedVisibleRow::CreateItem(bucket->fMMSI, m->fMessageType, item));
+            for (std::size_t i = 0; i < m->fItems.size(); ++i) {
+                aRows.push_back(
+                    TAISGroupedVisibleRow::CreateItem(bucket->fMMSI, m->fMessageType, m->fItems[i]));
+                if (aLineCounts)
+                    aLineCounts->push_back(m->fLineCounts[i]);
+            }
         }
     }
 }

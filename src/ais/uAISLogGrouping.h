@@ -23,15 +23,17 @@ class TAISGroupedMessageBucket {
 public:
     explicit TAISGroupedMessageBucket(std::int32_t aMessageType) : fMessageType(aMessageType) {}
     std::int32_t MessageType() const { return fMessageType; }
-    const std::deque<TAISLogItemData>& Items() const { return fItems; }
+    // Shared with the log and the visible rows: an entry is made once and never changes.
+    const std::deque<std::shared_ptr<const TAISLogItemData>>& Items() const { return fItems; }
     // The log sequence number of the oldest entry held; only for a bucket with entries.
     std::uint64_t FirstSeq() const { return fSeqs.front(); }
 
 private:
     friend class TAISLogGrouping;
     std::int32_t fMessageType;
-    std::deque<TAISLogItemData> fItems;
+    std::deque<std::shared_ptr<const TAISLogItemData>> fItems;
     std::deque<std::uint64_t> fSeqs; // beside fItems, one per entry
+    std::deque<int> fLineCounts;     // the body lines of each entry, counted once
 };
 
 class TAISGroupedMMSIBucket {
@@ -58,12 +60,13 @@ public:
     static TAISGroupedVisibleRow CreateMessageHeader(const QString& aMMSI, std::int32_t aMessageType,
                                                      std::int32_t aMessageTotalCount, bool aExpanded);
     static TAISGroupedVisibleRow CreateItem(const QString& aMMSI, std::int32_t aMessageType,
-                                            const TAISLogItemData& aItemData);
+                                            std::shared_ptr<const TAISLogItemData> aItemData);
 
     TAISGroupedVisibleRowKind Kind() const { return fKind; }
     const QString& MMSI() const { return fMMSI; }
     std::int32_t MessageType() const { return fMessageType; }
-    const TAISLogItemData& ItemData() const { return fItemData; }
+    // The entry of an entry row; the empty entry for a header.
+    const TAISLogItemData& ItemData() const;
     std::int32_t MMSITotalCount() const { return fMMSITotalCount; }
     std::int32_t MessageTotalCount() const { return fMessageTotalCount; }
     bool MMSIExpanded() const { return fMMSIExpanded; }
@@ -73,7 +76,7 @@ private:
     TAISGroupedVisibleRowKind fKind = TAISGroupedVisibleRowKind::gvrkItem;
     QString fMMSI;
     std::int32_t fMessageType = -1;
-    TAISLogItemData fItemData;
+    std::shared_ptr<const TAISLogItemData> fItemData;
     std::int32_t fMMSITotalCount = 0;
     std::int32_t fMessageTotalCount = 0;
     bool fMMSIExpanded = false;
@@ -89,6 +92,7 @@ public:
     // Forgets the groups; the expansion states stay.
     void Clear();
     // Adds the entry with log sequence number aSeq, which is newer than every entry held.
+    void Add(std::uint64_t aSeq, std::shared_ptr<const TAISLogItemData> aItem);
     void Add(std::uint64_t aSeq, const TAISLogItemData& aItem);
     // Takes out the entry aSeq when it is the oldest of its group (as the log's oldest entry
     // always is); an entry that is not held changes nothing.
@@ -104,8 +108,10 @@ public:
     void SetAllExpanded(bool aExpanded);
     void ResetExpansionState();
 
-    // The rows of the grouped log, in display order.
-    void BuildVisibleRows(std::vector<TAISGroupedVisibleRow>& aRows) const;
+    // The rows of the grouped log, in display order, and when asked the number of body lines
+    // of each (1 for a header).
+    void BuildVisibleRows(std::vector<TAISGroupedVisibleRow>& aRows,
+                          std::vector<int>* aLineCounts = nullptr) const;
 
 private:
     // Moves the bucket at aIndex to where its first entry puts it.

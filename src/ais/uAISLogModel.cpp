@@ -24,7 +24,7 @@ QVariant TAISLogVisibleListModel::data(const QModelIndex& aIndex, int aRole) con
 }
 
 const TAISLogItemData& TAISLogVisibleListModel::Item(int aRow) const {
-    return fLog.Slot(fSeqs[static_cast<std::size_t>(aRow)]).Data;
+    return *fLog.Slot(fSeqs[static_cast<std::size_t>(aRow)]).Data;
 }
 
 int TAISLogVisibleListModel::LineCount(int aRow) const {
@@ -85,7 +85,7 @@ void TAISGroupedListModel::MarkStale() {
 }
 
 void TAISGroupedListModel::FlushPending() {
-    if (fStale)
+    if (fStale && fLive)
         Rebuild();
 }
 
@@ -93,11 +93,7 @@ void TAISGroupedListModel::Rebuild() {
     fTimer.stop();
     fStale = false;
     beginResetModel();
-    fGrouping.BuildVisibleRows(fRows);
-    fLineCounts.resize(fRows.size());
-    for (std::size_t i = 0; i < fRows.size(); ++i)
-        fLineCounts[i] =
-            fRows[i].Kind() == TAISGroupedVisibleRowKind::gvrkItem ? fRows[i].ItemData().BodyLineCount() : 1;
+    fGrouping.BuildVisibleRows(fRows, &fLineCounts);
     endResetModel();
     if (OnRebuilt)
         OnRebuilt();
@@ -135,11 +131,12 @@ void TAISLogModel::AddLogItem(const TAISLogItemData& aItem) {
         OnStatisticsChanged();
 
     const std::uint64_t seq = fNextSeq++;
-    fAllItems.push_back(TLogSlot{seq, aItem.BodyLineCount(), aItem});
+    auto entry = std::make_shared<const TAISLogItemData>(aItem);
+    fAllItems.push_back(TLogSlot{seq, entry->BodyLineCount(), entry});
     ApplyRetentionAndReturnChanged();
     if (ItemPassesFilters(aItem)) {
         fVisible->Append(seq);
-        fGrouping.Add(seq, aItem);
+        fGrouping.Add(seq, std::move(entry));
         fGrouped->MarkStale();
     }
     if (OnAfterArrival)
@@ -195,7 +192,7 @@ bool TAISLogModel::ApplyRetentionAndReturnChanged() {
         // oldest entry is the first row of the chronological list when it is shown at all.
         if (fVisible->rowCount() > 0 && fVisible->fSeqs.front() == oldest.Seq) {
             fVisible->RemoveFirst();
-            fGrouping.Remove(oldest.Seq, oldest.Data);
+            fGrouping.Remove(oldest.Seq, *oldest.Data);
             fGrouped->MarkStale();
         }
         fAllItems.pop_front();
@@ -207,7 +204,7 @@ bool TAISLogModel::ApplyRetentionAndReturnChanged() {
 void TAISLogModel::RebuildVisibleList() {
     std::deque<std::uint64_t> seqs;
     for (const TLogSlot& slot : fAllItems)
-        if (ItemPassesFilters(slot.Data))
+        if (ItemPassesFilters(*slot.Data))
             seqs.push_back(slot.Seq);
     fVisible->Reset(std::move(seqs));
 }
@@ -215,7 +212,7 @@ void TAISLogModel::RebuildVisibleList() {
 void TAISLogModel::RebuildGroupedAggregation() {
     fGrouping.Clear();
     for (const TLogSlot& slot : fAllItems)
-        if (ItemPassesFilters(slot.Data))
+        if (ItemPassesFilters(*slot.Data))
             fGrouping.Add(slot.Seq, slot.Data);
     fGrouped->MarkStale();
 }

@@ -22,6 +22,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 class TAISLogModel;
@@ -70,7 +71,7 @@ public:
     void MarkStale();
     // Lays the rows out again now.
     void Rebuild();
-    // Rebuilds now when stale (what the coalescing timer does when it fires).
+    // Rebuilds now when stale and live (what the coalescing timer does when it fires).
     void FlushPending();
 
     // Raised after every rebuild.
@@ -103,7 +104,7 @@ public:
 
     // The log, oldest first, whatever the filters.
     int Count() const { return static_cast<int>(fAllItems.size()); }
-    const TAISLogItemData& At(int aIndex) const { return fAllItems[static_cast<std::size_t>(aIndex)].Data; }
+    const TAISLogItemData& At(int aIndex) const { return *fAllItems[static_cast<std::size_t>(aIndex)].Data; }
 
     TAISLogVisibleListModel& VisibleList() { return *fVisible; }
     TAISGroupedListModel& GroupedList() { return *fGrouped; }
@@ -152,7 +153,7 @@ private:
     struct TLogSlot {
         std::uint64_t Seq;
         int LineCount;
-        TAISLogItemData Data;
+        std::shared_ptr<const TAISLogItemData> Data; // shared with the grouping
     };
     const TLogSlot& Slot(std::uint64_t aSeq) const {
         return fAllItems[static_cast<std::size_t>(aSeq - fAllItems.front().Seq)];

@@ -16,6 +16,28 @@ TAISLogRowView::TAISLogRowView(QWidget* aParent) : QAbstractScrollArea(aParent) 
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setAutoFillBackground(true);
     verticalScrollBar()->setSingleStep(20);
+    fRepaintTimer.setSingleShot(true);
+    fRepaintTimer.setInterval(33);
+    connect(&fRepaintTimer, &QTimer::timeout, this, [this] {
+        if (fRepaintPending) {
+            fRepaintPending = false;
+            viewport()->update();
+            fRepaintTimer.start();
+        }
+    });
+}
+
+void TAISLogRowView::RequestRepaint() {
+    if (fRepaintTimer.isActive()) {
+        fRepaintPending = true;
+        return;
+    }
+    viewport()->update();
+    fRepaintTimer.start();
+}
+
+void TAISLogRowView::scrollContentsBy(int, int) {
+    RequestRepaint();
 }
 
 void TAISLogRowView::SetModel(QAbstractItemModel* aModel) {
@@ -71,12 +93,8 @@ int TAISLogRowView::RowAt(int aContentY) const {
     return static_cast<int>(it - fTops.begin()) - 1;
 }
 
-int TAISLogRowView::MeasureRow(int aRow) const {
-    if (!fDelegate || !fModel)
-        return 0;
-    QStyleOptionViewItem option;
-    option.initFrom(this);
-    return std::max(1, fDelegate->sizeHint(option, fModel->index(aRow, 0)).height());
+int TAISLogRowView::MeasureRow(const QStyleOptionViewItem& aOption, int aRow) const {
+    return std::max(1, fDelegate->sizeHint(aOption, fModel->index(aRow, 0)).height());
 }
 
 void TAISLogRowView::Relayout() {
@@ -84,22 +102,30 @@ void TAISLogRowView::Relayout() {
     fBase = 0;
     fEnd = 0;
     fSelected = -1;
-    const int count = fModel ? fModel->rowCount() : 0;
-    for (int row = 0; row < count; ++row) {
-        fTops.push_back(fEnd);
-        fEnd += MeasureRow(row);
+    if (fModel && fDelegate) {
+        QStyleOptionViewItem option;
+        option.initFrom(this);
+        const int count = fModel->rowCount();
+        for (int row = 0; row < count; ++row) {
+            fTops.push_back(fEnd);
+            fEnd += MeasureRow(option, row);
+        }
     }
     UpdateScrollBar();
-    viewport()->update();
+    RequestRepaint();
 }
 
 void TAISLogRowView::Appended(int aFirst, int aLast) {
+    if (!fModel || !fDelegate)
+        return;
+    QStyleOptionViewItem option;
+    option.initFrom(this);
     for (int row = aFirst; row <= aLast; ++row) {
         fTops.push_back(fEnd);
-        fEnd += MeasureRow(row);
+        fEnd += MeasureRow(option, row);
     }
     UpdateScrollBar();
-    viewport()->update();
+    RequestRepaint();
 }
 
 void TAISLogRowView::RemovedFirst(int aCount) {
@@ -119,7 +145,7 @@ void TAISLogRowView::RemovedFirst(int aCount) {
     const int value = std::max(0, bar->value() - removed);
     UpdateScrollBar();
     bar->setValue(value);
-    viewport()->update();
+    RequestRepaint();
 }
 
 void TAISLogRowView::UpdateScrollBar() {
@@ -135,12 +161,12 @@ void TAISLogRowView::SelectRow(int aRow) {
     fSelected = aRow;
     if (aRow >= 0)
         EnsureVisible(aRow);
-    viewport()->update();
+    RequestRepaint();
 }
 
 void TAISLogRowView::ClearSelection() {
     fSelected = -1;
-    viewport()->update();
+    RequestRepaint();
 }
 
 void TAISLogRowView::EnsureVisible(int aRow) {

@@ -3,11 +3,13 @@
 // A vertical list of rows of differing heights that a delegate draws over an item model, for
 // long lists that grow at the end and shrink at the top many times a second (the AIS log).
 // Row tops are kept as running sums, so appending a row or dropping the first one costs the
-// same however long the list is, and painting touches only the rows in view. One row can be
+// same however long the list is, and painting touches only the rows in view. Repaints are
+// made at most about 30 times a second, however fast messages arrive. One row can be
 // selected; a click selects the row under the mouse and reports it.
 
 #include <QAbstractScrollArea>
 #include <QPointer>
+#include <QTimer>
 
 #include <cstdint>
 #include <deque>
@@ -15,6 +17,7 @@
 
 class QAbstractItemDelegate;
 class QAbstractItemModel;
+class QStyleOptionViewItem;
 
 class TAISLogRowView : public QAbstractScrollArea {
 public:
@@ -49,13 +52,16 @@ protected:
     void resizeEvent(QResizeEvent* aEvent) override;
     void mousePressEvent(QMouseEvent* aEvent) override;
     void keyPressEvent(QKeyEvent* aEvent) override;
+    void scrollContentsBy(int aDx, int aDy) override;
 
 private:
     void Relayout();
     void Appended(int aFirst, int aLast);
     void RemovedFirst(int aCount);
-    int MeasureRow(int aRow) const;
+    int MeasureRow(const QStyleOptionViewItem& aOption, int aRow) const;
     void UpdateScrollBar();
+    // Repaints now, or at the end of the current repaint interval when one was made in it.
+    void RequestRepaint();
 
     QPointer<QAbstractItemModel> fModel;
     QAbstractItemDelegate* fDelegate = nullptr;
@@ -63,4 +69,6 @@ private:
     std::int64_t fBase = 0;
     std::int64_t fEnd = 0;
     int fSelected = -1;
+    QTimer fRepaintTimer;
+    bool fRepaintPending = false;
 };

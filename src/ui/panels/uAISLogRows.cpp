@@ -39,11 +39,13 @@ float AISLogTextHeight(const QFont& aFont) {
 
 void AISLogFillRow(QPainter& aPainter, const QRectF& aRect, unsigned aFill, unsigned aBorder,
                    double aRadius) {
+    // Drawn without smoothing: a smoothed rounded rectangle as wide as a row costs several
+    // times more to fill, and the log repaints its rows with every message.
     aPainter.save();
-    aPainter.setRenderHint(QPainter::Antialiasing, true);
+    aPainter.setRenderHint(QPainter::Antialiasing, false);
     aPainter.setPen(QPen(QColor::fromRgba(aBorder), 1));
     aPainter.setBrush(QColor::fromRgba(aFill));
-    aPainter.drawRoundedRect(aRect.adjusted(0.5, 0.5, -0.5, -0.5), aRadius, aRadius);
+    aPainter.drawRoundedRect(aRect.adjusted(0, 0, -1, -1), aRadius, aRadius);
     aPainter.restore();
 }
 

@@ -60,7 +60,25 @@ TFormAISLogViewer::TFormAISLogViewer(QWidget* aOwner, TRWOSubscriptionManager* a
             fListLog->ScrollToBottom();
         _UpdateActionStates();
     };
-    fModel->OnStatisticsChanged = [this] { _UpdateStatisticsUI(); };
+    fStatisticsTimer.setSingleShot(true);
+    fStatisticsTimer.setInterval(100);
+    connect(&fStatisticsTimer, &QTimer::timeout, this, [this] {
+        if (!fStatisticsPending)
+            return;
+        fStatisticsPending = false;
+        _UpdateStatisticsUI();
+        fStatisticsTimer.start();
+    });
+    fModel->OnStatisticsChanged = [this] {
+        // Redrawing the counters with every message of a busy channel would cost more than
+        // the rest of the arrival; the first change shows at once, later ones within 100 ms.
+        if (fStatisticsTimer.isActive()) {
+            fStatisticsPending = true;
+            return;
+        }
+        _UpdateStatisticsUI();
+        fStatisticsTimer.start();
+    };
     fModel->GroupedList().OnRebuilt = [this] { _UpdateActionStates(); };
     _UpdateGroupedLive();
 
@@ -302,6 +320,8 @@ void TFormAISLogViewer::_FilterChanged() {
 
 void TFormAISLogViewer::_BtnClearClick() {
     fModel->Clear();
+    fStatisticsPending = false;
+    _UpdateStatisticsUI();
     fEditSearch->clear();
     fListLog->ClearSelection();
     fListGroupedLog->ClearSelection();

@@ -13,6 +13,7 @@
 #include "uAISLogModel.h"
 #include "uAISLogSubscriber.h"
 
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -103,4 +104,7 @@ private:
     TAISGroupedRowListItem* fGroupedRows = nullptr;
     std::shared_ptr<TAISLogSubscriber> fSubscriber;
     bool fWasNearBottom = false;
+    // The total and the chart follow the arrivals at most ten times a second.
+    QTimer fStatisticsTimer;
+    bool fStatisticsPending = false;
 };

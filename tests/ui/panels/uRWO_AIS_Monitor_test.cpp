@@ -192,7 +192,10 @@ TEST(AISLogViewer, HidingVDOEmptiesBothTabsButNotTheStatistics) {
     QApplication::processEvents();
     EXPECT_EQ(v.Log().RowCount(), 1);
     EXPECT_EQ(v.Grouped().RowCount(), 3);
-    EXPECT_EQ(v.Viewer->fLblStatsTotalValue->text(), QStringLiteral("2"));
+    EXPECT_TRUE(WaitFor([&] {
+        QApplication::processEvents();
+        return v.Viewer->fLblStatsTotalValue->text() == QStringLiteral("2");
+    }));
     // Arrivals on the hidden transport leave the lists as they are, and the grouped list is
     // laid out again within its coalescing interval when something it shows changed.
     Send(*v.Viewer, 3, "ais_1_vdo");
@@ -203,7 +206,10 @@ TEST(AISLogViewer, HidingVDOEmptiesBothTabsButNotTheStatistics) {
         QApplication::processEvents();
         return v.Grouped().RowCount() == 6;
     }));
-    EXPECT_EQ(v.Viewer->fLblStatsTotalValue->text(), QStringLiteral("4"));
+    EXPECT_TRUE(WaitFor([&] {
+        QApplication::processEvents();
+        return v.Viewer->fLblStatsTotalValue->text() == QStringLiteral("4");
+    }));
 }
 
 TEST(AISLogViewer, SearchNextAfterTheLastMatchSaysSo) {
