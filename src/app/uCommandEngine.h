@@ -112,6 +112,7 @@ inline const QString subFormatDouble = QStringLiteral("DOUBLE");
 inline const QString subNMEAFilter = QStringLiteral("FILTER");
 inline const QString subNMEASetFilter = QStringLiteral("SETFILTER");
 inline const QString subAISVDO = QStringLiteral("VDO");
+inline const QString subAISMonitor = QStringLiteral("MONITOR");
 inline const QString subShipPosition = QStringLiteral("POSITION");
 inline const QString subShipRotate = QStringLiteral("ROTATE");
 inline const QString subShipShow = QStringLiteral("SHOW");

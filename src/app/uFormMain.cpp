@@ -43,6 +43,7 @@
 #include "uPowerState.h"
 #include "uQuillApplication.h"
 #include "uRWO_AIS.h"
+#include "uRWO_AIS_Monitor.h"
 #include "uRWO_Ship.h"
 #include "uRoutingServices_BuiltIn.h"
 #include "uSession.h"
@@ -149,6 +150,8 @@ TFormMain::~TFormMain() {
         fEngineEvents->Unbind();
     if (fEngine)
         RunLogged("TFormMain.FormDestroy", [&] { fEngine->Stop(); });
+    // The AIS log viewer is subscribed to the engine's values: it goes before the engine does.
+    delete TFormAISLogViewer::Instance();
     RWOShip.reset();
     RWO_AIS.reset();
     if (NMEAEngine == fEngine.get())

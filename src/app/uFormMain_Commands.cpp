@@ -26,6 +26,7 @@
 #include "uNMEADataMessageQueue.h"
 #include "uNMEAFilter.h"
 #include "uRWONotifier.h"
+#include "uRWO_AIS_Monitor.h"
 #include "uRWO_Ship.h"
 #include "uSentenceTypes.h"
 #include "uSettingsObject.h"
@@ -158,6 +159,11 @@ void TFormMainCommands::ExecCommand(TCommand aCmd, const QString& aArgument, con
         ShowInfo();
         return;
     case cmdAIS:
+        if (arg == subAISMonitor) {
+            TFormAISLogViewer::ShowViewer(&fOwner, fOwner.Engine() ? fOwner.Engine()->RWOSubscriptionManager()
+                                                                   : nullptr);
+            return;
+        }
         if (arg == subAISVDO && RWOShip) {
             const QString value = UpperCaseAZ(aValue);
             if (value == valON)

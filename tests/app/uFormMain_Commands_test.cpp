@@ -23,6 +23,8 @@
 #include "uNMEAFilter.h"
 #include "uNMEASource_TCP.h"
 #include "uRWONotifier.h"
+#include "uRWOSubscriptionManager.h"
+#include "uRWO_AIS_Monitor.h"
 #include "uRWO_Ship.h"
 #include "uSettingsObject.h"
 
@@ -276,6 +278,23 @@ TEST_F(FormMainCommandsTest, KeysAreScrambledAsTypedAndOnlyInExpertMode) {
     Type("/ENCODE");
     EXPECT_EQ(Notification(), "Parameters niet gevonden. Gebruik &quot;/ENCODE &lt;string&gt;&quot;.");
     EXPECT_FALSE(LogText().contains(key)) << "a key never reaches the log";
+}
+
+TEST_F(FormMainCommandsTest, AISMonitorOpensOneLogViewerThatGoesBeforeTheEngine) {
+    Type("/AIS MONITOR");
+    TFormAISLogViewer* viewer = TFormAISLogViewer::Instance();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_TRUE(viewer->isVisible());
+    Type("/ais monitor"); // raised, not made again
+    EXPECT_EQ(TFormAISLogViewer::Instance(), viewer);
+    TRWOSubscriptionManager* manager = fForm->Engine()->RWOSubscriptionManager();
+    EXPECT_EQ(manager->SubscriberCount("ais_5_vdo"), 1);
+    manager->Notify("ais_5_vdm", 1, TValue::From(TAISMsg_5{}), 45000);
+    EXPECT_EQ(viewer->Model().Count(), 1);
+    // The window is closed with the viewer open: the viewer leaves the subscriptions while the
+    // engine still exists (the address sanitizer fails the test otherwise).
+    EndMainWindow(fForm);
+    EXPECT_EQ(TFormAISLogViewer::Instance(), nullptr);
 }
 
 TEST_F(FormMainCommandsTest, ClearingTheCacheSaysWhenItFailed) {
