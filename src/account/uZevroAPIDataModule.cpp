@@ -255,10 +255,16 @@ QUrl TZevroAPIDataModule::ResourceURL(const QString& aResource,
 
 QString TZevroAPIDataModule::MaskedURL(const QString& aResource,
                                        const QList<QPair<QString, QString>>& aQuery) const {
-    QList<QPair<QString, QString>> masked;
-    for (const auto& [name, value] : aQuery)
-        masked.append({name, MaskToken(name, value)});
-    return QString::fromUtf8(ResourceURL(aResource, masked).toEncoded());
+    QString url = QString::fromUtf8(ResourceURL(aResource, {}).toEncoded());
+    for (qsizetype i = 0; i < aQuery.size(); ++i) {
+        const auto& [name, value] = aQuery[i];
+        url += i == 0 ? QLatin1Char('?') : QLatin1Char('&');
+        url += QString::fromUtf8(QUrl::toPercentEncoding(name)) + QLatin1Char('=') +
+               (name == QLatin1String("token") && !value.isEmpty()
+                    ? cMaskedSecret
+                    : QString::fromUtf8(QUrl::toPercentEncoding(value)));
+    }
+    return url;
 }
 
 TRESTRequest TZevroAPIDataModule::BaseRequest(const QByteArray& aMethod, const QUrl& aUrl) const {

@@ -96,6 +96,42 @@ public:
         else
             fServer.Delete(pattern, recording);
     }
+    // A form upload, its parts in the order they came over the wire.
+    struct TFormPart {
+        std::string Name, Filename, ContentType, Content;
+    };
+    using TFormHandler =
+        std::function<void(const httplib::Request&, httplib::Response&, const std::vector<TFormPart>&)>;
+    void OnForm(const std::string& aMethod, const std::string& aResource, TFormHandler aHandler) {
+        const std::string pattern = "/app_webservices/quillmeres/" + aResource;
+        auto reading = [this, aHandler](const httplib::Request& aReq, httplib::Response& aRes,
+                                        const httplib::ContentReader& aReader) {
+            std::vector<TFormPart> parts;
+            aReader(
+                [&parts](const httplib::MultipartFormData& aFile) {
+                    parts.push_back({aFile.name, aFile.filename, aFile.content_type, {}});
+                    return true;
+                },
+                [&parts](const char* aData, size_t aLength) {
+                    parts.back().Content.append(aData, aLength);
+                    return true;
+                });
+            {
+                std::lock_guard guard(fLock);
+                fRequests.push_back({aReq.method,
+                                     aReq.path,
+                                     {},
+                                     aReq.get_header_value("Content-Type"),
+                                     aReq.params,
+                                     {aReq.headers.begin(), aReq.headers.end()}});
+            }
+            aHandler(aReq, aRes, parts);
+        };
+        if (aMethod == "PUT")
+            fServer.Put(pattern, reading);
+        else
+            fServer.Post(pattern, reading);
+    }
     // A JSON reply for every request of aMethod on aResource.
     void Reply(const std::string& aMethod, const std::string& aResource, const std::string& aJSON,
                int aStatus = 200) {
