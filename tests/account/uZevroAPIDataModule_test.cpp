@@ -203,6 +203,53 @@ TEST_F(ZevroModule, AccountCallsAndMissingValues) {
     EXPECT_EQ(Server.Requests().size(), 5u);
 }
 
+TEST_F(ZevroModule, RequestFrameAndUnreadableReplies) {
+    std::mutex lock;
+    std::string reply;
+    Server.On("POST", "v3/default.aspx", [&](const httplib::Request&, httplib::Response& aRes) {
+        std::lock_guard guard(lock);
+        aRes.set_content(reply, "text/html");
+    });
+    Begin();
+    struct {
+        const char* Reply;
+        QStringList Lines;
+    } const cases[] = {
+        {"<html>busy</html>", {"log TZevroAPIDataModule.TryReadJSON - ", "log <html>busy</html>"}},
+        {"[1,2]", {}},
+        {R"({"ErrorMessage":"no status"})", {}},
+        {R"({"Status":"2x"})", {}},
+    };
+    for (const auto& c : cases) {
+        {
+            std::lock_guard guard(lock);
+            reply = c.Reply;
+        }
+        Events.Lines.clear();
+        ASSERT_TRUE(Module.Logout());
+        EXPECT_EQ(Module.Status(), -1) << c.Reply;
+        EXPECT_EQ(Module.LastResponseJSON(), QString::fromUtf8(c.Reply));
+        ASSERT_EQ(Events.Lines.size(), c.Lines.size()) << Events.Lines.join("|").toStdString();
+        for (qsizetype i = 0; i < c.Lines.size(); ++i)
+            EXPECT_TRUE(Events.Lines[i].startsWith(c.Lines[i])) << Events.Lines[i].toStdString();
+    }
+    const auto request = Server.Requests().back();
+    EXPECT_EQ(request.Path, "/app_webservices/quillmeres/v3/default.aspx");
+    const auto header = [&request](const char* aName) {
+        const auto it = request.Headers.find(aName);
+        return it == request.Headers.end() ? std::string() : it->second;
+    };
+    EXPECT_EQ(header("Accept"), "application/json, text/plain; q=0.9, text/html;q=0.8,");
+    EXPECT_EQ(header("Accept-Charset"), "utf-8, *;q=0.8");
+
+    // An "AccountExists" that is no Boolean is an error for the caller.
+    {
+        std::lock_guard guard(lock);
+        reply = R"({"Status":"200","AccountExists":"maybe"})";
+    }
+    EXPECT_THROW(Module.CheckUsername(QStringLiteral("a@b.nl")), EQuillError);
+}
+
 TEST_F(ZevroModule, RouteListsAndAFailedList) {
     std::mutex lock;
     std::vector<std::string> replies = {
