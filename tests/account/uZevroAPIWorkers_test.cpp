@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
+
 namespace {
 
 // What a session worker told the main thread, in order.
@@ -88,20 +90,12 @@ TEST_F(ZevroSession, LogsInWithTheStoredAccount) {
 }
 
 TEST_F(ZevroSession, OutcomesOfFailedSessions) {
-    std::mutex lock;
-    std::string check, login;
-    Server.On("POST", "v3/default.aspx", [&](const httplib::Request& aReq, httplib::Response& aRes) {
-        std::lock_guard guard(lock);
-        const auto body = nlohmann::json::parse(aReq.body);
-        aRes.set_content(body.value("Type", "") == "CheckUserName" ? check : login, "application/json");
-    });
-    Begin();
-    struct {
+    const struct {
         const char* Check;
         const char* Login;
         QStringList Events;
         const char* LogLine;
-    } const cases[] = {
+    } cases[] = {
         {R"({"Status":"200","AccountExists":"false"})",
          "",
          {"NoAccount"},
@@ -131,12 +125,17 @@ TEST_F(ZevroSession, OutcomesOfFailedSessions) {
          {},
          "Step 3: request login"},
     };
-    for (const auto& c : cases) {
-        {
-            std::lock_guard guard(lock);
-            check = c.Check;
-            login = c.Login;
-        }
+    // The replies of the case under way; the cases are fixed before the server starts.
+    std::atomic<size_t> current{0};
+    Server.On("POST", "v3/default.aspx", [&](const httplib::Request& aReq, httplib::Response& aRes) {
+        const auto body = nlohmann::json::parse(aReq.body);
+        const auto& c = cases[current.load()];
+        aRes.set_content(body.value("Type", "") == "CheckUserName" ? c.Check : c.Login, "application/json");
+    });
+    Begin();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        current = i;
         OwnErrors = 0;
         const TSessionOutcome outcome = Run("jan@x.nl", "pw");
         EXPECT_EQ(outcome.Events, c.Events) << c.Login;
