@@ -1,18 +1,17 @@
 #include "uZevroAPIDataModule.h"
 
-#include "uBlockingHttp.h"
 #include "uDateTime.h"
 #include "uFileUtils.h"
 #include "uFormat.h"
 #include "uJSONUtils.h"
+#include "uZevroAPIReplies.h"
 #include "uZevroAPI_Utils.h"
+#include "uZevroRouteDownload.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
-#include <cfenv>
 #include <cmath>
 
 TZevroAPIDataModule* ZevroAPIDataModule = nullptr;
@@ -27,65 +26,8 @@ const QString cResourceMyRoutes = QStringLiteral("routes/api/myroutes");
 const QString cResourceRoutes = QStringLiteral("routes/api/routes");
 const QString cResourceBoat = QStringLiteral("V4/api/boat");
 const QByteArray cKMZContentType = "application/vnd.google-earth.kmz";
-constexpr qint64 cMaxRouteFileBytes = 64LL * 1024 * 1024;
 constexpr int cConnectTimeoutMs = 15000;
 constexpr int cResponseTimeoutMs = 60000;
-
-// A whole number from a JSON string or number.
-bool WholeNumber(const TJSONValue& aValue, std::int32_t& aNumber) {
-    if (aValue.is_number_integer()) {
-        const auto v = aValue.get<std::int64_t>();
-        if (v < INT32_MIN || v > INT32_MAX)
-            return false;
-        aNumber = static_cast<std::int32_t>(v);
-        return true;
-    }
-    if (aValue.is_string()) {
-        bool ok = false;
-        const int v = QString::fromStdString(aValue.get<std::string>()).trimmed().toInt(&ok);
-        if (ok)
-            aNumber = v;
-        return ok;
-    }
-    return false;
-}
-
-// A member's text: a string's value, any other value's JSON text; empty when missing.
-bool MemberText(const TJSONValue& aObject, const char* aKey, QString& aText) {
-    const auto it = aObject.find(aKey);
-    if (it == aObject.end())
-        return false;
-    aText =
-        it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString::fromStdString(it->dump());
-    return true;
-}
-
-QString StringMember(const TJSONValue& aObject, const char* aKey) {
-    const auto it = aObject.find(aKey);
-    return it != aObject.end() && it->is_string() ? QString::fromStdString(it->get<std::string>())
-                                                  : QString();
-}
-
-float DecimalMember(const TJSONValue& aObject, const char* aKey) {
-    QString text;
-    if (!MemberText(aObject, aKey, text))
-        return 0;
-    bool ok = false;
-    const double v = QLocale::c().toDouble(text.trimmed(), &ok);
-    return ok && std::isfinite(v) ? static_cast<float>(v) : 0.0f;
-}
-
-// A plain file name: no folder, no "." or "..", no leading dot or dash, no control character.
-bool IsPlainFilename(const QString& aName) {
-    if (aName.isEmpty() || aName == QLatin1String(".") || aName == QLatin1String(".."))
-        return false;
-    if (aName.startsWith(QLatin1Char('.')) || aName.startsWith(QLatin1Char('-')))
-        return false;
-    for (const QChar c : aName)
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20 || c.unicode() == 0x7F)
-            return false;
-    return true;
-}
 
 QString ParametersJSON(const QList<QPair<QString, QString>>& aParameters) {
     QStringList entries;
@@ -296,9 +238,8 @@ void TZevroAPIDataModule::Execute(TCall& aCall, TReplyHandler aHandler) {
     ModuleReady(aCall.Name);
 }
 
-bool TZevroAPIDataModule::AccountCall(const char* aOperation, const QString& aBody,
-                                      const QString& aMaskedBody, TReplyHandler aHandler) {
-    (void)aOperation;
+bool TZevroAPIDataModule::AccountCall(const QString& aBody, const QString& aMaskedBody,
+                                      TReplyHandler aHandler) {
     TCall call;
     call.Name = cRequestAccount;
     call.Request = BaseRequest("POST", ResourceURL(cResourceAccount, {}));
@@ -318,7 +259,7 @@ bool TZevroAPIDataModule::CheckUsername(const QString& aUsername) {
     auto& m = fAccessRequest;
     if (MissingParameter("CheckUsername", {&m.Language, &m.UserName, &m.Token, &m.XAID}))
         return false;
-    return AccountCall("CheckUsername", CheckUsernameBody(m), CheckUsernameBody(m, true),
+    return AccountCall(CheckUsernameBody(m), CheckUsernameBody(m, true),
                        &TZevroAPIDataModule::CheckUsernameAfterExecute);
 }
 
@@ -333,7 +274,7 @@ bool TZevroAPIDataModule::Login(const QString& aUsername, const QString& aPasswo
     if (MissingParameter("Login", {&m.UserName, &m.XAID, &m.Token, &m.Password, &m.Language}))
         return false;
     m.RequestType = QStringLiteral("AccountLogin");
-    return AccountCall("Login", m.ToJSON(), m.ToJSON(true), &TZevroAPIDataModule::LoginAfterExecute);
+    return AccountCall(m.ToJSON(), m.ToJSON(true), &TZevroAPIDataModule::LoginAfterExecute);
 }
 
 bool TZevroAPIDataModule::Logout() {
@@ -343,7 +284,7 @@ bool TZevroAPIDataModule::Logout() {
     if (MissingParameter("Logout", {&m.Token, &m.Language, &m.XAID}))
         return false;
     m.RequestType = QStringLiteral("AccountLogout");
-    return AccountCall("Logout", m.ToJSON(), m.ToJSON(true), &TZevroAPIDataModule::LogoutAfterExecute);
+    return AccountCall(m.ToJSON(), m.ToJSON(true), &TZevroAPIDataModule::LogoutAfterExecute);
 }
 
 bool TZevroAPIDataModule::AccountCreate(const QString& aUsername, const QString& aPassword) {
@@ -359,7 +300,7 @@ bool TZevroAPIDataModule::AccountCreate(const QString& aUsername, const QString&
     const QString body = AccountCreateBody(m);
     const QString masked = AccountCreateBody(m, true);
     m.RequestType = QStringLiteral("AccountCreate");
-    return AccountCall("AccountCreate", body, masked, &TZevroAPIDataModule::AccountCreateAfterExecute);
+    return AccountCall(body, masked, &TZevroAPIDataModule::AccountCreateAfterExecute);
 }
 
 bool TZevroAPIDataModule::AccountPasswordRecovery(const QString& aUsername) {
@@ -371,8 +312,7 @@ bool TZevroAPIDataModule::AccountPasswordRecovery(const QString& aUsername) {
     if (MissingParameter("AccountPasswordRecovery", {&m.Language, &m.UserName, &m.XAID, &m.Token}))
         return false;
     m.RequestType = QStringLiteral("AccountPasswordRecovery");
-    return AccountCall("AccountPasswordRecovery", m.ToJSON(), m.ToJSON(true),
-                       &TZevroAPIDataModule::AccountPasswordRecoveryAfterExecute);
+    return AccountCall(m.ToJSON(), m.ToJSON(true), &TZevroAPIDataModule::AccountPasswordRecoveryAfterExecute);
 }
 
 // --- Reading replies ------------------------------------------------------------------------
@@ -404,7 +344,7 @@ bool TZevroAPIDataModule::TryReadJSON(const QString& aText, const char* aStatusK
     if (status == value.end() && aFallbackStatusKey)
         status = value.find(aFallbackStatusKey);
     std::int32_t number = 0;
-    if (status == value.end() || !WholeNumber(*status, number))
+    if (status == value.end() || !ReplyWholeNumber(*status, number))
         return false;
     fStatus = number;
     if (fStatus == 200) {
@@ -423,12 +363,12 @@ void TZevroAPIDataModule::ReadJSON_Login(const QString& aText) {
     if (!TryParseJSONValue(aText, value) || !value.is_object())
         return;
     std::int32_t number = 0;
-    if (const auto it = value.find("Status"); it != value.end() && WholeNumber(*it, number))
+    if (const auto it = value.find("Status"); it != value.end() && ReplyWholeNumber(*it, number))
         fStatus = number;
     QString text;
-    if (MemberText(value, "LoggedIn", text))
+    if (ReplyMemberText(value, "LoggedIn", text))
         fLoggedIn = text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
-    fErrorMessage = StringMember(value, "ErrorMessage");
+    fErrorMessage = ReplyStringMember(value, "ErrorMessage");
 }
 
 void TZevroAPIDataModule::CheckUsernameAfterExecute(const TRESTResponse& aResponse) {
@@ -439,7 +379,7 @@ void TZevroAPIDataModule::CheckUsernameAfterExecute(const TRESTResponse& aRespon
     TJSONValue value;
     TryParseJSONValue(text, value);
     QString exists;
-    if (MemberText(value, "AccountExists", exists)) {
+    if (ReplyMemberText(value, "AccountExists", exists)) {
         exists = exists.trimmed();
         bool isNumber = false;
         const double number = QLocale::c().toDouble(exists, &isNumber);
@@ -540,26 +480,7 @@ bool TZevroAPIDataModule::ReadJSON_RoutesList(const QString& aText, TRemoteRoute
     for (const TJSONValue& item : *routes) {
         TRemoteRoute* route = aList.Add();
         route->Modified = NowLocal();
-        if (!item.is_object())
-            continue;
-        if (const auto id = item.find("id"); id != item.end())
-            route->ID = id->is_string() ? QUuid::fromString(QLatin1Char('{') +
-                                                            QString::fromStdString(id->get<std::string>()) +
-                                                            QLatin1Char('}'))
-                                        : QUuid();
-        const std::pair<const char*, QString*> texts[] = {
-            {"name", &route->Name}, {"description", &route->Description}, {"fileName", &route->Filename}};
-        for (const auto& [key, field] : texts)
-            if (const auto it = item.find(key); it != item.end() && it->is_string())
-                *field = QString::fromStdString(it->get<std::string>());
-        QString modified;
-        if (MemberText(item, "modified", modified)) {
-            TDateTime utc = 0;
-            if (TryUnixSecondsFromText(modified, utc))
-                route->Modified = utc;
-        }
-        if (const auto distance = item.find("distance"); distance != item.end() && distance->is_number())
-            route->Distance = static_cast<float>(distance->get<double>());
+        ReadRouteListItem(item, *route);
     }
     return true;
 }
@@ -605,7 +526,15 @@ bool TZevroAPIDataModule::GetRoute(const TRemoteRoute* aRemoteRoute, const QStri
         fFullRequestURL = maskedURL;
     };
     try {
-        DownloadRouteFile(*aRemoteRoute, url, maskedURL, target, aDestinationFolder);
+        const QUrl address = QUrl::fromEncoded(url.toUtf8(), QUrl::StrictMode);
+        (void)BaseRequest("GET", address); // refuses an address that is not https
+        const TRouteDownloadOutcome outcome =
+            DownloadRouteFile(address, target, cConnectTimeoutMs, cResponseTimeoutMs);
+        fStatus = outcome.Status;
+        if (!outcome.Stored) {
+            fErrorMessage = outcome.Reason;
+            OnErrorStatusEvent(this, fStatus, fErrorMessage);
+        }
     } catch (...) {
         fillDebugRecord();
         ModuleReady(QString());
@@ -615,63 +544,6 @@ bool TZevroAPIDataModule::GetRoute(const TRemoteRoute* aRemoteRoute, const QStri
     fillDebugRecord();
     ModuleReady(QString());
     return true;
-}
-
-void TZevroAPIDataModule::DownloadRouteFile(const TRemoteRoute& aRemoteRoute, const QString& aURL,
-                                            const QString& aMaskedURL, const QString& aTargetFile,
-                                            const QString& aDestinationFolder) {
-    (void)aMaskedURL;
-    const QUrl url = QUrl::fromEncoded(aURL.toUtf8(), QUrl::StrictMode);
-    (void)BaseRequest("GET", url); // refuses an address that is not https
-    QTemporaryFile temporary(QDir(aDestinationFolder).filePath(QStringLiteral(".download-XXXXXX")));
-    if (!temporary.open())
-        throw EQuillError(Format("%s: %s", {aTargetFile, temporary.errorString()}));
-    THttpCall call;
-    call.Url = url;
-    call.Headers = {{"Accept", "*/*"}};
-    call.ConnectionTimeoutMs = cConnectTimeoutMs;
-    call.ResponseTimeoutMs = cResponseTimeoutMs;
-    qint64 written = 0;
-    bool writeFailed = false;
-    QByteArray errorBody;
-    int status = 0;
-    call.OnHead = [&status](const THttpResponseHead& aHead) {
-        status = aHead.Status;
-        return true;
-    };
-    call.OnData = [&](const QByteArray& aData) {
-        if (status != 200) {
-            if (errorBody.size() < 65536)
-                errorBody += aData.left(65536 - errorBody.size());
-            return true;
-        }
-        written += aData.size();
-        if (written > cMaxRouteFileBytes || temporary.write(aData) != aData.size()) {
-            writeFailed = true;
-            return false;
-        }
-        return true;
-    };
-    const THttpOutcome outcome = RunHttpCall(call);
-    if (writeFailed)
-        throw EQuillError(
-            Format("%s - %s", {QStringLiteral("The route file could not be stored"), aRemoteRoute.Filename}));
-    if (!outcome.Responded || (!outcome.Completed && outcome.Head.Status == 200))
-        throw ERESTRequestError(QStringLiteral("REST request failed: %1").arg(outcome.ErrorText));
-    if (outcome.Head.Status != 200) {
-        fStatus = outcome.Head.Status;
-        fErrorMessage = outcome.Head.Reason;
-        OnErrorStatusEvent(this, fStatus, fErrorMessage);
-        return;
-    }
-    if (!temporary.flush())
-        throw EQuillError(Format("%s: %s", {aTargetFile, temporary.errorString()}));
-    temporary.close();
-    // rename() never replaces an existing file, so a file that appeared meanwhile stays.
-    if (!temporary.rename(aTargetFile))
-        throw EQuillError(Format("%s: %s", {aTargetFile, temporary.errorString()}));
-    temporary.setAutoRemove(false);
-    fStatus = 200;
 }
 
 bool TZevroAPIDataModule::RouteFileCall(const char* aOperation, const QByteArray& aMethod,
@@ -811,22 +683,10 @@ void TZevroAPIDataModule::ReadJSON_ShipData(const QString& aText) {
         LogError(aText);
         return;
     }
-    fErrorMessage = StringMember(value, "Message");
+    fErrorMessage = ReplyStringMember(value, "Message");
     if (!fErrorMessage.isEmpty())
         return;
-    TZevroShipData& d = fShipData;
-    d.BoatName = StringMember(value, "boatName");
-    d.BoatLength = DecimalMember(value, "boatLength");
-    d.BoatWidth = DecimalMember(value, "boatWidth");
-    d.BoatDraft = DecimalMember(value, "boatDraft");
-    d.BoatHeight = DecimalMember(value, "boatHeight");
-    d.BoatMarge = DecimalMember(value, "boatMarge");
-    d.BoatMinimalHeight = DecimalMember(value, "boatMinimalHeight");
-    const double mmsi = std::nearbyint(static_cast<double>(DecimalMember(value, "boatMMSI")));
-    d.BoatMMSI = mmsi >= INT32_MIN && mmsi <= INT32_MAX ? static_cast<std::int32_t>(mmsi) : 0;
-    d.BoatImageFilename = StringMember(value, "boatImageFilename");
-    d.BoatImagePath = StringMember(value, "boatImagePath");
-    d.BoatAISUserId = StringMember(value, "AISUserId");
+    ReadShipDataFields(value, fShipData);
 }
 
 bool TZevroAPIDataModule::PostShipData() {

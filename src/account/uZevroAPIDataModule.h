@@ -155,14 +155,11 @@ private:
     QUrl ResourceURL(const QString& aResource, const QList<QPair<QString, QString>>& aQuery) const;
     QString MaskedURL(const QString& aResource, const QList<QPair<QString, QString>>& aQuery) const;
     TRESTRequest BaseRequest(const QByteArray& aMethod, const QUrl& aUrl) const;
-    bool AccountCall(const char* aOperation, const QString& aBody, const QString& aMaskedBody,
-                     TReplyHandler aHandler);
+    bool AccountCall(const QString& aBody, const QString& aMaskedBody, TReplyHandler aHandler);
     void Execute(TCall& aCall, TReplyHandler aHandler);
     bool RouteFileCall(const char* aOperation, const QByteArray& aMethod, const QString& aRouteFile,
                        const QString& aRouteName, const QString& aRouteDescription, double aRouteLengthNM,
                        const QUuid* aRouteID, TReplyHandler aHandler);
-    void DownloadRouteFile(const TRemoteRoute& aRemoteRoute, const QString& aURL, const QString& aMaskedURL,
-                           const QString& aTargetFile, const QString& aDestinationFolder);
 
     QString ReplyText(const TRESTResponse& aResponse);
     bool TryReadJSON(const QString& aText, const char* aStatusKey = "Status",
