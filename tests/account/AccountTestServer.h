@@ -9,9 +9,12 @@
 
 #include <httplib.h>
 
-#include <QProcess>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <mutex>
 #include <string>
@@ -22,10 +25,30 @@ struct TAccountTestPki {
     TTempDir Dir;
     bool Ok = false;
     TAccountTestPki() {
+        // A plain fork and exec: QProcess starts its child in a way that leaves the
+        // ThreadSanitizer runtime blind to this thread's locks afterwards, so every later
+        // hand-over under a mutex would be reported as a race.
         auto run = [](const QStringList& aArgs) {
-            QProcess p;
-            p.start(QStringLiteral("openssl"), aArgs);
-            return p.waitForFinished(60000) && p.exitCode() == 0;
+            std::vector<QByteArray> bytes{QByteArrayLiteral("openssl")};
+            for (const QString& arg : aArgs)
+                bytes.push_back(arg.toLocal8Bit());
+            std::vector<char*> argv;
+            for (QByteArray& b : bytes)
+                argv.push_back(b.data());
+            argv.push_back(nullptr);
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                const int null = ::open("/dev/null", O_WRONLY);
+                if (null >= 0) {
+                    ::dup2(null, 1);
+                    ::dup2(null, 2);
+                }
+                ::execvp(argv[0], argv.data());
+                ::_exit(127);
+            }
+            int status = 0;
+            return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+                   WEXITSTATUS(status) == 0;
         };
         Dir.Write(QStringLiteral("ext.cnf"), "subjectAltName=IP:127.0.0.1");
         const QString ec = QStringLiteral("ec");
@@ -67,7 +90,9 @@ public:
     TAccountServer()
         : fServer(AccountPki().Dir.File("srv.crt").toStdString().c_str(),
                   AccountPki().Dir.File("srv.key").toStdString().c_str()) {}
-    ~TAccountServer() {
+    ~TAccountServer() { Stop(); }
+    // Stops listening and waits for the server's threads, so whatever the handlers used may go.
+    void Stop() {
         fServer.stop();
         if (fThread.joinable())
             fThread.join();
@@ -161,6 +186,13 @@ private:
     int fPort = 0;
     mutable std::mutex fLock;
     std::vector<TAccountRequest> fRequests;
+};
+
+// Declared after what a test's handlers use (and before Begin), it stops the server before
+// those go out of scope.
+struct TStopServerFirst {
+    TAccountServer& Server;
+    ~TStopServerFirst() { Server.Stop(); }
 };
 
 // A module with the identity the shell gives it, pointed at aServer.

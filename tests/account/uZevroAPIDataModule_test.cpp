@@ -126,6 +126,7 @@ TEST_F(ZevroModule, LoginRepliesAndEvents) {
             aRes.set_content(replies[next].second, "application/json");
         ++next;
     });
+    TStopServerFirst stopFirst{Server};
     Begin();
     struct {
         const char* Expected;
@@ -171,6 +172,7 @@ TEST_F(ZevroModule, AccountCallsAndMissingValues) {
         std::lock_guard guard(lock);
         aRes.set_content(replies[next++], "application/json");
     });
+    TStopServerFirst stopFirst{Server};
     Begin();
     ASSERT_TRUE(Module.CheckUsername(QStringLiteral("Jan@X.nl")));
     EXPECT_TRUE(Module.AccountExists());
@@ -210,6 +212,7 @@ TEST_F(ZevroModule, RequestFrameAndUnreadableReplies) {
         std::lock_guard guard(lock);
         aRes.set_content(reply, "text/html");
     });
+    TStopServerFirst stopFirst{Server};
     Begin();
     struct {
         const char* Reply;
@@ -263,6 +266,7 @@ TEST_F(ZevroModule, RouteListsAndAFailedList) {
         std::lock_guard guard(lock);
         aRes.set_content(replies[next++], "application/json");
     });
+    TStopServerFirst stopFirst{Server};
     Begin();
     Module.SetToken(QStringLiteral("to&ken=+1"));
     ASSERT_TRUE(Module.GetMyRoutesList());
@@ -303,6 +307,7 @@ TEST_F(ZevroModule, RouteDownloadIsStoredOnlyWhenComplete) {
             aRes.set_content("<html>not found</html>", "text/html");
         }
     });
+    TStopServerFirst stopFirst{Server};
     Begin();
     Module.OverrideToken(QStringLiteral("TOKEN-1"));
     TTempDir dir;
@@ -361,6 +366,7 @@ TEST_F(ZevroModule, RouteUploadReplacementAndDeletion) {
             aRes.set_content(deletions[next].second, "application/json");
         ++next;
     });
+    TStopServerFirst stopFirst{Server};
     Begin();
     TTempDir dir;
     const QString kmz = dir.File("Vecht.kmz");
@@ -424,6 +430,7 @@ TEST_F(ZevroModule, ShipDataBothWays) {
         aRes.set_content(replies[next++], "application/json");
     });
     Server.Reply("POST", "V4/api/boat", R"({"code":"200","message":"ok"})");
+    TStopServerFirst stopFirst{Server};
     Begin();
     ASSERT_TRUE(Module.GetShipData());
     TZevroShipData ship = Module.ShipData();
@@ -451,6 +458,7 @@ TEST_F(ZevroModule, ShipDataBothWays) {
 
 TEST_F(ZevroModule, NoPlainHttpAndNoUntrustedCertificate) {
     Server.Reply("POST", "v3/default.aspx", R"({"Status":"200"})");
+    TStopServerFirst stopFirst{Server};
     Begin();
     Module.SetBaseURL(QString(Server.BaseURL()).replace(QLatin1String("https:"), QLatin1String("http:")));
     EXPECT_THROW(Module.Logout(), ERESTRequestError);

@@ -72,6 +72,7 @@ protected:
 TEST_F(ZevroSession, LogsInWithTheStoredAccount) {
     ServeSession(Server, R"({"Status":"200","AccountExists":"true"})",
                  R"({"Status":"200","LoggedIn":"true"})");
+    TStopServerFirst stopFirst{Server};
     Begin();
     const TSessionOutcome outcome = Run("Jan@Example.nl", "pw");
     EXPECT_EQ(outcome.Events, QStringList({"Token", "Validated"}));
@@ -132,6 +133,7 @@ TEST_F(ZevroSession, OutcomesOfFailedSessions) {
         const auto& c = cases[current.load()];
         aRes.set_content(body.value("Type", "") == "CheckUserName" ? c.Check : c.Login, "application/json");
     });
+    TStopServerFirst stopFirst{Server};
     Begin();
     for (size_t i = 0; i < std::size(cases); ++i) {
         const auto& c = cases[i];
@@ -153,6 +155,7 @@ TEST_F(ZevroSession, OutcomesOfFailedSessions) {
 TEST_F(ZevroSession, NoCredentialsAndStopRequestSendNothing) {
     ServeSession(Server, R"({"Status":"200","AccountExists":"true"})",
                  R"({"Status":"200","LoggedIn":"true"})");
+    TStopServerFirst stopFirst{Server};
     Begin();
     EXPECT_EQ(Run(QString(), "pw").Events, QStringList{"NoAccount"});
     EXPECT_EQ(Run("jan@x.nl", QString()).Events, QStringList{"NoAccount"});
@@ -163,6 +166,7 @@ TEST_F(ZevroSession, NoCredentialsAndStopRequestSendNothing) {
 }
 
 TEST_F(ZevroSession, TransportFailureIsTheThreadsFatalError) {
+    TStopServerFirst stopFirst{Server};
     Begin();
     Module.SetBaseURL(QStringLiteral("https://127.0.0.1:1/app_webservices/quillmeres"));
     const TSessionOutcome outcome = Run("jan@x.nl", "pw");
@@ -183,6 +187,7 @@ TEST(ZevroSessionModule, RefusedWithoutModule) {
 TEST_F(ZevroSession, ShipDataWorkersHandOverCopies) {
     Server.Reply("GET", "V4/api/boat", R"({"Status":"200","boatName":"Zwaan","boatLength":"12.5"})");
     Server.Reply("POST", "V4/api/boat", R"({"code":200,"message":"ok"})");
+    TStopServerFirst stopFirst{Server};
     Begin();
     TZevroShipData received;
     bool downloaded = false, uploaded = false, ended = false;
@@ -223,6 +228,7 @@ TEST_F(ZevroSession, MainThreadAndTwoWorkersShareTheModule) {
                  R"({"Status":"200","LoggedIn":"true"})");
     Server.Reply("GET", "V4/api/boat", R"({"Status":"200","boatName":"Zwaan","boatLength":"7.25"})");
     Server.Reply("GET", "routes/api/myroutes", R"({"Status":"200","routes":[{"name":"A"}]})");
+    TStopServerFirst stopFirst{Server};
     Begin();
     TSessionOutcome session;
     TZevroAPI_InitializeSession worker(true, &Module);
