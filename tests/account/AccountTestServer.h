@@ -12,8 +12,6 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <mutex>
@@ -25,31 +23,8 @@ struct TAccountTestPki {
     TTempDir Dir;
     bool Ok = false;
     TAccountTestPki() {
-        // A plain fork and exec: QProcess starts its child in a way that leaves the
-        // ThreadSanitizer runtime blind to this thread's locks afterwards, so every later
-        // hand-over under a mutex would be reported as a race.
-        auto run = [](const QStringList& aArgs) {
-            std::vector<QByteArray> bytes{QByteArrayLiteral("openssl")};
-            for (const QString& arg : aArgs)
-                bytes.push_back(arg.toLocal8Bit());
-            std::vector<char*> argv;
-            for (QByteArray& b : bytes)
-                argv.push_back(b.data());
-            argv.push_back(nullptr);
-            const pid_t pid = ::fork();
-            if (pid == 0) {
-                const int null = ::open("/dev/null", O_WRONLY);
-                if (null >= 0) {
-                    ::dup2(null, 1);
-                    ::dup2(null, 2);
-                }
-                ::execvp(argv[0], argv.data());
-                ::_exit(127);
-            }
-            int status = 0;
-            return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
-                   WEXITSTATUS(status) == 0;
-        };
+        // Through RunTool, not QProcess: see its comment on ThreadSanitizer.
+        auto run = [](const QStringList& aArgs) { return RunTool(QStringLiteral("openssl"), aArgs); };
         Dir.Write(QStringLiteral("ext.cnf"), "subjectAltName=IP:127.0.0.1");
         const QString ec = QStringLiteral("ec");
         Ok = run({"req", "-x509", "-newkey", ec, "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
