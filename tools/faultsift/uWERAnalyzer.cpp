@@ -163,7 +163,7 @@ TWERReport TWERReportReader::ReadCrashFile(const QString& aPath) {
     const qint64 seconds = FirstValue(pairs, QStringLiteral("EventTime")).toLongLong(&ok);
     if (ok && seconds > 0)
         r.Timestamp = QDateTime::fromSecsSinceEpoch(seconds).toLocalTime();
-    else if (const QDateTime m = QFileInfo(aPath).lastModified(); m.isValid())
+    else if (const QDateTime m = QFileInfo(aPath).lastModified(); m.isValid() && m.toSecsSinceEpoch() > 0)
         r.Timestamp = m;
     return r;
 }
@@ -264,10 +264,10 @@ QString TWERReportReader::FormatSummary(const TWERReport& aReport) {
         lines << QStringLiteral("  Bucket    : ") + aReport.BucketID;
     if (aReport.HasMiniDump)
         lines << QStringLiteral("  MiniDump  : ") + aReport.MiniDumpPath;
-    QString text = lines.join(QStringLiteral("\r\n"));
-    while (!text.isEmpty() && text.back().isSpace())
-        text.chop(1);
-    return text;
+    for (QString& line : lines)
+        while (!line.isEmpty() && line.back().isSpace())
+            line.chop(1);
+    return lines.join(QStringLiteral("\r\n"));
 }
 
 QString TWERReportReader::FormatFullReport(const TWERReport& r) {
