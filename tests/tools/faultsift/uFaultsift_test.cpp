@@ -249,6 +249,14 @@ TEST(Faultsift, DaysZeroKeepsOnlyReportsWithoutTimeOrFromNowOn) {
     EXPECT_EQ(names, (QStringList{"wer-summary.txt",
                                   "wer-full/" + now.addSecs(3600).toString("yyyyMMdd-HHmmss") + ".txt",
                                   "wer-full/unknown-2.txt", "Log.txt", "manifest.txt"}));
+    // Alone, the report without time is the first full report.
+    const TRun alone = Sift({"--zip", zip, "--exe", "QuillmereFMX", "--applog", log}, logs.File("nojournal"));
+    ASSERT_EQ(alone.ExitCode, 0) << alone.Out.toStdString();
+    const auto entries = ZipEntries(zip);
+    EXPECT_EQ(Names(entries),
+              (QStringList{"wer-summary.txt", "wer-full/unknown-1.txt", "Log.txt", "manifest.txt"}));
+    EXPECT_TRUE(Entry(entries, "wer-full/unknown-1.txt").contains("\r\nTimestamp     : (unknown)\r\n"));
+    EXPECT_TRUE(Entry(entries, "wer-summary.txt").contains("(unknown time)  SIGABRT  QuillmereFMX\r\n"));
 }
 
 #ifdef CRASHER_EXE
