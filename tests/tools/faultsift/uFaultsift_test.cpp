@@ -318,3 +318,31 @@ TEST(Faultsift, TheProgramReportsItsExitCodes) {
     }
 }
 #endif
+
+TEST(WERReportReader, ACrashFileReadsTheSameInUtf8AndUtf16) {
+    TTempDir dir;
+    const QString text =
+        QStringLiteral("[Crash]\r\nEventType=SIGFPE\r\nSignal=8\r\nAppName=QuillmereFMX\r\n"
+                       "AppVersion=2.0 \u00e9\r\nEventTime=1767000000\r\nno pair here\r\n"
+                       "FaultPC=0x1010\r\nMap=1000-2000 r-xp 00004000 08:01 12 /opt/q/QuillmereFMX\r\n");
+    QByteArray utf16("\xFF\xFE", 2);
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        utf16.append(static_cast<char>(u & 0xFF)).append(static_cast<char>(u >> 8));
+    }
+    const TWERReport a =
+        TWERReportReader::ReadCrashFile(dir.Write("a_crash_1.dump", "\xEF\xBB\xBF" + text.toUtf8()));
+    const TWERReport b = TWERReportReader::ReadCrashFile(dir.Write("b_crash_1.dump", utf16));
+    for (const TWERReport* r : {&a, &b}) {
+        EXPECT_TRUE(r->ParseError.isEmpty());
+        EXPECT_EQ(r->EventName, "SIGFPE");
+        EXPECT_EQ(r->ExceptionCode, "8");
+        EXPECT_EQ(r->ExeVersion, QStringLiteral("2.0 \u00e9"));
+        EXPECT_EQ(r->Timestamp, QDateTime::fromSecsSinceEpoch(1767000000));
+        EXPECT_EQ(r->FaultModule, "QuillmereFMX+0x4010");
+        EXPECT_EQ(r->RawKeyValues.size(), 7u);
+    }
+    const TWERReport damaged = TWERReportReader::ReadCrashFile(dir.Write("c_crash_1.dump", "AppName=Q\n"));
+    EXPECT_TRUE(damaged.RawReportPath.isEmpty()) << "a file without an event is not kept";
+    EXPECT_EQ(TWERReportReader::FormatSummary(damaged), "[" + dir.Path() + "] No EventType in crash file");
+}
