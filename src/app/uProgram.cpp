@@ -1,4 +1,5 @@
 #include "uProgram.h"
+#include "QfmxVersion.h"
 #include "uSearchEngine.h"
 
 #include "uZevro_2.h"
@@ -142,10 +143,10 @@ void RunStartupSteps(TQuillApplication& aApp) {
 
     if (SaveLogPerSession())
         gLogDirName = AddDateTimeToFileName(gLogDirName);
-    // A crash leaves its call stack beside the log; the support tools collect it from there.
-    static const QByteArray crashDump =
-        QFile::encodeName(gLogDir + QStringLiteral("QuillmereFMX_crash.dump"));
-    InstallCrashHandler(crashDump.constData());
+    // Each crash leaves a file of its own beside the log, with the call stack and the module
+    // map that resolve it; the support tools collect it from there.
+    static const QByteArray crashFolder = QFile::encodeName(gLogDir);
+    InstallCrashHandler(crashFolder.constData(), QFMX_PRODUCT_NAME, QFMX_VERSION_TEXT);
     if (!TryLogStart(gLogDirName)) {
         ShowNativeError(QStringLiteral("The log file could not be opened:\n\n") + gLogDirName +
                         QStringLiteral("\n\nQuillmeres cannot be started."));

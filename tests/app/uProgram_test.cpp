@@ -1,5 +1,6 @@
 // The real program, started as a process on the offscreen platform with its own home folder.
 
+#include "QfmxVersion.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -159,11 +160,20 @@ TEST_F(TProgramTest, AMissingFolderShowsTheStartupErrorAndEndsNormally) {
 TEST_F(TProgramTest, ACrashLeavesItsCallStackBesideTheLog) {
     auto process = Start();
     ASSERT_TRUE(WaitForLog(*process, "Creating TFormMain"));
-    ::kill(pid_t(process->processId()), SIGSEGV);
+    const qint64 pid = process->processId();
+    ::kill(pid_t(pid), SIGSEGV);
     ASSERT_TRUE(process->waitForFinished(60000));
     EXPECT_EQ(process->exitStatus(), QProcess::CrashExit);
-    const QString dump = fRoot.File("home/Documents/Kestrava/QuillmereFMX/Logs/QuillmereFMX_crash.dump");
-    EXPECT_GT(QFileInfo(dump).size(), 0);
+    // A file of this crash alone, named with its time and process id.
+    const QDir logs(fRoot.File("home/Documents/Kestrava/QuillmereFMX/Logs"));
+    const QStringList dumps =
+        logs.entryList({QStringLiteral("QuillmereFMX_crash_*_%1.dump").arg(pid)}, QDir::Files);
+    ASSERT_EQ(dumps.size(), 1) << logs.entryList().join(' ').toStdString();
+    const QByteArray dump = ReadFile(logs.filePath(dumps.first()));
+    EXPECT_TRUE(dump.startsWith("[Crash]\nEventType=SIGSEGV\nSignal=11\nAppName=QuillmereFMX\n"));
+    EXPECT_TRUE(dump.contains("\nAppVersion=" QFMX_VERSION_TEXT "\n"));
+    EXPECT_TRUE(dump.contains("\nFrame=0x"));
+    EXPECT_TRUE(dump.contains("\nMap="));
     // The next start is not blocked by the crashed one and warns of it.
     auto next = Start();
     ASSERT_TRUE(WaitForLog(*next, "Creating TFormMain"));
