@@ -116,13 +116,16 @@ void TDM_Nautiloft_API::TState::Error(std::int32_t aCode, const QString& aMsg) {
     }
     if (QCoreApplication::instance() == nullptr)
         return;
-    // Queued also on the main thread, so that every error reaches the handler in one order.
-    QueueToMain([self = shared_from_this(), aCode, aMsg] {
-        if (!self->Alive)
-            return;
-        if (self->Owner->OnError)
+    auto deliver = [self = shared_from_this(), aCode, aMsg] {
+        if (self->Alive && self->Owner->OnError)
             RunLogged("TDM_Nautiloft_API.Error", [&] { self->Owner->OnError(self->Owner, aCode, aMsg); });
-    });
+    };
+    // On the main thread at once: the catalogue queues its own errors there before they come
+    // here, and they keep their place before the errors reported after them.
+    if (IsMainThread())
+        deliver();
+    else
+        QueueToMain(deliver);
 }
 
 void TDM_Nautiloft_API::TState::KeepReply(const char* aParser, const QString& aReply) {
