@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 
 #include "uMainThread.h"
@@ -410,4 +411,31 @@ TEST(CatalogItems, ErrorsFromAnotherThreadReachTheMainThreadQueued) {
     ASSERT_TRUE(WaitFor([&] { return !codes.empty(); }));
     EXPECT_EQ(codes, std::vector<int>{3});
     EXPECT_TRUE(onMain);
+}
+
+TEST(CatalogItems, UnreadableFilesAndCopies) {
+    TTempDir dir;
+    // A folder under the catalogue's name exists but cannot be read as a file.
+    const QString folder = dir.File(QStringLiteral("catalog.nlfc"));
+    QDir().mkpath(folder);
+    TCatalogItems catalog;
+    TErrors errors;
+    catalog.SetOnError(errors.Handler());
+    EXPECT_FALSE(catalog.IsValidFile(folder));
+    EXPECT_EQ(errors.Codes(), std::vector<int>{9});
+    EXPECT_EQ(errors.List[0].second,
+              QStringLiteral("TCatalogItems.IsValidFile - Invalid filetype %1").arg(folder));
+
+    // Copying nothing changes nothing; a copy replaces what was there.
+    auto sample = SampleCatalog();
+    catalog.CopyFrom(nullptr);
+    EXPECT_TRUE(catalog.IsEmpty());
+    catalog.CopyFrom(sample.get());
+    EXPECT_EQ(catalog.Count(), sample->Count());
+    catalog.CopyFrom(sample.get());
+    EXPECT_EQ(catalog.Count(), sample->Count());
+    catalog.Clear();
+    EXPECT_EQ(catalog.Version(), -1);
+    EXPECT_TRUE(catalog.IsEmpty());
+    EXPECT_EQ(catalog.ProductTags().Count(), 0u);
 }
