@@ -1,7 +1,8 @@
 // The route page's line filter over a catalogue of 2,000 products (a third points, a third
 // lines of 8 vertices, a third polygons of 6 vertices), scattered up to 2 km either side of a
 // meandering route of 10,000 points (legs of about 300 m): the whole filter run as the page
-// makes it, through the route's spatial index. Target: at most 100 ms per run. The products it
+// makes it, through the route's spatial index, with the index built in the run and without.
+// Target: at most 100 ms per run. The products it
 // passes are checked against the plain loops over every route segment, once, before timing.
 #include "uFastGeo_Kestrava.h"
 #include "uNautiloftFilters.h"
@@ -96,7 +97,9 @@ struct TScene {
     }
 };
 
-void BM_LineFilter_2000Products_10000PointRoute(benchmark::State& state) {
+// aNewRoute: every run hands over a route the filter has not indexed yet (the first run of a
+// page, or a route that changed); otherwise the page's later runs, on the route it indexed.
+void RunLineFilter(benchmark::State& state, bool aNewRoute) {
     TScene scene;
     TLineFilter filter;
     filter.SetName(QStringLiteral("TContentFrameRoute fLineFilter"));
@@ -106,6 +109,8 @@ void BM_LineFilter_2000Products_10000PointRoute(benchmark::State& state) {
     std::size_t passed = 0;
     bool same = true;
     for (auto _ : state) {
+        if (aNewRoute)
+            filter.SetLine({});
         auto result = scene.Catalog.Filtered({&filter});
         passed = result->size();
         same = same && *result == expected;
@@ -116,7 +121,14 @@ void BM_LineFilter_2000Products_10000PointRoute(benchmark::State& state) {
     if (!same)
         state.SkipWithError("the indexed filter and the plain loops disagree");
 }
-BENCHMARK(BM_LineFilter_2000Products_10000PointRoute)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_LineFilter_2000Products_10000PointRoute_NewRoute(benchmark::State& state) {
+    RunLineFilter(state, true);
+}
+void BM_LineFilter_2000Products_10000PointRoute_SameRoute(benchmark::State& state) {
+    RunLineFilter(state, false);
+}
+BENCHMARK(BM_LineFilter_2000Products_10000PointRoute_NewRoute)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LineFilter_2000Products_10000PointRoute_SameRoute)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

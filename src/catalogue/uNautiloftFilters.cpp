@@ -131,7 +131,9 @@ void TLineFilter::PreFilterProcessing() {
     if (fActive && OnRequestLine) {
         TPolygon line = fLine;
         OnRequestLine(this, line);
-        SetLine(std::move(line));
+        // The same route again keeps its index.
+        if (line != fLine)
+            SetLine(std::move(line));
     }
 }
 
