@@ -13,7 +13,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QPainter>
+
+#include <cstdlib>
 
 namespace {
 
@@ -71,14 +72,21 @@ void TCatalogItemDetails::Error(std::int32_t aCode, const QString& aMessage) {
 }
 
 QImage TCatalogItemDetails::PlaceholderImage() {
-    // A light frame with a cross: drawn, so it needs no resource and no fonts.
-    QImage image(160, 120, QImage::Format_ARGB32);
-    image.fill(QColor(0xE6, 0xE9, 0xED));
-    QPainter painter(&image);
-    painter.setPen(QPen(QColor(0x9A, 0xA3, 0xAD), 3));
-    painter.drawRect(image.rect().adjusted(1, 1, -2, -2));
-    painter.drawLine(20, 20, 140, 100);
-    painter.drawLine(140, 20, 20, 100);
+    // A light frame with a cross, set pixel by pixel: it needs no resource, no fonts and none
+    // of the painter's helper threads (it is made on request threads too).
+    constexpr int w = 160, h = 120, pen = 3;
+    QImage image(w, h, QImage::Format_ARGB32);
+    const QRgb background = qRgb(0xE6, 0xE9, 0xED), line = qRgb(0x9A, 0xA3, 0xAD);
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const bool frame = x < pen || y < pen || x >= w - pen || y >= h - pen;
+            // The two diagonals, pen pixels wide.
+            const int d1 = x * h - y * w, d2 = (w - 1 - x) * h - y * w;
+            const bool cross = std::abs(d1) <= pen * w / 2 || std::abs(d2) <= pen * w / 2;
+            row[x] = frame || cross ? line : background;
+        }
+    }
     return image;
 }
 

@@ -8,7 +8,6 @@
 #include <QClipboard>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QThread>
@@ -22,35 +21,20 @@
 
 namespace {
 
-// A throw-away CA and a server certificate for 127.0.0.1, made once per test program with the
-// openssl tool; the CA joins the TLS defaults of the program's HTTP calls.
+// The loopback shop's certificate and its throw-away authority (fixtures; see their README);
+// the authority joins the TLS defaults of the program's HTTP calls.
 struct TTestPki {
-    TTempDir Dir;
     bool Ok = false;
-    QString Cert, Key;
+    QString Cert = FixturePath(QStringLiteral("webshop-server.crt"));
+    QString Key = FixturePath(QStringLiteral("webshop-server.key"));
 
     TTestPki() {
-        auto run = [](const QStringList& aArgs) {
-            QProcess p;
-            p.start(QStringLiteral("openssl"), aArgs);
-            return p.waitForFinished(60000) && p.exitCode() == 0;
-        };
-        Dir.Write(QStringLiteral("ext.cnf"), "subjectAltName=IP:127.0.0.1");
-        const QString ec = QStringLiteral("ec");
-        Ok = run({"req", "-x509", "-newkey", ec, "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-                  "-keyout", Dir.File("ca.key"), "-out", Dir.File("ca.crt"), "-subj", "/CN=Webshop Test CA",
-                  "-days", "2"}) &&
-             run({"req", "-newkey", ec, "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
-                  Dir.File("srv.key"), "-out", Dir.File("srv.csr"), "-subj", "/CN=127.0.0.1"}) &&
-             run({"x509", "-req", "-in", Dir.File("srv.csr"), "-CA", Dir.File("ca.crt"), "-CAkey",
-                  Dir.File("ca.key"), "-CAcreateserial", "-out", Dir.File("srv.crt"), "-days", "2",
-                  "-extfile", Dir.File("ext.cnf")});
-        Cert = Dir.File("srv.crt");
-        Key = Dir.File("srv.key");
+        const QList<QSslCertificate> ca =
+            QSslCertificate::fromPath(FixturePath(QStringLiteral("webshop-ca.crt")));
+        Ok = !ca.isEmpty();
         if (Ok) {
             QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-            config.setCaCertificates(QSslConfiguration::systemCaCertificates() +
-                                     QSslCertificate::fromPath(Dir.File("ca.crt")));
+            config.setCaCertificates(QSslConfiguration::systemCaCertificates() + ca);
             QSslConfiguration::setDefaultConfiguration(config);
         }
     }
@@ -247,7 +231,7 @@ struct TClient {
 
 class WebshopAPI : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(Pki().Ok) << "openssl could not make the test certificates"; }
+    void SetUp() override { ASSERT_TRUE(Pki().Ok) << "the test certificates are missing"; }
 };
 
 TEST_F(WebshopAPI, CatalogueFetchSendsItsLimitAndKeyAndDelivers) {
