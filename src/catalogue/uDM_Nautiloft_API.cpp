@@ -267,7 +267,6 @@ std::shared_ptr<TCatalogItemDetails> TDM_Nautiloft_API::TState::ProcessProductDe
                        {126, 127, 128, 129}, root, hasErrors) ||
         hasErrors)
         return nullptr;
-    std::lock_guard guard(Lock);
     const TJSONValue* productjson = ObjectMember(root, "productjson");
     if (productjson == nullptr) {
         Error(130, Format(notFound, {QStringLiteral("productjson")}));
@@ -299,6 +298,10 @@ std::shared_ptr<TCatalogItemDetails> TDM_Nautiloft_API::TState::ProcessProductDe
         return nullptr;
     }
     details->SetOnError({});
+    // The details are this thread's own while they are read (their picture download can take
+    // its full time-out, which must hold up neither the catalogue nor other details); only the
+    // write into the shared cache is serialised.
+    std::lock_guard guard(Lock);
     Cache.SaveToCache(details.get());
     return details;
 }
@@ -667,13 +670,12 @@ TDM_Nautiloft_API::GetArticleDetailsFromCache(const QString& aProductID) {
         failed = true;
         LogWarning(QStringLiteral("TDM_Nautiloft_API.GetArticleDetailsFromCache - %1").arg(aMsg));
     });
+    // No lock: cache files are replaced whole (a new file renamed over the old one), so a
+    // reader sees either entry, and the main thread never waits for a request thread here.
     const QString name = fState->Cache.GetCacheFilename(aProductID);
-    {
-        std::lock_guard guard(fState->Lock);
-        if (!details->IsValidFile(name))
-            return nullptr;
-        details->LoadFromFile(name);
-    }
+    if (!details->IsValidFile(name))
+        return nullptr;
+    details->LoadFromFile(name);
     details->SetOnError({});
     if (failed)
         return nullptr;

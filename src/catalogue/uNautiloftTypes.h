@@ -95,7 +95,7 @@ public:
 
     std::size_t Count() const { return fItems.size(); }
     TCatalogItem& operator[](std::size_t aIndex) const { return *fItems[aIndex]; }
-    // Takes ownership; an item without a geometry is given the empty one.
+    // Takes ownership (every item has a geometry: the empty one until it reads its own).
     TCatalogItem& Add(std::unique_ptr<TCatalogItem> aItem);
     // Removes and frees the item at aIndex.
     void Delete(std::size_t aIndex);
