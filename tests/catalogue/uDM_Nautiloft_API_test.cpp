@@ -1,0 +1,573 @@
+#include "uDM_Nautiloft_API.h"
+
+#include "TestSupport.h"
+
+#include <httplib.h>
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QThread>
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// The loopback shop's certificate and its throw-away authority (fixtures; see their README);
+// the authority joins the TLS defaults of the program's HTTP calls.
+struct TTestPki {
+    bool Ok = false;
+    QString Cert = FixturePath(QStringLiteral("webshop-server.crt"));
+    QString Key = FixturePath(QStringLiteral("webshop-server.key"));
+
+    TTestPki() {
+        const QList<QSslCertificate> ca =
+            QSslCertificate::fromPath(FixturePath(QStringLiteral("webshop-ca.crt")));
+        Ok = !ca.isEmpty();
+        if (Ok) {
+            QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+            config.setCaCertificates(QSslConfiguration::systemCaCertificates() + ca);
+            QSslConfiguration::setDefaultConfiguration(config);
+        }
+    }
+};
+
+TTestPki& Pki() {
+    static TTestPki pki;
+    return pki;
+}
+
+const std::string cKey = "0123456789ABCDEF01234567";
+
+QByteArray Png() {
+    QImage image(3, 2, QImage::Format_ARGB32);
+    image.fill(Qt::blue);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// The webshop over https on a free loopback port: the three queries under "/_api/v2", each
+// answering with what the test set for it (a status and a body), after checking the "key"
+// header; pictures under "/img".
+class TWebshop {
+public:
+    struct TReply {
+        int Status = 200;
+        std::string Body;
+    };
+    struct TRequest {
+        std::string Path;
+        std::map<std::string, std::string> Params;
+        std::string Key;
+        bool HasKey = false;
+        std::string Accept;
+    };
+
+    explicit TWebshop(bool aTls = true) {
+        if (aTls)
+            fServer = std::make_unique<httplib::SSLServer>(Pki().Cert.toStdString().c_str(),
+                                                           Pki().Key.toStdString().c_str());
+        else
+            fServer = std::make_unique<httplib::Server>();
+        fServer->Get("/_api/v2/(.*)", [this](const httplib::Request& aReq, httplib::Response& aRes) {
+            TReply reply;
+            {
+                std::lock_guard guard(fLock);
+                TRequest r;
+                r.Path = aReq.path;
+                for (const auto& [name, value] : aReq.params)
+                    r.Params[name] = value;
+                r.HasKey = aReq.has_header("key");
+                r.Key = aReq.get_header_value("key");
+                r.Accept = aReq.get_header_value("Accept");
+                fRequests.push_back(r);
+                const auto it = fReplies.find(aReq.matches[1]);
+                if (it != fReplies.end())
+                    reply = it->second;
+                else
+                    reply.Status = 404;
+            }
+            if (Delay.load() > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(Delay.load()));
+            if (RequireKey && aReq.get_header_value("key") != cKey) {
+                aRes.status = 401;
+                aRes.set_content(R"({"status":401,"errors":["bad key"]})", "application/json");
+                return;
+            }
+            aRes.status = reply.Status;
+            aRes.set_content(reply.Body, "application/json");
+        });
+        fServer->Get("/img/blue.png", [](const httplib::Request&, httplib::Response& aRes) {
+            aRes.set_content(Png().toStdString(), "image/png");
+        });
+        fServer->Get("/img/big.png", [](const httplib::Request&, httplib::Response& aRes) {
+            aRes.set_content(std::string(9 * 1024 * 1024, 'x'), "image/png");
+        });
+        fPort = fServer->bind_to_any_port("127.0.0.1");
+        fThread = std::thread([this] { fServer->listen_after_bind(); });
+        for (int i = 0; i < 5000 && !fServer->is_running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        fScheme = aTls ? "https" : "http";
+    }
+    ~TWebshop() {
+        fServer->stop();
+        if (fThread.joinable())
+            fThread.join();
+    }
+
+    void Reply(const std::string& aResource, int aStatus, const std::string& aBody) {
+        std::lock_guard guard(fLock);
+        fReplies[aResource] = {aStatus, aBody};
+    }
+    std::vector<TRequest> Requests() const {
+        std::lock_guard guard(fLock);
+        return fRequests;
+    }
+    QString Base() const { return QString::fromStdString(fScheme + "://127.0.0.1:" + std::to_string(fPort)); }
+    QString Endpoint() const { return Base() + QStringLiteral("/_api/v2"); }
+
+    bool RequireKey = true;
+    std::atomic<int> Delay{0};
+
+private:
+    std::unique_ptr<httplib::Server> fServer;
+    std::thread fThread;
+    int fPort = 0;
+    std::string fScheme;
+    mutable std::mutex fLock;
+    std::map<std::string, TReply> fReplies;
+    std::vector<TRequest> fRequests;
+};
+
+std::string Envelope(int aStatus, const std::string& aErrors, const std::string& aPayload) {
+    return R"({"status":)" + std::to_string(aStatus) + R"(,"errors":)" + aErrors + "," + aPayload + "}";
+}
+
+const std::string cGeojson =
+    R"("geojson":{"type":"FeatureCollection","properties":{"name":"Winkel"},"features":[
+        {"type":"Feature","properties":{"productid":"P1","productname":"Kaart","producturl":"u","productpromotion":"p",
+         "productprice":1,"productlistprice":2,"productfiltertags":"kaart"},
+         "geometry":{"type":"Point","coordinates":[5,52]}}]})";
+const std::string cRootjson =
+    R"("rootjson":{"tags":[{"properties":{"category":"soort","value":"kaart","NL":"Kaarten"}}],
+                   "filters":[{"properties":{"value":"soort","NL":"Soort"}}]})";
+
+std::string ProductJson(const std::string& aImageUrl) {
+    return R"("productjson":{"product":{"properties":{"productid":"P1","productname":"Kaart","productpromotion":"p",
+        "productdescription":"d","productprice":1,"productlistprice":2,"producttotalrating":8,"productnumberofratings":1,
+        "producturl":"u","productfiltertags":"kaart","productimageurl":")" +
+           aImageUrl + R"("}}})";
+}
+
+// One client against the shop, recording what reaches its events.
+struct TClient {
+    TDM_Nautiloft_API Api;
+    std::vector<std::pair<int, QString>> Errors;
+    std::vector<QString> Before, After;
+    std::unique_ptr<TCatalogItems> Catalog;
+    std::unique_ptr<TProductTags> Tags;
+    std::shared_ptr<TCatalogItemDetails> Details;
+    int CatalogEvents = 0, TagEvents = 0, DetailEvents = 0, CheckEvents = 0;
+    bool CheckResult = false;
+    bool EventsOnMain = true;
+
+    explicit TClient(const TWebshop& aShop) {
+        Api.SetBaseURL(aShop.Endpoint());
+        Api.SetAPIKey(QString::fromStdString(cKey));
+        Api.SetImageTimeouts(2000, 2000);
+        Api.OnError = [this](TObject*, std::int32_t aCode, const QString& aMsg) {
+            EventsOnMain = EventsOnMain && IsMain();
+            Errors.emplace_back(aCode, aMsg);
+        };
+        Api.OnBeforeRequest = [this](TObject*, const TNautiloftRequest& aRequest) {
+            Before.push_back(aRequest.Description());
+        };
+        Api.OnAfterRequest = [this](TObject*, const TNautiloftRequest& aRequest) {
+            EventsOnMain = EventsOnMain && IsMain();
+            After.push_back(aRequest.Resource);
+        };
+        Api.OnAfterGetArticles = [this](TObject*, std::unique_ptr<TCatalogItems> aCatalog) {
+            EventsOnMain = EventsOnMain && IsMain();
+            Catalog = std::move(aCatalog);
+            ++CatalogEvents;
+        };
+        Api.OnAfterGetProductTags = [this](TObject*, std::unique_ptr<TProductTags> aTags) {
+            EventsOnMain = EventsOnMain && IsMain();
+            Tags = std::move(aTags);
+            ++TagEvents;
+        };
+        Api.OnAfterGetArticleDetails = [this](TObject*, std::shared_ptr<TCatalogItemDetails> aDetails) {
+            EventsOnMain = EventsOnMain && IsMain();
+            Details = std::move(aDetails);
+            ++DetailEvents;
+        };
+        Api.OnAfterCheckArticleDetails = [this](TObject*, bool aOk) {
+            EventsOnMain = EventsOnMain && IsMain();
+            CheckResult = aOk;
+            ++CheckEvents;
+        };
+    }
+    static bool IsMain() { return QThread::currentThread() == QCoreApplication::instance()->thread(); }
+    std::vector<int> Codes() const {
+        std::vector<int> codes;
+        for (const auto& e : Errors)
+            codes.push_back(e.first);
+        return codes;
+    }
+};
+
+} // namespace
+
+class WebshopAPI : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(Pki().Ok) << "the test certificates are missing"; }
+};
+
+TEST_F(WebshopAPI, CatalogueFetchSendsItsLimitAndKeyAndDelivers) {
+    TWebshop shop;
+    shop.Reply("QueryProductBorders.asp", 200, Envelope(0, "[]", cGeojson));
+    TClient client(shop);
+    for (int limit : {0, 7}) {
+        SCOPED_TRACE(limit);
+        std::atomic<bool> called{false};
+        client.CatalogEvents = 0;
+        client.Api.GetArticlesT(limit, [&] { called = true; });
+        ASSERT_TRUE(WaitFor([&] { return called.load() && client.CatalogEvents == 1; }));
+        ASSERT_TRUE(client.Catalog);
+        EXPECT_EQ(client.Catalog->Count(), 1u);
+        EXPECT_EQ(client.Catalog->Name(), QStringLiteral("Winkel"));
+    }
+    const auto requests = shop.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].Path, "/_api/v2/QueryProductBorders.asp");
+    EXPECT_EQ(requests[0].Params.count("limit"), 0u);
+    EXPECT_EQ(requests[1].Params.at("limit"), "7");
+    EXPECT_EQ(requests[1].Key, cKey);
+    EXPECT_EQ(requests[1].Accept, "application/json, text/plain; q=0.9, text/html;q=0.8,");
+    // The request events: before on the caller's thread, after on the main thread; the key
+    // never shows in a description.
+    ASSERT_EQ(client.Before.size(), 2u);
+    EXPECT_EQ(client.Before[1],
+              shop.Endpoint() +
+                  QStringLiteral("/QueryProductBorders.asp?[pkHTTPHEADER] key=***&[pkQUERY] limit=7"));
+    for (const QString& text : client.Before)
+        EXPECT_FALSE(text.contains(QString::fromStdString(cKey)));
+    ASSERT_TRUE(WaitFor([&] { return client.After.size() == 2; }));
+    EXPECT_TRUE(client.Errors.empty());
+    EXPECT_TRUE(client.EventsOnMain);
+    EXPECT_TRUE(WaitFor([&] { return !client.Api.ThreadRunning(); }));
+}
+
+TEST_F(WebshopAPI, TagsFetchAsksForDutchWithoutALanguage) {
+    TWebshop shop;
+    shop.Reply("QueryProductTags.asp", 200, Envelope(0, "[]", cRootjson));
+    TClient client(shop);
+    std::atomic<bool> called{false};
+    client.Api.GetProductTagsT(QString(), [&] { called = true; });
+    ASSERT_TRUE(WaitFor([&] { return called.load() && client.TagEvents == 1; }));
+    ASSERT_TRUE(client.Tags);
+    EXPECT_EQ(client.Tags->Count(), 1u);
+    EXPECT_EQ(client.Tags->Categories().Count(), 1u);
+    ASSERT_EQ(shop.Requests().size(), 1u);
+    EXPECT_EQ(shop.Requests()[0].Params.at("language"), "NL");
+}
+
+TEST_F(WebshopAPI, ReplyEnvelopes) {
+    struct TCase {
+        const char* Name;
+        std::string Resource;
+        std::string Body;
+        std::vector<int> Codes;
+        bool Delivered;
+        QString FirstMessage;
+    } cases[] = {
+        {"catalogue with errors still delivers",
+         "QueryProductBorders.asp",
+         Envelope(1, R"(["boom"])", cGeojson),
+         {110},
+         true,
+         QStringLiteral("TDM_Nautiloft_API.ProcessCatalog - Result: 1, \"boom\"\r\n")},
+        {"type differs in case",
+         "QueryProductBorders.asp",
+         Envelope(0, "[]", R"("geojson":{"type":"featureCollection"})"),
+         {113},
+         false,
+         QStringLiteral("TDM_Nautiloft_API.ProcessCatalog - 'FeatureCollection' not found")},
+        {"no status",
+         "QueryProductBorders.asp",
+         R"({"errors":[]})",
+         {108},
+         false,
+         QStringLiteral("TDM_Nautiloft_API.ProcessCatalog - 'status' not found")},
+        {"no errors array",
+         "QueryProductBorders.asp",
+         R"({"status":0,"errors":{}})",
+         {109},
+         false,
+         QStringLiteral("TDM_Nautiloft_API.ProcessCatalog - 'errors' not found")},
+        {"no geojson",
+         "QueryProductBorders.asp",
+         Envelope(0, "[]", R"("x":1)"),
+         {111},
+         false,
+         QStringLiteral("TDM_Nautiloft_API.ProcessCatalog - 'geojson' not found")},
+        {"no geojson type",
+         "QueryProductBorders.asp",
+         Envelope(0, "[]", R"("geojson":{})"),
+         {112},
+         false,
+         QStringLiteral("TDM_Nautiloft_API.ProcessCatalog - 'geojson.type' not found")},
+        {"catalogue model fails",
+         "QueryProductBorders.asp",
+         Envelope(0, "[]", R"("geojson":{"type":"FeatureCollection"})"),
+         {3, 114},
+         false,
+         QStringLiteral("TCatalogItems.FromJSON - 'properties' not found")},
+        {"not JSON",
+         "QueryProductBorders.asp",
+         "<html>oops</html>",
+         {107, 0},
+         false,
+         QStringLiteral("TDM_Nautiloft_API.ProcessCatalog - unable to parse JSON response")},
+        {"tags not JSON",
+         "QueryProductTags.asp",
+         "nope",
+         {118, 0},
+         false,
+         QStringLiteral("TDM_Nautiloft_API.ProcessProductTags - unable to parse JSON response")},
+        {"tags with errors still deliver",
+         "QueryProductTags.asp",
+         Envelope(2, R"([{"e":1}])", cRootjson),
+         {121},
+         true,
+         QStringLiteral("TDM_Nautiloft_API.ProcessProductTags - Result: 2, {\"e\":1}\r\n")},
+        {"no rootjson",
+         "QueryProductTags.asp",
+         Envelope(0, "[]", R"("x":1)"),
+         {122},
+         false,
+         QStringLiteral("TDM_Nautiloft_API.ProcessProductTags - 'rootjson' not found")},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TWebshop shop;
+        shop.Reply(c.Resource, 200, c.Body);
+        TClient client(shop);
+        const bool catalogue = c.Resource == "QueryProductBorders.asp";
+        if (catalogue)
+            client.Api.GetArticlesT(0);
+        else
+            client.Api.GetProductTagsT(QStringLiteral("NL"));
+        ASSERT_TRUE(WaitFor([&] { return client.CatalogEvents + client.TagEvents == 1; }));
+        ASSERT_TRUE(WaitFor([&] { return client.Errors.size() >= c.Codes.size(); }));
+        EXPECT_EQ(client.Codes(), c.Codes);
+        EXPECT_EQ(client.Errors.front().second, c.FirstMessage);
+        EXPECT_EQ(catalogue ? client.Catalog != nullptr : client.Tags != nullptr, c.Delivered);
+        if (c.Codes.back() == 0) {
+            // The raw reply follows its parse error, and the last error reads "[JSON string]".
+            EXPECT_EQ(client.Errors.back().second, QString::fromStdString(c.Body));
+            EXPECT_EQ(client.Api.LastErrorMsg(), QStringLiteral("[JSON string]"));
+        }
+        EXPECT_EQ(client.Api.LastReplyText(), QString::fromStdString(c.Body));
+    }
+}
+
+TEST_F(WebshopAPI, DetailsFetchDeliversAndCaches) {
+    TTempDir dir;
+    TWebshop shop;
+    const std::string image = shop.Base().toStdString() + "/img/blue.png";
+    shop.Reply("QueryProductDetails.asp", 200, Envelope(0, "[]", ProductJson(image)));
+    TClient client(shop);
+    client.Api.Cache().SetPath(dir.Path());
+    client.Api.Cache().SetUseCache(true);
+    std::shared_ptr<TCatalogItemDetails> fromCallback;
+    std::atomic<bool> called{false};
+    client.Api.GetArticleDetailsT(QStringLiteral("P1"), [&](std::shared_ptr<TCatalogItemDetails> aDetails) {
+        fromCallback = std::move(aDetails);
+        called = true;
+    });
+    ASSERT_TRUE(WaitFor([&] { return called.load() && client.DetailEvents == 1; }));
+    ASSERT_TRUE(client.Details);
+    EXPECT_EQ(client.Details, fromCallback);
+    EXPECT_EQ(client.Details->Image().pixelColor(1, 1), QColor(Qt::blue));
+    EXPECT_EQ(shop.Requests().at(0).Params.at("productid"), "P1");
+    EXPECT_TRUE(QFileInfo::exists(dir.File(QStringLiteral("P1.cid"))));
+
+    // Asked again, the cache answers before the call returns, and the shop hears nothing.
+    client.Details.reset();
+    client.Api.GetArticleDetailsT(QStringLiteral("P1"));
+    EXPECT_EQ(client.DetailEvents, 2);
+    ASSERT_TRUE(client.Details);
+    EXPECT_EQ(client.Details->Name(), QStringLiteral("Kaart"));
+    EXPECT_EQ(client.Details->Image().pixelColor(0, 0), QColor(Qt::blue));
+    EXPECT_EQ(shop.Requests().size(), 1u);
+
+    // A damaged cache file is a miss: the shop is asked again.
+    WriteFile(dir.File(QStringLiteral("P1.cid")), ReadFile(dir.File(QStringLiteral("P1.cid"))).left(60));
+    client.Api.GetArticleDetailsT(QStringLiteral("P1"));
+    EXPECT_EQ(client.DetailEvents, 2);
+    ASSERT_TRUE(WaitFor([&] { return client.DetailEvents == 3; }));
+    EXPECT_EQ(shop.Requests().size(), 2u);
+}
+
+TEST_F(WebshopAPI, DetailsEnvelopes) {
+    struct TCase {
+        const char* Name;
+        std::string Body;
+        std::vector<int> Codes;
+    } cases[] = {
+        {"errors listed", Envelope(0, R"(["x"])", ProductJson("")), {129}},
+        {"no productjson", Envelope(0, "[]", R"("a":1)"), {130}},
+        {"no product", Envelope(0, "[]", R"("productjson":{})"), {131}},
+        {"no properties", Envelope(0, "[]", R"("productjson":{"product":{}})"), {132}},
+        {"not JSON", "{", {126, 0}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TWebshop shop;
+        shop.Reply("QueryProductDetails.asp", 200, c.Body);
+        TClient client(shop);
+        client.Api.GetArticleDetailsT(QStringLiteral("P1"));
+        ASSERT_TRUE(
+            WaitFor([&] { return client.DetailEvents == 1 && client.Errors.size() >= c.Codes.size(); }));
+        EXPECT_EQ(client.Details, nullptr);
+        EXPECT_EQ(client.Codes(), c.Codes);
+    }
+    TWebshop shop;
+    shop.Reply("QueryProductDetails.asp", 200, Envelope(0, "[]", R"("productjson":{"product":{}})"));
+    TClient client(shop);
+    client.Api.GetArticleDetailsT(QStringLiteral("P1"));
+    ASSERT_TRUE(WaitFor([&] { return !client.Errors.empty(); }));
+    EXPECT_EQ(client.Errors[0].second,
+              QStringLiteral("TDM_Nautiloft_API.ProcessProductDetails - 'properties' not found"));
+}
+
+TEST_F(WebshopAPI, ImageCheck) {
+    TWebshop shop;
+    const std::string base = shop.Base().toStdString();
+    struct TCase {
+        const char* Name;
+        std::string Body;
+        bool Ok;
+        std::vector<int> Codes;
+        QString Message;
+        bool OperationOK;
+    } cases[] = {
+        {"picture there", Envelope(0, "[]", ProductJson(base + "/img/blue.png")), true, {}, QString(), true},
+        {"picture missing",
+         Envelope(0, "[]", ProductJson(base + "/img/none.png")),
+         false,
+         {116},
+         QStringLiteral("404; P1; image not found; %1/img/none.png").arg(shop.Base()),
+         true},
+        {"no picture address",
+         Envelope(0, "[]", R"("productjson":{})"),
+         false,
+         {125},
+         QStringLiteral("0; P1; invalid URL; "),
+         false},
+        {"not a web address",
+         Envelope(0, "[]", ProductJson("file:///etc/passwd")),
+         false,
+         {125},
+         QStringLiteral("0; P1; invalid URL; file:///etc/passwd"),
+         false},
+        {"nobody answers",
+         Envelope(0, "[]", ProductJson("https://127.0.0.1:1/x.png")),
+         false,
+         {115},
+         QStringLiteral("-; P1; HttpClient.Get() error; https://127.0.0.1:1/x.png"),
+         false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        shop.Reply("QueryProductDetails.asp", 200, c.Body);
+        TClient client(shop);
+        client.Api.CheckArticleDetailsT(QStringLiteral("P1"));
+        ASSERT_TRUE(
+            WaitFor([&] { return client.CheckEvents == 1 && client.Errors.size() >= c.Codes.size(); }));
+        EXPECT_EQ(client.CheckResult, c.Ok);
+        EXPECT_EQ(client.Codes(), c.Codes);
+        if (!c.Codes.empty()) {
+            EXPECT_EQ(client.Errors[0].second, c.Message);
+        }
+        EXPECT_EQ(client.Api.OperationOK(), c.OperationOK);
+    }
+}
+
+TEST_F(WebshopAPI, ProtocolErrors) {
+    {
+        // A refused key: both protocol errors, then the error reply is parsed.
+        TWebshop shop;
+        shop.Reply("QueryProductBorders.asp", 200, Envelope(0, "[]", cGeojson));
+        TClient client(shop);
+        client.Api.SetAPIKey(QStringLiteral("FFFFFFFFFFFFFFFFFFFFFFFF"));
+        client.Api.GetArticlesT(0);
+        ASSERT_TRUE(WaitFor([&] { return client.CatalogEvents == 1 && client.Errors.size() >= 4; }));
+        EXPECT_EQ(client.Codes(), (std::vector<int>{101, 102, 110, 111}));
+    }
+    {
+        // 500 and above: no completion step at all.
+        TWebshop shop;
+        shop.Reply("QueryProductBorders.asp", 503, Envelope(0, "[]", cGeojson));
+        TClient client(shop);
+        std::atomic<bool> called{false};
+        client.Api.GetArticlesT(0, [&] { called = true; });
+        ASSERT_TRUE(WaitFor([&] { return client.Errors.size() >= 2 && !client.Api.ThreadRunning(); }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(client.Codes(), (std::vector<int>{101, 102}));
+        EXPECT_EQ(client.CatalogEvents, 0);
+        EXPECT_FALSE(called.load());
+        EXPECT_TRUE(client.After.empty());
+    }
+}
+
+TEST_F(WebshopAPI, TheKeyNeverTravelsInTheClear) {
+    TWebshop shop(false);
+    shop.RequireKey = false;
+    shop.Reply("QueryProductBorders.asp", 200, Envelope(0, "[]", cGeojson));
+    TClient client(shop);
+    client.Api.GetArticlesT(0);
+    ASSERT_TRUE(WaitFor([&] { return client.CatalogEvents == 1; }));
+    ASSERT_EQ(shop.Requests().size(), 1u);
+    EXPECT_FALSE(shop.Requests()[0].HasKey);
+}
+
+TEST_F(WebshopAPI, TheUsersClipboardIsLeftAlone) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    ASSERT_NE(clipboard, nullptr);
+    clipboard->setText(QStringLiteral("copied by the user"));
+    TWebshop shop;
+    shop.Reply("QueryProductBorders.asp", 200, Envelope(0, "[]", cGeojson));
+    shop.Reply("QueryProductTags.asp", 200, "not json");
+    TClient client(shop);
+    client.Api.GetArticlesT(0);
+    client.Api.GetProductTagsT(QStringLiteral("NL"));
+    ASSERT_TRUE(WaitFor([&] { return client.CatalogEvents == 1 && client.TagEvents == 1; }));
+    EXPECT_EQ(clipboard->text(), QStringLiteral("copied by the user"));
+}
+
+TEST_F(WebshopAPI, DestroyingTheClientWithARequestInFlight) {
+    TWebshop shop;
+    shop.Delay = 300;
+    shop.Reply("QueryProductBorders.asp", 200, Envelope(0, "[]", cGeojson));
+    std::atomic<bool> called{false};
+    {
+        TClient client(shop);
+        client.Api.GetArticlesT(0, [&] { called = true; });
+    }
+    // Whatever was still queued for the client finds it gone and does nothing.
+    WaitFor([] { return false; }, std::chrono::milliseconds(500));
+    EXPECT_FALSE(called.load());
+}
