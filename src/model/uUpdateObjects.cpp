@@ -228,8 +228,10 @@ void TFileCatalogItem::ReadJSON(const TObjectJSONReader& aReader) {
             const QString token = QString::fromStdString(action->get<std::string>());
             if (token == QLatin1String("faNone"))
                 fAction = TFileAction::faNone;
-            else
+            else if (TFileActionHelper::FromString(token) != TFileAction::faNone)
                 fAction = TFileActionHelper::FromString(token);
+            else
+                throw EQuillError(Format("JSON: \"action\" %s is no file action", {token}));
         } else if (action->is_number_integer() && action->get<std::int64_t>() >= 0 &&
                    action->get<std::int64_t>() <= 2) {
             fAction = static_cast<TFileAction>(action->get<std::int64_t>());
