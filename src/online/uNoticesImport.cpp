@@ -16,6 +16,30 @@ double Coordinate(const QString& aText, const char* aName) {
     return value;
 }
 
+// The body of an "infowindow": its text, with the line breaks the server writes as elements
+// kept as "<br/>" (and any other element as its bare tags).
+QString BodyText(QXmlStreamReader& aXml) {
+    QString text;
+    int depth = 0;
+    while (!aXml.atEnd()) {
+        const auto token = aXml.readNext();
+        if (token == QXmlStreamReader::Characters) {
+            text += aXml.text();
+        } else if (token == QXmlStreamReader::StartElement) {
+            ++depth;
+            text += aXml.name() == QLatin1String("br") ? QStringLiteral("<br/>")
+                                                       : QLatin1Char('<') + aXml.name().toString() + QLatin1Char('>');
+        } else if (token == QXmlStreamReader::EndElement) {
+            if (depth == 0)
+                break; // the end of the infowindow
+            --depth;
+            if (aXml.name() != QLatin1String("br"))
+                text += QStringLiteral("</") + aXml.name().toString() + QLatin1Char('>');
+        }
+    }
+    return text;
+}
+
 } // namespace
 
 QString TNoticesImport::Normalize(const QString& aXML) {
@@ -56,7 +80,7 @@ bool TNoticesImport::Getmarkers(const QString& aXML, TXMLMarkersType& aMarkers, 
                                                       a.value(QLatin1String("name")).toString(), QString()});
             current = &aMarkers.Markers.back();
         } else if (xml.name() == QLatin1String("infowindow") && current) {
-            current->Infowindow = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+            current->Infowindow = BodyText(xml);
         }
     }
     if (xml.hasError()) {
