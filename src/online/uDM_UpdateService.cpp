@@ -86,12 +86,12 @@ TDM_UpdateService::TDM_UpdateService()
 }
 
 TDM_UpdateService::~TDM_UpdateService() {
-    if (fRunActive.load()) {
+    if (fRunsActive.load() > 0) {
         fCancel->store(true);
         // The run's last step is a call on this thread: keep handling worker calls until then.
-        while (fRunActive.load()) {
+        while (fRunsActive.load() > 0) {
             const QDeadlineTimer deadline(1000);
-            while (fRunActive.load() && !deadline.hasExpired()) {
+            while (fRunsActive.load() > 0 && !deadline.hasExpired()) {
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
@@ -253,7 +253,7 @@ void TDM_UpdateService::FetchUpdates(TUpdateTypes aTypes) {
         Log(QStringLiteral("TTDM_UpdateServiceT.FetchUpdates: Settings not assigned"), TLogLevel::llError);
         return;
     }
-    if (IsUpdating() || fRunActive.load())
+    if (IsUpdating())
         return;
     TCheckInternet* checker = Checker();
     if (!checker || !checker->ServiceAvailable(TInternetService::isKestravaUpdateService)) {
@@ -296,11 +296,11 @@ void TDM_UpdateService::FetchUpdates(TUpdateTypes aTypes) {
         }
     });
 
-    fRunActive.store(true);
+    fRunsActive.fetch_add(1);
     fPool->start([this, run] {
         RunLogged("TDM_UpdateService.RunBody", [&] { RunBody(*run); });
         // The last step: afterwards the service may be gone.
-        SyncToMain([this] { fRunActive.store(false); });
+        SyncToMain([this] { fRunsActive.fetch_sub(1); });
     });
 }
 

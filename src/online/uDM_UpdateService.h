@@ -136,7 +136,7 @@ private:
     TUpdateType fLastUpdateType = TUpdateType::utNone;
 
     std::unique_ptr<QThreadPool> fPool;
-    std::atomic<bool> fRunActive{false}; // cleared on the main thread when a run has ended
+    std::atomic<int> fRunsActive{0}; // counted down on the main thread as each run has ended
     std::shared_ptr<std::atomic<bool>> fCancel;
     std::shared_ptr<int> fAlive; // queued calls check it before they touch the service
     TCheckInternet* fCheckInternet = nullptr;
