@@ -37,6 +37,8 @@ struct TUpdateBracket {
 
 TNotice::TNotice(double aLat, double aLng) : TGeoPoint(aLat, aLng) {}
 
+TNotice::TNotice(TForLoading aTag) : TGeoPoint(aTag) {}
+
 template <typename T> void TNotice::Change(T& aField, const T& aValue) {
     if (aField == aValue)
         return;
@@ -183,7 +185,11 @@ bool TNotices::ReadFile(const QString& aFilename) {
         fReadFailed = true;
         return false;
     }
-    LoadFromStream(&file);
+    // Read in one piece: the values are small and many.
+    QBuffer buffer;
+    buffer.setData(file.readAll());
+    buffer.open(QIODevice::ReadOnly);
+    LoadFromStream(&buffer);
     return !fReadFailed;
 }
 
@@ -236,7 +242,7 @@ void TNotices::LoadFromStream(TStream* aStream) {
             throw EReadError(Format("notice count %d does not fit the %d bytes left",
                                     {count, static_cast<qlonglong>(reader.BytesLeft())}));
         for (std::int32_t i = 0; i < count; ++i) {
-            TNotice* notice = Add(std::make_unique<TNotice>(0, 0));
+            TNotice* notice = Add(std::make_unique<TNotice>(TGeoPoint::TForLoading{}));
             notice->Read(&reader);
         }
         SetVisible(reader.ReadBoolean());

@@ -23,6 +23,8 @@ class TNotices;
 class TNotice : public TGeoPoint {
 public:
     TNotice(double aLat = 0, double aLng = 0);
+    // A notice about to be read from the file, which gives its GUID (no new one is made).
+    explicit TNotice(TForLoading);
 
     TNotices* ParentList() const { return fParentList; }
     void SetParentList(TNotices* aValue) { fParentList = aValue; }
