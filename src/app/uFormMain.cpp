@@ -16,6 +16,7 @@
 #include "uAreaCatalog.h"
 #include "uAreaTileCache.h"
 #include "uChartSources.h"
+#include "uCheckInternet.h"
 #include "uDM_Language.h"
 #include "uDM_NMEAEngine.h"
 #include "uDirectories.h"
@@ -37,6 +38,7 @@
 #include "uMyShip.h"
 #include "uNMEAFilter.h"
 #include "uNMEASource.h"
+#include "uOnlineConfig.h"
 #include "uOverlays.h"
 #include "uPowerState.h"
 #include "uQuillApplication.h"
@@ -221,6 +223,10 @@ void TFormMain::AfterConstruction() {
 
     Log(QStringLiteral("AfterConstruction: Settings.LoadProperties( [sgAppSettings]"));
     fSettings->LoadProperties(TSettingsGroups{TSettingsGroup::sgAppSettings});
+    // The checker's servers and its switch come from this profile before any online question.
+    TOnlineConfig::ApplyHosts(fSettings->IniFile());
+    if (CheckInternet)
+        CheckInternet->SetSkipTest(paramDisableInternetCheck);
 
     Log(QStringLiteral("AfterConstruction: TFrameMap.Create start"));
     fFrameMap = new TFrameMap(layoutMain);
@@ -394,18 +400,34 @@ void TFormMain::DoSettingChanged(TObject* Sender, TPropID aProperty) {
     case TPropID::pidGeneralSettings_Language:
         Translate();
         break;
-    // The map frame's own units and formats (scale bar, distances, times) follow with its
-    // UpdateUnitsAndFormats.
     case TPropID::pidGeneralSettings_FormatLatitude:
+        SetInstrumentsFormat({TInstrument::instrMouseCoords, TInstrument::instrGPSCoords});
+        fFrameMap->UpdateUnitsAndFormats({TUnitAndFormat::uafLatitudeFormat});
+        break;
     case TPropID::pidGeneralSettings_FormatLongitude:
         SetInstrumentsFormat({TInstrument::instrMouseCoords, TInstrument::instrGPSCoords});
+        fFrameMap->UpdateUnitsAndFormats({TUnitAndFormat::uafLongitudeFormat});
         break;
     case TPropID::pidGeneralSettings_FormatCourse:
         SetInstrumentsFormat({TInstrument::instrCoG, TInstrument::instrCtS});
+        fFrameMap->UpdateUnitsAndFormats({TUnitAndFormat::uafCourseFormat});
         break;
     case TPropID::pidGeneralSettings_FormatSpeed:
+        SetInstrumentsFormat({TInstrument::instrSoG});
+        fFrameMap->UpdateUnitsAndFormats({TUnitAndFormat::uafSpeedFormat});
+        break;
     case TPropID::pidGeneralSettings_UnitSpeed:
         SetInstrumentsFormat({TInstrument::instrSoG});
+        fFrameMap->UpdateUnitsAndFormats({TUnitAndFormat::uafSpeedUnit});
+        break;
+    case TPropID::pidGeneralSettings_FormatDistance:
+        fFrameMap->UpdateUnitsAndFormats({TUnitAndFormat::uafDistanceFormat});
+        break;
+    case TPropID::pidGeneralSettings_FormatTime:
+        fFrameMap->UpdateUnitsAndFormats({TUnitAndFormat::uafTimeFormat});
+        break;
+    case TPropID::pidGeneralSettings_UnitDistance:
+        fFrameMap->UpdateUnitsAndFormats({TUnitAndFormat::uafDistanceUnit});
         break;
     case TPropID::pidGeneralSettings_PreventSleep:
         if (Settings && Settings->GeneralSettings())
@@ -418,6 +440,10 @@ void TFormMain::DoSettingChanged(TObject* Sender, TPropID aProperty) {
             MakeGroupVisible(layer->GroupType(), &groups, layer->Visible());
             fFrameMap->Map->update();
         }
+        break;
+    case TPropID::pidRouteService_AccountForShipDimensions:
+    case TPropID::pidRouteService_LoweringMastAllowed:
+        fFrameMap->Map->update();
         break;
     case TPropID::pidOverlay_IsDefaultTileServer:
         if (auto* overlay = dynamic_cast<TOverlay*>(Sender); overlay && overlay->IsDefaultTileServer())

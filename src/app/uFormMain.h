@@ -90,9 +90,12 @@ public:
     bool CloseQueryPending() const { return fCloseQueryPending; }
     bool AutoSaveRunning() const { return fAutoSaveTask != nullptr; }
     bool DelayedStartupDone() const { return fDelayedStartupDone; }
+    bool StartRefused() const { return fStartRefused; }
 
     void timerAutoSaveTimer();
     void DelayedStartup();
+    // What follows the version's verdict: settings, layers, sources and the start-up trigger.
+    void DelayedStartupContinue();
     // The chart's marker layers and the note collections, searched by the search bar.
     void RegisterSearchSources();
 
@@ -273,6 +276,8 @@ private:
     std::shared_ptr<TAutoSaveTask> fAutoSaveTask;
     bool fShownOnce = false;
     bool fDelayedStartupDone = false;
+    // The admin tasks ended this version's support: the window closed at start-up.
+    bool fStartRefused = false;
     bool fIsClosing = false;
     bool fCloseConfirmed = false;
     bool fCloseQueryPending = false;

@@ -7,6 +7,7 @@
 #include "uFormMain.h"
 
 #include "uActionExecuteHook.h"
+#include "uCheckInternet.h"
 #include "uDM_Language.h"
 #include "uDM_NMEAEngine.h"
 #include "uFormat.h"
@@ -147,6 +148,8 @@ void TFormMain::SetOfflineWorking(bool aValue, bool aRefreshMap, const QString& 
     gAreaTilesOnlyLocal = aValue;
     if (fFrameMap)
         fFrameMap->Map->SetOnlyLocal(aValue);
+    if (CheckInternet)
+        CheckInternet->SetOfflineByUser(aValue);
     if (aRefreshMap && fFrameMap)
         fFrameMap->MapRefresh(
             aLogMessage.isEmpty() ? QStringLiteral("TFormMain.SetOfflineWorking") : aLogMessage, true);

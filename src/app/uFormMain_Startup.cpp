@@ -1,10 +1,12 @@
 // The main window's delayed start-up: what runs 50 ms after the first show, once the window is
 // on screen, so that the user sees the window while the data loads.
 
+#include "uAdminTasks.h"
 #include "uAppSettings.h"
 #include "uDM_Language.h"
 #include "uDM_NMEAEngine.h"
 #include "uDirectories.h"
+#include "uDlgStartDisabled.h"
 #include "uECMapShapes.h"
 #include "uFormMain.h"
 #include "uFormat.h"
@@ -20,11 +22,14 @@
 #include "uLogging.h"
 #include "uMainWindowHooks.h"
 #include "uNMEASource.h"
+#include "uOnlineConfig.h"
 #include "uSearchSources.h"
 #include "uSettingsObject.h"
 #include "uVersionInfo.h"
 
+#include <QDir>
 #include <QMessageBox>
+#include <QPointer>
 
 namespace {
 
@@ -44,7 +49,6 @@ void TFormMain::timerDelayedStartupTimer() {
             DM_Language->LangManEngine.SetCurrentLanguage(iso);
     });
     RunLogged("TFormMain.DelayedStartup", [&] { DelayedStartup(); });
-    fDelayedStartupDone = true;
 }
 
 void TFormMain::DelayedStartup() {
@@ -53,6 +57,36 @@ void TFormMain::DelayedStartup() {
     Log(QStringLiteral("TFormMain.DelayedStartup - start"));
     CheckDocumentsFolder();
 
+    // The maker may have ended this version's support: the rest of the start-up waits for the
+    // verdict, and a version past its end closes the window, which ends the program.
+    if (AdminTasks) {
+        std::lock_guard guard(AdminTasks->Lock());
+        AdminTasks->SetKey(TOnlineConfig::AdminPassPhrase(fSettings->IniFile()));
+        AdminTasks->LoadFromFile(QDir(gAdminTasksDir).filePath(QStringLiteral("Tasks.json")));
+    }
+    QPointer<TFormMain> self(this);
+    TDlgStartDisabled::AllowedToContinue([self](bool aContinue) {
+        if (!self)
+            return;
+        if (!aContinue) {
+            Log(QStringLiteral("TFormMain.DelayedStartup - this version may no longer be used"));
+            self->fStartRefused = true;
+            self->fDelayedStartupDone = true;
+            QMetaObject::invokeMethod(
+                self,
+                [self] {
+                    if (self)
+                        self->close();
+                },
+                Qt::QueuedConnection);
+            return;
+        }
+        RunLogged("TFormMain.DelayedStartup", [&] { self->DelayedStartupContinue(); });
+        self->fDelayedStartupDone = true;
+    });
+}
+
+void TFormMain::DelayedStartupContinue() {
     fSettings->LoadProperties(TSettingsGroups{TSettingsGroup::sgMyShip, TSettingsGroup::sgRouteSettings,
                                               TSettingsGroup::sgTrackSettings, TSettingsGroup::sgCollections,
                                               TSettingsGroup::sgAccount});

@@ -1,6 +1,7 @@
 #include "uTileErrorGuard.h"
 
 #include "uChartViewGlobals.h"
+#include "uCheckInternet.h"
 #include "uConnectivityUtils.h"
 #include "uGuardedCall.h"
 #include "uLogging.h"
@@ -112,6 +113,10 @@ void TTileErrorGuard::MapTilesTimeout() {
 
 TInternetDoubleCheckRequest TTileErrorGuard::DefaultRequest() {
     return [](TInternetDoubleCheckDone aDone) {
+        // The program's connectivity checker asks its own probe hosts, one check at a time;
+        // without it (a map frame on its own) the network and the connectivity address answer.
+        if (CheckInternet)
+            return CheckInternet->RequestInternetDoubleCheckAsync(nullptr, std::move(aDone));
         QThreadPool::globalInstance()->start([aDone] {
             TInternetDoubleCheckResult result = TInternetDoubleCheckResult::idcrUnknown;
             RunLogged("TFrameMap.InternetDoubleCheck", [&] {

@@ -9,6 +9,7 @@
 // Main thread only, apart from what the check does on its own thread; its answer must come
 // back to the main thread (the default check queues it there).
 
+#include "uCheckInternet.h"
 #include "uECNativeMap.h"
 
 #include <QDateTime>
@@ -16,8 +17,6 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-
-enum class TInternetDoubleCheckResult { idcrUnknown, idcrAvailable, idcrNoNetwork, idcrNoInternet };
 
 using TInternetDoubleCheckDone = std::function<void(TInternetDoubleCheckResult)>;
 // Starts a check; false when it was not accepted (then aDone is never called).

@@ -100,6 +100,7 @@ protected:
                 {"displayname", aName},
                 {"id", aID},
                 {"port", aPort},
+                {"baud", "4800"},
                 {"options",
                  QJsonObject{{"fornavigationdata", !aAIS}, {"foraisdata", aAIS}, {"startwithapp", false}}}};
         };
@@ -157,9 +158,7 @@ protected:
 
 // Pulling the running GPS out: one warning naming it (its markup shown as text), the
 // navigation values cleared, and no port-error warning once the 3 s have passed.
-// Disabled until the main window's engine starts a serial source on a pseudo-terminal under
-// test (its start fails there; the engine's own tests start one).
-TEST_F(FormMainEngineEventsTest, DISABLED_UnpluggingTheGPSWarnsOnceAndClearsTheNavigationInstruments) {
+TEST_F(FormMainEngineEventsTest, UnpluggingTheGPSWarnsOnceAndClearsTheNavigationInstruments) {
     Start(cBowID);
     ASSERT_TRUE(WaitFor([&] { return TInstrumentStrip::HasValue(fForm->Strip()->lblGPSLatitude); },
                         std::chrono::seconds(30)));
@@ -181,9 +180,7 @@ TEST_F(FormMainEngineEventsTest, DISABLED_UnpluggingTheGPSWarnsOnceAndClearsTheN
 }
 
 // Two devices pulled out together give one warning with both names.
-// Disabled until the main window's engine starts a serial source on a pseudo-terminal under
-// test (its start fails there; the engine's own tests start one).
-TEST_F(FormMainEngineEventsTest, DISABLED_UnpluggingTwoDevicesAtOnceListsBothInOneWarning) {
+TEST_F(FormMainEngineEventsTest, UnpluggingTwoDevicesAtOnceListsBothInOneWarning) {
     Start(cBowID);
     Start(cSternID);
     ASSERT_TRUE(WaitFor([&] { return fForm->Engine()->COMConnectionsSettled(); }, std::chrono::seconds(30)));

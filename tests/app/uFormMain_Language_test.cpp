@@ -99,6 +99,13 @@ TEST_F(FormMainLanguageTest, SettingChangesReachTheStripAndTheChart) {
     General().SetFormatLatitude(General().FormatLatitude() == TMask::DDMMmm ? TMask::DDMMss : TMask::DDMMmm);
     EXPECT_NE(Strip().lblGPSLatitude->text(), dutchLat);
 
+    // The distance unit: the chart's scale bar counts in kilometres, then in nautical miles.
+    TFrameMap& frame = *fForm->FrameMap();
+    General().SetUnitDistance(TUnitDistance::duKM);
+    EXPECT_EQ(frame.ScaleSystem(), TMeasureSystem::msMetric);
+    General().SetUnitDistance(TUnitDistance::duMile);
+    EXPECT_EQ(frame.ScaleSystem(), TMeasureSystem::msNautical);
+
     // The mouse wheel.
     TMapSettings& map = *fForm->SettingsRoot()->MapSettings();
     map.SetUseMouseWheelZoom(false);

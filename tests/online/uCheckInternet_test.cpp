@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 
@@ -31,11 +30,7 @@ struct TTestPki {
     QString Cert, Key, OtherCa;
 
     TTestPki() {
-        auto run = [](const QStringList& aArgs) {
-            QProcess p;
-            p.start(QStringLiteral("openssl"), aArgs);
-            return p.waitForFinished(60000) && p.exitCode() == 0;
-        };
+        auto run = [](const QStringList& aArgs) { return RunTool(QStringLiteral("openssl"), aArgs); };
         QString san = QStringLiteral("subjectAltName=");
         for (const char* host : cTlsHosts)
             san += QStringLiteral("IP:%1,").arg(QLatin1String(host));

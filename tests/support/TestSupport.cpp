@@ -14,6 +14,7 @@
 #include <pty.h>
 #include <string>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -291,4 +292,43 @@ TFileSizeLimit::~TFileSizeLimit() {
     limit.rlim_cur = rlim_t(fOldCurrent);
     ::setrlimit(RLIMIT_FSIZE, &limit);
     std::signal(SIGXFSZ, fOldHandler);
+}
+
+bool RunTool(const QString& aProgram, const QStringList& aArgs, int aTimeoutMs) {
+    std::vector<std::string> args{aProgram.toStdString()};
+    for (const QString& a : aArgs)
+        args.push_back(a.toStdString());
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid < 0)
+        return false;
+    if (pid == 0) {
+        const int null = open("/dev/null", O_RDWR);
+        if (null >= 0) {
+            dup2(null, STDIN_FILENO);
+            dup2(null, STDOUT_FILENO);
+            dup2(null, STDERR_FILENO);
+        }
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    QElapsedTimer clock;
+    clock.start();
+    int status = 0;
+    for (;;) {
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid)
+            return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (done < 0)
+            return false;
+        if (clock.elapsed() > aTimeoutMs) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return false;
+        }
+        QThread::msleep(5);
+    }
 }

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <atomic>
@@ -57,6 +58,12 @@ bool WriteFile(const QString& aPath, const QByteArray& aData);
 
 // Builds bytes from hex text; blanks and line breaks are ignored ("01 00 00 00").
 QByteArray Hex(const char* aHex);
+
+// Runs a command-line tool (searched on PATH) with its output discarded and waits at most
+// aTimeoutMs; true when it ran and exited with 0. It forks the plain way on purpose: a
+// QProcess starts its child in the parent's memory until the exec, which leaves the starting
+// thread's locks invisible to ThreadSanitizer for the rest of the program.
+bool RunTool(const QString& aProgram, const QStringList& aArgs, int aTimeoutMs = 60000);
 
 // Byte-exact comparison with a readable report: the first differing offset and a hex view
 // of both sides around it.
