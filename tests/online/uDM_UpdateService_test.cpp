@@ -9,7 +9,6 @@
 #include "uGlobalParams.h"
 #include "uMainThread.h"
 
-#include <QProcess>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QThreadPool>
@@ -27,11 +26,7 @@ struct TUpdatePki {
     TTempDir Dir;
     bool Ok = false;
     TUpdatePki() {
-        auto run = [](const QStringList& aArgs) {
-            QProcess p;
-            p.start(QStringLiteral("openssl"), aArgs);
-            return p.waitForFinished(60000) && p.exitCode() == 0;
-        };
+        auto run = [](const QStringList& aArgs) { return RunTool(QStringLiteral("openssl"), aArgs); };
         Dir.Write(QStringLiteral("ext.cnf"), "subjectAltName=IP:127.0.0.1");
         const QString ec = QStringLiteral("ec");
         Ok = run({"req", "-x509", "-newkey", ec, "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",

@@ -13,6 +13,7 @@
 
 #include <csignal>
 #include <random>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -317,18 +318,15 @@ TEST(Notices, KilledWhileSavingTheFileIsNeverMissingOrUnreadable) {
         first->SaveToFile();
     }
     std::mt19937 random(7);
+    const std::string helper = QFMX_NOTICES_SAVE_HELPER;
+    const std::string target = folder.File().toStdString();
+    int saved = 0; // rounds in which the helper replaced the file
     for (int round = 0; round < 15; ++round) {
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            // Saves lists of changing size as fast as it can until it is killed.
-            for (int i = 0;; ++i) {
-                auto list = MakeList(20 + (i % 7) * 40, QStringLiteral("k%1").arg(i));
-                list->SetFilename(folder.File());
-                list->SaveToFile();
-            }
-        }
-        usleep(static_cast<useconds_t>(5000 + random() % 40000));
+        // A program of its own (spawned, not forked from this threaded one) saves until killed.
+        char* const args[] = {const_cast<char*>(helper.c_str()), const_cast<char*>(target.c_str()), nullptr};
+        pid_t child = 0;
+        ASSERT_EQ(posix_spawn(&child, helper.c_str(), nullptr, nullptr, args, environ), 0);
+        usleep(static_cast<useconds_t>(50000 + random() % 100000)); // start-up, then some saves
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
@@ -337,5 +335,8 @@ TEST(Notices, KilledWhileSavingTheFileIsNeverMissingOrUnreadable) {
         stored->LoadFromFile();
         EXPECT_FALSE(stored->ReadFailed()) << "round " << round;
         EXPECT_GE(stored->Count(), 20) << "round " << round;
+        if (stored->HashMD5() != QLatin1String("n50"))
+            ++saved;
     }
+    EXPECT_GT(saved, 0);
 }
