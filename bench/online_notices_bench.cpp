@@ -19,14 +19,15 @@ constexpr int kNotices = 5000;
 QString MakeXML() {
     QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<markers>\n");
     for (int i = 0; i < kNotices; ++i)
-        xml += QStringLiteral("<marker category=\"c\" lng=\"%1\" lat=\"%2\" address=\"NtM-2024-%3\" "
-                              "name=\"Sluis %3 Oranjekanaal\"><infowindow><![CDATA[%4<br/><br/>Vaarweg "
-                              "gestremd van 07:00 tot 19:00 uur wegens werkzaamheden aan de sluisdeuren.<br />"
-                              "Informatie via marifoonkanaal 20.]]></infowindow></marker>\n")
-                   .arg(4.0 + i * 1e-4, 0, 'f', 6)
-                   .arg(52.0 + i * 1e-4, 0, 'f', 6)
-                   .arg(i)
-                   .arg(i % 3 == 0 ? QStringLiteral("Stremming") : QStringLiteral("Bericht"));
+        xml +=
+            QStringLiteral("<marker category=\"c\" lng=\"%1\" lat=\"%2\" address=\"NtM-2024-%3\" "
+                           "name=\"Sluis %3 Oranjekanaal\"><infowindow><![CDATA[%4<br/><br/>Vaarweg "
+                           "gestremd van 07:00 tot 19:00 uur wegens werkzaamheden aan de sluisdeuren.<br />"
+                           "Informatie via marifoonkanaal 20.]]></infowindow></marker>\n")
+                .arg(4.0 + i * 1e-4, 0, 'f', 6)
+                .arg(52.0 + i * 1e-4, 0, 'f', 6)
+                .arg(i)
+                .arg(i % 3 == 0 ? QStringLiteral("Stremming") : QStringLiteral("Bericht"));
     xml += QStringLiteral("</markers>\n");
     return xml;
 }

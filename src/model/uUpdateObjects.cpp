@@ -119,7 +119,8 @@ void TApp::SaveToStream(TStream* aStream) const {
 
 // ---------------------------------------------------------------------------------------------
 
-TMicroMessage::TMicroMessage() : fImageBase64(cDefaultImageBase64), fFromDate(NowLocal()), fToDate(fFromDate) {}
+TMicroMessage::TMicroMessage()
+    : fImageBase64(cDefaultImageBase64), fFromDate(NowLocal()), fToDate(fFromDate) {}
 
 void TMicroMessage::SetImageBase64(const QString& aValue) {
     fImageBase64 = ImageOrDefault(aValue);
@@ -324,7 +325,8 @@ QString TFileCatalog::AsJSON() {
     return ObjectJSON::Object(fields);
 }
 
-void TFileCatalog::ReadList(const TObjectJSONReader& aReader, std::vector<std::unique_ptr<TFileCatalogItem>>& aItems,
+void TFileCatalog::ReadList(const TObjectJSONReader& aReader,
+                            std::vector<std::unique_ptr<TFileCatalogItem>>& aItems,
                             bool& aAllowLocalFiles) const {
     aAllowLocalFiles = aReader.Boolean("allowLocalFiles", false);
     // "listHelper"; catalogues written before held their entries in "items".

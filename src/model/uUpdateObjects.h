@@ -129,8 +129,8 @@ public:
 protected:
     // The keys of the list itself, after those of a derived class.
     void ListFields(TJSONFields& aFields) const;
-    void ReadList(const class TObjectJSONReader& aReader, std::vector<std::unique_ptr<TFileCatalogItem>>& aItems,
-                  bool& aAllowLocalFiles) const;
+    void ReadList(const class TObjectJSONReader& aReader,
+                  std::vector<std::unique_ptr<TFileCatalogItem>>& aItems, bool& aAllowLocalFiles) const;
 
     std::vector<std::unique_ptr<TFileCatalogItem>> fItems;
 };

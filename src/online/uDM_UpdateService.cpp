@@ -39,9 +39,10 @@ constexpr int cMaxLogLength = 500;
 constexpr std::uint64_t cNtMMinimumIntervalMs = 60000;
 
 // The type tasks in the order a run starts them.
-constexpr std::array cTaskOrder = {TUpdateType::utTasks,       TUpdateType::utTips,         TUpdateType::utNews,
-                                   TUpdateType::utDataset,     TUpdateType::utApplication,  TUpdateType::utMicroMessage,
-                                   TUpdateType::utNtM,         TUpdateType::utTSD,          TUpdateType::utAreaCatalog};
+constexpr std::array cTaskOrder = {
+    TUpdateType::utTasks,   TUpdateType::utTips,        TUpdateType::utNews,
+    TUpdateType::utDataset, TUpdateType::utApplication, TUpdateType::utMicroMessage,
+    TUpdateType::utNtM,     TUpdateType::utTSD,         TUpdateType::utAreaCatalog};
 
 std::mutex gTaskTableLock;
 std::map<TUpdateType, TUpdateTypeTask>& TaskTable() {
@@ -54,9 +55,9 @@ bool HasType(TUpdateTypes aTypes, TUpdateType aType) {
 }
 
 std::uint64_t SteadyMs() {
-    return static_cast<std::uint64_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-            .count());
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          std::chrono::steady_clock::now().time_since_epoch())
+                                          .count());
 }
 
 QString Decoded(const QByteArray& aBody, const QByteArray& aContentType) {
@@ -137,7 +138,8 @@ void TDM_UpdateService::SetMasterURL(const QString& aValue) {
     // Nothing signs the update documents and the admin tasks can keep the program from
     // starting: they come from an authenticated server only.
     if (!value.isEmpty() && !value.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
-        Log(Format("Error: master URL %s refused: the update server is reached over https only", {MaskedURL(value)}),
+        Log(Format("Error: master URL %s refused: the update server is reached over https only",
+                   {MaskedURL(value)}),
             TLogLevel::llError);
         value.clear();
     }
@@ -471,7 +473,8 @@ QString TDM_UpdateService::GetContentAsString(const QString& aURL, TUpdateType a
     } else {
         SetUpdateFailed(true);
         SetLastStatus(false, outcome.Head.Status, outcome.Head.Reason);
-        SyncLog(Format("Update.GetFile: Error accessing %s (%d - %s)", {shown, outcome.Head.Status, outcome.Head.Reason}),
+        SyncLog(Format("Update.GetFile: Error accessing %s (%d - %s)",
+                       {shown, outcome.Head.Status, outcome.Head.Reason}),
                 aType, false);
     }
     SyncLog_Detailed(QStringLiteral("TDM_UpdateService.GetContentAsString - End"), aType);
@@ -516,9 +519,10 @@ bool TDM_UpdateService::DownloadFile(const QString& aUrl, const QString& aDestFi
         call.OnData = [&file](const QByteArray& aChunk) { return file.write(aChunk) == aChunk.size(); };
         const THttpOutcome outcome = RunHttpCall(call);
         if (!outcome.Completed || outcome.Head.Status != 200)
-            throw EQuillError(Format("download of %s failed (%d %s)",
-                                     {MaskedURL(aUrl), outcome.Head.Status,
-                                      outcome.ErrorText.isEmpty() ? outcome.Head.Reason : outcome.ErrorText}));
+            throw EQuillError(
+                Format("download of %s failed (%d %s)",
+                       {MaskedURL(aUrl), outcome.Head.Status,
+                        outcome.ErrorText.isEmpty() ? outcome.Head.Reason : outcome.ErrorText}));
         if (!file.Commit())
             throw EQuillError(Format("cannot write %s: %s", {aDestFileName, file.errorString()}));
         return true;
@@ -571,8 +575,9 @@ void TDM_UpdateService::DoNotify(std::int32_t aCode, TUpdateType aUpdateType, bo
     TUpdateNotifyState state = TUpdateNotifyState::unsInProgress;
     if (aLastMsg) {
         static constexpr std::array cFailed = {2, 14, 24, 33, 44, 52, 53, 54, 55, 64};
-        state = std::find(cFailed.begin(), cFailed.end(), aCode) != cFailed.end() ? TUpdateNotifyState::unsFailed
-                                                                                 : TUpdateNotifyState::unsSucceeded;
+        state = std::find(cFailed.begin(), cFailed.end(), aCode) != cFailed.end()
+                    ? TUpdateNotifyState::unsFailed
+                    : TUpdateNotifyState::unsSucceeded;
     }
     {
         std::lock_guard lock(fLock);
@@ -595,7 +600,8 @@ void TDM_UpdateService::QueueNotify(const QString& aMessage, TUpdateType aUpdate
 void TDM_UpdateService::SyncLog(const QString& aValue, TUpdateType aType, bool aLastMsg) {
     if (!OnLog)
         return;
-    const QString text = aValue.size() > cMaxLogLength ? aValue.left(cMaxLogLength) + QStringLiteral(" ...") : aValue;
+    const QString text =
+        aValue.size() > cMaxLogLength ? aValue.left(cMaxLogLength) + QStringLiteral(" ...") : aValue;
     SyncToMain([&] { OnLog(this, text, aType, aLastMsg); });
 }
 

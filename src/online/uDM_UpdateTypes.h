@@ -15,9 +15,11 @@
 class TDM_UpdateService;
 class TLocalAreaCatalog;
 
-using TLogEvent = std::function<void(TObject* Sender, const QString& aMsg, TUpdateType aUpdateType, bool aLastMsg)>;
-using TUpdateUserNotifyEvent = std::function<void(TObject* Sender, const QString& aMsg, TUpdateType aUpdateType,
-                                                  bool aLastMsg, TUpdateNotifyState aNotifyState)>;
+using TLogEvent =
+    std::function<void(TObject* Sender, const QString& aMsg, TUpdateType aUpdateType, bool aLastMsg)>;
+using TUpdateUserNotifyEvent =
+    std::function<void(TObject* Sender, const QString& aMsg, TUpdateType aUpdateType, bool aLastMsg,
+                       TUpdateNotifyState aNotifyState)>;
 using TUpdateNotifyEvent = std::function<void(TObject* Sender, TUpdateType aUpdateType, std::int32_t aTag)>;
 using TGetMessageEvent = std::function<void(TObject* Sender, std::int32_t aCode, QString& aMessage)>;
 

@@ -106,7 +106,8 @@ void TNewsItems::AddCopyOf(const TNewsItem* aItem) {
         return;
     while (Count() >= cMaxItems) {
         const TNewsItem* oldest = Oldest();
-        auto it = std::find_if(fItems.begin(), fItems.end(), [oldest](const auto& p) { return p.get() == oldest; });
+        auto it =
+            std::find_if(fItems.begin(), fItems.end(), [oldest](const auto& p) { return p.get() == oldest; });
         fItems.erase(oldest ? it : fItems.begin());
         Changed();
     }
@@ -199,8 +200,9 @@ bool TNewsItems::HasUnreadHighPriority() const {
 }
 
 bool TNewsItems::HasNewSince(TDateTime aDate) const {
-    return std::any_of(fItems.begin(), fItems.end(),
-                       [aDate](const auto& item) { return !item->MarkAsRead() && Day(item->Date()) > Day(aDate); });
+    return std::any_of(fItems.begin(), fItems.end(), [aDate](const auto& item) {
+        return !item->MarkAsRead() && Day(item->Date()) > Day(aDate);
+    });
 }
 
 bool TNewsItems::AllRead() const {
@@ -236,7 +238,8 @@ void TNewsItems::SortOnUnread() {
 }
 
 void TNewsItems::SortOnDate() {
-    std::sort(fItems.begin(), fItems.end(), [](const auto& a, const auto& b) { return Day(a->Date()) < Day(b->Date()); });
+    std::sort(fItems.begin(), fItems.end(),
+              [](const auto& a, const auto& b) { return Day(a->Date()) < Day(b->Date()); });
     Changed();
 }
 

@@ -217,7 +217,8 @@ void TNotices::LoadFromFile() {
                 }
             }
             if (!restored)
-                Log(Format("TNotices.LoadFromFile - %s is damaged; it is kept until new notices arrive", {fFilename}),
+                Log(Format("TNotices.LoadFromFile - %s is damaged; it is kept until new notices arrive",
+                           {fFilename}),
                     TLogLevel::llError);
         }
         UpdateCounters();
@@ -272,8 +273,9 @@ void TNotices::SaveToStream(TStream* aStream) {
 
 void TNotices::SaveToFile(const QString& aFilename) {
     if (fReadFailed) {
-        LogDetailed(Format("TNotices.SaveToFile - not saved: the list was read from a damaged %s", {aFilename}),
-                    TLogLevel::llWarning);
+        LogDetailed(
+            Format("TNotices.SaveToFile - not saved: the list was read from a damaged %s", {aFilename}),
+            TLogLevel::llWarning);
         return;
     }
     if (aFilename.isEmpty())
@@ -299,7 +301,8 @@ void TNotices::SaveMetadataToIni() {
         return;
     try {
         TIniFile ini(MetadataFilename());
-        ini.WriteInteger(cGeneralSection, QStringLiteral("scale"), static_cast<int>(std::lround(fScale * 1000)));
+        ini.WriteInteger(cGeneralSection, QStringLiteral("scale"),
+                         static_cast<int>(std::lround(fScale * 1000)));
         fClusterSettings->SaveToIni(&ini);
         ini.UpdateFile();
     } catch (const std::exception& e) {

@@ -27,8 +27,9 @@ QString BodyText(QXmlStreamReader& aXml) {
             text += aXml.text();
         } else if (token == QXmlStreamReader::StartElement) {
             ++depth;
-            text += aXml.name() == QLatin1String("br") ? QStringLiteral("<br/>")
-                                                       : QLatin1Char('<') + aXml.name().toString() + QLatin1Char('>');
+            text += aXml.name() == QLatin1String("br")
+                        ? QStringLiteral("<br/>")
+                        : QLatin1Char('<') + aXml.name().toString() + QLatin1Char('>');
         } else if (token == QXmlStreamReader::EndElement) {
             if (depth == 0)
                 break; // the end of the infowindow
@@ -73,11 +74,10 @@ bool TNoticesImport::Getmarkers(const QString& aXML, TXMLMarkersType& aMarkers, 
         }
         if (xml.name() == QLatin1String("marker")) {
             const QXmlStreamAttributes a = xml.attributes();
-            aMarkers.Markers.push_back(TXMLMarkerType{a.value(QLatin1String("category")).toString(),
-                                                      a.value(QLatin1String("lng")).toString(),
-                                                      a.value(QLatin1String("lat")).toString(),
-                                                      a.value(QLatin1String("address")).toString(),
-                                                      a.value(QLatin1String("name")).toString(), QString()});
+            aMarkers.Markers.push_back(TXMLMarkerType{
+                a.value(QLatin1String("category")).toString(), a.value(QLatin1String("lng")).toString(),
+                a.value(QLatin1String("lat")).toString(), a.value(QLatin1String("address")).toString(),
+                a.value(QLatin1String("name")).toString(), QString()});
             current = &aMarkers.Markers.back();
         } else if (xml.name() == QLatin1String("infowindow") && current) {
             current->Infowindow = BodyText(xml);
@@ -112,8 +112,8 @@ std::unique_ptr<TNotices> TNoticesImport::Import(const QString& aXML, QString& a
     if (!Getmarkers(text, markers, aError))
         return nullptr;
     auto list = std::make_unique<TNotices>();
-    list->SetHashMD5(QString::fromLatin1(
-        QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex()));
+    list->SetHashMD5(
+        QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex()));
     list->SetLastUpdated(NowLocal());
     for (std::size_t i = 0; i < markers.Markers.size(); ++i) {
         const TXMLMarkerType& m = markers.Markers[i];

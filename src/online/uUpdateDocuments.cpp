@@ -5,7 +5,6 @@
 #include "uLogging.h"
 #include "uObjectJSON.h"
 
-
 #include <typeinfo>
 
 namespace {

@@ -8,6 +8,7 @@
 #include "uDM_UpdateService.h"
 #include "uGlobalParams.h"
 #include "uMainThread.h"
+#include "uUpdateMessages.h"
 
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -29,12 +30,14 @@ struct TUpdatePki {
         auto run = [](const QStringList& aArgs) { return RunTool(QStringLiteral("openssl"), aArgs); };
         Dir.Write(QStringLiteral("ext.cnf"), "subjectAltName=IP:127.0.0.1");
         const QString ec = QStringLiteral("ec");
-        Ok = run({"req", "-x509", "-newkey", ec, "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
-                  Dir.File("ca.key"), "-out", Dir.File("ca.crt"), "-subj", "/CN=Update Test CA", "-days", "2"}) &&
+        Ok = run({"req", "-x509", "-newkey", ec, "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                  "-keyout", Dir.File("ca.key"), "-out", Dir.File("ca.crt"), "-subj", "/CN=Update Test CA",
+                  "-days", "2"}) &&
              run({"req", "-newkey", ec, "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
                   Dir.File("srv.key"), "-out", Dir.File("srv.csr"), "-subj", "/CN=127.0.0.1"}) &&
-             run({"x509", "-req", "-in", Dir.File("srv.csr"), "-CA", Dir.File("ca.crt"), "-CAkey", Dir.File("ca.key"),
-                  "-CAcreateserial", "-out", Dir.File("srv.crt"), "-days", "2", "-extfile", Dir.File("ext.cnf")});
+             run({"x509", "-req", "-in", Dir.File("srv.csr"), "-CA", Dir.File("ca.crt"), "-CAkey",
+                  Dir.File("ca.key"), "-CAcreateserial", "-out", Dir.File("srv.crt"), "-days", "2",
+                  "-extfile", Dir.File("ext.cnf")});
         if (Ok) {
             QSslConfiguration config = QSslConfiguration::defaultConfiguration();
             config.setCaCertificates(QSslConfiguration::systemCaCertificates() +
@@ -105,9 +108,10 @@ private:
     std::vector<std::string> fRequests;
 };
 
-const char* const cMaster = R"({"buildID":"b1","baseURL":"https://elsewhere.invalid/x/","ownsObjects":true,)"
-                            R"("listHelper":[{"updateType":"utNews","uRL":"news.json"},)"
-                            R"({"updateType":"utTips","uRL":"tips.json"},{"updateType":"utNtM","uRL":"ntm.json"}]})";
+const char* const cMaster =
+    R"({"buildID":"b1","baseURL":"https://elsewhere.invalid/x/","ownsObjects":true,)"
+    R"("listHelper":[{"updateType":"utNews","uRL":"news.json"},)"
+    R"({"updateType":"utTips","uRL":"tips.json"},{"updateType":"utNtM","uRL":"ntm.json"}]})";
 
 // A service wired as the main window wires it, recording every event as a line of text.
 struct TEngineFixture {
@@ -156,12 +160,13 @@ struct TEngineFixture {
         Server.Serve("/u/ntm.json", {200, R"({"uRL":"x"})"});
         // Type tasks as small as the engine needs: fetch the type's document and report.
         for (TUpdateType type : {TUpdateType::utNews, TUpdateType::utTips, TUpdateType::utNtM})
-            TDM_UpdateService::SetTypeTask(type, [this, type](TDM_UpdateService& aService, TUpdateRunCopies&) {
-                ++TaskRuns[type];
-                const QString json = aService.GetJSON(type);
-                if (type == TUpdateType::utNews)
-                    aService.DoNotify(aService.UpdateFailed() || json.isEmpty() ? 24 : 21, type, true);
-            });
+            TDM_UpdateService::SetTypeTask(
+                type, [this, type](TDM_UpdateService& aService, TUpdateRunCopies&) {
+                    ++TaskRuns[type];
+                    const QString json = aService.GetJSON(type);
+                    if (type == TUpdateType::utNews)
+                        aService.DoNotify(aService.UpdateFailed() || json.isEmpty() ? 24 : 21, type, true);
+                });
     }
     ~TEngineFixture() {
         for (TUpdateType type : {TUpdateType::utNews, TUpdateType::utTips, TUpdateType::utNtM})
@@ -169,7 +174,8 @@ struct TEngineFixture {
         Settings = nullptr;
     }
     bool HasEvent(const QString& aStart) const {
-        return std::any_of(Events.begin(), Events.end(), [&](const QString& e) { return e.startsWith(aStart); });
+        return std::any_of(Events.begin(), Events.end(),
+                           [&](const QString& e) { return e.startsWith(aStart); });
     }
     int IndexOf(const QString& aEvent) const {
         const auto it = std::find(Events.begin(), Events.end(), aEvent);
@@ -209,7 +215,8 @@ TEST(UpdateService, ARunReportsItsEventsInOrderWhileTheGlobalPoolIsBusy) {
 
     fx.Service.FetchUpdates(TUpdateTypes{TUpdateType::utNews, TUpdateType::utTips});
     fx.Service.FetchUpdates(TUpdateTypes{TUpdateType::utNews}); // a run is in progress: no effect
-    EXPECT_TRUE(WaitFor([&] { return fx.Finished == 1 && fx.HasEvent("notify code 3"); })) << fx.Dump().toStdString();
+    EXPECT_TRUE(WaitFor([&] { return fx.Finished == 1 && fx.HasEvent("notify code 3"); }))
+        << fx.Dump().toStdString();
     {
         std::lock_guard l(lock);
         release = true;
@@ -314,15 +321,18 @@ TEST(UpdateService, LogLinesAreCutAndKeysMasked) {
     fx.Server.Serve("/u/doc.json", {500, "no"});
     std::thread worker([&] {
         fx.Service.SyncLog(QString(600, 'x'), TUpdateType::utTips, false);
-        fx.Service.GetContentAsString(fx.Server.Url("/u/doc.json?key=SECRET123&language=nl"), TUpdateType::utNews);
+        fx.Service.GetContentAsString(fx.Server.Url("/u/doc.json?key=SECRET123&language=nl"),
+                                      TUpdateType::utNews);
     });
     ASSERT_TRUE(WaitFor([&] { return fx.Events.size() >= 2; }));
     worker.join();
     EXPECT_EQ(fx.Events[0], "log utTips: " + QString(500, 'x') + " ...");
     EXPECT_EQ(fx.Events[1], "log utNews: Update.GetFile: Error accessing " +
-                                fx.Server.Url("/u/doc.json?key=***&language=nl") + " (500 - Internal Server Error)");
+                                fx.Server.Url("/u/doc.json?key=***&language=nl") +
+                                " (500 - Internal Server Error)");
     EXPECT_FALSE(fx.Dump().contains("SECRET123"));
-    EXPECT_EQ(fx.Server.Requests().back(), "/u/doc.json?key=SECRET123&language=nl"); // the request is unchanged
+    EXPECT_EQ(fx.Server.Requests().back(),
+              "/u/doc.json?key=SECRET123&language=nl"); // the request is unchanged
     EXPECT_TRUE(fx.Service.UpdateFailed());
     EXPECT_EQ(fx.Service.LastStatusCode(), 500);
 }
@@ -346,14 +356,17 @@ TEST(UpdateService, OversizedSlowAndEmptyRequestsFail) {
         r.Ok = fx.Service.GetJSON(fx.Server.Url("/u/ok.json"), TUpdateType::utTips);
         r.FailedAfterOk = fx.Service.UpdateFailed();
     });
-    ASSERT_TRUE(WaitFor([&] { return fx.HasEvent("log utNews: Update.GetFile: Error retrieving") &&
-                                     fx.HasEvent("log utTips: Update.GetFile: Error, empty url"); },
-                        std::chrono::seconds(20)))
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return fx.HasEvent("log utNews: Update.GetFile: Error retrieving") &&
+                   fx.HasEvent("log utTips: Update.GetFile: Error, empty url");
+        },
+        std::chrono::seconds(20)))
         << fx.Dump().toStdString();
     worker.join();
     EXPECT_TRUE(r.Big.isEmpty());
-    EXPECT_TRUE(fx.HasEvent("log utNews: Update.GetFile: Error, the answer of " + fx.Server.Url("/u/big.json") +
-                            " is larger than 4194304 bytes"));
+    EXPECT_TRUE(fx.HasEvent("log utNews: Update.GetFile: Error, the answer of " +
+                            fx.Server.Url("/u/big.json") + " is larger than 4194304 bytes"));
     EXPECT_TRUE(r.Slow.isEmpty());
     EXPECT_TRUE(r.Empty.isEmpty());
     EXPECT_EQ(r.Ok, "{\"a\":1}");
@@ -396,4 +409,22 @@ TEST(UpdateService, MasterURLRulesAndAnUnreachableService) {
     EXPECT_TRUE(fx.Service.IsAvailable());
     EXPECT_EQ(fx.Server.Requests().back(), "/u/updates.json");
     EXPECT_TRUE(fx.Events.empty()) << fx.Dump().toStdString();
+}
+
+TEST(UpdateService, ResultCodesHaveTheirUserTexts) {
+    struct TCase {
+        std::int32_t Code;
+        const char* Text;
+    } cases[] = {
+        {1, "Zoeken naar updates..."},
+        {13, "Er zijn %d nieuwe tips."},
+        {42, "De datasets zijn up-to-date."},
+        {54, "De scheepvaartberichten konden niet worden verwerkt. Probeer het later opnieuw."},
+        {64, "Fout tijdens ophalen van tile server informatie. Probeer het later nog eens."},
+        {0, ""},
+        {15, ""},
+        {101, ""},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(TUpdateMessages::Text(c.Code), QString::fromUtf8(c.Text)) << c.Code;
 }

@@ -126,8 +126,9 @@ TEST(NewsItems, TheJSONFormKeepsTheMarksAndTheStreamFormDoesNot) {
     a->SetMarkAsRead(true);
     AddItem(list, "b", DateOf(2024, 3, 5))->SetMarkAsDeleted(true);
     const QString json = list.AsJSON();
-    EXPECT_TRUE(json.startsWith(R"({"prioItems":null,"prioItemsFilled":false,"ownsObjects":true,"listHelper":[)"
-                                R"({"markAsDeleted":false,"markAsRead":true,"gUID":"{)"))
+    EXPECT_TRUE(
+        json.startsWith(R"({"prioItems":null,"prioItemsFilled":false,"ownsObjects":true,"listHelper":[)"
+                        R"({"markAsDeleted":false,"markAsRead":true,"gUID":"{)"))
         << json.toStdString();
     EXPECT_TRUE(json.contains(R"("date":"2024-03-04T12:00:00.000Z","highPriority":true})"));
 

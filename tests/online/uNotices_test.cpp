@@ -73,7 +73,8 @@ TEST(Notices, StringsAreWrittenWithTheTagTheirFormAsks) {
     } cases[] = {
         {"short ASCII", "Sluis", Hex("06 05") + "Sluis"},
         {"300 ASCII characters", ascii300, Hex("0C") + LE32(300) + ascii300.toLatin1()},
-        {"accented letter", QStringLiteral("Brug é"), Hex("14") + LE32(7) + QStringLiteral("Brug é").toUtf8()},
+        {"accented letter", QStringLiteral("Brug é"),
+         Hex("14") + LE32(7) + QStringLiteral("Brug é").toUtf8()},
         {"empty", QString(), Hex("12 00 00 00 00")},
         {"CJK", cjk, Hex("12") + LE32(4) + QByteArray(reinterpret_cast<const char*>(cjk.utf16()), 8)},
     };
@@ -103,11 +104,11 @@ TEST(Notices, TheFileHoldsItsValuesInOrder) {
     QBuffer out(&bytes);
     out.open(QIODevice::WriteOnly);
     list.SaveToStream(&out);
-    const QByteArray expected = Hex("11") + Double(45000.5) + Hex("06 03") + "abc" + Hex("06 14") +
-                                "Scheepvaartberichten" + Hex("02 01") + Hex("06 26") +
-                                "{00112233-4455-6677-8899-AABBCCDDEEFF}" + Hex("15") + Double(52.5) + Hex("15") +
-                                Double(4.25) + Hex("15") + Double(0) + Hex("08 09") + Hex("06 05") + "Sluis" +
-                                Hex("06 09") + "Stremming" + Hex("06 02") + "R1" + Hex("12 00 00 00 00") + Hex("08");
+    const QByteArray expected =
+        Hex("11") + Double(45000.5) + Hex("06 03") + "abc" + Hex("06 14") + "Scheepvaartberichten" +
+        Hex("02 01") + Hex("06 26") + "{00112233-4455-6677-8899-AABBCCDDEEFF}" + Hex("15") + Double(52.5) +
+        Hex("15") + Double(4.25) + Hex("15") + Double(0) + Hex("08 09") + Hex("06 05") + "Sluis" +
+        Hex("06 09") + "Stremming" + Hex("06 02") + "R1" + Hex("12 00 00 00 00") + Hex("08");
     EXPECT_TRUE(BytesEqual(expected, bytes));
 
     // Read back; a double stored as an integer is accepted where a double is expected.
@@ -140,7 +141,8 @@ TEST(Notices, HashesCategoriesAndFirstSentences) {
     a.SetAddress("A");
     a.SetNote("é");
     EXPECT_EQ(a.UpdateHashMD5(),
-              QString::fromLatin1(QCryptographicHash::hash(QStringLiteral("NAé").toUtf8(), QCryptographicHash::Md5).toHex()));
+              QString::fromLatin1(
+                  QCryptographicHash::hash(QStringLiteral("NAé").toUtf8(), QCryptographicHash::Md5).toHex()));
     EXPECT_FALSE(a.IsEqual(&empty));
     EXPECT_FALSE(a.IsEqual(nullptr));
 
@@ -170,9 +172,10 @@ TEST(Notices, TheXMLImportNormalisesSkipsBadMarkersAndRefusesDTDs) {
     ASSERT_NE(list, nullptr) << error.toStdString();
     ASSERT_EQ(list->Count(), 4);
     EXPECT_TRUE(log.Text().contains("NtM update: skipped marker 2: ")) << log.Text().toStdString();
-    EXPECT_EQ(list->HashMD5(), QString::fromLatin1(QCryptographicHash::hash(TNoticesImport::Normalize(xml).toUtf8(),
-                                                                           QCryptographicHash::Md5)
-                                                       .toHex()));
+    EXPECT_EQ(list->HashMD5(),
+              QString::fromLatin1(
+                  QCryptographicHash::hash(TNoticesImport::Normalize(xml).toUtf8(), QCryptographicHash::Md5)
+                      .toHex()));
     const TNotice& first = *list->Item(0);
     EXPECT_EQ(first.Name(), "Sluis Oranje");
     EXPECT_EQ(first.Address(), "NtM-2024-001");

@@ -74,16 +74,19 @@ TEST(UpdateDocuments, EveryDocumentWritesItsKeysInFieldOrderOnOneLine) {
         {"notices pointer", ntm.AsJSON(), {"uRL"}},
         {"area catalogue pointer", area.AsJSON(), {"uRL", "root"}},
         {"file catalogue", catalog.AsJSON(), {"allowLocalFiles", "ownsObjects", "listHelper"}},
-        {"local file catalogue", local.ToJSON(), {"filename", "allowLocalFiles", "ownsObjects", "listHelper"}},
+        {"local file catalogue",
+         local.ToJSON(),
+         {"filename", "allowLocalFiles", "ownsObjects", "listHelper"}},
         {"file catalogue entry",
          catalog.Item(0)->AsJSON(),
-         {"filename", "title", "notes", "versionMajor", "versionMinor", "action", "pubDate", "imageBase64", "localFile",
-          "tagObject"}},
+         {"filename", "title", "notes", "versionMajor", "versionMinor", "action", "pubDate", "imageBase64",
+          "localFile", "tagObject"}},
     };
     for (const TCase& c : cases) {
         EXPECT_EQ(KeysOf(c.JSON), c.Keys) << c.Name;
         // One line without blanks between tokens: the compact form of the same document.
-        EXPECT_EQ(c.JSON.toStdString(), nlohmann::ordered_json::parse(c.JSON.toStdString()).dump(-1, ' ', true))
+        EXPECT_EQ(c.JSON.toStdString(),
+                  nlohmann::ordered_json::parse(c.JSON.toStdString()).dump(-1, ' ', true))
             << c.Name;
     }
     EXPECT_TRUE(catalog.Item(0)->AsJSON().contains("\"tagObject\":null"));
@@ -165,7 +168,8 @@ TEST(UpdateDocuments, TheLocalCatalogueReadsItsOlderFormAndWritesTheListedOne) {
     EXPECT_TRUE(written.endsWith("}\r\n"));
     EXPECT_EQ(written.count('\n'), 1);
     EXPECT_FALSE(written.contains("\"items\""));
-    EXPECT_EQ(KeysOf(QString::fromUtf8(written)), (TKeys{"filename", "allowLocalFiles", "ownsObjects", "listHelper"}));
+    EXPECT_EQ(KeysOf(QString::fromUtf8(written)),
+              (TKeys{"filename", "allowLocalFiles", "ownsObjects", "listHelper"}));
     TLocalCatalog again;
     again.LoadFromJSONFile(file);
     ASSERT_EQ(again.Count(), 1);
@@ -210,7 +214,7 @@ TEST(UpdateDocuments, CatalogueLookupsCopiesAndVersionComparison) {
         int Major, Minor;
         bool Newer;
     } cases[] = {
-        {"harbours.TXT", 1, 9, true}, {"Harbours.txt", 2, 0, false}, {"Harbours.txt", 1, 99, true},
+        {"harbours.TXT", 1, 9, true},  {"Harbours.txt", 2, 0, false}, {"Harbours.txt", 1, 99, true},
         {"Harbours.txt", 2, 1, false}, {"locks.txt", 1, 0, false},
     };
     for (const TCase& c : cases) {
