@@ -14,6 +14,7 @@
 #include "uMainThread.h"
 #include "uMapSettings.h"
 #include "uOverlays.h"
+#include "uUpdateTaskPool.h"
 #include "uVersionInfo.h"
 
 #include <QCoreApplication>
@@ -21,11 +22,9 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringDecoder>
-#include <QThreadPool>
 
 #include <array>
 #include <chrono>
-#include <future>
 #include <map>
 #include <thread>
 
@@ -80,11 +79,10 @@ struct TDM_UpdateService::TRun {
 };
 
 TDM_UpdateService::TDM_UpdateService()
-    : fPool(std::make_unique<QThreadPool>()), fCancel(std::make_shared<std::atomic<bool>>(false)),
-      fAlive(std::make_shared<int>(0)), fTickClock(SteadyMs) {
     // The run body and every type task of a run at once.
-    fPool->setMaxThreadCount(static_cast<int>(cTaskOrder.size()) + 1);
-}
+    : fPool(std::make_unique<TUpdateTaskPool>(cTaskOrder.size() + 1)),
+      fCancel(std::make_shared<std::atomic<bool>>(false)), fAlive(std::make_shared<int>(0)),
+      fTickClock(SteadyMs) {}
 
 TDM_UpdateService::~TDM_UpdateService() {
     if (fRunsActive.load() > 0) {
@@ -94,11 +92,11 @@ TDM_UpdateService::~TDM_UpdateService() {
             const QDeadlineTimer deadline(1000);
             while (fRunsActive.load() > 0 && !deadline.hasExpired()) {
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                std::this_thread::yield();
             }
         }
     }
-    fPool->waitForDone();
+    fPool->WaitForDone();
     fAlive.reset();
 }
 
@@ -299,7 +297,7 @@ void TDM_UpdateService::FetchUpdates(TUpdateTypes aTypes) {
     });
 
     fRunsActive.fetch_add(1);
-    fPool->start([this, run] {
+    fPool->Start([this, run] {
         RunLogged("TDM_UpdateService.RunBody", [&] { RunBody(*run); });
         // The last step: afterwards the service may be gone.
         SyncToMain([this] { fRunsActive.fetch_sub(1); });
@@ -352,7 +350,7 @@ void TDM_UpdateService::RunBody(TRun& aRun) {
 void TDM_UpdateService::RunTypeTasks(TRun& aRun) {
     if (!Endpoints())
         return;
-    std::vector<std::future<void>> running;
+    TTaskLatch running;
     for (TUpdateType type : cTaskOrder) {
         if (!HasType(aRun.Types, type))
             continue;
@@ -361,9 +359,8 @@ void TDM_UpdateService::RunTypeTasks(TRun& aRun) {
         TUpdateTypeTask task = TypeTask(type);
         if (!task)
             continue;
-        auto done = std::make_shared<std::promise<void>>();
-        running.push_back(done->get_future());
-        fPool->start([this, type, task = std::move(task), done, &aRun] {
+        running.Add();
+        fPool->Start([this, type, task = std::move(task), &running, &aRun] {
             try {
                 task(*this, aRun.Copies);
             } catch (...) {
@@ -372,11 +369,10 @@ void TDM_UpdateService::RunTypeTasks(TRun& aRun) {
                                {TUpdateTypeHelper::ToString(type), 101, CurrentExceptionMessage()}),
                         type, false);
             }
-            done->set_value();
+            running.Done();
         });
     }
-    for (auto& f : running)
-        f.wait();
+    running.Wait();
 }
 
 void TDM_UpdateService::FetchUpdates_Finished() {

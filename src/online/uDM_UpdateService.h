@@ -24,7 +24,7 @@
 #include <memory>
 #include <mutex>
 
-class QThreadPool;
+class TUpdateTaskPool;
 class TCheckInternet;
 class TLocalAreaCatalog;
 
@@ -135,7 +135,7 @@ private:
     QString fLastMessage;
     TUpdateType fLastUpdateType = TUpdateType::utNone;
 
-    std::unique_ptr<QThreadPool> fPool;
+    std::unique_ptr<TUpdateTaskPool> fPool;
     std::atomic<int> fRunsActive{0}; // counted down on the main thread as each run has ended
     std::shared_ptr<std::atomic<bool>> fCancel;
     std::shared_ptr<int> fAlive; // queued calls check it before they touch the service

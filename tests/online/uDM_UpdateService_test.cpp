@@ -16,6 +16,7 @@
 
 #include <httplib.h>
 
+#include <array>
 #include <condition_variable>
 #include <set>
 
@@ -80,8 +81,9 @@ public:
         });
         fPort = fServer->bind_to_any_port("127.0.0.1");
         fThread = std::thread([this] { fServer->listen_after_bind(); });
-        for (int i = 0; i < 5000 && !fServer->is_running(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // The socket listens from the bind on; the wait only lets stop() find a running server.
+        while (!fServer->is_running())
+            std::this_thread::yield();
     }
     ~TUpdateServer() {
         fServer->stop();
@@ -162,7 +164,7 @@ struct TEngineFixture {
         for (TUpdateType type : {TUpdateType::utNews, TUpdateType::utTips, TUpdateType::utNtM})
             TDM_UpdateService::SetTypeTask(
                 type, [this, type](TDM_UpdateService& aService, TUpdateRunCopies&) {
-                    ++TaskRuns[type];
+                    ++TaskRuns[static_cast<int>(type)];
                     const QString json = aService.GetJSON(type);
                     if (type == TUpdateType::utNews)
                         aService.DoNotify(aService.UpdateFailed() || json.isEmpty() ? 24 : 21, type, true);
@@ -191,7 +193,7 @@ struct TEngineFixture {
     TCheckInternet Checker;
     std::atomic<std::uint64_t> Tick{1000};
     std::set<int> Suppressed;
-    std::map<TUpdateType, std::atomic<int>> TaskRuns;
+    std::array<std::atomic<int>, 14> TaskRuns{}; // by update type
     std::vector<QString> Events;
     int Finished = 0;
     TDM_UpdateService Service;
@@ -205,12 +207,20 @@ TEST(UpdateService, ARunReportsItsEventsInOrderWhileTheGlobalPoolIsBusy) {
     // The global pool has one thread, and that one is taken until the run is over.
     const int oldMax = QThreadPool::globalInstance()->maxThreadCount();
     QThreadPool::globalInstance()->setMaxThreadCount(1);
-    std::mutex lock;
-    std::condition_variable cv;
-    bool release = false;
-    QThreadPool::globalInstance()->start([&] {
-        std::unique_lock l(lock);
-        cv.wait(l, [&] { return release; });
+    // Shared, and its end awaited through its own lock: the pool's own wait is invisible to
+    // thread checkers.
+    struct TBlocker {
+        std::mutex Lock;
+        std::condition_variable Changed;
+        bool Release = false;
+        bool Done = false;
+    };
+    auto blocker = std::make_shared<TBlocker>();
+    QThreadPool::globalInstance()->start([blocker] {
+        std::unique_lock l(blocker->Lock);
+        blocker->Changed.wait(l, [&] { return blocker->Release; });
+        blocker->Done = true;
+        blocker->Changed.notify_all();
     });
 
     fx.Service.FetchUpdates(TUpdateTypes{TUpdateType::utNews, TUpdateType::utTips});
@@ -218,10 +228,11 @@ TEST(UpdateService, ARunReportsItsEventsInOrderWhileTheGlobalPoolIsBusy) {
     EXPECT_TRUE(WaitFor([&] { return fx.Finished == 1 && fx.HasEvent("notify code 3"); }))
         << fx.Dump().toStdString();
     {
-        std::lock_guard l(lock);
-        release = true;
+        std::unique_lock l(blocker->Lock);
+        blocker->Release = true;
+        blocker->Changed.notify_all();
+        blocker->Changed.wait(l, [&] { return blocker->Done; });
     }
-    cv.notify_all();
     QThreadPool::globalInstance()->waitForDone();
     QThreadPool::globalInstance()->setMaxThreadCount(oldMax);
 
@@ -243,7 +254,7 @@ TEST(UpdateService, ARunReportsItsEventsInOrderWhileTheGlobalPoolIsBusy) {
     EXPECT_LT(fx.IndexOf("notify code 3 %d utAll! 1"), endAll);
     EXPECT_LT(endAll, endFetch);
     EXPECT_EQ(std::count(fx.Events.begin(), fx.Events.end(), QString("begin utAll 0")), 1);
-    EXPECT_EQ(fx.TaskRuns[TUpdateType::utNtM], 0);
+    EXPECT_EQ(fx.TaskRuns[static_cast<int>(TUpdateType::utNtM)], 0);
     EXPECT_EQ(fx.Service.LastMessage(), "code 3 %d");
     EXPECT_EQ(fx.Service.LastUpdateType(), TUpdateType::utAll);
 
@@ -272,7 +283,7 @@ TEST(UpdateService, AMissingMasterFileAbortsTheRunWithTagMinusOne) {
     EXPECT_LT(aborted, fx.IndexOf("notify code 2 %d utAll! 2"));
     EXPECT_LT(fx.IndexOf("notify code 2 %d utAll! 2"), fx.IndexOf("abort utAll -1"));
     EXPECT_FALSE(fx.HasEvent("end fetch"));
-    EXPECT_EQ(fx.TaskRuns[TUpdateType::utNews], 0);
+    EXPECT_EQ(fx.TaskRuns[static_cast<int>(TUpdateType::utNews)], 0);
     EXPECT_FALSE(fx.Service.LastStatusOK());
     EXPECT_EQ(fx.Service.LastStatusCode(), 404);
 }
@@ -289,18 +300,20 @@ TEST(UpdateService, NoticesAreFetchedAtMostOncePerMinute) {
         return ok;
     };
     ASSERT_TRUE(run());
-    EXPECT_EQ(fx.TaskRuns[TUpdateType::utNtM], 1);
+    EXPECT_EQ(fx.TaskRuns[static_cast<int>(TUpdateType::utNtM)], 1);
     fx.Tick += 30000;
     ASSERT_TRUE(run());
-    EXPECT_EQ(fx.TaskRuns[TUpdateType::utNtM], 1);
+    EXPECT_EQ(fx.TaskRuns[static_cast<int>(TUpdateType::utNtM)], 1);
     fx.Tick += 30001;
     ASSERT_TRUE(run());
-    EXPECT_EQ(fx.TaskRuns[TUpdateType::utNtM], 2);
+    EXPECT_EQ(fx.TaskRuns[static_cast<int>(TUpdateType::utNtM)], 2);
     // Only the webshop type: the master file is fetched and the run finishes without a task.
     ASSERT_TRUE(WaitFor([&] { return !fx.Service.IsUpdating(); }));
     fx.Service.FetchUpdates(TUpdateTypes{TUpdateType::utNautiloft});
     ASSERT_TRUE(WaitFor([&] { return fx.Finished == 4; }));
-    EXPECT_EQ(fx.TaskRuns[TUpdateType::utNews] + fx.TaskRuns[TUpdateType::utTips], 0);
+    EXPECT_EQ(fx.TaskRuns[static_cast<int>(TUpdateType::utNews)] +
+                  fx.TaskRuns[static_cast<int>(TUpdateType::utTips)],
+              0);
 }
 
 TEST(UpdateService, AnEmptyMessageSuppressesTheNotification) {
