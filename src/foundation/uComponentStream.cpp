@@ -38,6 +38,15 @@ double ExtendedToDouble(const QByteArray& aBytes) {
 } // namespace
 
 void TWriter::WriteString(const QString& aValue) {
+    const QByteArray utf8 = aValue.toUtf8();
+    if (utf8.size() >= 2 * aValue.size()) {
+        WriteByte(fStream, static_cast<std::uint8_t>(TValueType::vaWString));
+        ::WriteInteger(fStream, static_cast<std::int32_t>(aValue.size()));
+        const auto bytes = static_cast<qint64>(aValue.size()) * 2;
+        if (fStream.write(reinterpret_cast<const char*>(aValue.utf16()), bytes) != bytes)
+            throw EWriteError();
+        return;
+    }
     if (IsShortAscii(aValue)) {
         const QByteArray bytes = aValue.toLatin1();
         if (bytes.size() <= 255) {
@@ -45,17 +54,40 @@ void TWriter::WriteString(const QString& aValue) {
             WriteByte(fStream, static_cast<std::uint8_t>(bytes.size()));
         } else {
             WriteByte(fStream, static_cast<std::uint8_t>(TValueType::vaLString));
-            WriteInteger(fStream, static_cast<std::int32_t>(bytes.size()));
+            ::WriteInteger(fStream, static_cast<std::int32_t>(bytes.size()));
         }
         if (fStream.write(bytes) != bytes.size())
             throw EWriteError();
         return;
     }
-    const QByteArray bytes = aValue.toUtf8();
     WriteByte(fStream, static_cast<std::uint8_t>(TValueType::vaUTF8String));
-    WriteInteger(fStream, static_cast<std::int32_t>(bytes.size()));
-    if (fStream.write(bytes) != bytes.size())
+    ::WriteInteger(fStream, static_cast<std::int32_t>(utf8.size()));
+    if (fStream.write(utf8) != utf8.size())
         throw EWriteError();
+}
+
+void TWriter::WriteDate(TDateTime aValue) {
+    WriteByte(fStream, static_cast<std::uint8_t>(TValueType::vaDate));
+    ::WriteDouble(fStream, aValue);
+}
+
+void TWriter::WriteInteger(std::int32_t aValue) {
+    if (aValue >= -128 && aValue <= 127) {
+        WriteByte(fStream, static_cast<std::uint8_t>(TValueType::vaInt8));
+        WriteByte(fStream, static_cast<std::uint8_t>(static_cast<std::int8_t>(aValue)));
+    } else if (aValue >= -32768 && aValue <= 32767) {
+        WriteByte(fStream, static_cast<std::uint8_t>(TValueType::vaInt16));
+        const auto v = static_cast<std::int16_t>(aValue);
+        if (fStream.write(reinterpret_cast<const char*>(&v), 2) != 2)
+            throw EWriteError();
+    } else {
+        WriteByte(fStream, static_cast<std::uint8_t>(TValueType::vaInt32));
+        ::WriteInteger(fStream, aValue);
+    }
+}
+
+void TWriter::WriteBoolean(bool aValue) {
+    WriteByte(fStream, static_cast<std::uint8_t>(aValue ? TValueType::vaTrue : TValueType::vaFalse));
 }
 
 void TWriter::WriteDouble(double aValue) {
@@ -97,8 +129,41 @@ QString TReader::ReadString() {
     }
 }
 
+TDateTime TReader::ReadDate() {
+    return ReadDouble();
+}
+
+std::int32_t TReader::ReadInteger() {
+    switch (ReadValueType()) {
+    case TValueType::vaInt8:
+        return FromLittleEndian<std::int8_t>(ReadBytes(1));
+    case TValueType::vaInt16:
+        return FromLittleEndian<std::int16_t>(ReadBytes(2));
+    case TValueType::vaInt32:
+        return FromLittleEndian<std::int32_t>(ReadBytes(4));
+    default:
+        throw EReadError(QStringLiteral("Invalid property value"));
+    }
+}
+
+bool TReader::ReadBoolean() {
+    switch (ReadValueType()) {
+    case TValueType::vaFalse:
+        return false;
+    case TValueType::vaTrue:
+        return true;
+    default:
+        throw EReadError(QStringLiteral("Invalid property value"));
+    }
+}
+
+qint64 TReader::BytesLeft() const {
+    return fStream.isSequential() ? fStream.bytesAvailable() : fStream.size() - fStream.pos();
+}
+
 double TReader::ReadDouble() {
     switch (ReadValueType()) {
+    case TValueType::vaDate:
     case TValueType::vaDouble:
         return FromLittleEndian<double>(ReadBytes(8));
     case TValueType::vaSingle:

@@ -40,11 +40,19 @@ enum class TValueType : std::uint8_t {
 class TWriter {
 public:
     explicit TWriter(TStream& aStream) : fStream(aStream) {}
-    // ASCII text up to 255 characters as vaString (tag, one length byte, the characters),
-    // longer ASCII text as vaLString, anything else as vaUTF8String.
+    // From the UTF-8 form when that is shorter than twice the UTF-16 code units: ASCII text
+    // below 256 bytes as vaString (tag, one length byte, the characters), longer ASCII text as
+    // vaLString, anything else as vaUTF8String. Otherwise (the empty text too) vaWString: the
+    // tag, the count of UTF-16 code units and the units.
     void WriteString(const QString& aValue);
     // vaDouble: the tag and the 8-byte float.
     void WriteDouble(double aValue);
+    // vaDate: the tag and the 8-byte float (days since 1899-12-30).
+    void WriteDate(TDateTime aValue);
+    // The smallest of vaInt8, vaInt16 and vaInt32 that holds the value.
+    void WriteInteger(std::int32_t aValue);
+    // vaFalse or vaTrue, no payload.
+    void WriteBoolean(bool aValue);
 
 private:
     TStream& fStream;
@@ -57,6 +65,13 @@ public:
     QString ReadString();
     // A double; single, integer and 80-bit extended values are widened.
     double ReadDouble();
+    // A date (vaDate), or any value ReadDouble takes.
+    TDateTime ReadDate();
+    // vaInt8, vaInt16 or vaInt32.
+    std::int32_t ReadInteger();
+    bool ReadBoolean();
+    // The bytes the stream still holds (for checking counts before allocating).
+    qint64 BytesLeft() const;
 
 private:
     TValueType ReadValueType();

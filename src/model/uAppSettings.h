@@ -8,34 +8,13 @@
 #include "uLanguageUtils.h"
 #include "uLocalLibrary.h"
 #include "uSettingsObject.h"
+#include "uUpdateObjects.h"
 
 #include <QImage>
 
 #include <functional>
 #include <memory>
 #include <mutex>
-
-// A short message for the user as the update server sends it.
-class TMicroMessage : public TObject {
-public:
-    QString fTitle;
-    QString fImageBase64;
-    double fFromDate = 0;
-    double fToDate = 0;
-};
-
-// The offer of a program version as the update server sends it.
-class TApp : public TObject {
-public:
-    QString fTitle;
-    QString fBody;
-    double fDate = 0;
-    int fVersionMajor = 0;
-    int fVersionMinor = 0;
-    bool fHighPriority = false;
-    QString fURL;
-    QString fImageBase64;
-};
 
 // What the application group needs of a news-item list (tips or news). The online services
 // derive their list from this and install Factory; until then a list that keeps the items as

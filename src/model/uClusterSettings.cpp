@@ -2,6 +2,7 @@
 
 #include "uConversionHelpers.h"
 #include "uFMX.Base64Utils.h"
+#include "uIniFile.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -10,6 +11,8 @@
 #include <type_traits>
 
 namespace {
+
+const QString cIniSection = QStringLiteral("ClusterSettings");
 
 QString ColorText(std::uint32_t aColor) {
     return AlphaColorToHex(aColor);
@@ -146,4 +149,24 @@ void TClusterSettings::SetToText(const QString& aText) {
             break;
         }
     }
+}
+
+void TClusterSettings::SaveToIni(TIniFile* aIni) const {
+    if (!aIni)
+        return;
+    const QStringList lines = GetToText().split(QStringLiteral("\r\n"));
+    for (qsizetype i = 2; i < lines.size(); ++i) {
+        const qsizetype eq = lines[i].indexOf(QLatin1Char('='));
+        if (eq > 0)
+            aIni->WriteString(cIniSection, lines[i].left(eq), lines[i].mid(eq + 1));
+    }
+}
+
+void TClusterSettings::LoadFromini(TIniFile* aIni) {
+    if (!aIni || !aIni->SectionExists(cIniSection))
+        return;
+    QStringList lines{QString(), cIniSection};
+    for (const QString& key : aIni->ReadSection(cIniSection))
+        lines << key + QLatin1Char('=') + aIni->ReadString(cIniSection, key, QString());
+    SetToText(lines.join(QStringLiteral("\r\n")));
 }

@@ -50,6 +50,10 @@ public:
     QString GetToText() const;
     // Reads such a text back; a missing or unreadable value takes its default. Never raises.
     void SetToText(const QString& aText);
+    // The same keys and values in the ini section "ClusterSettings". Loading without that
+    // section changes nothing.
+    void SaveToIni(class TIniFile* aIni) const;
+    void LoadFromini(class TIniFile* aIni);
 
     // The handlers the owner hands to the group's cluster manager. Each setter keeps the Use
     // flag of its kind in step: true with a handler, false when it is cleared.

@@ -27,6 +27,10 @@ enum class TUpdateType {
 };
 using TUpdateTypes = TSet<TUpdateType, std::uint16_t>;
 
+// How an update notification stands, as the main window, the about page and the chart view
+// show it.
+enum class TUpdateNotifyState { unsInProgress, unsSucceeded, unsFailed };
+
 struct TUpdateTypeHelper {
     static QString ToString(TUpdateType aValue);
     // Documents: the type whose token equals aText exactly, else utNone.

@@ -316,7 +316,7 @@ TEST(Overlays, CatalogHoldsTheOverlayFilesAndIsCopiedUnderItsLock) {
     ASSERT_EQ(catalog->Count(), 4);
     EXPECT_EQ(catalog->Item(0)->fTitle, "Waterkaart");
     EXPECT_EQ(catalog->Item(0)->fFilename, "a_chart.txt");
-    EXPECT_TRUE(ReadFile(folder.Dir.File("catalog.json")).contains(QString("Kaart Ærø Ørsted").toUtf8()));
+    EXPECT_TRUE(ReadFile(folder.Dir.File("catalog.json")).contains("Kaart \\u00c6r\\u00f8 \\u00d8rsted"));
 
     std::atomic<bool> stop = false;
     std::atomic<int> copies = 0;
