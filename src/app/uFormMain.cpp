@@ -2,6 +2,7 @@
 #include "uDlgInfoCustom.h"
 #include "uFormMain_Commands.h"
 #include "uFormMain_EngineEvents.h"
+#include "uFormMain_Monitors.h"
 #include "uFrameMapLayers.h"
 #include "uMarkerLayerAccess.h"
 #include "uRouteSettings.h"
@@ -148,6 +149,9 @@ TFormMain::~TFormMain() {
     // The engine's last events during its stop find no window to go to.
     if (fEngineEvents)
         fEngineEvents->Unbind();
+    // The monitors are linked into the readers' and the parser's handlers: they go first.
+    if (fMonitors)
+        fMonitors->ClearAllMonitors();
     if (fEngine)
         RunLogged("TFormMain.FormDestroy", [&] { fEngine->Stop(); });
     // The AIS log viewer is subscribed to the engine's values: it goes before the engine does.

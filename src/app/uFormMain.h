@@ -57,6 +57,7 @@ class TSettings;
 class TActionExecuteHook;
 class TFormMainCommands;
 class TFormMainEngineEvents;
+class TFormMainMonitors;
 enum class TCommand : std::int32_t;
 enum class TSensorKind : std::uint8_t;
 
@@ -214,6 +215,7 @@ public:
     TFormMainCommands& Commands() { return *fCommands; }
     // The reactions to the boat-data engine's events (uFormMain_EngineEvents.cpp).
     TFormMainEngineEvents& EngineEvents() { return *fEngineEvents; }
+    TFormMainMonitors* Monitors() const { return fMonitors.get(); }
 
 protected:
     void showEvent(QShowEvent* aEvent) override;
@@ -295,6 +297,7 @@ private:
     TActionExecuteHook* fActionHook = nullptr;
     std::unique_ptr<TFormMainCommands> fCommands;
     std::unique_ptr<TFormMainEngineEvents> fEngineEvents;
+    std::unique_ptr<TFormMainMonitors> fMonitors;
 };
 
 extern TFormMain* FormMain;

@@ -11,6 +11,7 @@
 #include "uFMX.ClipboardUtils.h"
 #include "uFMX.ShellUtils.h"
 #include "uFormMain.h"
+#include "uFormMain_Monitors.h"
 #include "uFormStartupError.h"
 #include "uFormat.h"
 #include "uFrameFloat_Terminal.h"
@@ -25,6 +26,7 @@
 #include "uMaritimeConverters.h"
 #include "uNMEADataMessageQueue.h"
 #include "uNMEAFilter.h"
+#include "uNMEASource.h"
 #include "uRWONotifier.h"
 #include "uRWO_AIS_Monitor.h"
 #include "uRWO_Ship.h"
@@ -436,6 +438,21 @@ void TFormMainCommands::CmdNMEA(const QString& aArg, const QString& aValue) {
             QStringLiteral("SETFILTER B|W [RMC,GGA,...] - Set the filter to Blacklisting or Whitelisting. "
                            "Optionally provide comma separated list of NMEA sentence identifiers."));
         t->PrintCRLF();
+    } else if (aArg == subNMEASource) {
+        if (TFormMainMonitors* monitors = fOwner.Monitors()) {
+            bool number = false;
+            const int id = aValue.trimmed().toInt(&number);
+            if (aValue.trimmed().isEmpty())
+                monitors->ShowMonitor_Sources();
+            else if (number && fOwner.Engine() && fOwner.Engine()->Sources())
+                monitors->ShowMonitor_Source(fOwner.Engine()->Sources()->ByID(id));
+        }
+    } else if (aArg == subNMEAQueue) {
+        if (TFormMainMonitors* monitors = fOwner.Monitors())
+            monitors->ShowMonitor_Queue();
+    } else if (aArg == subNMEAParser) {
+        if (TFormMainMonitors* monitors = fOwner.Monitors())
+            monitors->ShowMonitor_Parser();
     } else if (aArg == subNMEAFilter) {
         PrintFilter(subNMEAFilter);
     } else if (aArg == subNMEASetFilter) {

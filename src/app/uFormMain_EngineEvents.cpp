@@ -1,4 +1,5 @@
 #include "uFormMain_EngineEvents.h"
+#include "uFormMain_Monitors.h"
 
 #include "uAISRectangle.h"
 #include "uDM_Language.h"
@@ -127,7 +128,9 @@ void TFormMainEngineEvents::DoReceiveThreadState(TObject* Sender, int aSourceID,
     Log(Format(QStringLiteral("TFormMain.DoReceiveThreadState: source %d %s"),
                {aSourceID, aState == TReadingThreadState::rtsStarted ? QStringLiteral("started")
                                                                      : QStringLiteral("stopped")}));
-    // The source manager page and the monitors get their rows updated here once they exist.
+    // The source manager page gets its rows updated here once the side bar shows it.
+    if (TFormMainMonitors* monitors = fForm.Monitors())
+        monitors->ReaderStateChanged(aSourceID);
     if (TFrameMap* map = fForm.FrameMap())
         map->ReceiveThreadState(aSourceID, aState);
     ShowAISButton();

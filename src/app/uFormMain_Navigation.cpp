@@ -4,6 +4,7 @@
 
 #include "uFormMain.h"
 #include "uFormMain_EngineEvents.h"
+#include "uFormMain_Monitors.h"
 
 #include "uAISListener_Map.h"
 #include "uAISRectangle.h"
@@ -109,6 +110,7 @@ void TFormMain::BindNavigation() {
         };
     }
     fEngineEvents = std::make_unique<TFormMainEngineEvents>(*this);
+    fMonitors = std::make_unique<TFormMainMonitors>(*this);
     fEngineEvents->Bind(*fEngine);
     for (QWidget* w :
          {fFrameMap->layoutMain, fFrameMap->layoutMapControls, static_cast<QWidget*>(fFrameMap->sbZoomIn)})

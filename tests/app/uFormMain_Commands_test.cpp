@@ -13,6 +13,7 @@
 #include "uEasyCrypt.h"
 #include "uFormMain.h"
 #include "uFormMain_Commands.h"
+#include "uFormMain_Monitors.h"
 #include "uFrameFloat_Terminal.h"
 #include "uFrameMap.h"
 #include "uFrameNotification.h"
@@ -295,6 +296,36 @@ TEST_F(FormMainCommandsTest, AISMonitorOpensOneLogViewerThatGoesBeforeTheEngine)
     // engine still exists (the address sanitizer fails the test otherwise).
     EndMainWindow(fForm);
     EXPECT_EQ(TFormAISLogViewer::Instance(), nullptr);
+}
+
+TEST_F(FormMainCommandsTest, NMEAMonitorsOpenForTheQueueTheParserAndTheSources) {
+    const auto shown = [](const char* aClass) {
+        QStringList titles;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->inherits(aClass))
+                titles << w->windowTitle();
+        return titles;
+    };
+    Type("/NMEA QUEUE");
+    EXPECT_EQ(shown("TFormMonitor_Queue"), QStringList{"Ontvangen door de main queue"});
+    Type("/NMEA PARSER");
+    EXPECT_EQ(shown("TFormMonitor_Parser"), QStringList{"Ontvangen door de NMEA parser"});
+    // One window per source, one for a source by its number, none for a number no source has.
+    for (const char* name : {"Marifoon", "GPS"})
+        fForm->Engine()->Sources()->AddSource<TNMEASource_TCP>()->SetDisplayName(name);
+    const int sources = fForm->Engine()->Sources()->Count();
+    ASSERT_EQ(sources, 2);
+    Type("/NMEA SOURCE");
+    EXPECT_EQ(shown("TFormMonitor_Source").size(), sources);
+    Type(QStringLiteral("/NMEA SOURCE %1").arg(fForm->Engine()->Sources()->Items(0)->ID()));
+    EXPECT_EQ(shown("TFormMonitor_Source").size(), sources + 1);
+    Type("/NMEA SOURCE 9999");
+    Type("/NMEA SOURCE x");
+    EXPECT_EQ(shown("TFormMonitor_Source").size(), sources + 1);
+    EXPECT_EQ(fForm->Monitors()->Manager().Count(), sources + 3);
+    // The window goes with its monitors, before its engine (the address sanitizer checks).
+    EndMainWindow(fForm);
+    EXPECT_TRUE(shown("TFormMonitorCustom").isEmpty());
 }
 
 TEST_F(FormMainCommandsTest, ClearingTheCacheSaysWhenItFailed) {
