@@ -4,6 +4,7 @@
 // cache and told to three listeners (status button, map markers, target list). The program
 // needs 200,000 reports a second; the aim is 500,000 on one core. Also the name-cache
 // lookup by MMSI that every report makes.
+#include "BenchMain.h"
 #include "uAISManager.h"
 #include "uRWOSubscriptionManager.h"
 #include "uRWO_AIS.h"
@@ -129,9 +130,5 @@ BENCHMARK(BM_NameCacheLookup);
 
 // The registry's lifespan timer needs the application object of the main thread.
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks<QCoreApplication>(argc, argv);
 }

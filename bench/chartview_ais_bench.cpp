@@ -4,6 +4,7 @@
 // and the main thread's work for one position report (the registry merges it and the marker
 // follows; the repaint it asks for is counted in the frame).
 
+#include "BenchMain.h"
 #include "uAISListener_Map.h"
 #include "uECMapShapes.h"
 
@@ -102,11 +103,5 @@ static void BM_AISOneReport(benchmark::State& state) {
 BENCHMARK(BM_AISOneReport)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks<QApplication>(argc, argv);
 }

@@ -3,6 +3,7 @@
 // is recomputed, the chart re-centres when asked, an active recording track takes the point),
 // and the frame drawn with the ship on. Measured: the main thread's time per fix and the frame.
 
+#include "BenchMain.h"
 #include "TestSupport.h"
 #include "uAISManager.h"
 #include "uFrameMap.h"
@@ -121,11 +122,5 @@ static void BM_FrameWithTheShipAndAIS1920x1080(benchmark::State& state) {
 BENCHMARK(BM_FrameWithTheShipAndAIS1920x1080)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks<QApplication>(argc, argv);
 }

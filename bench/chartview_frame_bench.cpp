@@ -6,6 +6,7 @@
 // rotation dial. Every tile is in memory (the tile
 // addresses point at a closed local port), so what is measured is the frame, not the network.
 
+#include "BenchMain.h"
 #include "TestSupport.h"
 #include "uFrameMap.h"
 #include "uMyShip.h"
@@ -110,11 +111,5 @@ BENCHMARK(BM_FrameMap1920x1080_PanAndTurn)
     ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks<QApplication>(argc, argv);
 }

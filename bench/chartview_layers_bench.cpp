@@ -8,6 +8,7 @@
 // the markers gather in clusters, 1 at zoom 13, where the markers in view are drawn one by one
 // (target ≤ 16 ms). Every tile is in memory, so the frame is measured, not the network.
 
+#include "BenchMain.h"
 #include "TestSupport.h"
 #include "uFrameMap.h"
 #include "uFrameMapLayers.h"
@@ -154,11 +155,5 @@ static void BM_FrameWithLayer50k(benchmark::State& state) {
 BENCHMARK(BM_FrameWithLayer50k)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks<QApplication>(argc, argv);
 }

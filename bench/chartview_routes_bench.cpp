@@ -2,6 +2,7 @@
 // part of the map (target ≤ 20 ms), starting to edit a planned line of 5,000 points with its
 // handles (≤ 200 ms) and one frame of dragging a point of it (≤ 16 ms).
 
+#include "BenchMain.h"
 #include "TestSupport.h"
 #include "uContentFrameRoute.h"
 #include "uECMapShapes.h"
@@ -144,11 +145,5 @@ static void BM_DragFrameOn5000PointPlannedLine(benchmark::State& state) {
 BENCHMARK(BM_DragFrameOn5000PointPlannedLine)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks<QApplication>(argc, argv);
 }

@@ -3,6 +3,7 @@
 // bar's result list filled and shown (target ≤ 20 ms). The steps type a word letter by letter
 // and then clear it, as a user does.
 
+#include "BenchMain.h"
 #include "TestSupport.h"
 #include "uFrameSearchbar.h"
 #include "uGroupSettings.h"
@@ -104,11 +105,5 @@ BENCHMARK(BM_SearchAsYouType_50kMarkers5kNotes)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks<QApplication>(argc, argv);
 }

@@ -2,6 +2,7 @@
 // region at zoom 8 to 13 and its overviews (the Netherlands at 5 to 9, the North Sea at 5 to 7),
 // the layers, the voyage and the settings. Target: well inside the two
 // minutes that a new user waits at most (a few seconds here).
+#include "BenchMain.h"
 #include "uDemoProfile.h"
 
 #include <QGuiApplication>
@@ -33,11 +34,5 @@ BENCHMARK(BM_DemoProfileFirstRun)->Iterations(1)->Unit(benchmark::kSecond)->UseR
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks<QGuiApplication>(argc, argv);
 }

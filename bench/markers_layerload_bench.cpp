@@ -7,6 +7,7 @@
 // Targets: the whole load at most 0.5 s, and no slice of main-thread work longer than 50 ms
 // ("longest_slice_ms").
 
+#include "BenchMain.h"
 #include "uIniFile.h"
 #include "uLayers.h"
 #include "uLoadLayers_Async.h"
@@ -129,11 +130,5 @@ BENCHMARK(BM_ReadLayer50k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterat
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks<QGuiApplication>(argc, argv);
 }

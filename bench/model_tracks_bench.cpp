@@ -3,6 +3,7 @@
 // time per load, the peak resident memory of the process and how far the load raised it.
 // Also the hour-glitch repair over such a voyage, which must stay linear in its length.
 
+#include "BenchMain.h"
 #include "TestSupport.h"
 #include "uTrack.h"
 #include "uTracks.h"
@@ -108,9 +109,5 @@ BENCHMARK(BM_RepairHourGlitches)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks<QCoreApplication>(argc, argv);
 }

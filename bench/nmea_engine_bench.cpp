@@ -3,6 +3,7 @@
 // text sentences with their 10 ms pause between passes switched off, so what is measured
 // is what the pipeline behind them can carry.
 #include "../tests/nmea/ReplayReader.h"
+#include "BenchMain.h"
 #include "uDM_NMEAEngine.h"
 #include "uNMEAFilter.h"
 #include "uNMEASource.h"
@@ -73,9 +74,5 @@ BENCHMARK(BM_EngineReaderToSubscriber_FourReaders)
     ->Iterations(3);
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks<QCoreApplication>(argc, argv);
 }

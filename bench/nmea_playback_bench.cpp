@@ -8,14 +8,15 @@
 // a reader hands over at most about a hundred sentences a second by design, and what is
 // measured here is what playback itself costs. The file size in MB comes from
 // NMEA_PLAYBACK_BENCH_MB (default 4, so the short CI run stays brief; 100 for the full run).
+#include "BenchMain.h"
 #include "uDM_NMEAEngine.h"
 #include "uNMEAFilter.h"
 #include "uNMEASource_File.h"
 #include "uNMEASource_File_Utils.h"
 #include "uNMEAUtils.h"
 #include "uParserUtils.h"
-#include "uReadingThread_File.h"
 #include "uRWOSubscriptionManager.h"
+#include "uReadingThread_File.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -219,9 +220,5 @@ static void BM_SentenceTimestamps_FullParse(benchmark::State& state) {
 BENCHMARK(BM_SentenceTimestamps_FullParse);
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks<QCoreApplication>(argc, argv);
 }

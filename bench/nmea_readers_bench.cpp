@@ -12,6 +12,7 @@
 // The flood lasts NMEA_READER_BENCH_FLOOD_S seconds (default 2, so the short CI run stays
 // brief; 10 for the full run).
 #include "../tests/nmea/NMEATcpTestServer.h"
+#include "BenchMain.h"
 #include "TestSupport.h"
 #include "uDM_NMEAEngine.h"
 #include "uNMEASource.h"
@@ -255,9 +256,5 @@ BENCHMARK(BM_SerialReaderOnAPseudoTerminalFloodThenGoodPosition)
     ->Iterations(1);
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks<QCoreApplication>(argc, argv);
 }

@@ -5,6 +5,7 @@
 // every 25th arrival, as its timer does at 100 arrivals a second. Reported as the median and
 // the longest arrival, with the grouped tab shown (Arg 1) or the chronological one (Arg 0).
 
+#include "BenchMain.h"
 #include "uRWO_AIS_Monitor.h"
 
 #include "uAISLogRowView.h"
@@ -89,11 +90,5 @@ BENCHMARK(BM_AISLogArrival)->Arg(0)->Arg(1)->UseManualTime()->Iterations(300)->U
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks<QApplication>(argc, argv);
 }

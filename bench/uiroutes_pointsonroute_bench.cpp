@@ -1,6 +1,7 @@
 // The points-on-route list of the route panel with 2,000 points along a route of 200 legs
 // due east along the equator, as the panel shows a scan's result: filling the list from a
 // new result, and one ship fix (the list's progress along the route and every row's text).
+#include "BenchMain.h"
 #include "uECShapes.h"
 #include "uFramePointsOnRoute.h"
 #include "uMarkerTypes.h"
@@ -74,11 +75,5 @@ BENCHMARK(BM_OneFixOver2000Points)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks<QApplication>(argc, argv);
 }

@@ -4,6 +4,7 @@
 // CA (trusted through the TLS defaults) and a server certificate for 127.0.0.1, made with the
 // openssl tool once per test program, and a server on a free port that records each request.
 
+#include "LoopbackPki.h"
 #include "TestSupport.h"
 #include "uZevroAPIDataModule.h"
 
@@ -19,33 +20,8 @@
 #include <thread>
 #include <vector>
 
-struct TAccountTestPki {
-    TTempDir Dir;
-    bool Ok = false;
-    TAccountTestPki() {
-        // Through RunTool, not QProcess: see its comment on ThreadSanitizer.
-        auto run = [](const QStringList& aArgs) { return RunTool(QStringLiteral("openssl"), aArgs); };
-        Dir.Write(QStringLiteral("ext.cnf"), "subjectAltName=IP:127.0.0.1");
-        const QString ec = QStringLiteral("ec");
-        Ok = run({"req", "-x509", "-newkey", ec, "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-                  "-keyout", Dir.File("ca.key"), "-out", Dir.File("ca.crt"), "-subj", "/CN=Account Test CA",
-                  "-days", "2"}) &&
-             run({"req", "-newkey", ec, "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
-                  Dir.File("srv.key"), "-out", Dir.File("srv.csr"), "-subj", "/CN=127.0.0.1"}) &&
-             run({"x509", "-req", "-in", Dir.File("srv.csr"), "-CA", Dir.File("ca.crt"), "-CAkey",
-                  Dir.File("ca.key"), "-CAcreateserial", "-out", Dir.File("srv.crt"), "-days", "2",
-                  "-extfile", Dir.File("ext.cnf")});
-        if (Ok) {
-            QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-            config.setCaCertificates(QSslConfiguration::systemCaCertificates() +
-                                     QSslCertificate::fromPath(Dir.File("ca.crt")));
-            QSslConfiguration::setDefaultConfiguration(config);
-        }
-    }
-};
-
-inline TAccountTestPki& AccountPki() {
-    static TAccountTestPki pki;
+inline TLoopbackPki& AccountPki() {
+    static TLoopbackPki pki(QStringLiteral("Account Test CA"), {"127.0.0.1"});
     return pki;
 }
 
@@ -63,8 +39,7 @@ class TAccountServer {
 public:
     using THandler = std::function<void(const httplib::Request&, httplib::Response&)>;
     TAccountServer()
-        : fServer(AccountPki().Dir.File("srv.crt").toStdString().c_str(),
-                  AccountPki().Dir.File("srv.key").toStdString().c_str()) {}
+        : fServer(AccountPki().Cert.toStdString().c_str(), AccountPki().Key.toStdString().c_str()) {}
     ~TAccountServer() { Stop(); }
     // Stops listening and waits for the server's threads, so whatever the handlers used may go.
     void Stop() {

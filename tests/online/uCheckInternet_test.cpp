@@ -1,5 +1,6 @@
 #include "uCheckInternet.h"
 
+#include "OnlineTestPki.h"
 #include "TestSupport.h"
 
 #include <httplib.h>
@@ -17,56 +18,7 @@
 namespace {
 
 // Addresses of the servers below: each test uses its own 127.65.x.y on the service row's
-// real port, so the host settings point at them unchanged.
-const char* const cTlsHosts[] = {"127.65.10.1", "127.65.10.2", "127.65.10.3", "127.65.10.4",
-                                 "127.65.10.5", "127.65.10.6", "127.65.10.7", "127.65.11.1",
-                                 "127.65.11.2", "127.65.11.3", "127.65.11.5", "127.65.11.6"};
-
-// A throw-away CA and one server certificate for every TLS address, made with the openssl
-// tool once per test program; the CA is added to the TLS defaults the probes use.
-struct TTestPki {
-    TTempDir Dir;
-    bool Ok = false;
-    QString Cert, Key, OtherCa;
-
-    TTestPki() {
-        auto run = [](const QStringList& aArgs) { return RunTool(QStringLiteral("openssl"), aArgs); };
-        QString san = QStringLiteral("subjectAltName=");
-        for (const char* host : cTlsHosts)
-            san += QStringLiteral("IP:%1,").arg(QLatin1String(host));
-        san.chop(1);
-        Dir.Write(QStringLiteral("ext.cnf"), san.toUtf8());
-        const QString ec = QStringLiteral("ec");
-        Ok = run({"req", "-x509", "-newkey", ec, "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-                  "-keyout", Dir.File("ca.key"), "-out", Dir.File("ca.crt"), "-subj", "/CN=Probe Test CA",
-                  "-days", "2"}) &&
-             run({"req", "-x509", "-newkey", ec, "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-                  "-keyout", Dir.File("other.key"), "-out", Dir.File("other.crt"), "-subj", "/CN=Other CA",
-                  "-days", "2"}) &&
-             run({"req", "-newkey", ec, "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
-                  Dir.File("srv.key"), "-out", Dir.File("srv.csr"), "-subj", "/CN=127.65.10.1"}) &&
-             run({"x509", "-req", "-in", Dir.File("srv.csr"), "-CA", Dir.File("ca.crt"), "-CAkey",
-                  Dir.File("ca.key"), "-CAcreateserial", "-out", Dir.File("srv.crt"), "-days", "2",
-                  "-extfile", Dir.File("ext.cnf")});
-        Cert = Dir.File("srv.crt");
-        Key = Dir.File("srv.key");
-        OtherCa = Dir.File("other.crt");
-        if (Ok) {
-            QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-            // An explicit list rather than an addition: with the system's authorities loaded on
-            // demand, the first handshakes made at once on several threads now and then missed
-            // the added CA ("issuer certificate of a locally looked up certificate").
-            config.setCaCertificates(QSslConfiguration::systemCaCertificates() +
-                                     QSslCertificate::fromPath(Dir.File("ca.crt")));
-            QSslConfiguration::setDefaultConfiguration(config);
-        }
-    }
-};
-
-TTestPki& Pki() {
-    static TTestPki pki;
-    return pki;
-}
+// real port, so the host settings point at them unchanged (the test certificate names them all).
 
 // A HEAD server on one loopback address and port, counting the requests it answers.
 class TProbeServer {
@@ -260,7 +212,9 @@ TEST(ConnectivityProbe, TlsIsCheckedAgainstTheTrustedAuthorities) {
     // The same server seen by a client that trusts another CA only: a failure, never a pass.
     QSslConfiguration saved = QSslConfiguration::defaultConfiguration();
     QSslConfiguration other = saved;
-    other.setCaCertificates(QSslCertificate::fromPath(Pki().OtherCa));
+    QString otherCa;
+    ASSERT_TRUE(Pki().MakeUntrustedCa(QStringLiteral("Other CA"), otherCa));
+    other.setCaCertificates(QSslCertificate::fromPath(otherCa));
     QSslConfiguration::setDefaultConfiguration(other);
     const bool reached =
         THTTPConnectivityProbe::CheckDetailed(QStringLiteral("127.65.10.1"), 443, 3000, details);

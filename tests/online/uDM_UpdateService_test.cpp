@@ -3,6 +3,7 @@
 // notices minute, suppressed notifications, cut and masked log lines.
 
 #include "../model/SettingsTestSupport.h"
+#include "OnlineTestPki.h"
 
 #include "uCheckInternet.h"
 #include "uDM_UpdateService.h"
@@ -22,37 +23,6 @@
 
 namespace {
 
-// A throw-away CA and a server certificate for 127.0.0.1, made once per test program with the
-// openssl tool; the CA joins the TLS defaults the requests use.
-struct TUpdatePki {
-    TTempDir Dir;
-    bool Ok = false;
-    TUpdatePki() {
-        auto run = [](const QStringList& aArgs) { return RunTool(QStringLiteral("openssl"), aArgs); };
-        Dir.Write(QStringLiteral("ext.cnf"), "subjectAltName=IP:127.0.0.1");
-        const QString ec = QStringLiteral("ec");
-        Ok = run({"req", "-x509", "-newkey", ec, "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-                  "-keyout", Dir.File("ca.key"), "-out", Dir.File("ca.crt"), "-subj", "/CN=Update Test CA",
-                  "-days", "2"}) &&
-             run({"req", "-newkey", ec, "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
-                  Dir.File("srv.key"), "-out", Dir.File("srv.csr"), "-subj", "/CN=127.0.0.1"}) &&
-             run({"x509", "-req", "-in", Dir.File("srv.csr"), "-CA", Dir.File("ca.crt"), "-CAkey",
-                  Dir.File("ca.key"), "-CAcreateserial", "-out", Dir.File("srv.crt"), "-days", "2",
-                  "-extfile", Dir.File("ext.cnf")});
-        if (Ok) {
-            QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-            config.setCaCertificates(QSslConfiguration::systemCaCertificates() +
-                                     QSslCertificate::fromPath(Dir.File("ca.crt")));
-            QSslConfiguration::setDefaultConfiguration(config);
-        }
-    }
-};
-
-TUpdatePki& Pki() {
-    static TUpdatePki pki;
-    return pki;
-}
-
 // The update server: documents by path with their status and an optional delay, every
 // request recorded.
 class TUpdateServer {
@@ -64,8 +34,8 @@ public:
     };
 
     TUpdateServer()
-        : fServer(std::make_unique<httplib::SSLServer>(Pki().Dir.File("srv.crt").toStdString().c_str(),
-                                                       Pki().Dir.File("srv.key").toStdString().c_str())) {
+        : fServer(std::make_unique<httplib::SSLServer>(Pki().Cert.toStdString().c_str(),
+                                                       Pki().Key.toStdString().c_str())) {
         fServer->Get(".*", [this](const httplib::Request& aReq, httplib::Response& aRes) {
             TDocument doc{404, "not here", 0};
             {

@@ -9,11 +9,13 @@
 
 #include <QBuffer>
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QFileInfo>
 
 #include <csignal>
 #include <random>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -328,8 +330,20 @@ TEST(Notices, KilledWhileSavingTheFileIsNeverMissingOrUnreadable) {
         // A program of its own (spawned, not forked from this threaded one) saves until killed.
         char* const args[] = {const_cast<char*>(helper.c_str()), const_cast<char*>(target.c_str()), nullptr};
         pid_t child = 0;
+        struct stat before {};
+        ASSERT_EQ(::stat(target.c_str(), &before), 0);
         ASSERT_EQ(posix_spawn(&child, helper.c_str(), nullptr, nullptr, args, environ), 0);
-        usleep(static_cast<useconds_t>(50000 + random() % 100000)); // start-up, then some saves
+        // Killed in the middle of its saves: once it has replaced the file (a rename gives the
+        // file a new inode), however long its start took on a busy machine, and then at a
+        // moment of chance.
+        QElapsedTimer started;
+        started.start();
+        for (struct stat now{}; started.elapsed() < 20000;) {
+            if (::stat(target.c_str(), &now) == 0 && now.st_ino != before.st_ino)
+                break;
+            usleep(1000);
+        }
+        usleep(static_cast<useconds_t>(random() % 30000));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
