@@ -252,7 +252,9 @@ TEST_F(FormMainVoyageTest, TheShipFollowsTheVoyageOneFixAtATime) {
     int handled = 0;
     frame.OnFixDispatched = [&](TDateTime, double, double, double, double, double) {
         ++handled;
-        if (handled == cFixes / 2)
+        // From halfway the user asks for course-up, as soon as the chart offers it (the ship
+        // shown with a known course; on a busy machine that may be a fix later).
+        if (handled >= cFixes / 2 && frame.MapUpMode() != TMapUpMode::mumCourseUp)
             frame.SetMapUpMode(TMapUpMode::mumCourseUp);
         if (handled != cFixes)
             return;
