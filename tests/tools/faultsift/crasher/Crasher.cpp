@@ -21,6 +21,8 @@ int main(int argc, char** argv) {
     ::setrlimit(RLIMIT_CORE, &none);
     InstallCrashHandler(argv[1], "QuillmereFMX", "1.2.3.4");
     // Not null: the undefined-behaviour sanitizer would stop a store to null before it faults.
-    Fault(reinterpret_cast<volatile int*>(std::uintptr_t{64}));
+    // Read from a volatile, so that the compiler does not see (and warn about) the bad address.
+    volatile std::uintptr_t address = 64;
+    Fault(reinterpret_cast<volatile int*>(address));
     return 0;
 }
