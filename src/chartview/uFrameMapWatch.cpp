@@ -19,6 +19,7 @@
 
 #include <QToolButton>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -41,25 +42,77 @@ std::uint32_t TrackColor() {
 
 } // namespace
 
-// A track's line on the chart: a line of the map in a group of its own.
+// A track's line on the chart: a line of the map in a group of its own. The MoB line's end
+// markers (the direction triangle and the pulse at the MoB position) are points of interest in
+// the same group; there is one of each, moved with every fix and hidden while the line is
+// rebuilt, so they never pile up.
 class TFrameMapWatch::TLine : public TTrackShapeLine {
 public:
     explicit TLine(TECShapeLine* aLine) : fLine(aLine) {}
     void SetItem(TObject*) override {}
     void BeginUpdate() override { fLine->BeginUpdate(); }
     void EndUpdate() override { fLine->EndUpdate(); }
-    void Clear() override { fLine->Clear(); }
+    void Clear() override {
+        fLine->Clear();
+        for (const std::weak_ptr<TECShape>& weak : {fTriangle, fPulse})
+            if (const std::shared_ptr<TECShape> poi = weak.lock())
+                poi->SetVisible(false);
+    }
     void Add(double aLat, double aLng, double aAltitude) override { fLine->Add(aLat, aLng, aAltitude); }
     int Count() const override { return fLine->Count(); }
     double PointLat(int aIndex) const override { return fLine->Point(aIndex).Latitude; }
     double PointLng(int aIndex) const override { return fLine->Point(aIndex).Longitude; }
     void Update() override { fLine->Update(); }
-    // The MoB line's end markers are drawn by the line itself here; nothing extra is placed.
-    void AddTriangleMarker(double, double, int, int, int, int, double) override {}
-    void AddFadingEllipseMarker(double, double, int, int, int) override {}
+    // The track gives the angle counter-clockwise (the negative of the bearing); the chart turns
+    // its points of interest clockwise.
+    void AddTriangleMarker(double aLat, double aLng, int aWidth, int aHeight, int, int,
+                           double aAngle) override {
+        TECShapePOI* poi = Marker(fTriangle, aLat, aLng);
+        if (!poi)
+            return;
+        poi->SetPOIShape(TPOIShape::poiTriangle);
+        poi->setWidth(aWidth);
+        poi->setHeight(aHeight);
+        poi->setAngle(static_cast<int>(std::lround(-aAngle)));
+    }
+    void AddFadingEllipseMarker(double aLat, double aLng, int aStartSize, int aMaxSize,
+                                int aStartOpacity) override {
+        TECShapePOI* poi = Marker(fPulse, aLat, aLng);
+        if (!poi)
+            return;
+        poi->SetPOIShape(TPOIShape::poiEllipse);
+        // The pulse keeps its beat from fix to fix.
+        if (!poi->Fading() || poi->FadeStartSize() != aStartSize || poi->FadeMaxSize() != aMaxSize ||
+            poi->FadeStartOpacity() != aStartOpacity)
+            poi->StartFade(aStartSize, aMaxSize, aStartOpacity);
+    }
 
 private:
+    // The marker kept in aSlot (made on first use in the line's group), at the place given and
+    // coloured like the line.
+    TECShapePOI* Marker(std::weak_ptr<TECShape>& aSlot, double aLat, double aLng) {
+        std::shared_ptr<TECShape> shape = aSlot.lock();
+        if (!shape) {
+            TECShapes* group = fLine->getGroup();
+            if (!group)
+                return nullptr;
+            TECShapePOI* poi = group->Pois().AddPoi(aLat, aLng);
+            poi->SetClickable(false);
+            shape = poi->WeakRef().lock();
+            aSlot = shape;
+        }
+        auto* poi = static_cast<TECShapePOI*>(shape.get());
+        poi->SetPosition(aLat, aLng);
+        poi->SetColor(fLine->Color());
+        poi->SetHoverColor(fLine->HoverColor());
+        poi->SetBorderColor(fLine->BorderColor());
+        poi->SetHoverBorderColor(fLine->HoverBorderColor());
+        poi->SetVisible(true);
+        return poi;
+    }
+
     TECShapeLine* fLine; // owned by the map's group
+    std::weak_ptr<TECShape> fTriangle, fPulse;
 };
 
 TFrameMapWatch::TFrameMapWatch(TFrameMap& aFrame) : fFrame(aFrame) {
@@ -184,6 +237,39 @@ bool TFrameMapWatch::AnchorWatchRunning() const {
     return fAnchorWatch || (Ship() && Ship()->AnchorWatchOn());
 }
 
+void TFrameMapWatch::PlaceClearOfControls(TFrameFloatCustom* aFrame) {
+    QWidget* parent = aFrame ? aFrame->parentWidget() : nullptr;
+    if (!parent || aFrame->HasStoredPosition())
+        return;
+    constexpr int cGap = 8;
+    fFrame.RePositionFloatFrame(aFrame); // inside the chart first
+    const QMargins m = aFrame->contentsMargins();
+    auto rectOf = [parent](const QWidget* aControl) {
+        if (!aControl || aControl->isHidden())
+            return QRect();
+        return QRect(parent->mapFromGlobal(aControl->mapToGlobal(QPoint(0, 0))), aControl->size());
+    };
+    QRect frame = aFrame->geometry();
+    // The right-hand column: the zoom buttons, the button bar under them and the watch buttons.
+    int right = frame.right();
+    for (const QWidget* control :
+         {static_cast<const QWidget*>(fFrame.layoutRight), static_cast<const QWidget*>(rectWatchButtons)}) {
+        const QRect r = rectOf(control);
+        if (!r.isEmpty() && r.top() <= frame.bottom() && r.bottom() >= frame.top())
+            right = std::min(right, r.left() - cGap - m.right() - 1);
+    }
+    frame.moveRight(right);
+    // The bottom strip's buttons: above them when the window fits there, else beside them.
+    const QRect strip = rectOf(fFrame.rectButtons);
+    if (!strip.isEmpty() && frame.intersects(strip)) {
+        if (strip.top() - cGap - m.bottom() - frame.height() >= m.top())
+            frame.moveBottom(strip.top() - cGap - m.bottom() - 1);
+        else
+            frame.moveRight(strip.left() - cGap - m.right() - 1);
+    }
+    aFrame->move(std::max(m.left(), frame.left()), std::max(m.top(), frame.top()));
+}
+
 // Anchor watch ---------------------------------------------------------------------------------
 
 void TFrameMapWatch::StartAnchorwatch() {
@@ -199,6 +285,7 @@ void TFrameMapWatch::StartAnchorwatch() {
     fConnections.push_back(
         QObject::connect(watch, &QObject::destroyed, btnAnchorWatch, [this] { ButtonsLater(); }));
     fFrame.PositionFloatFrame(watch);
+    PlaceClearOfControls(watch);
     fFrame.ShowInfoPane(false, false, true, nullptr);
     fAnchorGeofenceID = CreateAnchorGeofence(marker, Ship()->AnchorWatchRadius());
     watch->Start(NowLocal(), lat, lng);
@@ -279,6 +366,7 @@ void TFrameMapWatch::StartMOB() {
         track->SetTrackShape(NewTrackLine(cMoBGroup, TrackColor(), 3));
     }
     fFrame.PositionFloatFrame(mob);
+    PlaceClearOfControls(mob);
     fFrame.ShowInfoPane(false, false, true, nullptr);
     mob->Start(NowLocal(), lat, lng);
 }
@@ -313,6 +401,7 @@ void TFrameMapWatch::StartTripRecording() {
         track->UpdateTrackShape();
     }
     fFrame.PositionBottomCentre(recorder);
+    PlaceClearOfControls(recorder);
     fFrame.ShowInfoPane(false, false, true, nullptr);
     fFrame.RecordingBegin();
 }

@@ -92,6 +92,10 @@ private:
     TLine* NewTrackLine(const QString& aGroup, std::uint32_t aColor, int aWeight);
     void RemoveTrackShapes(const QString& aGroup);
     void RegisterWindows();
+    // A window placed by the default rule moves left of the right-hand column (zoom and button
+    // bars) and above the bottom button strip, so it covers none of their buttons. A window at
+    // a place the user gave it stays there.
+    void PlaceClearOfControls(TFrameFloatCustom* aFrame);
     void ButtonsLater();
 
     TFrameMap& fFrame;

@@ -51,6 +51,15 @@ int TTracksList::Remove(TTrack* aTrack) {
     return index;
 }
 
+std::unique_ptr<TTrack> TTracksList::Take(TTrack* aTrack) {
+    const int index = IndexOf(aTrack);
+    if (index < 0)
+        return nullptr;
+    std::unique_ptr<TTrack> track = std::move(fItems[static_cast<std::size_t>(index)]);
+    fItems.erase(fItems.begin() + index);
+    return track;
+}
+
 void TTracksList::Sort() {
     std::stable_sort(fItems.begin(), fItems.end(),
                      [](const auto& a, const auto& b) { return CompareTitles(a->Title(), b->Title()) < 0; });
@@ -241,8 +250,10 @@ void TTracks::RefreshTracks() {
         LogError(Format(QStringLiteral("TTracks.RefreshTracks: path not found: '%s'"), {fRootDir}));
         return;
     }
+    std::vector<TRunningTrack> running;
     try {
         const QStringList files = TrackFiles();
+        running = TakeRunningTracks();
         fTracks.Clear();
         for (const QString& name : files) {
             auto track = std::make_unique<TTrack>();
@@ -256,9 +267,54 @@ void TTracks::RefreshTracks() {
             track->SetHasChanged(false);
             fTracks.Add(std::move(track));
         }
+        fListedDir = fRootDir;
+        KeepRunningTracks(std::move(running));
         fTracks.Sort();
     } catch (const std::exception&) {
         LogError(QStringLiteral("TTracks.RefreshTracks: error refreshing tracks"));
+        KeepRunningTracks(std::move(running));
+    }
+}
+
+std::vector<TTracks::TRunningTrack> TTracks::TakeRunningTracks() {
+    std::vector<TTrack*> running;
+    for (const auto& track : fTracks)
+        if (track->TrackingStates().Contains(TTrackingState::tsTracking))
+            running.push_back(track.get());
+    std::vector<TRunningTrack> taken;
+    for (TTrack* track : running) {
+        const QString former =
+            fListedDir.isEmpty() || track->Filename().isEmpty()
+                ? QString()
+                : QFileInfo(QDir(fListedDir).filePath(track->Filename())).absoluteFilePath();
+        taken.push_back({fTracks.Take(track), former});
+    }
+    return taken;
+}
+
+void TTracks::KeepRunningTracks(std::vector<TRunningTrack> aRunning) {
+    for (TRunningTrack& running : aRunning) {
+        if (!running.Track)
+            continue;
+        TTrack* track = fTracks.Add(std::move(running.Track));
+        const bool sameFile = !running.FormerFile.isEmpty() &&
+                              QFileInfo(track->FullFilename()).absoluteFilePath() == running.FormerFile;
+        if (sameFile) {
+            // The same folder listed again: its file was read as a track of its own; the
+            // running one is the track.
+            while (TTrack* copy = fTracks.TrackByFilename(track->Filename())) {
+                if (copy == track)
+                    break;
+                fTracks.Remove(copy);
+            }
+            continue;
+        }
+        // Never over a track file of the folder now set.
+        if (track->Filename().isEmpty() || QFileInfo::exists(track->FullFilename()))
+            track->SetFilename(RequestFilename(track->Title()));
+        if (!track->SaveToFile(QString(), true))
+            LogError(Format(QStringLiteral("TTracks.RefreshTracks: running track '%s' not saved in '%s'"),
+                            {track->Title(), fRootDir}));
     }
 }
 

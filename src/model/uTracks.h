@@ -27,6 +27,8 @@ public:
     TTrack* Add(std::unique_ptr<TTrack> aTrack);
     // Removes and frees; the former index, or -1.
     int Remove(TTrack* aTrack);
+    // Removes without freeing: the track, or null when it is not in the list.
+    std::unique_ptr<TTrack> Take(TTrack* aTrack);
     void Clear() { fItems.clear(); }
     void Sort();
     auto begin() const { return fItems.begin(); }
@@ -66,6 +68,9 @@ public:
     static QString SanitizeFilename(const QString& aName);
 
     void ValidateTracks();
+    // Lists the folder again. A track that is running (a man overboard or a recording, still
+    // tracking) is not freed: it stays in the list with the same object, is saved in the
+    // folder now set (under a free name when its own is taken there) and goes on there.
     void RefreshTracks();
 
     const QString& RootDir() const { return fRootDir; }
@@ -86,9 +91,17 @@ private:
     // Makes aTrack part of the collection, names its notes and saves it with backup.
     void Adopt(TTrack* aTrack);
     QStringList TrackFiles() const;
+    // Takes the running tracks out of the list, and puts them back after a new listing.
+    struct TRunningTrack {
+        std::unique_ptr<TTrack> Track;
+        QString FormerFile; // its file in the folder listed before
+    };
+    std::vector<TRunningTrack> TakeRunningTracks();
+    void KeepRunningTracks(std::vector<TRunningTrack> aRunning);
 
     TTracksList fTracks;
     QString fRootDir;
+    QString fListedDir; // the folder the list was last made from
     TSortOrder fSortOrder = TSortOrder::soNewestFirst;
     std::vector<TTrack*> fActiveTracks;   // not owned
     std::vector<TTrack*> fPlaybackTracks; // not owned

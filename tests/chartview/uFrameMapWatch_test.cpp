@@ -12,6 +12,7 @@
 #include "uTrack.h"
 #include "uTracks.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QToolButton>
 
@@ -156,6 +157,109 @@ TEST_F(FrameMapWatchTest, ManOverboardFollowsTheFixesAndLeavesItsTrackOnDisk) {
     EXPECT_TRUE(QFileInfo(file).isFile());
     EXPECT_EQ(fFrame->Shapes().FindGroup(QStringLiteral("_MoB")), nullptr) << "its lines left the chart";
     EXPECT_TRUE(WaitFor([&] { return Watch().btnMoB->isEnabled(); }));
+}
+
+// Red as the MoB line draws it, not the sea nor the pulse's see-through red.
+bool IsLineRed(QRgb aPixel) {
+    return qRed(aPixel) > 220 && qGreen(aPixel) < 40 && qBlue(aPixel) < 40;
+}
+
+TEST_F(FrameMapWatchTest, TheMoBLineEndsInATrianglePointingAtTheMoBAndAPulse) {
+    Watch().StartMOB();
+    ASSERT_NE(Watch().MoB(), nullptr);
+    // The ship sails east: the line runs west to the MoB (a direction a turned triangle would
+    // not match, unlike due south).
+    const double metreLng = cMetreLat / std::cos(cLat * M_PI / 180);
+    for (int i = 1; i <= 3; ++i)
+        fFrame->GPSChange(NowUTC(), cLat, cLng + i * 40 * metreLng, 4, 90, 0);
+    TECShapes* group = fFrame->Shapes().FindGroup(QStringLiteral("_MoB"));
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->Pois().Count(), 2) << "one triangle and one pulse, whatever the number of fixes";
+    TECShapePOI* triangle = group->Pois().getPoi(0);
+    TECShapePOI* pulse = group->Pois().getPoi(1);
+    EXPECT_EQ(triangle->POIShape(), TPOIShape::poiTriangle);
+    EXPECT_EQ(triangle->Width(), 14);
+    EXPECT_EQ(triangle->Height(), 14);
+    EXPECT_EQ(triangle->Color(), 0xFFFF0000u);
+    EXPECT_NEAR(triangle->Latitude(), cLat, 1e-9);
+    EXPECT_NEAR(triangle->Longitude(), cLng, 1e-9);
+    EXPECT_EQ(pulse->POIShape(), TPOIShape::poiEllipse);
+    EXPECT_TRUE(pulse->Fading());
+    EXPECT_EQ(pulse->FadeStartSize(), 4);
+    EXPECT_EQ(pulse->FadeMaxSize(), 100);
+    EXPECT_EQ(pulse->FadeStartOpacity(), 90);
+    EXPECT_NEAR(pulse->Latitude(), cLat, 1e-9);
+
+    // The triangle points along the line, west: its wide side lies east of the MoB position.
+    // Counted above and below the line, clear of its own pixels.
+    pulse->SetVisible(false);
+    const QImage shot = Shot();
+    const QPoint mob = AtControl(cLat, cLng).toPoint();
+    const QRgb sea = shot.pixel(mob + QPoint(-30, 30));
+    int east = 0, west = 0;
+    for (int dx = 1; dx <= 7; ++dx)
+        for (int dy = -7; dy <= 7; ++dy) {
+            if (std::abs(dy) < 2)
+                continue;
+            east += IsLineRed(shot.pixel(mob + QPoint(dx, dy))) ? 1 : 0;
+            west += IsLineRed(shot.pixel(mob + QPoint(-dx, dy))) ? 1 : 0;
+        }
+    EXPECT_GE(east, 8) << "the triangle's base";
+    EXPECT_GT(east, 2 * west) << "narrowing to its point; west " << west;
+
+    // The pulse: a red glow at the MoB position, see-through.
+    triangle->SetVisible(false);
+    pulse->SetVisible(true);
+    pulse->StartFade(4, 100, 90);
+    pulse->AdvanceFade(0.2); // some 23 pixels across, 72 % opaque
+    const QRgb glow = fFrame->Map->ScreenShot().pixel(mob + QPoint(-6, 4));
+    EXPECT_GT(qRed(glow), qRed(sea) + 20) << "over sea " << std::hex << sea;
+    EXPECT_LT(qGreen(glow), qGreen(sea));
+
+    // Another fix moves both again and shows them; stopping takes them off the chart.
+    Fix(100, 4);
+    EXPECT_EQ(group->Pois().Count(), 2);
+    EXPECT_TRUE(triangle->Visible());
+    EXPECT_TRUE(pulse->Visible());
+    EXPECT_TRUE(Watch().StopMoB());
+    EXPECT_EQ(fFrame->Shapes().FindGroup(QStringLiteral("_MoB")), nullptr);
+}
+
+// Every button of the chart's control bars that a user sees, in the frame's coordinates.
+std::vector<QRect> ControlButtons(TFrameMap& aFrame) {
+    std::vector<QRect> out;
+    for (QWidget* bar : {aFrame.layoutRight, aFrame.Watch().rectWatchButtons, aFrame.rectButtons})
+        for (QToolButton* button : bar->findChildren<QToolButton*>())
+            if (button->isVisibleTo(&aFrame))
+                out.emplace_back(aFrame.mapFromGlobal(button->mapToGlobal(QPoint(0, 0))), button->size());
+    return out;
+}
+
+TEST_F(FrameMapWatchTest, TheWatchWindowsOpenClearOfTheControlBarsButtons) {
+    fFrame->resize(1200, 900); // room for the man-overboard window's full height
+    QCoreApplication::processEvents();
+    const std::vector<QRect> buttons = ControlButtons(*fFrame);
+    ASSERT_GE(buttons.size(), 4u) << "zoom in and out, anchor watch and MoB at least";
+    const QPoint zoomIn =
+        fFrame->mapFromGlobal(fFrame->sbZoomIn->mapToGlobal(fFrame->sbZoomIn->rect().center()));
+    const QRgb zoomPixel = fFrame->grab().toImage().pixel(zoomIn);
+
+    Watch().StartAnchorwatch();
+    Watch().StartMOB();
+    Watch().StartTripRecording();
+    const std::vector<TFrameFloatCustom*> windows{Watch().AnchorWatch(), Watch().MoB(),
+                                                  Watch().TripRecorder()};
+    for (TFrameFloatCustom* window : windows) {
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(window->isVisible());
+        const QRect at(fFrame->mapFromGlobal(window->mapToGlobal(QPoint(0, 0))), window->size());
+        EXPECT_TRUE(fFrame->rect().contains(at)) << window->objectName().toStdString();
+        for (const QRect& button : buttons)
+            EXPECT_FALSE(at.intersects(button)) << window->objectName().toStdString()
+                                                << " covers a button at " << button.x() << "," << button.y();
+    }
+    // What the user sees: the zoom button as before.
+    EXPECT_EQ(fFrame->grab().toImage().pixel(zoomIn), zoomPixel);
 }
 
 TEST_F(FrameMapWatchTest, TheRecorderAsksAtStopAndANoKeepsItRecording) {

@@ -283,3 +283,75 @@ TEST(TTracks, IniSectionHoldsFolderAndSortOrder) {
     }
     gTracksDir = oldTracksDir;
 }
+
+// A man overboard and a recording that run while the user picks another tracks folder: the
+// windows hold these very objects, so the new listing keeps them, and they go on saving there.
+TEST(TTracks, AnotherFolderKeepsTheRunningTracksAndSavesThemThere) {
+    TTempDir dir;
+    const QString first = dir.File("first"), second = dir.File("second");
+    ASSERT_TRUE(QDir().mkpath(first));
+    ASSERT_TRUE(QDir().mkpath(second));
+    WriteTrack(second, "Elders");
+    TTracks tracks(nullptr);
+    tracks.SetRootDir(first);
+    TTrackMoB* mob = tracks.AddMoB();
+    mob->SetTitle("Man over boord");
+    mob->RoutePoints()->Add(new TWaypoint(52, 5));
+    mob->SetRecordingEnabled(true);
+    mob->Start();
+    TTrackRecording* trip = tracks.AddRecording(NowLocal());
+    trip->SetTitle("Elders"); // its file name is taken in the other folder
+    trip->SetRecordingEnabled(true);
+    trip->Start();
+    TTrack* stopped = tracks.Add(); // not running: goes with the old listing
+    const TDateTime t = NowUTC();
+    mob->AddTrackPoint(t, 52.01, 5, 4, 0, 0);
+    trip->AddTrackPoint(t, 52.01, 5, 4, 0, 0);
+    ASSERT_TRUE(mob->SaveToFile(QString(), false));
+    ASSERT_TRUE(trip->SaveToFile(QString(), false));
+    const QString tripFileInFirst = trip->FullFilename();
+
+    tracks.SetRootDir(second);
+    EXPECT_GE(tracks.Tracks().IndexOf(mob), 0) << "the running MoB track is the same object";
+    EXPECT_GE(tracks.Tracks().IndexOf(trip), 0);
+    EXPECT_LT(tracks.Tracks().IndexOf(stopped), 0);
+    EXPECT_EQ(tracks.Tracks().Count(), 3) << "the folder's own track and the two running ones";
+    EXPECT_EQ(mob->Parent(), &tracks);
+    EXPECT_TRUE(QFileInfo(mob->FullFilename()).absolutePath() == QFileInfo(second).absoluteFilePath());
+    EXPECT_TRUE(QFileInfo::exists(mob->FullFilename())) << "saved in the new folder at once";
+    EXPECT_NE(trip->Filename(), "Elders.trk") << "the folder's own track is not written over";
+    EXPECT_TRUE(QFileInfo::exists(tripFileInFirst)) << "what was saved before stays";
+
+    // They keep recording and save in the new folder; the folder's track is untouched.
+    mob->AddTrackPoint(t + 1.0 / 1440, 52.02, 5, 4, 0, 0);
+    mob->Stop();
+    ASSERT_TRUE(mob->SaveToFile(QString(), true));
+    trip->AddTrackPoint(t + 1.0 / 1440, 52.02, 5, 4, 0, 0);
+    trip->Stop();
+    ASSERT_TRUE(trip->SaveToFile(QString(), true));
+    TTracks reader(nullptr);
+    reader.SetRootDir(second);
+    ASSERT_EQ(reader.Tracks().Count(), 3);
+    TTrack* elders = reader.Tracks().TrackByFilename("Elders.trk");
+    ASSERT_NE(elders, nullptr);
+    elders->LoadFromFile(true);
+    EXPECT_EQ(elders->TrackPoints()->Count(), 2);
+    TTrack* savedMoB = reader.Tracks().TrackByFilename(mob->Filename());
+    ASSERT_NE(savedMoB, nullptr);
+    savedMoB->LoadFromFile(true);
+    EXPECT_EQ(savedMoB->TrackPoints()->Count(), 2);
+}
+
+TEST(TTracks, ListingTheSameFolderAgainKeepsOneRunningTrack) {
+    TTempDir dir;
+    TTracks tracks(nullptr);
+    tracks.SetRootDir(dir.Path());
+    TTrackMoB* mob = tracks.AddMoB();
+    mob->SetRecordingEnabled(true);
+    mob->Start();
+    const QString file = mob->Filename();
+    tracks.SetRootDir(dir.Path());
+    EXPECT_GE(tracks.Tracks().IndexOf(mob), 0);
+    EXPECT_EQ(tracks.Tracks().Count(), 1) << "its file is not listed beside it";
+    EXPECT_EQ(mob->Filename(), file);
+}

@@ -172,8 +172,11 @@ void TFrameFloat_MoB::UpdateDisplay() {
         fCtS = LOXODROOMKOERS(latest->Lat(), latest->Lng(), mob->Lat(), mob->Lng());
         fSpeed = latest->Speed();
         fTimeToMoB = fSpeed > 0 ? static_cast<int>(fDistance / fSpeed * 3600) : 0;
-        // The start is local wall-clock time: as UTC with the offset of that moment.
-        fTimePassed = latest->DateTimeUTC() - LocalToUTCAt(fTrack->StartDateTime());
+        // The start is local wall-clock time: as UTC with the offset of that moment. Replayed
+        // fixes count from the first of them.
+        fTimePassed =
+            latest->DateTimeUTC() -
+            WatchTimeBaseUTC(fTrack->StartDateTime(), fTrack->TrackPoints()->Items(0)->DateTimeUTC());
     } else {
         fDistance = fCtS = fSpeed = 0;
         fTimeToMoB = 0;

@@ -170,8 +170,11 @@ void TFrameFloat_TripRecorder::UpdateDisplay() {
     if (!fTrack || fTrack->TrackPoints()->IsEmpty())
         return;
     const TTrackpoint* last = fTrack->TrackPoints()->Last();
-    // The start is local wall-clock time: as UTC with the offset of that moment.
-    lblDurationValue->setText(DurationToString(last->DateTimeUTC(), LocalToUTCAt(fTrack->StartDateTime())));
+    // The start is local wall-clock time: as UTC with the offset of that moment. Replayed fixes
+    // count from the first of them.
+    const TDateTime base =
+        WatchTimeBaseUTC(fTrack->StartDateTime(), fTrack->TrackPoints()->Items(0)->DateTimeUTC());
+    lblDurationValue->setText(DurationToString(last->DateTimeUTC(), base));
 }
 
 void TFrameFloat_TripRecorder::UpdateRecorderControls() {

@@ -29,6 +29,11 @@ TDateTime LocalToUTCAt(TDateTime aLocal) {
     return DateTimeFromQt(local.toUTC());
 }
 
+TDateTime WatchTimeBaseUTC(TDateTime aStartLocal, TDateTime aFirstFixUTC) {
+    const TDateTime start = LocalToUTCAt(aStartLocal);
+    return aFirstFixUTC < start ? aFirstFixUTC : start;
+}
+
 QString WatchAlarmSound() {
     return QStringLiteral(":/sounds/anchor_alarm.wav");
 }

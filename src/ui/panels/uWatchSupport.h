@@ -15,6 +15,11 @@ QString WatchElapsedText(TDateTime aSpan, const QString& aISO);
 // change to or from summer time in between does not shift a duration by an hour.
 TDateTime LocalToUTCAt(TDateTime aLocal);
 
+// Where a watch's running time counts from, in UTC: its local start time, unless the fixes run
+// on a clock behind it (a replayed recording, whose times lie hours or days back): then from
+// the first fix, so the running time is that of the voyage being replayed.
+TDateTime WatchTimeBaseUTC(TDateTime aStartLocal, TDateTime aFirstFixUTC);
+
 // Plays the program's own alarm sound in a loop; when no sound can be played, the system beep
 // sounds instead so the alarm is never silent. True when the sound file plays.
 bool PlayWatchAlarm();

@@ -5,6 +5,7 @@
 #include "uFrameFloat_TripRecorder.h"
 
 #include "TestSupport.h"
+#include "uDateTimeUtils.h"
 #include "uFMXMaritimeEdit.h"
 #include "uTrack.h"
 #include "uTracks.h"
@@ -224,6 +225,36 @@ TEST(TFrameFloat_TripRecorder, StoppingAnEmptyRecordingSavesItWithoutWaypoints) 
     auto saved = ReadBack(host.Dir.Path(), host.Frame->Track()->Filename());
     EXPECT_EQ(saved->Waypoints()->Count(), 0);
     EXPECT_EQ(saved->TrackPoints()->Count(), 0);
+}
+
+// A playback source hands on the times of its recording, days before the window started.
+TEST(TFrameFloat_MoB, ReplayedFixesCountTheElapsedTimeFromTheFirstOfThem) {
+    TWatchHost<TFrameFloat_MoB> host;
+    TFrameFloat_MoB& mob = *host.Frame;
+    mob.Start(NowLocal(), cLat, cLng);
+    const TDateTime recorded = NowUTC() - 3;
+    for (int i = 0; i <= 12; ++i)
+        mob.Update(recorded + i * cMinute, cLat + i * 0.001, cLng, 5, 0, 0);
+    EXPECT_EQ(mob.lblTimePassedValue->text(), QStringLiteral("00:12"));
+    EXPECT_NEAR(mob.TimePassed() * 1440, 12, 1e-6);
+}
+
+TEST(TFrameFloat_TripRecorder, ReplayedFixesCountTheDurationFromTheFirstOfThem) {
+    TWatchHost<TFrameFloat_TripRecorder> host;
+    TFrameFloat_TripRecorder& rec = *host.Frame;
+    rec.Start(NowLocal());
+    const TDateTime recorded = NowUTC() - 3;
+    for (int i = 0; i <= 75; i += 5)
+        rec.Update(recorded + i * cMinute, cLat + i * 0.001, cLng, 5, 0, 0);
+    EXPECT_EQ(rec.lblDurationValue->text(), DurationToString(recorded + 75 * cMinute, recorded));
+    EXPECT_NE(rec.lblDurationValue->text(), QStringLiteral("-"));
+}
+
+TEST(WatchSupport, TheRunningTimeCountsFromTheStartUnlessTheFixesLieBeforeIt) {
+    const TDateTime start = NowLocal();
+    const TDateTime startUTC = LocalToUTCAt(start);
+    EXPECT_DOUBLE_EQ(WatchTimeBaseUTC(start, startUTC + cMinute), startUTC) << "live: a fix after the start";
+    EXPECT_DOUBLE_EQ(WatchTimeBaseUTC(start, startUTC - 2), startUTC - 2) << "replayed: from the first fix";
 }
 
 TEST(WatchSupport, LocalStartTimesTakeTheOffsetOfTheirOwnMoment) {
