@@ -12,6 +12,7 @@
 //   leaves the map and the page saves (or discards a never-saved empty) route.
 // - Every callback of DisplayRouteAsync is called exactly once (nil when nothing opened).
 
+#include "uFrameMapRoutesSearch.h"
 #include "uRoute.h"
 #include "uRouteFit.h"
 #include "uRouteLineShape.h"
@@ -80,6 +81,9 @@ public:
     void DoTitleChange(TObject* Sender);
     void DoRouteChanged(TObject* Sender, TRoute* aRoute);
     void DoRouteReady(TObject* Sender);
+    // Starts the scan of the points along a route page's route; its result reaches the page
+    // when it is still open and no later scan was asked for meanwhile.
+    void DoRequestPointsOnRoute(TObject* Sender, TWaypoints* aWaypoints);
 
     // The circle around the route point a navigation track heads for (one at most; its id,
     // -1 when none).
@@ -112,7 +116,10 @@ private:
 
     TFrameMap& fFrame;
     std::int32_t fWptGeofenceID = -1;
+    int fScanGeneration = 0; // the last points-on-route scan asked for
     std::map<const TRoute*, std::unique_ptr<TRouteLineShape>> fLines;
     std::function<void(QWidget*, TPageType, TCustomContentFrame*)> fPreviousPageClosing;
+    // The route pages' waypoint search over the program's search engine.
+    TFrameMapRoutesSearch fWaypointSearch;
     std::shared_ptr<int> fAlive = std::make_shared<int>(0);
 };

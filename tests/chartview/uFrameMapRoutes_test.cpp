@@ -10,18 +10,28 @@
 #include "uECMapShapes.h"
 #include "uFrameMapRouteRequests.h"
 #include "uFrameMapRoutes.h"
+#include "uFramePointsOnRoute.h"
+#include "uGroupSettings.h"
+#include "uLayers.h"
+#include "uMarkerFields.h"
 #include "uMyShip.h"
+#include "uNoteCollection.h"
+#include "uNoteCollections.h"
 #include "uRouteEditMode.h"
 #include "uRouteFit.h"
 #include "uRouteLineShape.h"
 #include "uRouteSettings.h"
 #include "uRoutes.h"
 #include "uRoutingServices_BuiltIn.h"
+#include "uSearchEngine.h"
+#include "uSearchSources.h"
 #include "uTrackSettings.h"
+#include "uecNativeShapeHelpers.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QListWidget>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTabWidget>
@@ -512,6 +522,157 @@ TEST_F(RoutesOnMapTest, NewRoutesFromTheMenuAMarkerAndAPosition) {
     EXPECT_TRUE(WaitFor([&] { return !Requests().DeterminingRoute(); }));
     toPoint->SaveToFile();
     EXPECT_EQ(toPoint->Waypoints()->First()->Name(), "Vertrek punt") << "a stored route starts at a point";
+}
+
+// --- The waypoint search ---------------------------------------------------------------------------
+
+// The program's search engine over one harbour layer and one note collection, as the main
+// window registers them.
+struct TSearchedPlaces {
+    TLayer Layer;
+    TGroupSettings Settings;
+    TECShapes Harbours{QStringLiteral("Havens")};
+    TTempDir NotesDir;
+    TNoteCollections Notes{nullptr};
+
+    TSearchedPlaces() {
+        Settings.StoreGroupType(TGroupType::gtHarbours);
+        Settings.CanSearch = true;
+        Settings.Layer = &Layer;
+        Harbours.SetData(&Settings);
+        Notes.SetRootDir(NotesDir.Path());
+        InitializeSearchEngine();
+        auto markers = std::make_unique<TMapSource>();
+        markers->Map = [this] { return std::vector<TECShapes*>{&Harbours}; };
+        SearchEngine->RegisterSearchSource(std::move(markers));
+        auto notes = std::make_unique<TNoteCollectionsSource>();
+        notes->NoteCollections = &Notes;
+        SearchEngine->RegisterSearchSource(std::move(notes));
+    }
+    ~TSearchedPlaces() { FinalizeSearchEngine(); }
+    TECShapeMarker* AddHarbour(const QString& aName, double aLat, double aLng) {
+        TECShapeMarker* marker = Harbours.Markers().Add(aLat, aLng);
+        TECShapeHelper::SetPropertyValue(*marker, TPOIField::fldName, aName);
+        return marker;
+    }
+};
+
+QStringList ListedTitles(const QListWidget* aList) {
+    QStringList titles;
+    for (int i = 0; i < aList->count(); ++i)
+        titles << aList->item(i)->text();
+    return titles;
+}
+
+TEST_F(RoutesOnMapTest, TypingInAWaypointListsHarboursAndNotesOfTheSearchEngine) {
+    TSearchedPlaces places;
+    places.AddHarbour(QStringLiteral("Jachthaven Stavoren"), 52.885, 5.36)
+        ->setProperty("Marifoonkanaal", "31");
+    places.AddHarbour(QStringLiteral("Lemmer"), 52.84, 5.71);
+    TNoteCollection* mine = places.Notes.Add(TNoteCollectionKind::ncUserLayer);
+    mine->SetName(QStringLiteral("Mijn plekken"));
+    TNote* anchorage = mine->Add();
+    anchorage->SetTitle(QStringLiteral("Ankerplek bij Stavoren"));
+    anchorage->SetPosition(52.87, 5.35);
+
+    TRoute* route = NewRoute({{std::nan(""), 0}, {std::nan(""), 0}}, Service(cZevroGUID()));
+    TContentFrameRoute* page = Open(route);
+    ASSERT_NE(page, nullptr);
+    page->FocusWptListitem(0);
+    page->PointTyping(QStringLiteral("St"));
+    EXPECT_FALSE(page->lbResults->isVisible()) << "two characters search nothing";
+    page->PointTyping(QStringLiteral("Stav"));
+    ASSERT_TRUE(page->lbResults->isVisible());
+    EXPECT_EQ(ListedTitles(page->lbResults), (QStringList{QStringLiteral("Jachthaven Stavoren  VHF 31"),
+                                                          QStringLiteral("Ankerplek bij Stavoren")}))
+        << "the groups in title order: \"Havens\", then \"Mijn plekken\"";
+
+    page->TakeSearchResult(0);
+    const TWaypoint* departure = route->Waypoints()->First();
+    EXPECT_EQ(departure->Name(), QStringLiteral("Jachthaven Stavoren"));
+    EXPECT_DOUBLE_EQ(departure->Latitude(), 52.885);
+    EXPECT_EQ(departure->Source(), TWaypointSource::wsDatabase);
+    EXPECT_FALSE(page->lbResults->isVisible());
+
+    // The note fills the destination with its own position and title.
+    page->FocusWptListitem(1);
+    page->PointTyping(QStringLiteral("anker"));
+    ASSERT_EQ(ListedTitles(page->lbResults), QStringList{QStringLiteral("Ankerplek bij Stavoren")});
+    page->TakeSearchResult(0);
+    const TWaypoint* destination = route->Waypoints()->Last();
+    EXPECT_EQ(destination->Name(), QStringLiteral("Ankerplek bij Stavoren"));
+    EXPECT_DOUBLE_EQ(destination->Longitude(), 5.35);
+}
+
+TEST_F(RoutesOnMapTest, AHitWhoseMarkerOrNoteWentMeanwhileFillsNothing) {
+    TSearchedPlaces places;
+    places.AddHarbour(QStringLiteral("Lemmer"), 52.84, 5.71);
+    TNoteCollection* mine = places.Notes.Add(TNoteCollectionKind::ncUserLayer);
+    TNote* note = mine->Add();
+    note->SetTitle(QStringLiteral("Lemsterbaai"));
+    note->SetPosition(52.8, 5.6);
+
+    TRoute* route = NewRoute({{std::nan(""), 0}, {std::nan(""), 0}}, Service(cZevroGUID()));
+    TContentFrameRoute* page = Open(route);
+    ASSERT_NE(page, nullptr);
+    const struct {
+        const char* Why;
+        std::function<void()> Gone;
+        const char* Title;
+    } cases[] = {
+        {"the layer reloaded", [&] { places.Harbours.Markers().Clear(); }, "Lemmer"},
+        {"the note was deleted", [&] { mine->Remove(note); }, "Lemsterbaai"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Why);
+        page->FocusWptListitem(0);
+        page->PointTyping(QStringLiteral("Lem"));
+        ASSERT_TRUE(page->lbResults->isVisible());
+        const int row = static_cast<int>(ListedTitles(page->lbResults).indexOf(QString::fromUtf8(c.Title)));
+        ASSERT_GE(row, 0);
+        c.Gone();
+        page->TakeSearchResult(row);
+        EXPECT_FALSE(route->Waypoints()->First()->IsValid()) << "the departure has no position yet";
+        EXPECT_FALSE(page->lbResults->isVisible());
+    }
+}
+
+// --- The points on the route ------------------------------------------------------------------------
+
+TEST_F(RoutesOnMapTest, AnOpenedRouteListsTheLocksBesideItFromTheScanThread) {
+    // A lock layer of the profile, loaded into a map group, with one lock beside the route and
+    // one far from it.
+    TTempDir layers;
+    layers.Write("locks.txt", "Markers\n[GroupSettings]\nCaption=Sluizen\nGroupType=lock\n");
+    fx->Root->Layers()->SetRootDir(layers.PathWithDelim());
+    ASSERT_EQ(fx->Root->Layers()->Layers().size(), 1u);
+    TLayer* layer = fx->Root->Layers()->Layers().front();
+    TECShapes locks(layer->Filename());
+    layer->SetShapes(&locks);
+    layer->SetLoaded(true);
+    TECShapeMarker* near = locks.Markers().Add(52.1001, 4.3);
+    near->setProperty("Name", "Oranjesluis");
+    locks.Markers().Add(52.3, 4.3)->setProperty("Name", "Ver weg");
+
+    TRoute* route = NewRoute({{52.1, 4.25}, {52.1, 4.35}}, Service(cManualGUID()));
+    TContentFrameRoute* page = Open(route);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return page->PointsOnRoute() && page->PointsOnRoute()->Count() > 0; }))
+        << "the scan's result reaches the page";
+    ASSERT_EQ(page->PointsOnRoute()->Count(), 1);
+    EXPECT_EQ((*page->PointsOnRoute()->begin())->Shape(), near);
+    EXPECT_TRUE(WaitFor([&] { return Frame->PointsOnRouteThreadCount() == 0; })) << "the ended scan is freed";
+    const QListWidget* list = page->FramePointsOnRoute()->lbPointsOnRoute;
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_TRUE(page->FramePointsOnRoute()->isVisibleTo(page));
+
+    // A page closed while its scan runs gets nothing, and the scan still ends and is freed.
+    route->Waypoints()->Last()->SetLongitude(4.4);
+    route->UpdateRoutepointsFromWaypoints();
+    page->FillPointsOnRoute();
+    Frame->ClosePage(Frame->PageControl->widget(0), false);
+    EXPECT_TRUE(WaitFor([&] { return Frame->PointsOnRouteThreadCount() == 0; }));
+    layer->SetShapes(nullptr);
 }
 
 // --- Editing on the line ---------------------------------------------------------------------------

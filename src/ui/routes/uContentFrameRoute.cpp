@@ -10,6 +10,7 @@
 #include "uLogging.h"
 #include "uMainThread.h"
 #include "uMyShip.h"
+#include "uRouteModalityButton.h"
 #include "uRouteSettings.h"
 #include "uRouteUiSettings.h"
 #include "uRouteUtils.h"
@@ -22,6 +23,9 @@
 
 #include <QAbstractItemModel>
 #include <QActionGroup>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -133,6 +137,8 @@ TContentFrameRoute::TContentFrameRoute(QWidget* aOwner) : TCustomContentFrame(aO
         bar->insertWidget(1, btnMoreRoute);
         bar->setStretch(2, 0); // the bar's own spacer gives the title its room
     }
+    editTitle->installEventFilter(this);
+    SetTitleSelected(false);
     QObject::connect(editTitle, &QLineEdit::textEdited, this, [this](const QString& aText) {
         if (fUpdatingTitle || !fRoute)
             return;
@@ -184,18 +190,41 @@ TContentFrameRoute::TContentFrameRoute(QWidget* aOwner) : TCustomContentFrame(aO
     auto* layoutStart = new QWidget(tiRoute);
     auto* start = new QHBoxLayout(layoutStart);
     start->setContentsMargins(0, 4, 0, 4);
-    btnBoat = new QToolButton(layoutStart);
-    btnBoat->setText(L("Ververs de route"));
-    btnBoat->setCheckable(true);
-    btnBoat->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    start->addWidget(btnBoat);
-    QObject::connect(btnBoat, &QToolButton::clicked, this, [this] {
-        if (!fRoute)
-            return;
-        fRoute->SetRouteService(fBoatService);
-        SetMenuItems();
-        RequestRouteRecalc();
-    });
+    lblBoatHint = new QWidget(layoutStart);
+    btnBoat = new TRouteModalityButton(ModalityImage::cBoat, L("Ververs de route"), lblBoatHint);
+    start->addWidget(lblBoatHint);
+    // The other modalities lie in a row of their own, hidden while no planner fills them.
+    layoutRoutePointButtons = new QWidget(tiRoute);
+    auto* pointButtons = new QHBoxLayout(layoutRoutePointButtons);
+    pointButtons->setContentsMargins(0, 0, 0, 0);
+    lblManualHint = new QWidget(layoutRoutePointButtons);
+    btnManual =
+        new TRouteModalityButton(ModalityImage::cManual, L("Stel handmatig een route samen"), lblManualHint);
+    lblCarHint = new QWidget(layoutRoutePointButtons);
+    btnCar = new TRouteModalityButton(ModalityImage::cCar, L("Met de auto"), lblCarHint);
+    lblWalkHint = new QWidget(layoutRoutePointButtons);
+    btnWalk = new TRouteModalityButton(ModalityImage::cWalk, L("Lopend"), lblWalkHint);
+    for (QWidget* hint : {lblManualHint, lblCarHint, lblWalkHint})
+        pointButtons->addWidget(hint);
+    pointButtons->addStretch();
+    layoutRoutePointButtons->hide();
+    RouteModality = new QButtonGroup(this);
+    RouteModality->setObjectName(QStringLiteral("RouteModality"));
+    RouteModality->setExclusive(true);
+    for (TRouteModalityButton* b : {btnBoat, btnManual, btnCar, btnWalk}) {
+        RouteModality->addButton(b);
+        b->SetShown(false);
+    }
+    QObject::connect(btnBoat, &QToolButton::clicked, this,
+                     [this] { RoutingButtonClicked(btnBoat, fBoatService); });
+    QObject::connect(btnCar, &QToolButton::clicked, this,
+                     [this] { RoutingButtonClicked(btnCar, fCarService); });
+    QObject::connect(btnWalk, &QToolButton::clicked, this,
+                     [this] { RoutingButtonClicked(btnWalk, fWalkService); });
+    QObject::connect(btnManual, &QToolButton::clicked, this,
+                     [this] { RoutingButtonClicked(btnManual, fManualService); });
+    btnBoat->OnMoreClick = [this] { DoBoatMoreClick(); };
+    // The car and walk planners offer no choice of their own.
     start->addStretch();
     btnNautiloftAdvise = new QPushButton(L("Nautiloft Advies"), layoutStart);
     btnNautiloftAdvise->setEnabled(false);
@@ -218,6 +247,7 @@ TContentFrameRoute::TContentFrameRoute(QWidget* aOwner) : TCustomContentFrame(aO
             OnUseRoute(this, fRoute);
     });
     route->addWidget(layoutStart);
+    route->addWidget(layoutRoutePointButtons);
 
     layoutWarning = new QWidget(tiRoute);
     auto* warning = new QHBoxLayout(layoutWarning);
@@ -400,6 +430,42 @@ void TContentFrameRoute::FillTitleArea() {
 
 QString TContentFrameRoute::GetTitle() const {
     return editTitle->text();
+}
+
+QString TContentFrameRoute::TitleStyleName() const {
+    return editTitle->property("styleName").toString();
+}
+
+void TContentFrameRoute::SetTitleSelected(bool aValue) {
+    // Being edited, the title shows as a field; otherwise it reads as the panel's heading.
+    editTitle->setProperty("styleName",
+                           aValue ? QStringLiteral("pro_edit_selected") : QStringLiteral("transparentedit"));
+    editTitle->setStyleSheet(aValue
+                                 ? QStringLiteral("QLineEdit { background: white; border: 1px solid #1F6FD1; "
+                                                  "border-radius: 3px; padding: 1px 3px; }")
+                                 : QStringLiteral("QLineEdit { background: transparent; border: 1px solid "
+                                                  "transparent; padding: 1px 3px; }"));
+}
+
+bool TContentFrameRoute::eventFilter(QObject* aWatched, QEvent* aEvent) {
+    if (aWatched == editTitle) {
+        if (aEvent->type() == QEvent::MouseButtonRelease && !fSelectedText && !editTitle->hasSelectedText()) {
+            // The first click into the title selects its text for editing.
+            fSelectedText = true;
+            editTitle->selectAll();
+            SetTitleSelected(true);
+        } else if (aEvent->type() == QEvent::FocusOut &&
+                   static_cast<QFocusEvent*>(aEvent)->reason() != Qt::PopupFocusReason) {
+            editTitle->deselect();
+            fSelectedText = false;
+            SetTitleSelected(false);
+            // Leaving the title goes to the first waypoint, unless the user went into the list.
+            QWidget* next = QApplication::focusWidget();
+            if (!next || !lbRoute->isAncestorOf(next))
+                QueueToPanel([this] { FocusFirstWptListItem(); });
+        }
+    }
+    return TCustomContentFrame::eventFilter(aWatched, aEvent);
 }
 
 void TContentFrameRoute::SetEditModus(bool aValue) {
@@ -722,6 +788,7 @@ void TContentFrameRoute::UnselectItem() {
 void TContentFrameRoute::FocusTitle() {
     editTitle->setFocus();
     editTitle->deselect();
+    SetTitleSelected(true);
 }
 
 bool TContentFrameRoute::CanAcceptMarker() const {
@@ -895,9 +962,13 @@ void TContentFrameRoute::HideSearchResults() {
 void TContentFrameRoute::TakeSearchResult(int aRow) {
     if (aRow >= 0 && aRow < static_cast<int>(fSearchResults.size())) {
         const TWaypointSearchHit hit = fSearchResults[static_cast<std::size_t>(aRow)];
-        TWaypoint* w = hit.Marker        ? SetFromMarker(hit.Marker)
+        const bool live = !hit.IsLive || hit.IsLive();
+        TWaypoint* w = !live             ? nullptr
+                       : hit.Marker      ? SetFromMarker(hit.Marker)
                        : hit.HasPosition ? SetFromPlace(hit.Latitude, hit.Longitude, hit.Title)
                                          : nullptr;
+        if (!live)
+            Log(QStringLiteral("TContentFrameRoute.TakeSearchResult - the found object is gone"));
         if (w && OnSelectWaypoint)
             OnSelectWaypoint(this, fRoute, w);
     }
@@ -1073,16 +1144,21 @@ bool TContentFrameRoute::IsPlannerRoute() const {
 void TContentFrameRoute::UpdateRoutingServices() {
     fBoatService = nullptr;
     fManualService = nullptr;
+    fCarService = nullptr;
+    fWalkService = nullptr;
     SetServices();
-    SetMenuItems();
-    if (fRoute)
-        btnBoat->setChecked(true);
+    SetRouteButtonsStyle();
+    SelectRoutingButton();
     EnableControls();
 }
 
 void TContentFrameRoute::SetServices() {
     TRouteService* service = fRoute ? fRoute->RouteService() : nullptr;
-    if (service && service->ServiceType() == TRouteServiceType::rsAPIService && !fBoatService) {
+    if (!service) {
+        fBoatService = fManualService = fCarService = fWalkService = nullptr;
+    } else if (service->ServiceType() == TRouteServiceType::rsManual) {
+        fManualService = nullptr;
+    } else if (service->ServiceType() == TRouteServiceType::rsAPIService && !fBoatService) {
         if (service->RouteModalities().Contains(TRouteModality::rmBoat))
             fBoatService = service;
         else if (TRouteServices* registry = fRoute->RouteServices())
@@ -1092,7 +1168,52 @@ void TContentFrameRoute::SetServices() {
                                         TRouteServiceEnabled::enTRUE)
                                .GetFirstEnabled();
     }
-    btnBoat->setVisible(fBoatService != nullptr);
+    btnBoat->SetShown(fBoatService != nullptr);
+    btnManual->SetShown(fManualService != nullptr);
+    btnCar->SetShown(fCarService != nullptr);
+    btnWalk->SetShown(fWalkService != nullptr);
+    layoutRoutePointButtons->hide();
+}
+
+void TContentFrameRoute::SetRouteButtonsStyle() {
+    TRouteServices* registry = fRoute ? fRoute->RouteServices() : nullptr;
+    if (!registry)
+        return;
+    const std::pair<TRouteModalityButton*, TRouteModality> buttons[] = {{btnBoat, TRouteModality::rmBoat},
+                                                                        {btnCar, TRouteModality::rmCar},
+                                                                        {btnWalk, TRouteModality::rmWalk}};
+    for (const auto& entry : buttons) {
+        const bool more =
+            registry
+                ->Filter(TRouteModalities{entry.second}, TRouteServiceTypes{TRouteServiceType::rsAPIService},
+                         TRouteServiceEnabled::enTRUE)
+                .Count() > 1;
+        entry.first->SetRouteButtonStyle(more);
+    }
+}
+
+void TContentFrameRoute::PressRoutingButton(TRouteModalityButton* aButton) {
+    aButton->setChecked(true);
+}
+
+void TContentFrameRoute::SelectRoutingButton() {
+    if (!fRoute)
+        return;
+    const TRouteService* service = fRoute->RouteService();
+    if (!service) {
+        PressRoutingButton(btnBoat);
+    } else if (service->ServiceType() == TRouteServiceType::rsAPIService) {
+        const TRouteModalities modalities = service->RouteModalities();
+        if (modalities.Contains(TRouteModality::rmBoat))
+            PressRoutingButton(btnBoat);
+        else if (modalities.Contains(TRouteModality::rmCar))
+            PressRoutingButton(btnCar);
+        else if (modalities.Contains(TRouteModality::rmWalk))
+            PressRoutingButton(btnWalk);
+    } else if (service->ServiceType() == TRouteServiceType::rsManual) {
+        PressRoutingButton(btnManual);
+    }
+    SetMenuItems();
 }
 
 void TContentFrameRoute::SelectManualService() {
@@ -1104,17 +1225,35 @@ void TContentFrameRoute::SelectManualService() {
         fRoute->SetRouteService(registry->GetManualService());
     fBoatService = nullptr;
     SetServices();
+    SetRouteButtonsStyle();
+    SelectRoutingButton();
+}
+
+void TContentFrameRoute::SetToManual(TRoute* aRoute) {
+    // As for a new manual route: the registry's manual service, never none.
+    TRouteServices* registry = aRoute ? aRoute->RouteServices() : nullptr;
+    TRouteService* manual = registry ? registry->GetManualService() : nullptr;
+    if (!manual || aRoute->RouteService() == manual)
+        return;
+    aRoute->SetRouteService(manual);
+    PressRoutingButton(btnManual);
     SetMenuItems();
+}
+
+void TContentFrameRoute::RoutingButtonClicked(TRouteModalityButton* aButton, TRouteService* aService) {
+    if (!fRoute || !aService)
+        return;
+    PressRoutingButton(aButton);
+    fRoute->SetRouteService(aService);
+    SetMenuItems();
+    RequestRouteRecalc();
 }
 
 void TContentFrameRoute::SelectBoatService(TRouteService* aService) {
     if (!fRoute || !aService)
         return;
     fBoatService = aService;
-    btnBoat->setChecked(true);
-    fRoute->SetRouteService(fBoatService);
-    SetMenuItems();
-    RequestRouteRecalc();
+    RoutingButtonClicked(btnBoat, fBoatService);
 }
 
 QMenu* TContentFrameRoute::BoatServicesMenu() {
@@ -1140,25 +1279,16 @@ QMenu* TContentFrameRoute::BoatServicesMenu() {
     return menu;
 }
 
+void TContentFrameRoute::DoBoatMoreClick() {
+    QMenu* menu = BoatServicesMenu();
+    menu->setObjectName(QStringLiteral("popupRouteServices"));
+    menu->popup(lblBoatHint->mapToGlobal(QPoint(0, btnBoat->y() + btnBoat->height())));
+}
+
 void TContentFrameRoute::SetMenuItems() {
-    const bool more =
-        fRoute && fRoute->RouteServices() &&
-        fRoute->RouteServices()
-                ->Filter(TRouteModalities{TRouteModality::rmBoat},
-                         TRouteServiceTypes{TRouteServiceType::rsAPIService}, TRouteServiceEnabled::enTRUE)
-                .Count() > 1;
-    btnBoat->setPopupMode(more ? QToolButton::MenuButtonPopup : QToolButton::DelayedPopup);
-    if (more && !btnBoat->menu()) {
-        auto* holder = new QMenu(btnBoat);
-        QObject::connect(holder, &QMenu::aboutToShow, this, [this, holder] {
-            holder->clear();
-            QMenu* fresh = BoatServicesMenu();
-            for (QAction* a : fresh->actions())
-                holder->addAction(a);
-        });
-        btnBoat->setMenu(holder);
-    } else if (!more) {
-        btnBoat->setMenu(nullptr);
+    for (TRouteModalityButton* b : {btnBoat, btnCar, btnManual, btnWalk}) {
+        b->UpdateImage();
+        b->SetRouteButtonStyle(b->Tag() == 1);
     }
     ShowAppendRoutePoint(IsPlannerRoute() &&
                          fRoute->RouteService()->Features().Contains(TRouteServiceFeature::rsfViapoints));
@@ -1211,18 +1341,37 @@ void TContentFrameRoute::ProbeService(TRouteService* aService, std::function<voi
 
 void TContentFrameRoute::EnableRoutingButtons(bool aValue) {
     if (!aValue) {
-        btnBoat->setEnabled(false);
+        for (TRouteModalityButton* b : {btnBoat, btnCar, btnManual, btnWalk})
+            b->setEnabled(false);
         SetMenuItems();
         return;
     }
     const bool ends = fRoute && fRoute->HasStartAndEnd();
-    const bool known = fBoatService && fVerdicts.count(fBoatService) > 0;
-    if (fBoatService && !known && fBoatService->CanBeUsed() && fProbing.insert(fBoatService).second)
-        ProbeService(fBoatService, [this, service = fBoatService](bool) { fProbing.erase(service); });
-    const bool enabled = fBoatService && fBoatService->CanBeUsed() && LastVerdict(fBoatService) && ends;
-    btnBoat->setEnabled(enabled);
-    btnBoat->setToolTip(enabled ? fBoatService->Hint()
-                                : L("Geen service voor een route met de boot beschikbaar"));
+    // The buttons follow the last verdict of each planner; a planner not asked yet is probed.
+    auto usable = [this](TRouteService* aService) {
+        if (!aService || !aService->CanBeUsed())
+            return false;
+        if (fVerdicts.count(aService) == 0 && fProbing.insert(aService).second)
+            ProbeService(aService, [this, aService](bool) { fProbing.erase(aService); });
+        return LastVerdict(aService);
+    };
+    btnManual->SetShown(usable(fManualService));
+    btnManual->setEnabled(btnManual->isVisibleTo(lblManualHint) && ends);
+    btnManual->SetHints(fManualService ? fManualService->Hint() : QString(),
+                        L("Geen service voor handmatige routebepaling beschikbaar"));
+    const struct {
+        TRouteModalityButton* Button;
+        TRouteService* Service;
+        const char* NoService;
+    } buttons[] = {
+        {btnBoat, fBoatService, "Geen service voor een route met de boot beschikbaar"},
+        {btnCar, fCarService, "Geen service voor een route met de auto beschikbaar"},
+        {btnWalk, fWalkService, "Geen service voor een looproute beschikbaar"},
+    };
+    for (const auto& b : buttons) {
+        b.Button->setEnabled(usable(b.Service) && ends);
+        b.Button->SetHints(b.Service ? b.Service->Hint() : QString(), L(b.NoService));
+    }
     SetMenuItems();
 }
 

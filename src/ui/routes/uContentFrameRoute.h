@@ -43,6 +43,8 @@ class QAction;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
+class QButtonGroup;
+class TRouteModalityButton;
 class QScrollArea;
 class TECShapeMarker;
 class TFrameInfo_Route;
@@ -59,6 +61,8 @@ struct TWaypointSearchHit {
     bool HasPosition = false;
     double Latitude = 0;
     double Longitude = 0;
+    // Whether the marker or place still exists when the hit is taken (unset: it does).
+    std::function<bool()> IsLive;
 };
 
 // What the panel needs of the search engine: at most aLimit hits per source for a text.
@@ -91,6 +95,8 @@ public:
     bool EditModus() const { return fEditModus; }
     void SetEditModus(bool aValue);
     QString GetTitle() const;
+    // "pro_edit_selected" while the title is being edited, else "transparentedit".
+    QString TitleStyleName() const;
     QString Title() const { return GetTitle(); }
     TPointsOnRoute* PointsOnRoute() const { return fPointsOnRoute.get(); }
     TFramePointsOnRoute* FramePointsOnRoute() const { return fFramePointsOnRoute; }
@@ -143,6 +149,9 @@ public:
     void DisableControls();
     void SetControls(bool aEnable);
     void SelectBoatService(TRouteService* aService);
+    void SetToManual(TRoute* aRoute);
+    // The boat button's more-arrow: the menu of the boat planners, popped up below the button.
+    void DoBoatMoreClick();
     bool RequestingRoute() const { return fRequestingRoute; }
     TRouteService* BoatService() const { return fBoatService; }
     // The boat planners offered behind the button's arrow, with the current one checked.
@@ -185,7 +194,17 @@ public:
     QPushButton* btnDepartNow = nullptr;
     QPushButton* btnNautiloftAdvise = nullptr;
     QPushButton* btnRouteReady = nullptr;
-    QToolButton* btnBoat = nullptr;
+    // The routing buttons, each in the label that carries its hint while it is disabled.
+    QButtonGroup* RouteModality = nullptr;
+    TRouteModalityButton* btnBoat = nullptr;
+    TRouteModalityButton* btnManual = nullptr;
+    TRouteModalityButton* btnCar = nullptr;
+    TRouteModalityButton* btnWalk = nullptr;
+    QWidget* lblBoatHint = nullptr;
+    QWidget* lblManualHint = nullptr;
+    QWidget* lblCarHint = nullptr;
+    QWidget* lblWalkHint = nullptr;
+    QWidget* layoutRoutePointButtons = nullptr;
     QWidget* layoutWarning = nullptr;
     QLabel* lblWarning = nullptr;
     QListWidget* lbResults = nullptr; // the search popup, over the panel
@@ -227,7 +246,13 @@ private:
     void UpdateTextPrompts();
     void SetServices();
     void SetMenuItems();
+    void SetRouteButtonsStyle();
+    void SelectRoutingButton();
+    void PressRoutingButton(TRouteModalityButton* aButton);
+    void RoutingButtonClicked(TRouteModalityButton* aButton, TRouteService* aService);
     void EnableRoutingButtons(bool aValue);
+    void SetTitleSelected(bool aValue);
+    bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
     void SetDepartNowButton(bool aEnable);
     void EnableNautiloft(bool aEnable);
     void ShowAppendRoutePoint(bool aValue);
@@ -255,6 +280,9 @@ private:
     TFrameInfo_Route* fFrameRouteInfo = nullptr;
     TRouteService* fBoatService = nullptr;
     TRouteService* fManualService = nullptr;
+    TRouteService* fCarService = nullptr;
+    TRouteService* fWalkService = nullptr;
+    bool fSelectedText = false; // the title is being edited
     std::vector<TWaypointSearchHit> fSearchResults;
     bool fRouteSuggestionReceived = false;
     bool fRequestingRoute = false;

@@ -7,6 +7,7 @@
 #include "uGeneralSettings.h"
 #include "uGlobalParams.h"
 #include "uMarkerTypes.h"
+#include "uRouteModalityButton.h"
 #include "uRouteSettings.h"
 #include "uRoutes.h"
 #include "uRoutingService_Manual.h"
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -324,6 +326,169 @@ TEST(ContentFrameRoute, TheBoatButtonOffersEveryEnabledBoatPlanner) {
     EXPECT_TRUE(names.contains(QStringLiteral("Quillmeres App (v2)")));
     EXPECT_EQ(checked, QStringList{QStringLiteral("Quillmeres App (v2)")});
     delete menu;
+}
+
+// A left click at aPos of the widget, as the user gives it.
+void ClickAt(QWidget* aWidget, QPoint aPos) {
+    const QPointF local(aPos);
+    const QPointF global(aWidget->mapToGlobal(aPos));
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(aWidget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(aWidget, &release);
+    QApplication::processEvents();
+}
+
+QMenu* ShownMenu(QWidget* aPanel, const QString& aName) {
+    for (QMenu* menu : aPanel->findChildren<QMenu*>(aName))
+        if (menu->isVisible())
+            return menu;
+    return nullptr;
+}
+
+// Whether some pixel of the image is close to the colour.
+bool Shows(const QImage& aImage, QColor aColour) {
+    for (int y = 0; y < aImage.height(); ++y)
+        for (int x = 0; x < aImage.width(); ++x) {
+            const QColor c = aImage.pixelColor(x, y);
+            if (std::abs(c.red() - aColour.red()) < 12 && std::abs(c.green() - aColour.green()) < 12 &&
+                std::abs(c.blue() - aColour.blue()) < 12)
+                return true;
+        }
+    return false;
+}
+
+TEST(ContentFrameRoute, RoutingButtonsShowTheirModalityStateAndTheBoatPlannerArrow) {
+    TPanelFixture f;
+    TRouteService* v2 = f.Services().ServiceByGUID(cZevro2GUID());
+    TRoute* route = f.NewRoute(cTwoEnds, v2);
+    f.Panel->SetRoute(route);
+    f.Render();
+    const int boatPlanners =
+        f.Services()
+            .Filter(TRouteModalities{TRouteModality::rmBoat},
+                    TRouteServiceTypes{TRouteServiceType::rsAPIService}, TRouteServiceEnabled::enTRUE)
+            .Count();
+    ASSERT_GT(boatPlanners, 1) << "the fixture's registry offers a choice";
+    ASSERT_TRUE(WaitFor([&] { return f.Panel->btnBoat->isEnabled(); })) << "the probe's verdict arrives";
+    EXPECT_EQ(f.Panel->btnBoat->Tag(), 1);
+    EXPECT_EQ(f.Panel->btnBoat->StyleName(), QStringLiteral("pro_btnModalityMore_pressed"));
+    EXPECT_EQ(f.Panel->btnBoat->ImageIndex(), 14) << "enabled and pressed";
+    for (QWidget* other : {static_cast<QWidget*>(f.Panel->btnCar), static_cast<QWidget*>(f.Panel->btnWalk),
+                           static_cast<QWidget*>(f.Panel->btnManual), f.Panel->layoutRoutePointButtons})
+        EXPECT_FALSE(other->isVisibleTo(f.Panel.get())) << "only the boat slot is ever filled";
+    EXPECT_TRUE(Shows(f.Panel->btnBoat->grab().toImage(), QColor(0x1F, 0x6F, 0xD1)))
+        << "the pressed boat picture sits on its blue disc";
+
+    f.Panel->DisableControls();
+    EXPECT_EQ(f.Panel->btnBoat->ImageIndex(), 13);
+    EXPECT_FALSE(Shows(f.Panel->btnBoat->grab().toImage(), QColor(0x1F, 0x6F, 0xD1)));
+    // Without a destination the planner cannot be asked: its label tells why.
+    TWaypoint* destination = route->Waypoints()->Last();
+    destination->Clear();
+    f.Panel->EnableControls();
+    EXPECT_FALSE(f.Panel->btnBoat->isEnabled());
+    EXPECT_EQ(f.Panel->lblBoatHint->toolTip(),
+              QStringLiteral("Geen service voor een route met de boot beschikbaar"));
+    EXPECT_TRUE(f.Panel->btnBoat->toolTip().isEmpty()) << "a disabled button's label carries the hint";
+    destination->SetPosition(52.375, 4.9);
+    f.Panel->EnableControls();
+    EXPECT_EQ(f.Panel->btnBoat->toolTip(), v2->Hint());
+    EXPECT_TRUE(f.Panel->lblBoatHint->toolTip().isEmpty());
+
+    // The arrow opens the planner menu and presses nothing.
+    ClickAt(f.Panel->btnBoat, QPoint(f.Panel->btnBoat->width() - 6, f.Panel->btnBoat->height() / 2));
+    QMenu* menu = ShownMenu(f.Panel.get(), QStringLiteral("popupRouteServices"));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(f.Requests, 0);
+    EXPECT_GE(menu->geometry().top(),
+              f.Panel->btnBoat->mapToGlobal(QPoint(0, f.Panel->btnBoat->height())).y() - 1)
+        << "the menu opens below the button";
+    QAction* other = nullptr;
+    QStringList checked;
+    for (QAction* a : menu->actions()) {
+        if (a->isChecked())
+            checked << a->text();
+        else if (!other && a->text() != v2->DisplayName())
+            other = a;
+    }
+    EXPECT_EQ(checked, QStringList{v2->DisplayName()});
+    ASSERT_NE(other, nullptr);
+    const QString otherName = other->text();
+    other->trigger();
+    menu->close();
+    EXPECT_EQ(route->RouteService()->DisplayName(), otherName);
+    EXPECT_EQ(f.Panel->BoatService(), route->RouteService());
+    EXPECT_TRUE(f.Panel->btnBoat->isChecked());
+    EXPECT_TRUE(WaitFor([&] { return f.Requests == 1; })) << "a chosen planner plans at once";
+
+    // The button itself (away from the arrow) asks for a fresh route.
+    ASSERT_TRUE(f.Answer);
+    f.Answer(true);
+    ASSERT_TRUE(WaitFor([&] { return f.Panel->btnBoat->isEnabled(); }));
+    ClickAt(f.Panel->btnBoat, QPoint(8, f.Panel->btnBoat->height() / 2));
+    EXPECT_TRUE(WaitFor([&] { return f.Requests == 2; }));
+    EXPECT_EQ(ShownMenu(f.Panel.get(), QStringLiteral("popupRouteServices")), nullptr);
+}
+
+TEST(ContentFrameRoute, AButtonWithoutChoiceShowsNoArrowAndTheUnpressedPicture) {
+    TRouteModalityButton* button = nullptr;
+    QWidget label;
+    button = new TRouteModalityButton(ModalityImage::cCar, QStringLiteral("Met de auto"), &label);
+    int more = 0;
+    button->OnMoreClick = [&] { ++more; };
+    label.resize(160, 40);
+    label.show();
+    QApplication::processEvents();
+    EXPECT_EQ(button->Tag(), 0);
+    EXPECT_EQ(button->StyleName(), QStringLiteral("pro_btnModality_unpressed"));
+    EXPECT_EQ(button->ImageIndex(), 3);
+    int clicks = 0;
+    QObject::connect(button, &QToolButton::clicked, [&] { ++clicks; });
+    ClickAt(button, QPoint(button->width() - 4, button->height() / 2));
+    EXPECT_EQ(more, 0);
+    EXPECT_EQ(clicks, 1) << "without the arrow its place is part of the button";
+    EXPECT_EQ(button->ImageIndex(), 5);
+    button->SetRouteButtonStyle(true);
+    EXPECT_EQ(button->StyleName(), QStringLiteral("pro_btnModalityMore_pressed"));
+    ClickAt(button, QPoint(button->width() - 4, button->height() / 2));
+    EXPECT_EQ(more, 1);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(ModalityImage::Image(2).isNull());
+    EXPECT_TRUE(ModalityImage::Image(15).isNull());
+}
+
+TEST(ContentFrameRoute, TheTitleShowsAsAFieldWhileItIsEdited) {
+    TPanelFixture f;
+    f.Panel->SetRoute(f.NewRoute(cTwoEnds, f.Services().GetManualService()));
+    const QImage before = f.Render();
+    EXPECT_EQ(f.Panel->TitleStyleName(), QStringLiteral("transparentedit"));
+    const QPoint inTitle =
+        f.Panel->editTitle->mapTo(f.Panel.get(), QPoint(f.Panel->editTitle->width() - 3, 1));
+    const QColor heading = before.pixelColor(inTitle);
+
+    f.Panel->activateWindow();
+    f.Panel->editTitle->setFocus(Qt::MouseFocusReason);
+    ClickAt(f.Panel->editTitle, QPoint(5, f.Panel->editTitle->height() / 2));
+    EXPECT_EQ(f.Panel->TitleStyleName(), QStringLiteral("pro_edit_selected"));
+    EXPECT_EQ(f.Panel->editTitle->selectedText(), QStringLiteral("Proefvaart")) << "the first click selects";
+    const QImage editing = f.Render();
+    EXPECT_NE(editing.pixelColor(inTitle), heading) << "the field shows its frame";
+    ClickAt(f.Panel->editTitle, QPoint(5, f.Panel->editTitle->height() / 2));
+    EXPECT_TRUE(f.Panel->editTitle->selectedText().isEmpty()) << "a second click places the cursor";
+
+    // Leaving the title: back to the heading, and the first waypoint takes the focus.
+    f.Panel->btnMoreRoute->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    EXPECT_EQ(f.Panel->TitleStyleName(), QStringLiteral("transparentedit"));
+    EXPECT_EQ(f.Panel->lbRoute->currentRow(), 0);
+    EXPECT_EQ(f.Render().pixelColor(inTitle), heading);
+
+    f.Panel->FocusTitle();
+    EXPECT_EQ(f.Panel->TitleStyleName(), QStringLiteral("pro_edit_selected"));
+    EXPECT_TRUE(f.Panel->editTitle->selectedText().isEmpty());
 }
 
 TEST(ContentFrameRoute, HomeHarbourAndShipPositionFillTheirRow) {
