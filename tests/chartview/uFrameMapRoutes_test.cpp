@@ -10,6 +10,7 @@
 #include "uECMapShapes.h"
 #include "uFrameMapRouteRequests.h"
 #include "uFrameMapRoutes.h"
+#include "uFrameSearchbar.h"
 #include "uMyShip.h"
 #include "uRouteEditMode.h"
 #include "uRouteFit.h"
@@ -25,6 +26,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -512,6 +514,25 @@ TEST_F(RoutesOnMapTest, NewRoutesFromTheMenuAMarkerAndAPosition) {
     EXPECT_TRUE(WaitFor([&] { return !Requests().DeterminingRoute(); }));
     toPoint->SaveToFile();
     EXPECT_EQ(toPoint->Waypoints()->First()->Name(), "Vertrek punt") << "a stored route starts at a point";
+}
+
+TEST_F(RoutesOnMapTest, TheSearchBarsHomeHarbourButtonStartsARouteToTheHomeHarbour) {
+    TWaypoint* home = fx->Root->MyShip()->HomeHarbourPoint();
+    ASSERT_NE(home, nullptr);
+    home->SetPosition(52.84, 5.71);
+    home->SetName(QStringLiteral("Lemmer"));
+    Chosen = Service(cManualGUID());
+    ASSERT_NE(Frame->SearchBar(), nullptr);
+    Frame->SearchBar()->btnHomeHarbour->click();
+    EXPECT_EQ(DialogsShown, 1);
+    ASSERT_TRUE(WaitFor([&] { return MapRoutes().GetOpenRoute() && !Frame->InfoPaneAnimating(); }));
+    TRoute* route = MapRoutes().GetOpenRoute();
+    EXPECT_EQ(route->Title(), "Thuishaven: Lemmer");
+    ASSERT_GE(route->Waypoints()->Count(), 1);
+    const TWaypoint* last = route->Waypoints()->Last();
+    EXPECT_DOUBLE_EQ(last->Latitude(), 52.84);
+    EXPECT_DOUBLE_EQ(last->Longitude(), 5.71);
+    EXPECT_EQ(last->Name(), "Lemmer");
 }
 
 // --- Editing on the line ---------------------------------------------------------------------------
