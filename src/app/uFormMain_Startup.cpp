@@ -23,6 +23,8 @@
 #include "uLogging.h"
 #include "uMainWindowHooks.h"
 #include "uNMEASource.h"
+#include "uNotices.h"
+#include "uNtMSource.h"
 #include "uOnlineConfig.h"
 #include "uSearchSources.h"
 #include "uSettingsObject.h"
@@ -234,6 +236,9 @@ void TFormMain::RegisterSearchSources() {
         QPointer<TECMapShapes> shapes = &fFrameMap->Shapes();
         markers->Map = [shapes] { return shapes ? shapes->Groups() : std::vector<TECShapes*>{}; };
         SearchEngine->RegisterSearchSource(std::move(markers));
+        auto notices = std::make_unique<TNtMSource>();
+        notices->Notices = dynamic_cast<TNotices*>(fSettings->Notices());
+        SearchEngine->RegisterSearchSource(std::move(notices));
         auto notes = std::make_unique<TNoteCollectionsSource>();
         notes->NoteCollections = fSettings->Collections();
         SearchEngine->RegisterSearchSource(std::move(notes));

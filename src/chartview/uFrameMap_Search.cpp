@@ -33,7 +33,7 @@ void TFrameMap::CreateSearchbar() {
     bar.OnRouteBtnClick = [this](QObject*, TSearchResult* aResult) {
         DoRouteClick(nullptr, aResult ? static_cast<TECShapeMarker*>(aResult->Marker()) : nullptr);
     };
-    bar.OnHomePortBtnClick = [](QObject*) { Log(QStringLiteral("TFrameMap.DoHomePortClick")); };
+    // OnHomePortBtnClick is bound by the route requests, which start the route to the home harbour.
     bar.OnRunCommand = [this](const QString& aCommand) {
         if (OnRunCommand)
             OnRunCommand(aCommand);

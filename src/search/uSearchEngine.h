@@ -79,6 +79,11 @@ public:
 // decomposition, anything else outside ASCII "?"), a to z upper-cased, then a substring test.
 QString FoldForSearch(const QString& aText);
 
+// Folds one value into a source's data stamp.
+inline std::uint64_t SearchStampMix(std::uint64_t aStamp, std::uint64_t aValue) {
+    return (aStamp ^ aValue) * 1099511628211ull;
+}
+
 class TCustomSource {
 public:
     explicit TCustomSource(const QString& aTitle = QString()) : Title(aTitle) {}

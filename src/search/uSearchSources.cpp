@@ -12,12 +12,6 @@
 
 namespace {
 
-constexpr std::uint64_t cPrime = 1099511628211ull;
-
-std::uint64_t Mix(std::uint64_t aStamp, std::uint64_t aValue) {
-    return (aStamp ^ aValue) * cPrime;
-}
-
 TGroupSettings* SettingsOf(const TECShapes& aGroup) {
     return dynamic_cast<TGroupSettings*>(aGroup.Data());
 }
@@ -136,9 +130,9 @@ int TMapSource::Search(const QString& aArgument, TSearchResults& aSearchResults,
 std::uint64_t TMapSource::DataStamp() const {
     std::uint64_t stamp = 0;
     for (const TECShapes* group : GroupsToSearch()) {
-        stamp = Mix(stamp, reinterpret_cast<std::uintptr_t>(group));
+        stamp = SearchStampMix(stamp, reinterpret_cast<std::uintptr_t>(group));
         if (group)
-            stamp = Mix(stamp, group->Revision());
+            stamp = SearchStampMix(stamp, group->Revision());
     }
     return stamp;
 }
@@ -174,9 +168,9 @@ std::uint64_t TNoteCollectionsSource::DataStamp() const {
     if (!NoteCollections)
         return stamp;
     for (const TNoteCollection* collection : NoteCollections->NoteCollections()) {
-        stamp = Mix(stamp, reinterpret_cast<std::uintptr_t>(collection));
+        stamp = SearchStampMix(stamp, reinterpret_cast<std::uintptr_t>(collection));
         for (const auto& note : collection->Notes())
-            stamp = Mix(stamp, reinterpret_cast<std::uintptr_t>(note.get()));
+            stamp = SearchStampMix(stamp, reinterpret_cast<std::uintptr_t>(note.get()));
     }
     return stamp;
 }

@@ -16,6 +16,10 @@
 #include "uLogging.h"
 #include "uMainWindowHooks.h"
 #include "uMyShip.h"
+#include "uNotices.h"
+#include "uNtMSource.h"
+#include "uSearchEngine.h"
+#include "uSearchSources.h"
 #include "uSettingsObject.h"
 #include "uVersionInfo.h"
 
@@ -48,6 +52,7 @@ protected:
     }
     void TearDown() override {
         EndMainWindow(fForm);
+        FinalizeSearchEngine(); // after the window: its search bar lists the engine's results
         paramDebugModus = false;
         gMapOnlyLocal = false;
         gAreaTilesOnlyLocal = false;
@@ -345,4 +350,18 @@ TEST_F(FormMainServicesTest, OfflineWorkingSwitchesTheMapAndTheInternetMark) {
     // The chart still comes from the downloaded area.
     EXPECT_TRUE(WaitFor([&] { return AreaColourShare(form.layoutMain->grab().toImage()) > 0.5; },
                         std::chrono::seconds(60)));
+}
+
+TEST_F(FormMainServicesTest, TheSearchSourcesAreRegisteredOnceInTheirOrder) {
+    InitializeSearchEngine(); // as the application services do before the window starts
+    TFormMain& form = StartForm();
+    ASSERT_NE(SearchEngine, nullptr);
+    const auto& sources = SearchEngine->Sources();
+    ASSERT_EQ(sources.size(), 3u);
+    // Marker layers, notices, note collections: the order the bar's groups come from.
+    EXPECT_NE(dynamic_cast<TMapSource*>(sources[0].get()), nullptr);
+    auto* notices = dynamic_cast<TNtMSource*>(sources[1].get());
+    ASSERT_NE(notices, nullptr);
+    EXPECT_EQ(notices->Notices, dynamic_cast<TNotices*>(form.SettingsRoot()->Notices()));
+    EXPECT_NE(dynamic_cast<TNoteCollectionsSource*>(sources[2].get()), nullptr);
 }
