@@ -39,6 +39,8 @@
 #include "uMyShip.h"
 #include "uNMEAFilter.h"
 #include "uNMEASource.h"
+#include "uNewsItems.h"
+#include "uNotices.h"
 #include "uOnlineConfig.h"
 #include "uOverlays.h"
 #include "uPowerState.h"
@@ -209,6 +211,9 @@ void TFormMain::AfterConstruction() {
     // locks and bridges for the own ship (judged on the routing thread from a copy of the
     // ship's dimensions, through the verdict cache).
     Zevro2_SetSummaryCalculator(MakePointsOnRouteSummaryCalculator(ShipFitFactsOf));
+    // The settings keep the update service's news, tips and notices lists.
+    InstallNewsItemsFactory();
+    InstallNoticesFactory();
     Log(QStringLiteral("AfterConstruction: TSettings.Create"));
     fSettings = std::make_unique<TSettings>(
         gIniFilename, [this](TObject* Sender, TPropID aProperty) { DoSettingChanged(Sender, aProperty); });
@@ -230,6 +235,7 @@ void TFormMain::AfterConstruction() {
 
     Log(QStringLiteral("AfterConstruction: Settings.LoadProperties( [sgAppSettings]"));
     fSettings->LoadProperties(TSettingsGroups{TSettingsGroup::sgAppSettings});
+    TranslateNotices();
     // The checker's servers and its switch come from this profile before any online question.
     TOnlineConfig::ApplyHosts(fSettings->IniFile());
     if (CheckInternet)

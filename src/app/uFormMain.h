@@ -200,6 +200,7 @@ public:
     QAction* actSwitchLanguage = nullptr;
     void Translate();
     void Translate_NMEAEngine();
+    void TranslateNotices();
     // The settings' change callback: what the window does for each changed setting.
     void DoSettingChanged(TObject* Sender, TPropID aProperty);
     void SwitchLanguage();

@@ -18,6 +18,7 @@
 #include "uMarkerLayerAccess.h"
 #include "uNMEASource.h"
 #include "uNMEASource_COM_Types.h"
+#include "uNotices.h"
 #include "uSettingsObject.h"
 
 void TFormMain::Translate() {
@@ -40,8 +41,15 @@ void TFormMain::Translate() {
     // The GPS hint is a text of the current language too.
     if (fEngineEvents && fEngine)
         fEngineEvents->ShowGPSState(fEngine->States());
-    // The map frame's own texts, the side bar's menus and settings pages, the ship dashboard,
-    // the webshop and the notices follow here as they arrive.
+    TranslateNotices();
+    // The map frame's own texts, the side bar's menus and settings pages, the ship dashboard
+    // and the webshop follow here as they arrive.
+}
+
+// The stored notices list's title: the heading of its group in the search results.
+void TFormMain::TranslateNotices() {
+    if (auto* notices = fSettings ? dynamic_cast<TNotices*>(fSettings->Notices()) : nullptr)
+        notices->SetTitle(InlineText(QStringLiteral("Scheepvaartberichten")));
 }
 
 void TFormMain::Translate_NMEAEngine() {

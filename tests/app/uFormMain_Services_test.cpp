@@ -363,5 +363,8 @@ TEST_F(FormMainServicesTest, TheSearchSourcesAreRegisteredOnceInTheirOrder) {
     auto* notices = dynamic_cast<TNtMSource*>(sources[1].get());
     ASSERT_NE(notices, nullptr);
     EXPECT_EQ(notices->Notices, dynamic_cast<TNotices*>(form.SettingsRoot()->Notices()));
+    // The settings hold the update service's notices list, headed in the program's language.
+    ASSERT_NE(notices->Notices, nullptr);
+    EXPECT_EQ(notices->Notices->Title(), "Scheepvaartberichten");
     EXPECT_NE(dynamic_cast<TNoteCollectionsSource*>(sources[2].get()), nullptr);
 }

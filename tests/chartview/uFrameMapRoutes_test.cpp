@@ -675,177 +675,178 @@ TEST_F(RoutesOnMapTest, AnOpenedRouteListsTheLocksBesideItFromTheScanThread) {
     Frame->ClosePage(Frame->PageControl->widget(0), false);
     EXPECT_TRUE(WaitFor([&] { return Frame->PointsOnRouteThreadCount() == 0; }));
     layer->SetShapes(nullptr);
-    TEST_F(RoutesOnMapTest, TheSearchBarsHomeHarbourButtonStartsARouteToTheHomeHarbour) {
-        TWaypoint* home = fx->Root->MyShip()->HomeHarbourPoint();
-        ASSERT_NE(home, nullptr);
-        home->SetPosition(52.84, 5.71);
-        home->SetName(QStringLiteral("Lemmer"));
-        Chosen = Service(cManualGUID());
-        ASSERT_NE(Frame->SearchBar(), nullptr);
-        Frame->SearchBar()->btnHomeHarbour->click();
-        EXPECT_EQ(DialogsShown, 1);
-        ASSERT_TRUE(WaitFor([&] { return MapRoutes().GetOpenRoute() && !Frame->InfoPaneAnimating(); }));
-        TRoute* route = MapRoutes().GetOpenRoute();
-        EXPECT_EQ(route->Title(), "Thuishaven: Lemmer");
-        ASSERT_GE(route->Waypoints()->Count(), 1);
-        const TWaypoint* last = route->Waypoints()->Last();
-        EXPECT_DOUBLE_EQ(last->Latitude(), 52.84);
-        EXPECT_DOUBLE_EQ(last->Longitude(), 5.71);
-        EXPECT_EQ(last->Name(), "Lemmer");
-    }
+}
 
-    // --- Editing on the line ---------------------------------------------------------------------------
+TEST_F(RoutesOnMapTest, TheSearchBarsHomeHarbourButtonStartsARouteToTheHomeHarbour) {
+    TWaypoint* home = fx->Root->MyShip()->HomeHarbourPoint();
+    ASSERT_NE(home, nullptr);
+    home->SetPosition(52.84, 5.71);
+    home->SetName(QStringLiteral("Lemmer"));
+    Chosen = Service(cManualGUID());
+    ASSERT_NE(Frame->SearchBar(), nullptr);
+    Frame->SearchBar()->btnHomeHarbour->click();
+    EXPECT_EQ(DialogsShown, 1);
+    ASSERT_TRUE(WaitFor([&] { return MapRoutes().GetOpenRoute() && !Frame->InfoPaneAnimating(); }));
+    TRoute* route = MapRoutes().GetOpenRoute();
+    EXPECT_EQ(route->Title(), "Thuishaven: Lemmer");
+    ASSERT_GE(route->Waypoints()->Count(), 1);
+    const TWaypoint* last = route->Waypoints()->Last();
+    EXPECT_DOUBLE_EQ(last->Latitude(), 52.84);
+    EXPECT_DOUBLE_EQ(last->Longitude(), 5.71);
+    EXPECT_EQ(last->Name(), "Lemmer");
+}
 
-    class RouteEditTest : public RoutesOnMapTest {
-    protected:
-        // A planned route of five points between two waypoints, open and being edited.
-        TRoute* PlannedRoute() {
-            TRoute* route = NewRoute({{52.1, 4.2}, {52.1, 4.6}}, Service(cZevroGUID()));
-            route->Waypoints()->First()->SetName(QStringLiteral("Haven"));
-            route->Waypoints()->Last()->SetName(QStringLiteral("Sluis"));
-            while (route->RoutePoints()->Count() > 0)
-                route->DeleteRoutePoint(0);
-            for (double lng : {4.2, 4.3, 4.4, 4.5, 4.6})
-                route->AddRoutepoint(52.1, lng);
-            route->SetAutoCalculated(true);
-            Open(route);
-            Edit().RouteShape_EditStart(route);
-            return route;
-        }
-        static QStringList HandleTypes(TECShapeLine* aLine) {
-            QStringList types;
-            for (int i = 0; i < aLine->Count(); ++i)
-                types << (aLine->Handle(i) ? aLine->Handle(i)->getProperty("_pointtype") : QString("?"));
-            return types;
-        }
-    };
+// --- Editing on the line ---------------------------------------------------------------------------
 
-    TEST_F(RouteEditTest, HandlesOnTheLineAndTheirLook) {
-        fx->Root->RouteSettings()->SetRouteThickness(6);
-        TRoute* route = PlannedRoute();
-        TECShapeLine* line = RouteLineOf(route);
-        ASSERT_TRUE(line && line->Editable());
-        EXPECT_EQ(HandleTypes(line), (QStringList{"bveBegin", "bveRoute", "bveRoute", "bveRoute", "bveEnd"}));
-        EXPECT_EQ(line->Handle(0)->Name(), "S");
-        EXPECT_EQ(line->Handle(4)->Name(), "F");
-        EXPECT_EQ(line->Handle(0)->Width(), 20);
-        EXPECT_EQ(line->Handle(1)->Width(), 10);
-        EXPECT_EQ(TRouteEditMode::BVESize(12), 24);
-        EXPECT_EQ(TRouteEditMode::RoutePointSize(12), 12);
-        // The S handle as the user sees it: white with its letter in black.
-        const QImage image = Render();
-        const QPoint s = PixelOf(52.1, 4.2);
-        EXPECT_EQ(QColor(image.pixel(s + QPoint(-7, 0))).rgb() & 0xFFFFFF, 0xFFFFFFu);
-        bool dark = false;
-        for (int dx = -3; dx <= 3; ++dx)
-            for (int dy = -4; dy <= 4; ++dy)
-                dark = dark || QColor(image.pixel(s + QPoint(dx, dy))).lightness() < 80;
-        EXPECT_TRUE(dark) << "the letter S";
-        // Other groups cannot be clicked while editing, and can again afterwards.
-        TECShapes* notes = Frame->ShapesGroup(QStringLiteral("notes"));
-        Edit().RouteShape_EditEnd(route);
-        Edit().RouteShape_EditStart(route);
-        EXPECT_FALSE(notes->Clickable());
-        Edit().RouteShape_EditEnd(route);
-        EXPECT_TRUE(notes->Clickable());
-        EXPECT_FALSE(line->Editable());
-    }
-
-    TEST_F(RouteEditTest, DoubleClickOnASegmentGivesAViaAndOnAPointNothing) {
-        TRoute* route = PlannedRoute();
-        TECShapeLine* line = RouteLineOf(route);
-        // The user double-clicks between the second and third point.
-        const QPoint at = PixelOf(52.1, 4.35);
-        Mouse(Frame->Map, QEvent::MouseButtonPress, at, Qt::LeftButton);
-        Mouse(Frame->Map, QEvent::MouseButtonRelease, at, Qt::NoButton);
-        Mouse(Frame->Map, QEvent::MouseButtonDblClick, at, Qt::LeftButton);
-        Mouse(Frame->Map, QEvent::MouseButtonRelease, at, Qt::NoButton);
-        QApplication::processEvents();
-        ASSERT_EQ(line->Count(), 6);
-        ASSERT_EQ(route->Waypoints()->Count(), 3);
-        EXPECT_EQ(route->Waypoints()->Items(1)->Source(), TWaypointSource::wsMap);
-        EXPECT_EQ(HandleTypes(line).join(' ').toStdString(),
-                  "bveBegin bveRoute bveVia bveRoute bveRoute bveEnd");
-        EXPECT_EQ(route->RoutePoints()->Count(), 6);
-        EXPECT_TRUE(route->HasManualCorrections());
-
-        line->EditDeletePoint(3); // a double-click on a point
-        EXPECT_EQ(line->Count(), 6);
-        EXPECT_EQ(route->Waypoints()->Count(), 3);
-    }
-
-    TEST_F(RouteEditTest, DraggingAPlannedPointMakesAViaAndMarksTheCorrection) {
-        TRoute* route = PlannedRoute();
-        TECShapeLine* line = RouteLineOf(route);
-        route->SetHasManualCorrections(false);
-        ASSERT_TRUE(line->EditDragPoint(2, 52.15, 4.4, false));
-        ASSERT_TRUE(line->EditDragPoint(2, 52.2, 4.4, true));
-        ASSERT_EQ(route->Waypoints()->Count(), 3);
-        EXPECT_DOUBLE_EQ(route->Waypoints()->Items(1)->Latitude(), 52.2);
-        EXPECT_DOUBLE_EQ(route->RoutePoints()->Items(2)->Latitude(), 52.2);
-        EXPECT_TRUE(route->HasManualCorrections());
-        EXPECT_EQ(HandleTypes(line)[2], QStringLiteral("bveVia")) << "the dragged point shows as a via point";
-    }
-
-    TEST_F(RouteEditTest, DeletingTheFirstTheLastAndTheOnlyPoint) {
-        TRoute* route = PlannedRoute();
-        TECShapeLine* line = RouteLineOf(route);
-        Edit().RoutePointDelete(route, route->RoutePoints()->First());
-        ASSERT_EQ(line->Count(), 4);
-        EXPECT_EQ(route->Waypoints()->Count(), 2);
-        EXPECT_DOUBLE_EQ(route->Waypoints()->First()->Longitude(), 4.3) << "the next point became the begin";
-        EXPECT_EQ(route->Waypoints()->First()->Name(), "");
-        EXPECT_EQ(HandleTypes(line)[0], "bveBegin");
-
-        Edit().RoutePointDelete(route, route->RoutePoints()->Last());
-        ASSERT_EQ(line->Count(), 3);
-        EXPECT_DOUBLE_EQ(route->Waypoints()->Last()->Longitude(), 4.5) << "the new last point is the end";
-        EXPECT_EQ(HandleTypes(line).back(), "bveEnd");
-
-        while (line->Count() > 1)
-            Edit().RoutePointDelete(route, route->RoutePoints()->Items(1));
-        EXPECT_TRUE(line->Editable());
-        Edit().RoutePointDelete(route, route->RoutePoints()->First());
-        EXPECT_EQ(line->Count(), 0);
-        EXPECT_FALSE(line->Editable()) << "the only point gone: editing ends";
-        EXPECT_FALSE(route->HasManualCorrections());
-    }
-
-    TEST_F(RouteEditTest, AnInsertedViaStaysWhenAnotherRoutePointIsDeleted) {
-        TRoute* route = PlannedRoute();
-        TECShapeLine* line = RouteLineOf(route);
-        bool cancel = false;
-        Edit().DoRouteShapeDblClickEditLine(line, 2, 52.1, 4.25, cancel);
-        ASSERT_FALSE(cancel);
-        line->Insert(2, 52.1, 4.25);
-        ASSERT_EQ(route->Waypoints()->Count(), 3);
-        TWaypoint* via = route->Waypoints()->Items(1);
-        EXPECT_DOUBLE_EQ(via->Longitude(), 4.25);
-
-        Edit().RoutePointDelete(route, route->RoutePoints()->Items(4)); // the plain point at 4.4
-        ASSERT_EQ(line->Count(), 5);
-        ASSERT_EQ(route->Waypoints()->Count(), 3) << "the via point did not stand on the deleted point";
-        EXPECT_EQ(route->Waypoints()->Items(1), via);
-    }
-
-    TEST_F(RouteEditTest, AManualRouteGrowsByClicksOnTheChart) {
-        TRoute* route = NewRoute({{std::nan(""), 0}}, Service(cManualGUID()));
+class RouteEditTest : public RoutesOnMapTest {
+protected:
+    // A planned route of five points between two waypoints, open and being edited.
+    TRoute* PlannedRoute() {
+        TRoute* route = NewRoute({{52.1, 4.2}, {52.1, 4.6}}, Service(cZevroGUID()));
+        route->Waypoints()->First()->SetName(QStringLiteral("Haven"));
+        route->Waypoints()->Last()->SetName(QStringLiteral("Sluis"));
+        while (route->RoutePoints()->Count() > 0)
+            route->DeleteRoutePoint(0);
+        for (double lng : {4.2, 4.3, 4.4, 4.5, 4.6})
+            route->AddRoutepoint(52.1, lng);
+        route->SetAutoCalculated(true);
         Open(route);
         Edit().RouteShape_EditStart(route);
-        ASSERT_TRUE(Edit().Editing(route));
-        Edit().MapEditMapClick(52.1, 4.2);
-        Edit().MapEditMapClick(52.2, 4.4);
-        ASSERT_EQ(route->Waypoints()->Count(), 2);
-        EXPECT_EQ(RouteLineOf(route)->Count(), 2);
-        // Dragging a point of a manual route moves that waypoint.
-        TECShapeLine* line = RouteLineOf(route);
-        line->EditDragPoint(1, 52.25, 4.45, false);
-        line->EditDragPoint(1, 52.3, 4.5, true);
-        EXPECT_DOUBLE_EQ(route->Waypoints()->Last()->Latitude(), 52.3);
-        // Other shapes of the map are not clicked meanwhile; the route line is never dragged whole.
-        bool cancel = false;
-        Frame->Shapes().OnShapeDrag(Frame->Map, line, cancel);
-        EXPECT_TRUE(cancel);
+        return route;
     }
+    static QStringList HandleTypes(TECShapeLine* aLine) {
+        QStringList types;
+        for (int i = 0; i < aLine->Count(); ++i)
+            types << (aLine->Handle(i) ? aLine->Handle(i)->getProperty("_pointtype") : QString("?"));
+        return types;
+    }
+};
+
+TEST_F(RouteEditTest, HandlesOnTheLineAndTheirLook) {
+    fx->Root->RouteSettings()->SetRouteThickness(6);
+    TRoute* route = PlannedRoute();
+    TECShapeLine* line = RouteLineOf(route);
+    ASSERT_TRUE(line && line->Editable());
+    EXPECT_EQ(HandleTypes(line), (QStringList{"bveBegin", "bveRoute", "bveRoute", "bveRoute", "bveEnd"}));
+    EXPECT_EQ(line->Handle(0)->Name(), "S");
+    EXPECT_EQ(line->Handle(4)->Name(), "F");
+    EXPECT_EQ(line->Handle(0)->Width(), 20);
+    EXPECT_EQ(line->Handle(1)->Width(), 10);
+    EXPECT_EQ(TRouteEditMode::BVESize(12), 24);
+    EXPECT_EQ(TRouteEditMode::RoutePointSize(12), 12);
+    // The S handle as the user sees it: white with its letter in black.
+    const QImage image = Render();
+    const QPoint s = PixelOf(52.1, 4.2);
+    EXPECT_EQ(QColor(image.pixel(s + QPoint(-7, 0))).rgb() & 0xFFFFFF, 0xFFFFFFu);
+    bool dark = false;
+    for (int dx = -3; dx <= 3; ++dx)
+        for (int dy = -4; dy <= 4; ++dy)
+            dark = dark || QColor(image.pixel(s + QPoint(dx, dy))).lightness() < 80;
+    EXPECT_TRUE(dark) << "the letter S";
+    // Other groups cannot be clicked while editing, and can again afterwards.
+    TECShapes* notes = Frame->ShapesGroup(QStringLiteral("notes"));
+    Edit().RouteShape_EditEnd(route);
+    Edit().RouteShape_EditStart(route);
+    EXPECT_FALSE(notes->Clickable());
+    Edit().RouteShape_EditEnd(route);
+    EXPECT_TRUE(notes->Clickable());
+    EXPECT_FALSE(line->Editable());
+}
+
+TEST_F(RouteEditTest, DoubleClickOnASegmentGivesAViaAndOnAPointNothing) {
+    TRoute* route = PlannedRoute();
+    TECShapeLine* line = RouteLineOf(route);
+    // The user double-clicks between the second and third point.
+    const QPoint at = PixelOf(52.1, 4.35);
+    Mouse(Frame->Map, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    Mouse(Frame->Map, QEvent::MouseButtonRelease, at, Qt::NoButton);
+    Mouse(Frame->Map, QEvent::MouseButtonDblClick, at, Qt::LeftButton);
+    Mouse(Frame->Map, QEvent::MouseButtonRelease, at, Qt::NoButton);
+    QApplication::processEvents();
+    ASSERT_EQ(line->Count(), 6);
+    ASSERT_EQ(route->Waypoints()->Count(), 3);
+    EXPECT_EQ(route->Waypoints()->Items(1)->Source(), TWaypointSource::wsMap);
+    EXPECT_EQ(HandleTypes(line).join(' ').toStdString(), "bveBegin bveRoute bveVia bveRoute bveRoute bveEnd");
+    EXPECT_EQ(route->RoutePoints()->Count(), 6);
+    EXPECT_TRUE(route->HasManualCorrections());
+
+    line->EditDeletePoint(3); // a double-click on a point
+    EXPECT_EQ(line->Count(), 6);
+    EXPECT_EQ(route->Waypoints()->Count(), 3);
+}
+
+TEST_F(RouteEditTest, DraggingAPlannedPointMakesAViaAndMarksTheCorrection) {
+    TRoute* route = PlannedRoute();
+    TECShapeLine* line = RouteLineOf(route);
+    route->SetHasManualCorrections(false);
+    ASSERT_TRUE(line->EditDragPoint(2, 52.15, 4.4, false));
+    ASSERT_TRUE(line->EditDragPoint(2, 52.2, 4.4, true));
+    ASSERT_EQ(route->Waypoints()->Count(), 3);
+    EXPECT_DOUBLE_EQ(route->Waypoints()->Items(1)->Latitude(), 52.2);
+    EXPECT_DOUBLE_EQ(route->RoutePoints()->Items(2)->Latitude(), 52.2);
+    EXPECT_TRUE(route->HasManualCorrections());
+    EXPECT_EQ(HandleTypes(line)[2], QStringLiteral("bveVia")) << "the dragged point shows as a via point";
+}
+
+TEST_F(RouteEditTest, DeletingTheFirstTheLastAndTheOnlyPoint) {
+    TRoute* route = PlannedRoute();
+    TECShapeLine* line = RouteLineOf(route);
+    Edit().RoutePointDelete(route, route->RoutePoints()->First());
+    ASSERT_EQ(line->Count(), 4);
+    EXPECT_EQ(route->Waypoints()->Count(), 2);
+    EXPECT_DOUBLE_EQ(route->Waypoints()->First()->Longitude(), 4.3) << "the next point became the begin";
+    EXPECT_EQ(route->Waypoints()->First()->Name(), "");
+    EXPECT_EQ(HandleTypes(line)[0], "bveBegin");
+
+    Edit().RoutePointDelete(route, route->RoutePoints()->Last());
+    ASSERT_EQ(line->Count(), 3);
+    EXPECT_DOUBLE_EQ(route->Waypoints()->Last()->Longitude(), 4.5) << "the new last point is the end";
+    EXPECT_EQ(HandleTypes(line).back(), "bveEnd");
+
+    while (line->Count() > 1)
+        Edit().RoutePointDelete(route, route->RoutePoints()->Items(1));
+    EXPECT_TRUE(line->Editable());
+    Edit().RoutePointDelete(route, route->RoutePoints()->First());
+    EXPECT_EQ(line->Count(), 0);
+    EXPECT_FALSE(line->Editable()) << "the only point gone: editing ends";
+    EXPECT_FALSE(route->HasManualCorrections());
+}
+
+TEST_F(RouteEditTest, AnInsertedViaStaysWhenAnotherRoutePointIsDeleted) {
+    TRoute* route = PlannedRoute();
+    TECShapeLine* line = RouteLineOf(route);
+    bool cancel = false;
+    Edit().DoRouteShapeDblClickEditLine(line, 2, 52.1, 4.25, cancel);
+    ASSERT_FALSE(cancel);
+    line->Insert(2, 52.1, 4.25);
+    ASSERT_EQ(route->Waypoints()->Count(), 3);
+    TWaypoint* via = route->Waypoints()->Items(1);
+    EXPECT_DOUBLE_EQ(via->Longitude(), 4.25);
+
+    Edit().RoutePointDelete(route, route->RoutePoints()->Items(4)); // the plain point at 4.4
+    ASSERT_EQ(line->Count(), 5);
+    ASSERT_EQ(route->Waypoints()->Count(), 3) << "the via point did not stand on the deleted point";
+    EXPECT_EQ(route->Waypoints()->Items(1), via);
+}
+
+TEST_F(RouteEditTest, AManualRouteGrowsByClicksOnTheChart) {
+    TRoute* route = NewRoute({{std::nan(""), 0}}, Service(cManualGUID()));
+    Open(route);
+    Edit().RouteShape_EditStart(route);
+    ASSERT_TRUE(Edit().Editing(route));
+    Edit().MapEditMapClick(52.1, 4.2);
+    Edit().MapEditMapClick(52.2, 4.4);
+    ASSERT_EQ(route->Waypoints()->Count(), 2);
+    EXPECT_EQ(RouteLineOf(route)->Count(), 2);
+    // Dragging a point of a manual route moves that waypoint.
+    TECShapeLine* line = RouteLineOf(route);
+    line->EditDragPoint(1, 52.25, 4.45, false);
+    line->EditDragPoint(1, 52.3, 4.5, true);
+    EXPECT_DOUBLE_EQ(route->Waypoints()->Last()->Latitude(), 52.3);
+    // Other shapes of the map are not clicked meanwhile; the route line is never dragged whole.
+    bool cancel = false;
+    Frame->Shapes().OnShapeDrag(Frame->Map, line, cancel);
+    EXPECT_TRUE(cancel);
+}
 
 } // namespace
