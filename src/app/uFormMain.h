@@ -58,6 +58,7 @@ class TActionExecuteHook;
 class TFormMainCommands;
 class TFormMainEngineEvents;
 class TFormMainMonitors;
+class TReadingThread;
 enum class TCommand : std::int32_t;
 enum class TSensorKind : std::uint8_t;
 
@@ -167,6 +168,8 @@ public:
     // Starting and stopping sources, and the playback windows of recorded NMEA files
     // (uFormMain_Playback.cpp).
     void DoStartSource(TObject* Sender, TNMEASource* aSource);
+    // What follows a source's start: the own-ship settings and a file's playback window.
+    void SourceStarted(TNMEASource* aSource, TReadingThread* aThread);
     void DoStopSource(TObject* Sender, TNMEASource* aSource);
     void ShowFilePlaybackControls(TFileReadingThread* aThread);
     void HideFilePlaybackControls(TNMEASource* aSource);

@@ -83,8 +83,9 @@ void TFormMainEngineEvents::Bind(TNMEAEngine& aEngine) {
         DoNMEAReadingError(Sender, aSourceID, aMsg, aCode);
     };
     aEngine.OnNMEATimeOut = [this](TObject* Sender, int aSourceID) { DoNMEATimeOut(Sender, aSourceID); };
-    aEngine.OnRequestStartConfirmation = [this](TObject* Sender, TNMEASource* aSource, bool& aConfirmed) {
-        DoNMEARequestStartConfirmationFlex(Sender, aSource, aConfirmed);
+    aEngine.OnRequestStartConfirmationAsync = [this](TObject* Sender, TNMEASource* aSource,
+                                                     TConfirmationAnswer aAnswer) {
+        DoNMEARequestStartConfirmationFlex(Sender, aSource, std::move(aAnswer));
     };
 }
 
@@ -105,7 +106,7 @@ void TFormMainEngineEvents::Unbind() {
     fEngine->OnLogSentenceReceived = nullptr;
     fEngine->OnReadingError = nullptr;
     fEngine->OnNMEATimeOut = nullptr;
-    fEngine->OnRequestStartConfirmation = nullptr;
+    fEngine->OnRequestStartConfirmationAsync = nullptr;
     fEngine = nullptr;
 }
 
@@ -366,8 +367,21 @@ void TFormMainEngineEvents::DoDataSupplierSelection() {
         fDataSupplierSelectionTimer.start();
         return;
     }
-    if (needsChoice && OnSelectDelivery)
-        OnSelectDelivery(nullptr);
+    if (needsChoice && OnSelectDelivery) {
+        // The sources are shown as changed once the user has chosen.
+        std::weak_ptr<char> alive = fAlive;
+        OnSelectDelivery(nullptr, [this, alive](bool) {
+            if (!alive.expired())
+                ReportDeliveryChanged();
+        });
+        return;
+    }
+    ReportDeliveryChanged();
+}
+
+void TFormMainEngineEvents::ReportDeliveryChanged() {
+    if (!fEngine)
+        return;
     TNMEASources* sources = fEngine->Sources();
     for (int i = 0; sources && i < sources->Count(); ++i)
         sources->SourcesChanged(sources->Items(i), TNMEASourceAction::saChange);
@@ -376,23 +390,29 @@ void TFormMainEngineEvents::DoDataSupplierSelection() {
 }
 
 void TFormMainEngineEvents::DoNMEARequestStartConfirmationFlex(TObject*, TNMEASource* aSource,
-                                                               bool& aConfirmed) {
-    aConfirmed = false;
-    if (!aSource || !aSource->Options().GetCanLinkToRWO() || !fEngine)
+                                                               TConfirmationAnswer aAnswer) {
+    if (!aAnswer)
         return;
+    if (!aSource || !aSource->Options().GetCanLinkToRWO() || !fEngine) {
+        aAnswer(false);
+        return;
+    }
     TNMEASources* sources = fEngine->Sources();
     const TNMEASource* nav = sources ? sources->DeliversNavigationData() : nullptr;
     const TNMEASource* ais = sources ? sources->DeliversAISData() : nullptr;
     const bool takesNav = aSource->Options().ForNavigationData() && nav && nav != aSource;
     const bool takesAIS = aSource->Options().ForAISData() && ais && ais != aSource;
     if ((takesNav || takesAIS) && OnSelectDelivery) {
-        aConfirmed = OnSelectDelivery(aSource);
-        LogDetailed(aConfirmed ? QStringLiteral("User selection confirmed")
-                               : QStringLiteral("User confirmation cancelled"));
+        // The engine's answer finds the engine and the source again itself; this one only logs.
+        OnSelectDelivery(aSource, [answer = std::move(aAnswer)](bool aConfirmed) {
+            LogDetailed(aConfirmed ? QStringLiteral("User selection confirmed")
+                                   : QStringLiteral("User confirmation cancelled"));
+            answer(aConfirmed);
+        });
         return;
     }
-    aConfirmed = true;
     LogDetailed(QStringLiteral("No confirmation required"));
+    aAnswer(true);
 }
 
 void TFormMainEngineEvents::DoNMEALogSentenceReceived(TObject*, int, const QString& aMsg) {

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 
 class TFormMain;
 class TNMEASource;
@@ -58,7 +59,9 @@ public:
     void DoNMEALogSentenceReceived(TObject* Sender, int aSourceID, const QString& aMsg);
     void DoNMEAReadingError(TObject* Sender, int aSourceID, const QString& aMessage, int aErrorCode);
     void DoNMEATimeOut(TObject* Sender, int aSourceID);
-    void DoNMEARequestStartConfirmationFlex(TObject* Sender, TNMEASource* aSource, bool& aConfirmed);
+    // Answers through aAnswer: at once, or when the user closed the delivery dialog.
+    void DoNMEARequestStartConfirmationFlex(TObject* Sender, TNMEASource* aSource,
+                                            TConfirmationAnswer aAnswer);
 
     void ScheduleDataSupplierSelection();
     void DoDataSupplierSelection();
@@ -69,9 +72,10 @@ public:
     // (also after a change of language); true when no position source is active.
     bool ShowGPSState(TEngineStates aStates);
 
-    // The source-delivery dialog: for one source (its answer), or for all (aSource null). Until
-    // it is set a source that asks is let through, as the engine does without a listener.
-    std::function<bool(TNMEASource* aSource)> OnSelectDelivery;
+    // The source-delivery dialog: for one source, or for all (aSource null); aOnDone gets
+    // whether the user confirmed, once the dialog closed. Until it is set a source that asks is
+    // let through, as the engine does without a listener.
+    std::function<void(TNMEASource* aSource, std::function<void(bool aConfirmed)> aOnDone)> OnSelectDelivery;
 
     QTimer& COMArrivalNotificationTimer() { return fCOMArrivalNotificationTimer; }
     QTimer& COMErrorNotificationTimer() { return fCOMErrorNotificationTimer; }
@@ -84,6 +88,8 @@ private:
     // A notification on the bar after a visible one was closed.
     void NotifyFresh(TMsgDlgType aType, const QString& aText);
     void ShowAISButton();
+    // Every source reported as changed and the AIS button shown again after a delivery choice.
+    void ReportDeliveryChanged();
 
     TFormMain& fForm;
     TNMEAEngine* fEngine = nullptr;
@@ -92,6 +98,8 @@ private:
     QTimer fCOMArrivalNotificationTimer;
     QTimer fCOMErrorNotificationTimer;
     QTimer fDataSupplierSelectionTimer;
+    // Answers of the delivery dialog that come after this object went are dropped.
+    std::shared_ptr<char> fAlive = std::make_shared<char>();
 };
 
 // aName as plain text inside an HTML message: it can neither add markup nor a link.

@@ -9,7 +9,9 @@
 #include "uAppSettings.h"
 #include "uDM_Language.h"
 #include "uDM_NMEAEngine.h"
+#include "uDM_UpdateService.h"
 #include "uFrameMap.h"
+#include "uFrameMapLayers.h"
 #include "uFrameNotification.h"
 #include "uGeneralSettings.h"
 #include "uIterativeLanguages.h"
@@ -90,7 +92,11 @@ void TFormMain::StopTimers() {
 }
 
 void TFormMain::StopBkGndTasks() {
-    // The map frame's layer loading and the update service are stopped here once they exist.
+    // A data layer load still running is abandoned; the update service ends its run.
+    if (fFrameMap)
+        fFrameMap->DataLayers().StopLoadLayers();
+    if (DM_UpdateService)
+        DM_UpdateService->Terminate();
 }
 
 void TFormMain::StartGPSSimulation() {

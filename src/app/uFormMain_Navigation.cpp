@@ -11,6 +11,7 @@
 #include "uAISSettings.h"
 #include "uDM_Language.h"
 #include "uDM_NMEAEngine.h"
+#include "uDlgSetSourceDelivery.h"
 #include "uFMXLEDIndicator.h"
 #include "uFormat.h"
 #include "uFrameMap.h"
@@ -112,6 +113,10 @@ void TFormMain::BindNavigation() {
     fEngineEvents = std::make_unique<TFormMainEngineEvents>(*this);
     fMonitors = std::make_unique<TFormMainMonitors>(*this);
     fEngineEvents->Bind(*fEngine);
+    // The dialog answers once it closed; the engine's answer copes with anything gone by then.
+    fEngineEvents->OnSelectDelivery = [this](TNMEASource* aSource, std::function<void(bool)> aOnDone) {
+        TDlgSetSourceDelivery::SelectDelivery(this, fEngine.get(), aSource, std::move(aOnDone));
+    };
     for (QWidget* w :
          {fFrameMap->layoutMain, fFrameMap->layoutMapControls, static_cast<QWidget*>(fFrameMap->sbZoomIn)})
         if (w)

@@ -12,24 +12,35 @@
 #include "uRWO_Ship.h"
 #include "uReadingThread_File.h"
 
+#include <QPointer>
+
 #include <algorithm>
 
 void TFormMain::DoStartSource(TObject*, TNMEASource* aSource) {
     if (!aSource || !fEngine)
         return;
-    TReadingThread* thread = fEngine->StartSource(aSource);
-    if (thread) {
-        // Own-ship reports of the own transponder count as fixes only when the source says so.
-        if (RWOShip)
-            RWOShip->SetUseVDO(aSource->Options().ForNavigationData() &&
-                               aSource->Options().ForNavigationData_VDO());
-        if (auto* file = dynamic_cast<TFileReadingThread*>(thread)) {
-            ShowFilePlaybackControls(file);
-            // No value of an earlier source stays on screen.
-            ClearInstruments(AllInstruments);
-        }
-    }
+    // A start the user must confirm first comes back here once it began.
+    QPointer<TFormMain> self(this);
+    TReadingThread* thread =
+        fEngine->StartSource(aSource, [self](TNMEASource* aStarted, TReadingThread* aThread) {
+            if (self && !self->IsClosing())
+                self->SourceStarted(aStarted, aThread);
+        });
+    if (thread)
+        SourceStarted(aSource, thread);
     // The NMEA monitor windows are refreshed here once they exist.
+}
+
+void TFormMain::SourceStarted(TNMEASource* aSource, TReadingThread* aThread) {
+    // Own-ship reports of the own transponder count as fixes only when the source says so.
+    if (RWOShip)
+        RWOShip->SetUseVDO(aSource->Options().ForNavigationData() &&
+                           aSource->Options().ForNavigationData_VDO());
+    if (auto* file = dynamic_cast<TFileReadingThread*>(aThread)) {
+        ShowFilePlaybackControls(file);
+        // No value of an earlier source stays on screen.
+        ClearInstruments(AllInstruments);
+    }
 }
 
 void TFormMain::DoStopSource(TObject* Sender, TNMEASource* aSource) {

@@ -599,7 +599,7 @@ static TReadingThread* LiveReaderOf(const TSourceThreads& aThreads, int aSourceI
     return nullptr;
 }
 
-TReadingThread* TNMEAEngine::StartSource(TNMEASource* aSource) {
+TReadingThread* TNMEAEngine::StartSource(TNMEASource* aSource, TLateStartEvent aOnLateStart) {
     if (aSource == nullptr)
         return nullptr;
     if (aSource->RunsInPortSession()) {
@@ -607,16 +607,22 @@ TReadingThread* TNMEAEngine::StartSource(TNMEASource* aSource) {
         fCOM->StartSource(aSource);
         return LiveReaderOf(fSourceThreads, aSource->ID());
     }
-    return StartSourceDirect(aSource);
+    return StartSourceDirect(aSource, std::move(aOnLateStart));
 }
 
-TReadingThread* TNMEAEngine::StartSourceDirect(TNMEASource* aSource) {
+TReadingThread* TNMEAEngine::StartSourceDirect(TNMEASource* aSource, TLateStartEvent aOnLateStart) {
     if (aSource == nullptr)
         return nullptr;
     const QString name = aSource->DisplayName();
     const int id = aSource->ID();
     Log(Format(QStringLiteral("TNMEAEngine.StartSource - Starting source '%s' (%d)"), {name, id}),
         TEngineLogLevel::llNormal);
+    if (fPendingStarts.contains(id)) {
+        // One question per source: the open one decides.
+        Log(Format(QStringLiteral("Start of source '%s' (%d) already awaits confirmation"), {name, id}),
+            TEngineLogLevel::llDetailed);
+        return nullptr;
+    }
 
     bool confirmed = true;
     bool setsDelivery = false;
@@ -636,7 +642,12 @@ TReadingThread* TNMEAEngine::StartSourceDirect(TNMEASource* aSource) {
         else if (aisSupplier)
             Log(Format(QStringLiteral("Source '%s' can override delivery for AISData"), {name}),
                 TEngineLogLevel::llDetailed);
-        if (OnRequestStartConfirmation) {
+        if (OnRequestStartConfirmationAsync) {
+            Log(QStringLiteral("Request user confirmation"), TEngineLogLevel::llDetailed);
+            if (!RequestStartConfirmationAsync(aSource, navSupplier, aisSupplier, std::move(aOnLateStart),
+                                               confirmed))
+                return nullptr; // the start goes on when the answer comes
+        } else if (OnRequestStartConfirmation) {
             Log(QStringLiteral("Request user confirmation"), TEngineLogLevel::llDetailed);
             OnRequestStartConfirmation(this, aSource, confirmed);
         }
@@ -652,6 +663,91 @@ TReadingThread* TNMEAEngine::StartSourceDirect(TNMEASource* aSource) {
             TEngineLogLevel::llDetailed);
         return nullptr;
     }
+    return LaunchReader(aSource, setsDelivery, navSupplier, aisSupplier);
+}
+
+bool TNMEAEngine::RequestStartConfirmationAsync(TNMEASource* aSource, TNMEASource* aNavSupplier,
+                                                TNMEASource* aAISSupplier, TLateStartEvent aOnLateStart,
+                                                bool& aConfirmed) {
+    const int id = aSource->ID();
+    const std::uint64_t ticket = fNextStartTicket++;
+    TPendingStart& pending = fPendingStarts[id];
+    pending.Ticket = ticket;
+    pending.NavSupplierID = aNavSupplier ? aNavSupplier->ID() : -1;
+    pending.AISSupplierID = aAISSupplier ? aAISSupplier->ID() : -1;
+    pending.OnLateStart = std::move(aOnLateStart);
+    pending.Asking = true;
+    // The answer may come after the engine or the source went: it finds the engine through
+    // its gate and the source by its id, and only the question still open counts.
+    std::weak_ptr<TCallGate> weakGate = fGate;
+    TConfirmationAnswer answer = [this, weakGate, id, ticket](bool aAnswer) {
+        if (const std::shared_ptr<TCallGate> gate = weakGate.lock())
+            gate->Run([&] { StartConfirmationAnswered(id, ticket, aAnswer); });
+    };
+    OnRequestStartConfirmationAsync(this, aSource, std::move(answer));
+
+    const auto it = fPendingStarts.find(id);
+    if (it == fPendingStarts.end() || it->second.Ticket != ticket)
+        return false; // withdrawn while asking
+    if (!it->second.Answered) {
+        it->second.Asking = false;
+        return false;
+    }
+    // Answered at once: the start goes on as if asked the plain way.
+    aConfirmed = it->second.Confirmed;
+    fPendingStarts.erase(it);
+    return true;
+}
+
+void TNMEAEngine::StartConfirmationAnswered(int aSourceID, std::uint64_t aTicket, bool aConfirmed) {
+    const auto it = fPendingStarts.find(aSourceID);
+    if (it == fPendingStarts.end() || it->second.Ticket != aTicket) {
+        Log(Format(QStringLiteral("Stale start confirmation for source %d ignored"), {aSourceID}),
+            TEngineLogLevel::llDetailed);
+        return;
+    }
+    if (it->second.Asking) {
+        it->second.Answered = true;
+        it->second.Confirmed = aConfirmed;
+        return;
+    }
+    const TPendingStart pending = std::move(it->second);
+    fPendingStarts.erase(it);
+    TNMEASource* source = fSources->ByID(aSourceID);
+    if (source == nullptr) {
+        Log(Format(QStringLiteral("Source %d is gone; its confirmed start is dropped"), {aSourceID}),
+            TEngineLogLevel::llNormal);
+        return;
+    }
+    if (!aConfirmed) {
+        Log(Format(QStringLiteral("User aborted start of source '%s' (%d)"),
+                   {source->DisplayName(), aSourceID}),
+            TEngineLogLevel::llDetailed);
+        return;
+    }
+    TNMEASource* nav = pending.NavSupplierID >= 0 ? fSources->ByID(pending.NavSupplierID) : nullptr;
+    TNMEASource* ais = pending.AISSupplierID >= 0 ? fSources->ByID(pending.AISSupplierID) : nullptr;
+    TReadingThread* thread = LaunchReader(source, false, nav, ais);
+    if (thread && pending.OnLateStart)
+        pending.OnLateStart(source, thread);
+}
+
+bool TNMEAEngine::StartAwaitsConfirmation(int aSourceID) const {
+    return fPendingStarts.contains(aSourceID);
+}
+
+void TNMEAEngine::WithdrawPendingStart(TNMEASource* aSource) {
+    if (fPendingStarts.erase(aSource->ID()) > 0)
+        Log(Format(QStringLiteral("Pending start of source '%s' (%d) withdrawn"),
+                   {aSource->DisplayName(), aSource->ID()}),
+            TEngineLogLevel::llDetailed);
+}
+
+TReadingThread* TNMEAEngine::LaunchReader(TNMEASource* aSource, bool aSetsDelivery, TNMEASource* aNavSupplier,
+                                          TNMEASource* aAISSupplier) {
+    const QString name = aSource->DisplayName();
+    const int id = aSource->ID();
+    const bool inSession = aSource->RunsInPortSession();
     if (inSession && !fCOM->StartStillCurrent(*aSource))
         return nullptr;
 
@@ -659,7 +755,7 @@ TReadingThread* TNMEAEngine::StartSourceDirect(TNMEASource* aSource) {
         StopSource(aSource, true);
         // Stopping reset the delivery state; the restarted source keeps the roles it was
         // just given, or it would deliver nothing after a restart.
-        if (setsDelivery) {
+        if (aSetsDelivery) {
             aSource->Helpers().fDeliversNavigationData = aSource->Options().ForNavigationData();
             aSource->Helpers().fDeliversAISData = aSource->Options().ForAISData();
         }
@@ -670,10 +766,10 @@ TReadingThread* TNMEAEngine::StartSourceDirect(TNMEASource* aSource) {
         StateInclude(TEngineState::esStartingNAVSource);
 
     fSources->ClearRestartFlags();
-    if (offersNav && navSupplier && navSupplier != aSource)
-        navSupplier->Helpers().fRestartForNavigationData = true;
-    if (OffersAIS(aSource) && aisSupplier && aisSupplier != aSource)
-        aisSupplier->Helpers().fRestartForAISData = true;
+    if (offersNav && aNavSupplier && aNavSupplier != aSource)
+        aNavSupplier->Helpers().fRestartForNavigationData = true;
+    if (OffersAIS(aSource) && aAISSupplier && aAISSupplier != aSource)
+        aAISSupplier->Helpers().fRestartForAISData = true;
 
     if (inSession)
         fCOM->PrepareReader(*aSource);
@@ -724,6 +820,8 @@ void TNMEAEngine::StopSource(TNMEASource* aSource, bool aResetDeliveryState) {
     const int id = aSource->ID();
     Log(Format(QStringLiteral("TNMEAEngine.StopSource - %s (%d)"), {aSource->DisplayName(), id}),
         TEngineLogLevel::llNormal);
+    // A stop while the user is still asked about the start: the answer no longer starts it.
+    WithdrawPendingStart(aSource);
     // A serial session ends through the coordinator; a serial reader started without one
     // (or of any other kind) is stopped directly.
     if (aSource->RunsInPortSession())
@@ -839,6 +937,7 @@ bool TNMEAEngine::DeleteSource(TNMEASource* aSource) {
             TEngineLogLevel::llNormal);
         return false;
     }
+    WithdrawPendingStart(aSource);
     if (aSource->RunsInPortSession())
         fCOM->DeleteSource(aSource);
     fSources->DeleteSource(aSource);
@@ -913,6 +1012,9 @@ std::vector<TNMEASource*> TNMEAEngine::AutoStartSources() {
         }
         if (StartSource(source) != nullptr) {
             Log(QStringLiteral("Start requested: ") + source->DisplayName(), TEngineLogLevel::llNormal);
+        } else if (StartAwaitsConfirmation(source->ID())) {
+            Log(QStringLiteral("Start awaits confirmation: ") + source->DisplayName(),
+                TEngineLogLevel::llNormal);
         } else {
             Log(Format(QStringLiteral("TNMEAEngine.AutoStartSources - Could not start '%s'."),
                        {source->DisplayName()}),

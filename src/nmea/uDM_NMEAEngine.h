@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -69,6 +70,13 @@ using TEngineReadingErrorEvent =
 using TEngineTimeOutEvent = std::function<void(TObject* Sender, int aSourceID)>;
 using TConfirmationEvent = std::function<void(TObject* Sender, TNMEASource* aSource, bool& aConfirmed)>;
 using TSourceEvent = std::function<void(TObject* Sender, TNMEASource* aSource)>;
+// The answer to an asynchronous start confirmation; may come at any later time on the main
+// thread, or never.
+using TConfirmationAnswer = std::function<void(bool aConfirmed)>;
+using TAsyncConfirmationEvent =
+    std::function<void(TObject* Sender, TNMEASource* aSource, TConfirmationAnswer aAnswer)>;
+// A start that waited for the user's confirmation has begun.
+using TLateStartEvent = std::function<void(TNMEASource* aSource, TReadingThread* aThread)>;
 
 // The boat-data engine: owns the main queue, the filter, the distributor, the parser
 // consumer, the running readers, the value notifier and the subscriptions. Everything but
@@ -148,8 +156,14 @@ public:
     void SetFilePlaybackSpeed(double aValue);
 
     // Source start and stop.
-    TReadingThread* StartSource(TNMEASource* aSource);
-    TReadingThread* StartSourceDirect(TNMEASource* aSource);
+    // The reader when it started now. A start that needs the user's confirmation through
+    // OnRequestStartConfirmationAsync gives null and goes on when the answer comes; aOnLateStart
+    // then gets the reader (it is not called when the start was refused or withdrawn).
+    TReadingThread* StartSource(TNMEASource* aSource, TLateStartEvent aOnLateStart = {});
+    TReadingThread* StartSourceDirect(TNMEASource* aSource, TLateStartEvent aOnLateStart = {});
+    // Whether a start of the source waits for the user's answer. A stop or delete of the
+    // source withdraws it.
+    bool StartAwaitsConfirmation(int aSourceID) const;
     void StopSource(TNMEASource* aSource, bool aResetDeliveryState);
     void StopSourceThread(TReadingThread* aThread, const QString& aName = QString());
     void StopSources();
@@ -235,6 +249,9 @@ public:
     TEngineReadingErrorEvent OnReadingError;
     TEngineTimeOutEvent OnNMEATimeOut;
     TConfirmationEvent OnRequestStartConfirmation;
+    // Asked instead of OnRequestStartConfirmation when set: the handler answers through
+    // aAnswer, at once or later.
+    TAsyncConfirmationEvent OnRequestStartConfirmationAsync;
     TSourceEvent OnAutoStart;
     TDeviceArrivalEvent OnDeviceArrival;
     TDeviceArrivalEvent OnScanDetect;
@@ -244,6 +261,27 @@ private:
     // The serial half reaches the engine's sources, its saving and its call gate.
     friend class TNMEAEngine_COM;
 
+    // A start waiting for the user's answer: the question's ticket, the suppliers it would
+    // take over from (as ids) and whom to tell once it began.
+    struct TPendingStart {
+        std::uint64_t Ticket = 0;
+        int NavSupplierID = -1;
+        int AISSupplierID = -1;
+        TLateStartEvent OnLateStart;
+        bool Asking = false; // the handler has not returned yet
+        bool Answered = false;
+        bool Confirmed = false;
+    };
+    // Asks through OnRequestStartConfirmationAsync; true (with aConfirmed) when the answer came
+    // before the handler returned, false when the start waits or was withdrawn meanwhile.
+    bool RequestStartConfirmationAsync(TNMEASource* aSource, TNMEASource* aNavSupplier,
+                                       TNMEASource* aAISSupplier, TLateStartEvent aOnLateStart,
+                                       bool& aConfirmed);
+    void StartConfirmationAnswered(int aSourceID, std::uint64_t aTicket, bool aConfirmed);
+    void WithdrawPendingStart(TNMEASource* aSource);
+    // The start once it is decided: the reader made, registered and started.
+    TReadingThread* LaunchReader(TNMEASource* aSource, bool aSetsDelivery, TNMEASource* aNavSupplier,
+                                 TNMEASource* aAISSupplier);
     TReaderArgs CommonReaderArgs(TNMEASource& aSource);
     TReadingThread* ReaderOf(TObject* Sender) const;
     std::unique_ptr<TReadingThread> TakeReader(TReadingThread* aThread);
@@ -280,6 +318,8 @@ private:
     double fFilePlaybackSpeed = 1.0;
     bool fLogDetailed = false;
     QString fSourcesFileName;
+    std::map<int, TPendingStart> fPendingStarts; // by source id
+    std::uint64_t fNextStartTicket = 1;
     TQueueMetadataEvent fOnQueueMetadataChange;
     // The one location hub, the sink it pushes into and the reader behind that sink.
     std::unique_ptr<TWLSLocationHub> fWLSHub;

@@ -8,6 +8,7 @@
 #include "uAreaTileDbReaderCache.h"
 #include "uChartSources.h"
 #include "uDM_NMEAEngine.h"
+#include "uDlgSetSourceDelivery.h"
 #include "uFormFilePlaybackControls.h"
 #include "uFormMain.h"
 #include "uFrameMap.h"
@@ -20,14 +21,30 @@
 #include "uRWO_Ship.h"
 #include "uReadingThread_File.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// OK in the delivery dialog the window shows; false when none came.
+bool ConfirmDeliveryDialog() {
+    TDlgSetSourceDelivery* dialog = nullptr;
+    if (!WaitFor([&] {
+            for (QWidget* w : QApplication::allWidgets())
+                if (auto* d = dynamic_cast<TDlgSetSourceDelivery*>(w); d && d->isVisible())
+                    dialog = d;
+            return dialog != nullptr;
+        }))
+        return false;
+    dialog->btnOK->click();
+    return true;
+}
 
 QByteArray Sentence(const QByteArray& aBody) {
     unsigned sum = 0;
@@ -148,7 +165,11 @@ TEST_F(FormMainPlaybackTest, StartingARecordingOpensOneWindowThatShowsItsProgres
     EXPECT_GT(RedAlongTrack(*window), firstRed);
 
     // The second recording gets a window of its own; its options leave the transponder out.
+    // It would take the navigation data over, so the delivery dialog asks first: the window
+    // comes once the user confirmed.
     form.DoStartSource(nullptr, Source(cLogID));
+    EXPECT_EQ(form.FilePlaybackControlsByID(cLogID), nullptr);
+    ASSERT_TRUE(ConfirmDeliveryDialog());
     EXPECT_FALSE(RWOShip->UseVDO());
     EXPECT_EQ(form.ListFilePlaybackControls().size(), 2u);
     ASSERT_NE(form.FilePlaybackControlsByID(cLogID), nullptr);
