@@ -98,6 +98,7 @@ void TFormMain::PlaceStrip() {
     }
     const int width = right - left;
     fStrip->setGeometry(left, 0, width, fStrip->HeightForWidth(width));
+    fStrip->UpdateMask();
     fStrip->raise();
     if (NotifyDlg)
         NotifyDlg->raise();

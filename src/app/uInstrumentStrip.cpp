@@ -8,9 +8,11 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QRegion>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -405,4 +407,12 @@ void TInstrumentStrip::ClearInstruments(TInstruments aInstruments) {
         lblSoG->Clear();
     if (aInstruments.Contains(TInstrument::instrCtS))
         lblCtS->Clear();
+}
+
+void TInstrumentStrip::UpdateMask() {
+    if (layout())
+        layout()->activate();
+    const QRegion panels = childrenRegion();
+    // An empty region would mean no mask at all: then the strip takes nothing but one pixel.
+    setMask(panels.isEmpty() ? QRegion(0, 0, 1, 1) : panels);
 }

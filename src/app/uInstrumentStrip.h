@@ -72,6 +72,9 @@ public:
 
     // The strip's height at aWidth: its lines of visible panels.
     int HeightForWidth(int aWidth) const;
+    // Only the panels take the mouse: the strip spans the chart's width, and its empty part
+    // lies over the search bar and the chart.
+    void UpdateMask();
     int LineCount(int aWidth) const;
     TFlowLayout* Flow() const { return fFlow; }
 

@@ -5,11 +5,13 @@
 
 #include "MainWindowProfile.h"
 #include "TestSupport.h"
+#include "uAISRectangle.h"
 #include "uAreaTileDbReaderCache.h"
 #include "uChartSources.h"
 #include "uDM_NMEAEngine.h"
 #include "uFormMain.h"
 #include "uFrameMap.h"
+#include "uFrameSearchbar.h"
 #include "uGeneralSettings.h"
 #include "uGlobal.h"
 #include "uGlobalParams.h"
@@ -26,8 +28,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QToolButton>
 #include <QVariantAnimation>
 
 #include <cmath>
@@ -367,4 +371,24 @@ TEST_F(FormMainServicesTest, TheSearchSourcesAreRegisteredOnceInTheirOrder) {
     ASSERT_NE(notices->Notices, nullptr);
     EXPECT_EQ(notices->Notices->Title(), "Scheepvaartberichten");
     EXPECT_NE(dynamic_cast<TNoteCollectionsSource*>(sources[2].get()), nullptr);
+}
+
+// The search bar, its menu button and the instruments take the user's clicks: the instrument
+// strip, as wide as the chart, lies over the search bar with its empty part (the bar took no
+// click in the running program).
+TEST_F(FormMainServicesTest, TheSearchBarAndTheButtonsLieOnTop) {
+    TFormMain& form = StartForm();
+    form.resize(1280, 800);
+    QApplication::processEvents();
+    TFrameSearchbar* bar = form.FrameMap()->SearchBar();
+    ASSERT_NE(bar, nullptr);
+    for (QWidget* target : {static_cast<QWidget*>(bar->editSearch), static_cast<QWidget*>(bar->btnMenu),
+                            static_cast<QWidget*>(form.Strip()->rectSoG)}) {
+        const QPoint centre = target->mapTo(&form, QPoint(target->width() / 2, target->height() / 2));
+        QWidget* hit = form.childAt(centre);
+        EXPECT_TRUE(hit == target || target->isAncestorOf(hit))
+            << target->objectName().toStdString() << " is covered by "
+            << (hit ? hit->metaObject()->className() + std::string(" ") + hit->objectName().toStdString()
+                    : std::string("nothing"));
+    }
 }
