@@ -304,6 +304,7 @@ TEST(TTracks, AnotherFolderKeepsTheRunningTracksAndSavesThemThere) {
     trip->SetRecordingEnabled(true);
     trip->Start();
     TTrack* stopped = tracks.Add(); // not running: goes with the old listing
+    stopped->SetTitle("Gestopt");
     const TDateTime t = NowUTC();
     mob->AddTrackPoint(t, 52.01, 5, 4, 0, 0);
     trip->AddTrackPoint(t, 52.01, 5, 4, 0, 0);
@@ -314,7 +315,9 @@ TEST(TTracks, AnotherFolderKeepsTheRunningTracksAndSavesThemThere) {
     tracks.SetRootDir(second);
     EXPECT_GE(tracks.Tracks().IndexOf(mob), 0) << "the running MoB track is the same object";
     EXPECT_GE(tracks.Tracks().IndexOf(trip), 0);
-    EXPECT_LT(tracks.Tracks().IndexOf(stopped), 0);
+    // (Looked for by its title: the freed object's address may already hold a new track.)
+    for (int i = 0; i < tracks.Tracks().Count(); ++i)
+        EXPECT_NE(tracks.Tracks().Items(i)->Title(), "Gestopt");
     EXPECT_EQ(tracks.Tracks().Count(), 3) << "the folder's own track and the two running ones";
     EXPECT_EQ(mob->Parent(), &tracks);
     EXPECT_TRUE(QFileInfo(mob->FullFilename()).absolutePath() == QFileInfo(second).absoluteFilePath());
