@@ -620,6 +620,26 @@ TNautiloftRequest MakeRequest(const QString& aBaseURL, const QString& aResource)
 
 } // namespace
 
+namespace {
+
+// Starts a fetch on a request thread of its own; one that cannot start is reported with its
+// caller's error code and text.
+void Launch(TDM_Nautiloft_API& aOwner, const std::shared_ptr<TDM_Nautiloft_API::TState>& aState,
+            TFetchJob aJob, const char* aCaller, std::int32_t aErrorCode, const QString& aErrorText) {
+    aState->ThreadRunning = true;
+    if (aOwner.OnBeforeRequest)
+        aOwner.OnBeforeRequest(&aOwner, aJob.Request);
+    try {
+        StartFetch(aState, aState->Workers, std::move(aJob));
+    } catch (const std::exception&) {
+        LogCurrentException(aCaller);
+        aState->ThreadRunning = false;
+        aOwner.Error(aErrorCode, aErrorText);
+    }
+}
+
+} // namespace
+
 void TDM_Nautiloft_API::GetArticlesT(int aLimit, TCallbackProc aCallback) {
     TFetchJob job;
     job.Kind = TFetch::Catalog;
@@ -628,16 +648,8 @@ void TDM_Nautiloft_API::GetArticlesT(int aLimit, TCallbackProc aCallback) {
         job.Request.Parameters.append({QStringLiteral("limit"), QString::number(aLimit)});
     job.APIKey = APIKey();
     job.Callback = std::move(aCallback);
-    fState->ThreadRunning = true;
-    if (OnBeforeRequest)
-        OnBeforeRequest(this, job.Request);
-    try {
-        StartFetch(fState, fState->Workers, std::move(job));
-    } catch (const std::exception&) {
-        LogCurrentException("TDM_Nautiloft_API.GetArticlesT");
-        fState->ThreadRunning = false;
-        Error(106, QStringLiteral("TDM_Nautiloft_API.GetArticlesT - Error while retrieving catalog"));
-    }
+    Launch(*this, fState, std::move(job), "TDM_Nautiloft_API.GetArticlesT", 106,
+           QStringLiteral("TDM_Nautiloft_API.GetArticlesT - Error while retrieving catalog"));
 }
 
 void TDM_Nautiloft_API::GetProductTagsT(const QString& aLanguage, TCallbackProc aCallback) {
@@ -648,16 +660,8 @@ void TDM_Nautiloft_API::GetProductTagsT(const QString& aLanguage, TCallbackProc 
     job.Request.Parameters.append({QStringLiteral("language"), job.Language});
     job.APIKey = APIKey();
     job.Callback = std::move(aCallback);
-    fState->ThreadRunning = true;
-    if (OnBeforeRequest)
-        OnBeforeRequest(this, job.Request);
-    try {
-        StartFetch(fState, fState->Workers, std::move(job));
-    } catch (const std::exception&) {
-        LogCurrentException("TDM_Nautiloft_API.GetProductTagsT");
-        fState->ThreadRunning = false;
-        Error(105, QStringLiteral("TDM_Nautiloft_API.GetProductTagsT - Error while retrieving product tags"));
-    }
+    Launch(*this, fState, std::move(job), "TDM_Nautiloft_API.GetProductTagsT", 105,
+           QStringLiteral("TDM_Nautiloft_API.GetProductTagsT - Error while retrieving product tags"));
 }
 
 std::unique_ptr<TCatalogItemDetails>
@@ -699,16 +703,8 @@ void TDM_Nautiloft_API::GetArticleDetailsT(const QString& aProductID, TCallbackP
     job.Request.Parameters.append({QStringLiteral("productid"), aProductID});
     job.APIKey = APIKey();
     job.ItemCallback = std::move(aCallback);
-    fState->ThreadRunning = true;
-    if (OnBeforeRequest)
-        OnBeforeRequest(this, job.Request);
-    try {
-        StartFetch(fState, fState->Workers, std::move(job));
-    } catch (const std::exception&) {
-        LogCurrentException("TDM_Nautiloft_API.GetArticleDetailsT");
-        fState->ThreadRunning = false;
-        Error(103, QStringLiteral("TDM_Nautiloft_API.GetArticleDetailsT - Error while retrieving catalog"));
-    }
+    Launch(*this, fState, std::move(job), "TDM_Nautiloft_API.GetArticleDetailsT", 103,
+           QStringLiteral("TDM_Nautiloft_API.GetArticleDetailsT - Error while retrieving catalog"));
 }
 
 void TDM_Nautiloft_API::CheckArticleDetailsT(const QString& aProductID) {
@@ -722,17 +718,8 @@ void TDM_Nautiloft_API::CheckArticleDetailsT(const QString& aProductID) {
     job.Request = MakeRequest(BaseURL(), cResourceDetails);
     job.Request.Parameters.append({QStringLiteral("productid"), aProductID});
     job.APIKey = APIKey();
-    fState->ThreadRunning = true;
-    if (OnBeforeRequest)
-        OnBeforeRequest(this, job.Request);
-    try {
-        StartFetch(fState, fState->Workers, std::move(job));
-    } catch (const std::exception&) {
-        LogCurrentException("TDM_Nautiloft_API.CheckArticleDetailsT");
-        fState->ThreadRunning = false;
-        Error(104,
-              QStringLiteral("TDM_Nautiloft_API.CheckArticleDetailsT - Error while retrieving catalogitem"));
-    }
+    Launch(*this, fState, std::move(job), "TDM_Nautiloft_API.CheckArticleDetailsT", 104,
+           QStringLiteral("TDM_Nautiloft_API.CheckArticleDetailsT - Error while retrieving catalogitem"));
 }
 
 void TDM_Nautiloft_API::ClearCache() {
