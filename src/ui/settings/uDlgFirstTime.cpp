@@ -128,7 +128,7 @@ void TDlgFirstTime::BuildLanguageTab() {
     LangManSelector->OnChangeLanguage = [this] { DoLanguageChanged(); };
     LangManSelector->installEventFilter(this);
     v->addWidget(LangManSelector);
-    btnGotoAccount = new QPushButton(InlineText(QStringLiteral("Ga verder ...")), tiLanguage);
+    btnGotoAccount = Caption(new QPushButton(tiLanguage), QStringLiteral("Ga verder ..."));
     btnGotoAccount->setDefault(true);
     v->addWidget(btnGotoAccount, 0, Qt::AlignRight);
     connect(btnGotoAccount, &QPushButton::clicked, this, [this] { GotoEMail(); });
@@ -149,11 +149,11 @@ void TDlgFirstTime::BuildAccountTab() {
     tcAccount = new QStackedWidget(tiAccount);
     tiEMail = new QWidget(tcAccount);
     auto* ev = new QVBoxLayout(tiEMail);
-    ev->addWidget(new QLabel(InlineText(QStringLiteral("Je email adres:")), tiEMail));
+    ev->addWidget(Caption(new QLabel(tiEMail), QStringLiteral("Je email adres:")));
     auto* mailRow = new QHBoxLayout;
     editEMail = new QLineEdit(tiEMail);
     editEMail->setObjectName(QStringLiteral("editEMail"));
-    editEMail->setPlaceholderText(InlineText(QStringLiteral("Vul hier je e-mailadres in")));
+    Caption(editEMail, QStringLiteral("Vul hier je e-mailadres in"));
     editEMail->installEventFilter(this);
     mailRow->addWidget(editEMail, 1);
     mailRow->addWidget(new QLabel(QStringLiteral("*"), tiEMail));
@@ -168,7 +168,7 @@ void TDlgFirstTime::BuildAccountTab() {
     auto* rv = new QVBoxLayout(layoutRegister);
     rv->setContentsMargins(0, 0, 0, 0);
     btnRegister =
-        new QPushButton(InlineText(QStringLiteral("Ja, ik wil een nieuwe account maken")), layoutRegister);
+        Caption(new QPushButton(layoutRegister), QStringLiteral("Ja, ik wil een nieuwe account maken"));
     rv->addWidget(btnRegister);
     ev->addWidget(layoutRegister);
     ev->addStretch(1);
@@ -176,12 +176,12 @@ void TDlgFirstTime::BuildAccountTab() {
 
     tiPassword = new QWidget(tcAccount);
     auto* pv = new QVBoxLayout(tiPassword);
-    pv->addWidget(new QLabel(InlineText(QStringLiteral("Je wachtwoord:")), tiPassword));
+    pv->addWidget(Caption(new QLabel(tiPassword), QStringLiteral("Je wachtwoord:")));
     auto* pwRow = new QHBoxLayout;
     editPassword = new QLineEdit(tiPassword);
     editPassword->setObjectName(QStringLiteral("editPassword"));
     editPassword->setEchoMode(QLineEdit::Password);
-    editPassword->setPlaceholderText(InlineText(QStringLiteral("Vul hier je wachtwoord in")));
+    Caption(editPassword, QStringLiteral("Vul hier je wachtwoord in"));
     editPassword->installEventFilter(this);
     btnViewPassword = new QPushButton(QStringLiteral("👁"), tiPassword);
     pwRow->addWidget(editPassword, 1);
@@ -202,8 +202,8 @@ void TDlgFirstTime::BuildAccountTab() {
     v->addWidget(tcAccount, 1);
 
     auto* buttons = new QHBoxLayout;
-    btnBack = new QPushButton(InlineText(QStringLiteral("< Terug")), tiAccount);
-    btnOK = new QPushButton(InlineText(QStringLiteral("Ga verder...")), tiAccount);
+    btnBack = Caption(new QPushButton(tiAccount), QStringLiteral("< Terug"));
+    btnOK = Caption(new QPushButton(tiAccount), QStringLiteral("Ga verder..."));
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnOK->setDefault(true);
     buttons->addWidget(btnBack);
@@ -338,6 +338,7 @@ void TDlgFirstTime::DoLanguageChanged() {
         module->SetLanguage(TLanguageHelper::AsISO(language));
     StopWelcomeTitles();
     ShowWelcomeTitle(code);
+    fTexts.Apply();
 }
 
 void TDlgFirstTime::ShowEMail_Error(const QString& aMessage) {
@@ -459,6 +460,12 @@ void TDlgFirstTime::DoErrorStatus(std::int32_t aStatus, const QString& aMessage)
         SetBody(fNeedsNewAccount ? AccountCreateFailureText() : LoginFailureText(), true);
     else
         SetBody(AccountNoConnectionText(), true);
+}
+
+void TDlgFirstTime::changeEvent(QEvent* aEvent) {
+    QDialog::changeEvent(aEvent);
+    if (aEvent->type() == QEvent::LanguageChange)
+        fTexts.Apply();
 }
 
 void TDlgFirstTime::keyPressEvent(QKeyEvent* aEvent) {

@@ -7,6 +7,7 @@
 //
 // Main thread only; the account client's calls block the wizard until their replies are in.
 
+#include "uDesignTexts.h"
 #include <QDialog>
 #include <QString>
 
@@ -84,8 +85,14 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* aEvent) override;
     bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
+    void changeEvent(QEvent* aEvent) override;
 
 private:
+    // Sets a control's design caption through the lexicon and keeps it for a change of language.
+    template <class W> W* Caption(W* aControl, const QString& aDutch) {
+        fTexts.Set(aControl, aDutch);
+        return aControl;
+    }
     void BuildLanguageTab();
     void BuildAccountTab();
     TZevroAPIDataModule* Module() const;
@@ -109,4 +116,5 @@ private:
     bool fNeedsNewAccount = false;
     std::int32_t fWelcomeIndex = 0;
     QGraphicsOpacityEffect* fTitleOpacity = nullptr;
+    TDesignTexts fTexts;
 };

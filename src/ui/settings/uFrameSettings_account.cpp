@@ -102,11 +102,11 @@ void TFrameSettings_Account::BuildHome() {
     tiAccountHome = new QWidget(tcMain);
     tiAccountHome->setObjectName(QStringLiteral("tiAccountHome"));
     auto* v = new QVBoxLayout(tiAccountHome);
-    v->addWidget(TextLabel(
-        InlineText(QStringLiteral("Log in met je bestaande account of registreer een nieuwe account.")),
-        tiAccountHome));
-    btnLogin = new QPushButton(InlineText(QStringLiteral("Login")), tiAccountHome);
-    btnRegister = new QPushButton(InlineText(QStringLiteral("Registreer")), tiAccountHome);
+    v->addWidget(
+        Caption(TextLabel(QString(), tiAccountHome),
+                QStringLiteral("Log in met je bestaande account of registreer een nieuwe account.")));
+    btnLogin = Caption(new QPushButton(tiAccountHome), QStringLiteral("Login"));
+    btnRegister = Caption(new QPushButton(tiAccountHome), QStringLiteral("Registreer"));
     v->addWidget(btnLogin);
     v->addWidget(btnRegister);
     connect(btnLogin, &QPushButton::clicked, this, [this] { DisplayAccountExisting(); });
@@ -119,17 +119,17 @@ void TFrameSettings_Account::BuildExisting() {
     tiAccountExisting->setObjectName(QStringLiteral("tiAccountExisting"));
     auto* v = new QVBoxLayout(tiAccountExisting);
     auto* titleBar = new QHBoxLayout;
-    auto* title = new QLabel(InlineText(QStringLiteral("Account")), tiAccountExisting);
+    auto* title = Caption(new QLabel(tiAccountExisting), QStringLiteral("Account"));
     title->setStyleSheet(QStringLiteral("font-weight: bold;"));
-    btnLogout = new QPushButton(InlineText(QStringLiteral("Uitloggen")), tiAccountExisting);
+    btnLogout = Caption(new QPushButton(tiAccountExisting), QStringLiteral("Uitloggen"));
     btnLogout->setObjectName(QStringLiteral("btnLogout"));
     titleBar->addWidget(title, 1);
     titleBar->addWidget(btnLogout);
     v->addLayout(titleBar);
 
-    v->addWidget(new QLabel(InlineText(QStringLiteral("E-mailadres")), tiAccountExisting));
-    editEMail = MakeEdit(QStringLiteral("editEMail"), InlineText(QStringLiteral("je e-mailadres")), false,
-                         tiAccountExisting);
+    v->addWidget(Caption(new QLabel(tiAccountExisting), QStringLiteral("E-mailadres")));
+    editEMail = Caption(MakeEdit(QStringLiteral("editEMail"), QString(), false, tiAccountExisting),
+                        QStringLiteral("je e-mailadres"));
     v->addWidget(editEMail);
     lblEmail_Error = ErrorLabel(QStringLiteral("lblEmail_Error"), tiAccountExisting);
     v->addWidget(lblEmail_Error);
@@ -137,10 +137,10 @@ void TFrameSettings_Account::BuildExisting() {
     layoutPassword = new QWidget(tiAccountExisting);
     auto* pv = new QVBoxLayout(layoutPassword);
     pv->setContentsMargins(0, 0, 0, 0);
-    pv->addWidget(new QLabel(InlineText(QStringLiteral("Wachtwoord")), layoutPassword));
+    pv->addWidget(Caption(new QLabel(layoutPassword), QStringLiteral("Wachtwoord")));
     auto* row = new QHBoxLayout;
-    editPassword = MakeEdit(QStringLiteral("editPassword"), InlineText(QStringLiteral("je wachtwoord")), true,
-                            layoutPassword);
+    editPassword = Caption(MakeEdit(QStringLiteral("editPassword"), QString(), true, layoutPassword),
+                           QStringLiteral("je wachtwoord"));
     btnViewPassword = new QPushButton(QStringLiteral("👁"), layoutPassword);
     row->addWidget(editPassword, 1);
     row->addWidget(btnViewPassword);
@@ -181,26 +181,25 @@ void TFrameSettings_Account::BuildNew() {
     tiAccountNew = new QWidget(tcMain);
     tiAccountNew->setObjectName(QStringLiteral("tiAccountNew"));
     auto* v = new QVBoxLayout(tiAccountNew);
-    v->addWidget(TextLabel(
-        InlineText(QStringLiteral("Heb je nog geen account? Voer je gegevens in en maak je account.")),
-        tiAccountNew));
-    v->addWidget(new QLabel(InlineText(QStringLiteral("E-mailadres")), tiAccountNew));
-    editEmailNew = MakeEdit(QStringLiteral("editEmailNew"), InlineText(QStringLiteral("je e-mailadres")),
-                            false, tiAccountNew);
+    v->addWidget(Caption(TextLabel(QString(), tiAccountNew),
+                         QStringLiteral("Heb je nog geen account? Voer je gegevens in en maak je account.")));
+    v->addWidget(Caption(new QLabel(tiAccountNew), QStringLiteral("E-mailadres")));
+    editEmailNew = Caption(MakeEdit(QStringLiteral("editEmailNew"), QString(), false, tiAccountNew),
+                           QStringLiteral("je e-mailadres"));
     v->addWidget(editEmailNew);
     lblEMailNew_Error = ErrorLabel(QStringLiteral("lblEMailNew_Error"), tiAccountNew);
     v->addWidget(lblEMailNew_Error);
-    v->addWidget(new QLabel(InlineText(QStringLiteral("Wachtwoord")), tiAccountNew));
+    v->addWidget(Caption(new QLabel(tiAccountNew), QStringLiteral("Wachtwoord")));
     auto* row = new QHBoxLayout;
-    editPasswordNew1 = MakeEdit(QStringLiteral("editPasswordNew1"),
-                                InlineText(QStringLiteral("je wachtwoord")), true, tiAccountNew);
+    editPasswordNew1 = Caption(MakeEdit(QStringLiteral("editPasswordNew1"), QString(), true, tiAccountNew),
+                               QStringLiteral("je wachtwoord"));
     btnShowPasswordNew1 = new QPushButton(QStringLiteral("👁"), tiAccountNew);
     row->addWidget(editPasswordNew1, 1);
     row->addWidget(btnShowPasswordNew1);
     v->addLayout(row);
-    v->addWidget(new QLabel(InlineText(QStringLiteral("Herhaal je wachtwoord")), tiAccountNew));
-    editPasswordNew2 = MakeEdit(QStringLiteral("editPasswordNew2"),
-                                InlineText(QStringLiteral("je wachtwoord")), true, tiAccountNew);
+    v->addWidget(Caption(new QLabel(tiAccountNew), QStringLiteral("Herhaal je wachtwoord")));
+    editPasswordNew2 = Caption(MakeEdit(QStringLiteral("editPasswordNew2"), QString(), true, tiAccountNew),
+                               QStringLiteral("je wachtwoord"));
     v->addWidget(editPasswordNew2);
     lblPasswordNew_Error = ErrorLabel(QStringLiteral("lblPasswordNew_Error"), tiAccountNew);
     v->addWidget(lblPasswordNew_Error);
@@ -219,9 +218,9 @@ void TFrameSettings_Account::BuildNew() {
     auto* cv = new QVBoxLayout(layoutConnect2);
     cv->setContentsMargins(0, 0, 0, 0);
     btnCreateNewAccount =
-        new QPushButton(InlineText(QStringLiteral("Ja, ik wil een nieuwe account maken")), layoutConnect2);
+        Caption(new QPushButton(layoutConnect2), QStringLiteral("Ja, ik wil een nieuwe account maken"));
     btnCreateNewAccount->setObjectName(QStringLiteral("btnCreateNewAccount"));
-    lblNoInternet2 = new QLabel(InlineText(QStringLiteral("Geen Internet beschikbaar")), layoutConnect2);
+    lblNoInternet2 = Caption(new QLabel(layoutConnect2), QStringLiteral("Geen Internet beschikbaar"));
     lblNoInternet2->setStyleSheet(cErrorStyle);
     cv->addWidget(btnCreateNewAccount);
     cv->addWidget(lblNoInternet2);
@@ -249,17 +248,16 @@ void TFrameSettings_Account::BuildError() {
     tiError = new QWidget(tcMain);
     tiError->setObjectName(QStringLiteral("tiError"));
     auto* v = new QVBoxLayout(tiError);
-    v->addWidget(TextLabel(
-        InlineText(QStringLiteral("Dit is een vervelende foutsituatie die niet had mogen voorkomen.")),
-        tiError));
-    v->addWidget(TextLabel(InlineText(QStringLiteral("Herstart de app en probeer het nogmaals. Mocht de fout "
-                                                     "blijven, neem dan contact met ons op.")),
-                           tiError));
+    v->addWidget(Caption(TextLabel(QString(), tiError),
+                         QStringLiteral("Dit is een vervelende foutsituatie die niet had mogen voorkomen.")));
+    v->addWidget(Caption(TextLabel(QString(), tiError),
+                         QStringLiteral("Herstart de app en probeer het nogmaals. Mocht de fout "
+                                        "blijven, neem dan contact met ons op.")));
     tcMain->addWidget(tiError);
 }
 
 void TFrameSettings_Account::TranslateDesignTexts() {
-    // The texts are looked up as the controls are made; a change of language re-displays.
+    fTexts.Apply();
 }
 
 TFrameSettings_Account* TFrameSettings_Account::Edit(QWidget* aOwner, TAccountSettings* aAccountSettings) {

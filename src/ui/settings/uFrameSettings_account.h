@@ -6,6 +6,7 @@
 //
 // Main thread only; the account client's calls block the page until their replies are in.
 
+#include "uDesignTexts.h"
 #include "uFrameSettings_customscrollbox.h"
 
 #include <cstdint>
@@ -84,6 +85,11 @@ protected:
     void TranslateDesignTexts() override;
 
 private:
+    // Sets a control's design caption through the lexicon and keeps it for a change of language.
+    template <class W> W* Caption(W* aControl, const QString& aDutch) {
+        fTexts.Set(aControl, aDutch);
+        return aControl;
+    }
     void BuildHome();
     void BuildExisting();
     void BuildNew();
@@ -119,4 +125,5 @@ private:
     std::vector<QObject*> fExitFilters; // owned by their fields
     QString fNewEMail;
     QString fNewPassword;
+    TDesignTexts fTexts;
 };

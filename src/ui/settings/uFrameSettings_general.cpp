@@ -43,13 +43,14 @@ QString MaskExample(int aMask, TLanguage aLanguage) {
 TFrameSettings_General::TFrameSettings_General(QWidget* aOwner) : TFrameSettings_CustomScrollbox(aOwner) {
     SetSettingsType(TSettingsType::stGeneralSettings);
     auto* v = new QVBoxLayout(ScrollContent);
-    v->addWidget(Header(InlineText(QStringLiteral("Stel de verschillende notaties in")), ScrollContent));
+    v->addWidget(
+        Caption(Header(QString(), ScrollContent), QStringLiteral("Stel de verschillende notaties in")));
     auto* form = new QFormLayout;
     v->addLayout(form);
     cbLanguage_LangMan = new TLanguageSelector(ScrollContent);
     cbLanguage_LangMan->setObjectName(QStringLiteral("cbLanguage_LangMan"));
     cbLanguage_LangMan->OnChangeLanguage = [this] { cbLanguage_LangManChangeLanguage(); };
-    form->addRow(InlineText(QStringLiteral("Taal")), cbLanguage_LangMan);
+    form->addRow(Caption(new QLabel(ScrollContent), QStringLiteral("Taal")), cbLanguage_LangMan);
     auto combo = [this](const char* aName) {
         auto* box = new QComboBox(ScrollContent);
         box->setObjectName(QString::fromLatin1(aName));
@@ -62,46 +63,46 @@ TFrameSettings_General::TFrameSettings_General(QWidget* aOwner) : TFrameSettings
     cbSpeed = combo("cbSpeed");
     cbUnitSpeed = combo("cbUnitSpeed");
     cbTime = combo("cbTime");
-    form->addRow(InlineText(QStringLiteral("Positie")), cbPositionFormat);
-    form->addRow(InlineText(QStringLiteral("Richting")), cbDirection);
-    auto pair = [this](QComboBox* aFirst, QComboBox* aSecond) {
+    form->addRow(Caption(new QLabel(ScrollContent), QStringLiteral("Positie")), cbPositionFormat);
+    form->addRow(Caption(new QLabel(ScrollContent), QStringLiteral("Richting")), cbDirection);
+    auto pair = [](QComboBox* aFirst, QComboBox* aSecond) {
         auto* row = new QHBoxLayout;
         row->addWidget(aFirst, 1);
         row->addWidget(aSecond, 1);
         return row;
     };
-    form->addRow(InlineText(QStringLiteral("Afstand")), pair(cbDistance, cbUnitDistance));
-    form->addRow(InlineText(QStringLiteral("Snelheid")), pair(cbSpeed, cbUnitSpeed));
-    form->addRow(InlineText(QStringLiteral("Tijd")), cbTime);
+    form->addRow(Caption(new QLabel(ScrollContent), QStringLiteral("Afstand")),
+                 pair(cbDistance, cbUnitDistance));
+    form->addRow(Caption(new QLabel(ScrollContent), QStringLiteral("Snelheid")), pair(cbSpeed, cbUnitSpeed));
+    form->addRow(Caption(new QLabel(ScrollContent), QStringLiteral("Tijd")), cbTime);
 
     v->addWidget(
-        Header(InlineText(QStringLiteral(
-                   "De app verzamelt systeeminformatie om storingen te verhelpen. Daarnaast helpt GPS- en "
-                   "gebruiksinformatie ons om de app te verbeteren. Hieronder kun je aangeven of we deze "
-                   "informatie mogen verzamelen.")),
-               ScrollContent));
-    cbLogGPS = new QCheckBox(InlineText(QStringLiteral("Wat de GPS aangeeft")), ScrollContent);
-    cbLogUsage = new QCheckBox(InlineText(QStringLiteral("Hoe de app wordt gebruikt")), ScrollContent);
-    cbLogShowOnExit = new QCheckBox(InlineText(QStringLiteral("Open log informatie na afsluiten van de app")),
-                                    ScrollContent);
+        Caption(Header(QString(), ScrollContent),
+                QStringLiteral(
+                    "De app verzamelt systeeminformatie om storingen te verhelpen. Daarnaast helpt GPS- en "
+                    "gebruiksinformatie ons om de app te verbeteren. Hieronder kun je aangeven of we deze "
+                    "informatie mogen verzamelen.")));
+    cbLogGPS = Caption(new QCheckBox(ScrollContent), QStringLiteral("Wat de GPS aangeeft"));
+    cbLogUsage = Caption(new QCheckBox(ScrollContent), QStringLiteral("Hoe de app wordt gebruikt"));
+    cbLogShowOnExit =
+        Caption(new QCheckBox(ScrollContent), QStringLiteral("Open log informatie na afsluiten van de app"));
     v->addWidget(cbLogGPS);
     v->addWidget(cbLogUsage);
     v->addWidget(cbLogShowOnExit);
-    v->addWidget(
-        Header(InlineText(QStringLiteral(
-                   "Het logbestand bewaart informatie die ons helpt bij het verbeteren van de Quillmere. Het "
-                   "logbestand wordt standaard vernieuwd iedere keer dat de Quillmere wordt gestart.")),
-               ScrollContent));
+    v->addWidget(Caption(
+        Header(QString(), ScrollContent),
+        QStringLiteral(
+            "Het logbestand bewaart informatie die ons helpt bij het verbeteren van de Quillmere. Het "
+            "logbestand wordt standaard vernieuwd iedere keer dat de Quillmere wordt gestart.")));
     cbSaveLogPerSession =
-        new QCheckBox(InlineText(QStringLiteral("Bewaar het logbestand voor iedere sessie")), ScrollContent);
+        Caption(new QCheckBox(ScrollContent), QStringLiteral("Bewaar het logbestand voor iedere sessie"));
     v->addWidget(cbSaveLogPerSession);
-    v->addWidget(
-        Header(InlineText(QStringLiteral("Deze instelling voorkomt automatische slaapstand door "
-                                         "inactiviteit. Werkt niet bij handmatig slapen of dichtklappen van "
-                                         "de laptop.")),
-               ScrollContent));
-    cbPreventSleep = new QCheckBox(
-        InlineText(QStringLiteral("Hou de laptop wakker tijdens werken met Quillmeres")), ScrollContent);
+    v->addWidget(Caption(Header(QString(), ScrollContent),
+                         QStringLiteral("Deze instelling voorkomt automatische slaapstand door "
+                                        "inactiviteit. Werkt niet bij handmatig slapen of dichtklappen van "
+                                        "de laptop.")));
+    cbPreventSleep = Caption(new QCheckBox(ScrollContent),
+                             QStringLiteral("Hou de laptop wakker tijdens werken met Quillmeres"));
     v->addWidget(cbPreventSleep);
     v->addStretch(1);
 
@@ -126,6 +127,10 @@ TFrameSettings_General::TFrameSettings_General(QWidget* aOwner) : TFrameSettings
     });
     check(cbSaveLogPerSession, [this](bool aOn) { fGeneral->SetSaveLogPerSession(aOn); });
     check(cbPreventSleep, [this](bool aOn) { fGeneral->SetPreventSleep(aOn); });
+}
+
+void TFrameSettings_General::TranslateDesignTexts() {
+    fTexts.Apply();
 }
 
 TFrameSettings_General::~TFrameSettings_General() {

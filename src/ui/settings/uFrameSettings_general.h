@@ -6,6 +6,7 @@
 // setters; the main window applies it on the group's change notification. The three logging
 // switches that must work at once also go straight to the running logger.
 
+#include "uDesignTexts.h"
 #include "uFrameSettings_customscrollbox.h"
 #include "uMaritimeConverters.h"
 
@@ -52,6 +53,9 @@ public:
     QCheckBox* cbSaveLogPerSession = nullptr;
     QCheckBox* cbPreventSleep = nullptr;
 
+protected:
+    void TranslateDesignTexts() override;
+
 private:
     // One format list: the examples of its values in order, and how the stored value is read
     // and a chosen one written.
@@ -62,6 +66,11 @@ private:
         std::function<int(const TGeneralSettings&)> Stored;
         std::function<void(TGeneralSettings&, int)> Write;
     };
+    // Sets a control's design caption through the lexicon and keeps it for a change of language.
+    template <class W> W* Caption(W* aControl, const QString& aDutch) {
+        fTexts.Set(aControl, aDutch);
+        return aControl;
+    }
     void BuildLists();
     void RebuildLists();
     void RebuildList(const TFormatList& aList);
@@ -70,4 +79,5 @@ private:
     TGeneralSettings* fGeneral = nullptr;
     TZevroAPIDataModule* fModule = nullptr;
     std::vector<TFormatList> fLists;
+    TDesignTexts fTexts;
 };

@@ -9,6 +9,7 @@
 #include "uDlgFirstTime.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPropertyAnimation>
@@ -24,6 +25,13 @@
 #include <atomic>
 
 namespace {
+
+// Saves what the test sees when QFMX_SCREENSHOT_DIR names a folder (for looking at the pages).
+inline void SaveShot(QWidget* aWidget, const QString& aName) {
+    const QString dir = qEnvironmentVariable("QFMX_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        aWidget->grab().toImage().save(QDir(dir).filePath(aName));
+}
 
 class FirstTimeWizard : public ::testing::Test {
 protected:
@@ -101,6 +109,7 @@ TEST_F(FirstTimeWizard, TheTitlesCycleOnTheLanguageTabAndStopElsewhere) {
                               "Willkommen bei der Quillmeres-App!",
                               "Bienvenue dans l'application Quillmeres!", "Welkom bij de Quillmeres App!"};
     EXPECT_EQ(dlg.lblTitle->text(), QString::fromUtf8(expected[0]));
+    SaveShot(&dlg, QStringLiteral("wizard-language.png"));
     for (int i = 1; i < 5; ++i) {
         NextTitle(dlg);
         EXPECT_EQ(dlg.lblTitle->text(), QString::fromUtf8(expected[i])) << i;
@@ -108,6 +117,7 @@ TEST_F(FirstTimeWizard, TheTitlesCycleOnTheLanguageTabAndStopElsewhere) {
     dlg.btnGotoAccount->click();
     EXPECT_FALSE(dlg.timerWelcome->isActive());
     EXPECT_EQ(dlg.lblTitle->text(), QString::fromUtf8(expected[0]));
+    SaveShot(&dlg, QStringLiteral("wizard-email.png"));
 
     struct {
         const char* Code;
@@ -148,6 +158,7 @@ TEST_F(FirstTimeWizard, AnUnknownAddressGetsTheRegisterOfferAndTypingHidesIt) {
     EXPECT_TRUE(dlg.layoutRegister->isVisible());
     EXPECT_TRUE(dlg.txtBody->text().startsWith(QStringLiteral("We vonden geen account")));
     EXPECT_TRUE(dlg.btnOK->isEnabled());
+    SaveShot(&dlg, QStringLiteral("wizard-register-offer.png"));
     dlg.editEMail->setText(QStringLiteral("nieuw@example.or"));
     EXPECT_FALSE(dlg.layoutRegister->isVisible());
 
@@ -186,6 +197,7 @@ TEST_F(FirstTimeWizard, AWrongPasswordShowsTheLoginFailureInRed) {
             red += c.red() > 180 && c.green() < 90 && c.blue() < 90;
         }
     EXPECT_GT(red, 10);
+    SaveShot(&dlg, QStringLiteral("wizard-login-failed.png"));
     EXPECT_TRUE(dlg.Password().isEmpty());
 }
 

@@ -10,6 +10,7 @@
 #include "uSettingsFactory.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,6 +24,13 @@
 #include <atomic>
 
 namespace {
+
+// Saves what the test sees when QFMX_SCREENSHOT_DIR names a folder (for looking at the pages).
+inline void SaveShot(QWidget* aWidget, const QString& aName) {
+    const QString dir = qEnvironmentVariable("QFMX_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        aWidget->grab().toImage().save(QDir(dir).filePath(aName));
+}
 
 // Pixels of aWidget (inside aPage's picture) close to aColour.
 int CountColour(QWidget* aPage, QWidget* aWidget, QColor aColour) {
@@ -114,6 +122,7 @@ private:
 TEST_F(AccountPage, TheStoredEMailChoosesTheTab) {
     Open(QString());
     EXPECT_EQ(Page->tcMain->currentWidget(), Page->tiAccountHome);
+    SaveShot(&Area, QStringLiteral("account-home.png"));
     Page->btnLogin->click();
     EXPECT_EQ(Page->tcMain->currentWidget(), Page->tiAccountExisting);
     delete Page;
@@ -144,6 +153,7 @@ TEST_F(AccountPage, LoggedInHidesThePasswordAndOffersTheLogout) {
     EXPECT_FALSE(Page->editPassword->isVisible());
     EXPECT_FALSE(Page->layoutForgotPassword->isVisible());
     EXPECT_TRUE(Page->editEMail->isReadOnly());
+    SaveShot(&Area, QStringLiteral("account-logged-in.png"));
 
     Page->btnLogout->click();
     EXPECT_EQ(Logouts.load(), 1);
@@ -166,6 +176,7 @@ TEST_F(AccountPage, ValidationTextsAndThePasswordField) {
     EXPECT_EQ(Page->lblEmail_Error->text(), QStringLiteral("Ongeldig email adres"));
     QApplication::processEvents();
     EXPECT_GT(CountColour(Page, Page->lblEmail_Error, QColor(0x80, 0, 0)), 10);
+    SaveShot(&Area, QStringLiteral("account-invalid-email.png"));
     Page->editEMail->setText(QString());
     Page->editEMailExit();
     EXPECT_FALSE(Page->lblEmail_Error->isVisible());
@@ -206,6 +217,7 @@ TEST_F(AccountPage, CreateButtonRules) {
         EXPECT_EQ(Page->lblPasswordNew_Error->isVisible(), c.Pw1 != c.Pw2);
         if (c.Offline) {
             EXPECT_GT(CountColour(Page, Page->lblNoInternet2, QColor(0x80, 0, 0)), 10);
+            SaveShot(&Area, QStringLiteral("account-offline.png"));
         }
     }
     Checker.SetOfflineByUser(false);
@@ -221,6 +233,7 @@ TEST_F(AccountPage, AnExistingAccountEndsTheCreationAndStoresNothing) {
     EXPECT_TRUE(Page->layoutAccountCreate_Error->isVisible());
     EXPECT_EQ(Page->lblAccountCreate_Error->text(),
               QStringLiteral("Een account met dit email adres bestaat al."));
+    SaveShot(&Area, QStringLiteral("account-exists.png"));
     EXPECT_TRUE(Fixture.Root->AccountSettings()->EMail().isEmpty());
 }
 
@@ -248,6 +261,7 @@ TEST_F(AccountPage, AServerThatKeepsAnswering416GetsOneRetryThenTheFailureText) 
     EXPECT_EQ(Logouts.load(), 1);
     EXPECT_TRUE(
         Page->lblAccountCreate_Error->text().startsWith(QStringLiteral("We konden geen nieuwe account")));
+    SaveShot(&Area, QStringLiteral("account-create-failed.png"));
     EXPECT_TRUE(Fixture.Root->AccountSettings()->EMail().isEmpty());
     // The page's handler goes with the page.
     delete Page;

@@ -12,11 +12,19 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// Saves what the test sees when QFMX_SCREENSHOT_DIR names a folder (for looking at the pages).
+inline void SaveShot(QWidget* aWidget, const QString& aName) {
+    const QString dir = qEnvironmentVariable("QFMX_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        aWidget->grab().toImage().save(QDir(dir).filePath(aName));
+}
 
 struct GeneralPage : ::testing::Test {
     void SetUp() override {
@@ -104,6 +112,7 @@ TEST_F(GeneralPage, ALanguageSwitchRebuildsTheListsAndKeepsTheSelection) {
     EXPECT_EQ(Page->cbPositionFormat->currentText(),
               TPositionFormatHelper::ToString(TPositionFormat::psnFormat2, TLanguage::lngEnglish));
     EXPECT_TRUE(Page->cbPositionFormat->currentText().endsWith(QStringLiteral(" E")));
+    SaveShot(&Area, QStringLiteral("general-english.png"));
     EXPECT_EQ(General->FormatLatitude(), TMask::DDMMmm);
 
     // An unknown code reaches the account client only.
