@@ -183,7 +183,7 @@ void TDlgFirstTime::BuildAccountTab() {
     editPassword->setEchoMode(QLineEdit::Password);
     Caption(editPassword, QStringLiteral("Vul hier je wachtwoord in"));
     editPassword->installEventFilter(this);
-    btnViewPassword = new QPushButton(QStringLiteral("👁"), tiPassword);
+    btnViewPassword = Caption(new QPushButton(tiPassword), QStringLiteral("Toon"));
     pwRow->addWidget(editPassword, 1);
     pwRow->addWidget(btnViewPassword);
     pv->addLayout(pwRow);

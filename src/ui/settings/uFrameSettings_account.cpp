@@ -18,6 +18,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const QString cTransparentEdit = QStringLiteral("QLineEdit { background: transparent; border: none; }");
@@ -141,7 +143,7 @@ void TFrameSettings_Account::BuildExisting() {
     auto* row = new QHBoxLayout;
     editPassword = Caption(MakeEdit(QStringLiteral("editPassword"), QString(), true, layoutPassword),
                            QStringLiteral("je wachtwoord"));
-    btnViewPassword = new QPushButton(QStringLiteral("👁"), layoutPassword);
+    btnViewPassword = Caption(new QPushButton(layoutPassword), QStringLiteral("Toon"));
     row->addWidget(editPassword, 1);
     row->addWidget(btnViewPassword);
     pv->addLayout(row);
@@ -193,7 +195,7 @@ void TFrameSettings_Account::BuildNew() {
     auto* row = new QHBoxLayout;
     editPasswordNew1 = Caption(MakeEdit(QStringLiteral("editPasswordNew1"), QString(), true, tiAccountNew),
                                QStringLiteral("je wachtwoord"));
-    btnShowPasswordNew1 = new QPushButton(QStringLiteral("👁"), tiAccountNew);
+    btnShowPasswordNew1 = Caption(new QPushButton(tiAccountNew), QStringLiteral("Toon"));
     row->addWidget(editPasswordNew1, 1);
     row->addWidget(btnShowPasswordNew1);
     v->addLayout(row);
@@ -347,8 +349,15 @@ void TFrameSettings_Account::DisplayAccountNew() {
 }
 
 void TFrameSettings_Account::SetTabControlHeight() {
-    if (QWidget* page = tcMain->currentWidget())
-        tcMain->setFixedHeight(page->sizeHint().height());
+    // The tab control is as tall as the blocks of the shown tab, errors and wrapped texts
+    // included; it is fitted again whenever one of them changes.
+    QWidget* page = tcMain->currentWidget();
+    if (!page || !page->layout())
+        return;
+    page->layout()->activate();
+    const int width = tcMain->width() > 0 ? tcMain->width() : page->sizeHint().width();
+    const int height = page->hasHeightForWidth() ? page->heightForWidth(width) : page->sizeHint().height();
+    tcMain->setFixedHeight(std::max(height, page->minimumSizeHint().height()));
 }
 
 void TFrameSettings_Account::Response_InvalidPassword() {
@@ -407,11 +416,13 @@ void TFrameSettings_Account::ShowError(QLabel* aLabel, const QString& aMessage, 
     aLabel->setVisible(!aMessage.isEmpty());
     if (aMarksError && !aMessage.isEmpty())
         fShowingError = true;
+    SetTabControlHeight();
 }
 
 void TFrameSettings_Account::ShowAccountCreate_Error(const QString& aMessage) {
     lblAccountCreate_Error->setText(aMessage);
     layoutAccountCreate_Error->setVisible(!aMessage.isEmpty());
+    SetTabControlHeight();
 }
 
 void TFrameSettings_Account::EnableBtnCreateNewAccount() {
@@ -421,6 +432,7 @@ void TFrameSettings_Account::EnableBtnCreateNewAccount() {
                                     !editPasswordNew1->text().isEmpty() &&
                                     editPasswordNew1->text() == editPasswordNew2->text() && online);
     lblNoInternet2->setVisible(!online);
+    SetTabControlHeight();
 }
 
 void TFrameSettings_Account::btnLogoutClick() {
