@@ -236,14 +236,17 @@ void TFrameFloat_AISDetails::Subscribe(TAISManager* aManager) {
         return;
     Unsubscribe();
     fManager = aManager;
-    if (fManager)
+    if (fManager) {
+        fManagerLifetime = fManager->Lifetime();
         fManager->Subscribe(this);
+    }
 }
 
 void TFrameFloat_AISDetails::Unsubscribe() {
-    if (fManager)
+    if (fManager && !fManagerLifetime.expired())
         fManager->UnSubscribe(this);
     fManager = nullptr;
+    fManagerLifetime.reset();
 }
 
 // Showing -------------------------------------------------------------------------------------

@@ -119,4 +119,5 @@ private:
     TAISTargetsList fTargets;
     bool fIsUpdating = false;
     TAISManager* fManager = nullptr;
+    std::weak_ptr<const void> fManagerLifetime; // the registry may go first (at shutdown)
 };

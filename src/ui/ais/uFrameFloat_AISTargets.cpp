@@ -77,6 +77,8 @@ TFrameFloat_AISTargets::TFrameFloat_AISTargets(QWidget* aOwner, const QString& a
                                                const QString& aIniFilename)
     : TFrameFloatCustom(aOwner, aName, aIniFilename) {
     lblTitle->setText(InlineText(QStringLiteral("AIS overzicht")));
+    fDetailText = InlineText(QStringLiteral("%s, %s"));
+    fDetailDistanceText = InlineText(QStringLiteral("%s, %s, Afstand %s"));
     CreateControls();
     CreateFilterPopup();
     resize(640, 500);
@@ -148,7 +150,8 @@ void TFrameFloat_AISTargets::CreateControls() {
     });
     connect(lbTargets, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* aItem) { DisplayCard(TargetOf(aItem)); });
-    connect(edSearch, &QLineEdit::textChanged, this, [this] {
+    connect(edSearch, &QLineEdit::textChanged, this, [this](const QString& aText) {
+        fSearchText = aText.trimmed();
         ApplyFilter();
         UpdateTotalTargets();
     });
@@ -200,6 +203,14 @@ void TFrameFloat_AISTargets::SetDefaultDimensions() {
     fDefMinHeight = 200;
 }
 
+void TFrameFloat_AISTargets::UpdateLanguage() {
+    TFrameFloatCustom::UpdateLanguage();
+    fDetailText = InlineText(QStringLiteral("%s, %s"));
+    fDetailDistanceText = InlineText(QStringLiteral("%s, %s, Afstand %s"));
+    for (auto& [target, item] : fItems)
+        UpdateItem(item);
+}
+
 void TFrameFloat_AISTargets::UpdateUnitsAndFormats(const TUnitsAndFormats& aUnitsAndFormats) {
     TFrameFloatCustom::UpdateUnitsAndFormats(aUnitsAndFormats);
     for (auto& [target, item] : fItems)
@@ -214,14 +225,17 @@ void TFrameFloat_AISTargets::Subscribe(TAISManager* aManager) {
         return;
     Unsubscribe();
     fManager = aManager;
-    if (fManager)
+    if (fManager) {
+        fManagerLifetime = fManager->Lifetime();
         fManager->Subscribe(this);
+    }
 }
 
 void TFrameFloat_AISTargets::Unsubscribe() {
-    if (fManager)
+    if (fManager && !fManagerLifetime.expired())
         fManager->UnSubscribe(this);
     fManager = nullptr;
+    fManagerLifetime.reset();
 }
 
 // Items ---------------------------------------------------------------------------------------
@@ -304,9 +318,9 @@ void TFrameFloat_AISTargets::UpdateItem(QListWidgetItem* aItem) {
     const QString speed = SpeedToString(t->SoG(), f.FormatSpeed, f.UnitSpeed, f.Language);
     const QString detail =
         t->DistanceToShip() != 0
-            ? Format(InlineText(QStringLiteral("%s, %s, Afstand %s")),
+            ? Format(fDetailDistanceText,
                      {course, speed, DistanceToString(t->DistanceToShip(), f.UnitDistance, f.Language)})
-            : Format(InlineText(QStringLiteral("%s, %s")), {course, speed});
+            : Format(fDetailText, {course, speed});
     if (aItem->data(cDetailRole).toString() != detail)
         aItem->setData(cDetailRole, detail);
     if (renamed) {
@@ -342,8 +356,7 @@ bool TFrameFloat_AISTargets::FilterAllows(const TAISTarget* aTarget) const {
 }
 
 void TFrameFloat_AISTargets::ApplyFilter(QListWidgetItem* aItem) {
-    const QString search = edSearch->text().trimmed();
-    const bool matches = search.isEmpty() || aItem->text().contains(search, Qt::CaseInsensitive);
+    const bool matches = fSearchText.isEmpty() || aItem->text().contains(fSearchText, Qt::CaseInsensitive);
     const bool hidden = !(matches && FilterAllows(TargetOf(aItem)));
     if (aItem->isHidden() != hidden)
         aItem->setHidden(hidden);

@@ -15,6 +15,7 @@
 #include "uAISManager.h"
 #include "uFrameFloatCustom.h"
 
+#include <memory>
 #include <unordered_map>
 
 class QCheckBox;
@@ -45,6 +46,7 @@ public:
     bool MultipleInstancesAllowed() const override { return false; }
     void SetDefaultDimensions() override;
     void UpdateUnitsAndFormats(const TUnitsAndFormats& aUnitsAndFormats) override;
+    void UpdateLanguage() override;
 
     // The registry's live targets (not owned); setting them rebuilds the list.
     TAISTargets* Targets() const { return fTargets; }
@@ -125,5 +127,10 @@ private:
     TSortOrder fSortOrder = TSortOrder::soAZ;
     std::unordered_map<const TAISTarget*, QListWidgetItem*> fItems;
     bool fSelecting = false; // the selection moves by code, not by the user
+    // Read on every report of every target: kept here instead of looked up each time.
+    QString fSearchText;
+    QString fDetailText;
+    QString fDetailDistanceText;
     TAISManager* fManager = nullptr;
+    std::weak_ptr<const void> fManagerLifetime; // the registry may go first (at shutdown)
 };

@@ -205,3 +205,17 @@ TEST_F(AISDetailsTest, AClusterCardKeepsItsPlaceWhenItsShownTargetGoesAndStepsOn
     EXPECT_EQ(card->CurrTarget(), fPlayback.Target(cFishingMMSI));
     EXPECT_EQ(card->lblTitle->text(), "245000111");
 }
+
+TEST(AISDetails, AWindowThatOutlivesItsRegistryIsFreedSafely) {
+    // At shutdown the main window frees the registry before the chart view and its windows.
+    TTempDir dir;
+    QWidget host;
+    auto registry = std::make_unique<TAISManager>();
+    std::unique_ptr<TFrameFloat_AISDetails> card(TFrameFloatCustom::Create<TFrameFloat_AISDetails>(
+        &host, QStringLiteral("FrameFloat_AISDetails_test"), dir.File("qfmx.ini")));
+    card->Subscribe(registry.get());
+    ASSERT_EQ(registry->ListenerCount(), 1);
+    registry.reset();
+    EXPECT_TRUE(card->Subscribed());
+    card.reset(); // must not reach the freed registry (the address sanitiser watches)
+}
