@@ -1,5 +1,6 @@
 #include "uAISTargetCard.h"
 
+#include "uAISIcons.h"
 #include "uAISLifespan.h"
 #include "uBlueBoardControl.h"
 #include "uDM_Language.h"
@@ -22,6 +23,7 @@ QLabel* NewValue(QWidget* aParent, const char* aName) {
     label->setObjectName(QString::fromLatin1(aName));
     label->setTextFormat(Qt::PlainText);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setWordWrap(true); // a narrow card wraps a long position instead of cutting it off
     return label;
 }
 
@@ -38,17 +40,18 @@ QWidget* NewRow(QWidget* aParent, const QString& aDutch, QLabel*& aValue, const 
     layout->setContentsMargins(0, 1, 0, 1);
     auto* caption = new QLabel(InlineText(aDutch), row);
     caption->setStyleSheet(QStringLiteral("color: #808080;"));
-    caption->setFixedWidth(110);
+    caption->setFixedWidth(92);
     aValue = NewValue(row, aName);
     layout->addWidget(caption);
     layout->addWidget(aValue, 1);
     return row;
 }
 
-QToolButton* NewButton(QWidget* aParent, const QString& aText, const QString& aHint, const char* aName) {
+QToolButton* NewButton(QWidget* aParent, const QIcon& aIcon, const QString& aHint, const char* aName) {
     auto* button = new QToolButton(aParent);
     button->setObjectName(QString::fromLatin1(aName));
-    button->setText(aText);
+    button->setIcon(aIcon);
+    button->setIconSize(QSize(16, 16));
     button->setToolTip(InlineText(aHint));
     button->setAutoRaise(true);
     return button;
@@ -94,10 +97,9 @@ TAISTargetCard::TAISTargetCard(QWidget* aParent) : QWidget(aParent) {
     auto* nameBar = new QHBoxLayout;
     lblVesselName = NewValue(tiCard, "lblVesselName");
     lblVesselName->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold; color: #424F78;"));
-    btnPin = NewButton(tiCard, QStringLiteral("\U0001F4CC"), QStringLiteral("Volg dit schip op de kaart"),
-                       "btnPin");
+    btnPin = NewButton(tiCard, AISPinIcon(), QStringLiteral("Volg dit schip op de kaart"), "btnPin");
     btnShowOnMap =
-        NewButton(tiCard, QStringLiteral("\u2316"), QStringLiteral("Toon schip op de kaart"), "btnShowOnMap");
+        NewButton(tiCard, AISShowOnMapIcon(), QStringLiteral("Toon schip op de kaart"), "btnShowOnMap");
     nameBar->addWidget(lblVesselName, 1);
     nameBar->addWidget(btnPin);
     nameBar->addWidget(btnShowOnMap);
@@ -106,6 +108,7 @@ TAISTargetCard::TAISTargetCard(QWidget* aParent) : QWidget(aParent) {
     auto* scroll = new QScrollArea(tiCard);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget(scroll);
     scroll->setWidget(content);
     card->addWidget(scroll, 1);
@@ -114,9 +117,9 @@ TAISTargetCard::TAISTargetCard(QWidget* aParent) : QWidget(aParent) {
     body->setSpacing(0);
 
     layoutMoreInfo = new QWidget(content);
-    auto* more = new QHBoxLayout(layoutMoreInfo);
+    auto* more = new QVBoxLayout(layoutMoreInfo);
     more->setContentsMargins(0, 0, 0, 0);
-    more->addWidget(new QLabel(InlineText(QStringLiteral("Meer informatie")), layoutMoreInfo));
+    more->addWidget(NewSection(layoutMoreInfo, QStringLiteral("Meer informatie")));
     QLabel** links[] = {&lblMoreInfo_1, &lblMoreInfo_2, &lblMoreInfo_3};
     for (int tag = 1; tag <= 3; ++tag) {
         auto* link = new QLabel(layoutMoreInfo);
@@ -133,7 +136,6 @@ TAISTargetCard::TAISTargetCard(QWidget* aParent) : QWidget(aParent) {
         more->addWidget(link);
         *links[tag - 1] = link;
     }
-    more->addStretch();
     body->addWidget(layoutMoreInfo);
 
     rectHiddenOnMap = new QLabel(InlineText(QStringLiteral("Niet getoond op de kaart")), content);
@@ -147,8 +149,7 @@ TAISTargetCard::TAISTargetCard(QWidget* aParent) : QWidget(aParent) {
     auto* ident = new QHBoxLayout;
     auto* identRows = new QVBoxLayout;
     auto* mmsiRow = NewRow(content, QStringLiteral("MMSI"), lblMMSIValue, "lblMMSIValue");
-    btnCopyMMSI =
-        NewButton(mmsiRow, QStringLiteral("\u29C9"), QStringLiteral("Kopieer naar klembord"), "btnCopyMMSI");
+    btnCopyMMSI = NewButton(mmsiRow, AISCopyIcon(), QStringLiteral("Kopieer naar klembord"), "btnCopyMMSI");
     static_cast<QHBoxLayout*>(mmsiRow->layout())->insertWidget(2, btnCopyMMSI);
     identRows->addWidget(mmsiRow);
     identRows->addWidget(NewRow(content, QStringLiteral("Call sign"), lblCallsignValue, "lblCallsignValue"));
@@ -190,7 +191,7 @@ TAISTargetCard::TAISTargetCard(QWidget* aParent) : QWidget(aParent) {
     seen->addWidget(rectLifespan);
     auto* seenCaption = new QLabel(InlineText(QStringLiteral("Laatst gezien")), content);
     seenCaption->setStyleSheet(QStringLiteral("color: #808080;"));
-    seenCaption->setFixedWidth(104);
+    seenCaption->setFixedWidth(86);
     seen->addWidget(seenCaption);
     lblLastSeenValue = NewValue(content, "lblLastSeenValue");
     seen->addWidget(lblLastSeenValue, 1);

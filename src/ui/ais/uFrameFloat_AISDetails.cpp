@@ -1,5 +1,6 @@
 #include "uFrameFloat_AISDetails.h"
 
+#include "uAISIcons.h"
 #include "uAISLifespan.h"
 #include "uBlueBoardControl.h"
 #include "uDM_Language.h"
@@ -33,10 +34,11 @@ QLabel* Value(QWidget* aParent, const char* aName) {
     return label;
 }
 
-QToolButton* SmallButton(QWidget* aParent, const QString& aText, const QString& aHint, const char* aName) {
+QToolButton* SmallButton(QWidget* aParent, const QIcon& aIcon, const QString& aHint, const char* aName) {
     auto* button = new QToolButton(aParent);
     button->setObjectName(QString::fromLatin1(aName));
-    button->setText(aText);
+    button->setIcon(aIcon);
+    button->setIconSize(QSize(14, 14));
     button->setToolTip(InlineText(aHint));
     button->setAutoRaise(true);
     button->setFixedSize(24, 24);
@@ -59,8 +61,8 @@ TFrameFloat_AISDetails::~TFrameFloat_AISDetails() {
 
 void TFrameFloat_AISDetails::CreateControls() {
     auto* title = static_cast<QHBoxLayout*>(rectTitle->layout());
-    btnShowOnMap = SmallButton(rectTitle, QStringLiteral("\u2316"), QStringLiteral("Toon schip op de kaart"),
-                               "btnShowOnMap");
+    btnShowOnMap =
+        SmallButton(rectTitle, AISShowOnMapIcon(), QStringLiteral("Toon schip op de kaart"), "btnShowOnMap");
     cbSelect = new QCheckBox(rectTitle);
     cbSelect->setObjectName(QStringLiteral("cbSelect"));
     cbSelect->setToolTip(InlineText(QStringLiteral("Selecteer deze target")));
@@ -69,14 +71,14 @@ void TFrameFloat_AISDetails::CreateControls() {
     auto* nav = new QHBoxLayout(layoutNavigation);
     nav->setContentsMargins(0, 0, 0, 0);
     nav->setSpacing(0);
-    btnPrevItem = SmallButton(layoutNavigation, QStringLiteral("\u25C0"), QStringLiteral("Vorig bericht"),
-                              "btnPrevItem");
+    btnPrevItem =
+        SmallButton(layoutNavigation, AISPrevIcon(), QStringLiteral("Vorig bericht"), "btnPrevItem");
     lblNavigation = new QLabel(layoutNavigation);
     lblNavigation->setObjectName(QStringLiteral("lblNavigation"));
     lblNavigation->setAlignment(Qt::AlignCenter);
     lblNavigation->setMinimumWidth(40);
-    btnNextItem = SmallButton(layoutNavigation, QStringLiteral("\u25B6"), QStringLiteral("Volgend bericht"),
-                              "btnNextItem");
+    btnNextItem =
+        SmallButton(layoutNavigation, AISNextIcon(), QStringLiteral("Volgend bericht"), "btnNextItem");
     nav->addWidget(btnPrevItem);
     nav->addWidget(lblNavigation);
     nav->addWidget(btnNextItem);
@@ -104,8 +106,8 @@ void TFrameFloat_AISDetails::CreateControls() {
     lblMMSIValue = Value(tiFullSize, "lblMMSIValue");
     lblCallSignValue = Value(tiFullSize, "lblCallSignValue");
     lblPositionValue = Value(tiFullSize, "lblPositionValue");
-    btnCopyMMSI = SmallButton(tiFullSize, QStringLiteral("\u29C9"), QStringLiteral("Kopieer naar klembord"),
-                              "btnCopyMMSI");
+    btnCopyMMSI =
+        SmallButton(tiFullSize, AISCopyIcon(), QStringLiteral("Kopieer naar klembord"), "btnCopyMMSI");
     grid->addWidget(Caption(QStringLiteral("Koers / Snelheid"), tiFullSize), 0, 0);
     grid->addWidget(lblCourseSpeedValue, 0, 1, 1, 2);
     grid->addWidget(lblDateTime, 1, 0, 1, 3);

@@ -1,5 +1,6 @@
 #include "uFrameFloat_AISTargets.h"
 
+#include "uAISIcons.h"
 #include "uAISSettings.h"
 #include "uAISTargetCard.h"
 #include "uConnectivityUtils.h"
@@ -9,12 +10,15 @@
 #include "uSettingsObject.h"
 #include "uSharedUtils.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+#include <QPixmap>
 #include <QRadioButton>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -45,8 +49,9 @@ public:
         QStyleOptionViewItem option = aOption;
         initStyleOption(&option, aIndex);
         const QString name = option.text;
-        option.text.clear();
-        QStyledItemDelegate::paint(aPainter, option, aIndex);
+        // Only the item's panel (hover, selection) from the style; the texts are drawn here.
+        const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, aPainter, option.widget);
         aPainter->save();
         const QRect r = aOption.rect.adjusted(8, 4, -24, -4);
         const bool selected = aOption.state & QStyle::State_Selected;
@@ -81,7 +86,7 @@ TFrameFloat_AISTargets::TFrameFloat_AISTargets(QWidget* aOwner, const QString& a
     fDetailDistanceText = InlineText(QStringLiteral("%s, %s, Afstand %s"));
     CreateControls();
     CreateFilterPopup();
-    resize(640, 500);
+    resize(760, 500);
 }
 
 TFrameFloat_AISTargets::~TFrameFloat_AISTargets() {
@@ -118,7 +123,8 @@ void TFrameFloat_AISTargets::CreateControls() {
     edSearch->setClearButtonEnabled(true);
     btnFilter = new QToolButton(left);
     btnFilter->setObjectName(QStringLiteral("btnFilter"));
-    btnFilter->setText(QStringLiteral("\u2A77"));
+    btnFilter->setIcon(AISFilterIcon());
+    btnFilter->setIconSize(QSize(16, 16));
     btnFilter->setToolTip(InlineText(QStringLiteral("Filter")));
     btnFilter->setAutoRaise(true);
     searchBar->addWidget(edSearch, 1);
