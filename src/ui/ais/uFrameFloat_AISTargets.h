@@ -29,8 +29,6 @@ class QStackedWidget;
 class QToolButton;
 class TAISTargetCard;
 
-enum class TSortOrder { soAZ, soDistance };
-
 struct TAISList_Options {
     bool fSelectAfterUpdate = false;
     bool fSelectAfterAdd = false;
@@ -40,6 +38,9 @@ struct TAISList_Options {
 
 class TFrameFloat_AISTargets : public TFrameFloatCustom, public IAISListener {
 public:
+    // The list's own orders (inside the class: the settings pages have an order type of that name).
+    enum class TSortOrder { soAZ, soDistance };
+
     TFrameFloat_AISTargets(QWidget* aOwner, const QString& aName, const QString& aIniFilename);
     ~TFrameFloat_AISTargets() override;
 

@@ -118,7 +118,7 @@ TEST_F(AISTargetsTest, SortsByNameOrDistanceAndReSortsWhenANameArrives) {
                                [&] { return fPlayback.Target(cMooredMMSI)->VesselName() == "ZEEMEEUW"; }));
     EXPECT_EQ(Shown(), (QStringList{"2442000", "245000111", "RIJNVAART 7", "ZEEMEEUW"}));
 
-    fList->Sort(TSortOrder::soDistance);
+    fList->Sort(TFrameFloat_AISTargets::TSortOrder::soDistance);
     std::vector<const TAISTarget*> byDistance;
     for (const auto& t : fPlayback.Registry.Targets())
         byDistance.push_back(t.get());
