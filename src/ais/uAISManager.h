@@ -51,6 +51,9 @@ public:
     void UnSubscribe(const IAISListener* aListener);
     void UnSubscribeAll();
     int ListenerCount() const { return static_cast<int>(fListeners.size()); }
+    // Expires with the registry: a listener that may outlive it (a window) checks it before it
+    // unsubscribes.
+    std::weak_ptr<const void> Lifetime() const { return fLifetime; }
 
     TAISTargets& Targets() { return fTargets; }
     const TAISTargets& Targets() const { return fTargets; }
@@ -91,6 +94,7 @@ private:
     std::int32_t fLifespanInterval = 60;
     std::int32_t fMaxLifespan = 10;
     TGeoPointF fShipPosition;
+    std::shared_ptr<const int> fLifetime = std::make_shared<const int>(0);
 };
 
 // The one registry of the program, set by the main window.

@@ -47,6 +47,7 @@ class QAction;
 class QCheckBox;
 class QFrame;
 class QProgressBar;
+class QPushButton;
 class TAISManager;
 class TFileReadingThread;
 class TFrameMap;
@@ -138,6 +139,7 @@ public:
 
     // The AIS button's pop-up (uFormMain_AIS.cpp).
     QFrame* popupAIS = nullptr;
+    QPushButton* btnAISList = nullptr;
     QCheckBox* cbAIS_ShowTargets = nullptr;
     QCheckBox* cbAIS_ShowMovingTargetsOnly = nullptr;
     QCheckBox* cbAISShowLabel_Name = nullptr;
@@ -145,6 +147,7 @@ public:
     QCheckBox* cbAISShowLabel_SoG = nullptr;
     QCheckBox* cbAISShowLabel_Trail = nullptr;
     void rectAISClick();
+    void btnAISListClick();
     void cbAIS_ShowTargetsChange();
     void cbAIS_ShowMovingTargetsOnlyChange();
     void cbAISShowLabel_NameChange();

@@ -12,10 +12,12 @@
 #include "uControlUtils.h"
 #include "uDM_Language.h"
 #include "uFrameMap.h"
+#include "uFrameMapAIS.h"
 #include "uSettingsObject.h"
 
 #include <QCheckBox>
 #include <QFrame>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -30,6 +32,10 @@ void TFormMain::CreateAISPopup() {
     popupAIS->setObjectName(QStringLiteral("popupAIS"));
     popupAIS->setFrameShape(QFrame::StyledPanel);
     auto* layout = new QVBoxLayout(popupAIS);
+    btnAISList = new QPushButton(InlineText(QStringLiteral("Toon lijst")), popupAIS);
+    btnAISList->setObjectName(QStringLiteral("btnAISList"));
+    layout->addWidget(btnAISList);
+    QObject::connect(btnAISList, &QPushButton::clicked, popupAIS, [this] { btnAISListClick(); });
     const auto box = [&](const char* aName, const QString& aText, void (TFormMain::*aHandler)()) {
         auto* check = new QCheckBox(InlineText(aText), popupAIS);
         check->setObjectName(QString::fromLatin1(aName));
@@ -72,6 +78,12 @@ void TFormMain::rectAISClick() {
     const QPoint below = fStrip->rectAIS->mapToGlobal(QPoint(0, fStrip->rectAIS->height()));
     ShowPopupAt(popupAIS, below, fStrip->rectAIS);
     SetButtons();
+}
+
+void TFormMain::btnAISListClick() {
+    popupAIS->hide();
+    if (fFrameMap)
+        fFrameMap->AIS().AIS_ShowTargetsList();
 }
 
 void TFormMain::cbAIS_ShowTargetsChange() {

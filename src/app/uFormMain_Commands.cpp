@@ -16,6 +16,7 @@
 #include "uFormat.h"
 #include "uFrameFloat_Terminal.h"
 #include "uFrameMap.h"
+#include "uFrameMapAIS.h"
 #include "uFrameMapLayers.h"
 #include "uGeneralSettings.h"
 #include "uGlobal.h"
@@ -165,6 +166,14 @@ void TFormMainCommands::ExecCommand(TCommand aCmd, const QString& aArgument, con
             TFormAISLogViewer::ShowViewer(&fOwner, fOwner.Engine() ? fOwner.Engine()->RWOSubscriptionManager()
                                                                    : nullptr);
             return;
+        }
+        if (TFrameMap* map = fOwner.FrameMap()) {
+            if (arg == subAISList)
+                map->AIS().AIS_ShowTargetsList();
+            else if (arg == subAISClear)
+                map->AIS().AIS_ClearTargets();
+            else if (arg == subAISClearCache)
+                map->AIS().AIS_ClearCache();
         }
         if (arg == subAISVDO && RWOShip) {
             const QString value = UpperCaseAZ(aValue);

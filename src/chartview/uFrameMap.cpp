@@ -5,6 +5,7 @@
 #include "uControlUtils.h"
 #include "uDM_Language.h"
 #include "uDirectories.h"
+#include "uFrameMapAIS.h"
 #include "uFrameMapLayers.h"
 #include "uFrameMapRouteRequests.h"
 #include "uFrameMapRoutes.h"
@@ -86,6 +87,7 @@ TFrameMap::TFrameMap(QWidget* aOwner)
         if (OnShipVisibilityChanged)
             OnShipVisibilityChanged(this);
     };
+    fAIS = std::make_unique<TFrameMapAIS>(*this);
     CreateAISMarkers();
     fScaleMap.OnChange = [this](TECNativeScaleMap* aSender) { DoNotifyScale(aSender); };
     fScaleMap.SetMap(Map);

@@ -61,6 +61,7 @@ class TFrameStatusbar;
 class TAISListener_Map;
 class TFrameMapLayers;
 class TFrameMapWatch;
+class TFrameMapAIS;
 class TFrameMapRoutes;
 class TFrameMapRouteRequests;
 class TRouteEditMode;
@@ -310,6 +311,8 @@ public:
     void btnTripRecordClick();
     // The anchor watch, man overboard and the trip recorder (uFrameMapWatch).
     TFrameMapWatch& Watch() { return *fWatch; }
+    // The AIS target list and cards (uFrameMapAIS).
+    TFrameMapAIS& AIS() { return *fAIS; }
     QWidget* rectButtonsRight = nullptr;
     QToolButton* btnTripRecord = nullptr;
     // The outline of the chart's bounds in "_boundingrectangles"; false removes it.
@@ -747,6 +750,7 @@ private:
     void CreateSearchbar();
     TFrameSearchbar* fSearchBar = nullptr; // a child of layoutMapControls
     std::unique_ptr<TFrameMapWatch> fWatch;
+    std::unique_ptr<TFrameMapAIS> fAIS;
     std::unique_ptr<TRouteEditMode> fRouteEdit;
     std::unique_ptr<TFrameMapRouteRequests> fRouteRequests;
     std::unique_ptr<TFrameMapRoutes> fRoutes;

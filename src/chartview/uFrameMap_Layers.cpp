@@ -3,6 +3,7 @@
 
 #include "uAISListener_Map.h"
 #include "uFrameMap.h"
+#include "uFrameMapAIS.h"
 #include "uFrameMapLayers.h"
 #include "uFrameNotification.h"
 #include "uGeneralSettings.h"
@@ -32,6 +33,7 @@ void TFrameMap::CreateDataLayers() {
         if (NotifyDlg)
             NotifyDlg->NotifyClose(aForced);
     };
+    layers.OnTargetsClusterClick = [this](TECCluster* aCluster) { fAIS->DoAISClusterClick(aCluster); };
     layers.OnExtraHideGroups = [this] {
         QStringList names;
         if (fAISMarkers && fAISMarkers->AISGroup())

@@ -5,6 +5,7 @@
 #include "uAISListener_Map.h"
 #include "uAISSettings.h"
 #include "uFrameMap.h"
+#include "uFrameMapAIS.h"
 #include "uFrameSearchbar.h"
 #include "uRouteEditMode.h"
 #include "uSettingsObject.h"
@@ -210,12 +211,17 @@ void TFrameMap::CreateAISMarkers() {
     listener->SetShowLifespan(true);
     listener->SetTargetStyle(TAISTargetStyle::visSymbol);
     listener->SetSelectStyle(TAISSelectStyle::ssCorners);
+    listener->OnAISMarkerClick = [this](TAISListener_Map*, TECShape* aShape) {
+        fAIS->DoAISMarkerClick(aShape);
+    };
     SetAISListener_Map(listener);
     ApplyAISSettings();
 }
 
 void TFrameMap::ApplyAISSettings() {
     const TAISSettings* ais = Settings ? Settings->AISSettings() : nullptr;
+    if (fAIS)
+        fAIS->AIS_HideNonMovingTargets();
     if (!fAISMarkers || !ais)
         return;
     fAISMarkers->SetShowLabel(ais->ShowLabel());

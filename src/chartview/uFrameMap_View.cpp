@@ -2,6 +2,7 @@
 // centring (with look-ahead), map-up modes and the rotation dial, the mouse and refreshes.
 
 #include "uFrameMap.h"
+#include "uFrameMapAIS.h"
 
 #include "uGlobalParams.h"
 #include "uLogging.h"
@@ -306,6 +307,7 @@ void TFrameMap::MapChangeMapZoom() {
     // The vector's length on screen changed with the zoom: it may show or hide now.
     if (fShip->Marker())
         fShip->UpdateVector(fShipFix.CoG);
+    fAIS->SetCardsVisibility();
 }
 
 void TFrameMap::MapRefresh(const QString& aSource, bool aForced) {

@@ -14,7 +14,9 @@
 #include "uDM_NMEAEngine.h"
 #include "uFMXLEDIndicator.h"
 #include "uFormMain.h"
+#include "uFrameFloat_AISTargets.h"
 #include "uFrameMap.h"
+#include "uFrameMapAIS.h"
 #include "uFrameNotification.h"
 #include "uGeneralSettings.h"
 #include "uGlobal.h"
@@ -34,6 +36,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScreen>
 #include <QToolButton>
 #include <QVariantAnimation>
@@ -595,12 +598,22 @@ TEST_F(FormMainVoyageTest, TheAISPopupShowsAndChangesTheAISDisplay) {
     EXPECT_FALSE(markers->AISGroup()->getVisible());
     EXPECT_FALSE(form.cbAIS_ShowMovingTargetsOnly->isEnabled());
     EXPECT_NE(fillSeen(), shown);
-    // Moving targets only shows the warning mark once the targets are shown again.
+    // "Toon lijst" closes the pop-up and opens the target list.
+    form.rectAISClick();
+    form.btnAISList->click();
+    EXPECT_FALSE(form.popupAIS->isVisible());
+    TFrameFloat_AISTargets* list = form.FrameMap()->AIS().TargetsList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_FALSE(list->NonMovingTargetsHidden());
+    // Moving targets only shows the warning mark once the targets are shown again, and reaches
+    // the open list.
     form.rectAISClick();
     form.cbAIS_ShowTargets->click();
     form.rectAISClick();
     form.cbAIS_ShowMovingTargetsOnly->click();
     EXPECT_TRUE(Settings->AISSettings()->HideNonMovingTargets());
+    EXPECT_TRUE(list->NonMovingTargetsHidden());
     EXPECT_TRUE(strip.rectAISWarning->isVisible());
     EXPECT_EQ(fillSeen(), shown);
 }
