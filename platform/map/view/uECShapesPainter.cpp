@@ -414,7 +414,7 @@ void TECShapesPainter::PaintMarker(QPainter& aPainter, TECCanvas& aCanvas, TECSh
         if (const QImage* image =
                 fMarkerSprites.Find(look, box.translated(fFrame.Device.map(aPixel) - aPixel), at)) {
             if (fFrame.Area.intersects(QRect(at, image->size())))
-                fCopies.push_back({image, at, aOpacity});
+                fCopies.push_back({image, at, aOpacity, image->size()});
             return;
         }
     }
@@ -449,12 +449,14 @@ void TECShapesPainter::PaintMarker(QPainter& aPainter, TECCanvas& aCanvas, TECSh
 
 void TECShapesPainter::QueueCopy(const TPrepared& aPicture, const QSize& aSize, const QPointF& aTopLeft,
                                  const QPointF& aPixel, double aOpacity) {
-    const QPointF at = aTopLeft + fFrame.Device.map(aPixel) - aPixel;
+    const QPointF at =
+        fFrame.DeviceIsShift ? aTopLeft + fFrame.Shift : aTopLeft + fFrame.Device.map(aPixel) - aPixel;
     const QPoint whole(qRound(at.x()), qRound(at.y()));
     if (!fFrame.Area.intersects(QRect(whole, aSize))) // wholly off the control
         return;
     const int shift = ((whole.x() + fFrame.RunPhase) % 8 + 8) % 8;
-    fCopies.push_back({&aPicture.Shifted[shift], QPoint(whole.x() - shift, whole.y()), aOpacity});
+    const QImage& moved = aPicture.Shifted[shift];
+    fCopies.push_back({&moved, QPoint(whole.x() - shift, whole.y()), aOpacity, moved.size()});
 }
 
 const std::vector<TECShapesPainter::TMarkerRecord>* TECShapesPainter::Records(TOrder& aOrder,
@@ -507,6 +509,8 @@ void TECShapesPainter::BeginFrame(QPainter& aPainter, const TECMapView& aView) {
         fLastPrepared = nullptr;
     }
     fFrame.Device = aPainter.deviceTransform();
+    fFrame.DeviceIsShift = fFrame.Device.type() <= QTransform::TxTranslate;
+    fFrame.Shift = QPointF(fFrame.Device.dx(), fFrame.Device.dy());
     fFrame.Offset = fFrame.Device.map(QPointF(0, 0)) - aPainter.worldTransform().map(QPointF(0, 0));
     fFrame.MapAngle = aView.RotationAngle();
     // Where the frame's rows start, for copies that begin on 32-byte boundaries; a frame whose
@@ -550,15 +554,15 @@ void TECShapesPainter::FlushCopies(QPainter& aPainter) {
         int top = fCopies.front().At.y(), bottom = top, left = fCopies.front().At.x(), right = left;
         for (const TCopy& c : fCopies) {
             top = std::min(top, c.At.y());
-            bottom = std::max(bottom, c.At.y() + c.Image->height());
+            bottom = std::max(bottom, c.At.y() + c.Size.height());
             left = std::min(left, c.At.x());
-            right = std::max(right, c.At.x() + c.Image->width());
+            right = std::max(right, c.At.x() + c.Size.width());
         }
         const int bands = (bottom - top + cBandRows - 1) / cBandRows;
         fBandStart.assign(static_cast<std::size_t>(bands) + 1, 0);
         auto range = [&](const TCopy& aCopy, int& aFirst, int& aLast) {
             aFirst = (aCopy.At.y() - top) / cBandRows;
-            aLast = (aCopy.At.y() + std::max(1, aCopy.Image->height()) - 1 - top) / cBandRows;
+            aLast = (aCopy.At.y() + std::max(1, aCopy.Size.height()) - 1 - top) / cBandRows;
         };
         int first = 0, last = 0;
         for (const TCopy& c : fCopies) {

@@ -121,12 +121,14 @@ private:
     // The painter as the group's paint found it.
     struct TFrame {
         QTransform Device;
-        QPointF Offset;            // from what the world transform gives to device pixels
-        double MapAngle = 0;       // the chart's turn
-        QRect Area;                // the control, device pixels
-        int RunPhase = 0;          // pixels from a 32-byte boundary of the frame to its pixel column 0
-        bool Copies = false;       // upright pictures reach the device by a plain shift and copy as such
-        bool MarkerLabels = false; // the group's markers show labels at this zoom
+        QPointF Offset;             // from what the world transform gives to device pixels
+        double MapAngle = 0;        // the chart's turn
+        QRect Area;                 // the control, device pixels
+        int RunPhase = 0;           // pixels from a 32-byte boundary of the frame to its pixel column 0
+        bool Copies = false;        // upright pictures reach the device by a plain shift and copy as such
+        bool MarkerLabels = false;  // the group's markers show labels at this zoom
+        bool DeviceIsShift = false; // the device transform only shifts, by Shift
+        QPointF Shift;
     };
     void BeginFrame(QPainter& aPainter, const TECMapView& aView);
     // A picture copied at a whole device pixel, with the painter's opacity.
@@ -134,6 +136,7 @@ private:
         const QImage* Image;
         QPoint At;
         double Opacity;
+        QSize Size; // of Image
     };
     void FlushCopies(QPainter& aPainter);
     // A marker's picture, premultiplied, in eight copies each moved right by 0..7 pixels
