@@ -5,6 +5,7 @@
 #include "uControlUtils.h"
 #include "uDM_Language.h"
 #include "uDirectories.h"
+#include "uFrameMapBarometer.h"
 #include "uFrameMapLayers.h"
 #include "uFrameMapRouteRequests.h"
 #include "uFrameMapRoutes.h"
@@ -369,6 +370,8 @@ void TFrameMap::Initialize() {
     SetMapUpMode(TMapUpMode::mumNorthUp, true);
     SetKeepCentered();
     UpdateZoomInfo();
+    if (fBarometerView)
+        fBarometerView->Initialize();
 }
 
 // Chart sources ------------------------------------------------------------------------------

@@ -61,6 +61,7 @@ class TFrameStatusbar;
 class TAISListener_Map;
 class TFrameMapLayers;
 class TFrameMapWatch;
+class TFrameMapBarometer;
 class TFrameMapRoutes;
 class TFrameMapRouteRequests;
 class TRouteEditMode;
@@ -310,6 +311,8 @@ public:
     void btnTripRecordClick();
     // The anchor watch, man overboard and the trip recorder (uFrameMapWatch).
     TFrameMapWatch& Watch() { return *fWatch; }
+    // The control-bar barometer and its dial window.
+    TFrameMapBarometer& BarometerView() { return *fBarometerView; }
     QWidget* rectButtonsRight = nullptr;
     QToolButton* btnTripRecord = nullptr;
     // The outline of the chart's bounds in "_boundingrectangles"; false removes it.
@@ -750,6 +753,7 @@ private:
     std::unique_ptr<TRouteEditMode> fRouteEdit;
     std::unique_ptr<TFrameMapRouteRequests> fRouteRequests;
     std::unique_ptr<TFrameMapRoutes> fRoutes;
+    std::unique_ptr<TFrameMapBarometer> fBarometerView;
     std::unique_ptr<TFrameMapLayers> fDataLayers; // first to go: a running load stops
 };
 

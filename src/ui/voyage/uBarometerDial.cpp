@@ -1,5 +1,7 @@
 #include "uBarometerDial.h"
 
+#include "uBarometerPaint.h"
+#include "uBarometerTrendPanel.h"
 #include "uGuardedCall.h"
 
 #include <QPaintEvent>
@@ -23,24 +25,6 @@ TDateTime LocalMidnightUtc(TDateTime aNowUtc) {
     return DateTimeFromQt(QDateTime(today, QTime(0, 0), Qt::LocalTime).toUTC());
 }
 
-QColor Argb(QRgb aColor) {
-    return QColor::fromRgba(aColor);
-}
-
-void DrawTextIn(QPainter& aCanvas, const QRectF& aBox, const QString& aText, QRgb aColor, double aSize,
-                Qt::Alignment aAlign, double aOpacity) {
-    aCanvas.setOpacity(aOpacity);
-    aCanvas.setPen(Argb(aColor));
-    aCanvas.setFont(BarometerTexts::SymbolFont(aSize));
-    aCanvas.drawText(aBox, static_cast<int>(aAlign) | Qt::TextSingleLine | Qt::TextDontClip, aText);
-}
-
-void FillDisc(QPainter& aCanvas, const QPointF& aCentre, double aRadius, QRgb aColor, double aOpacity) {
-    aCanvas.setOpacity(aOpacity);
-    aCanvas.setPen(Qt::NoPen);
-    aCanvas.setBrush(Argb(aColor));
-    aCanvas.drawEllipse(aCentre, aRadius, aRadius);
-}
 } // namespace
 
 QRgb AdjustColorBrightness(QRgb aColor, double aFactor) {
@@ -392,12 +376,7 @@ QRectF TBarometerDial::TrendPanelRect() const {
 }
 
 QRectF TBarometerDial::GraphRect() const {
-    const QRectF panel = TrendPanelRect();
-    const QRectF content = panel.adjusted(panel.width() * 0.06, panel.height() * 0.02, -panel.width() * 0.06,
-                                          -panel.height() * 0.02);
-    const double H = content.height();
-    const double top = panel.top() + 0.26 * H + 0.04 * H;
-    return QRectF(QPointF(content.left(), top), QPointF(content.right(), content.top() + 0.72 * H));
+    return TBarometerTrendPanel::GraphRect(TrendPanelRect());
 }
 
 // Painting -----------------------------------------------------------------------------------
@@ -469,13 +448,13 @@ void TBarometerDial::paintEvent(QPaintEvent*) {
 
 void TBarometerDial::DrawBackgroundTo(QPainter& aCanvas) {
     const double R = fRadius;
-    FillDisc(aCanvas, fCenter, R, 0xFF1E1E1E, 1);
-    FillDisc(aCanvas, fCenter, R * 0.92, 0xFF2B2B2B, 1);
+    BarometerPaint::Disc(aCanvas, fCenter, R, 0xFF1E1E1E, 1);
+    BarometerPaint::Disc(aCanvas, fCenter, R * 0.92, 0xFF2B2B2B, 1);
     if (fShowZones)
         for (const TBarometerZoneRange& zone : fZones)
             DrawZoneArcTo(aCanvas, zone.FromHpa, zone.ToHpa, zone.Color);
     aCanvas.setBrush(Qt::NoBrush);
-    aCanvas.setPen(QPen(Argb(0xFF444444), 1.5));
+    aCanvas.setPen(QPen(BarometerPaint::Argb(0xFF444444), 1.5));
     aCanvas.setOpacity(0.9);
     aCanvas.drawEllipse(fCenter, R, R);
     aCanvas.setOpacity(0.7);
@@ -503,8 +482,8 @@ void TBarometerDial::DrawZoneArcTo(QPainter& aCanvas, double aFrom, double aTo, 
     // From dark at the inner edge of the band to bright at its outer edge.
     QRadialGradient gradient(fCenter, outer);
     gradient.setColorAt(std::clamp(inner / std::max(outer, 1e-6), 0.0, 1.0),
-                        Argb(AdjustColorBrightness(aColor, 0.75)));
-    gradient.setColorAt(1, Argb(AdjustColorBrightness(aColor, 1.25)));
+                        BarometerPaint::Argb(AdjustColorBrightness(aColor, 0.75)));
+    gradient.setColorAt(1, BarometerPaint::Argb(AdjustColorBrightness(aColor, 1.25)));
     aCanvas.setOpacity(0.9);
     aCanvas.setPen(Qt::NoPen);
     aCanvas.setBrush(gradient);
@@ -527,8 +506,8 @@ void TBarometerDial::DrawZoneMarkersTo(QPainter& aCanvas) {
                 QRectF(c.x() - fit.width() / 2, c.y() - fit.height() / 2, fit.width(), fit.height()), icon);
         } else if (fShowZoneGlyphs && !fZoneGlyphs[i].isEmpty()) {
             // The symbol is wider than its box: it stays centred on the band.
-            DrawTextIn(aCanvas, box.adjusted(-side, -side, side, side), fZoneGlyphs[i], 0xFFE0E0E0,
-                       0.11 * fRadius, Qt::AlignCenter, 0.95);
+            BarometerPaint::Text(aCanvas, box.adjusted(-side, -side, side, side), fZoneGlyphs[i], 0xFFE0E0E0,
+                                 0.11 * fRadius, Qt::AlignCenter, 0.95);
         }
     }
 }
@@ -546,7 +525,7 @@ void TBarometerDial::DrawTicksTo(QPainter& aCanvas) {
     auto tick = [&](double aValue, double aInner, QRgb aColor, double aThickness) {
         const double angle = PressureToAngle(aValue);
         aCanvas.setOpacity(0.9);
-        aCanvas.setPen(QPen(Argb(aColor), aThickness, Qt::SolidLine, Qt::FlatCap));
+        aCanvas.setPen(QPen(BarometerPaint::Argb(aColor), aThickness, Qt::SolidLine, Qt::FlatCap));
         aCanvas.drawLine(AngleToPoint(angle, R * fLayout.TickOuterRadius), AngleToPoint(angle, R * aInner));
     };
     if (fShowMinorTicks)
@@ -555,7 +534,8 @@ void TBarometerDial::DrawTicksTo(QPainter& aCanvas) {
     each(fTicks.LabelStepHpa, [&](double v) {
         const QPointF c = AngleToPoint(PressureToAngle(v), R * fLayout.LabelRadius);
         const QRectF box(c.x() - 0.16 * R, c.y() - 0.08 * R, 0.32 * R, 0.16 * R);
-        DrawTextIn(aCanvas, box, BarometerTexts::Fixed(v, 0), 0xFFCFD8DC, 0.085 * R, Qt::AlignCenter, 0.95);
+        BarometerPaint::Text(aCanvas, box, BarometerTexts::Fixed(v, 0), 0xFFCFD8DC, 0.085 * R,
+                             Qt::AlignCenter, 0.95);
     });
 }
 
@@ -573,12 +553,12 @@ void TBarometerDial::DrawNeedles(QPainter& aCanvas) {
     const QPointF poly[] = {fCenter + n * 2 * t, tip, fCenter - n * 2 * t};
     aCanvas.setOpacity(1);
     aCanvas.setPen(Qt::NoPen);
-    aCanvas.setBrush(Argb(0xFFFFFDE7));
+    aCanvas.setBrush(BarometerPaint::Argb(0xFFFFFDE7));
     aCanvas.drawPolygon(poly, 3);
-    FillDisc(aCanvas, fCenter, 0.04 * R, 0xFF263238, 1);
+    BarometerPaint::Disc(aCanvas, fCenter, 0.04 * R, 0xFF263238, 1);
     aCanvas.setOpacity(0.9);
     aCanvas.setBrush(Qt::NoBrush);
-    aCanvas.setPen(QPen(Argb(0xFFFFFDE7), 2));
+    aCanvas.setPen(QPen(BarometerPaint::Argb(0xFFFFFDE7), 2));
     aCanvas.drawEllipse(fCenter, 0.04 * R, 0.04 * R);
 }
 
@@ -589,8 +569,8 @@ void TBarometerDial::DrawMarkers(QPainter& aCanvas) {
          {std::pair{fTodayMin, 0xFF42A5F5u}, std::pair{fTodayMax, 0xFFFFB74Du}}) {
         if (std::isnan(value))
             continue;
-        FillDisc(aCanvas, AngleToPoint(PressureToAngle(value), fRadius * fLayout.MarkerRadius),
-                 0.015 * fRadius, colour, 0.9);
+        BarometerPaint::Disc(aCanvas, AngleToPoint(PressureToAngle(value), fRadius * fLayout.MarkerRadius),
+                             0.015 * fRadius, colour, 0.9);
     }
 }
 
@@ -601,118 +581,22 @@ void TBarometerDial::DrawOverlay(QPainter& aCanvas) {
     const double cx = fCenter.x();
     const double cy = fCenter.y();
     if (!std::isnan(fRenderedPressure) && !std::isnan(fPressure))
-        DrawTextIn(aCanvas,
-                   QRectF(QPointF(cx - 0.35 * R, cy + 0.02 * R), QPointF(cx + 0.35 * R, cy + 0.32 * R)),
-                   BarometerTexts::Fixed(fPressure, 1), 0xFFFFFDE7, 0.22 * R, Qt::AlignCenter, 0.95);
-    DrawTextIn(aCanvas, QRectF(QPointF(cx - 0.2 * R, cy + 0.3 * R), QPointF(cx + 0.2 * R, cy + 0.44 * R)),
-               QStringLiteral("hPa"), 0xFF90A4AE, 0.12 * R, Qt::AlignCenter, 0.9);
-    DrawTrendOverlay(aCanvas, TrendPanelRect());
-}
-
-void TBarometerDial::DrawTrendOverlay(QPainter& aCanvas, const QRectF& aPanel) {
-    const double R = fRadius;
-    aCanvas.setOpacity(0.9);
-    aCanvas.setPen(QPen(Argb(0x88445566), 1.5));
-    aCanvas.setBrush(Argb(0xCC2E3A46));
-    aCanvas.drawRoundedRect(aPanel, 0.04 * R, 0.04 * R);
-
-    const QRectF content = aPanel.adjusted(aPanel.width() * 0.06, aPanel.height() * 0.02,
-                                           -aPanel.width() * 0.06, -aPanel.height() * 0.02);
-    const double H = content.height();
-    const QRectF header(QPointF(content.left(), aPanel.top()),
-                        QPointF(content.right(), aPanel.top() + 0.26 * H));
-    const QRectF footer(QPointF(content.left(), content.top() + 0.8 * H), content.bottomRight());
-
-    if (fBarometer && fStormWarning.Level != TStormWarningLevel::swlNone) {
-        const double d = 0.035 * std::min(aPanel.width(), aPanel.height());
-        QRgb colour = 0xFF90A4AE;
-        switch (fStormWarning.Level) {
-        case TStormWarningLevel::swlWatch:
-            colour = 0xFFFFEE58;
-            break;
-        case TStormWarningLevel::swlWarning:
-            colour = 0xFFFFB74D;
-            break;
-        case TStormWarningLevel::swlSevere:
-            colour = 0xFFEF5350;
-            break;
-        case TStormWarningLevel::swlNone:
-            break;
-        }
-        if (fStormWarning.IsStale)
-            colour = (colour & 0x00FFFFFFu) | 0x66000000u;
-        FillDisc(aCanvas, aPanel.topLeft() + QPointF(1.5 * d, 1.5 * d), d, colour, 0.95);
-    }
-
-    const double textSize = 0.07 * R;
-    const QRectF headerLeft(header.topLeft(), QSizeF(header.width() * 0.62, header.height()));
-    const QRectF headerRight(QPointF(headerLeft.right(), header.top()), header.bottomRight());
-    DrawTextIn(aCanvas, headerLeft, QStringLiteral("6h history (%1)").arg(fHistory.size()), 0xFFB0BEC5,
-               textSize, Qt::AlignLeft | Qt::AlignVCenter, 0.9);
-    if (fShowDataStatus) {
-        QRgb colour = 0xFFB0BEC5;
-        switch (fDataStatus) {
-        case TBarometerDataStatus::bdsNoData:
-            colour = 0xFF90A4AE;
-            break;
-        case TBarometerDataStatus::bdsLive:
-            colour = 0xFF66BB6A;
-            break;
-        case TBarometerDataStatus::bdsStale:
-            colour = 0xFFFFB74D;
-            break;
-        }
-        DrawTextIn(aCanvas, headerRight, DataStatusText(), colour, textSize,
-                   Qt::AlignRight | Qt::AlignVCenter, 0.9);
-    }
-
-    DrawSparkline(aCanvas, GraphRect());
-
-    auto arrow = [this](double aDelta) {
-        return fShowTrendArrow ? BarometerTexts::DialArrow(aDelta) : QString();
-    };
-    const QString rate = fShowTrendRate ? BarometerTexts::Rate3h(fTrend3hDelta) : QStringLiteral("-");
-    const double footerSize = 0.075 * R;
-    DrawTextIn(aCanvas, QRectF(footer.topLeft(), QSizeF(footer.width() * 0.6, footer.height())),
-               QStringLiteral("3h ") + arrow(fTrend3hDelta) + QStringLiteral(" ") + rate, 0xFFB0BEC5,
-               footerSize, Qt::AlignLeft | Qt::AlignVCenter, 0.9);
-    DrawTextIn(aCanvas,
-               QRectF(QPointF(footer.left() + footer.width() * 0.4, footer.top()), footer.bottomRight()),
-               QStringLiteral("6h ") + arrow(fTrend6hDelta), 0xFFB0BEC5, footerSize,
-               Qt::AlignRight | Qt::AlignVCenter, 0.9);
-}
-
-void TBarometerDial::DrawSparkline(QPainter& aCanvas, const QRectF& aBox) {
-    const std::size_t n = fHistory.size();
-    if (n < 2)
-        return;
-    double lo0 = fHistory[0].Pressure;
-    double hi0 = fHistory[0].Pressure;
-    for (const TBarometerHistoryPoint& p : fHistory) {
-        lo0 = std::min(lo0, p.Pressure);
-        hi0 = std::max(hi0, p.Pressure);
-    }
-    const double s0 = std::max(hi0 - lo0, 0.5);
-    const double lo = lo0 - 0.15 * s0;
-    const double hi = hi0 + 0.15 * s0;
-    const double span = std::max(hi - lo, 0.5);
-    QPainterPath path;
-    for (std::size_t i = 0; i < n; ++i) {
-        const double f = std::clamp((fHistory[i].Pressure - lo) / span, 0.0, 1.0);
-        const QPointF p(aBox.left() + aBox.width() * static_cast<double>(i) / static_cast<double>(n - 1),
-                        aBox.bottom() - aBox.height() * f);
-        // Whole milliseconds: ten minutes written as days is not exactly 600 s again.
-        const auto gapMs =
-            std::llround((fHistory[i].TimeUtc - (i ? fHistory[i - 1].TimeUtc : 0)) * 86400000.0);
-        if (i == 0 || gapMs > std::llround(cLineBreakSec * 1000))
-            path.moveTo(p);
-        else
-            path.lineTo(p);
-    }
-    aCanvas.setOpacity(0.9);
-    aCanvas.setBrush(Qt::NoBrush);
-    aCanvas.setPen(QPen(Argb(0xFFE0E0E0), 1.5));
-    aCanvas.drawPath(path);
-    aCanvas.setPen(QPen(Argb(0x66E0E0E0), 1));
-    aCanvas.drawLine(aBox.topRight(), aBox.bottomRight());
+        BarometerPaint::Text(
+            aCanvas, QRectF(QPointF(cx - 0.35 * R, cy + 0.02 * R), QPointF(cx + 0.35 * R, cy + 0.32 * R)),
+            BarometerTexts::Fixed(fPressure, 1), 0xFFFFFDE7, 0.22 * R, Qt::AlignCenter, 0.95);
+    BarometerPaint::Text(aCanvas,
+                         QRectF(QPointF(cx - 0.2 * R, cy + 0.3 * R), QPointF(cx + 0.2 * R, cy + 0.44 * R)),
+                         QStringLiteral("hPa"), 0xFF90A4AE, 0.12 * R, Qt::AlignCenter, 0.9);
+    TBarometerTrendPanel panel;
+    panel.History = &fHistory;
+    panel.HasModel = fBarometer != nullptr;
+    panel.Warning = fStormWarning;
+    panel.DataStatus = fDataStatus;
+    panel.DataStatusText = DataStatusText();
+    panel.Trend3hDelta = fTrend3hDelta;
+    panel.Trend6hDelta = fTrend6hDelta;
+    panel.ShowDataStatus = fShowDataStatus;
+    panel.ShowTrendArrow = fShowTrendArrow;
+    panel.ShowTrendRate = fShowTrendRate;
+    panel.Draw(aCanvas, TrendPanelRect(), R);
 }

@@ -72,7 +72,6 @@ class TBarometerDial : public QWidget {
 public:
     static constexpr int cTimerMs = 100;
     static constexpr double cDerivedEverySec = 60;
-    static constexpr double cLineBreakSec = 600; // history points further apart are not joined
     static constexpr int cZoneCount = 5;
     enum TZoneSlot { zsStorm, zsRain, zsChange, zsFair, zsVeryDry };
 
@@ -191,8 +190,6 @@ private:
     void DrawNeedles(QPainter& aCanvas);
     void DrawMarkers(QPainter& aCanvas);
     void DrawOverlay(QPainter& aCanvas);
-    void DrawTrendOverlay(QPainter& aCanvas, const QRectF& aPanel);
-    void DrawSparkline(QPainter& aCanvas, const QRectF& aBox);
 
     void RefreshFromBarometer();
     void RefreshDerivedFromBarometer();

@@ -158,6 +158,13 @@ QRect TBarometerInstrumentMini::GraphRect() const {
 }
 
 void TBarometerInstrumentMini::UpdateUI() {
+    const bool wasHidden = isHidden();
+    ShowData();
+    if (isHidden() != wasHidden && OnShownChanged)
+        OnShownChanged();
+}
+
+void TBarometerInstrumentMini::ShowData() {
     if (!fBarometer) {
         hide();
         return;

@@ -55,6 +55,8 @@ public:
     QColor TextColor() const { return fText; }
 
     std::function<void()> OnClick;
+    // After UpdateUI showed or hid the instrument.
+    std::function<void()> OnShownChanged;
 
 protected:
     void paintEvent(QPaintEvent* aEvent) override;
@@ -64,6 +66,7 @@ protected:
 private:
     class TSparkline;
     void UpdateGraph();
+    void ShowData();
     void Relayout();
 
     TBarometer* fBarometer = nullptr;

@@ -336,3 +336,30 @@ TEST(BarometerDial, FloatingWindowHoldsTheDial) {
     EXPECT_EQ(frame->BarometerDial->size(), QSize(276, 265));
     EXPECT_DOUBLE_EQ(frame->BarometerDial->StaleAfterSeconds(), 90);
 }
+
+TEST(BarometerDial, DenseHistoryKeepsItsLevelsAndItsBreak) {
+    // An hour at a sample a second, twenty minutes without, then an hour two hectopascals up.
+    TDialFixture fx;
+    const TDateTime start = cNow - 2.5 * cHour;
+    for (int i = 0; i < 3600; ++i)
+        fx.Model.AddSample(start + i * cSecond, 1010);
+    for (int i = 0; i < 3600; ++i)
+        fx.Model.AddSample(start + 1.33 * cHour + i * cSecond, 1012);
+    fx.Bind();
+    ASSERT_EQ(fx.Dial.History().size(), 7200u);
+    const QImage image = fx.Render();
+    const QRectF graph = fx.Dial.GraphRect();
+    // lo0 1010, hi0 1012: s0 2, the range 1009.7 .. 1012.3.
+    auto yOf = [&](double aPressure) {
+        return static_cast<int>(graph.bottom() - graph.height() * (aPressure - 1009.7) / 2.6);
+    };
+    const int quarter = static_cast<int>(graph.left() + graph.width() * 0.25);
+    const int threeQuarters = static_cast<int>(graph.left() + graph.width() * 0.75);
+    EXPECT_TRUE(LineNear(image, quarter, yOf(1010)));
+    EXPECT_TRUE(LineNear(image, threeQuarters, yOf(1012)));
+    EXPECT_FALSE(LineNear(image, quarter, yOf(1012)));
+    // No rising stroke where the samples broke off.
+    const int middle = static_cast<int>(graph.left() + graph.width() * 0.5);
+    for (int x = middle - 2; x <= middle + 2; ++x)
+        EXPECT_FALSE(LineNear(image, x, yOf(1011))) << x;
+}
