@@ -11,7 +11,6 @@ TFrameFloat_Barometer::TFrameFloat_Barometer(QWidget* aOwner, const QString& aNa
     : TFrameFloatCustom(aOwner, aName, aIniFilename) {
     rectBackground->setStyleSheet(
         QStringLiteral("#rectBackground { background: black; border-radius: 8px; }"));
-    lblTitle->setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));
     auto* page = new QVBoxLayout(tiFullSize);
     page->setContentsMargins(0, 0, 0, 0);
     BarometerDial = new TBarometerDial(tiFullSize);
