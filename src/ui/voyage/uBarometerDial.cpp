@@ -430,9 +430,10 @@ void TBarometerDial::paintEvent(QPaintEvent*) {
         UpdateGeometry();
         UpdateEffectiveScale();
         EnsureStaticBgCache();
-        if (OnDrawBackground)
-            OnDrawBackground(canvas);
+        // The host's background hook runs only when the background is drawn here, not from the cache.
         if (fStaticBgBmp.isNull() || width() <= 2 || height() <= 2) {
+            if (OnDrawBackground)
+                OnDrawBackground(canvas);
             DrawBackgroundTo(canvas);
             DrawTicksTo(canvas);
         } else {
