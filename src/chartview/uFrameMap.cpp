@@ -6,6 +6,7 @@
 #include "uDM_Language.h"
 #include "uDirectories.h"
 #include "uFrameMapAIS.h"
+#include "uFrameMapBarometer.h"
 #include "uFrameMapLayers.h"
 #include "uFrameMapRouteRequests.h"
 #include "uFrameMapRoutes.h"
@@ -371,6 +372,8 @@ void TFrameMap::Initialize() {
     SetMapUpMode(TMapUpMode::mumNorthUp, true);
     SetKeepCentered();
     UpdateZoomInfo();
+    if (fBarometerView)
+        fBarometerView->Initialize();
 }
 
 // Chart sources ------------------------------------------------------------------------------

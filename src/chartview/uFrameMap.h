@@ -62,6 +62,7 @@ class TAISListener_Map;
 class TFrameMapLayers;
 class TFrameMapWatch;
 class TFrameMapAIS;
+class TFrameMapBarometer;
 class TFrameMapRoutes;
 class TFrameMapRouteRequests;
 class TRouteEditMode;
@@ -313,6 +314,8 @@ public:
     TFrameMapWatch& Watch() { return *fWatch; }
     // The AIS target list and cards (uFrameMapAIS).
     TFrameMapAIS& AIS() { return *fAIS; }
+    // The control-bar barometer and its dial window.
+    TFrameMapBarometer& BarometerView() { return *fBarometerView; }
     QWidget* rectButtonsRight = nullptr;
     QToolButton* btnTripRecord = nullptr;
     // The outline of the chart's bounds in "_boundingrectangles"; false removes it.
@@ -754,6 +757,7 @@ private:
     std::unique_ptr<TRouteEditMode> fRouteEdit;
     std::unique_ptr<TFrameMapRouteRequests> fRouteRequests;
     std::unique_ptr<TFrameMapRoutes> fRoutes;
+    std::unique_ptr<TFrameMapBarometer> fBarometerView;
     std::unique_ptr<TFrameMapLayers> fDataLayers; // first to go: a running load stops
 };
 

@@ -7,6 +7,7 @@
 #include "uDM_Language.h"
 #include "uFrameInfoboxCustom.h"
 #include "uFrameMap.h"
+#include "uFrameMapBarometer.h"
 #include "uFrameMapLayers.h"
 #include "uGeneralSettings.h"
 #include "uGroupScaling.h"
@@ -64,6 +65,7 @@ void TFrameMap::CreateControlStrip() {
     layoutScale->show();
     lblCopyrightMap->setParent(layoutControls);
     lblCopyrightMap->show();
+    fBarometerView = std::make_unique<TFrameMapBarometer>(*this, layoutControls);
 
     rectButtons = new QWidget(layoutControls);
     rectButtons->setObjectName(QStringLiteral("rectButtons"));
@@ -185,6 +187,7 @@ void TFrameMap::ResizeControlsOnMap() {
     lblCopyrightMap->adjustSize();
     lblCopyrightMap->move(std::max(0, rectButtons->x() - cEdge - lblCopyrightMap->width()),
                           strip - lblCopyrightMap->height());
+    fBarometerView->Place(layoutScale, strip, cEdge);
     MaskToChildren(layoutControls);
 
     layoutRight->setGeometry(size.width() - cEdge - layoutRight->width(), cEdge, layoutRight->width(),

@@ -4,6 +4,7 @@
 // course set by hand; the grey plot of raw fixes; the save of the active routes and tracks.
 
 #include "uFrameMap.h"
+#include "uFrameMapBarometer.h"
 #include "uFrameMapWatch.h"
 
 #include "uAISManager.h"
@@ -104,6 +105,8 @@ void TFrameMap::SetBarometerWarning(bool aValue) {
     if (fBarometerWarning == aValue)
         return;
     fBarometerWarning = aValue;
+    if (fBarometerView)
+        fBarometerView->SetWarning(aValue);
     if (OnBarometerWarningChanged)
         OnBarometerWarningChanged(aValue);
 }

@@ -1,0 +1,83 @@
+#include "uFrameMapBarometer.h"
+
+#include "uBarometerDial.h"
+#include "uFrameFloat_Barometer.h"
+#include "uFrameMap.h"
+#include "uMiniInstrument_Barometer.h"
+#include "uRWO_Ship.h"
+
+TFrameMapBarometer::TFrameMapBarometer(TFrameMap& aFrame, QWidget* aStrip) : fFrame(aFrame) {
+    Instrument_Barometer = new TBarometerInstrumentMini(aStrip);
+    Instrument_Barometer->setObjectName(QStringLiteral("Instrument_Barometer"));
+    Instrument_Barometer->resize(cWidth, cHeight);
+    Instrument_Barometer->SetColorScheme(TColorScheme::csWhite);
+    Instrument_Barometer->OnClick = [this] { Instrument_BarometerClick(); };
+    Instrument_Barometer->hide();
+    // Showing or hiding it changes the strip's mouse mask: the strip is laid out again.
+    Instrument_Barometer->OnShownChanged = [this] { fFrame.ResizeControlsOnMap(); };
+    RegisterWindow();
+    TFrameMap::TCloseHook hook;
+    hook.Name = QStringLiteral("Barometer");
+    hook.CleanUp = [this] { Release(); };
+    fFrame.AddCloseHook(std::move(hook));
+}
+
+TFrameMapBarometer::~TFrameMapBarometer() {
+    Release();
+    TFrameMap::RegisterFloatFrameClass(typeid(TFrameFloat_Barometer), {});
+}
+
+void TFrameMapBarometer::RegisterWindow() {
+    TFloatFrameClass window;
+    window.NamePrefix = QStringLiteral("FrameFloat_Barometer_%s");
+    window.CanMove = true;
+    window.CanResize = false;
+    window.CanMinimize = false;
+    window.AutoClose = false;
+    TFrameMap::RegisterFloatFrameClass(typeid(TFrameFloat_Barometer), window);
+}
+
+void TFrameMapBarometer::Initialize() {
+    if (!RWOShip)
+        return;
+    fShip = RWOShip;
+    Instrument_Barometer->SetBarometer(&fShip->Barometer());
+    Instrument_Barometer->SetHideWhenNoData(true);
+}
+
+void TFrameMapBarometer::Release() {
+    if (Instrument_Barometer)
+        Instrument_Barometer->SetBarometer(nullptr);
+    if (TFrameFloat_Barometer* window = Window(); window && window->BarometerDial)
+        window->BarometerDial->SetBarometer(nullptr);
+    fShip.reset();
+}
+
+TFrameFloat_Barometer* TFrameMapBarometer::Window() const {
+    return fFrame.FloatingFrames().InstanceOf<TFrameFloat_Barometer>();
+}
+
+void TFrameMapBarometer::Place(const QWidget* aScale, int aStripHeight, int aEdge) {
+    if (!Instrument_Barometer)
+        return;
+    const int x = aScale ? aScale->x() + aScale->width() + aEdge : aEdge;
+    Instrument_Barometer->move(x, aStripHeight - aEdge / 2 - Instrument_Barometer->height());
+}
+
+void TFrameMapBarometer::SetWarning(bool aOn) {
+    if (Instrument_Barometer)
+        Instrument_Barometer->SetWarning(aOn);
+}
+
+void TFrameMapBarometer::StartBarometer() {
+    auto* window = fFrame.FrameFloatFactory<TFrameFloat_Barometer>();
+    if (!window)
+        return;
+    window->resize(static_cast<int>(window->MinWidth()), static_cast<int>(window->MinHeight()));
+    if (!fShip && RWOShip)
+        fShip = RWOShip;
+    window->BarometerDial->SetBarometer(fShip ? &fShip->Barometer() : nullptr);
+    fFrame.PositionFloatFrame(window);
+    window->show();
+    window->raise();
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+// The barometer on the chart: the small instrument in the bottom control strip, which shows
+// itself with the first pressure sample and turns red while the weather station's device is
+// gone, and the floating "Barometer" window with the dial that a click on it opens. The frame
+// makes one, calls Initialize once the own ship exists and Place on every layout of the strip.
+//
+// Contract:
+// - Both instruments read the own ship's barometer model; they let go of it when the chart
+//   view closes (a close hook), before the own ship is freed.
+// - One barometer window at most: a second click brings the open one back.
+// - Main thread only.
+
+#include <memory>
+
+class QWidget;
+class TBarometerInstrumentMini;
+class TFrameFloat_Barometer;
+class TFrameMap;
+class TRWOShip;
+
+class TFrameMapBarometer {
+public:
+    static constexpr int cWidth = 140;
+    static constexpr int cHeight = 34;
+
+    TFrameMapBarometer(TFrameMap& aFrame, QWidget* aStrip);
+    ~TFrameMapBarometer();
+    TFrameMapBarometer(const TFrameMapBarometer&) = delete;
+    TFrameMapBarometer& operator=(const TFrameMapBarometer&) = delete;
+
+    // Binds the instrument to the own ship's barometer (hidden until the first sample).
+    void Initialize();
+    // Left in the strip, next to the scale bar, at the strip's bottom like the buttons.
+    void Place(const QWidget* aScale, int aStripHeight, int aEdge);
+    // The frame's barometer warning changed (a weather station went, or samples came back).
+    void SetWarning(bool aOn);
+    // Opens the barometer window, or brings the open one back.
+    void StartBarometer();
+    void Instrument_BarometerClick() { StartBarometer(); }
+    // Both instruments let go of the model.
+    void Release();
+
+    TBarometerInstrumentMini* Instrument_Barometer = nullptr;
+    TFrameFloat_Barometer* Window() const;
+
+private:
+    void RegisterWindow();
+
+    TFrameMap& fFrame;
+    std::shared_ptr<TRWOShip> fShip; // held while the instruments read its barometer
+};
