@@ -116,8 +116,8 @@ void TRemoteRoutes::RemoveExcept(const QUuid& aGUID) {
 }
 
 void TRemoteRoutes::RemoveByID(const QUuid& aGUID) {
-    const auto it =
-        std::find_if(fItems.begin(), fItems.end(), [&aGUID](const auto& aRoute) { return aRoute->ID == aGUID; });
+    const auto it = std::find_if(fItems.begin(), fItems.end(),
+                                 [&aGUID](const auto& aRoute) { return aRoute->ID == aGUID; });
     if (it != fItems.end())
         fItems.erase(it);
 }

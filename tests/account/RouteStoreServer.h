@@ -44,7 +44,7 @@ public:
                            routes.push_back({{"id", id},
                                              {"name", route.Name},
                                              {"description", route.Description},
-                                             {"filename", route.Filename},
+                                             {"fileName", route.Filename},
                                              {"modified", std::to_string(route.Modified)},
                                              {"distance", route.Distance}});
                        aRes.set_content(nlohmann::json{{"Status", "200"}, {"routes", routes}}.dump(),
