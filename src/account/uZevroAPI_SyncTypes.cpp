@@ -3,6 +3,7 @@
 #include "uLocalRoutes.h"
 #include "uZevroAPI_RemoteRoutesTypes.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <algorithm>
@@ -163,10 +164,16 @@ std::unique_ptr<TSyncActions> PlanSyncActions(TLocalRoutes& aLocal, TRemoteRoute
         return actions;
     }
 
+    // By identifier, the first stored route with it, as the list's own look-up finds it.
+    QHash<QUuid, TRemoteRoute*> byID;
+    byID.reserve(aRemote.Count());
+    for (int i = 0; i < aRemote.Count(); ++i)
+        if (!byID.contains(aRemote.Items(i)->ID))
+            byID.insert(aRemote.Items(i)->ID, aRemote.Items(i));
     const int localCount = aLocal.Count(); // the downloads appended below are not planned again
     for (int i = 0; i < localCount; ++i) {
         TLocalRoute* record = aLocal.Items(i);
-        TRemoteRoute* remote = aRemote.ByID(record->RemoteRoute().ID);
+        TRemoteRoute* remote = byID.value(record->RemoteRoute().ID, nullptr);
         TSyncAction* action = nullptr;
         if (record->LocalRouteStatus() == TLocalRouteStatus::lrsDeleted) {
             if (remote)
