@@ -69,6 +69,13 @@ QStringList IconsShown(QWidget* aTop, TSyncItemView* aView) {
     return shown;
 }
 
+// With QFMX_SCREENSHOTS set to a folder, the dialogs are saved there as pictures to look at.
+void SaveScreenshot(QWidget* aWidget, const char* aName) {
+    const QString folder = qEnvironmentVariable("QFMX_SCREENSHOTS");
+    if (!folder.isEmpty())
+        aWidget->grab().save(folder + QLatin1Char('/') + QLatin1String(aName) + QLatin1String(".png"));
+}
+
 class DlgSync : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -128,6 +135,8 @@ TEST_F(DlgSync, PlannedIconsThenProgressThenFreshLists) {
              {dialog->LocalListItemByAction(aAction), dialog->RemoteListItemByAction(aAction)})
             if (TSyncItemView* view = dialog->ItemView(item))
                 before << view->Text() + ": " + IconsShown(dialog.get(), view).join(',');
+        if (before.size() == 3)
+            SaveScreenshot(dialog.get(), "sync-during");
     });
     sync->SetOnAfterSyncAction([&](TObject*, TSyncAction*) { ownAfterAction = true; });
     dialog->SetSyncThread(sync.get());
@@ -148,6 +157,7 @@ TEST_F(DlgSync, PlannedIconsThenProgressThenFreshLists) {
     EXPECT_TRUE(dialog->btnSync->isEnabled());
     EXPECT_FALSE(dialog->layoutWarning->isVisible());
     EXPECT_FALSE(dialog->ProgressBar->isVisible());
+    SaveScreenshot(dialog.get(), "sync-planned");
 
     // During the run each route shows that it is being worked on.
     dialog->btnSync->click();
@@ -167,6 +177,7 @@ TEST_F(DlgSync, PlannedIconsThenProgressThenFreshLists) {
     EXPECT_EQ(remote, QStringList({"IJssel", "Vecht"}));
     EXPECT_FALSE(dialog->btnSync->isEnabled());
     EXPECT_TRUE(dialog->ProgressBar->isVisible());
+    SaveScreenshot(dialog.get(), "sync-after");
     EXPECT_EQ(dialog->ProgressBar->value(), 1);
     // The run's actions still refer to living records: the result dialog can show them.
     EXPECT_EQ(sync->Actions()->Items(0)->SyncData()->LocalRouteName, QStringLiteral("Vecht"));
@@ -194,6 +205,8 @@ TEST_F(DlgSync, UnplannedActionsShowTheirIconsAsTheyRunAndFailuresTheirHint) {
              {dialog.LocalListItemByAction(aAction), dialog.RemoteListItemByAction(aAction)})
             if (TSyncItemView* view = dialog.ItemView(item))
                 after << view->Text() + ": " + IconsShown(&dialog, view).join(',') + " " + view->toolTip();
+        if (after.size() == 1)
+            SaveScreenshot(&dialog, "sync-failed-upload");
     });
     dialog.SetSyncThread(sync.get());
     dialog.show();
@@ -229,6 +242,7 @@ TEST_F(DlgSync, WithoutInternetTheButtonIsOffAndTheWarningShows) {
             red += c.red() > 150 && c.green() < 110 && c.blue() < 110;
         }
     EXPECT_GT(red, 10);
+    SaveScreenshot(dialog, "sync-offline");
     dialog->hide();
 
     Checker.SetOfflineByUser(false);
@@ -275,6 +289,7 @@ TEST_F(DlgSyncResult, FilterRowsAndClipboardReport) {
     const QImage image = dialog->grab().toImage();
     const QPoint corner = failed->mapTo(dialog, QPoint(failed->width() - 4, 4));
     EXPECT_EQ(image.pixelColor(corner), TSyncResultItemView::cErrorColor);
+    SaveScreenshot(dialog, "result-failed");
 
     const TSyncAction* upload = sync->Actions()->Items(0);
     const TLocalRoute* record = upload->SyncData();
@@ -295,6 +310,7 @@ TEST_F(DlgSyncResult, FilterRowsAndClipboardReport) {
     EXPECT_EQ(done->Text(), QStringLiteral("IJssel"));
     EXPECT_EQ(done->Detail(), QStringLiteral("Opgehaald van server"));
     EXPECT_EQ(done->height(), TSyncResultItemView::cHeight);
+    SaveScreenshot(dialog, "result-all");
     EXPECT_EQ(QGuiApplication::clipboard()->text().count(QStringLiteral("\r\n")), 2);
     EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(
         QLatin1String("\r\nDownload: Status:  (0); Local: IJssel")));
