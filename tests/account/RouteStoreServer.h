@@ -24,14 +24,20 @@ public:
     explicit TRouteStore(TAccountServer& aServer) {
         aServer.On("GET", "routes/api/myroutes",
                    [this](const httplib::Request& aReq, httplib::Response& aRes) {
-                       std::lock_guard guard(fLock);
+                       std::unique_lock guard(fLock);
                        if (aReq.has_param("id")) {
                            const auto it = fRoutes.find(Key(aReq.get_param_value("id")));
                            if (it == fRoutes.end() || fMissingFiles.count(it->first)) {
                                aRes.status = 404;
                                aRes.set_content("<html>gone</html>", "text/html");
                            } else {
-                               aRes.set_content(it->second.Kmz, "application/vnd.google-earth.kmz");
+                               const std::string kmz = it->second.Kmz;
+                               if (const std::function<void()> onServed = fOnFileServed) {
+                                   guard.unlock();
+                                   onServed();
+                                   guard.lock();
+                               }
+                               aRes.set_content(kmz, "application/vnd.google-earth.kmz");
                            }
                            return;
                        }
@@ -134,6 +140,11 @@ public:
         std::lock_guard guard(fLock);
         fMissingFiles.insert(Key(aID));
     }
+    // Runs before a route file is sent (without the store's lock held).
+    void OnFileServed(std::function<void()> aCall) {
+        std::lock_guard guard(fLock);
+        fOnFileServed = std::move(aCall);
+    }
     void RefuseStores() {
         std::lock_guard guard(fLock);
         fRefuseStores = true;
@@ -146,4 +157,5 @@ private:
     std::string fListReply;
     std::int64_t fClock = 1767000000;
     bool fRefuseStores = false;
+    std::function<void()> fOnFileServed;
 };

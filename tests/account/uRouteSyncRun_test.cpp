@@ -8,9 +8,14 @@
 #include "uZevroAPI_Routes.h"
 #include "uZevroAPI_Utils.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+
+#include <condition_variable>
 
 #include <sys/stat.h>
 
@@ -519,3 +524,109 @@ TEST(RouteSyncReplies, UploadAndUpdateReplies) {
 }
 
 } // namespace
+
+// A kill -9 at any moment of a local update leaves the user's route on disk: untouched, in
+// the trash, or replaced by the newer one. The update runs in a child process (this program
+// again, running only the child test below) that the test kills at several moments.
+const char* const cChildDir = "QFMX_SYNC_CHILD_DIR";
+
+TEST(RouteSyncKillChild, RunsOneLocalUpdate) {
+    const QString dir = qEnvironmentVariable(cChildDir);
+    if (dir.isEmpty())
+        GTEST_SKIP() << "only as the child of RouteSyncKill";
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    config.setCaCertificates(QSslCertificate::fromPath(qEnvironmentVariable("QFMX_SYNC_CHILD_CA")));
+    QSslConfiguration::setDefaultConfiguration(config);
+    TZevroAPIDataModule module;
+    module.Initialize();
+    module.SetBaseURL(qEnvironmentVariable("QFMX_SYNC_CHILD_URL"));
+    module.SetXAID(QStringLiteral("07.01.02.26.01"));
+    module.OverrideToken(QStringLiteral("TOKEN-1"));
+    TZevroAPI_SyncRoutes sync(true, &module);
+    auto local = std::make_unique<TLocalRoutes>();
+    local->SetRootDir(dir);
+    local->Update();
+    sync.SetLocalRoutes(std::move(local));
+    ASSERT_TRUE(module.GetMyRoutesList());
+    sync.SetRemoteRoutes(&module.RemoteRoutes());
+    sync.SyncRoutes();
+}
+
+TEST_F(RouteSyncRun, KillDuringALocalUpdateNeverLosesTheRoute) {
+    constexpr int cNoKill = -2;
+    const std::string id = "aaaaaaaa-0000-0000-0000-000000000010";
+    const TRemoteRoute a = RemoteOf(id, 1766000000);
+    Store.Put(id, Stored("Amstel nieuw", "route_1766000500_001.kmz", 1766000500));
+    // The first download waits until the test has killed its child.
+    std::mutex lock;
+    std::condition_variable released;
+    bool hold = true, held = false;
+    TStopServerFirst stopFirst{Server};
+    Begin();
+    auto run = [&](int aKillAfterMs) {
+        for (const QString& file : FilesIn(Dir.Path()))
+            QFile::remove(Dir.File(file));
+        WriteRoute(Dir.File("Amstel.rte"), QStringLiteral("Amstel"), TLocalRouteStatus::lrsSynced, &a,
+                   SyncTimeToLocal(UnixSecondsToDateTime(1766000000)));
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(cChildDir, Dir.Path());
+        env.insert("QFMX_SYNC_CHILD_CA", AccountPki().CaCert);
+        env.insert("QFMX_SYNC_CHILD_URL", Server.BaseURL());
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=RouteSyncKillChild.*"});
+        EXPECT_TRUE(child.waitForStarted());
+        if (aKillAfterMs == -1) {
+            EXPECT_TRUE(WaitFor(
+                [&] {
+                    std::lock_guard guard(lock);
+                    return held;
+                },
+                std::chrono::seconds(60)));
+            child.kill();
+        } else if (aKillAfterMs == cNoKill) {
+            EXPECT_TRUE(child.waitForFinished(60000));
+            EXPECT_EQ(child.exitCode(), 0);
+        } else {
+            QThread::msleep(static_cast<unsigned long>(aKillAfterMs));
+            child.kill();
+        }
+        child.waitForFinished();
+        {
+            std::lock_guard guard(lock);
+            hold = false;
+        }
+        released.notify_all();
+
+        const QStringList files = FilesIn(Dir.Path());
+        QStringList titles;
+        for (const QString& file : files)
+            if (file.endsWith(QLatin1String(".rte")) || file.endsWith(QLatin1String(".rte~")))
+                titles << file + "=" + Load(Dir.File(file)).Title;
+        return titles;
+    };
+    Store.OnFileServed([&] {
+        std::unique_lock guard(lock);
+        if (!hold)
+            return;
+        held = true;
+        released.wait(guard, [&] { return !hold; });
+    });
+
+    // Killed while the file comes down: the old route waits in the trash.
+    EXPECT_EQ(run(-1), QStringList({"Amstel.rte~=Amstel"}));
+    // Left alone, the child replaces the route.
+    {
+        std::lock_guard guard(lock);
+        hold = false;
+    }
+    EXPECT_EQ(run(cNoKill), QStringList({"route_1766000500_001.rte=Amstel nieuw"}));
+    // Killed at other moments: the old route in place or in the trash, or the new one.
+    for (const int ms : {50, 150, 300, 500, 800, 1200, 2500}) {
+        SCOPED_TRACE(ms);
+        const QStringList titles = run(ms);
+        const bool kept = titles.contains("Amstel.rte=Amstel") || titles.contains("Amstel.rte~=Amstel") ||
+                          titles.contains("route_1766000500_001.rte=Amstel nieuw");
+        EXPECT_TRUE(kept) << titles.join(", ").toStdString();
+    }
+}
