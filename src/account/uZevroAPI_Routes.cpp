@@ -65,6 +65,11 @@ TZevroAPI_SyncRoutes::TZevroAPI_SyncRoutes(bool aCreateSuspended, TZevroAPIDataM
 }
 
 TZevroAPI_SyncRoutes::~TZevroAPI_SyncRoutes() {
+    {
+        std::lock_guard guard(fMainLock);
+        fStopping = true;
+    }
+    fMainDone.notify_all();
     StopAndWait();
     std::lock_guard guard(fLock);
     fActions.reset();
@@ -121,7 +126,36 @@ void TZevroAPI_SyncRoutes::SyncLog(const QString& aMessage, TLogLevel aLevel) {
 }
 
 void TZevroAPI_SyncRoutes::OnMain(const char* aWhere, const std::function<void()>& aCall) {
-    SyncToMain([&] { RunLogged(aWhere, aCall); });
+    if (IsMainThread()) {
+        RunLogged(aWhere, aCall);
+        return;
+    }
+    // The run waits for the main thread, unless the main thread is destroying this object
+    // (and so waits for the run): then the call is dropped, never run after the wait ended.
+    struct TState {
+        bool Running = false;
+        bool Done = false;
+        bool Cancelled = false;
+    };
+    auto state = std::make_shared<TState>();
+    QueueGuarded([this, state, aWhere, &aCall] {
+        {
+            std::lock_guard guard(fMainLock);
+            if (state->Cancelled)
+                return;
+            state->Running = true;
+        }
+        RunLogged(aWhere, aCall);
+        {
+            std::lock_guard guard(fMainLock);
+            state->Done = true;
+        }
+        fMainDone.notify_all();
+    });
+    std::unique_lock guard(fMainLock);
+    fMainDone.wait(guard, [&] { return state->Done || (fStopping && !state->Running); });
+    if (!state->Done)
+        state->Cancelled = true;
 }
 
 TSyncActions* TZevroAPI_SyncRoutes::BuildActions() {
@@ -262,6 +296,8 @@ void TZevroAPI_SyncRoutes::ExecuteActions(TSyncOptions aOptions) {
             TSyncAction* action = actions->Items(i);
             if ((action->Action() == TSynchronizationAction::saRemoteDelete) != deletes)
                 continue;
+            if (Terminated())
+                return; // the rest stays not executed (-1)
             Module()->ClearDebugParameters();
             if (const TSyncProgressEvent onProgress = OnProgress())
                 OnMain("TZevroAPI_SyncRoutes.OnProgress", [&] { onProgress(this, position, max); });

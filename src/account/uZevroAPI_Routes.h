@@ -16,8 +16,10 @@
 
 #include <QString>
 
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class TLocalRoutes;
 class TRemoteRoutes;
@@ -107,6 +109,9 @@ private:
     TRouteConvention fKMZExportConvention;
     QString fComputerName;
     std::unique_ptr<QTemporaryDir> fKMZFolder;
+    std::mutex fMainLock;
+    std::condition_variable fMainDone;
+    bool fStopping = false;
     TSyncNotifyEvent fOnBeforeSync;
     TSyncNotifyEvent fOnAfterSync;
     TSyncProgressEvent fOnProgress;

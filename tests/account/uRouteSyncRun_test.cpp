@@ -630,3 +630,28 @@ TEST_F(RouteSyncRun, KillDuringALocalUpdateNeverLosesTheRoute) {
         EXPECT_TRUE(kept) << titles.join(", ").toStdString();
     }
 }
+
+// The main thread destroying a running sync object (closing the program) does not wait for
+// itself: the run's pending main-thread events are dropped and it stops at its next action.
+TEST_F(RouteSyncRun, DestroyedWhileTheThreadWaitsForTheMainThread) {
+    Store.Put("aaaaaaaa-0000-0000-0000-000000000011", Stored("Eem", "Eem.kmz", 1766000000));
+    WriteRoute(Dir.File("Waal.rte"), QStringLiteral("Waal"));
+    TStopServerFirst stopFirst{Server};
+    Begin();
+    std::atomic<int> ran{0};
+    {
+        TZevroAPI_SyncRoutes sync(true, &Module);
+        sync.PrepareInBackground(Dir.Path());
+        sync.SetOnBeforeSync([&ran](TObject*) { ++ran; });
+        sync.SetOnAfterSync([&ran](TObject*) { ++ran; });
+        sync.Start();
+        // No event loop turns here: the run is waiting to raise its before-sync event.
+        for (int i = 0; i < 500 && !sync.Finished() && Server.Requests().empty(); ++i)
+            QThread::msleep(10);
+        QThread::msleep(200);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ran.load(), 0);
+    EXPECT_EQ(RequestsOf("POST"), 0);
+    EXPECT_EQ(FilesIn(Dir.Path()), QStringList({"Waal.rte"}));
+}
