@@ -115,6 +115,24 @@ void TRemoteRoutes::RemoveExcept(const QUuid& aGUID) {
     std::erase_if(fItems, [&aGUID](const auto& aRoute) { return aRoute->ID != aGUID; });
 }
 
+void TRemoteRoutes::RemoveByID(const QUuid& aGUID) {
+    const auto it = std::find_if(fItems.begin(), fItems.end(),
+                                 [&aGUID](const auto& aRoute) { return aRoute->ID == aGUID; });
+    if (it != fItems.end())
+        fItems.erase(it);
+}
+
+void TRemoteRoutes::CopyFrom(const TRemoteRoutes& aValue) {
+    if (&aValue == this)
+        return;
+    fItems.clear();
+    for (const auto& route : aValue.fItems) {
+        *Add() = *route;
+        fItems.back()->Tag = 0;
+        fItems.back()->TagObject = nullptr;
+    }
+}
+
 bool TRemoteRoutes::FileExists(const QUuid& aGUID, const QString& aFilename) const {
     return std::any_of(fItems.begin(), fItems.end(), [&](const auto& aRoute) {
         return aRoute->ID != aGUID && aRoute->Filename == aFilename;

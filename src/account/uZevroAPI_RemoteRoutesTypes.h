@@ -45,6 +45,10 @@ public:
     TRemoteRoute* ByID(const QUuid& aGUID) const;
     // Removes every route whose ID differs from aGUID.
     void RemoveExcept(const QUuid& aGUID);
+    // Removes the route with this ID, when there is one.
+    void RemoveByID(const QUuid& aGUID);
+    // Makes this list a copy of aValue's routes.
+    void CopyFrom(const TRemoteRoutes& aValue);
     // Whether a route with another ID than aGUID has this exact file name / name.
     bool FileExists(const QUuid& aGUID, const QString& aFilename) const;
     bool NameExists(const QUuid& aGUID, const QString& aName) const;

@@ -150,6 +150,8 @@ public:
     TDateTime DateCreated() const { return fDateCreated; }
     void SetDateCreated(TDateTime aValue);
     TDateTime DateModified() const { return fDateModified; }
+    // Kept by a save only while the route is importing; every other save stamps the time.
+    void SetDateModified(TDateTime aValue) { fDateModified = aValue; }
     const QString& Title() const { return fTitle; }
     void SetTitle(const QString& aValue);
     const QString& Description() const { return fDescription; }

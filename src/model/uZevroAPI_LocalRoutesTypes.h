@@ -5,6 +5,8 @@
 #include <QString>
 #include <QUuid>
 
+class TObject;
+
 // Where a local route stands with respect to the user's cloud account.
 enum class TLocalRouteStatus { lrsSynced, lrsDeleted, lrsNotSynced };
 
@@ -21,6 +23,10 @@ struct TZevroRemoteRoute {
     QString Filename;
     TDateTime Modified = 0; // UTC
     double Distance = 0;
+    // Working marks of one route sync: whether a local route was matched with this route (1)
+    // and the action planned for it (not owned). Not stored.
+    int Tag = 0;
+    TObject* TagObject = nullptr;
 
     void Clear();
 };
