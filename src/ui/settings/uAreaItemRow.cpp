@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr const char* cAreaProperty = "qfmxArea";
@@ -148,7 +150,7 @@ void TAreaItemRow::SetProgress(std::int64_t aMax, std::int64_t aValue) {
         return;
     }
     fProgress->setRange(0, 1000);
-    fProgress->setValue(int(qBound<std::int64_t>(0, aValue * 1000 / aMax, 1000)));
+    fProgress->setValue(int(std::clamp<std::int64_t>(aValue * 1000 / aMax, 0, 1000)));
 }
 
 void TAreaItemRow::SetProgressVisible(bool aValue) {
