@@ -169,6 +169,8 @@ TFrameSettings_Charts::TFrameSettings_Charts(QWidget* aOwner) : TFrameSettings_C
     overlays->setContentsMargins(0, 0, 0, 0);
     lblOverlaysTitle_A = TextLabel(layoutOverlays);
     lblOverlaysTitle_B = TextLabel(layoutOverlays);
+    lblOverlaysTitle_A->setContentsMargins(10, 6, 10, 0);
+    lblOverlaysTitle_B->setContentsMargins(10, 0, 10, 0);
     overlays->addWidget(lblOverlaysTitle_A);
     auto* line = new QFrame(layoutOverlays);
     line->setFrameShape(QFrame::HLine);

@@ -3,7 +3,6 @@
 #include "uAppSettings.h"
 #include "uAreaManager.h"
 #include "uCachePie.h"
-#include "uControlUtils.h"
 #include "uDM_Language.h"
 #include "uDM_UpdateService.h"
 #include "uDirectories.h"
@@ -248,9 +247,8 @@ void TFrameSettings_Map::Display() {
     TDisplayingGuard displaying(*this);
     layoutUseLocalCache->setVisible(false);
     layoutMaxDaysInCache->setVisible(false);
-    layoutLocalCache->setFixedHeight(
-        ControlHeight(rectLocalCache_Title) + rectLocalCacheSize->sizeHint().height() +
-        ControlHeight(layoutUseLocalCache) + ControlHeight(layoutMaxDaysInCache) + layoutCacheSize->height());
+    // The section takes the height of its visible parts: hidden rows take no room in the layout.
+    layoutLocalCache->adjustSize();
     TLocalLibrary* library = Library();
     btnWorkingOffLine_Tips->setVisible(library && library->HasDocument(cTipsDocument));
     SetEnableClearCache(true);
