@@ -71,6 +71,21 @@ QString WholeNumber(double aValue) {
     return QString::number(std::llround(aValue));
 }
 
+// The catalogue's replace handler of one panel; a panel removes only its own, so a panel that
+// goes after its successor took the catalogue leaves the successor's handler in place.
+struct TReplaceHandler {
+    TFrameAreaManager* Panel;
+    void operator()(TLocalAreaCatalog* aSender) const { Panel->DoBeforeCatalogReplace(aSender); }
+};
+
+void RemoveReplaceHandler(TLocalAreaCatalog* aCatalog, const TFrameAreaManager* aPanel) {
+    if (!aCatalog)
+        return;
+    const auto* handler = aCatalog->OnBeforeReplace.target<TReplaceHandler>();
+    if (handler && handler->Panel == aPanel)
+        aCatalog->OnBeforeReplace = nullptr;
+}
+
 } // namespace
 
 TFrameAreaManager::TFrameAreaManager(QWidget* aOwner) : QFrame(aOwner) {
@@ -158,8 +173,7 @@ TFrameAreaManager::TFrameAreaManager(QWidget* aOwner) : QFrame(aOwner) {
 
 TFrameAreaManager::~TFrameAreaManager() {
     fDestroying = true;
-    if (TLocalAreaCatalog* catalog = Catalog())
-        catalog->OnBeforeReplace = nullptr;
+    RemoveReplaceHandler(Catalog(), this);
     TAreaDownloadManager::Detach(this);
 }
 
@@ -211,11 +225,10 @@ TLocalAreaCatalog* TFrameAreaManager::Catalog() const {
 }
 
 void TFrameAreaManager::SetMapSettings(TMapSettings* aValue) {
-    if (TLocalAreaCatalog* old = Catalog())
-        old->OnBeforeReplace = nullptr;
+    RemoveReplaceHandler(Catalog(), this);
     fMapSettings = aValue;
     if (TLocalAreaCatalog* catalog = Catalog())
-        catalog->OnBeforeReplace = [this](TLocalAreaCatalog* aSender) { DoBeforeCatalogReplace(aSender); };
+        catalog->OnBeforeReplace = TReplaceHandler{this};
 }
 
 void TFrameAreaManager::SetAllowShowInExplorer(bool aValue) {

@@ -296,3 +296,23 @@ TEST_F(AreaManagerTest, TheRowsShowTheirStateInColour) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AreaManagerTest, APanelThatGoesLateLeavesItsSuccessorsReplaceHandler) {
+    AddArea(Country, 1, true);
+    auto old = std::make_unique<TFrameAreaManager>();
+    old->SetMapSettings(MapSettings.get());
+    Show(); // the page's new panel takes the catalogue
+    old.reset();
+    OpenCountry();
+    ASSERT_EQ(Panel.lbLocalCatalog->count(), 1);
+    TLocalAreaCatalog replacement(Dir.File(QStringLiteral("LocalAreaCatalog.area")));
+    replacement.AddCountry(QStringLiteral("belgium"));
+    Catalog()->Assign(&replacement);
+    EXPECT_EQ(Panel.CurrRoot(), nullptr);
+    EXPECT_EQ(TAreaItemRow::ButtonArea(Panel.RowOf(Panel.lbLocalCatalog->item(0))->ButtonByName("button")),
+              nullptr);
+}
+
+} // namespace
