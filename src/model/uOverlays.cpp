@@ -480,6 +480,15 @@ void TOverlays::SetOrder(const QString& aText) {
             }
 }
 
+void TOverlays::MoveOverlay(int aFrom, int aTo) {
+    if (aFrom < 0 || aTo < 0 || aFrom >= Count() || aTo >= Count() || aFrom == aTo)
+        return;
+    auto moved = std::move(fOverlays[static_cast<std::size_t>(aFrom)]);
+    fOverlays.erase(fOverlays.begin() + aFrom);
+    fOverlays.insert(fOverlays.begin() + aTo, std::move(moved));
+    fHasChanged = true;
+}
+
 bool TOverlays::GetHasChanged() const {
     if (fHasChanged)
         return true;

@@ -169,6 +169,9 @@ public:
     const QString& LastTileServerName() const { return fLastTileServerName; }
     QString GetOrder() const;
     void SetOrder(const QString& aText);
+    // Moves the overlay at aFrom to aTo (the drawing order) and marks the list changed; out
+    // of range indexes change nothing.
+    void MoveOverlay(int aFrom, int aTo);
 
     bool GetHasChanged() const override;
 

@@ -1,0 +1,318 @@
+#include "AreaPageTestSupport.h"
+#include "uAreaDownloadManager.h"
+#include "uAreaItemRow.h"
+#include "uAreaManager.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStackedWidget>
+
+#include <httplib.h>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+class AreaManagerTest : public ::testing::Test, public TAreaPageFixture {
+protected:
+    void SetUp() override {
+        Country = Catalog()->AddCountry(QStringLiteral("netherlands"));
+        Panel.resize(420, 600);
+        Panel.SetShowAll(true);
+    }
+    void Show() {
+        Panel.SetMapSettings(MapSettings.get());
+        Panel.Display();
+    }
+    void OpenCountry() { Panel.lbLocalCatalogItemClick(Panel.ItemByArea(Country)); }
+    TAreaItemRow* Row(TLocalAreaCatalogItem* aArea) { return Panel.RowByArea(aArea); }
+    QPushButton* Button(TLocalAreaCatalogItem* aArea, const char* aName = "button") {
+        return Row(aArea)->ButtonByName(QString::fromLatin1(aName));
+    }
+
+    TLocalAreaCatalogItem* Country = nullptr;
+    TFrameAreaManager Panel;
+};
+
+TEST(AreaManagerConvertBytes, TheUnitStepsUpOnlyAbove1024OfTheLowerOne) {
+    EXPECT_EQ(TFrameAreaManager::ConvertBytes(1048576), QStringLiteral("1024 kB"));
+    EXPECT_EQ(TFrameAreaManager::ConvertBytes(3000000), QStringLiteral("3 MB"));
+    EXPECT_EQ(TFrameAreaManager::ConvertBytes(1024), QStringLiteral("1024 Bytes"));
+    EXPECT_EQ(TFrameAreaManager::ConvertBytes(1025), QStringLiteral("1 kB"));
+    EXPECT_EQ(TFrameAreaManager::ConvertBytes(3000000, false), QStringLiteral("3"));
+    EXPECT_EQ(TFrameAreaManager::ProgressText(500000, 300000000), QStringLiteral("0/286 MB"));
+}
+
+TEST_F(AreaManagerTest, EachAreaStateHasItsStyleDetailSizeAndButtons) {
+    auto* downloading = AddArea(Country, 1, true);
+    downloading->SetIsDownloading(true);
+    auto* partial = AddArea(Country, 2, false);
+    Touch(partial->FullFilename() + QStringLiteral(".dowlooad"));
+    partial->SetFileStates();
+    auto* update = AddArea(Country, 3, true);
+    update->SetIsUpdateAvailable(true);
+    auto* discontinued = AddArea(Country, 4, true);
+    discontinued->SetIsDiscontinued(true);
+    auto* local = AddArea(Country, 5, true);
+    auto* lost = AddArea(Country, 6, false);
+    lost->SetVersion(3);
+    lost->SetFileStates();
+    auto* fresh = AddArea(Country, 7, false);
+
+    struct TCase {
+        TLocalAreaCatalogItem* Area;
+        const char* Style;
+        QString Detail;
+        const char* Button;
+        bool NeedsService;
+        bool HasDelete;
+    };
+    const std::vector<TCase> cases = {
+        {downloading, "pro_areaitem_downloading", QString(), "Afbreken", false, false},
+        {partial, "pro_areaitem_resumedelete", QStringLiteral("De download was onderbroken."), "Ga verder",
+         true, true},
+        {update, "pro_areaitem_updateavailable", QStringLiteral("Description 3"), "Update", true, false},
+        {discontinued, "pro_areaitem_discontinued", QStringLiteral("Dit gebied wordt niet meer ondersteund."),
+         "Verwijder", false, false},
+        {local, "pro_areaitem_localavailable", QStringLiteral("Description 5"), "Verwijder", false, false},
+        {lost, "pro_areaitem_notlocalavailable",
+         QStringLiteral("Dit gebied is niet meer op je computer aanwezig."), "Ophalen", true, false},
+        {fresh, "pro_areaitem_notlocalavailable", QStringLiteral("Description 7"), "Ophalen", true, false},
+    };
+    for (const bool service : {true, false}) {
+        SetServiceAvailable(service);
+        Show();
+        OpenCountry();
+        ASSERT_EQ(Panel.lbLocalCatalog->count(), 7);
+        for (const auto& c : cases) {
+            SCOPED_TRACE((c.Area->Title() + (service ? " with service" : " without service")).toStdString());
+            TAreaItemRow* row = Row(c.Area);
+            ASSERT_NE(row, nullptr);
+            EXPECT_EQ(row->StyleLookup(), QLatin1String(c.Style));
+            EXPECT_EQ(row->Text(), c.Area->Title());
+            if (!c.Detail.isNull()) {
+                EXPECT_EQ(row->Detail(), c.Detail);
+            }
+            if (c.Area != downloading) {
+                EXPECT_EQ(row->Size(), QStringLiteral("1 MB"));
+            }
+            QPushButton* button = Button(c.Area);
+            EXPECT_EQ(button->text(), QLatin1String(c.Button));
+            const bool enabled = service || !c.NeedsService;
+            EXPECT_EQ(button->isEnabled(), enabled);
+            EXPECT_DOUBLE_EQ(TAreaItemRow::ButtonOpacity(button), enabled ? 1.0 : 0.4);
+            EXPECT_EQ(TAreaItemRow::ButtonArea(button), c.Area);
+            EXPECT_EQ(!Button(c.Area, "buttondelete")->isHidden(), c.HasDelete);
+            if (c.HasDelete) {
+                EXPECT_TRUE(Button(c.Area, "buttondelete")->isEnabled());
+            }
+        }
+    }
+    downloading->SetIsDownloading(false);
+}
+
+TEST_F(AreaManagerTest, LevelsTitlesAndTheCountryRow) {
+    AddArea(Country, 1, true);
+    auto* update = AddArea(Country, 2, true);
+    update->SetIsUpdateAvailable(true);
+    AddArea(Country, 3, false);
+    Show();
+    EXPECT_EQ(Panel.lblRootTitle->text(), QStringLiteral("Beschikbare gebieden"));
+    EXPECT_TRUE(Panel.btnBack->isHidden());
+    TAreaItemRow* row = Row(Country);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->Text(), QStringLiteral("Nederland"));
+    EXPECT_EQ(row->Detail(), QStringLiteral("3 gebieden, 2 lokaal beschikbaar"));
+    EXPECT_TRUE(row->BadgeVisible());
+    EXPECT_FALSE(row->ProgressVisible());
+
+    std::vector<TLocalAreaCatalogItem*> details;
+    Panel.OnDisplayDetails = [&](TObject*, TLocalAreaCatalogItem* aItem) { details.push_back(aItem); };
+    OpenCountry();
+    EXPECT_EQ(Panel.lblRootTitle->text(), QStringLiteral("Nederland - 3 gebieden, 2 lokaal beschikbaar"));
+    EXPECT_FALSE(Panel.btnBack->isHidden());
+    EXPECT_FALSE(Panel.CanRefresh());
+    Panel.lbLocalCatalogItemClick(Panel.ItemByArea(update));
+    Panel.btnBackClick();
+    EXPECT_EQ(details, (std::vector<TLocalAreaCatalogItem*>{update, nullptr}));
+    EXPECT_EQ(Panel.CurrRoot(), Catalog()->Root());
+    EXPECT_TRUE(Panel.CanRefresh());
+}
+
+TEST_F(AreaManagerTest, AnEmptyCatalogueOffersTheFetchButtonOnlyWithTheService) {
+    Catalog()->Clear();
+    for (const bool service : {true, false}) {
+        SetServiceAvailable(service);
+        int requests = 0;
+        Panel.OnRequestCatalogDownload = [&](TObject*) { ++requests; };
+        Show();
+        EXPECT_EQ(Panel.tcLocalCatalog->currentWidget(), Panel.tiLocalCatalog_NoContent);
+        EXPECT_EQ(Panel.lblLocalCatalog_NoContent->text(), QStringLiteral("Geen gebieden gevonden"));
+        EXPECT_EQ(Panel.btnGetCatalog->isEnabled(), service);
+        EXPECT_EQ(Panel.lblUpdate->isHidden(), service);
+        Panel.btnGetCatalogClick();
+        EXPECT_EQ(requests, service ? 1 : 0);
+    }
+}
+
+TEST_F(AreaManagerTest, DeletingAMissingDatabaseRemovesTheTempFilesAndLeavesANeverDownloadedArea) {
+    TTestLog log;
+    auto* area = AddArea(Country, 1, false);
+    area->SetVersion(4);
+    const QString temp = area->FullFilename() + QStringLiteral(".dowlooad");
+    Touch(temp);
+    Touch(temp + QStringLiteral(".parts"));
+    area->SetFileStates();
+    SetServiceAvailable(false); // deleting needs no server
+    Show();
+    OpenCountry();
+    ASSERT_EQ(Row(area)->StyleLookup(), QStringLiteral("pro_areaitem_resumedelete"));
+    Button(area, "buttondelete")->click();
+    EXPECT_FALSE(QFile::exists(temp));
+    EXPECT_FALSE(QFile::exists(temp + QStringLiteral(".parts")));
+    EXPECT_EQ(Row(area)->StyleLookup(), QStringLiteral("pro_areaitem_notlocalavailable"));
+    EXPECT_EQ(Row(area)->Detail(),
+              QStringLiteral("Description 1")); // state 7, not "no longer on your computer"
+    EXPECT_EQ(area->Version(), -1);
+    EXPECT_TRUE(log.Text().contains(QStringLiteral("DeleteAreaFile: area file was already missing")));
+}
+
+TEST_F(AreaManagerTest, DeletingAnInstalledAreaRemovesItsDatabase) {
+    auto* area = AddArea(Country, 1, true);
+    QByteArray tile;
+    ASSERT_TRUE(TAreaTileDbReaderCache::TryLoadTile(area->FullFilename(), 5, tile)); // a pooled reader
+    Show();
+    OpenCountry();
+    Button(area)->click();
+    EXPECT_FALSE(QFile::exists(area->FullFilename()));
+    EXPECT_FALSE(area->IsLocalAvailable());
+    EXPECT_EQ(Button(area)->text(), QStringLiteral("Ophalen"));
+    EXPECT_EQ(Panel.lblRootTitle->text(), QStringLiteral("Nederland - 1 gebieden, 0 lokaal beschikbaar"));
+}
+
+TEST_F(AreaManagerTest, ADownloadShowsProgressOnTheAreaAndOnItsCountry) {
+    const QString source = Dir.File(QStringLiteral("served.sqlite"));
+    ASSERT_TRUE(MakeAreaDatabase(source, 2000, 2, 2));
+    const QByteArray body = ReadFile(source);
+    THttpTestServer server;
+    // Slowly, so that the list can change level while the download runs.
+    server.Get("/area1.sqlite", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content_provider(std::size_t(body.size()), "application/octet-stream",
+                                 [&](std::size_t aOffset, std::size_t aLength, httplib::DataSink& aSink) {
+                                     std::this_thread::sleep_for(std::chrono::milliseconds(15));
+                                     const std::size_t n = std::min<std::size_t>(aLength, 32768);
+                                     aSink.write(body.constData() + aOffset, n);
+                                     return true;
+                                 });
+    });
+    server.Start();
+    auto* area = AddArea(Country, 1, false, server.Url(QStringLiteral("/area1.sqlite")));
+    Show();
+    OpenCountry();
+    Button(area)->click();
+    EXPECT_EQ(Row(area)->StyleLookup(), QStringLiteral("pro_areaitem_downloading"));
+    EXPECT_EQ(Button(area)->text(), QStringLiteral("Afbreken"));
+    QStringList sizes;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            sizes << Row(area)->Size();
+            return Row(area)->ProgressValue() > 0;
+        },
+        std::chrono::seconds(30)));
+    EXPECT_TRUE(Row(area)->Size().endsWith(QStringLiteral(" kB")) ||
+                Row(area)->Size().endsWith(QStringLiteral(" MB")));
+    EXPECT_TRUE(Row(area)->Size().contains(QLatin1Char('/')));
+
+    Panel.btnBackClick(); // the root level: the country row sums its areas
+    EXPECT_TRUE(WaitFor([&] { return Row(Country)->ProgressVisible() && Row(Country)->ProgressValue() > 0; },
+                        std::chrono::seconds(30)));
+    ASSERT_TRUE(WaitFor([] { return !TAreaDownloadManager::IsDownloading(); }, std::chrono::seconds(60)));
+    EXPECT_TRUE(WaitFor([&] { return !Row(Country)->ProgressVisible(); }));
+    EXPECT_EQ(Row(Country)->Detail(), QStringLiteral("1 gebieden, 1 lokaal beschikbaar"));
+    EXPECT_TRUE(area->IsLocalAvailable());
+    OpenCountry();
+    EXPECT_EQ(Row(area)->StyleLookup(), QStringLiteral("pro_areaitem_localavailable"));
+}
+
+TEST_F(AreaManagerTest, AnAreaLargerThanTheFreeSpaceSaysSo) {
+    THttpTestServer server;
+    server.Get("/big.sqlite",
+               [](const httplib::Request&, httplib::Response& res) { res.set_content("x", "text/plain"); });
+    server.Start();
+    auto* area = AddArea(Country, 1, false, server.Url(QStringLiteral("/big.sqlite")));
+    area->SetRemoteSize(1 << 30); // a petabyte
+    Show();
+    OpenCountry();
+    Button(area)->click();
+    ASSERT_TRUE(WaitFor([] { return !TAreaDownloadManager::IsDownloading(); }, std::chrono::seconds(30)));
+    EXPECT_TRUE(WaitFor(
+        [&] { return Row(area)->Detail() == QStringLiteral("Onvoldoende schijfruimte beschikbaar."); }));
+    EXPECT_EQ(Button(area)->text(), QStringLiteral("Ophalen"));
+}
+
+TEST_F(AreaManagerTest, AfterTheCatalogueIsReplacedNoButtonReachesAnOldNode) {
+    auto* area = AddArea(Country, 1, true);
+    Show();
+    OpenCountry();
+    QPushButton* button = Button(area);
+    TLocalAreaCatalog replacement(Dir.File(QStringLiteral("LocalAreaCatalog.area")));
+    replacement.AddCountry(QStringLiteral("germany"))->AddChild(QStringLiteral("Elbe"))->SetID(9);
+    Catalog()->Assign(&replacement);
+    EXPECT_EQ(Panel.CurrRoot(), nullptr);
+    EXPECT_EQ(TAreaItemRow::ButtonArea(button), nullptr);
+    button->click(); // reaches nothing
+    EXPECT_TRUE(Panel.CanRefresh());
+    Panel.Refresh();
+    ASSERT_EQ(Panel.lbLocalCatalog->count(), 1);
+    EXPECT_EQ(Panel.RowOf(Panel.lbLocalCatalog->item(0))->Text(), QStringLiteral("Duitsland"));
+}
+
+TEST_F(AreaManagerTest, TheRowsShowTheirStateInColour) {
+    auto* local = AddArea(Country, 1, true);
+    auto* fresh = AddArea(Country, 2, false);
+    SetServiceAvailable(false);
+    Show();
+    OpenCountry();
+    Panel.show();
+    QApplication::processEvents();
+    const QImage image = Panel.grab().toImage();
+    auto rowRect = [&](TLocalAreaCatalogItem* aArea) {
+        const QRect r = Panel.lbLocalCatalog->visualItemRect(Panel.ItemByArea(aArea));
+        const QPoint origin = Panel.lbLocalCatalog->viewport()->mapTo(&Panel, r.topLeft());
+        return QRect(origin + QPoint(r.width() / 2, 4), QSize(30, 6)); // between texts and button
+    };
+    EXPECT_EQ(DominantColor(image, rowRect(local)), QColor(QStringLiteral("#E3F4EE")));
+    EXPECT_EQ(DominantColor(image, rowRect(fresh)), QColor(QStringLiteral("#FFFFFF")));
+    // The download button without the service is faded: its blue is mixed with the white row.
+    QPushButton* button = Button(fresh);
+    const QRect b(button->mapTo(&Panel, QPoint(4, button->height() / 2 - 2)), QSize(6, 4));
+    const QColor faded = DominantColor(image, b);
+    EXPECT_GT(faded.red(), 0x46 + 40);
+    EXPECT_LT(faded.red(), 0xFF);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AreaManagerTest, APanelThatGoesLateLeavesItsSuccessorsReplaceHandler) {
+    AddArea(Country, 1, true);
+    auto old = std::make_unique<TFrameAreaManager>();
+    old->SetMapSettings(MapSettings.get());
+    Show(); // the page's new panel takes the catalogue
+    old.reset();
+    OpenCountry();
+    ASSERT_EQ(Panel.lbLocalCatalog->count(), 1);
+    TLocalAreaCatalog replacement(Dir.File(QStringLiteral("LocalAreaCatalog.area")));
+    replacement.AddCountry(QStringLiteral("belgium"));
+    Catalog()->Assign(&replacement);
+    EXPECT_EQ(Panel.CurrRoot(), nullptr);
+    EXPECT_EQ(TAreaItemRow::ButtonArea(Panel.RowOf(Panel.lbLocalCatalog->item(0))->ButtonByName("button")),
+              nullptr);
+}
+
+} // namespace

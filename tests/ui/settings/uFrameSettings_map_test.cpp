@@ -1,0 +1,205 @@
+#include "AreaPageTestSupport.h"
+#include "uAreaItemRow.h"
+#include "uAreaManager.h"
+#include "uCachePie.h"
+#include "uFileUtils.h"
+#include "uFrameSettings_map.h"
+#include "uLocalLibrary.h"
+#include "uTileCacheCleaner.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSlider>
+#include <QThread>
+#include <QThreadPool>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+constexpr std::int64_t MB = 1024 * 1024;
+constexpr std::int64_t GB = 1024 * MB;
+
+class MapPageTest : public ::testing::Test, public TAreaPageFixture {
+protected:
+    void SetUp() override {
+        Library.SetRootDir(LibraryDir.Path());
+        Page = std::make_unique<TFrameSettings_Map>();
+        Page->SetLibrary(&Library);
+        Page->SetTileCacheDir(CacheDir.Path());
+        Page->resize(480, 900);
+    }
+    void Show() {
+        Library.RefreshLibrary();
+        Page->SetMapSettings(MapSettings.get());
+        ASSERT_TRUE(WaitFor([&] { return !Page->CacheMetricsPending(); }));
+    }
+    // The pie's colour at aDegrees clockwise from the top, 80 % out from the centre.
+    QColor PieAt(double aDegrees) {
+        const QImage image = Page->pieCacheSize->grab().toImage();
+        const double r = std::min(image.width(), image.height()) / 2.0 * 0.8;
+        const double a = aDegrees * M_PI / 180.0;
+        const QPoint p(int(image.width() / 2.0 + r * std::sin(a)),
+                       int(image.height() / 2.0 - r * std::cos(a)));
+        return DominantColor(image, QRect(p - QPoint(1, 1), QSize(3, 3)));
+    }
+
+    TTempDir LibraryDir;
+    TTempDir CacheDir;
+    TLocalLibrary Library;
+    std::unique_ptr<TFrameSettings_Map> Page;
+};
+
+TEST_F(MapPageTest, ThePieShowsTheBufferAgainstTheFreeSpace) {
+    Show();
+    struct TCase {
+        std::int64_t Used, Free;
+        const char* Label;
+        QColor Slice; // at 10 degrees
+        QColor Bottom;
+    };
+    const QColor circle = TCachePie::cCircleColor;
+    const std::vector<TCase> cases = {
+        {50 * MB, 10 * GB, "< 1 %", circle, circle},
+        {2 * GB, 10 * GB, "20 %", TFrameSettings_Map::cPieGreen, circle},
+        {std::int64_t(8.5 * GB), 10 * GB, "85 %", TFrameSettings_Map::cPieOrange,
+         TFrameSettings_Map::cPieOrange},
+        {std::int64_t(9.5 * GB), 10 * GB, "95 %", TFrameSettings_Map::cPieRed, TFrameSettings_Map::cPieRed},
+        {12 * GB, 10 * GB, "120 %", TFrameSettings_Map::cPieRed, TFrameSettings_Map::cPieRed},
+        {3 * GB, 0, "-", circle, circle},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Label);
+        Page->ShowCacheMetrics(c.Used, c.Free);
+        EXPECT_EQ(Page->lblCachePercentage->text(), QLatin1String(c.Label));
+        EXPECT_EQ(PieAt(10), c.Slice);
+        EXPECT_EQ(PieAt(180), c.Bottom);
+    }
+    Page->ShowCacheMetrics(2 * GB, 10 * GB);
+    EXPECT_EQ(Page->lblCacheSize->text(), QStringLiteral("Gebruikte ruimte: 2 GB"));
+    EXPECT_EQ(Page->lblFreeSize->text(), QStringLiteral("Beschikbare ruimte: 10 GB"));
+}
+
+TEST_F(MapPageTest, TheBufferIsMeasuredFromItsFolder) {
+    QDir().mkpath(CacheDir.File(QStringLiteral("osm/3/2")));
+    QFile tile(CacheDir.File(QStringLiteral("osm/3/2/1.png")));
+    ASSERT_TRUE(tile.open(QIODevice::WriteOnly));
+    tile.write(QByteArray(3000, 'x'));
+    tile.close();
+    Show();
+    EXPECT_EQ(Page->lblCacheSize->text(), QStringLiteral("Gebruikte ruimte: ") + ConvertBytes(3000));
+    EXPECT_FALSE(Page->lblFreeSize->text().isEmpty());
+}
+
+TEST_F(MapPageTest, ClearingRemovesOnlyTheTilesAndFollowsNoLink) {
+    TTempDir outside;
+    auto write = [](const QString& aFile) {
+        QDir().mkpath(QFileInfo(aFile).absolutePath());
+        QFile file(aFile);
+        file.open(QIODevice::WriteOnly);
+        file.write("tile");
+    };
+    write(CacheDir.File(QStringLiteral("osm/5/3/7.png")));
+    write(CacheDir.File(QStringLiteral("osm/5/4/1")));
+    write(CacheDir.File(QStringLiteral("notes.txt")));
+    write(outside.File(QStringLiteral("5/3/7.png")));
+    ASSERT_TRUE(QFile::link(outside.Path(), CacheDir.File(QStringLiteral("linked"))));
+    write(outside.File(QStringLiteral("x/5/3/8.png")));
+    ASSERT_TRUE(QFile::link(outside.File(QStringLiteral("x")), CacheDir.File(QStringLiteral("srv"))));
+    Show();
+    bool clearedOnMainThread = false;
+    Page->OnClearCache = [&](TObject*) { clearedOnMainThread = QThread::currentThread() == qApp->thread(); };
+    bool done = false;
+    Page->OnCacheCleared = [&](TObject*) { done = true; };
+    Page->btnClearCache->click();
+    EXPECT_FALSE(Page->btnClearCache->isEnabled());
+    EXPECT_FALSE(Page->AniIndicator->isHidden());
+    ASSERT_TRUE(WaitFor([&] { return done && !Page->CacheMetricsPending(); }));
+    EXPECT_TRUE(clearedOnMainThread);
+    EXPECT_TRUE(Page->btnClearCache->isEnabled());
+    EXPECT_TRUE(Page->AniIndicator->isHidden());
+    EXPECT_FALSE(QFile::exists(CacheDir.File(QStringLiteral("osm/5/3/7.png"))));
+    EXPECT_FALSE(QFile::exists(CacheDir.File(QStringLiteral("osm"))));
+    EXPECT_TRUE(QDir(CacheDir.Path()).exists());
+    EXPECT_TRUE(QFile::exists(CacheDir.File(QStringLiteral("notes.txt"))));
+    EXPECT_TRUE(QFile::exists(outside.File(QStringLiteral("5/3/7.png"))));
+    EXPECT_TRUE(QFile::exists(outside.File(QStringLiteral("x/5/3/8.png"))));
+    EXPECT_TRUE(QFileInfo(CacheDir.File(QStringLiteral("srv"))).isSymLink());
+}
+
+TEST_F(MapPageTest, APageClosedWhileClearingIsLeftAlone) {
+    QDir().mkpath(CacheDir.File(QStringLiteral("osm/1/1")));
+    Show();
+    Page->OnClearCache = [](TObject*) {};
+    Page->btnClearCache->click();
+    Page.reset();
+    QThreadPool::globalInstance()->waitForDone();
+    QApplication::processEvents();
+    EXPECT_FALSE(QFile::exists(CacheDir.File(QStringLiteral("osm"))));
+}
+
+TEST_F(MapPageTest, WithoutAHandlerClearingDoesNothing) {
+    QDir().mkpath(CacheDir.File(QStringLiteral("osm/1/1")));
+    Show();
+    Page->btnClearCache->click();
+    EXPECT_TRUE(Page->btnClearCache->isEnabled());
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_TRUE(QFile::exists(CacheDir.File(QStringLiteral("osm/1/1"))));
+}
+
+TEST_F(MapPageTest, TheTipsButtonNeedsItsDocument) {
+    Show();
+    EXPECT_TRUE(Page->btnWorkingOffLine_Tips->isHidden());
+    QFile doc(LibraryDir.File(QStringLiteral("HT20260302-Offline varen.pdf")));
+    ASSERT_TRUE(doc.open(QIODevice::WriteOnly));
+    doc.write("%PDF-1.4");
+    doc.close();
+    Show();
+    EXPECT_FALSE(Page->btnWorkingOffLine_Tips->isHidden());
+}
+
+TEST_F(MapPageTest, TheMarkerSizeSliderAndTheSettings) {
+    MapSettings->SetUseMouseWheelZoom(false);
+    MapSettings->SetScaleFactor(1.2f);
+    std::vector<float> scales;
+    Page->OnScaleChange = [&](TObject*, float aValue) { scales.push_back(aValue); };
+    Show();
+    EXPECT_TRUE(scales.empty()); // showing the settings writes nothing back
+    EXPECT_EQ(Page->tbScaling->value(), 120);
+    EXPECT_FALSE(Page->cbUseMouseWheelZoom->isChecked());
+    EXPECT_FALSE(MapSettings->UseMouseWheelZoom());
+
+    Page->lblScaleSmaller->click();
+    EXPECT_EQ(Page->tbScaling->value(), 50);
+    Page->lblScaleLarger->click();
+    EXPECT_EQ(Page->tbScaling->value(), 150);
+    EXPECT_EQ(scales, (std::vector<float>{0.5f, 1.5f}));
+    EXPECT_FLOAT_EQ(MapSettings->ScaleFactor(), 1.5f);
+    Page->cbUseMouseWheelZoom->setChecked(true);
+    EXPECT_TRUE(MapSettings->UseMouseWheelZoom());
+
+    Page->OnScaleChange = nullptr; // nobody listens: the setting stays too
+    Page->lblScaleSmaller->click();
+    EXPECT_FLOAT_EQ(MapSettings->ScaleFactor(), 1.5f);
+}
+
+TEST_F(MapPageTest, ThePageHoldsTheAreaPanel) {
+    auto* country = Catalog()->AddCountry(QStringLiteral("belgium"));
+    AddArea(country, 1, true);
+    Show();
+    ASSERT_EQ(Page->AreaManager()->lbLocalCatalog->count(), 1);
+    EXPECT_EQ(Page->AreaManager()->RowOf(Page->AreaManager()->lbLocalCatalog->item(0))->Text(),
+              QStringLiteral("Belgie"));
+    EXPECT_TRUE(Page->AreaManager()->lblRootTitle->toolTip().isEmpty());
+    Page->SetExpertModus(true);
+    EXPECT_FALSE(Page->AreaManager()->lblRootTitle->toolTip().isEmpty());
+    EXPECT_GE(Page->layoutAreaManager->height(), TFrameAreaManager::cItemHeight);
+}
+
+} // namespace
