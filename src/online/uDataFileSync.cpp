@@ -148,7 +148,12 @@ std::int32_t TDataFileSync::ProcessCatalog(TDM_UpdateService& aService, TLocalCa
             break;
         // The download replaces the file only once it is complete: a failed one keeps the
         // previous file and the entry its old version.
-        const QString destination = folder + entry->fFilename;
+        // A file already here keeps its name, also when the server writes it in other
+        // letters: the folder is case-sensitive, and a second file beside it would leave the
+        // old one behind.
+        const TFileCatalogItem* existing = aLocalCatalog->ItemByFilename(entry->fFilename);
+        const QString localName = existing ? existing->fFilename : entry->fFilename;
+        const QString destination = folder + localName;
         if (aService.DownloadFile(root + entry->fFilename, destination, aUpdateType, cMaxDataFileBytes)) {
             aService.QueueNotify(GetGroupName(destination, aLanguage), aUpdateType, false,
                                  TUpdateNotifyState::unsInProgress);
@@ -157,6 +162,7 @@ std::int32_t TDataFileSync::ProcessCatalog(TDM_UpdateService& aService, TLocalCa
             if (!local)
                 local = aLocalCatalog->Add();
             local->CopyFrom(entry);
+            local->fFilename = localName;
             ++count;
         } else {
             log(QStringLiteral("ERROR downloading: ") + entry->fFilename);
