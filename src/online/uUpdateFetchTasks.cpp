@@ -117,17 +117,22 @@ void FetchNewsList(TDM_UpdateService& aService, const TFetchTaskReport& aReport,
     aReport.Finished(aService, code, aTips ? 0 : counter, text);
 }
 
-// The Downloads folder's name for aName that no file has yet: "name.deb", "name-1.deb", ...
+// The Downloads folder's name for aName that no file has yet, nor its signature: "name.deb",
+// "name-1.deb", ...
 QString UniqueDownloadName(const QDir& aFolder, const QString& aName) {
-    if (!QFileInfo::exists(aFolder.filePath(aName)))
+    auto isFree = [&aFolder](const QString& aCandidate) {
+        return !QFileInfo::exists(aFolder.filePath(aCandidate)) &&
+               !QFileInfo::exists(aFolder.filePath(aCandidate + QStringLiteral(".sig")));
+    };
+    if (isFree(aName))
         return aFolder.filePath(aName);
     const QFileInfo info(aName);
     const QString base = info.completeBaseName();
     const QString suffix = info.suffix().isEmpty() ? QString() : QStringLiteral(".") + info.suffix();
     for (int i = 1;; ++i) {
-        const QString candidate = aFolder.filePath(QStringLiteral("%1-%2%3").arg(base).arg(i).arg(suffix));
-        if (!QFileInfo::exists(candidate))
-            return candidate;
+        const QString candidate = QStringLiteral("%1-%2%3").arg(base).arg(i).arg(suffix);
+        if (isFree(candidate))
+            return aFolder.filePath(candidate);
     }
 }
 
@@ -163,9 +168,14 @@ QString DownloadInstaller(TDM_UpdateService& aService, const QString& aURL, int 
         Log(Format("Downloaded installer %s refused: %s", {aURL, error}), TLogLevel::llError);
         return QString();
     }
+    // The signature stays beside the package: the updater checks its own copy again.
     const QString destination = UniqueDownloadName(folder, name);
     if (!QFile::rename(installer, destination))
         return QString();
+    if (!QFile::rename(signature, destination + QStringLiteral(".sig"))) {
+        QFile::remove(destination);
+        return QString();
+    }
     return destination;
 }
 

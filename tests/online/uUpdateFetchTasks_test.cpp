@@ -419,7 +419,7 @@ TEST(FetchTasks, OnlyASignedPackageOfTheAnnouncedVersionIsRecorded) {
             QDir(fx.Downloads.Path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
         const QString recorded = fx.App()->AppInfo()->DownloadedFilename();
         if (c.Recorded) {
-            EXPECT_EQ(files, QStringList{c.File});
+            EXPECT_EQ(files, (QStringList{c.File, c.File + ".sig"}));
             EXPECT_EQ(recorded, fx.Downloads.File(c.File));
             EXPECT_EQ(ReadFile(recorded), good);
         } else {
