@@ -347,6 +347,7 @@ void TAppSettings::_LoadProperties() {
     fUpdateStartInterval = ReadInteger(cSection, QStringLiteral("updatestartinterval"), 30);
     fUpdateURL = ReadString(cSection, QStringLiteral("updateurl"), cDefaultUpdateURL);
     fUpdateControlfile = ReadString(cSection, QStringLiteral("updatecf"), QStringLiteral("updates.json"));
+    fUpdateSigningKey = ReadString(cSection, QStringLiteral("updatesigningkey"), QString()).trimmed();
     fTips = LoadList(QStringLiteral("tips"), QStringLiteral("Error TAppSettings: loading fTips"));
     fNews = LoadList(QStringLiteral("news"), QStringLiteral("Error TAppSettings: loading fNews"));
     fMicroMsg->LoadProperties(fIniFile);
@@ -362,6 +363,8 @@ void TAppSettings::_SaveProperties() {
     WriteInteger(cSection, QStringLiteral("updatestartinterval"), fUpdateStartInterval);
     WriteString(cSection, QStringLiteral("updateurl"), fUpdateURL);
     WriteString(cSection, QStringLiteral("updatecf"), fUpdateControlfile);
+    if (!fUpdateSigningKey.isEmpty())
+        WriteString(cSection, QStringLiteral("updatesigningkey"), fUpdateSigningKey);
     if (fTips) {
         try {
             WriteString(cSection, QStringLiteral("tips"), fTips->ToJSON());

@@ -120,6 +120,10 @@ public:
     const QString& UpdateControlfile() const { return fUpdateControlfile; }
     const QString& UpdateURL() const { return fUpdateURL; }
     int UpdateStartInterval() const { return fUpdateStartInterval; }
+    // The maker's Ed25519 public key (base64 of the 32 key bytes) that signs the installers;
+    // without one no downloaded installer is accepted.
+    const QString& UpdateSigningKey() const { return fUpdateSigningKey; }
+    void SetUpdateSigningKey(const QString& aValue) { fUpdateSigningKey = aValue.trimmed(); }
     TCustomNewsItems* Tips() const { return fTips.get(); }
     TCustomNewsItems* News() const { return fNews.get(); }
     TLocalMicroMessage* MicroMsg() const { return fMicroMsg.get(); }
@@ -142,6 +146,7 @@ private:
 
     QString fUpdateControlfile;
     QString fUpdateURL;
+    QString fUpdateSigningKey;
     std::unique_ptr<TCustomNewsItems> fTips;
     std::unique_ptr<TCustomNewsItems> fNews;
     std::unique_ptr<TLocalMicroMessage> fMicroMsg;

@@ -108,6 +108,7 @@ public:
     TFileCatalogItem* Add(std::unique_ptr<TFileCatalogItem> aItem);
     TFileCatalogItem* Add() { return Add(std::make_unique<TFileCatalogItem>()); }
     void Clear() { fItems.clear(); }
+    void Delete(int aIndex) { fItems.erase(fItems.begin() + aIndex); }
     // The first item whose file name equals aFilename, letter case ignored; null when none.
     TFileCatalogItem* ItemByFilename(const QString& aFilename) const;
     // The first item whose local file equals aFilename exactly; null when none.

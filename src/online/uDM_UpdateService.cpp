@@ -20,6 +20,8 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
 #include <QRegularExpression>
 #include <QStringDecoder>
 
@@ -36,6 +38,8 @@ namespace {
 
 constexpr int cMaxLogLength = 500;
 constexpr std::uint64_t cNtMMinimumIntervalMs = 60000;
+// Left free on the disk after a download.
+constexpr qint64 cDownloadSpareBytes = 16 * 1024 * 1024;
 
 // The type tasks in the order a run starts them.
 constexpr std::array cTaskOrder = {
@@ -497,23 +501,51 @@ QString TDM_UpdateService::GetJSON(TUpdateType aType) {
     return GetJSON(url, aType);
 }
 
-bool TDM_UpdateService::DownloadFile(const QString& aUrl, const QString& aDestFileName, TUpdateType aType) {
+bool TDM_UpdateService::DownloadFile(const QString& aUrl, const QString& aDestFileName, TUpdateType aType,
+                                     qint64 aMaxBytes) {
     try {
-        if (QFile::exists(aDestFileName) && !QFile::remove(aDestFileName))
-            throw EQuillError(Format("cannot delete %s", {aDestFileName}));
-        // Written through a temporary file: a broken download leaves no partial file.
+        // Written through a temporary file beside the destination and renamed over it only when
+        // complete: a broken download leaves the previous file as it was.
         TAtomicFile file(aDestFileName);
         if (!file.open(QIODevice::WriteOnly))
             throw EQuillError(Format("cannot create %s: %s", {aDestFileName, file.errorString()}));
+        const QString folder = QFileInfo(aDestFileName).absolutePath();
+        QString refused;
+        qint64 received = 0;
         THttpCall call;
         call.Url = QUrl(aUrl);
         call.ConnectionTimeoutMs = fRequestTimeoutMs;
         call.ResponseTimeoutMs = fRequestTimeoutMs;
         call.Cancel = fCancel;
         call.Headers.append({QByteArrayLiteral("User-Agent"), GetUserAgent().toUtf8()});
-        call.OnHead = [](const THttpResponseHead& aHead) { return aHead.Status == 200; };
-        call.OnData = [&file](const QByteArray& aChunk) { return file.write(aChunk) == aChunk.size(); };
+        call.OnHead = [&](const THttpResponseHead& aHead) {
+            if (aHead.Status != 200)
+                return false;
+            if (aMaxBytes > 0 && aHead.ContentLength > aMaxBytes) {
+                refused = Format("larger than %d bytes", {static_cast<qlonglong>(aMaxBytes)});
+                return false;
+            }
+            if (aHead.ContentLength > 0) {
+                const QStorageInfo storage(folder);
+                if (storage.isValid() && storage.bytesAvailable() >= 0 &&
+                    storage.bytesAvailable() < aHead.ContentLength + cDownloadSpareBytes) {
+                    refused = QStringLiteral("not enough free disk space");
+                    return false;
+                }
+            }
+            return true;
+        };
+        call.OnData = [&](const QByteArray& aChunk) {
+            received += aChunk.size();
+            if (aMaxBytes > 0 && received > aMaxBytes) {
+                refused = Format("larger than %d bytes", {static_cast<qlonglong>(aMaxBytes)});
+                return false;
+            }
+            return file.write(aChunk) == aChunk.size();
+        };
         const THttpOutcome outcome = RunHttpCall(call);
+        if (!refused.isEmpty())
+            throw EQuillError(Format("download of %s refused: %s", {MaskedURL(aUrl), refused}));
         if (!outcome.Completed || outcome.Head.Status != 200)
             throw EQuillError(
                 Format("download of %s failed (%d %s)",

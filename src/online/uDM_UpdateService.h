@@ -57,7 +57,11 @@ public:
     QString GetContentAsString(const QString& aURL, TUpdateType aType);
     QString GetJSON(const QString& aURL, TUpdateType aType);
     QString GetJSON(TUpdateType aType);
-    bool DownloadFile(const QString& aUrl, const QString& aDestFileName, TUpdateType aType);
+    // Replaces aDestFileName only once the whole file has arrived; a download larger than
+    // aMaxBytes (when above 0) or than the free disk space is refused. A failure sets
+    // UpdateFailed.
+    bool DownloadFile(const QString& aUrl, const QString& aDestFileName, TUpdateType aType,
+                      qint64 aMaxBytes = 0);
     void DoNotify(std::int32_t aCode, TUpdateType aUpdateType, bool aLastMsg);
     void QueueNotify(const QString& aMessage, TUpdateType aUpdateType, bool aLastMsg,
                      TUpdateNotifyState aNotifyState);

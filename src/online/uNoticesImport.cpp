@@ -65,7 +65,7 @@ bool TNoticesImport::Getmarkers(const QString& aXML, TXMLMarkersType& aMarkers, 
         if (token != QXmlStreamReader::StartElement)
             continue;
         if (!root) {
-            if (xml.name() != QLatin1String("markers")) {
+            if (xml.name().compare(QLatin1String("markers"), Qt::CaseInsensitive) != 0) {
                 aError = Format("root element is '%s', not 'markers'", {xml.name().toString()});
                 return false;
             }

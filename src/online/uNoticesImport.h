@@ -33,7 +33,7 @@ public:
     // regardless of case.
     static QString Normalize(const QString& aXML);
     // Parses the XML and reads its root; false with aError for text that is no well-formed
-    // XML, has a DTD or whose root is not "markers".
+    // XML, has a DTD or whose root is not "markers" (in any letter case).
     static bool Getmarkers(const QString& aXML, TXMLMarkersType& aMarkers, QString& aError);
     // The category word of a body: Stremming, Verbod, Waarschuwing, Werkzaamheden, Evenement
     // (the first found in this order), else Bericht.

@@ -1,0 +1,119 @@
+// The updater's check of a downloaded package: a private copy, checked again, so a package
+// changed after the download or one without its signature is never installed; the install
+// commands are argument lists.
+
+#include "TestSupport.h"
+#include "uUpdaterInstall.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+
+namespace {
+
+struct TKey {
+    EVP_PKEY* Key = nullptr;
+    TKey() {
+        EVP_PKEY_CTX* context = EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr);
+        EVP_PKEY_keygen_init(context);
+        EVP_PKEY_keygen(context, &Key);
+        EVP_PKEY_CTX_free(context);
+    }
+    ~TKey() { EVP_PKEY_free(Key); }
+    QString Public() const {
+        unsigned char raw[32];
+        std::size_t size = sizeof raw;
+        EVP_PKEY_get_raw_public_key(Key, raw, &size);
+        return QString::fromLatin1(
+            QByteArray(reinterpret_cast<const char*>(raw), static_cast<int>(size)).toBase64());
+    }
+    QByteArray Sign(const QByteArray& aData) const {
+        EVP_MD_CTX* context = EVP_MD_CTX_new();
+        EVP_DigestSignInit(context, nullptr, nullptr, nullptr, Key);
+        unsigned char signature[64];
+        std::size_t size = sizeof signature;
+        EVP_DigestSign(context, signature, &size, reinterpret_cast<const unsigned char*>(aData.constData()),
+                       static_cast<std::size_t>(aData.size()));
+        EVP_MD_CTX_free(context);
+        return QByteArray(reinterpret_cast<const char*>(signature), static_cast<int>(size));
+    }
+};
+
+QString BuildPackage(const TTempDir& aDir, const QString& aVersion) {
+    const QString root = aDir.File("pkg" + aVersion);
+    QDir().mkpath(root + "/DEBIAN");
+    WriteFile(root + "/DEBIAN/control",
+              QStringLiteral("Package: quillmerefmx\nVersion: %1\nArchitecture: all\n"
+                             "Maintainer: Test <t@example.invalid>\nDescription: test\n")
+                  .arg(aVersion)
+                  .toUtf8());
+    const QString out = aDir.File("quillmerefmx_" + aVersion + ".deb");
+    QProcess dpkg;
+    dpkg.start("dpkg-deb", {"--root-owner-group", "--build", root, out});
+    return dpkg.waitForFinished(30000) && dpkg.exitCode() == 0 ? out : QString();
+}
+
+} // namespace
+
+TEST(UpdaterInstall, OnlyTheCheckedPrivateCopyIsInstalled) {
+    TKey key;
+    TTempDir dir;
+    const QString package = BuildPackage(dir, "1.1.0");
+    ASSERT_FALSE(package.isEmpty()) << "dpkg-deb could not build the test package";
+    WriteFile(package + ".sig", key.Sign(ReadFile(package)));
+    TUpdaterRequest request{package, key.Public(), 1, 1};
+
+    TUpdaterInstall install;
+    QString error;
+    const QString staged = install.Prepare(request, error);
+    ASSERT_FALSE(staged.isEmpty()) << error.toStdString();
+    EXPECT_NE(QFileInfo(staged).absolutePath(), QFileInfo(package).absolutePath());
+    EXPECT_EQ(QFileInfo(QFileInfo(staged).absolutePath()).permissions() & 0x0077, 0) << "a private folder";
+    EXPECT_EQ(ReadFile(staged), ReadFile(package));
+    const QStringList apt = TUpdaterInstall::AptCommand(staged);
+    EXPECT_EQ(apt.mid(0, 5), (QStringList{"pkexec", "apt-get", "install", "--yes", "--"}));
+    EXPECT_EQ(apt.last(), staged);
+    EXPECT_EQ(TUpdaterInstall::PackageKitCommand(staged).last(), staged);
+
+    struct TCase {
+        const char* Name;
+        QByteArray Package;
+        bool KeepSignature;
+        int Minor;
+    };
+    QByteArray tampered = ReadFile(package);
+    tampered[tampered.size() - 10] = static_cast<char>(tampered[tampered.size() - 10] ^ 1);
+    for (const TCase& c :
+         std::vector<TCase>{{"changed after the download", tampered, true, 1},
+                            {"no signature", ReadFile(package), false, 1},
+                            {"another version than announced", ReadFile(package), true, 2}}) {
+        SCOPED_TRACE(c.Name);
+        TTempDir other;
+        const QString copy = other.Write("quillmerefmx_1.1.0.deb", c.Package);
+        if (c.KeepSignature)
+            WriteFile(copy + ".sig", key.Sign(ReadFile(package)));
+        TUpdaterInstall refused;
+        EXPECT_TRUE(refused.Prepare({copy, key.Public(), 1, c.Minor}, error).isEmpty());
+        EXPECT_FALSE(error.isEmpty());
+    }
+}
+
+TEST(UpdaterInstall, ArgumentsAreStrict) {
+    TUpdaterRequest request;
+    QString error;
+    EXPECT_TRUE(
+        TUpdaterInstall::ParseArguments({"--key", "K", "--version", "1.2", "/d/q.deb"}, request, error));
+    EXPECT_EQ(request.Package, "/d/q.deb");
+    EXPECT_EQ(request.VersionMinor, 2);
+    for (const QStringList& bad :
+         std::vector<QStringList>{{"--key", "K", "/d/q.deb"},
+                                  {"--key", "K", "--version", "x", "/d/q.deb"},
+                                  {"--key", "K", "--version", "1.2", "-rf"},
+                                  {"--key", "K", "--version", "1.2", "a.deb", "b.deb"}}) {
+        TUpdaterRequest r;
+        EXPECT_FALSE(TUpdaterInstall::ParseArguments(bad, r, error)) << bad.join(' ').toStdString();
+    }
+}
