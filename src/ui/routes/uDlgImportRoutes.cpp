@@ -83,6 +83,8 @@ TDlgImportRoutes::TDlgImportRoutes(QWidget* aOwner, TRoutes* aRoutes, const QStr
     lblFile = new QLabel(layoutProgress);
     lblFile->setObjectName(QStringLiteral("lblFile"));
     lblFile->setWordWrap(true);
+    // Room for "Bestand %d van %d" and the name below it.
+    lblFile->setMinimumHeight(2 * lblFile->fontMetrics().lineSpacing() + 4);
     pbFiles = new QProgressBar(layoutProgress);
     pbFiles->setObjectName(QStringLiteral("pbFiles"));
     pbFiles->setTextVisible(false);
