@@ -96,10 +96,24 @@ public:
     void SetServiceType(TRouteServiceType aValue) { fRouteServiceType = aValue; }
     TRouteModalities RouteModalities() const { return fRouteModalities; }
     void SetRouteModalities(TRouteModalities aValue) { fRouteModalities = aValue; }
-    const QString& URL() const { return fURL; }
-    void SetURL(const QString& aValue) { fURL = aValue; }
-    const QString& APIKey() const { return fAPIKey; }
-    void SetAPIKey(const QString& aValue) { fAPIKey = aValue; }
+    // The URL and the key are read by the routing thread while the settings page may change
+    // them: both go through fFieldLock.
+    QString URL() const {
+        std::lock_guard lock(fFieldLock);
+        return fURL;
+    }
+    void SetURL(const QString& aValue) {
+        std::lock_guard lock(fFieldLock);
+        fURL = aValue;
+    }
+    QString APIKey() const {
+        std::lock_guard lock(fFieldLock);
+        return fAPIKey;
+    }
+    void SetAPIKey(const QString& aValue) {
+        std::lock_guard lock(fFieldLock);
+        fAPIKey = aValue;
+    }
     const QString& DisplayName() const { return fDisplayName; }
     void SetDisplayName(const QString& aValue) { fDisplayName = aValue; }
     QString GetDisplayname(TLanguage aLanguage) const;
@@ -180,6 +194,7 @@ protected:
     bool fIsDefault = false;
     TIniFile* fIniFile = nullptr; // not owned
     bool fIsUpdating = false;
+    mutable std::mutex fFieldLock; // fURL and fAPIKey
 
 private:
     TServiceUnavailableLog fServiceUnavailableLog;

@@ -70,11 +70,11 @@ void TRouteService_VavuveZuzo::LoadProperties() {
     TRouteService::LoadProperties();
     if (!fIniFile)
         return;
-    fURL = fIniFile->ReadString(SectionName(), QStringLiteral("routeserviceurl"),
+    SetURL(fIniFile->ReadString(SectionName(), QStringLiteral("routeserviceurl"),
                                 RouteServiceDeployment().VavuveZuzoEndpoint +
-                                    QStringLiteral("/api/routing/1/plan.json"));
+                                    QStringLiteral("/api/routing/1/plan.json")));
     const QString coded = RouteServiceDeployment().VavuveZuzoDefaultKeyCoded;
-    fAPIKey = ReadAPIKey(QString::fromLatin1(DeCode(coded.toLatin1())));
+    SetAPIKey(ReadAPIKey(QString::fromLatin1(DeCode(coded.toLatin1()))));
     for (const TOption& option : cStored)
         this->*option.Field = fIniFile->ReadBool(SectionName(), QString::fromLatin1(option.Key), false);
 }

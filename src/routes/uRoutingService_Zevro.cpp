@@ -7,7 +7,7 @@ void TRouteService_Zevro::LoadProperties() {
     TRouteService::LoadProperties();
     if (!fIniFile)
         return;
-    fURL = fIniFile->ReadString(SectionName(), QStringLiteral("routeserviceurl"),
-                                RouteServiceDeployment().ZevroEndpoint + QStringLiteral("/json/gson?"));
-    fAPIKey = ReadAPIKey(QString());
+    SetURL(fIniFile->ReadString(SectionName(), QStringLiteral("routeserviceurl"),
+                                RouteServiceDeployment().ZevroEndpoint + QStringLiteral("/json/gson?")));
+    SetAPIKey(ReadAPIKey(QString()));
 }

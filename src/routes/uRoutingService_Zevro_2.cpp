@@ -25,9 +25,9 @@ void TRouteService_Zevro_2::LoadProperties() {
     fAccessToken = RouteServiceDeployment().Zevro2AccessToken;
     if (!fIniFile)
         return;
-    fURL = fIniFile->ReadString(SectionName(), QStringLiteral("routeserviceurl"),
-                                RouteServiceDeployment().Zevro2Endpoint + QStringLiteral("/route"));
-    fAPIKey = ReadAPIKey(QString());
+    SetURL(fIniFile->ReadString(SectionName(), QStringLiteral("routeserviceurl"),
+                                RouteServiceDeployment().Zevro2Endpoint + QStringLiteral("/route")));
+    SetAPIKey(ReadAPIKey(QString()));
     fNrOfAlternativeRoutes = fIniFile->ReadInteger(SectionName(), QStringLiteral("NrOfAlternativeRoutes"), 1);
     const QString token = fIniFile->ReadString(SectionName(), cTokenKey, QString());
     if (!token.isEmpty())

@@ -91,11 +91,13 @@ void VavuveZuzo_URL(TECThreadDataRoute* sender) {
         return;
     QString url;
     if (TRouteService* service = FindService()) {
-        if (!SecretMayTravelTo(service->URL(), QStringLiteral("The VavuveZuzo API key"))) {
+        // One copy of the address: the one checked is the one the key travels to.
+        const QString base = service->URL();
+        if (!SecretMayTravelTo(base, QStringLiteral("The VavuveZuzo API key"))) {
             sender->Url.clear();
             return;
         }
-        url = service->URL() + QStringLiteral("?key=") + service->APIKey();
+        url = base + QStringLiteral("?key=") + service->APIKey();
     }
     const QStringList& w = sender->LatLngWayPoints;
     if (w.size() >= 4) {
