@@ -63,8 +63,8 @@ TFormMainSideBar::TFormMainSideBar(TFormMain& aOwner)
     };
     menu->OnHidden = [this] { MultiViewHidden(); };
     menu->OnNotices = [this] {
-        // The notices need the whole chart: the side bar goes first.
-        // The notices are drawn on the chart by the notices layer once it is there.
+        // The notices need the whole chart: the side bar goes first. The notices layer draws
+        // them on the chart once it is there.
         Queue([this] { CloseSidebar(); });
     };
     // The click is handled to its end before the window starts closing.
@@ -82,9 +82,22 @@ TFormMainSideBar::TFormMainSideBar(TFormMain& aOwner)
     };
     menu->OnStartShowing = [this] { UpdateMicroMessage(); };
 
-    if (TFrameMap* map = fOwner.FrameMap())
+    if (TFrameMap* map = fOwner.FrameMap()) {
         map->Routes().SideMenuWidth = [guard = fMenu] { return guard ? guard->CoveredWidth() : 0; };
+        TFrameMapRouteRequests& requests = map->RouteRequests();
+        requests.OnBeforeRouteRequest = [this, previous = requests.OnBeforeRouteRequest](QObject* Sender) {
+            if (previous)
+                previous(Sender);
+            DoBeforeRouteRequest();
+        };
+        requests.OnAfterRouteRequest = [this, previous = requests.OnAfterRouteRequest](QObject* Sender) {
+            if (previous)
+                previous(Sender);
+            DoAfterRouteRequest();
+        };
+    }
     LinkMasterButton();
+    CreateActions();
 
     fNightRefresh =
         std::make_unique<TNightRefresh>(fOwner.timerNightRefresh, [this] { timerNightRefreshTimer(); });
@@ -93,8 +106,11 @@ TFormMainSideBar::TFormMainSideBar(TFormMain& aOwner)
 }
 
 TFormMainSideBar::~TFormMainSideBar() {
-    if (TFrameMap* map = fOwner.FrameMap())
+    if (TFrameMap* map = fOwner.FrameMap()) {
         map->Routes().SideMenuWidth = nullptr;
+        map->RouteRequests().OnBeforeRouteRequest = nullptr;
+        map->RouteRequests().OnAfterRouteRequest = nullptr;
+    }
     delete fMenu.data();
 }
 
@@ -282,6 +298,31 @@ void TFormMainSideBar::PageShown(TFrameSettings_Custom* aPage, TSettingsType aTy
         ShowRouteWarning(aPage);
         TTracks* tracks = Settings ? Settings->Tracks() : nullptr;
         DoUpdateTrackTotals(tracks ? tracks->Tracks().Count() : 0);
+    }
+}
+
+namespace {
+// The routes or tracks page now shown, or null.
+TFrameSettings_Customlist* RouteOrTrackPage(TSideMenu* aMenu) {
+    TFrameSettings_Custom* page = aMenu ? aMenu->CurrSettings() : nullptr;
+    if (!page ||
+        (page->SettingsType() != TSettingsType::stRoutes && page->SettingsType() != TSettingsType::stTracks))
+        return nullptr;
+    return dynamic_cast<TFrameSettings_Customlist*>(page);
+}
+} // namespace
+
+void TFormMainSideBar::DoBeforeRouteRequest() {
+    if (TFrameSettings_Customlist* page = RouteOrTrackPage(fMenu.data())) {
+        page->ShowWarning(InlineText(QStringLiteral("Op dit moment wordt een routeadvies opgevraagd")));
+        page->EnableFunctions(false);
+    }
+}
+
+void TFormMainSideBar::DoAfterRouteRequest() {
+    if (TFrameSettings_Customlist* page = RouteOrTrackPage(fMenu.data())) {
+        page->HideWarning();
+        page->EnableFunctions(true);
     }
 }
 

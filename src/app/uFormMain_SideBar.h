@@ -52,6 +52,9 @@ public:
     void UpdateRouteTotals(const std::vector<TRoute*>* aRoutes);
     void DoUpdateTrackTotals(int aCount);
     void DoCreateRouteFromTrack(TRouteTrackSource* aTrack);
+    // A route request on the chart: the routes and tracks pages warn and wait meanwhile.
+    void DoBeforeRouteRequest();
+    void DoAfterRouteRequest();
     // The route the preview shows now (null when none or gone).
     TRoute* TempRoute() const;
 

@@ -9,6 +9,7 @@
 #include "uSettingsType_Helper.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -182,7 +183,10 @@ void TSideMenu::CreateTitle() {
     imgApp = new QLabel(layoutMV_Title);
     imgApp->setObjectName(QStringLiteral("imgApp"));
     imgApp->setFixedSize(48, 48);
-    imgApp->setPixmap(windowIcon().pixmap(48, 48));
+    const QIcon icon = QApplication::windowIcon();
+    imgApp->setPixmap(icon.pixmap(48, 48));
+    // Without a program icon the title keeps the place.
+    imgApp->setVisible(!icon.isNull());
     layout->addWidget(imgApp);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
@@ -217,6 +221,8 @@ void TSideMenu::CreateMenuTab() {
     sbMenu->setWidgetResizable(true);
     sbMenu->setFrameShape(QFrame::NoFrame);
     auto* content = new QWidget(sbMenu);
+    content->setObjectName(QStringLiteral("sbMenuContent"));
+    content->setStyleSheet(QStringLiteral("#sbMenuContent { background: #FFFFFF; }"));
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

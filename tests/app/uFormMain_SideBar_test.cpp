@@ -25,6 +25,7 @@
 #include "uSettingsObject.h"
 #include "uSideMenu.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -235,6 +236,32 @@ TEST_F(FormMainSideBarTest, LibraryDocumentsOpenOnlyFromInsideTheLibrary) {
         EXPECT_FALSE(fForm->SideBar()->DoBookClicked(path));
     }
     EXPECT_TRUE(QString::fromUtf8(ReadFile(fLogFile)).contains("TFormMain.DoBookClicked: refused"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FormMainSideBarTest, WindowActionsOpenTheConnectionsPageAndQuit) {
+    TFormMainSideBar& bar = *fForm->SideBar();
+    for (QAction* action : {bar.actGotoSubmenu, bar.actGotoMenu, bar.actGotoMenuArea, bar.actNewRoute,
+                            bar.actNewRouteManual, bar.actSettingsKoppelingen, bar.actExitApp})
+        ASSERT_NE(action, nullptr);
+    EXPECT_EQ(bar.actNewRoute->text(), "Nieuwe route");
+    bar.actSettingsKoppelingen->trigger();
+    ASSERT_TRUE(Open());
+    EXPECT_NE(dynamic_cast<TFrameSettings_sourcemanager*>(Menu()->CurrSettings()), nullptr);
+
+    // The quit item of the main menu closes the window once its click has been handled.
+    Menu()->GotoMenu();
+    ASSERT_TRUE(WaitFor([this] { return Menu()->tcMenu->currentWidget() == Menu()->tiMenu; }));
+    QListWidget* list = Menu()->lbMenu;
+    QListWidgetItem* quit = Menu()->MainMenuItem("itemQuitApp");
+    ASSERT_NE(quit, nullptr);
+    emit list->itemClicked(quit);
+    EXPECT_TRUE(fForm->isVisible());
+    ASSERT_TRUE(WaitFor([this] { return !fForm->isVisible(); }, std::chrono::seconds(30)));
+    EXPECT_FALSE(Menu()->IsShowed());
 }
 
 } // namespace
