@@ -7,6 +7,8 @@
 #include "uDM_Language.h"
 #include "uDM_NMEAEngine.h"
 #include "uDateTime.h"
+#include "uDialogCentring.h"
+#include "uDlgShowTips.h"
 #include "uFMX.ShellUtils.h"
 #include "uFormMain.h"
 #include "uFormMain_Monitors.h"
@@ -26,6 +28,7 @@
 #include "uLogging.h"
 #include "uMapSettings.h"
 #include "uMyShip.h"
+#include "uNewsItems.h"
 #include "uNightRefresh.h"
 #include "uNoteCollections.h"
 #include "uOverlays.h"
@@ -468,6 +471,37 @@ bool TFormMainSideBar::DoBookClicked(const QString& aFilename) {
         return false;
     }
     return ShowURL(path);
+}
+
+namespace {
+// The tips dialog's view of the update service's news-item list.
+class TNewsItemTips : public TTipsList {
+public:
+    explicit TNewsItemTips(TNewsItems& aItems) : fItems(aItems) {}
+    int Count() const override { return fItems.Count(); }
+    QString Title(int aIndex) const override { return fItems.Item(aIndex)->Title(); }
+    QString Body(int aIndex) const override { return fItems.Item(aIndex)->Body(); }
+    void SetMarkAsRead(int aIndex, bool aValue) override { fItems.Item(aIndex)->SetMarkAsRead(aValue); }
+
+private:
+    TNewsItems& fItems;
+};
+} // namespace
+
+TDlgShowTips* TFormMainSideBar::ShowTips(TNewsItems* aTips) {
+    if (!aTips || aTips->IsEmpty())
+        return nullptr;
+    auto tips = std::make_shared<TNewsItemTips>(*aTips);
+    auto* dialog = new TDlgShowTips(&fOwner);
+    dialog->SetTips(tips.get());
+    dialog->OnUpdateBadges = [this](TObject*) {
+        if (OnUpdateBadges)
+            OnUpdateBadges();
+    };
+    new TCentreOnWindow(dialog, &fOwner);
+    // The view lives until the dialog has closed.
+    dialog->ShowAsync([tips](TModalResult) {});
+    return dialog;
 }
 
 QImage TFormMainSideBar::Snip() {

@@ -16,6 +16,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -23,6 +24,8 @@ class QAction;
 class QListWidgetItem;
 class TFormMain;
 class TFrameSettings_Custom;
+class TDlgShowTips;
+class TNewsItems;
 class TNightRefresh;
 class TObject;
 class TRoute;
@@ -69,6 +72,11 @@ public:
     // A library document opened with the desktop's handler: only a file inside the library
     // folder that is no program. False (with a log line) when refused.
     bool DoBookClicked(const QString& aFilename);
+    // The tips dialog, centred on the window; nothing for a missing or empty list. The list
+    // must outlive the dialog (the settings keep it). Returns the dialog shown, or null.
+    TDlgShowTips* ShowTips(TNewsItems* aTips);
+    // Refreshes what shows unread counts (the service sub-menu when it is shown).
+    std::function<void()> OnUpdateBadges;
     // The main layout (chart, strip and all on it, not the side bar) as a picture on the clipboard.
     QImage Snip();
 

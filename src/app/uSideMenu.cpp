@@ -133,6 +133,13 @@ QString MainItemText(const TMainMenuItem& aItem) {
     return *aItem.Text ? InlineText(QString::fromUtf8(aItem.Text)) : cNautiloftName;
 }
 
+const TMainMenuItem& MainItemOf(TMainMenuAction aAction) {
+    for (const TMainMenuItem& item : MainMenuItems())
+        if (item.Action == aAction)
+            return item;
+    return MainMenuItems().front();
+}
+
 } // namespace
 
 TSideMenu::TSideMenu(QWidget* aWindow, QWidget* aCovered) : QFrame(aWindow), fCovered(aCovered) {
@@ -515,13 +522,15 @@ void TSideMenu::MainMenuClicked(QListWidgetItem* aItem) {
 }
 
 void TSideMenu::ShowSettingsSubMenu() {
-    FillSubMenu(MainItemText(MainMenuItems()[7]), SettingsSubMenuEntries(), true,
-                MainMenuItem(QStringLiteral("itemSettings")));
+    const TMainMenuItem& item = MainItemOf(TMainMenuAction::mmaSettings);
+    FillSubMenu(MainItemText(item), SettingsSubMenuEntries(), true,
+                MainMenuItem(QString::fromUtf8(item.Name)));
 }
 
 void TSideMenu::ShowServiceSubMenu(const TServiceMenuState& aState) {
-    FillSubMenu(MainItemText(MainMenuItems()[8]), ServiceSubMenuEntries(aState), false,
-                MainMenuItem(QStringLiteral("itemHelp")));
+    const TMainMenuItem& item = MainItemOf(TMainMenuAction::mmaService);
+    FillSubMenu(MainItemText(item), ServiceSubMenuEntries(aState), false,
+                MainMenuItem(QString::fromUtf8(item.Name)));
 }
 
 void TSideMenu::FillSubMenu(const QString& aTitle, const std::vector<TSubMenuEntry>& aEntries,

@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 #include "uAppSettings.h"
 #include "uCommandEngine.h"
+#include "uDlgShowTips.h"
 #include "uECShapes.h"
 #include "uFormMain.h"
 #include "uFormMain_SideBar.h"
@@ -20,6 +21,7 @@
 #include "uGlobalParams.h"
 #include "uLocalLibrary.h"
 #include "uLogging.h"
+#include "uNewsItems.h"
 #include "uRoute.h"
 #include "uRoutes.h"
 #include "uSettingsObject.h"
@@ -262,6 +264,44 @@ TEST_F(FormMainSideBarTest, WindowActionsOpenTheConnectionsPageAndQuit) {
     EXPECT_TRUE(fForm->isVisible());
     ASSERT_TRUE(WaitFor([this] { return !fForm->isVisible(); }, std::chrono::seconds(30)));
     EXPECT_FALSE(Menu()->IsShowed());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FormMainSideBarTest, TipsDialogOpensOnlyForTipsAndStaysCentredOnTheWindow) {
+    TNewsItems tips;
+    EXPECT_EQ(fForm->SideBar()->ShowTips(nullptr), nullptr);
+    EXPECT_EQ(fForm->SideBar()->ShowTips(&tips), nullptr);
+
+    for (const char* title : {"Eerste tip", "Tweede tip"}) {
+        auto item = std::make_unique<TNewsItem>();
+        item->SetTitle(QString::fromUtf8(title));
+        item->SetBody(QStringLiteral("<p>Tekst</p>"));
+        tips.Add(std::move(item));
+    }
+    int badgeUpdates = 0;
+    fForm->SideBar()->OnUpdateBadges = [&] { ++badgeUpdates; };
+    QPointer<TDlgShowTips> dialog = fForm->SideBar()->ShowTips(&tips);
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(WaitFor([&] { return dialog->isVisible(); }));
+    auto centred = [&] {
+        const QRect window = fForm->frameGeometry();
+        const QRect card = dialog->frameGeometry();
+        return std::abs(card.center().x() - window.center().x()) <= 1 &&
+               std::abs(card.center().y() - window.center().y()) <= 1;
+    };
+    EXPECT_TRUE(WaitFor(centred));
+    EXPECT_EQ(dialog->lblTitle->text(), "Eerste tip");
+    EXPECT_TRUE(tips.Item(0)->MarkAsRead());
+    EXPECT_GE(badgeUpdates, 1);
+    dialog->resize(dialog->width() + 120, dialog->height() + 60);
+    EXPECT_TRUE(WaitFor(centred));
+    dialog->Done(TModalResult::mrOk);
+    EXPECT_TRUE(WaitFor([&] { return dialog.isNull() || !dialog->isVisible(); }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(dialog.isNull());
 }
 
 } // namespace
