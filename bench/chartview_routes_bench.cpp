@@ -71,6 +71,7 @@ public:
         TECShapes scratch(QStringLiteral("scratch"));
         TECShapeLine* line = scratch.Lines().AddLine();
         FillWindingLine(*line, aPoints);
+        route->DisableUpdate(); // as the program fills a route: one distance at the end
         for (int i = 0; i < line->Count(); ++i)
             route->AddRoutepoint(TGeoPoint::RoundTo6(line->Point(i).Latitude),
                                  TGeoPoint::RoundTo6(line->Point(i).Longitude));
@@ -78,6 +79,8 @@ public:
                            route->RoutePoints()->First()->Longitude());
         route->AddWaypoint(route->RoutePoints()->Last()->Latitude(),
                            route->RoutePoints()->Last()->Longitude());
+        route->EnableUpdate();
+        route->CalcRouteDistance();
         route->SetAutoCalculated(true);
         bool shown = false;
         Frame->Routes().DisplayRouteAsync(route, [&](TContentFrameRoute*) { shown = true; });

@@ -34,6 +34,18 @@ void TFlowLayout::SetSpacings(int aHorizontal, int aVertical) {
     invalidate();
 }
 
+void TFlowLayout::SetIndent(int aPixels, int aDepth) {
+    aPixels = std::max(0, aPixels);
+    aDepth = aPixels > 0 ? std::max(0, aDepth) : 0;
+    if (aDepth == 0)
+        aPixels = 0;
+    if (fIndent == aPixels && fIndentDepth == aDepth)
+        return;
+    fIndent = aPixels;
+    fIndentDepth = aDepth;
+    invalidate();
+}
+
 bool TFlowLayout::MoveWidget(QWidget* aWidget, int aIndex) {
     const int from = indexOf(aWidget);
     if (from < 0)
@@ -113,10 +125,24 @@ int TFlowLayout::Arrange(int aWidth, const QRect* aArea, int* aLineCount) const 
             sizes.push_back(item->sizeHint());
         }
     std::vector<TLine> lines;
+    const int indent = std::min(fIndent, std::max(0, aWidth));
+    int top = 0; // of the last line
+    auto indented = [&](int aTop) { return indent > 0 && aTop < fIndentDepth; };
+    auto startLine = [&](int aItem, const QSize& aSize) {
+        if (!lines.empty())
+            top += lines.back().Height + fVerticalSpacing;
+        // A line beside what the indent keeps free, where the item does not fit, stays empty.
+        while (indented(top) && aSize.width() > aWidth - indent) {
+            lines.push_back(TLine{aItem, 0, 0, aSize.height(), true});
+            top += aSize.height() + fVerticalSpacing;
+        }
+        lines.push_back(TLine{aItem, 1, aSize.width(), aSize.height(), indented(top)});
+    };
     for (int i = 0; i < static_cast<int>(shown.size()); ++i) {
         const QSize s = sizes[static_cast<std::size_t>(i)];
-        if (lines.empty() || lines.back().Width + fHorizontalSpacing + s.width() > aWidth) {
-            lines.push_back(TLine{i, 1, s.width(), s.height()});
+        if (lines.empty() || lines.back().Width + fHorizontalSpacing + s.width() >
+                                 aWidth - (lines.back().Indented ? indent : 0)) {
+            startLine(i, s);
             continue;
         }
         TLine& line = lines.back();
@@ -133,9 +159,10 @@ int TFlowLayout::Arrange(int aWidth, const QRect* aArea, int* aLineCount) const 
             height += fVerticalSpacing;
         if (aArea) {
             // A line wider than the area (one item too wide) starts at the left edge all the same.
+            const int left = aArea->x() + (line.Indented ? indent : 0);
             int x = fJustify == TFlowJustify::fjRight
-                        ? std::max(aArea->x(), aArea->x() + aArea->width() - line.Width)
-                        : aArea->x();
+                        ? std::max(left, aArea->x() + aArea->width() - line.Width)
+                        : left;
             // Left to right on screen: the placing order, or its reverse when the items are
             // taken from the right.
             for (int k = 0; k < line.Count; ++k) {

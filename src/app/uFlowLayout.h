@@ -13,6 +13,9 @@
 //   right edge.
 // - Hidden widgets take no room. Lines are as high as their highest item and stand
 //   VerticalSpacing apart; items stand at the top of their line.
+// - An indent keeps the left part of the lines that begin above a depth free (something else
+//   stands there): those lines take only the width right of it, and one where not even its
+//   first item fits stays empty, as high as that item, and the items go on below it.
 // - The height follows the width (heightForWidth): a holder that places the layout's widget
 //   itself asks HeightForWidth for the height of the lines.
 //
@@ -36,6 +39,9 @@ public:
     int HorizontalSpacing() const { return fHorizontalSpacing; }
     int VerticalSpacing() const { return fVerticalSpacing; }
     void SetSpacings(int aHorizontal, int aVertical);
+    // Lines whose top lies less than aDepth below the top of the contents keep aPixels at their
+    // left free; 0 for either: no indent.
+    void SetIndent(int aPixels, int aDepth);
 
     // Moves an item already in the layout to aIndex (0 = first); false when aWidget is not in it.
     bool MoveWidget(QWidget* aWidget, int aIndex);
@@ -57,6 +63,7 @@ private:
     struct TLine {
         int First = 0, Count = 0; // a run of fItems in placing order
         int Width = 0, Height = 0;
+        bool Indented = false; // beside what the indent keeps free
     };
     // Breaks the visible items into lines for a content width of aWidth; returns the content
     // height. With aArea given, the items are also placed in it; with aLineCount, the number of
@@ -68,4 +75,5 @@ private:
     TFlowJustify fJustify = TFlowJustify::fjLeft;
     int fHorizontalSpacing = 0;
     int fVerticalSpacing = 0;
+    int fIndent = 0, fIndentDepth = 0;
 };

@@ -13,9 +13,11 @@
 #include "uDM_NMEAEngine.h"
 #include "uDlgSetSourceDelivery.h"
 #include "uFMXLEDIndicator.h"
+#include "uFlowLayout.h"
 #include "uFormat.h"
 #include "uFrameMap.h"
 #include "uFrameNotification.h"
+#include "uFrameSearchbar.h"
 #include "uGeneralSettings.h"
 #include "uGlobal.h"
 #include "uLogging.h"
@@ -38,9 +40,12 @@
 
 namespace {
 
+constexpr int cStripSearchGap = 8; // pixels between the search bar and the strip's top line
+
 // Places the strip again whenever what it stands over changes: the main layout, the map area
 // beside the info pane (which opens, closes, animates and is dragged wider), the zoom column,
-// and the strip's own panels (shown or hidden, they may take another number of lines).
+// the search bar, and the strip's own panels (shown or hidden, they may take another number of
+// lines).
 class TStripPlacer : public QObject {
 public:
     using TTypes = std::vector<QEvent::Type>;
@@ -96,6 +101,18 @@ void TFormMain::PlaceStrip() {
             if (w && w->isVisible())
                 right = std::clamp(w->mapTo(layoutMain, QPoint(0, 0)).x() - 2, left, right);
     }
+    // The lines beside the search bar at the top left of the map area leave it free: panels that
+    // do not fit right of it wrap onto the next line instead of covering what is typed.
+    int indent = 0, depth = 0;
+    if (QWidget* search = fFrameMap ? fFrameMap->SearchBar() : nullptr; search && search->isVisible()) {
+        const QRect bar(search->mapTo(layoutMain, QPoint(0, 0)), search->size());
+        const QMargins margins = fStrip->Flow()->contentsMargins();
+        if (bar.right() >= left && bar.left() < right) {
+            indent = bar.right() + 1 + cStripSearchGap - (left + margins.left());
+            depth = bar.bottom() + 1 - margins.top();
+        }
+    }
+    fStrip->Flow()->SetIndent(indent, depth);
     const int width = right - left;
     fStrip->setGeometry(left, 0, width, fStrip->HeightForWidth(width));
     fStrip->UpdateMask();
@@ -119,7 +136,8 @@ void TFormMain::BindNavigation() {
         TDlgSetSourceDelivery::SelectDelivery(this, fEngine.get(), aSource, std::move(aOnDone));
     };
     for (QWidget* w :
-         {fFrameMap->layoutMain, fFrameMap->layoutMapControls, static_cast<QWidget*>(fFrameMap->sbZoomIn)})
+         {fFrameMap->layoutMain, fFrameMap->layoutMapControls, static_cast<QWidget*>(fFrameMap->sbZoomIn),
+          static_cast<QWidget*>(fFrameMap->SearchBar())})
         if (w)
             w->installEventFilter(new TStripPlacer(fStrip, PlaceStripCall()));
     fFrameMap->OnShipVisibilityChanged = [this](QObject* Sender) { DoShipVisibilityChanged(Sender); };

@@ -156,3 +156,41 @@ TEST_F(FlowLayoutTest, MovingAWidgetChangesItsPlaceInTheOrder) {
 }
 
 } // namespace
+
+TEST_F(FlowLayoutTest, IndentedLinesLeaveTheirLeftPartFreeAndWrapBeforeIt) {
+    // Items 40, 60, 50 wide, right to left and right-justified, content width 296; lines 20
+    // high and 8 apart, so the second line begins 28 below the top of the contents.
+    struct TCase {
+        const char* Why;
+        int Indent, Depth;
+        std::vector<TBox> Expected;
+        int Height;
+    } const cases[] = {
+        {"room enough beside the indent: one line as without it",
+         100,
+         10,
+         {{258, 4}, {194, 4}, {140, 4}},
+         28},
+        {"only the first item fits beside it: the rest wrap onto the line below, which is not indented",
+         200,
+         10,
+         {{258, 4}, {238, 32}, {184, 32}},
+         56},
+        {"not even the first item fits beside it: the indented lines stay empty, the items go below",
+         270,
+         30,
+         {{258, 60}, {194, 60}, {140, 60}},
+         84},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Why);
+        Build({40, 60, 50}, TFlowDirection::fdRightToLeft, TFlowJustify::fjRight);
+        fFlow->SetIndent(c.Indent, c.Depth);
+        EXPECT_EQ(fFlow->heightForWidth(300), c.Height);
+        const std::vector<TBox> boxes = Place(300);
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            EXPECT_EQ(boxes[i].X, c.Expected[i].X) << "item " << i;
+            EXPECT_EQ(boxes[i].Y, c.Expected[i].Y) << "item " << i;
+        }
+    }
+}

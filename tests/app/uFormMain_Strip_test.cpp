@@ -15,6 +15,7 @@
 #include "uFormMain.h"
 #include "uFrameMap.h"
 #include "uFrameNotification.h"
+#include "uFrameSearchbar.h"
 #include "uGlobal.h"
 #include "uInstrumentStrip.h"
 #include "uLogging.h"
@@ -198,7 +199,7 @@ TEST_F(FormMainStripTest, TheAISButtonIsSeaGreenWhileItsTargetsShowAndWhiteWhile
 }
 
 TEST_F(FormMainStripTest, AnOpenPaneKeepsItsTopBarInViewAndTheStripFollowsIt) {
-    TFormMain& form = StartForm(1700);
+    TFormMain& form = StartForm(2200); // the panels fit on one line right of the search bar
     TFrameMap& frame = *form.FrameMap();
     TInstrumentStrip& strip = *form.Strip();
     OpenPage(form, false);
@@ -241,7 +242,7 @@ TEST_F(FormMainStripTest, AnOpenPaneKeepsItsTopBarInViewAndTheStripFollowsIt) {
 }
 
 TEST_F(FormMainStripTest, ANarrowMapAreaWrapsTheStripOntoRightJustifiedLines) {
-    TFormMain& form = StartForm(1700);
+    TFormMain& form = StartForm(2200);
     TFrameMap& frame = *form.FrameMap();
     TInstrumentStrip& strip = *form.Strip();
     OpenPage(form, false);
@@ -265,21 +266,24 @@ TEST_F(FormMainStripTest, ANarrowMapAreaWrapsTheStripOntoRightJustifiedLines) {
     Settle();
     ASSERT_LT(MapArea().width(), 777);
     EXPECT_EQ(strip.x(), InMain(frame.Splitter).right() + 1);
-    ExpectPanelsInMapArea(2);
+    // Beside the search bar only the last panels fit: three lines.
+    ExpectPanelsInMapArea(3);
     std::vector<int> widthsAfter;
     for (QWidget* w : ShownPanels())
         widthsAfter.push_back(w->width());
     EXPECT_EQ(widthsAfter, widths);
-    // The second line is drawn, and the pane's top bar is still clear.
+    // The second line is drawn, and the pane's top bar and the search bar are still clear.
     EXPECT_GT(CoveredByStrip(InMain(strip.rectUpdate)), 300);
     EXPECT_EQ(CoveredByStrip(InMain(fPanel->layoutTop)), 0);
+    EXPECT_EQ(CoveredByStrip(InMain(frame.SearchBar())), 0);
 
-    // Fewer panels fit on one line again.
+    // Fewer panels take fewer lines again.
     form.ShowInstruments(DefaultInstruments);
     strip.rectAIS->hide();
     strip.rectShipCenter->hide();
     Settle();
-    EXPECT_EQ(strip.height(), TInstrumentStrip::cHeight);
+    EXPECT_EQ(strip.height(), 2 * TInstrumentStrip::cHeight);
+    EXPECT_EQ(CoveredByStrip(InMain(frame.SearchBar())), 0);
 
     // The notification bar stays above the re-placed strip.
     ASSERT_NE(NotifyDlg, nullptr);

@@ -398,8 +398,16 @@ TEST_F(FormMainVoyageTest, TheInstrumentStripShowsWhatIsAskedAndTheOfflineMarkAl
     QCoreApplication::processEvents();
     const QWidget* order[] = {strip.rectUpdate, strip.rectAIS, strip.rectShipCenter, strip.rectMouseCoords,
                               strip.rectGPS,    strip.rectSoG, strip.rectCtS,        strip.rectCoG};
-    for (std::size_t i = 1; i < std::size(order); ++i)
-        EXPECT_LT(order[i - 1]->x(), order[i]->x()) << order[i]->objectName().toStdString();
+    // (Beside the search bar they may wrap: a later panel then stands on the line above.)
+    for (std::size_t i = 1; i < std::size(order); ++i) {
+        SCOPED_TRACE(order[i]->objectName().toStdString());
+        const QPoint previous = order[i - 1]->mapTo(&strip, QPoint(0, 0));
+        const QPoint at = order[i]->mapTo(&strip, QPoint(0, 0));
+        if (at.y() == previous.y())
+            EXPECT_LT(previous.x(), at.x());
+        else
+            EXPECT_LT(at.y(), previous.y());
+    }
 }
 
 TEST_F(FormMainVoyageTest, ClearingTheGPSHidesTheShipUntilTheNextFix) {

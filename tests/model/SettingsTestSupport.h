@@ -12,7 +12,10 @@
 
 #include <QDate>
 
+#include <cstdlib>
 #include <memory>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -59,4 +62,21 @@ public:
 private:
     TTempDir fDir;
     QString fFile;
+};
+
+// Takes the session bus away for as long as it lives: the program then finds no secret store.
+class TNoSessionBus {
+public:
+    TNoSessionBus() {
+        if (const char* value = std::getenv("DBUS_SESSION_BUS_ADDRESS"))
+            fSaved = value;
+        ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    }
+    ~TNoSessionBus() {
+        if (fSaved)
+            ::setenv("DBUS_SESSION_BUS_ADDRESS", fSaved->c_str(), 1);
+    }
+
+private:
+    std::optional<std::string> fSaved;
 };

@@ -173,6 +173,8 @@ TEST(AppSettings, VersionOfferAndItsBody) {
 }
 
 TEST(AccountSettings, PasswordIsStoredEncipheredUnderThePassPhrase) {
+    // Where no secret store runs (uAccountSettings_test has the store's side).
+    TNoSessionBus noBus;
     TSettingsFixture fx;
     fx.Root->LoadProperties(TSettingsGroups{TSettingsGroup::sgAccount});
     TAccountSettings& account = *fx.Root->AccountSettings();

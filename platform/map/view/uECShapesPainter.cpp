@@ -720,9 +720,17 @@ void TECShapesPainter::PaintPoi(QPainter& aPainter, TECCanvas& aCanvas, const TE
     aPainter.setPen(pen);
     aPainter.setBrush(Argb(hover ? aPoi.HoverColor() : aPoi.Color()));
     switch (aPoi.POIShape()) {
-    case TPOIShape::poiEllipse:
-        aPainter.drawEllipse(box);
+    case TPOIShape::poiEllipse: {
+        // Edit handles come by the thousand: a kept picture of the disc where it gives the
+        // pixels drawing it here gives (see PaintMarker for the faint border).
+        const bool border = aPoi.BorderSize() > 0;
+        const TECMarkerLook look{border ? TECStyleIcon::siFlat : TECStyleIcon::siFlatNoBorder,
+                                 aPainter.brush().color(), pen.color(), aPoi.BorderSize()};
+        const bool plain = !border || (aPoi.PenStyle() == TPenStyle::psSolid && aOpacity >= 1);
+        if (!(plain && fMarkerSprites.Draw(aPainter, look, box)))
+            aPainter.drawEllipse(box);
         break;
+    }
     case TPOIShape::poiStar:
         aPainter.drawPolygon(Corners(box, 5, true));
         break;

@@ -132,4 +132,7 @@ void ShowPopupAt(QWidget* aPopup, const QPoint& aWanted, const QWidget* aAnchor)
         screen = QGuiApplication::primaryScreen();
     aPopup->move(screen ? FitIntoArea(aWanted, aPopup->size(), screen->availableGeometry()) : aWanted);
     aPopup->show();
+    // Shown, its layout may have made it larger than the size it was fitted with.
+    if (screen && !screen->availableGeometry().contains(aPopup->frameGeometry()))
+        aPopup->move(FitIntoArea(aWanted, aPopup->frameGeometry().size(), screen->availableGeometry()));
 }

@@ -420,3 +420,57 @@ TEST(TECMapShapesPaint, ChangedMarkerOfALayerOfSharedPicturesShowsItsChangeAtThe
         EXPECT_PRED2(shade, shot.pixel(place + QPoint(20, 0)), c.AtRight) << c.Why;
     }
 }
+
+TEST(TECMapShapesPaint, DiscPoisLookAsTheirEllipseDrawnInPlace) {
+    // Edit handles and other disc POIs at places between pixels: opaque with a border, without a
+    // border half transparent, hovered, and the looks a kept picture cannot give (a dashed or a
+    // faint border), which are drawn in place. Each looks as its ellipse drawn onto the background.
+    auto map = PlainMap(52, 5, 12.37);
+    TECMapShapes shapes(map.get());
+    struct TPoi {
+        double Latitude, Longitude;
+        int Size, BorderSize, Opacity;
+        TPenStyle Pen;
+        bool Hover;
+    };
+    const TPoi pois[] = {
+        {52.0011, 4.9937, 10, 2, 100, TPenStyle::psSolid, false},
+        {52.0023, 5.0071, 7, 0, 50, TPenStyle::psSolid, false},
+        {51.9968, 5.0013, 12, 1, 100, TPenStyle::psSolid, true},
+        {51.9979, 4.9951, 12, 1, 50, TPenStyle::psSolid, false}, // faint border over fill
+        {52.0030, 4.9990, 14, 2, 100, TPenStyle::psDash, false},
+    };
+    QImage expected(map->size(), QImage::Format_ARGB32_Premultiplied);
+    expected.fill(cBackground);
+    QPainter painter(&expected);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    const std::uint32_t fill = 0xFFFFFFFF, border = 0xFF1F4E9A, hoverFill = 0xFFE04020;
+    for (const TPoi& p : pois) {
+        TECShapePOI* poi = shapes.Group("g")->Pois().AddPoi(p.Latitude, p.Longitude);
+        poi->SetPOIShape(TPOIShape::poiEllipse);
+        poi->setWidth(p.Size);
+        poi->setHeight(p.Size);
+        poi->SetColor(fill);
+        poi->SetHoverColor(hoverFill);
+        poi->SetBorderColor(border);
+        poi->SetHoverBorderColor(border);
+        poi->SetBorderSize(p.BorderSize);
+        poi->SetPenStyle(p.Pen);
+        poi->SetOpacity(p.Opacity);
+        poi->SetHover(p.Hover);
+        const QPointF at = map->LatLngToXY(p.Latitude, p.Longitude);
+        const QRectF box(at.x() - p.Size / 2.0, at.y() - p.Size / 2.0, p.Size, p.Size);
+        ASSERT_NE(box.left(), std::floor(box.left())) << "the test wants places between pixels";
+        painter.setOpacity(p.Opacity / 100.0);
+        painter.setPen(p.BorderSize > 0 ? QPen(QColor::fromRgba(border), p.BorderSize,
+                                               p.Pen == TPenStyle::psDash ? Qt::DashLine : Qt::SolidLine)
+                                        : QPen(Qt::NoPen));
+        painter.setBrush(QColor::fromRgba(p.Hover && poi->EnabledHover() ? hoverFill : fill));
+        painter.drawEllipse(box);
+    }
+    painter.end();
+    const QImage shot = map->ScreenShot();
+    const TDifference d = Compare(shot, expected);
+    EXPECT_LE(d.Largest, 16) << "no more than the rounding to a 32nd of a pixel at the edges";
+    EXPECT_LT(d.Pixels, 5 * 70) << "only edge pixels differ";
+}

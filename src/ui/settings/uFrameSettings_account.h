@@ -1,0 +1,129 @@
+#pragma once
+
+// The settings page of the user's account at the cloud account service: a home tab that offers
+// to log in or to register, the existing-account tab (e-mail, password, logout), the
+// new-account tab that creates an account in a chain of calls, and an error tab.
+//
+// Main thread only; the account client's calls block the page until their replies are in.
+
+#include "uDesignTexts.h"
+#include "uFrameSettings_customscrollbox.h"
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QWidget;
+class TAccountSettings;
+class TZevroAPIDataModule;
+
+class TFrameSettings_Account : public TFrameSettings_CustomScrollbox {
+public:
+    explicit TFrameSettings_Account(QWidget* aOwner = nullptr);
+    ~TFrameSettings_Account() override;
+
+    static TFrameSettings_Account* Edit(QWidget* aOwner, TAccountSettings* aAccountSettings);
+    // Makes the settings factory create this page for the account settings.
+    static void Register();
+
+    void SetAccountSettings(TAccountSettings* aValue);
+    TAccountSettings* AccountSettings() const { return fAccountSettings; }
+    // The account client the page talks to; the global one unless set (tests set their own).
+    void SetDataModule(TZevroAPIDataModule* aValue) { fModule = aValue; }
+
+    void Display() override;
+    void DisplayAccountHome();
+    void DisplayAccountExisting();
+    void DisplayAccountNew();
+
+    // Outcomes of a login, shown on the page.
+    void Response_InvalidPassword();
+    void Response_NoAccount();
+    void Response_Processed();
+
+    bool ShowingError() const { return fShowingError; }
+
+    QStackedWidget* tcMain = nullptr;
+    QWidget* tiAccountHome = nullptr;
+    QWidget* tiAccountExisting = nullptr;
+    QWidget* tiAccountNew = nullptr;
+    QWidget* tiError = nullptr;
+    QPushButton* btnLogin = nullptr;
+    QPushButton* btnRegister = nullptr;
+    QPushButton* btnLogout = nullptr;
+    QLineEdit* editEMail = nullptr;
+    QLabel* lblEmail_Error = nullptr;
+    QWidget* layoutPassword = nullptr;
+    QLineEdit* editPassword = nullptr;
+    QPushButton* btnViewPassword = nullptr;
+    QLabel* lblPassword_Error = nullptr;
+    QWidget* layoutForgotPassword = nullptr;
+    QLineEdit* editEmailNew = nullptr;
+    QLabel* lblEMailNew_Error = nullptr;
+    QLineEdit* editPasswordNew1 = nullptr;
+    QPushButton* btnShowPasswordNew1 = nullptr;
+    QLineEdit* editPasswordNew2 = nullptr;
+    QLabel* lblPasswordNew_Error = nullptr;
+    QWidget* layoutAccountCreate_Error = nullptr;
+    QLabel* lblAccountCreate_Error = nullptr;
+    QWidget* layoutConnect2 = nullptr;
+    QPushButton* btnCreateNewAccount = nullptr;
+    QLabel* lblNoInternet2 = nullptr;
+
+    // The handlers of the controls, callable as a user's action would call them.
+    void btnLogoutClick();
+    void btnCreateNewAccountClick();
+    void editEMailExit();
+    void editEmailNewExit();
+    void editPasswordNewExit();
+
+protected:
+    void TranslateDesignTexts() override;
+
+private:
+    // Sets a control's design caption through the lexicon and keeps it for a change of language.
+    template <class W> W* Caption(W* aControl, const QString& aDutch) {
+        fTexts.Set(aControl, aDutch);
+        return aControl;
+    }
+    void BuildHome();
+    void BuildExisting();
+    void BuildNew();
+    void BuildError();
+    TZevroAPIDataModule* Module() const;
+    bool AccountServiceAvailable() const;
+
+    bool ValidateEMail(const QString& aText);
+    bool ValidateEMailNew(const QString& aText);
+    void CheckForEqualPasswords();
+    void EnableBtnCreateNewAccount();
+    void ShowError(QLabel* aLabel, const QString& aMessage, bool aMarksError);
+    void ShowEMail_Error(const QString& aMessage) { ShowError(lblEmail_Error, aMessage, true); }
+    void ShowPassword_Error(const QString& aMessage) { ShowError(lblPassword_Error, aMessage, true); }
+    void ShowEMailNew_Error(const QString& aMessage) { ShowError(lblEMailNew_Error, aMessage, true); }
+    void ShowPasswordNew_Error(const QString& aMessage) { ShowError(lblPasswordNew_Error, aMessage, true); }
+    void ShowAccountCreate_Error(const QString& aMessage);
+    void SetTabControlHeight();
+
+    // The steps of the account creation.
+    void DoStep2();
+    void DoStep3();
+    void DoStep4();
+    void DoStep5b();
+    void DoAccountCreateErrorhandling(std::int32_t aStatus, const QString& aMessage);
+    void RunCreationCall(const std::function<void()>& aCall);
+
+    TAccountSettings* fAccountSettings = nullptr;
+    TZevroAPIDataModule* fModule = nullptr;
+    bool fShowingError = false;
+    // Set once the creation has logged out after a 416: a second one ends the creation.
+    bool fRetriedAfter416 = false;
+    std::vector<QObject*> fExitFilters; // owned by their fields
+    QString fNewEMail;
+    QString fNewPassword;
+    TDesignTexts fTexts;
+};

@@ -1,0 +1,373 @@
+#include "uFrameSettings_userlayers.h"
+
+#include "uDM_Language.h"
+#include "uDirectories.h"
+#include "uDlgMessage.h"
+#include "uFMX.ShellUtils.h"
+#include "uFileUtils.h"
+#include "uFormat.h"
+#include "uGPXIO.h"
+#include "uGlobalParams.h"
+#include "uGuardedCall.h"
+#include "uHTMLText.h"
+#include "uLogging.h"
+#include "uNoteCollections.h"
+#include "uSettingsFactory.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLayout>
+#include <QMenu>
+#include <QPointer>
+#include <QTimer>
+
+TFrameSettings_UserLayers::TFrameSettings_UserLayers(QWidget* aOwner) : TFrameSettings_Customlist(aOwner) {
+    SetSettingsType(TSettingsType::stUserLayers);
+    SetSortEnabled(true);
+    SetEditEnabled(true);
+    SetMoreEnabled(true);
+    PopupItem = new QMenu(this);
+    btnDeleteLayer = PopupItem->addAction(InlineText(QStringLiteral("Verwijder deze collectie")));
+    btnShowLayerList = PopupItem->addAction(InlineText(QStringLiteral("Toon alle items")));
+    btnExportLayer = PopupItem->addAction(InlineText(QStringLiteral("Exporteer deze collectie")));
+    connect(btnDeleteLayer, &QAction::triggered, this, [this] { btnDeleteLayerClick(); });
+    connect(btnExportLayer, &QAction::triggered, this, [this] { btnExportLayerClick(); });
+    connect(btnShowLayerList, &QAction::triggered, this, [this] {
+        ItemPopup_Hide();
+        TNoteCollection* layer = CollectionOf(SelectedItem());
+        if (!layer)
+            return;
+        if (layer->FileAvailable()) {
+            if (OnShowUserCollection)
+                OnShowUserCollection(this, layer);
+        } else {
+            TDlgMessage::Msg(layer->Name(), InlineText(QStringLiteral("Bestand niet gevonden")));
+        }
+    });
+}
+
+TFrameSettings_UserLayers::~TFrameSettings_UserLayers() {
+    BeginDestroy();
+    ItemPopup_Hide();
+    BindImportEvents(false);
+}
+
+void TFrameSettings_UserLayers::TranslateDesignTexts() {
+    fTexts.Apply();
+}
+
+TFrameSettings_UserLayers* TFrameSettings_UserLayers::Edit(QWidget* aOwner, TNoteCollections* aUserLayers) {
+    auto* page = new TFrameSettings_UserLayers(aOwner);
+    if (aOwner && aOwner->layout())
+        aOwner->layout()->addWidget(page);
+    page->SetUserLayers(aUserLayers);
+    page->show();
+    return page;
+}
+
+void TFrameSettings_UserLayers::Register() {
+    RegisterSettingsPage(
+        TSettingsType::stUserLayers,
+        [](QObject* aOwner, TObject* aObject) -> TSettingsPage* {
+            return Edit(qobject_cast<QWidget*>(aOwner), dynamic_cast<TNoteCollections*>(aObject));
+        },
+        [](TObject* aObject) { return dynamic_cast<TNoteCollections*>(aObject) != nullptr; });
+}
+
+void TFrameSettings_UserLayers::SetUserLayers(TNoteCollections* aValue) {
+    fUserLayers = aValue;
+    Display();
+}
+
+TNoteCollection* TFrameSettings_UserLayers::CollectionOf(const QListWidgetItem* aItem) {
+    return dynamic_cast<TNoteCollection*>(TagObjectOf(aItem));
+}
+
+void TFrameSettings_UserLayers::Display() {
+    const TSortOrder order = fUserLayers ? fUserLayers->SortOrder() : TSortOrder::soNone;
+    DisplayList(order, [this] {
+        if (!fUserLayers)
+            return;
+        for (TNoteCollection* collection : fUserLayers->NoteCollections()) {
+            auto* item = AddItem(QStringLiteral("%1 (%2)").arg(collection->Name()).arg(collection->Count()),
+                                 collection);
+            item->setToolTip(collection->Description());
+            item->setIcon(QIcon(QPixmap::fromImage(collection->Bitmap())));
+            StyleItem(item, false);
+        }
+    });
+}
+
+int TFrameSettings_UserLayers::SortCompare(const QListWidgetItem* aItem1,
+                                           const QListWidgetItem* aItem2) const {
+    const TNoteCollection* a = CollectionOf(aItem1);
+    const TNoteCollection* b = CollectionOf(aItem2);
+    if (!a || !b)
+        return 0;
+    const bool aOwn = dynamic_cast<const TUserNotes*>(a) != nullptr;
+    const bool bOwn = dynamic_cast<const TUserNotes*>(b) != nullptr;
+    if (aOwn != bOwn)
+        return aOwn ? -1 : 1;
+    int result = 0;
+    if (SortOrder() == TSortOrder::soAZ)
+        result = QString::localeAwareCompare(a->Name(), b->Name());
+    else if (SortOrder() == TSortOrder::soZA)
+        result = QString::localeAwareCompare(b->Name(), a->Name());
+    if (result == 0)
+        result = QString::localeAwareCompare(a->Filename(), b->Filename());
+    return result;
+}
+
+void TFrameSettings_UserLayers::DoAfterSort() {
+    if (fUserLayers)
+        fUserLayers->SetSortOrder(SortOrder());
+}
+
+bool TFrameSettings_UserLayers::CanDeleteItem(QListWidgetItem* aItem) {
+    const TNoteCollection* collection = CollectionOf(aItem);
+    return collection && (paramExpertModus || collection->CanDelete());
+}
+
+int TFrameSettings_UserLayers::DeleteTagObject(TObject* aObject) {
+    const int result = TFrameSettings_Customlist::DeleteTagObject(aObject);
+    auto* collection = dynamic_cast<TNoteCollection*>(aObject);
+    if (!collection || !fUserLayers)
+        return result;
+    if (OnRemoveNoteCollectionFromMap)
+        OnRemoveNoteCollectionFromMap(this, collection);
+    const QString name = collection->Name();
+    const QString file = collection->Filename();
+    collection->SaveToTrash();
+    if (fUserLayers->Remove(collection) < 0)
+        Log(Format(QStringLiteral("Unable to delete NoteCollection %s (%s)"), {name, file}),
+            TLogLevel::llInfo);
+    else
+        delete collection; // the group no longer holds it; its file is in the trash
+    return result;
+}
+
+void TFrameSettings_UserLayers::DeleteCheckedItems() {
+    TFrameSettings_Customlist::DeleteCheckedItems();
+    if (!fUserLayers)
+        return;
+    for (TNoteCollection* collection : fUserLayers->NoteCollections())
+        collection->Tag = 0;
+    for (int i = 0; i < lbSettings->count(); ++i) {
+        QListWidgetItem* item = lbSettings->item(i);
+        if (TNoteCollection* collection = CollectionOf(item))
+            collection->Tag = item->checkState() == Qt::Checked && CanDeleteItem(item) ? 1 : 0;
+    }
+    std::size_t index = 0;
+    while (index < fUserLayers->NoteCollections().size()) {
+        TNoteCollection* collection = fUserLayers->NoteCollections()[index];
+        if (collection->Tag == 1)
+            DeleteTagObject(collection);
+        else
+            ++index;
+    }
+    Display();
+}
+
+void TFrameSettings_UserLayers::StyleItem(QListWidgetItem* aItem, bool aSelected) {
+    const TNoteCollection* collection = CollectionOf(aItem);
+    if (!collection)
+        return;
+    const bool own = dynamic_cast<const TUserNotes*>(collection) != nullptr;
+    aItem->setData(Qt::UserRole + 1,
+                   own ? (aSelected ? QStringLiteral("pro_listboxitem_userlayer_selected")
+                                    : QStringLiteral("pro_listboxitem_userlayer_unselected"))
+                       : (aSelected ? QStringLiteral("pro_listboxitem_layer_selected")
+                                    : QStringLiteral("pro_listboxitem_layer_unselected")));
+    // The accessory: a check mark while the collection is on the chart.
+    QFont font = aItem->font();
+    font.setBold(aSelected);
+    aItem->setFont(font);
+    aItem->setText(QStringLiteral("%1 (%2)%3")
+                       .arg(collection->Name())
+                       .arg(collection->Count())
+                       .arg(collection->Visible() ? QStringLiteral("  ✓") : QString()));
+}
+
+void TFrameSettings_UserLayers::SelectItemStyle(QListWidgetItem* aItem) {
+    TFrameSettings_Customlist::SelectItemStyle(aItem);
+    StyleItem(aItem, true);
+}
+
+void TFrameSettings_UserLayers::UnSelectItemStyle(QListWidgetItem* aItem) {
+    TFrameSettings_Customlist::UnSelectItemStyle(aItem);
+    StyleItem(aItem, false);
+}
+
+bool TFrameSettings_UserLayers::GetItemTagObjectVisibility(QListWidgetItem* aItem) const {
+    const TNoteCollection* collection = CollectionOf(aItem);
+    return collection && collection->Visible();
+}
+
+bool TFrameSettings_UserLayers::SetItemTagObjectVisibility(QListWidgetItem* aItem, bool aValue) {
+    TNoteCollection* collection = CollectionOf(aItem);
+    if (!collection)
+        return false;
+    collection->SetVisible(aValue);
+    StyleItem(aItem, aItem == SelectedItem());
+    return collection->Visible();
+}
+
+bool TFrameSettings_UserLayers::ToggleItemTagObjectVisibility(QListWidgetItem* aItem) {
+    return SetItemTagObjectVisibility(aItem, !GetItemTagObjectVisibility(aItem));
+}
+
+void TFrameSettings_UserLayers::ItemPopup_Show() {
+    TNoteCollection* layer = CollectionOf(SelectedItem());
+    if (!layer)
+        return;
+    btnExportLayer->setEnabled(paramExpertModus || layer->CanShare());
+    btnDeleteLayer->setEnabled(paramExpertModus || layer->CanDelete());
+    const QRect rect = lbSettings->visualItemRect(SelectedItem());
+    PopupItem->popup(lbSettings->viewport()->mapToGlobal(rect.topRight()));
+}
+
+void TFrameSettings_UserLayers::ItemPopup_Hide() {
+    if (PopupItem)
+        PopupItem->hide();
+}
+
+void TFrameSettings_UserLayers::btnDeleteLayerClick() {
+    // After the click handler: the deletion frees the item the pop-up belongs to.
+    QTimer::singleShot(0, this, [this] {
+        ItemPopup_Hide();
+        QListWidgetItem* item = SelectedItem();
+        if (!item || !CanDeleteItem(item))
+            return;
+        DeleteItem(item);
+        Display();
+        UpdateTotals();
+    });
+}
+
+void TFrameSettings_UserLayers::btnExportLayerClick() {
+    ItemPopup_Hide();
+    if (TNoteCollection* layer = CollectionOf(SelectedItem());
+        layer && (paramExpertModus || layer->CanShare()))
+        ExportLayer_GPX(layer);
+}
+
+bool TFrameSettings_UserLayers::ExportLayer_GPX(TNoteCollection* aLayer) {
+    if (!aLayer)
+        return false;
+    const QString base = QDir(gSharesDir).filePath(QFileInfo(aLayer->Filename()).completeBaseName());
+    const QString target = UniqueFilename(base, QStringLiteral(".GPX"));
+    try {
+        QDir().mkpath(gSharesDir);
+        TGPXIO::ExportCollectionToFile(aLayer, target, TGPXExportMode::gemFullFidelity);
+    } catch (const std::exception&) {
+        LogError(
+            Format(QStringLiteral("TFrameSettings_UserLayers.ExportLayer_GPX: : unable to export '%s' (%s)"),
+                   {aLayer->Name(), target}));
+        return false;
+    }
+    ShowInExplorer(target);
+    return true;
+}
+
+void TFrameSettings_UserLayers::btnImportClick() {
+    QTimer::singleShot(0, this, [this] {
+        ListPopup_Hide();
+        const QStringList files = QFileDialog::getOpenFileNames(
+            this, InlineText(QStringLiteral("Importeer een collectie")), QString(),
+            InlineText(
+                QStringLiteral("GPX-bestanden (*.gpx);;Collectie bestanden (*.nte);;Alle bestanden (*)")));
+        if (!files.isEmpty())
+            ImportFiles(files);
+    });
+}
+
+QString TFrameSettings_UserLayers::ImportErrorHTML(const QStringList& aLines) {
+    QString html = QStringLiteral("<FONT face=\"Arial\" size=\"12\" color=\"black\"><UL>");
+    // The lines carry file names: they are shown as text, never read as markup.
+    for (const QString& line : aLines)
+        html = QStringLiteral("%1<LI type=\"circle\" color=\"black\">%2</LI>").arg(html, HTMLEscape(line));
+    return html + QStringLiteral("</UL></FONT>");
+}
+
+void TFrameSettings_UserLayers::BindImportEvents(bool aBind) {
+    if (!fUserLayers)
+        return;
+    TNoteCollections& c = *fUserLayers;
+    if (!aBind) {
+        c.OnImportCollections_Begin = nullptr;
+        c.OnImportCollections_End = nullptr;
+        c.OnImportCollections_Progress = nullptr;
+        c.OnImportCollections_Error = nullptr;
+        c.OnImportCollection_Begin = nullptr;
+        c.OnImportCollection_End = nullptr;
+        c.OnImportCollection_Progress = nullptr;
+        c.OnImportCollection_Error = nullptr;
+        return;
+    }
+    c.OnImportCollections_Begin = [this](TObject*) {
+        fImportErrors.clear();
+        Log(QStringLiteral("Import Begin"), TLogLevel::llInfo);
+    };
+    c.OnImportCollections_Progress = [this](TObject*, const QString& aFilename) {
+        Log(Format(QStringLiteral("'%s' being imported"), {aFilename}), TLogLevel::llInfo);
+        QApplication::processEvents();
+    };
+    c.OnImportCollections_Error = [this](TObject*, int aCode, const QString& aMsg) {
+        switch (aCode) {
+        case TNoteCollections::cErrNothingImported:
+            fImportErrors << InlineText(QStringLiteral("Importeren niet gelukt"));
+            break;
+        case TNoteCollections::cErrSomeImported:
+            fImportErrors << Format(InlineText(QStringLiteral("%s bestanden geimporteerd")), {aMsg});
+            break;
+        case TNoteCollections::cErrFileNotFound:
+            fImportErrors << Format(InlineText(QStringLiteral("Bestand '%s' niet gevonden")), {aMsg});
+            break;
+        case TNoteCollections::cErrUnsupportedFormat:
+            fImportErrors << Format(
+                InlineText(QStringLiteral("Het formaat voor bestand '%s' is niet ondersteund")), {aMsg});
+            break;
+        case TNoteCollections::cErrNotImported:
+            fImportErrors << Format(InlineText(QStringLiteral("'%s' kon niet worden geimporteerd")), {aMsg});
+            break;
+        default:
+            fImportErrors << aMsg;
+        }
+    };
+    c.OnImportCollections_End = [this](TObject*) {
+        Log(QStringLiteral("Import End"), TLogLevel::llInfo);
+        if (!fImportErrors.isEmpty())
+            TDlgMessage::Msg(InlineText(QStringLiteral("Import fout")), ImportErrorHTML(fImportErrors));
+    };
+    c.OnImportCollection_Error = [this](TObject*, TNoteCollection*, int aCode, const QString&) {
+        if (aCode == TNoteCollections::cErrNotImported)
+            Log(InlineText(QStringLiteral("Het bestand kon niet worden geimporteerd")), TLogLevel::llError);
+    };
+    c.OnImportCollection_End = [this](TObject*, TNoteCollection* aCollection) {
+        if (!aCollection)
+            return;
+        aCollection->SetName(aCollection->Name().isEmpty()
+                                 ? InlineText(QStringLiteral("Geïmporteerde collectie"))
+                                 : Format(QStringLiteral("%s (Geïmporteerd)"), {aCollection->Name()}));
+        aCollection->SetVisible(true);
+        Display();
+        BeginListUpdate();
+        if (QListWidgetItem* item = SelectItemByTagObject(aCollection))
+            lbSettings->scrollToItem(item);
+        EndListUpdate();
+        // Off and on again, so the chart draws it afresh.
+        aCollection->SetVisible(false);
+        aCollection->SetVisible(true);
+    };
+}
+
+void TFrameSettings_UserLayers::ImportFiles(const QStringList& aFiles) {
+    if (!fUserLayers || aFiles.isEmpty())
+        return;
+    BindImportEvents(true);
+    fCountFilesToImport = static_cast<std::uint32_t>(aFiles.size());
+    RunLogged("TFrameSettings_UserLayers.ImportFiles", [&] { fUserLayers->ImportCollections(aFiles); });
+    BindImportEvents(false);
+}

@@ -1,0 +1,223 @@
+// The first-run wizard: where it starts, the welcome titles (driven by firing their timer),
+// the offline path, the register offer against the loopback account service, and what Escape
+// hands back.
+
+#include "AccountTestServer.h"
+#include "SettingsTestSupport.h"
+
+#include "uCheckInternet.h"
+#include "uDlgFirstTime.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace {
+
+// Saves what the test sees when QFMX_SCREENSHOT_DIR names a folder (for looking at the pages).
+inline void SaveShot(QWidget* aWidget, const QString& aName) {
+    const QString dir = qEnvironmentVariable("QFMX_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        aWidget->grab().toImage().save(QDir(dir).filePath(aName));
+}
+
+class FirstTimeWizard : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fSaved = CheckInternet;
+        CheckInternet = &Checker;
+        Checker.SetSkipTest(true);
+        Server.On("POST", "v3/default.aspx", [this](const httplib::Request& aReq, httplib::Response& aRes) {
+            const auto body = nlohmann::json::parse(aReq.body, nullptr, false);
+            const std::string type =
+                body.is_object() && body.contains("Type") ? body["Type"].get<std::string>() : "";
+            std::string reply = R"({"Status":"200"})";
+            if (type == "CheckUserName")
+                reply = Exists ? R"({"Status":"200","AccountExists":"True"})"
+                               : R"({"Status":"200","AccountExists":"False"})";
+            else if (type == "AccountLogin")
+                reply = GoodPassword ? R"({"Status":"200","LoggedIn":"True"})"
+                                     : R"({"Status":"200","LoggedIn":"False"})";
+            else if (type == "AccountCreate")
+                reply = R"({"Status":"200","LoggedIn":"True"})";
+            aRes.set_content(reply, "application/json");
+        });
+        Server.Start();
+        PrepareModule(Module, Server);
+    }
+    void TearDown() override {
+        Server.Stop();
+        CheckInternet = fSaved;
+    }
+    // Lets the welcome timer fire at once and both fades run out.
+    void NextTitle(TDlgFirstTime& aDlg) {
+        ASSERT_TRUE(aDlg.timerWelcome->isActive());
+        const QString before = aDlg.lblTitle->text();
+        aDlg.timerWelcome->setInterval(0);
+        ASSERT_TRUE(WaitFor([&] { return aDlg.lblTitle->text() != before; }, std::chrono::seconds(3)));
+        aDlg.timerWelcome->setInterval(2500);
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                return aDlg.timerWelcome->isActive() &&
+                       aDlg.aniTitleFadeIn->state() == QAbstractAnimation::Stopped;
+            },
+            std::chrono::seconds(3)));
+    }
+
+    TCheckInternet Checker;
+    TAccountServer Server;
+    TZevroAPIDataModule Module;
+    std::atomic<bool> Exists{false}, GoodPassword{true};
+
+private:
+    TCheckInternet* fSaved = nullptr;
+};
+
+} // namespace
+
+TEST_F(FirstTimeWizard, SkippingTheLanguageStartsAtTheEMailAndBackStartsTheTitles) {
+    TDlgFirstTime dlg(nullptr, &Module);
+    dlg.SetSkipChooseLanguage(true);
+    dlg.show();
+    EXPECT_EQ(dlg.tcMain->currentWidget(), dlg.tiAccount);
+    EXPECT_EQ(dlg.tcAccount->currentWidget(), dlg.tiEMail);
+    EXPECT_TRUE(dlg.btnBack->isVisible());
+    EXPECT_FALSE(dlg.timerWelcome->isActive());
+    dlg.btnBack->click();
+    EXPECT_EQ(dlg.tcMain->currentWidget(), dlg.tiLanguage);
+    EXPECT_TRUE(dlg.timerWelcome->isActive());
+    EXPECT_FALSE(dlg.btnBack->isVisible());
+}
+
+TEST_F(FirstTimeWizard, TheTitlesCycleOnTheLanguageTabAndStopElsewhere) {
+    TDlgFirstTime dlg(nullptr, &Module);
+    dlg.SetSkipChooseLanguage(false);
+    dlg.show();
+    const char* expected[] = {"Welkom bij de Quillmeres App!", "Welcome to the Quillmeres App!",
+                              "Willkommen bei der Quillmeres-App!",
+                              "Bienvenue dans l'application Quillmeres!", "Welkom bij de Quillmeres App!"};
+    EXPECT_EQ(dlg.lblTitle->text(), QString::fromUtf8(expected[0]));
+    SaveShot(&dlg, QStringLiteral("wizard-language.png"));
+    for (int i = 1; i < 5; ++i) {
+        NextTitle(dlg);
+        EXPECT_EQ(dlg.lblTitle->text(), QString::fromUtf8(expected[i])) << i;
+    }
+    dlg.btnGotoAccount->click();
+    EXPECT_FALSE(dlg.timerWelcome->isActive());
+    EXPECT_EQ(dlg.lblTitle->text(), QString::fromUtf8(expected[0]));
+    SaveShot(&dlg, QStringLiteral("wizard-email.png"));
+
+    struct {
+        const char* Code;
+        int Index;
+    } const codes[] = {{"EN", 1}, {"en-GB", 1}, {"de", 2}, {"fr", 3}, {"xx", 0}, {"", 0}};
+    for (const auto& c : codes) {
+        dlg.ShowWelcomeTitle(QString::fromLatin1(c.Code));
+        EXPECT_EQ(dlg.WelcomeIndex(), c.Index) << c.Code;
+    }
+}
+
+TEST_F(FirstTimeWizard, OfflineItCollectsBothValuesWithoutAsking) {
+    Checker.SetOfflineByUser(true);
+    TDlgFirstTime dlg(nullptr, &Module);
+    dlg.SetSkipChooseLanguage(true);
+    dlg.show();
+    dlg.editEMail->setText(QStringLiteral("geen adres"));
+    dlg.btnOKClick();
+    EXPECT_EQ(dlg.lblEmail_Error->text(), QStringLiteral("Ongeldig email adres"));
+    EXPECT_EQ(dlg.tcAccount->currentWidget(), dlg.tiEMail);
+    dlg.editEMail->setText(QStringLiteral("  jan@example.org "));
+    dlg.btnOKClick();
+    EXPECT_EQ(dlg.tcAccount->currentWidget(), dlg.tiPassword);
+    dlg.editPassword->setText(QStringLiteral(" geheim "));
+    dlg.btnOKClick();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(dlg.EMail(), QStringLiteral("jan@example.org"));
+    EXPECT_EQ(dlg.Password(), QStringLiteral("geheim"));
+    EXPECT_TRUE(Server.Requests().empty());
+}
+
+TEST_F(FirstTimeWizard, AnUnknownAddressGetsTheRegisterOfferAndTypingHidesIt) {
+    TDlgFirstTime dlg(nullptr, &Module);
+    dlg.SetSkipChooseLanguage(true);
+    dlg.show();
+    dlg.editEMail->setText(QStringLiteral("nieuw@example.org"));
+    dlg.btnOKClick();
+    EXPECT_TRUE(dlg.layoutRegister->isVisible());
+    EXPECT_TRUE(dlg.txtBody->text().startsWith(QStringLiteral("We vonden geen account")));
+    EXPECT_TRUE(dlg.btnOK->isEnabled());
+    SaveShot(&dlg, QStringLiteral("wizard-register-offer.png"));
+    dlg.editEMail->setText(QStringLiteral("nieuw@example.or"));
+    EXPECT_FALSE(dlg.layoutRegister->isVisible());
+
+    dlg.editEMail->setText(QStringLiteral("nieuw@example.org"));
+    dlg.btnOKClick();
+    dlg.btnRegister->click();
+    EXPECT_TRUE(dlg.NeedsNewAccount());
+    EXPECT_EQ(dlg.tcAccount->currentWidget(), dlg.tiPassword);
+    EXPECT_FALSE(dlg.layoutForgotPassword->isVisible());
+    dlg.editPassword->setText(QStringLiteral("Zeil 1"));
+    dlg.btnOKClick();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(dlg.Password(), QStringLiteral("Zeil 1"));
+}
+
+TEST_F(FirstTimeWizard, AWrongPasswordShowsTheLoginFailureInRed) {
+    Exists = true;
+    GoodPassword = false;
+    TDlgFirstTime dlg(nullptr, &Module);
+    dlg.SetSkipChooseLanguage(true);
+    dlg.show();
+    dlg.editEMail->setText(QStringLiteral("jan@example.org"));
+    dlg.btnOKClick();
+    ASSERT_EQ(dlg.tcAccount->currentWidget(), dlg.tiPassword);
+    dlg.editPassword->setText(QStringLiteral("fout"));
+    dlg.btnOKClick();
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_TRUE(dlg.txtBody->text().startsWith(QStringLiteral("We konden je niet inloggen")));
+    QApplication::processEvents();
+    const QImage shot = dlg.grab().toImage();
+    const QRect r(dlg.txtBody->mapTo(&dlg, QPoint(0, 0)), dlg.txtBody->size());
+    int red = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QColor c = shot.pixelColor(x * shot.devicePixelRatio(), y * shot.devicePixelRatio());
+            red += c.red() > 180 && c.green() < 90 && c.blue() < 90;
+        }
+    EXPECT_GT(red, 10);
+    SaveShot(&dlg, QStringLiteral("wizard-login-failed.png"));
+    EXPECT_TRUE(dlg.Password().isEmpty());
+}
+
+TEST_F(FirstTimeWizard, EscapeEndsWithCancelAndMsgReturnsWhatWasStored) {
+    Checker.SetOfflineByUser(true);
+    for (int run = 0; run < 2; ++run) {
+        TDlgFirstTime* seen = nullptr;
+        QTimer::singleShot(0, [&] {
+            seen = TDlgFirstTime::DlgFirstTime;
+            ASSERT_NE(seen, nullptr);
+            seen->editEMail->setText(QStringLiteral("jan@example.org"));
+            seen->btnOKClick();
+            QTest::keyClick(seen, Qt::Key_Escape);
+        });
+        QString mail = QStringLiteral("x"), password = QStringLiteral("y");
+        const int result = TDlgFirstTime::Msg(mail, password, true, nullptr, &Module);
+        EXPECT_EQ(result, QDialog::Rejected);
+        EXPECT_EQ(mail, QStringLiteral("jan@example.org"));
+        EXPECT_TRUE(password.isEmpty());
+        EXPECT_EQ(TDlgFirstTime::DlgFirstTime, nullptr);
+    }
+    EXPECT_FALSE(Module.OnErrorStatusEvent);
+}

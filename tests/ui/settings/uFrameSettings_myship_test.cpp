@@ -1,0 +1,227 @@
+// The my-ship page: units and the numbers it writes, the vector label, the appearance
+// choices as a user sees them, the home-harbour field's threshold, and the cloud download
+// against the loopback account service with its picture rules.
+
+#include "AccountTestServer.h"
+#include "SettingsTestSupport.h"
+
+#include "uCheckInternet.h"
+#include "uDM_Language.h"
+#include "uFrameSettings_myship.h"
+#include "uMyShip.h"
+#include "uWaypoint.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Saves what the test sees when QFMX_SCREENSHOT_DIR names a folder (for looking at the pages).
+inline void SaveShot(QWidget* aWidget, const QString& aName) {
+    const QString dir = qEnvironmentVariable("QFMX_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        aWidget->grab().toImage().save(QDir(dir).filePath(aName));
+}
+
+QString Decimal(const char* aText) {
+    return QString::fromLatin1(aText).replace(QLatin1Char('.'), ProgramFormatSettings().DecimalSeparator);
+}
+
+struct MyShipPage : ::testing::Test {
+    void SetUp() override {
+        fSaved = CheckInternet;
+        CheckInternet = &Checker;
+        Checker.SetSkipTest(true);
+        Fixture.Root->LoadProperties(TSettingsGroups{TSettingsGroup::sgMyShip});
+        Ship = Fixture.Root->MyShip();
+        Area.resize(480, 900);
+        new QVBoxLayout(&Area);
+    }
+    void TearDown() override {
+        delete Page;
+        Server.Stop();
+        CheckInternet = fSaved;
+    }
+    void Open(TUnitSpeed aSpeed = TUnitSpeed::suKnots, TUnitDistance aDistance = TUnitDistance::duMile) {
+        Page = new TFrameSettings_MyShip(&Area);
+        Area.layout()->addWidget(Page);
+        Page->SetDataModule(&Module);
+        Page->SetUnits(aSpeed, aDistance);
+        Page->OnLog = [this](const QString& aMsg, TLogLevel) { PageLog << aMsg; };
+        Page->SetShip(Ship);
+        Area.show();
+        QApplication::processEvents();
+    }
+    static void Type(QLineEdit* aEdit, const QString& aText) {
+        aEdit->clear();
+        aEdit->insert(aText); // as typing: raises textEdited
+        emit aEdit->textEdited(aEdit->text());
+    }
+
+    TNoSessionBus NoBus;
+    TCheckInternet Checker;
+    TAccountServer Server;
+    TZevroAPIDataModule Module;
+    TSettingsFixture Fixture;
+    TMyShip* Ship = nullptr;
+    QWidget Area;
+    TFrameSettings_MyShip* Page = nullptr;
+    QStringList PageLog;
+
+private:
+    TCheckInternet* fSaved = nullptr;
+};
+
+} // namespace
+
+TEST_F(MyShipPage, NumbersAreStoredInCentimetresAndKnots) {
+    Open(TUnitSpeed::suKMH);
+    Type(Page->editLength, Decimal("1.5"));
+    EXPECT_FLOAT_EQ(Ship->Length(), 150.0f);
+    const float width = Ship->Width();
+    Type(Page->editWidth, QStringLiteral("geen getal"));
+    EXPECT_FLOAT_EQ(Ship->Width(), width);
+    Type(Page->editMaxSpeed, Decimal("18.52"));
+    EXPECT_NEAR(Ship->MaxSpeed(), 10.0, 1e-4);
+    EXPECT_EQ(Page->lblMaxSpeed->text(), QStringLiteral("Maximale snelheid (km/u)"));
+    Type(Page->editWeight, QStringLiteral("4200"));
+    EXPECT_FLOAT_EQ(Ship->Weight(), 4200.0f);
+
+    // An MMSI that does not read as a number turns red and is not stored.
+    Page->editMMSI->setText(QStringLiteral("244123456"));
+    EXPECT_EQ(Ship->MMSI(), 244123456);
+    Page->editMMSI->setText(QString());
+    EXPECT_EQ(Ship->MMSI(), 244123456);
+    EXPECT_TRUE(Page->editMMSI->styleSheet().contains(QStringLiteral("#ff0000")));
+}
+
+TEST_F(MyShipPage, TheVectorLabelFollowsTheDistanceUnit) {
+    struct {
+        TUnitDistance Unit;
+        int Metres;
+        QString Text;
+    } const cases[] = {
+        {TUnitDistance::duKM, 999, QStringLiteral("999 mtr")},
+        {TUnitDistance::duKM, 1000, Decimal("1.0 KM")},
+        {TUnitDistance::duMile, 1852, Decimal("1.0 NM")},
+    };
+    for (const auto& c : cases) {
+        Ship->SetVectorLengthMeter(c.Metres);
+        delete Page;
+        Open(TUnitSpeed::suKnots, c.Unit);
+        EXPECT_EQ(Page->GetLabelVectorLength(), c.Text);
+        EXPECT_EQ(Page->lblVectorLength->text(), c.Text);
+    }
+    Page->SetShip(nullptr);
+    EXPECT_EQ(Page->GetLabelVectorLength(), QStringLiteral("-"));
+}
+
+TEST_F(MyShipPage, TheGreenSquareChoosesTheShipInGreen) {
+    Ship->SetBoatAppearance(TBoatAppearance::baCircle);
+    Open();
+    ASSERT_TRUE(Page->rbBoat2->isChecked());
+    Page->rectGreen->click();
+    EXPECT_TRUE(Page->rbBoat3->isChecked());
+    EXPECT_EQ(Ship->BoatAppearance(), TBoatAppearance::baBoatGreen);
+    EXPECT_EQ(Page->rectGreen->text(), QStringLiteral("✓"));
+    EXPECT_TRUE(Page->rectOrange->text().isEmpty());
+    // The ship picture beside "Als schip" is drawn green.
+    const QImage glyph = Page->glyphBoat3->pixmap().toImage();
+    EXPECT_EQ(glyph.pixelColor(20, 12).rgb(), QColor::fromRgba(0xFF5AA02C).rgb());
+    SaveShot(&Area, QStringLiteral("myship-green.png"));
+    Page->rbBoat1->setChecked(true);
+    EXPECT_EQ(Ship->BoatAppearance(), TBoatAppearance::baArrow);
+}
+
+TEST_F(MyShipPage, TheHomeHarbourFieldSearchesFromThreeCharacters) {
+    Ship->HomeHarbourPoint()->SetName(QStringLiteral("Lemmer"));
+    Ship->HomeHarbourPoint()->SetPosition(52.84, 5.71);
+    Open();
+    EXPECT_EQ(Page->editHomeHarbour->text(), QStringLiteral("Lemmer"));
+    Page->editHomeHarbour->setText(QStringLiteral("Am"));
+    EXPECT_EQ(Ship->HomeHarbourPoint()->Name(), QStringLiteral("Lemmer"));
+    Page->editHomeHarbour->setText(QStringLiteral("Ams"));
+    EXPECT_TRUE(Ship->HomeHarbourPoint()->Name().isEmpty());
+    // Leaving a field whose text has no position behind it empties it.
+    Page->editHomeHarbourExit();
+    EXPECT_TRUE(Page->editHomeHarbour->text().isEmpty());
+}
+
+TEST_F(MyShipPage, TheShipCenterToggleColoursAndGatesTheLookAhead) {
+    Ship->SetKeepCentered(false);
+    Open();
+    EXPECT_FALSE(Page->layoutLookAheadControl->isEnabled());
+    Page->btnShipCenter->click();
+    EXPECT_TRUE(Ship->KeepCentered());
+    EXPECT_TRUE(Page->layoutLookAheadControl->isEnabled());
+    QApplication::processEvents();
+    const QImage shot = Page->rectShipCenter->grab().toImage();
+    const QColor corner = shot.pixelColor(2, 2);
+    EXPECT_GT(corner.green(), corner.blue()); // the green-teal of "centred", not the blue
+    Page->tbLookAhead->setValue(Page->tbLookAhead->maximum());
+    EXPECT_DOUBLE_EQ(Ship->LookAhead(), 0.8);
+}
+
+TEST_F(MyShipPage, WithoutALoggedInAccountTheCloudButtonsAreOff) {
+    Open();
+    EXPECT_FALSE(Page->btnCloudDownload->isEnabled());
+    EXPECT_FALSE(Page->btnCloudUpload->isEnabled());
+    EXPECT_TRUE(Page->layoutNoAccount->isVisible());
+}
+
+TEST_F(MyShipPage, ADownloadRoundsToCentimetresAndRefusesAFilePicture) {
+    Server.Reply("POST", "v3/default.aspx", R"({"Status":"200","LoggedIn":"True"})");
+    Server.Reply(
+        "GET", "V4/api/boat",
+        R"({"Status":"200","boatName":"Zwaan","boatLength":"9.996","boatDraft":"1.2",)"
+        R"("boatMMSI":"244123456","boatImageFilename":"zwaan.png","boatImagePath":"file:///etc/passwd"})");
+    Server.Start();
+    PrepareModule(Module, Server);
+    ASSERT_TRUE(Module.Login(QStringLiteral("jan@example.org"), QStringLiteral("pw")));
+    QImage picture(4, 4, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    Ship->SetShipImage(picture);
+    Open();
+    ASSERT_TRUE(Page->btnCloudDownload->isEnabled());
+    Page->btnCloudDownload->click();
+    ASSERT_TRUE(WaitFor([&] { return Ship->Shipname() == QStringLiteral("Zwaan"); }));
+    EXPECT_FLOAT_EQ(Ship->Length(), 1000.0f);
+    EXPECT_FLOAT_EQ(Ship->Depth(), 120.0f);
+    EXPECT_EQ(Ship->MMSI(), 244123456);
+    EXPECT_EQ(Page->editShipname->text(), QStringLiteral("Zwaan"));
+    // The picture address is no web address: the old picture stays.
+    EXPECT_EQ(Ship->ShipImage().pixelColor(1, 1), QColor(Qt::red));
+    EXPECT_TRUE(PageLog.join('\n').contains(QStringLiteral("Ship picture not taken")));
+    ASSERT_TRUE(WaitFor([&] { return Page->btnCloudDownload->isEnabled(); }));
+}
+
+TEST_F(MyShipPage, APageThatGoesStopsItsWorkersWithoutCallingBack) {
+    Server.Reply("POST", "v3/default.aspx", R"({"Status":"200","LoggedIn":"True"})");
+    Server.On("GET", "V4/api/boat", [](const httplib::Request&, httplib::Response& aRes) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        aRes.set_content(R"({"Status":"200","boatName":"Laat"})", "application/json");
+    });
+    Server.Start();
+    PrepareModule(Module, Server);
+    ASSERT_TRUE(Module.Login(QStringLiteral("jan@example.org"), QStringLiteral("pw")));
+    Open();
+    Page->btnCloudDownload->click();
+    Page->btnCloudDownload->setEnabled(true);
+    Page->btnCloudDownload->click();
+    delete Page;
+    Page = nullptr;
+    for (int i = 0; i < 10; ++i) {
+        QApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_NE(Ship->Shipname(), QStringLiteral("Laat"));
+}
