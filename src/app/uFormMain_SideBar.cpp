@@ -18,8 +18,12 @@
 #include "uFrameMapRouteRequests.h"
 #include "uFrameMapRoutes.h"
 #include "uFrameSearchbar.h"
+#include "uFrameSettings_account.h"
 #include "uFrameSettings_customlist.h"
+#include "uFrameSettings_general.h"
+#include "uFrameSettings_myship.h"
 #include "uFrameSettings_sourcemanager.h"
+#include "uFrameSettings_userlayers.h"
 #include "uGeneralSettings.h"
 #include "uGlobalParams.h"
 #include "uGuardedCall.h"
@@ -55,6 +59,10 @@ TFormMainSideBar::TFormMainSideBar(TFormMain& aOwner)
     // The one page of the settings area built into the shell; the other pages register
     // themselves with the settings factory.
     TFrameSettings_sourcemanager::Register();
+    TFrameSettings_General::Register();
+    TFrameSettings_MyShip::Register();
+    TFrameSettings_Account::Register();
+    TFrameSettings_UserLayers::Register();
 
     TSideMenu* menu = fMenu.data();
     menu->OnObjectOf = [this](TSettingsType aType) { return SettingsObjectOf(aType); };
@@ -223,6 +231,14 @@ void TFormMainSideBar::WirePage(TFrameSettings_Custom* aPage, TSettingsType aTyp
     aPage->SetExpertModus(paramExpertModus);
     aPage->OnLog = [this](const QString& aText, TLogLevel aLevel) { fOwner.DoLog(aText, aLevel); };
     aPage->OnCloseSidebar = [this](TObject*) { CloseSidebar(); };
+    if (auto* layers = dynamic_cast<TFrameSettings_UserLayers*>(aPage)) {
+        // Showing a collection's notes needs the whole chart: the side bar goes first. The
+        // chart draws the notes once its notes layer is there.
+        layers->OnShowUserCollection = [this](TObject*, TNoteCollection*) {
+            Queue([this] { CloseSidebar(); });
+        };
+        return;
+    }
     if (aType != TSettingsType::stNMEASourceManager)
         return;
     auto* page = dynamic_cast<TFrameSettings_sourcemanager*>(aPage);

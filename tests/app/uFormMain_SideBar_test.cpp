@@ -15,6 +15,8 @@
 #include "uFrameMapRoutes.h"
 #include "uFrameNotification.h"
 #include "uFrameSearchbar.h"
+#include "uFrameSettings_general.h"
+#include "uFrameSettings_myship.h"
 #include "uFrameSettings_sourcemanager.h"
 #include "uGeoPoint.h"
 #include "uGlobal.h"
@@ -25,6 +27,7 @@
 #include "uRoute.h"
 #include "uRoutes.h"
 #include "uSettingsObject.h"
+#include "uSettingsType_Helper.h"
 #include "uSideMenu.h"
 
 #include <QAction>
@@ -302,6 +305,40 @@ TEST_F(FormMainSideBarTest, TipsDialogOpensOnlyForTipsAndStaysCentredOnTheWindow
     EXPECT_TRUE(WaitFor([&] { return dialog.isNull() || !dialog->isVisible(); }));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(dialog.isNull());
+}
+
+} // namespace
+
+namespace {
+
+// The pages that exist open from the settings sub-menu on the object they edit.
+TEST_F(FormMainSideBarTest, SettingsSubMenuOpensTheBuiltPagesOnTheirSettings) {
+    const struct {
+        TSettingsType Type;
+        std::function<bool(TFrameSettings_Custom*)> IsPage;
+    } cases[] = {
+        {TSettingsType::stGeneralSettings,
+         [](TFrameSettings_Custom* p) { return dynamic_cast<TFrameSettings_General*>(p) != nullptr; }},
+        {TSettingsType::stMyShipSettings,
+         [](TFrameSettings_Custom* p) { return dynamic_cast<TFrameSettings_MyShip*>(p) != nullptr; }},
+        {TSettingsType::stNMEASourceManager,
+         [](TFrameSettings_Custom* p) { return dynamic_cast<TFrameSettings_sourcemanager*>(p) != nullptr; }},
+    };
+    Menu()->ShowMaster();
+    ASSERT_TRUE(Open());
+    Menu()->ShowSettingsSubMenu();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(TSettingsTypeHelper::DutchTitle(c.Type).toStdString());
+        QListWidgetItem* item = Menu()->MenuitemByType(c.Type);
+        ASSERT_NE(item, nullptr);
+        emit Menu()->lbSubMenu->itemClicked(item);
+        ASSERT_TRUE(WaitFor([this] { return Menu()->tcMenu->currentWidget() == Menu()->tiSettingsArea; }));
+        EXPECT_TRUE(c.IsPage(Menu()->CurrSettings()));
+        EXPECT_TRUE(Menu()->btnBack2->isVisible());
+        Menu()->btnBack2->click();
+        ASSERT_TRUE(WaitFor([this] { return Menu()->tcMenu->currentWidget() == Menu()->tiSubMenu; }));
+        EXPECT_EQ(Menu()->lbSubMenu->currentItem(), item);
+    }
 }
 
 } // namespace
