@@ -3,6 +3,7 @@
 #include "uFormMain_Commands.h"
 #include "uFormMain_EngineEvents.h"
 #include "uFormMain_Monitors.h"
+#include "uFormMain_SideBar.h"
 #include "uFrameMapLayers.h"
 #include "uMarkerLayerAccess.h"
 #include "uRouteSettings.h"
@@ -145,6 +146,8 @@ TFormMain::~TFormMain() {
     if (fAutoSaveTask)
         while (!fAutoSaveTask->WaitFor(50)) {
         }
+    // The side bar's pages and relays reach into the map frame and the settings.
+    fSideBar.reset();
     // The map frame reads the settings while it goes, so it goes first.
     delete fFrameMap;
     fFrameMap = nullptr;
@@ -290,6 +293,7 @@ void TFormMain::AfterConstruction() {
     InstallCommandsDlgInfoShell();
     // A line typed in the search bar that starts with "/" runs every command.
     fFrameMap->OnRunCommand = [](const QString& aCommand) { DoCommands(aCommand); };
+    fSideBar = std::make_unique<TFormMainSideBar>(*this);
 
     rectClose = new QWidget(layoutMain);
     rectClose->setObjectName(QStringLiteral("rectClose"));

@@ -59,6 +59,7 @@ class TActionExecuteHook;
 class TFormMainCommands;
 class TFormMainEngineEvents;
 class TFormMainMonitors;
+class TFormMainSideBar;
 class TReadingThread;
 enum class TCommand : std::int32_t;
 enum class TSensorKind : std::uint8_t;
@@ -223,6 +224,8 @@ public:
     // The reactions to the boat-data engine's events (uFormMain_EngineEvents.cpp).
     TFormMainEngineEvents& EngineEvents() { return *fEngineEvents; }
     TFormMainMonitors* Monitors() const { return fMonitors.get(); }
+    // The side bar with its menus and pages (uFormMain_SideBar.h).
+    TFormMainSideBar* SideBar() const { return fSideBar.get(); }
 
 protected:
     void showEvent(QShowEvent* aEvent) override;
@@ -305,6 +308,7 @@ private:
     std::unique_ptr<TFormMainCommands> fCommands;
     std::unique_ptr<TFormMainEngineEvents> fEngineEvents;
     std::unique_ptr<TFormMainMonitors> fMonitors;
+    std::unique_ptr<TFormMainSideBar> fSideBar;
 };
 
 extern TFormMain* FormMain;

@@ -12,6 +12,7 @@
 #include "uFMX.ShellUtils.h"
 #include "uFormMain.h"
 #include "uFormMain_Monitors.h"
+#include "uFormMain_SideBar.h"
 #include "uFormStartupError.h"
 #include "uFormat.h"
 #include "uFrameFloat_Terminal.h"
@@ -201,6 +202,17 @@ void TFormMainCommands::ExecCommand(TCommand aCmd, const QString& aArgument, con
     case cmdGraphics:
         CmdGraphics();
         return;
+    case cmdGoto:
+        CmdGoto(arg);
+        return;
+    case cmdSnip:
+        if (fOwner.SideBar())
+            fOwner.SideBar()->Snip();
+        return;
+    case cmdSession:
+        if (fOwner.SideBar())
+            fOwner.SideBar()->ShowSession();
+        return;
     // Accepted words whose targets come with later parts of the program, and the three words
     // that never do anything: no warning, no effect.
     case cmdUpdate:
@@ -208,12 +220,9 @@ void TFormMainCommands::ExecCommand(TCommand aCmd, const QString& aArgument, con
     case cmdReset:
     case cmdTeam:
     case cmdShow:
-    case cmdGoto:
-    case cmdSnip:
     case cmdNautiloft:
     case cmdSync:
     case cmdTrash:
-    case cmdSession:
     case cmdHide:
     case cmdTrack:
     case cmdAreas:
@@ -224,6 +233,31 @@ void TFormMainCommands::ExecCommand(TCommand aCmd, const QString& aArgument, con
         break;
     }
     Warn(cUnknownCommand);
+}
+
+void TFormMainCommands::CmdGoto(const QString& aArg) {
+    struct TGotoPage {
+        const char16_t* Argument;
+        TSettingsType Type;
+    };
+    static const TGotoPage pages[] = {
+        {u"NEWS", TSettingsType::stNews},
+        {u"ABOUT", TSettingsType::stAbout},
+        {u"SETTINGS-GENERAL", TSettingsType::stGeneralSettings},
+        {u"SETTINGS-MAP", TSettingsType::stMapSettings},
+        {u"SETTINGS-CONNECTIONS", TSettingsType::stNMEASourceManager},
+        {u"SETTINGS-ROUTE", TSettingsType::stRouteSettings},
+        {u"SETTINGS-TRACK", TSettingsType::stTrackSettings},
+        {u"SETTINGS-SHIP", TSettingsType::stMyShipSettings},
+    };
+    TFormMainSideBar* sideBar = fOwner.SideBar();
+    for (const TGotoPage& page : pages)
+        if (aArg == QStringView(page.Argument)) {
+            if (sideBar)
+                sideBar->ShowSettingsDetails(page.Type, sideBar->SettingsObjectOf(page.Type));
+            return;
+        }
+    Warn(QStringLiteral("Onbekend commando. Klik <A href=\"/?\">\"hier\"</A> voor een overzicht."));
 }
 
 void TFormMainCommands::CmdLog(const QString& aArg) {

@@ -59,6 +59,7 @@ private:
     void CmdGraphics();
     void CmdFaultdesk();
     void CmdNetwork(const QString& aArg);
+    void CmdGoto(const QString& aArg);
 
     TFormMain& fOwner;
     TInstruments fTempInstruments;

@@ -5,6 +5,9 @@
 #include "uFormMain.h"
 #include "uFormMain_Commands.h"
 #include "uFormMain_EngineEvents.h"
+#include "uFormMain_SideBar.h"
+#include "uFrameSettings_custom.h"
+#include "uSideMenu.h"
 
 #include "uAppSettings.h"
 #include "uDM_Language.h"
@@ -44,8 +47,12 @@ void TFormMain::Translate() {
     if (fEngineEvents && fEngine)
         fEngineEvents->ShowGPSState(fEngine->States());
     TranslateNotices();
-    // The map frame's own texts, the side bar's menus and settings pages, the ship dashboard
-    // and the webshop follow here as they arrive.
+    if (fSideBar && fSideBar->Menu()) {
+        fSideBar->Menu()->Translate();
+        if (TFrameSettings_Custom* page = fSideBar->Menu()->CurrSettings())
+            page->Translate();
+    }
+    // The map frame's own texts, the ship dashboard and the webshop follow here as they arrive.
 }
 
 // The stored notices list's title: the heading of its group in the search results.

@@ -1,0 +1,344 @@
+// The side bar in the real main window on a user profile (offscreen platform): the search
+// bar's menu button opens it, "/GOTO SETTINGS-CONNECTIONS" opens the connections page in it,
+// the routes page's relays preview, show and count real route documents, and the snip puts
+// the main layout on the clipboard.
+
+#include "MainWindowProfile.h"
+#include "TestSupport.h"
+#include "uAppSettings.h"
+#include "uCommandEngine.h"
+#include "uDlgShowTips.h"
+#include "uECShapes.h"
+#include "uFormMain.h"
+#include "uFormMain_SideBar.h"
+#include "uFrameMap.h"
+#include "uFrameMapRoutes.h"
+#include "uFrameNotification.h"
+#include "uFrameSearchbar.h"
+#include "uFrameSettings_general.h"
+#include "uFrameSettings_myship.h"
+#include "uFrameSettings_sourcemanager.h"
+#include "uGeoPoint.h"
+#include "uGlobal.h"
+#include "uGlobalParams.h"
+#include "uLocalLibrary.h"
+#include "uLogging.h"
+#include "uNewsItems.h"
+#include "uRoute.h"
+#include "uRoutes.h"
+#include "uSettingsObject.h"
+#include "uSettingsType_Helper.h"
+#include "uSideMenu.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QStackedWidget>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A track as the route list reads it: a few points and a title with markup in it.
+class TPlainTrack : public TRouteTrackSource {
+public:
+    explicit TPlainTrack(QString aTitle, int aPoints) : fTitle(std::move(aTitle)) {
+        for (int i = 0; i < aPoints; ++i)
+            fPoints.push_back(std::make_unique<TGeoPoint>(52.0 + i * 0.01, 5.0 + i * 0.01));
+    }
+    bool IsTracking() const override { return false; }
+    void EnsureBodyLoaded() override {}
+    int TrackpointCount() const override { return static_cast<int>(fPoints.size()); }
+    const TGeoPoint& Trackpoint(int aIndex) const override {
+        return *fPoints.at(static_cast<size_t>(aIndex));
+    }
+    QString TrackTitle() const override { return fTitle; }
+    QString TrackDescription() const override { return {}; }
+
+private:
+    QString fTitle;
+    std::vector<std::unique_ptr<TGeoPoint>> fPoints;
+};
+
+class FormMainSideBarTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fProfile.Prepare();
+        fProfile.Write(gIniFilename, QStringLiteral("[general]\nautosaveintervalsec=600\n"));
+        fLogFile = fProfile.Home() + "/test-log.txt";
+        ASSERT_TRUE(BeginMainWindowTest(fLogFile));
+        InitializeCommandEngine();
+        StartMainWindow(fForm);
+        ASSERT_NE(fForm->SideBar(), nullptr);
+    }
+    void TearDown() override {
+        EndMainWindow(fForm);
+        FinalizeCommandEngine();
+        gMapModus = TMapModus::mmNone;
+        EndMainWindowServices();
+    }
+
+    TSideMenu* Menu() const { return fForm->SideBar()->Menu(); }
+    bool Open() const {
+        return WaitFor([this] { return Menu()->isVisible() && Menu()->x() == fForm->layoutMain->x(); });
+    }
+    bool Closed() const {
+        return WaitFor([this] { return !Menu()->isVisible(); });
+    }
+    TRoute* NewRoute(const QString& aTitle) {
+        TRoute* route = Settings->Routes()->Add();
+        route->SetTitle(aTitle);
+        route->AddWaypoint(52.10, 5.10);
+        route->AddWaypoint(52.20, 5.30);
+        route->UpdateRoutepointsFromWaypoints();
+        EXPECT_TRUE(route->SaveToFile());
+        return route;
+    }
+    int RouteLinesOnMap() const {
+        TECShapes* group = fForm->FrameMap()->Shapes().FindGroup(TFrameMapRoutes::RouteGroupName());
+        return group ? group->Lines().Count() : 0;
+    }
+    QString Notification() const { return NotifyDlg->lblNotification->text(); }
+
+    TMainWindowProfile fProfile;
+    QString fLogFile;
+    std::unique_ptr<TFormMain> fForm;
+};
+
+TEST_F(FormMainSideBarTest, SearchBarMenuButtonOpensTheDrawerOverTheChart) {
+    QToolButton* button = fForm->FrameMap()->SearchBar()->btnMenu;
+    EXPECT_EQ(Menu()->MasterButton(), button);
+    EXPECT_EQ(fForm->FrameMap()->Routes().SideMenuWidth(), 0);
+    button->click();
+    ASSERT_TRUE(Open());
+    EXPECT_EQ(Menu()->width(), TSideMenu::cWidth);
+    EXPECT_EQ(Menu()->height(), fForm->layoutMain->height());
+    EXPECT_EQ(fForm->FrameMap()->Routes().SideMenuWidth(), TSideMenu::cWidth);
+    // The drawer lies over the chart in the window's picture, left of the middle.
+    const QImage window = fForm->grab().toImage();
+    const QPoint inMenu = Menu()->lbMenu->viewport()->mapTo(
+        fForm.get(), Menu()->lbMenu->visualItemRect(Menu()->lbMenu->item(9)).topLeft() + QPoint(4, 10));
+    EXPECT_EQ(window.pixelColor(inMenu), QColor(Qt::white));
+    button->click();
+    ASSERT_TRUE(Closed());
+}
+
+TEST_F(FormMainSideBarTest, GotoConnectionsOpensTheSourceManagerPageWithoutBackButton) {
+    DoCommands(QStringLiteral("/GOTO SETTINGS-CONNECTIONS"));
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(WaitFor([this] { return Menu()->tcMenu->currentWidget() == Menu()->tiSettingsArea; }));
+    auto* page = dynamic_cast<TFrameSettings_sourcemanager*>(Menu()->CurrSettings());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->Sources(), fForm->Engine()->Sources());
+    EXPECT_EQ(Menu()->lblSettings->text(), "Koppelingen");
+    EXPECT_FALSE(Menu()->btnBack2->isVisible());
+    EXPECT_TRUE(page->isVisible());
+
+    NotifyDlg->lblNotification->clear();
+    DoCommands(QStringLiteral("/GOTO NOWHERE"));
+    EXPECT_TRUE(Notification().contains("Onbekend commando. Klik")) << Notification().toStdString();
+}
+
+TEST_F(FormMainSideBarTest, PreviewKeepsTheDrawerOpenAndHidingItRemovesThePreview) {
+    TRoute* route = NewRoute("Proefvaart");
+    Menu()->ShowMaster();
+    ASSERT_TRUE(Open());
+    fForm->SideBar()->DoPreviewRoute(nullptr, route);
+    ASSERT_TRUE(WaitFor([this] { return RouteLinesOnMap() == 1; }));
+    EXPECT_TRUE(Menu()->IsShowed());
+    EXPECT_EQ(fForm->SideBar()->TempRoute(), route);
+    Menu()->HideMaster();
+    ASSERT_TRUE(Closed());
+    EXPECT_EQ(RouteLinesOnMap(), 0);
+    EXPECT_EQ(fForm->SideBar()->TempRoute(), nullptr);
+}
+
+TEST_F(FormMainSideBarTest, PreviewedRouteRemovedBeforeTheDrawerHidesIsLeftAlone) {
+    TRoute* route = NewRoute("Weggegooid");
+    Menu()->ShowMaster();
+    ASSERT_TRUE(Open());
+    fForm->SideBar()->DoPreviewRoute(nullptr, route);
+    ASSERT_TRUE(WaitFor([this] { return RouteLinesOnMap() == 1; }));
+    // The page trashes the route: its line goes, the route is freed.
+    fForm->FrameMap()->Routes().RemoveRouteFromMap(route);
+    Settings->Routes()->Remove(route);
+    EXPECT_EQ(fForm->SideBar()->TempRoute(), nullptr);
+    Menu()->HideMaster();
+    ASSERT_TRUE(Closed());
+    EXPECT_EQ(RouteLinesOnMap(), 0);
+}
+
+TEST_F(FormMainSideBarTest, ShowRouteRunsAfterTheRaisingHandlerAndClosesTheDrawer) {
+    TRoute* route = NewRoute("Naar huis");
+    TRoute* gone = NewRoute("Verdwenen");
+    Menu()->ShowMaster();
+    ASSERT_TRUE(Open());
+    fForm->SideBar()->DoShowRoute(gone);
+    // Deleted by the page before the queued call runs: the call finds nothing and opens nothing.
+    Settings->Routes()->Remove(gone);
+    fForm->SideBar()->DoShowRoute(route);
+    EXPECT_TRUE(Menu()->IsShowed());
+    ASSERT_TRUE(Closed());
+    ASSERT_TRUE(WaitFor([&] { return fForm->FrameMap()->Routes().GetOpenRoute() == route; }));
+}
+
+TEST_F(FormMainSideBarTest, RouteTotalsTitleAndRouteFromTrackNotification) {
+    std::vector<TRoute*> none;
+    std::vector<TRoute*> three = {NewRoute("a"), NewRoute("b"), NewRoute("c")};
+    const struct {
+        const char* Why;
+        const std::vector<TRoute*>* Routes;
+        QString Title;
+    } cases[] = {{"no list", nullptr, "Routes"},
+                 {"empty list", &none, "Routes"},
+                 {"three routes", &three, "Routes (3)"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Why);
+        fForm->SideBar()->UpdateRouteTotals(c.Routes);
+        EXPECT_EQ(Menu()->lblSettings->text(), c.Title);
+    }
+    fForm->SideBar()->DoUpdateTrackTotals(2);
+    EXPECT_EQ(Menu()->lblSettings->text(), "Tracks (2)");
+
+    TPlainTrack track("<b>Rondje</b>", 5);
+    fForm->SideBar()->DoCreateRouteFromTrack(&track);
+    EXPECT_TRUE(Notification().contains("&lt;b&gt;Rondje&lt;/b&gt;")) << Notification().toStdString();
+    EXPECT_FALSE(Notification().contains("<b>Rondje"));
+    TPlainTrack empty("Leeg", 0);
+    fForm->SideBar()->DoCreateRouteFromTrack(&empty);
+    EXPECT_TRUE(Notification().contains("kan niet worden omgezet")) << Notification().toStdString();
+}
+
+TEST_F(FormMainSideBarTest, SnipPutsThePictureOfTheMainLayoutOnTheClipboard) {
+    Menu()->ShowMaster();
+    ASSERT_TRUE(Open());
+    DoCommands(QStringLiteral("/SNIP"));
+    const QImage clip = QGuiApplication::clipboard()->image();
+    const QImage grab = fForm->layoutMain->grab().toImage();
+    ASSERT_FALSE(clip.isNull());
+    EXPECT_EQ(clip.size(), grab.size());
+    EXPECT_EQ(clip.convertToFormat(QImage::Format_RGB32), grab.convertToFormat(QImage::Format_RGB32));
+}
+
+TEST_F(FormMainSideBarTest, LibraryDocumentsOpenOnlyFromInsideTheLibrary) {
+    TLocalLibrary* library = Settings->AppSettings()->LocalLibrary();
+    const QString root = fProfile.Home() + "/library";
+    QDir().mkpath(root);
+    library->SetRootDir(root);
+    const QString outside = fProfile.Home() + "/elsewhere.pdf";
+    WriteFile(outside, "%PDF-1.4");
+    const QString program = root + "/run.sh";
+    WriteFile(program, "#!/bin/sh\n");
+    QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString sneaky = root + "/../elsewhere.pdf";
+    for (const QString& path : {outside, program, sneaky, root + "/missing.pdf"}) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_FALSE(fForm->SideBar()->DoBookClicked(path));
+    }
+    EXPECT_TRUE(QString::fromUtf8(ReadFile(fLogFile)).contains("TFormMain.DoBookClicked: refused"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FormMainSideBarTest, WindowActionsOpenTheConnectionsPageAndQuit) {
+    TFormMainSideBar& bar = *fForm->SideBar();
+    for (QAction* action : {bar.actGotoSubmenu, bar.actGotoMenu, bar.actGotoMenuArea, bar.actNewRoute,
+                            bar.actNewRouteManual, bar.actSettingsKoppelingen, bar.actExitApp})
+        ASSERT_NE(action, nullptr);
+    EXPECT_EQ(bar.actNewRoute->text(), "Nieuwe route");
+    bar.actSettingsKoppelingen->trigger();
+    ASSERT_TRUE(Open());
+    EXPECT_NE(dynamic_cast<TFrameSettings_sourcemanager*>(Menu()->CurrSettings()), nullptr);
+
+    // The quit item of the main menu closes the window once its click has been handled.
+    Menu()->GotoMenu();
+    ASSERT_TRUE(WaitFor([this] { return Menu()->tcMenu->currentWidget() == Menu()->tiMenu; }));
+    QListWidget* list = Menu()->lbMenu;
+    QListWidgetItem* quit = Menu()->MainMenuItem("itemQuitApp");
+    ASSERT_NE(quit, nullptr);
+    emit list->itemClicked(quit);
+    EXPECT_TRUE(fForm->isVisible());
+    ASSERT_TRUE(WaitFor([this] { return !fForm->isVisible(); }, std::chrono::seconds(30)));
+    EXPECT_FALSE(Menu()->IsShowed());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FormMainSideBarTest, TipsDialogOpensOnlyForTipsAndStaysCentredOnTheWindow) {
+    TNewsItems tips;
+    EXPECT_EQ(fForm->SideBar()->ShowTips(nullptr), nullptr);
+    EXPECT_EQ(fForm->SideBar()->ShowTips(&tips), nullptr);
+
+    for (const char* title : {"Eerste tip", "Tweede tip"}) {
+        auto item = std::make_unique<TNewsItem>();
+        item->SetTitle(QString::fromUtf8(title));
+        item->SetBody(QStringLiteral("<p>Tekst</p>"));
+        tips.Add(std::move(item));
+    }
+    int badgeUpdates = 0;
+    fForm->SideBar()->OnUpdateBadges = [&] { ++badgeUpdates; };
+    QPointer<TDlgShowTips> dialog = fForm->SideBar()->ShowTips(&tips);
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(WaitFor([&] { return dialog->isVisible(); }));
+    auto centred = [&] {
+        const QRect window = fForm->frameGeometry();
+        const QRect card = dialog->frameGeometry();
+        return std::abs(card.center().x() - window.center().x()) <= 1 &&
+               std::abs(card.center().y() - window.center().y()) <= 1;
+    };
+    EXPECT_TRUE(WaitFor(centred));
+    EXPECT_EQ(dialog->lblTitle->text(), "Eerste tip");
+    EXPECT_TRUE(tips.Item(0)->MarkAsRead());
+    EXPECT_GE(badgeUpdates, 1);
+    dialog->resize(dialog->width() + 120, dialog->height() + 60);
+    EXPECT_TRUE(WaitFor(centred));
+    dialog->Done(TModalResult::mrOk);
+    EXPECT_TRUE(WaitFor([&] { return dialog.isNull() || !dialog->isVisible(); }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(dialog.isNull());
+}
+
+} // namespace
+
+namespace {
+
+// The pages that exist open from the settings sub-menu on the object they edit.
+TEST_F(FormMainSideBarTest, SettingsSubMenuOpensTheBuiltPagesOnTheirSettings) {
+    const struct {
+        TSettingsType Type;
+        std::function<bool(TFrameSettings_Custom*)> IsPage;
+    } cases[] = {
+        {TSettingsType::stGeneralSettings,
+         [](TFrameSettings_Custom* p) { return dynamic_cast<TFrameSettings_General*>(p) != nullptr; }},
+        {TSettingsType::stMyShipSettings,
+         [](TFrameSettings_Custom* p) { return dynamic_cast<TFrameSettings_MyShip*>(p) != nullptr; }},
+        {TSettingsType::stNMEASourceManager,
+         [](TFrameSettings_Custom* p) { return dynamic_cast<TFrameSettings_sourcemanager*>(p) != nullptr; }},
+    };
+    Menu()->ShowMaster();
+    ASSERT_TRUE(Open());
+    Menu()->ShowSettingsSubMenu();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(TSettingsTypeHelper::DutchTitle(c.Type).toStdString());
+        QListWidgetItem* item = Menu()->MenuitemByType(c.Type);
+        ASSERT_NE(item, nullptr);
+        emit Menu()->lbSubMenu->itemClicked(item);
+        ASSERT_TRUE(WaitFor([this] { return Menu()->tcMenu->currentWidget() == Menu()->tiSettingsArea; }));
+        EXPECT_TRUE(c.IsPage(Menu()->CurrSettings()));
+        EXPECT_TRUE(Menu()->btnBack2->isVisible());
+        Menu()->btnBack2->click();
+        ASSERT_TRUE(WaitFor([this] { return Menu()->tcMenu->currentWidget() == Menu()->tiSubMenu; }));
+        EXPECT_EQ(Menu()->lbSubMenu->currentItem(), item);
+    }
+}
+
+} // namespace
