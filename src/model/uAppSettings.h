@@ -119,6 +119,9 @@ public:
 
     const QString& UpdateControlfile() const { return fUpdateControlfile; }
     const QString& UpdateURL() const { return fUpdateURL; }
+    // The webshop's service and the key that identifies the program to it.
+    const QString& NautiloftURL() const { return fNautiloftURL; }
+    const QString& NautiloftAPIKey() const { return fNautiloftAPIKey; }
     int UpdateStartInterval() const { return fUpdateStartInterval; }
     TCustomNewsItems* Tips() const { return fTips.get(); }
     TCustomNewsItems* News() const { return fNews.get(); }
@@ -130,6 +133,8 @@ public:
     TLocalLibrary* LocalLibrary() const { return fLocalLibrary.get(); }
 
     static const QString cDefaultUpdateURL;
+    static const QString cDefaultNautiloftURL;
+    static const QString cDefaultNautiloftAPIKey;
 
 protected:
     void _LoadProperties() override;
@@ -142,6 +147,8 @@ private:
 
     QString fUpdateControlfile;
     QString fUpdateURL;
+    QString fNautiloftURL;
+    QString fNautiloftAPIKey;
     std::unique_ptr<TCustomNewsItems> fTips;
     std::unique_ptr<TCustomNewsItems> fNews;
     std::unique_ptr<TLocalMicroMessage> fMicroMsg;
