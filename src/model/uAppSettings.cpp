@@ -350,7 +350,7 @@ void TAppSettings::_LoadProperties() {
     fUpdateStartInterval = ReadInteger(cSection, QStringLiteral("updatestartinterval"), 30);
     fUpdateURL = ReadString(cSection, QStringLiteral("updateurl"), cDefaultUpdateURL);
     fNautiloftURL = ReadString(cSection, QStringLiteral("nautilofturl"), cDefaultNautiloftURL);
-    // Read only: the key is never written out in the clear.
+    // Read only, as an administrator sets them: the key is never written out in the clear.
     fNautiloftAPIKey = ReadString(cSection, QStringLiteral("nautiloftkey"), cDefaultNautiloftAPIKey);
     fUpdateControlfile = ReadString(cSection, QStringLiteral("updatecf"), QStringLiteral("updates.json"));
     fTips = LoadList(QStringLiteral("tips"), QStringLiteral("Error TAppSettings: loading fTips"));
@@ -367,7 +367,6 @@ void TAppSettings::_SaveProperties() {
     std::lock_guard lock(Monitor());
     WriteInteger(cSection, QStringLiteral("updatestartinterval"), fUpdateStartInterval);
     WriteString(cSection, QStringLiteral("updateurl"), fUpdateURL);
-    WriteString(cSection, QStringLiteral("nautilofturl"), fNautiloftURL);
     WriteString(cSection, QStringLiteral("updatecf"), fUpdateControlfile);
     if (fTips) {
         try {
