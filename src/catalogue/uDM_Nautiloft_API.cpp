@@ -70,8 +70,8 @@ public:
 
     mutable std::mutex StateLock; // the fields below and the delivery hand-over
     std::condition_variable Delivered;
-    QString BaseURL = cDefaultNautiloftEndpoint;
-    QString APIKey = cDefaultNautiloftAPIKey;
+    QString BaseURL;
+    QString APIKey;
     int ImageConnectionTimeoutMs = 5000;
     int ImageResponseTimeoutMs = 15000;
     QString LastErrorMsg;
@@ -499,6 +499,25 @@ static void RunFetch(const std::shared_ptr<TDM_Nautiloft_API::TState>& aState, T
         ~TClearRunning() { Flag = false; }
     } clearRunning{state.ThreadRunning};
 
+    // A details fetch always answers: one that ends without details (no reply, a broken or
+    // refused one) delivers none, so that whoever waits for the product's details stops.
+    struct TAnswerDetails {
+        const std::shared_ptr<TDM_Nautiloft_API::TState>& State;
+        TFetchJob& Job;
+        bool Answered = false;
+        ~TAnswerDetails() {
+            if (Job.Kind != TFetch::Details || Answered || !State->Alive)
+                return;
+            TDM_Nautiloft_API::TState* self = State.get();
+            State->DeliverOnMain([self] {
+                if (self->Owner->OnAfterGetArticleDetails)
+                    self->Owner->OnAfterGetArticleDetails(self->Owner, nullptr);
+            });
+            if (Job.ItemCallback && State->Alive)
+                Job.ItemCallback(nullptr);
+        }
+    } answerDetails{aState, aJob};
+
     THttpCall call;
     call.Url = RequestUrl(aJob.Request);
     call.Headers = {{"Accept", cAccept}, {"Accept-Charset", cAcceptCharset}};
@@ -590,6 +609,7 @@ static void RunFetch(const std::shared_ptr<TDM_Nautiloft_API::TState>& aState, T
     }
     case TFetch::Details: {
         std::shared_ptr<TCatalogItemDetails> details = state.ProcessProductDetails(reply);
+        answerDetails.Answered = true;
         state.DeliverOnMain([self, details] {
             if (self->Owner->OnAfterGetArticleDetails)
                 self->Owner->OnAfterGetArticleDetails(self->Owner, details);

@@ -21,11 +21,6 @@
 #include <functional>
 #include <memory>
 
-// The settings' defaults: the service's endpoint (its path is "/_api/v2") and the key that
-// identifies the program to it.
-inline const QString cDefaultNautiloftEndpoint = QStringLiteral("https://webshop.nautiloft.nl/_api/v2");
-inline const QString cDefaultNautiloftAPIKey = QStringLiteral("5A1C3E7B9D2F4A6C8E0B1D3F");
-
 // One request as the request events see it.
 struct TNautiloftRequest {
     QString BaseURL;
@@ -53,7 +48,8 @@ public:
     TDM_Nautiloft_API(const TDM_Nautiloft_API&) = delete;
     TDM_Nautiloft_API& operator=(const TDM_Nautiloft_API&) = delete;
 
-    // Settings: set them before the first request.
+    // From the application settings (endpoint, whose path is "/_api/v2", and the key that
+    // identifies the program to the shop): set them before the first request.
     QString BaseURL() const;
     void SetBaseURL(const QString& aValue);
     QString APIKey() const;

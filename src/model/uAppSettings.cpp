@@ -20,6 +20,8 @@ using ordered_json = nlohmann::ordered_json;
 
 const QString TAppSettings::cDefaultUpdateURL =
     QStringLiteral("https://updates.kestrava.nl/quillmerefmx/updates/");
+const QString TAppSettings::cDefaultNautiloftURL = QStringLiteral("https://webshop.nautiloft.nl/_api/v2");
+const QString TAppSettings::cDefaultNautiloftAPIKey = QStringLiteral("5A1C3E7B9D2F4A6C8E0B1D3F");
 int TLocalApp::RunningVersionMajor() {
     return XAID.MajorVersion;
 }
@@ -302,9 +304,10 @@ void TLocalApp::SaveProperties(TIniFile* aIniFile) {
 
 TAppSettings::TAppSettings(TIniFile* aIniFile)
     : TSettingsObject(aIniFile), fUpdateControlfile(QStringLiteral("updates.json")),
-      fUpdateURL(cDefaultUpdateURL), fTips(TCustomNewsItems::Create()), fNews(TCustomNewsItems::Create()),
-      fMicroMsg(std::make_unique<TLocalMicroMessage>()), fAppInfo(std::make_unique<TLocalApp>()),
-      fLocalLibrary(std::make_unique<TLocalLibrary>()) {
+      fUpdateURL(cDefaultUpdateURL), fNautiloftURL(cDefaultNautiloftURL),
+      fNautiloftAPIKey(cDefaultNautiloftAPIKey), fTips(TCustomNewsItems::Create()),
+      fNews(TCustomNewsItems::Create()), fMicroMsg(std::make_unique<TLocalMicroMessage>()),
+      fAppInfo(std::make_unique<TLocalApp>()), fLocalLibrary(std::make_unique<TLocalLibrary>()) {
     ConnectList(fTips.get());
     ConnectList(fNews.get());
     fMicroMsg->fOnHasChanged = [this](TObject* Sender) { DoHasChanged(Sender); };
@@ -346,6 +349,9 @@ void TAppSettings::_LoadProperties() {
     std::lock_guard lock(Monitor());
     fUpdateStartInterval = ReadInteger(cSection, QStringLiteral("updatestartinterval"), 30);
     fUpdateURL = ReadString(cSection, QStringLiteral("updateurl"), cDefaultUpdateURL);
+    fNautiloftURL = ReadString(cSection, QStringLiteral("nautilofturl"), cDefaultNautiloftURL);
+    // Read only, as an administrator sets them: the key is never written out in the clear.
+    fNautiloftAPIKey = ReadString(cSection, QStringLiteral("nautiloftkey"), cDefaultNautiloftAPIKey);
     fUpdateControlfile = ReadString(cSection, QStringLiteral("updatecf"), QStringLiteral("updates.json"));
     fUpdateSigningKey = ReadString(cSection, QStringLiteral("updatesigningkey"), QString()).trimmed();
     fTips = LoadList(QStringLiteral("tips"), QStringLiteral("Error TAppSettings: loading fTips"));

@@ -119,6 +119,9 @@ public:
 
     const QString& UpdateControlfile() const { return fUpdateControlfile; }
     const QString& UpdateURL() const { return fUpdateURL; }
+    // The webshop's service and the key that identifies the program to it.
+    const QString& NautiloftURL() const { return fNautiloftURL; }
+    const QString& NautiloftAPIKey() const { return fNautiloftAPIKey; }
     int UpdateStartInterval() const { return fUpdateStartInterval; }
     // The maker's Ed25519 public key (base64 of the 32 key bytes) that signs the installers;
     // without one no downloaded installer is accepted.
@@ -134,6 +137,8 @@ public:
     TLocalLibrary* LocalLibrary() const { return fLocalLibrary.get(); }
 
     static const QString cDefaultUpdateURL;
+    static const QString cDefaultNautiloftURL;
+    static const QString cDefaultNautiloftAPIKey;
 
 protected:
     void _LoadProperties() override;
@@ -147,6 +152,8 @@ private:
     QString fUpdateControlfile;
     QString fUpdateURL;
     QString fUpdateSigningKey;
+    QString fNautiloftURL;
+    QString fNautiloftAPIKey;
     std::unique_ptr<TCustomNewsItems> fTips;
     std::unique_ptr<TCustomNewsItems> fNews;
     std::unique_ptr<TLocalMicroMessage> fMicroMsg;
