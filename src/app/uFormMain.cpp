@@ -54,6 +54,7 @@
 #include "uSettingsObject.h"
 #include "uShipFit.h"
 #include "uTecMapUtilities.h"
+#include "uUpdateFetchTasks.h"
 #include "uVersionInfo.h"
 
 #include <QAction>
@@ -217,6 +218,9 @@ void TFormMain::AfterConstruction() {
     // The settings keep the update service's news, tips and notices lists.
     InstallNewsItemsFactory();
     InstallNoticesFactory();
+    // The update run's tasks per update type (admin tasks, tips, news, the announcement with its
+    // installer, the short message, notices, area catalogue, data files, tile servers).
+    TUpdateFetchTasks::Install();
     Log(QStringLiteral("AfterConstruction: TSettings.Create"));
     fSettings = std::make_unique<TSettings>(
         gIniFilename, [this](TObject* Sender, TPropID aProperty) { DoSettingChanged(Sender, aProperty); });

@@ -1,5 +1,9 @@
 #include "uFormMain_EngineEvents.h"
+
 #include "uFormMain_Monitors.h"
+#include "uFormMain_SideBar.h"
+#include "uFrameSettings_sourcemanager.h"
+#include "uSideMenu.h"
 
 #include "uAISRectangle.h"
 #include "uDM_Language.h"
@@ -181,13 +185,22 @@ void TFormMainEngineEvents::DoNMEADeviceArrival(TObject*, TNMEASource* aSource, 
         if (!message.isEmpty())
             NotifyFresh(TMsgDlgType::mtInformation, message);
     }
-    // The source manager page hears of the arrival here once it exists.
     if (TFrameMap* map = fForm.FrameMap())
         map->DeviceArrival(aSource, aState);
+    if (TFrameSettings_sourcemanager* page = ShownSourceManager())
+        page->DeviceArrival(aSource, aState);
 }
 
-void TFormMainEngineEvents::DoNMEAScanDetect(TObject*, TNMEASource*, TDeviceArrivalState) {
-    // Only the source manager page shows scan results; it is called here once it exists.
+void TFormMainEngineEvents::DoNMEAScanDetect(TObject*, TNMEASource* aSource, TDeviceArrivalState aState) {
+    // Only the source manager page shows scan results.
+    if (TFrameSettings_sourcemanager* page = ShownSourceManager())
+        page->ScanDetect(aSource, aState);
+}
+
+TFrameSettings_sourcemanager* TFormMainEngineEvents::ShownSourceManager() const {
+    TFormMainSideBar* bar = fForm.SideBar();
+    TSideMenu* menu = bar ? bar->Menu() : nullptr;
+    return menu ? dynamic_cast<TFrameSettings_sourcemanager*>(menu->CurrSettings()) : nullptr;
 }
 
 void TFormMainEngineEvents::DoPendingCOMArrivalNotification() {
@@ -251,9 +264,10 @@ void TFormMainEngineEvents::DoNMEADeviceRemoval(TObject*, const TSourceIDs& aSou
         if (source->Helpers().fDeliversAISData && fForm.Strip())
             fForm.Strip()->rectAIS->hide();
     }
-    // The source manager page hears of the removal here once it exists.
     if (TFrameMap* map = fForm.FrameMap())
         map->DeviceRemoval(aSourceIDs);
+    if (TFrameSettings_sourcemanager* page = ShownSourceManager())
+        page->DeviceRemoval();
 }
 
 void TFormMainEngineEvents::DoNMEAReadingError(TObject*, int aSourceID, const QString& aMessage,

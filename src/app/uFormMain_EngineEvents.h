@@ -31,6 +31,7 @@ class TNMEASource;
 class TSourceIDs;
 enum class TReadingThreadState;
 
+class TFrameSettings_sourcemanager;
 class TFormMainEngineEvents {
 public:
     static constexpr int cArrivalCollectMs = 350;
@@ -84,6 +85,8 @@ public:
     bool ErrorPending(int aSourceID) const { return fPendingCOMErrors.count(aSourceID) != 0; }
 
 private:
+    // The source manager page when the side bar shows it, else null.
+    TFrameSettings_sourcemanager* ShownSourceManager() const;
     TNMEASource* SourceByID(int aSourceID) const;
     // A notification on the bar after a visible one was closed.
     void NotifyFresh(TMsgDlgType aType, const QString& aText);

@@ -9,6 +9,7 @@
 #include "uDateTime.h"
 #include "uDialogCentring.h"
 #include "uDlgShowTips.h"
+#include "uECNativeMap.h"
 #include "uFMX.ShellUtils.h"
 #include "uFormMain.h"
 #include "uFormMain_Monitors.h"
@@ -19,11 +20,17 @@
 #include "uFrameMapRoutes.h"
 #include "uFrameSearchbar.h"
 #include "uFrameSettings_account.h"
+#include "uFrameSettings_charts.h"
 #include "uFrameSettings_customlist.h"
 #include "uFrameSettings_general.h"
+#include "uFrameSettings_layers.h"
+#include "uFrameSettings_library.h"
+#include "uFrameSettings_map.h"
 #include "uFrameSettings_myship.h"
+#include "uFrameSettings_routesettings.h"
 #include "uFrameSettings_sourcemanager.h"
 #include "uFrameSettings_userlayers.h"
+#include "uFrame_MyShip_Dashboard.h"
 #include "uGeneralSettings.h"
 #include "uGlobalParams.h"
 #include "uGuardedCall.h"
@@ -51,18 +58,23 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QListWidget>
 #include <QToolButton>
 
 TFormMainSideBar::TFormMainSideBar(TFormMain& aOwner)
     : fOwner(aOwner), fMenu(new TSideMenu(&aOwner, aOwner.layoutMain)) {
-    // The one page of the settings area built into the shell; the other pages register
-    // themselves with the settings factory.
+    // The pages of the settings area: each is made through the settings factory by its type.
     TFrameSettings_sourcemanager::Register();
     TFrameSettings_General::Register();
     TFrameSettings_MyShip::Register();
     TFrameSettings_Account::Register();
     TFrameSettings_UserLayers::Register();
+    TFrameSettings_Map::Register();
+    TFrameSettings_Charts::Register();
+    TFrameSettings_layers::Register();
+    TFrameSettings_library::Register();
+    TFrameSettings_RouteSettings::Register();
 
     TSideMenu* menu = fMenu.data();
     menu->OnObjectOf = [this](TSettingsType aType) { return SettingsObjectOf(aType); };
@@ -91,7 +103,18 @@ TFormMainSideBar::TFormMainSideBar(TFormMain& aOwner)
         }
         return state;
     };
-    menu->OnStartShowing = [this] { UpdateMicroMessage(); };
+    // The own ship's card above the main menu, fresh each time the side bar opens.
+    fDashboard = new TFrameMyShipDashboard(menu->layoutDashboard);
+    menu->layoutDashboard->layout()->addWidget(fDashboard);
+    fDashboard->SetMyShip(Settings ? Settings->MyShip() : nullptr);
+    fDashboard->Refresh();
+    menu->OnStartShowing = [this] {
+        UpdateMicroMessage();
+        if (fDashboard) {
+            fDashboard->SetMyShip(Settings ? Settings->MyShip() : nullptr);
+            fDashboard->Refresh();
+        }
+    };
 
     if (TFrameMap* map = fOwner.FrameMap()) {
         map->Routes().SideMenuWidth = [guard = fMenu] { return guard ? guard->CoveredWidth() : 0; };
@@ -236,6 +259,19 @@ void TFormMainSideBar::WirePage(TFrameSettings_Custom* aPage, TSettingsType aTyp
         // chart draws the notes once its notes layer is there.
         layers->OnShowUserCollection = [this](TObject*, TNoteCollection*) {
             Queue([this] { CloseSidebar(); });
+        };
+        return;
+    }
+    if (auto* mapPage = dynamic_cast<TFrameSettings_Map*>(aPage)) {
+        mapPage->OnScaleChange = [this](TObject*, float aValue) {
+            if (TFrameMap* map = fOwner.FrameMap())
+                map->UpdateScale(aValue);
+        };
+        // The page deletes the buffered tile files itself, on a pool thread and only files of
+        // the tile layout; the chart forgets the tiles it holds in memory.
+        mapPage->OnClearCache = [this](TObject*) {
+            if (TFrameMap* map = fOwner.FrameMap(); map && map->Map)
+                map->Map->ClearCache();
         };
         return;
     }

@@ -9,6 +9,7 @@
 // the relay runs or the side bar hides: the relays keep its GUID, not its address, and find
 // it again in the route list; a route that is gone is left alone. Main thread only.
 
+#include "uFrame_MyShip_Dashboard.h"
 #include "uSettingsObject.h"
 
 #include <QImage>
@@ -64,6 +65,7 @@ public:
     // The night refresh.
     void SetTimerNightRefreshInterval();
     TNightRefresh& NightRefresh() { return *fNightRefresh; }
+    TFrameMyShipDashboard* Dashboard() const { return fDashboard.data(); }
     void timerNightRefreshTimer();
     void UpdateMicroMessage();
 
@@ -102,6 +104,7 @@ private:
     TFormMain& fOwner;
     QPointer<TSideMenu> fMenu;
     std::unique_ptr<TNightRefresh> fNightRefresh;
+    QPointer<TFrameMyShipDashboard> fDashboard; // the own ship above the main menu
     // fTempObject: the previewed route, by its GUID.
     QUuid fTempRoute;
 };

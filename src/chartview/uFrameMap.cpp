@@ -122,6 +122,12 @@ TFrameMap::TFrameMap(QWidget* aOwner)
     CreateControlStrip();
     CreateSearchbar();
     fRoutes = std::make_unique<TFrameMapRoutes>(*this);
+    // Following a route ends a trip recording first, when the user agrees.
+    fRoutes->TripRecordingCloseQuery = [this](std::function<void(bool)> aOnAllowed) {
+        fWatch->CloseQueryTripRecordingAsync(
+            std::move(aOnAllowed),
+            InlineText(QStringLiteral("Er wordt een reis opgenomen. Opname stoppen en de route starten?")));
+    };
     fRouteRequests = std::make_unique<TFrameMapRouteRequests>(*this);
     fRouteEdit = std::make_unique<TRouteEditMode>(*this);
     // The strip's anchor-watch and man-overboard buttons start the watch functions; the watch

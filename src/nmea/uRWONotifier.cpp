@@ -293,6 +293,13 @@ bool TRWONotifier::UpdateValue(int aSourceID, const QString& aKey, const TValue&
     return true;
 }
 
+void TRWONotifier::PublishReading(int aSourceID, const QString& aKey, const TValue& aValue, TDateTime aTime) {
+    // A repeated pressure is news too: the barometer takes every reading as a sample and tells
+    // a station that still sends from one that went quiet by their times.
+    if (!UpdateValue(aSourceID, aKey, aValue, aTime) && fSubscriptionManager)
+        fSubscriptionManager->Notify(aKey, aSourceID, aValue, aTime);
+}
+
 void TRWONotifier::PublishMotion(int aSourceID, const QString& aOriginKey, const QString& aValueKey,
                                  double aValue, TNavigationValueOrigin aOrigin, TDateTime aTime) {
     const bool originPublished = UpdateValue(aSourceID, aOriginKey, TValue::From(aOrigin), aTime);
@@ -542,10 +549,10 @@ void TRWONotifier::ProcessParsedData(const TParsedData* aParsedData) {
         if (d == nullptr)
             return;
         if (d->fBaroPressure_Bar.HasValue())
-            UpdateValue(id, KeyBaro, TValue::From(d->fBaroPressure_Bar.GetValue() * HPaPerBar), read);
+            PublishReading(id, KeyBaro, TValue::From(d->fBaroPressure_Bar.GetValue() * HPaPerBar), read);
         else if (d->fBaroPressure_InHg.HasValue())
-            UpdateValue(id, KeyBaro,
-                        TValue::From(d->fBaroPressure_InHg.GetValue() * TParsedMDAData::HPaPerInHg), read);
+            PublishReading(id, KeyBaro,
+                           TValue::From(d->fBaroPressure_InHg.GetValue() * TParsedMDAData::HPaPerInHg), read);
         return;
     }
     case TSentenceType::stXDR: {
@@ -557,7 +564,7 @@ void TRWONotifier::ProcessParsedData(const TParsedData* aParsedData) {
                 continue;
             if (m.TransducerType.HasValue() && m.TransducerType.GetValue().toUpper() != QChar(u'P'))
                 continue;
-            UpdateValue(id, KeyBaro, TValue::From(m.Value.GetValue() * HPaPerBar), read);
+            PublishReading(id, KeyBaro, TValue::From(m.Value.GetValue() * HPaPerBar), read);
             return;
         }
         return;

@@ -122,6 +122,8 @@ private:
 
     TGGAMotionState& MotionState(int aSourceID);
     bool UpdateValue(int aSourceID, const QString& aKey, const TValue& aValue, TDateTime aTime);
+    // Stores the value as UpdateValue does, but tells the subscribers also when it is unchanged.
+    void PublishReading(int aSourceID, const QString& aKey, const TValue& aValue, TDateTime aTime);
     void PublishSoG(int aSourceID, double aValue, TNavigationValueOrigin aOrigin, TDateTime aTime);
     void PublishCoG(int aSourceID, double aValue, TNavigationValueOrigin aOrigin, TDateTime aTime);
     void PublishMotion(int aSourceID, const QString& aOriginKey, const QString& aValueKey, double aValue,

@@ -296,6 +296,13 @@ TEST(RWONotifier, GatesOfTheSuppliers) {
     rig.Notifier.ProcessParsedData(&h);
     EXPECT_EQ(rig.Log->Take(),
               QStringList({"message=hello", "nmea_baro_hpa=1013.200", "nmea_baro_hpa=1000.000", "cts=271"}));
+    // The same pressure again is a reading all the same (the barometer's live state lives on
+    // it); a repeated heading is not news.
+    auto again = Stamp(xdr, nav, Day);
+    rig.Notifier.ProcessParsedData(&again);
+    auto hdtAgain = Stamp(hdt, nav, Day);
+    rig.Notifier.ProcessParsedData(&hdtAgain);
+    EXPECT_EQ(rig.Log->Take(), QStringList({"nmea_baro_hpa=1000.000"}));
 
     // Own-ship VDO: only from the navigation supplier in VDO mode, and then no GPS values.
     auto* vdo = rig.AddSource(true, false, true);

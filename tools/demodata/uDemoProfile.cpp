@@ -144,6 +144,19 @@ void WriteSourceProfiles(const TDemoPaths& aPaths) {
     WriteText(aPaths.SourceProfiles, QJsonDocument(root).toJson(QJsonDocument::Indented));
 }
 
+// The engine's own choice of sentences drops the heading and the weather station's pressure,
+// which the voyage sends (the course-to-steer panel and the barometer live on them): the
+// profile passes every sentence the voyage holds.
+void WriteSourceFilters(const TDemoPaths& aPaths) {
+    QJsonArray sentences;
+    for (const char* type : {"RMC", "GGA", "GLL", "VTG", "HDT", "VDM", "VDO", "MDA", "XDR"})
+        sentences.append(QString::fromLatin1(type));
+    const QJsonObject root{{QStringLiteral("Enabled"), true},
+                           {QStringLiteral("FilterMode"), QStringLiteral("whitelist")},
+                           {QStringLiteral("Sentences"), sentences}};
+    WriteText(aPaths.SourceFilters, QJsonDocument(root).toJson(QJsonDocument::Indented));
+}
+
 } // namespace
 
 TDemoPaths::TDemoPaths(const QString& aRoot) {
@@ -168,6 +181,7 @@ TDemoPaths::TDemoPaths(const QString& aRoot) {
     ChartOverlay = OverlaysDir + QStringLiteral("/demo_waterkaart.txt");
     NMEAEngineDir = ProductData + QStringLiteral("/NMEAEngine");
     SourceProfiles = NMEAEngineDir + QStringLiteral("/SourceProfiles.json");
+    SourceFilters = NMEAEngineDir + QStringLiteral("/SourceFilters.json");
     RecordingsDir = ProductDocuments + QStringLiteral("/NMEARecordings");
     Voyage = RecordingsDir + QStringLiteral("/IJsselmeer-demo.nmea");
 }
@@ -230,7 +244,7 @@ bool DemoProfileComplete(const QString& aRoot) {
     // A file removed since is made again with the rest.
     for (const QString& file :
          {paths.MainIni, paths.DirectoriesIni, paths.AreaCatalog, paths.AreaDatabase, paths.LocksLayer,
-          paths.BridgesLayer, paths.ChartOverlay, paths.SourceProfiles, paths.Voyage})
+          paths.BridgesLayer, paths.ChartOverlay, paths.SourceProfiles, paths.SourceFilters, paths.Voyage})
         if (!QFileInfo(file).isFile())
             return false;
     return true;
@@ -290,6 +304,7 @@ TDemoReport MakeDemoProfile(const TDemoOptions& aOptions) {
 
     WriteChartOverlay(paths, aOptions);
     WriteSourceProfiles(paths);
+    WriteSourceFilters(paths);
     WriteDirectoriesIni(paths);
     WriteMainIni(paths, aOptions);
     WriteText(paths.Stamp, QByteArray::number(cDemoProfileVersion) + '\n');

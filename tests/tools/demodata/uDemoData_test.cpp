@@ -17,6 +17,7 @@
 #include "uMarkerFiles.h"
 #include "uMarkerServices.h"
 #include "uNMEAConsumer_Parser.h"
+#include "uNMEAFilter.h"
 #include "uNMEASource.h"
 #include "uNMEASource_File.h"
 #include "uNMEASource_TCP.h"
@@ -312,6 +313,18 @@ TEST_F(DemoChart, ProfileHoldsWhatTheProgramReads) {
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(file->Filename(), paths.Voyage);
     EXPECT_FALSE(file->Options().StartWithApp());
+
+    // The engine's filter passes the heading and the pressure the voyage sends.
+    TNMEAFilter filter;
+    filter.LoadFromFile(paths.SourceFilters);
+    EXPECT_TRUE(filter.GetEnabled());
+    EXPECT_EQ(filter.GetFilterMode(), TFilterMode::fmWhitelist);
+    for (TSentenceType type : {TSentenceType::stRMC, TSentenceType::stVTG, TSentenceType::stHDT,
+                               TSentenceType::stMDA, TSentenceType::stVDM})
+        EXPECT_TRUE(filter.ContainsSentence(type)) << TSentenceTypeHelper::ToString(type).toStdString();
+    // What the voyage's lines would meet in the engine.
+    EXPECT_TRUE(filter.Passes(
+        QStringLiteral("$WIMDA,29.9197,I,1.0132,B,18.5,C,17.0,C,,,,C,270.0,T,268.0,M,8.0,N,4.1,M*2B")));
 }
 
 TEST_F(DemoChart, LocksAndBridgesSitOnTheShore) {

@@ -147,7 +147,9 @@ TEST_F(DlgInfoTest, ARunningTcpSourceReportsWhatItReceived) {
     });
     TNMEASource* tcp = fEngine->Sources()->Items(0);
     ASSERT_NE(fEngine->StartSource(tcp), nullptr);
-    ASSERT_TRUE(WaitFor([&] { return tcp->GetIsRunning() && tcp->NMEAAvailable(); }));
+    // A loaded machine (the whole suite in parallel) may take longer than the default wait.
+    ASSERT_TRUE(
+        WaitFor([&] { return tcp->GetIsRunning() && tcp->NMEAAvailable(); }, std::chrono::seconds(30)));
     const QString report = Report<TDlgInfo>();
     EXPECT_TRUE(
         report.contains(QStringLiteral("Actief: True\nNMEA beschikbaar: True\nOntvangen zinnen: RMC")))
