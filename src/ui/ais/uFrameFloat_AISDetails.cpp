@@ -231,26 +231,6 @@ void TFrameFloat_AISDetails::SetVisibility() {
         setVisible(group->getVisible());
 }
 
-// Subscription --------------------------------------------------------------------------------
-
-void TFrameFloat_AISDetails::Subscribe(TAISManager* aManager) {
-    if (fManager == aManager)
-        return;
-    Unsubscribe();
-    fManager = aManager;
-    if (fManager) {
-        fManagerLifetime = fManager->Lifetime();
-        fManager->Subscribe(this);
-    }
-}
-
-void TFrameFloat_AISDetails::Unsubscribe() {
-    if (fManager && !fManagerLifetime.expired())
-        fManager->UnSubscribe(this);
-    fManager = nullptr;
-    fManagerLifetime.reset();
-}
-
 // Showing -------------------------------------------------------------------------------------
 
 int TFrameFloat_AISDetails::IndexOf(const TAISTarget* aTarget) const {

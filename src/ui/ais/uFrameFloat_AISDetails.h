@@ -16,6 +16,7 @@
 // - Main thread only: the registry's reports and the flash timer run there.
 
 #include "uAISManager.h"
+#include "uAISRegistryLink.h"
 #include "uFrameFloatCustom.h"
 
 #include <memory>
@@ -60,9 +61,9 @@ public:
     void SetVisibility();
 
     // The registry the card listens to; Unsubscribe (also by Close) ends that.
-    void Subscribe(TAISManager* aManager);
-    void Unsubscribe();
-    bool Subscribed() const { return fManager != nullptr; }
+    void Subscribe(TAISManager* aManager) { fRegistry.Subscribe(aManager); }
+    void Unsubscribe() { fRegistry.Unsubscribe(); }
+    bool Subscribed() const { return fRegistry.Subscribed(); }
 
     void DoBeforeTargetDelete(TObject* Sender, TAISTarget* aTarget) override;
     void DoTargetAdded(TObject* Sender, TAISTarget* aTarget) override;
@@ -118,6 +119,5 @@ private:
     std::weak_ptr<TECShape> fAttachedShape;
     TAISTargetsList fTargets;
     bool fIsUpdating = false;
-    TAISManager* fManager = nullptr;
-    std::weak_ptr<const void> fManagerLifetime; // the registry may go first (at shutdown)
+    TAISRegistryLink fRegistry{this};
 };

@@ -224,26 +224,6 @@ void TFrameFloat_AISTargets::UpdateUnitsAndFormats(const TUnitsAndFormats& aUnit
     DisplayCard(fCurrTarget);
 }
 
-// Subscription --------------------------------------------------------------------------------
-
-void TFrameFloat_AISTargets::Subscribe(TAISManager* aManager) {
-    if (fManager == aManager)
-        return;
-    Unsubscribe();
-    fManager = aManager;
-    if (fManager) {
-        fManagerLifetime = fManager->Lifetime();
-        fManager->Subscribe(this);
-    }
-}
-
-void TFrameFloat_AISTargets::Unsubscribe() {
-    if (fManager && !fManagerLifetime.expired())
-        fManager->UnSubscribe(this);
-    fManager = nullptr;
-    fManagerLifetime.reset();
-}
-
 // Items ---------------------------------------------------------------------------------------
 
 TAISTarget* TFrameFloat_AISTargets::TargetOf(const QListWidgetItem* aItem) {

@@ -13,6 +13,7 @@
 // - Main thread only.
 
 #include "uAISManager.h"
+#include "uAISRegistryLink.h"
 #include "uFrameFloatCustom.h"
 
 #include <memory>
@@ -72,9 +73,9 @@ public:
     // The item of a target, null when it has none.
     QListWidgetItem* ItemOf(const TAISTarget* aTarget) const;
 
-    void Subscribe(TAISManager* aManager);
-    void Unsubscribe();
-    bool Subscribed() const { return fManager != nullptr; }
+    void Subscribe(TAISManager* aManager) { fRegistry.Subscribe(aManager); }
+    void Unsubscribe() { fRegistry.Unsubscribe(); }
+    bool Subscribed() const { return fRegistry.Subscribed(); }
 
     void DoBeforeTargetDelete(TObject* Sender, TAISTarget* aTarget) override;
     void DoTargetAdded(TObject* Sender, TAISTarget* aTarget) override;
@@ -132,6 +133,5 @@ private:
     QString fSearchText;
     QString fDetailText;
     QString fDetailDistanceText;
-    TAISManager* fManager = nullptr;
-    std::weak_ptr<const void> fManagerLifetime; // the registry may go first (at shutdown)
+    TAISRegistryLink fRegistry{this};
 };

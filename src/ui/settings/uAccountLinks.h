@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class QWidget;
+
 // The password-reset page of the account web site.
 inline const QString cAccountForgotPasswordURL = QStringLiteral("https://account.zevro.com/forgot-password");
 // The frequently-asked-questions page of the maker's web site.
@@ -13,3 +15,5 @@ inline const QString cQuillmereFAQURL = QStringLiteral("https://www.quillmere.nl
 QString AccountCreateFailureText();
 // The text shown when a call to the account service could not be made.
 QString AccountNoConnectionText();
+// The "Wachtwoord vergeten?" link to the password-reset page, in a holder of its own on aParent.
+QWidget* MakeForgotPasswordLink(QWidget* aParent);

@@ -187,15 +187,7 @@ void TDlgFirstTime::BuildAccountTab() {
     pwRow->addWidget(editPassword, 1);
     pwRow->addWidget(btnViewPassword);
     pv->addLayout(pwRow);
-    layoutForgotPassword = new QWidget(tiPassword);
-    auto* fv = new QVBoxLayout(layoutForgotPassword);
-    fv->setContentsMargins(0, 0, 0, 0);
-    auto* forgot = new QLabel(layoutForgotPassword);
-    forgot->setTextFormat(Qt::RichText);
-    forgot->setOpenExternalLinks(true);
-    forgot->setText(QStringLiteral("<a href=\"%1\">%2</a>")
-                        .arg(cAccountForgotPasswordURL, InlineText(QStringLiteral("Wachtwoord vergeten?"))));
-    fv->addWidget(forgot);
+    layoutForgotPassword = MakeForgotPasswordLink(tiPassword);
     pv->addWidget(layoutForgotPassword);
     pv->addStretch(1);
     tcAccount->addWidget(tiPassword);

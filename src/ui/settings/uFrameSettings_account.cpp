@@ -151,15 +151,7 @@ void TFrameSettings_Account::BuildExisting() {
     pv->addWidget(lblPassword_Error);
     v->addWidget(layoutPassword);
 
-    layoutForgotPassword = new QWidget(tiAccountExisting);
-    auto* fv = new QVBoxLayout(layoutForgotPassword);
-    fv->setContentsMargins(0, 0, 0, 0);
-    auto* forgot = new QLabel(layoutForgotPassword);
-    forgot->setTextFormat(Qt::RichText);
-    forgot->setOpenExternalLinks(true);
-    forgot->setText(QStringLiteral("<a href=\"%1\">%2</a>")
-                        .arg(cAccountForgotPasswordURL, InlineText(QStringLiteral("Wachtwoord vergeten?"))));
-    fv->addWidget(forgot);
+    layoutForgotPassword = MakeForgotPasswordLink(tiAccountExisting);
     v->addWidget(layoutForgotPassword);
 
     connect(lblEmail_Error, &QLabel::linkActivated, this, [this](const QString&) { DisplayAccountNew(); });
