@@ -5,6 +5,7 @@
 
 #include "../model/SettingsTestSupport.h"
 #include "OnlineTestPki.h"
+#include "TestSigner.h"
 
 #include "uAppSettings.h"
 #include "uCheckInternet.h"
@@ -23,7 +24,6 @@
 #include <QUrl>
 
 #include <httplib.h>
-#include <openssl/evp.h>
 
 #include <map>
 
@@ -310,36 +310,7 @@ TEST(FetchTasks, TheNoticesXMLIsCheckedAndTheLanguageSetOnTheAddress) {
 namespace {
 
 // An Ed25519 key made for the test, and Debian packages built and signed with it.
-class TSigner {
-public:
-    TSigner() {
-        EVP_PKEY_CTX* context = EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr);
-        EVP_PKEY_keygen_init(context);
-        EVP_PKEY_keygen(context, &fKey);
-        EVP_PKEY_CTX_free(context);
-    }
-    ~TSigner() { EVP_PKEY_free(fKey); }
-    QString PublicKey() const {
-        unsigned char raw[32];
-        std::size_t size = sizeof raw;
-        EVP_PKEY_get_raw_public_key(fKey, raw, &size);
-        return QString::fromLatin1(
-            QByteArray(reinterpret_cast<const char*>(raw), static_cast<int>(size)).toBase64());
-    }
-    QByteArray Sign(const QByteArray& aData) const {
-        EVP_MD_CTX* context = EVP_MD_CTX_new();
-        EVP_DigestSignInit(context, nullptr, nullptr, nullptr, fKey);
-        unsigned char signature[64];
-        std::size_t size = sizeof signature;
-        EVP_DigestSign(context, signature, &size, reinterpret_cast<const unsigned char*>(aData.constData()),
-                       static_cast<std::size_t>(aData.size()));
-        EVP_MD_CTX_free(context);
-        return QByteArray(reinterpret_cast<const char*>(signature), static_cast<int>(size));
-    }
-
-private:
-    EVP_PKEY* fKey = nullptr;
-};
+using TSigner = TTestSigner;
 
 // A tiny Debian package; empty when dpkg-deb is not there.
 QByteArray BuildPackage(const TTempDir& aDir, const QString& aName, const QString& aVersion) {

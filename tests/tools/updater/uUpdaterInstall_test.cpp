@@ -2,6 +2,7 @@
 // changed after the download or one without its signature is never installed; the install
 // commands are argument lists.
 
+#include "TestSigner.h"
 #include "TestSupport.h"
 #include "uUpdaterInstall.h"
 
@@ -10,37 +11,8 @@
 #include <QProcess>
 
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 namespace {
-
-struct TKey {
-    EVP_PKEY* Key = nullptr;
-    TKey() {
-        EVP_PKEY_CTX* context = EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr);
-        EVP_PKEY_keygen_init(context);
-        EVP_PKEY_keygen(context, &Key);
-        EVP_PKEY_CTX_free(context);
-    }
-    ~TKey() { EVP_PKEY_free(Key); }
-    QString Public() const {
-        unsigned char raw[32];
-        std::size_t size = sizeof raw;
-        EVP_PKEY_get_raw_public_key(Key, raw, &size);
-        return QString::fromLatin1(
-            QByteArray(reinterpret_cast<const char*>(raw), static_cast<int>(size)).toBase64());
-    }
-    QByteArray Sign(const QByteArray& aData) const {
-        EVP_MD_CTX* context = EVP_MD_CTX_new();
-        EVP_DigestSignInit(context, nullptr, nullptr, nullptr, Key);
-        unsigned char signature[64];
-        std::size_t size = sizeof signature;
-        EVP_DigestSign(context, signature, &size, reinterpret_cast<const unsigned char*>(aData.constData()),
-                       static_cast<std::size_t>(aData.size()));
-        EVP_MD_CTX_free(context);
-        return QByteArray(reinterpret_cast<const char*>(signature), static_cast<int>(size));
-    }
-};
 
 QString BuildPackage(const TTempDir& aDir, const QString& aVersion) {
     const QString root = aDir.File("pkg" + aVersion);
@@ -59,12 +31,12 @@ QString BuildPackage(const TTempDir& aDir, const QString& aVersion) {
 } // namespace
 
 TEST(UpdaterInstall, OnlyTheCheckedPrivateCopyIsInstalled) {
-    TKey key;
+    TTestSigner key;
     TTempDir dir;
     const QString package = BuildPackage(dir, "1.1.0");
     ASSERT_FALSE(package.isEmpty()) << "dpkg-deb could not build the test package";
     WriteFile(package + ".sig", key.Sign(ReadFile(package)));
-    TUpdaterRequest request{package, key.Public(), 1, 1};
+    TUpdaterRequest request{package, key.PublicKey(), 1, 1};
 
     TUpdaterInstall install;
     QString error;
@@ -96,7 +68,7 @@ TEST(UpdaterInstall, OnlyTheCheckedPrivateCopyIsInstalled) {
         if (c.KeepSignature)
             WriteFile(copy + ".sig", key.Sign(ReadFile(package)));
         TUpdaterInstall refused;
-        EXPECT_TRUE(refused.Prepare({copy, key.Public(), 1, c.Minor}, error).isEmpty());
+        EXPECT_TRUE(refused.Prepare({copy, key.PublicKey(), 1, c.Minor}, error).isEmpty());
         EXPECT_FALSE(error.isEmpty());
     }
 }
