@@ -162,6 +162,7 @@ void TFrameMap::AddRouteHomePort() {
 }
 
 TFrameMap::~TFrameMap() {
+    fDestroying = true;
     timerShowMap.stop();
     timerCloseFloatingFrame.stop();
     layoutMain->removeEventFilter(this);

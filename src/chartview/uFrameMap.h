@@ -746,6 +746,7 @@ private:
     int fFixCount = 0;
     bool fStartingNAVSource = false;
     bool fBarometerWarning = false;
+    bool fDestroying = false; // the destructor runs: no layout of parts that may be gone
     bool fPlotFixes = false;
     bool fIsTracking = false;
     bool fIsRecording = false;

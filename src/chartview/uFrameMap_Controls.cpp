@@ -170,6 +170,10 @@ void TFrameMap::CreateMoreActions() {
 // Layout ---------------------------------------------------------------------------------------
 
 void TFrameMap::ResizeControlsOnMap() {
+    // While the frame goes its parts go one by one: a control hidden by a part that lets go
+    // (the barometer) must not lay out the parts already gone.
+    if (fDestroying)
+        return;
     const QSize size = layoutMapControls->size();
     layoutMap->setGeometry(0, 0, size.width(), size.height());
     if (!layoutControls)

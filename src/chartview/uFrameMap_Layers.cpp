@@ -63,7 +63,7 @@ void TFrameMap::CreateDataLayers() {
 }
 
 void TFrameMap::PlaceDataLayerControls() {
-    if (!fDataLayers)
+    if (fDestroying || !fDataLayers)
         return;
     const QSize size = layoutMapControls->size();
     QProgressBar* bar = fDataLayers->ProgressBar;
