@@ -39,6 +39,12 @@ fi
 if grep -rqs 'LABELS tsan\|LABELS.*tsan' "$root/tests" --include=CMakeLists.txt; then
   echo "== ThreadSanitizer tests"
   bash "$root/scripts/build.sh" "$root/build/tsan" -DCMAKE_BUILD_TYPE=Debug -DQFMX_TSAN=ON -DQFMX_BENCH=OFF
-  (cd "$root/build/tsan" && TSAN_OPTIONS="halt_on_error=1 suppressions=$root/tests/tsan.supp" ctest -j "$jobs" -L tsan --output-on-failure --timeout 600)
+  # Left to the other two runs, where the thread sanitizer cannot judge them: tests that start
+  # programs (a multi-threaded process that forks, or QProcess, which hides the forking thread's
+  # locks from it: the crash-durability child, the package checks through dpkg-deb, the keyring
+  # on its own session bus) and tests whose work goes through Qt's shared thread pool, whose
+  # hand-over to a waiting pool thread (Qt's own futex locks) it cannot see.
+  tsan_unjudged='^(RouteSyncRun\.KillDuringALocalUpdateNeverLosesTheRoute|FetchTasks\.(OnlyASignedPackageOfTheAnnouncedVersionIsRecorded|ASecondInstallerGetsANameOfItsOwnAndNoKeyAcceptsNothing)|model\.AccountSettingsInKeyring|Nautiloft\..*|MapPageTest\..*)$'
+  (cd "$root/build/tsan" && TSAN_OPTIONS="halt_on_error=1 suppressions=$root/tests/tsan.supp" ctest -j "$jobs" -L tsan -E "$tsan_unjudged" --output-on-failure --timeout 600)
 fi
 echo "== all tests passed"
