@@ -20,6 +20,17 @@
 
 namespace {
 
+// A downloaded KMZ into aRoute; a fault of the reader is logged under aContext and is a failed
+// import.
+bool ImportKMZLogged(TRoute& aRoute, const QString& aKMZ, const char* aContext) {
+    try {
+        return aRoute.ImportKMZ(aKMZ);
+    } catch (...) {
+        LogCurrentException(aContext);
+        return false;
+    }
+}
+
 const QUuid cZevroPlannerV2 = QUuid::fromString(QStringLiteral("{943BF3EA-26A4-4C7B-A9BF-6C18545564D6}"));
 
 QString Braced(const QUuid& aValue) {
@@ -256,12 +267,7 @@ void TActionRun::Download() {
         const QString path = NewRouteFile(stored.Filename, suffix);
         route->SetGUID(stored.ID);
         Detailed(Format("saDownload: KMZ = %s", {kmz}));
-        bool imported = false;
-        try {
-            imported = route->ImportKMZ(kmz);
-        } catch (...) {
-            LogCurrentException("TZevroAPI_SyncRoutes.Download");
-        }
+        const bool imported = ImportKMZLogged(*route, kmz, "TZevroAPI_SyncRoutes.Download");
         if (!imported)
             Fail(cSyncImportFailed, QStringLiteral("importing remote route failed"));
         if (Ok()) {
@@ -324,12 +330,7 @@ void TActionRun::LocalUpdate() {
         QString suffix;
         const QString path = NewRouteFile(stored.Filename, suffix);
         Detailed(Format("saLocalUpdate: KMZ = %s", {kmz}));
-        bool imported = false;
-        try {
-            imported = route->ImportKMZ(kmz);
-        } catch (...) {
-            LogCurrentException("TZevroAPI_SyncRoutes.LocalUpdate");
-        }
+        const bool imported = ImportKMZLogged(*route, kmz, "TZevroAPI_SyncRoutes.LocalUpdate");
         if (!imported)
             Fail(cSyncImportFailed, QStringLiteral("importing local route failed"));
         DeleteKMZ(kmz);

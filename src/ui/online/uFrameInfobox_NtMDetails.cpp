@@ -110,14 +110,11 @@ TFrameInfobox_NtMDetails::TFrameInfobox_NtMDetails(QWidget* aOwner) : TFrameInfo
 }
 
 void TFrameInfobox_NtMDetails::SetEnableAddToRoute(bool aValue) {
-    fRouteImageIndex = aValue ? 2 : 1;
-    btnRoute->setText(aValue ? QStringLiteral("+") : QStringLiteral("\u21AA"));
+    SetRouteButtonAddMode(btnRoute, fRouteImageIndex, aValue);
 }
 
 void TFrameInfobox_NtMDetails::SetEnableRouteRequest(bool aValue) {
-    btnRoute->setEnabled(aValue);
-    if (!aValue)
-        SetEnableAddToRoute(false);
+    EnableRouteButton(btnRoute, fRouteImageIndex, aValue);
 }
 
 QString TFrameInfobox_NtMDetails::CategoryText(const QString& aCategory) {

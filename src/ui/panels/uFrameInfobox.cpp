@@ -92,14 +92,11 @@ TFrameInfobox::TFrameInfobox(QWidget* aOwner) : TFrameInfoboxCustom(aOwner) {
 }
 
 void TFrameInfobox::SetEnableAddToRoute(bool aValue) {
-    fRouteImageIndex = aValue ? 2 : 1;
-    btnRoute->setText(aValue ? QStringLiteral("+") : QStringLiteral("\u21AA"));
+    SetRouteButtonAddMode(btnRoute, fRouteImageIndex, aValue);
 }
 
 void TFrameInfobox::SetEnableRouteRequest(bool aValue) {
-    btnRoute->setEnabled(aValue);
-    if (!aValue)
-        SetEnableAddToRoute(false);
+    EnableRouteButton(btnRoute, fRouteImageIndex, aValue);
 }
 
 void TFrameInfobox::ShowInfoEx() {

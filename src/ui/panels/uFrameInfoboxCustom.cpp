@@ -376,3 +376,14 @@ void TFrameInfoboxCustom::changeEvent(QEvent* aEvent) {
     if (aEvent->type() == QEvent::LanguageChange)
         UpdateLanguage();
 }
+
+void SetRouteButtonAddMode(QToolButton* aButton, int& aImageIndex, bool aAddToRoute) {
+    aImageIndex = aAddToRoute ? 2 : 1;
+    aButton->setText(aAddToRoute ? QStringLiteral("+") : QStringLiteral("\u21AA"));
+}
+
+void EnableRouteButton(QToolButton* aButton, int& aImageIndex, bool aEnabled) {
+    aButton->setEnabled(aEnabled);
+    if (!aEnabled)
+        SetRouteButtonAddMode(aButton, aImageIndex, false);
+}

@@ -41,6 +41,12 @@ QString CleanLineBreaks(const QString& aValue);
 // The length of the longest piece of the text split at "<br>" (0 for an empty text).
 int GetMaxLineLength(const QString& aValue);
 
+// The route button of an info box: "+" adds the marker to the route being made (picture 2), the
+// arrow asks for a route to it (picture 1); aImageIndex takes the picture's index.
+void SetRouteButtonAddMode(QToolButton* aButton, int& aImageIndex, bool aAddToRoute);
+// Enables the route button; disabled, it shows the arrow again.
+void EnableRouteButton(QToolButton* aButton, int& aImageIndex, bool aEnabled);
+
 class TFrameInfoboxCustom : public QFrame, public TObject {
 public:
     explicit TFrameInfoboxCustom(QWidget* aOwner);
