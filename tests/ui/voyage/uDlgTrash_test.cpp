@@ -260,7 +260,10 @@ TEST_F(DlgTrash, EmptyingAsksFirstWaitsForTheRouteSyncAndKeepsWhatCouldNotBeDele
         });
     QPointer<TDlgTrash> guard(dialog);
     ASSERT_EQ(TDlgTrash::Current(), dialog);
-    ASSERT_TRUE(WaitFor([&] { return !dialog->LoadingTrash() && dialog->Trash(); }));
+    // The program's folders are no settings tree here: the dialog is pointed at the test's.
+    dialog->SetSources(Sources());
+    dialog->LoadTrashAsync();
+    ASSERT_TRUE(WaitFor([&] { return !dialog->LoadingTrash() && dialog->Trash() && dialog->Trash()->Count() == 3; }));
 
     // "No" deletes nothing.
     dialog->btnPermanentDelete->click();

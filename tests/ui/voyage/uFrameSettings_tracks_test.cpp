@@ -71,14 +71,14 @@ struct TracksPage : ::testing::Test {
 } // namespace
 
 TEST_F(TracksPage, EveryOrderBreaksTiesByTitleThenFileName) {
-    TTrack* second = NewTrack("Trip");
-    TTrack* first = NewTrack("Trip");
+    TTrack* older = NewTrack("Trip");
+    TTrack* newer = NewTrack("Trip");
     NewTrack("Anders");
-    ASSERT_LT(QString::localeAwareCompare(second->Filename(), first->Filename()), 0)
-        << second->Filename().toStdString() << " " << first->Filename().toStdString();
+    const bool olderFirst = QString::localeAwareCompare(older->Filename(), newer->Filename()) < 0;
     const QString a = "Anders:" + Collection.Tracks()[2]->Filename();
-    const QString t1 = "Trip:" + second->Filename();
-    const QString t2 = "Trip:" + first->Filename();
+    // The two trips by file name.
+    const QString t1 = "Trip:" + (olderFirst ? older : newer)->Filename();
+    const QString t2 = "Trip:" + (olderFirst ? newer : older)->Filename();
     Open();
     struct TCase {
         QAction* Item;
@@ -92,9 +92,9 @@ TEST_F(TracksPage, EveryOrderBreaksTiesByTitleThenFileName) {
         {Page->itemSort_ZA, TSortOrder::soZA, {t1, t2, a}},
         {Page->itemSort_AZ, TSortOrder::soAZ, {a, t1, t2}},
         {Page->itemSort_OldestFirst, TSortOrder::soOldestFirst,
-         {"Trip:" + Collection.Tracks()[0]->Filename(), "Trip:" + Collection.Tracks()[1]->Filename(), a}},
+         {"Trip:" + older->Filename(), "Trip:" + newer->Filename(), a}},
         {Page->itemSort_NewestFirst, TSortOrder::soNewestFirst,
-         {a, "Trip:" + Collection.Tracks()[1]->Filename(), "Trip:" + Collection.Tracks()[0]->Filename()}},
+         {a, "Trip:" + newer->Filename(), "Trip:" + older->Filename()}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.Order));
