@@ -29,6 +29,8 @@
 #include "uFrameSettings_myship.h"
 #include "uFrameSettings_routesettings.h"
 #include "uFrameSettings_sourcemanager.h"
+#include "uFrameSettings_tracks.h"
+#include "uFrameSettings_tracksettings.h"
 #include "uFrameSettings_userlayers.h"
 #include "uFrame_MyShip_Dashboard.h"
 #include "uGeneralSettings.h"
@@ -49,11 +51,9 @@
 #include "uSession.h"
 #include "uSharedUtils.h"
 #include "uSideMenu.h"
+#include "uTrackHelpers.h"
 #include "uTrackSettings.h"
 #include "uTracks.h"
-#include "uFrameSettings_tracks.h"
-#include "uFrameSettings_tracksettings.h"
-#include "uTrackHelpers.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -17,7 +17,8 @@ TDlgTrash* ShowMainTrash(TFormMain& aOwner) {
         TTrashType::ttAll,
         [owner](TObject*, TTrashedItem* aItem) {
             if (owner)
-                RunLogged("TFormMain.DoAfterItemRestore", [&] { AddRestoredDocument(owner->SettingsRoot(), aItem); });
+                RunLogged("TFormMain.DoAfterItemRestore",
+                          [&] { AddRestoredDocument(owner->SettingsRoot(), aItem); });
         },
         nullptr, nullptr, &aOwner);
 }

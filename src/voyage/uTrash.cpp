@@ -80,7 +80,8 @@ TTrashSources TTrashSources::FromSettings(const TSettings* aSettings) {
 // ---- items ---------------------------------------------------------------------------------
 
 TTrashedItem::TTrashedItem(TTrash* aTrash, QString aFilename, QString aTitle, QString aDetail)
-    : fTrash(aTrash), fFilename(std::move(aFilename)), fTitle(std::move(aTitle)), fDetail(std::move(aDetail)) {}
+    : fTrash(aTrash), fFilename(std::move(aFilename)), fTitle(std::move(aTitle)),
+      fDetail(std::move(aDetail)) {}
 
 QString TTrashedRoute::Restore() {
     return TRoute::RestoreFromTrash(Filename());
@@ -117,9 +118,9 @@ void TTrash::BuildTrashContent_Routes() {
             OpenDocument(stream, version);
             route.LoadFromStream(&stream, false, version);
             route.SetHasChanged(false); // the header's distance stands, nothing is recomputed
-            const QString detail =
-                Format(InlineText(QStringLiteral("Totale afstand: %s")),
-                       {DistanceToString(route.GetRouteDistance(), fSources.UnitDistance, fSources.Language)});
+            const QString detail = Format(
+                InlineText(QStringLiteral("Totale afstand: %s")),
+                {DistanceToString(route.GetRouteDistance(), fSources.UnitDistance, fSources.Language)});
             fItems.push_back(std::make_unique<TTrashedRoute>(this, file, route.Title(), detail));
         } catch (const std::exception&) {
             // Not a route this program can read: it is not shown.
@@ -135,8 +136,8 @@ void TTrash::BuildTrashContent_Tracks() {
             std::int32_t version = 0;
             OpenDocument(stream, version);
             track.LoadFromStream(&stream, false, version);
-            const QString detail =
-                TTrackHelper::DetailText(&track, fSources.UnitDistance, fSources.Language, fSources.LanguageCode);
+            const QString detail = TTrackHelper::DetailText(&track, fSources.UnitDistance, fSources.Language,
+                                                            fSources.LanguageCode);
             fItems.push_back(std::make_unique<TTrashedTrack>(this, file, track.Title(), detail));
         } catch (const std::exception&) {
             // Not a track this program can read: it is not shown.
@@ -182,7 +183,8 @@ bool TTrash::RestoreItem(TTrashedItem* aItem) {
     const QString trashed = aItem->Filename();
     if (!QFileInfo(trashed).isFile()) {
         // Removed from the folder meanwhile: there is nothing left to restore or to list.
-        Log(Format(QStringLiteral("TTrash.RestoreItem: file %s no longer exists"), {trashed}), TLogLevel::llWarning);
+        Log(Format(QStringLiteral("TTrash.RestoreItem: file %s no longer exists"), {trashed}),
+            TLogLevel::llWarning);
         Drop(aItem);
         return false;
     }

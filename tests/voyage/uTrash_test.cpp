@@ -49,8 +49,8 @@ TEST_F(Trash, ListsEveryKindInOrderAndLeavesOutWhatItCannotRead) {
     TrashRoute(Routes.Path(), "b.rte", "Amstel");
     TrashTrack(Tracks.Path(), "Zondag");
     TrashLayer(Layers.Path(), "mijn.nte", "Steigers");
-    Routes.Write("junk.rte~", "no route at all");          // not a route
-    Tracks.Write("junk.trk~", QByteArray(40, '\x7f'));      // not a track
+    Routes.Write("junk.rte~", "no route at all");      // not a route
+    Tracks.Write("junk.trk~", QByteArray(40, '\x7f')); // not a track
     TrashRoute(Routes.Path(), "c.rte", "Levend");
     QFile::rename(Routes.File("c.rte~"), Routes.File("c.rte")); // a live route is no trash
 
@@ -63,7 +63,8 @@ TEST_F(Trash, ListsEveryKindInOrderAndLeavesOutWhatItCannotRead) {
     EXPECT_TRUE(dynamic_cast<TTrashedRoute*>(trash.Items(0)));
     EXPECT_TRUE(dynamic_cast<TTrashedTrack*>(trash.Items(2)));
     EXPECT_TRUE(dynamic_cast<TTrashedUserLayer*>(trash.Items(3)));
-    EXPECT_TRUE(trash.Items(0)->Detail().startsWith("Totale afstand: ")) << trash.Items(0)->Detail().toStdString();
+    EXPECT_TRUE(trash.Items(0)->Detail().startsWith("Totale afstand: "))
+        << trash.Items(0)->Detail().toStdString();
     EXPECT_TRUE(trash.Items(2)->Detail().startsWith("Opgenomen")) << trash.Items(2)->Detail().toStdString();
     EXPECT_EQ(trash.Items(3)->Detail(), "Steigers beschrijving");
     EXPECT_EQ(trash.Items(0)->Filename(), Routes.File("a.rte~"));

@@ -49,7 +49,8 @@ public:
                 header ? TDlgTrash::cHeaderHeight : TDlgTrash::cEntryHeight};
     }
 
-    void paint(QPainter* aPainter, const QStyleOptionViewItem& aOption, const QModelIndex& aIndex) const override {
+    void paint(QPainter* aPainter, const QStyleOptionViewItem& aOption,
+               const QModelIndex& aIndex) const override {
         aPainter->save();
         const QRect r = aOption.rect;
         QFont font = aOption.font;
@@ -204,8 +205,9 @@ TDlgTrash::TDlgTrash(QWidget* aOwner) : TDlgCustom(aOwner, 480, 520) {
     connect(lbTrash, &QListWidget::itemSelectionChanged, this, [this] { UpdateRestoreButton(); });
     connect(btnRestore, &QPushButton::clicked, this,
             [this] { RunLogged("TDlgTrash.btnRestoreClick", [this] { btnRestoreClick(); }); });
-    connect(btnPermanentDelete, &QPushButton::clicked, this,
-            [this] { RunLogged("TDlgTrash.btnPermanentDeleteClick", [this] { btnPermanentDeleteClick(); }); });
+    connect(btnPermanentDelete, &QPushButton::clicked, this, [this] {
+        RunLogged("TDlgTrash.btnPermanentDeleteClick", [this] { btnPermanentDeleteClick(); });
+    });
     connect(actSelectAll, &QAction::triggered, this, [this] {
         if (!Restoring())
             SelectAll();
@@ -306,7 +308,8 @@ void TDlgTrash::LoadTrashAsync() {
                     return; // gone, or a newer load is on its way
                 if (!trash) {
                     dialog->fLoadingTrash = false;
-                    dialog->lblNoContent->setText(InlineText(QStringLiteral("Prullenbak kon niet worden geladen")));
+                    dialog->lblNoContent->setText(
+                        InlineText(QStringLiteral("Prullenbak kon niet worden geladen")));
                     dialog->tcTrash->setCurrentWidget(dialog->tiNoContent);
                     return;
                 }
@@ -354,7 +357,8 @@ void TDlgTrash::FillKind(TTrashType aKind) {
         count += TTrash::IsOfType(fTrash->Items(i), aKind) ? 1 : 0;
     if (count == 0)
         return;
-    QListWidgetItem* header = fTrashType == TTrashType::ttAll ? AddHeader(TTrashTypeHelper::ToString(aKind)) : nullptr;
+    QListWidgetItem* header =
+        fTrashType == TTrashType::ttAll ? AddHeader(TTrashTypeHelper::ToString(aKind)) : nullptr;
     int added = 0;
     for (int i = 0; i < fTrash->Count(); ++i) {
         TTrashedItem* item = fTrash->Items(i);
@@ -441,6 +445,8 @@ void TDlgTrash::UpdateRestoreButton() {
     btnRestore->setEnabled(selected > 0 && !Restoring() && !FEmptyingTrash);
     btnRestore->setText(selected < 2 ? InlineText(QStringLiteral("Terugzetten"))
                                      : Format(InlineText(QStringLiteral("Terugzetten (%d)")), {selected}));
+    // The round style's padding comes on top of the text.
+    btnRestore->setMinimumWidth(btnRestore->fontMetrics().horizontalAdvance(btnRestore->text()) + 40);
     btnPermanentDelete->setEnabled(fTrash && !fLoadingTrash);
 }
 
@@ -524,7 +530,8 @@ void TDlgTrash::FinishRestoringItems() {
     if (fRestoreFailures == 1)
         ShowProblem(InlineText(QStringLiteral("1 item kon niet worden teruggezet")));
     else if (fRestoreFailures > 1)
-        ShowProblem(Format(InlineText(QStringLiteral("%d items konden niet worden teruggezet")), {fRestoreFailures}));
+        ShowProblem(
+            Format(InlineText(QStringLiteral("%d items konden niet worden teruggezet")), {fRestoreFailures}));
 }
 
 // ---- emptying --------------------------------------------------------------------------------
@@ -567,9 +574,10 @@ void TDlgTrash::EmptyNow() {
                 self->ShowProblem(InlineText(
                     QStringLiteral("1 bestand kon niet worden verwijderd en staat nog in de prullenbak")));
             else if (kept > 1)
-                self->ShowProblem(Format(
-                    InlineText(QStringLiteral("%d bestanden konden niet worden verwijderd en staan nog in de prullenbak")),
-                    {kept}));
+                self->ShowProblem(
+                    Format(InlineText(QStringLiteral(
+                               "%d bestanden konden niet worden verwijderd en staan nog in de prullenbak")),
+                           {kept}));
         } catch (...) {
             recover();
             throw;

@@ -38,10 +38,12 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
     QSize sizeHint(const QStyleOptionViewItem& aOption, const QModelIndex& aIndex) const override {
-        return {QStyledItemDelegate::sizeHint(aOption, aIndex).width(), TFrameSettings_Customlist::cRowHeight};
+        return {QStyledItemDelegate::sizeHint(aOption, aIndex).width(),
+                TFrameSettings_Customlist::cRowHeight};
     }
 
-    void paint(QPainter* aPainter, const QStyleOptionViewItem& aOption, const QModelIndex& aIndex) const override {
+    void paint(QPainter* aPainter, const QStyleOptionViewItem& aOption,
+               const QModelIndex& aIndex) const override {
         QStyleOptionViewItem option(aOption);
         initStyleOption(&option, aIndex);
         const bool selected = aIndex.data(TFrameSettings_Tracks::cRoleStyle).toString() == cStyleSelected;
@@ -67,17 +69,18 @@ public:
         font.setBold(true);
         aPainter->setFont(font);
         aPainter->setPen(QColor(0x42, 0x4F, 0x78));
-        aPainter->drawText(QRect(text.left(), text.top(), text.width(), half), Qt::AlignLeft | Qt::AlignVCenter,
+        aPainter->drawText(QRect(text.left(), text.top(), text.width(), half),
+                           Qt::AlignLeft | Qt::AlignVCenter,
                            aPainter->fontMetrics().elidedText(title, Qt::ElideRight, text.width()));
         font.setBold(false);
         font.setPointSizeF(font.pointSizeF() * 0.9);
         aPainter->setFont(font);
         aPainter->setPen(QColor(0x80, 0x86, 0x99));
-        aPainter->drawText(QRect(text.left(), text.top() + half, text.width(), text.height() - half),
-                           Qt::AlignLeft | Qt::AlignVCenter,
-                           aPainter->fontMetrics().elidedText(
-                               aIndex.data(TFrameSettings_Tracks::cRoleDetail).toString(), Qt::ElideRight,
-                               text.width()));
+        aPainter->drawText(
+            QRect(text.left(), text.top() + half, text.width(), text.height() - half),
+            Qt::AlignLeft | Qt::AlignVCenter,
+            aPainter->fontMetrics().elidedText(aIndex.data(TFrameSettings_Tracks::cRoleDetail).toString(),
+                                               Qt::ElideRight, text.width()));
         aPainter->setPen(QColor(0xE0, 0xE2, 0xE8));
         aPainter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
         aPainter->restore();
@@ -123,7 +126,8 @@ TFrameSettings_Tracks::TFrameSettings_Tracks(QWidget* aOwner) : TFrameSettings_C
     itemSort_NewestFirst = SortAction(popupSort, static_cast<int>(TSortOrder::soNewestFirst));
     itemSort_LongestFirst = SortAction(popupSort, static_cast<int>(TSortOrder::soLongestFirst));
     itemSort_ShortestFirst = SortAction(popupSort, static_cast<int>(TSortOrder::soShortestFirst));
-    for (QAction* action : {itemSort_OldestFirst, itemSort_NewestFirst, itemSort_LongestFirst, itemSort_ShortestFirst})
+    for (QAction* action :
+         {itemSort_OldestFirst, itemSort_NewestFirst, itemSort_LongestFirst, itemSort_ShortestFirst})
         connect(action, &QAction::triggered, this, [this, action] { DoSortList(action); });
     // After the base has checked its own two items.
     connect(popupSort, &QMenu::aboutToShow, this, [this] { popupSortPopup(); });
@@ -366,7 +370,8 @@ void TFrameSettings_Tracks::SelectItemStyle(QListWidgetItem* aItem) {
 void TFrameSettings_Tracks::UnSelectItemStyle(QListWidgetItem* aItem) {
     TFrameSettings_Customlist::UnSelectItemStyle(aItem);
     StyleItem(aItem, false);
-    if (aItem && lbSettings->itemWidget(aItem)) {
+    if (QWidget* row = aItem ? lbSettings->itemWidget(aItem) : nullptr) {
+        row->hide(); // the list frees it later
         lbSettings->removeItemWidget(aItem);
         fPlayButton = nullptr;
         fMoreButton = nullptr;
@@ -390,7 +395,8 @@ void TFrameSettings_Tracks::PopupListPopup() {
         activeChecked = activeChecked || IsActive(TrackOf(item));
     }
     if (checked == 0)
-        lblPopupTitle->setText(InlineText(QStringLiteral("Selecteer items in de lijst voor deze verwerkingen")));
+        lblPopupTitle->setText(
+            InlineText(QStringLiteral("Selecteer items in de lijst voor deze verwerkingen")));
     else if (checked == 1)
         lblPopupTitle->setText(InlineText(QStringLiteral("Pas deze acties toe op de geselecteerde track")));
     else
@@ -457,13 +463,15 @@ void TFrameSettings_Tracks::ItemPopup_Show() {
     bool canRoute = false;
     if (TRoutes* routes = Settings ? Settings->Routes() : nullptr) {
         TTrackRouteSource source(*track);
-        RunLogged("TFrameSettings_Tracks.ItemPopup_Show", [&] { canRoute = routes->CanAddFromTrack(&source); });
+        RunLogged("TFrameSettings_Tracks.ItemPopup_Show",
+                  [&] { canRoute = routes->CanAddFromTrack(&source); });
     }
     btnCreateRouteFromTrack->setEnabled(canRoute);
     const bool active = IsActive(track);
     btnDeleteTrack->setEnabled(!active);
-    btnDeleteTrack->setToolTip(active ? InlineText(QStringLiteral("Sluit eerst het tabblad om deze track te verwijderen"))
-                                      : QString());
+    btnDeleteTrack->setToolTip(
+        active ? InlineText(QStringLiteral("Sluit eerst het tabblad om deze track te verwijderen"))
+               : QString());
     const QRect rect = lbSettings->visualItemRect(item);
     PopupItem->popup(lbSettings->viewport()->mapToGlobal(rect.topRight()));
 }

@@ -98,9 +98,9 @@ protected:
 private:
     void StyleItem(QListWidgetItem* aItem, bool aSelected);
 
-    TTracks* fTracks = nullptr;                     // not owned
-    QListWidgetItem* fPrevPreviewedItem = nullptr;  // not owned
-    TTrack* fPreviewedTrack = nullptr;              // the track of that entry, not owned
-    QToolButton* fPlayButton = nullptr;             // owned by the selected row
-    QToolButton* fMoreButton = nullptr;             // owned by the selected row
+    TTracks* fTracks = nullptr;                    // not owned
+    QListWidgetItem* fPrevPreviewedItem = nullptr; // not owned
+    TTrack* fPreviewedTrack = nullptr;             // the track of that entry, not owned
+    QToolButton* fPlayButton = nullptr;            // owned by the selected row
+    QToolButton* fMoreButton = nullptr;            // owned by the selected row
 };

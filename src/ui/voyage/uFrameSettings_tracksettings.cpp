@@ -49,7 +49,8 @@ bool SpinText(const QSpinBox* aEdit, int& aValue) {
 
 } // namespace
 
-TFrameSettings_TrackSettings::TFrameSettings_TrackSettings(QWidget* aOwner) : TFrameSettings_CustomScrollbox(aOwner) {
+TFrameSettings_TrackSettings::TFrameSettings_TrackSettings(QWidget* aOwner)
+    : TFrameSettings_CustomScrollbox(aOwner) {
     setObjectName(QStringLiteral("FrameSettings_TrackSettings"));
     SetSettingsType(TSettingsType::stTrackSettings);
     auto* content = new QVBoxLayout(ScrollContent);
@@ -138,16 +139,17 @@ void TFrameSettings_TrackSettings::TranslateDesignTexts() {
     lblStrokeColor->setText(InlineText(QStringLiteral("Omtrek kleur")));
     lblLineThickness->setText(InlineText(QStringLiteral("Lijn dikte")));
     lblStrokeThickness->setText(InlineText(QStringLiteral("Omtrek dikte")));
-    lblWptCircle->setText(
-        InlineText(QStringLiteral("Vanaf welke afstand van een waypoint wil je voor de zekerheid blijven ?")));
+    lblWptCircle->setText(InlineText(
+        QStringLiteral("Vanaf welke afstand van een waypoint wil je voor de zekerheid blijven ?")));
     lblWptCircleRadius->setText(InlineText(QStringLiteral("Afstand tot waypoint, in meters")));
-    lblRecording->setText(InlineText(QStringLiteral(
-        "Om de hoeveel minuten wil je de tracking data - de positie, koers en snelheid - van je track bewaren ?")));
+    lblRecording->setText(InlineText(QStringLiteral("Om de hoeveel minuten wil je de tracking data - de "
+                                                    "positie, koers en snelheid - van je track bewaren ?")));
     lblRecordingInterval->setText(InlineText(QStringLiteral("Interval (minuten)")));
     lblRadius->setText(GetRadiusAsString());
 }
 
-TFrameSettings_TrackSettings* TFrameSettings_TrackSettings::Edit(QWidget* aOwner, TTrackSettings* aTrackSettings) {
+TFrameSettings_TrackSettings* TFrameSettings_TrackSettings::Edit(QWidget* aOwner,
+                                                                 TTrackSettings* aTrackSettings) {
     auto* page = new TFrameSettings_TrackSettings(aOwner);
     if (aOwner && aOwner->layout())
         aOwner->layout()->addWidget(page);
@@ -157,9 +159,10 @@ TFrameSettings_TrackSettings* TFrameSettings_TrackSettings::Edit(QWidget* aOwner
 }
 
 void TFrameSettings_TrackSettings::Register() {
-    RegisterSettingsPage(TSettingsType::stTrackSettings, [](QObject* aOwner, TObject* aObject) -> TSettingsPage* {
-        return Edit(qobject_cast<QWidget*>(aOwner), dynamic_cast<TTrackSettings*>(aObject));
-    });
+    RegisterSettingsPage(
+        TSettingsType::stTrackSettings, [](QObject* aOwner, TObject* aObject) -> TSettingsPage* {
+            return Edit(qobject_cast<QWidget*>(aOwner), dynamic_cast<TTrackSettings*>(aObject));
+        });
 }
 
 void TFrameSettings_TrackSettings::SetTrackSettings(TTrackSettings* aValue) {
@@ -221,11 +224,12 @@ void TFrameSettings_TrackSettings::ColorSelected(QComboBox* aPicker) {
     if (!CanUpdate() || !fTrackSettings)
         return;
     const bool fill = aPicker == cpFillColor;
-    const std::uint32_t previous = fill ? fTrackSettings->TrackFillColor() : fTrackSettings->TrackStrokeColor();
+    const std::uint32_t previous =
+        fill ? fTrackSettings->TrackFillColor() : fTrackSettings->TrackStrokeColor();
     // "More Colors..." is the picker's last entry.
     if (aPicker->currentIndex() == aPicker->count() - 1) {
-        const QColor chosen =
-            QColorDialog::getColor(QColor::fromRgba(previous), this, QString(), QColorDialog::ShowAlphaChannel);
+        const QColor chosen = QColorDialog::getColor(QColor::fromRgba(previous), this, QString(),
+                                                     QColorDialog::ShowAlphaChannel);
         TDisplayingGuard filling(*this);
         TFrameSettings_RouteSettings::SetPickerColor(aPicker, chosen.isValid() ? chosen.rgba() : previous);
         if (!chosen.isValid())

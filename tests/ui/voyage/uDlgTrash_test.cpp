@@ -37,7 +37,8 @@ struct DlgTrash : ::testing::Test {
         return s;
     }
     // A dialog of aType on the folders, shown and loaded.
-    TDlgTrash* Open(TTrashType aType, TTrashItemRestored aOnRestore = nullptr, TTrashRequestSync aOnSync = nullptr) {
+    TDlgTrash* Open(TTrashType aType, TTrashItemRestored aOnRestore = nullptr,
+                    TTrashRequestSync aOnSync = nullptr) {
         auto* dialog = new TDlgTrash;
         dialog->SetTrashType(aType);
         dialog->SetSources(Sources());
@@ -169,7 +170,8 @@ TEST_F(DlgTrash, FiveHundredItemsRestoreOverSeveralSlicesAndTheDialogStaysOpenMe
     EXPECT_EQ(dialog->btnRestore->text(), "Terugzetten (500)");
 
     std::vector<int> progress;
-    QObject::connect(dialog->pbRestore, &QProgressBar::valueChanged, [&](int aValue) { progress.push_back(aValue); });
+    QObject::connect(dialog->pbRestore, &QProgressBar::valueChanged,
+                     [&](int aValue) { progress.push_back(aValue); });
     dialog->btnRestoreClick();
     EXPECT_TRUE(dialog->Restoring());
     EXPECT_TRUE(dialog->pbRestore->isVisible());
@@ -263,7 +265,8 @@ TEST_F(DlgTrash, EmptyingAsksFirstWaitsForTheRouteSyncAndKeepsWhatCouldNotBeDele
     // The program's folders are no settings tree here: the dialog is pointed at the test's.
     dialog->SetSources(Sources());
     dialog->LoadTrashAsync();
-    ASSERT_TRUE(WaitFor([&] { return !dialog->LoadingTrash() && dialog->Trash() && dialog->Trash()->Count() == 3; }));
+    ASSERT_TRUE(
+        WaitFor([&] { return !dialog->LoadingTrash() && dialog->Trash() && dialog->Trash()->Count() == 3; }));
 
     // "No" deletes nothing.
     dialog->btnPermanentDelete->click();
@@ -307,7 +310,8 @@ TEST_F(DlgTrash, EmptyingAsksFirstWaitsForTheRouteSyncAndKeepsWhatCouldNotBeDele
 TEST_F(DlgTrash, TracksAndLayersAreEmptiedAtOnceWithoutASync) {
     TrashTrack(Tracks.Path(), "Zondag");
     int syncs = 0;
-    TDlgTrash* dialog = Open(TTrashType::ttTrack, nullptr, [&](TObject*, TSyncOptions, std::function<void()>) { ++syncs; });
+    TDlgTrash* dialog =
+        Open(TTrashType::ttTrack, nullptr, [&](TObject*, TSyncOptions, std::function<void()>) { ++syncs; });
     dialog->btnPermanentDelete->click();
     ASSERT_TRUE(WaitFor([&] { return TDlgConfirm::Current() != nullptr; }));
     TDlgConfirm::Current()->btnOK->click();

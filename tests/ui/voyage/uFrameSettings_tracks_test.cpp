@@ -91,9 +91,11 @@ TEST_F(TracksPage, EveryOrderBreaksTiesByTitleThenFileName) {
         {Page->itemSort_ShortestFirst, TSortOrder::soShortestFirst, {a, t1, t2}},
         {Page->itemSort_ZA, TSortOrder::soZA, {t1, t2, a}},
         {Page->itemSort_AZ, TSortOrder::soAZ, {a, t1, t2}},
-        {Page->itemSort_OldestFirst, TSortOrder::soOldestFirst,
+        {Page->itemSort_OldestFirst,
+         TSortOrder::soOldestFirst,
          {"Trip:" + older->Filename(), "Trip:" + newer->Filename(), a}},
-        {Page->itemSort_NewestFirst, TSortOrder::soNewestFirst,
+        {Page->itemSort_NewestFirst,
+         TSortOrder::soNewestFirst,
          {a, "Trip:" + newer->Filename(), "Trip:" + older->Filename()}},
     };
     for (const TCase& c : cases) {
@@ -166,7 +168,8 @@ TEST_F(TracksPage, DeletingTakesExactlyTheCheckedTracksAndNeverAnOpenOne) {
     EXPECT_EQ(Page->lblPopupTitle->text(), "Pas deze acties toe op de 3 tracks die je hebt geselecteerd");
     EXPECT_EQ(Page->btnSelectionDelete->text(), "Verwijder de 3 tracks");
     EXPECT_FALSE(Page->btnSelectionDelete->isEnabled());
-    EXPECT_EQ(Page->btnSelectionDelete->toolTip(), "Ontvink de actieve track om de selectie te kunnen verwijderen");
+    EXPECT_EQ(Page->btnSelectionDelete->toolTip(),
+              "Ontvink de actieve track om de selectie te kunnen verwijderen");
     Row(c)->setCheckState(Qt::Unchecked);
     Page->PopupListPopup();
     EXPECT_TRUE(Page->btnSelectionDelete->isEnabled());
@@ -202,7 +205,9 @@ TEST_F(TracksPage, AClickPreviewsItsTrackAndARedisplayTakesThePreviewAway) {
     TTrack* b = NewTrack("Bravo");
     Open();
     std::vector<std::pair<const TTrack*, const TTrack*>> previews;
-    Page->OnPreviewTrack = [&](TObject*, TTrack* aPrev, TTrack* aTrack) { previews.emplace_back(aPrev, aTrack); };
+    Page->OnPreviewTrack = [&](TObject*, TTrack* aPrev, TTrack* aTrack) {
+        previews.emplace_back(aPrev, aTrack);
+    };
     Page->DoPreviewTrack(Row(a));
     Page->DoPreviewTrack(Row(a)); // the same entry again: nothing new
     Page->DoPreviewTrack(Row(b));
@@ -234,7 +239,8 @@ TEST_F(TracksPage, ATrackRestoredInTheTrashOfThePageIsListedAtOnce) {
     sources.TracksDir = Dir.Path();
     trash->SetSources(sources);
     trash->LoadTrashAsync();
-    ASSERT_TRUE(WaitFor([&] { return !trash->LoadingTrash() && trash->Trash() && trash->lbTrash->count() == 1; }));
+    ASSERT_TRUE(
+        WaitFor([&] { return !trash->LoadingTrash() && trash->Trash() && trash->lbTrash->count() == 1; }));
     trash->SelectAll();
     trash->btnRestoreClick();
     ASSERT_TRUE(WaitFor([&] { return !trash->Restoring(); }));
