@@ -447,7 +447,10 @@ void TDlgTrash::UpdateRestoreButton() {
                                      : Format(InlineText(QStringLiteral("Terugzetten (%d)")), {selected}));
     // The round style's padding comes on top of the text.
     btnRestore->setMinimumWidth(btnRestore->fontMetrics().horizontalAdvance(btnRestore->text()) + 40);
-    btnPermanentDelete->setEnabled(fTrash && !fLoadingTrash);
+    bool hasItems = false;
+    for (int i = 0; fTrash && !hasItems && i < fTrash->Count(); ++i)
+        hasItems = TTrash::IsOfType(fTrash->Items(i), fTrashType);
+    btnPermanentDelete->setEnabled(hasItems && !fLoadingTrash);
 }
 
 void TDlgTrash::SelectAll() {

@@ -104,6 +104,7 @@ TEST_F(DlgTrash, ShowsLoadingUntilTheListArrivesThenTheEmptyTextOfItsType) {
         EXPECT_FALSE(dialog.btnRestore->isEnabled());
         ASSERT_TRUE(WaitFor([&] { return !dialog.LoadingTrash(); }));
         EXPECT_EQ(dialog.lblNoContent->text(), c.Empty);
+        EXPECT_FALSE(dialog.btnPermanentDelete->isEnabled()); // nothing to delete
         EXPECT_EQ(dialog.tcTrash->currentWidget(), dialog.tiNoContent);
     }
 }
