@@ -13,6 +13,7 @@
 #include "uFormMain.h"
 #include "uFormMain_Monitors.h"
 #include "uFormMain_SideBar.h"
+#include "uFormMain_Trash.h"
 #include "uFormStartupError.h"
 #include "uFormat.h"
 #include "uFrameFloat_Terminal.h"
@@ -213,6 +214,9 @@ void TFormMainCommands::ExecCommand(TCommand aCmd, const QString& aArgument, con
         if (fOwner.SideBar())
             fOwner.SideBar()->ShowSession();
         return;
+    case cmdTrash:
+        ShowMainTrash(fOwner);
+        return;
     // Accepted words whose targets come with later parts of the program, and the three words
     // that never do anything: no warning, no effect.
     case cmdUpdate:
@@ -222,7 +226,6 @@ void TFormMainCommands::ExecCommand(TCommand aCmd, const QString& aArgument, con
     case cmdShow:
     case cmdNautiloft:
     case cmdSync:
-    case cmdTrash:
     case cmdHide:
     case cmdTrack:
     case cmdAreas:

@@ -29,6 +29,8 @@
 #include "uFrameSettings_myship.h"
 #include "uFrameSettings_routesettings.h"
 #include "uFrameSettings_sourcemanager.h"
+#include "uFrameSettings_tracks.h"
+#include "uFrameSettings_tracksettings.h"
 #include "uFrameSettings_userlayers.h"
 #include "uFrame_MyShip_Dashboard.h"
 #include "uGeneralSettings.h"
@@ -49,6 +51,7 @@
 #include "uSession.h"
 #include "uSharedUtils.h"
 #include "uSideMenu.h"
+#include "uTrackHelpers.h"
 #include "uTrackSettings.h"
 #include "uTracks.h"
 
@@ -75,6 +78,8 @@ TFormMainSideBar::TFormMainSideBar(TFormMain& aOwner)
     TFrameSettings_layers::Register();
     TFrameSettings_library::Register();
     TFrameSettings_RouteSettings::Register();
+    TFrameSettings_Tracks::Register();
+    TFrameSettings_TrackSettings::Register();
 
     TSideMenu* menu = fMenu.data();
     menu->OnObjectOf = [this](TSettingsType aType) { return SettingsObjectOf(aType); };
@@ -272,6 +277,35 @@ void TFormMainSideBar::WirePage(TFrameSettings_Custom* aPage, TSettingsType aTyp
         mapPage->OnClearCache = [this](TObject*) {
             if (TFrameMap* map = fOwner.FrameMap(); map && map->Map)
                 map->Map->ClearCache();
+        };
+        return;
+    }
+    if (auto* tracksPage = dynamic_cast<TFrameSettings_Tracks*>(aPage)) {
+        tracksPage->OnUpdateTotals = [this](TObject*, TTracks* aTracks) {
+            DoUpdateTrackTotals(aTracks ? aTracks->Tracks().Count() : 0);
+        };
+        tracksPage->OnCreateRouteFromTrack = [this](TObject*, TTrack* aTrack) {
+            if (!aTrack)
+                return;
+            TTrackRouteSource source(*aTrack);
+            RunLogged("TFormMain.DoCreateRouteFromTrack", [&] { DoCreateRouteFromTrack(&source); });
+        };
+        // Playback needs the whole chart: the side bar goes first, then the player opens.
+        tracksPage->OnPlaybackTrack = [this](TObject*, TTrack* aTrack) {
+            if (!aTrack || !OnPlaybackTrack)
+                return;
+            const QUuid guid = aTrack->GUID();
+            Queue([this, guid] {
+                CloseSidebar();
+                TTracks* tracks = Settings ? Settings->Tracks() : nullptr;
+                if (!tracks || !OnPlaybackTrack)
+                    return;
+                for (const auto& track : tracks->Tracks())
+                    if (track->GUID() == guid) {
+                        OnPlaybackTrack(track.get());
+                        return;
+                    }
+            });
         };
         return;
     }

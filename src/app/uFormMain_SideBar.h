@@ -32,6 +32,7 @@ class TObject;
 class TRoute;
 class TRouteTrackSource;
 class TSideMenu;
+class TTrack;
 
 class TFormMainSideBar {
 public:
@@ -90,6 +91,10 @@ public:
     QAction* actNewRouteManual = nullptr;
     QAction* actSettingsKoppelingen = nullptr;
     QAction* actExitApp = nullptr;
+
+    // Plays a track of the tracks page on the chart, after the side bar has closed (the track
+    // is found again by its GUID; nothing when it is gone or nobody plays).
+    std::function<void(TTrack* aTrack)> OnPlaybackTrack;
 
 private:
     void CreateActions();

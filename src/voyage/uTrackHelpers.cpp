@@ -18,7 +18,16 @@ QString TTrackHelper::DetailText(TTrack* aTrack) {
         language = Settings->GeneralSettings()->Language();
     }
     const QString iso = DM_Language ? DM_Language->LangManEngine.CurrentLanguageCode() : QStringLiteral("nl");
-    const QString date = GetDateTimeStr(aTrack->StartDateTime(), iso, true);
+    return DetailText(aTrack, unit, language, iso);
+}
+
+QString TTrackHelper::DetailText(TTrack* aTrack, TUnitDistance aUnit, TLanguage aLanguage,
+                                 const QString& aLanguageCode) {
+    if (aTrack == nullptr)
+        return {};
+    const TUnitDistance unit = aUnit;
+    const TLanguage language = aLanguage;
+    const QString date = GetDateTimeStr(aTrack->StartDateTime(), aLanguageCode, true);
     if (aTrack->GetRecorded())
         return Format(InlineText(QStringLiteral("Opgenomen ● Gevaren afstand %s ● %s")),
                       {DistanceToString(aTrack->GetTrackpointsDistance(), unit, language), date});
@@ -47,4 +56,21 @@ QString TTrackingStatesHelper::ToString(TTrackingStates aValue) {
         if (aValue.Contains(s))
             names << TTrackingStateHelper::ToString(s);
     return u'[' + names.join(QStringLiteral(", ")) + u']';
+}
+
+bool TTrackRouteSource::IsTracking() const {
+    return fTrack.TrackingStates().Contains(TTrackingState::tsTracking);
+}
+
+void TTrackRouteSource::EnsureBodyLoaded() {
+    if (!fTrack.BodyLoaded())
+        fTrack.LoadFromFile(true);
+}
+
+int TTrackRouteSource::TrackpointCount() const {
+    return fTrack.TrackPoints()->Count();
+}
+
+const TGeoPoint& TTrackRouteSource::Trackpoint(int aIndex) const {
+    return *fTrack.TrackPoints()->Items(aIndex);
 }

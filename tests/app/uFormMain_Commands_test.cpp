@@ -10,6 +10,7 @@
 #include "uDirectories.h"
 #include "uDlgGraphics.h"
 #include "uDlgInfoCommands.h"
+#include "uDlgTrash.h"
 #include "uEasyCrypt.h"
 #include "uFormMain.h"
 #include "uFormMain_Commands.h"
@@ -28,13 +29,17 @@
 #include "uRWO_AIS_Monitor.h"
 #include "uRWO_Ship.h"
 #include "uSettingsObject.h"
+#include "uTracks.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHostAddress>
 #include <QLabel>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -458,3 +463,34 @@ TEST_F(FormMainCommandsTest, QuitWithShowLogAsksForTheLogAndClosesTheWindow) {
 }
 
 } // namespace
+
+TEST_F(FormMainCommandsTest, TrashOpensEveryKindAndARestoredTrackRejoinsTheTracks) {
+    TTracks* tracks = fForm->SettingsRoot()->Tracks();
+    ASSERT_NE(tracks, nullptr);
+    TTrack* track = tracks->Add();
+    track->SetTitle(QStringLiteral("Proefvaart"));
+    track->TrackPoints()->AddPoint(new TTrackpoint(52, 5));
+    track->TrackPoints()->AddPoint(new TTrackpoint(52.2, 5));
+    ASSERT_TRUE(track->SaveToFile(QString(), false));
+    const QString file = track->Filename();
+    track->SaveToTrash();
+    ASSERT_GE(tracks->Tracks().Remove(track), 0);
+
+    Type("/TRASH");
+    TDlgTrash* trash = TDlgTrash::Current();
+    ASSERT_NE(trash, nullptr);
+    EXPECT_EQ(trash->TrashType(), TTrashType::ttAll);
+    EXPECT_EQ(trash->lblTitle->text(), "Prullenbak");
+    ASSERT_TRUE(WaitFor([&] { return !trash->LoadingTrash() && trash->Trash(); }));
+    QListWidgetItem* entry = nullptr;
+    for (int i = 0; i < trash->lbTrash->count(); ++i)
+        if (trash->lbTrash->item(i)->text() == "Proefvaart")
+            entry = trash->lbTrash->item(i);
+    ASSERT_NE(entry, nullptr);
+    entry->setSelected(true);
+    trash->btnRestoreClick();
+    ASSERT_TRUE(WaitFor([&] { return !trash->Restoring(); }));
+    EXPECT_NE(tracks->Tracks().TrackByFilename(file), nullptr);
+    EXPECT_TRUE(QFileInfo::exists(QDir(tracks->RootDir()).filePath(file)));
+    trash->btnOK->click();
+}
