@@ -11,10 +11,10 @@
 
 namespace {
 void Draw(QPainter& aPainter, const TECPictureCopy& aCopy) {
-    if (aCopy.Part.topLeft().isNull() && aCopy.Part.size() == aCopy.Image->size())
-        aPainter.drawImage(aCopy.At, *aCopy.Image);
-    else
+    if (aCopy.Cut)
         aPainter.drawImage(aCopy.At, *aCopy.Image, aCopy.Part);
+    else
+        aPainter.drawImage(aCopy.At, *aCopy.Image);
 }
 } // namespace
 
@@ -146,7 +146,7 @@ void TECPictureCopies::LeaveOutHidden(const QRect& aBounds) {
     for (auto it = fCopies.rbegin(); it != fCopies.rend(); ++it) {
         TECPictureCopy& c = *it;
         const TECPictureMask* mask = c.Mask;
-        if (!mask || !c.Part.topLeft().isNull() || c.Part.height() != mask->Height)
+        if (!mask || c.Cut || c.Part.height() != mask->Height)
             continue; // nothing known of it, or a part of its picture
         const int x = c.At.x() - aBounds.left();
         const int shift = x % 64;
@@ -164,8 +164,12 @@ void TECPictureCopies::LeaveOutHidden(const QRect& aBounds) {
         const int first = std::countr_zero(rows), last = 63 - std::countl_zero(rows);
         const int from = std::countr_zero(shown) / 8 * 8;
         const int to = std::min(c.Part.width(), (64 - std::countl_zero(shown) + 7) / 8 * 8);
-        c.Part = QRect(from, first, to - from, last - first + 1);
-        c.At += c.Part.topLeft();
+        const QRect part(from, first, to - from, last - first + 1);
+        if (part != c.Part) {
+            c.Part = part;
+            c.At += part.topLeft();
+            c.Cut = true;
+        }
     }
 }
 
@@ -215,17 +219,14 @@ void TECPictureCopies::DrawBands(QPainter& aPainter, const QRect& aBounds) {
         } else {
             aPainter.setClipRect(band);
         }
-        for (int k = fBandStart[static_cast<std::size_t>(b)]; k < fBandStart[static_cast<std::size_t>(b) + 1];
-             ++k) {
+        const int end = fBandStart[static_cast<std::size_t>(b) + 1];
+        for (int k = fBandStart[static_cast<std::size_t>(b)]; k < end; ++k) {
             const TECPictureCopy& c = fBandItems[static_cast<std::size_t>(k)];
             if (c.Opacity != opacity) {
                 opacity = c.Opacity;
                 aPainter.setOpacity(opacity);
             }
-            if (c.Part.topLeft().isNull() && c.Part.size() == c.Image->size())
-                aPainter.drawImage(c.At, *c.Image);
-            else
-                Draw(aPainter, c);
+            Draw(aPainter, c);
         }
         if (clipped)
             aPainter.restore();

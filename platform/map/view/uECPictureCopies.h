@@ -38,8 +38,9 @@ struct TECPictureCopy {
     const QImage* Image = nullptr;
     QPoint At;                            // where Part's top left goes, device pixels
     double Opacity = 1;                   // the painter's opacity for it
-    QRect Part;                           // of Image
+    QRect Part;                           // of Image: all of it unless Cut
     const TECPictureMask* Mask = nullptr; // of all of Image; nullptr: it neither hides nor is hidden
+    bool Cut = false;                     // Part is a part of Image
 };
 
 class TECPictureCopies {
