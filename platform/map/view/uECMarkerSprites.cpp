@@ -128,8 +128,8 @@ bool TECMarkerSprites::Draw(QPainter& aPainter, const TECMarkerLook& aLook, cons
     return true;
 }
 
-const QImage* TECMarkerSprites::Find(const TECMarkerLook& aLook, const QRectF& aDeviceBox,
-                                     QPoint& aDeviceAt) {
+const QImage* TECMarkerSprites::Find(const TECMarkerLook& aLook, const QRectF& aDeviceBox, QPoint& aDeviceAt,
+                                     const TECPictureMask** aMask) {
     if (!IsPlain(aLook.Style) || !(aDeviceBox.width() > 0 && aDeviceBox.height() > 0) ||
         aDeviceBox.width() > cLargestSprite || aDeviceBox.height() > cLargestSprite)
         return nullptr;
@@ -147,6 +147,8 @@ const QImage* TECMarkerSprites::Find(const TECMarkerLook& aLook, const QRectF& a
     const TSprite& sprite = SpriteFor(key, aLook);
     aDeviceAt =
         QPoint(static_cast<int>(wholeX) + sprite.Origin.x(), static_cast<int>(wholeY) + sprite.Origin.y());
+    if (aMask)
+        *aMask = sprite.Mask.Empty() ? nullptr : &sprite.Mask;
     return &sprite.Image;
 }
 
@@ -181,6 +183,7 @@ const TECMarkerSprites::TSprite& TECMarkerSprites::SpriteFor(const TKey& aKey, c
     painter.translate(-left, -top);
     DrawPlainMarker(painter, aLook, box);
     painter.end();
+    sprite.Mask.Make(sprite.Image);
     fBytes += sprite.Image.sizeInBytes();
     return fSprites.emplace(aKey, std::move(sprite)).first->second;
 }

@@ -14,6 +14,7 @@
 // that owns it.
 
 #include "uECMapTypes.h"
+#include "uECPictureCopies.h"
 
 #include <QColor>
 #include <QImage>
@@ -45,7 +46,9 @@ public:
     // The kept picture for the symbol in aDeviceBox (device pixels) and where its top left goes
     // (a whole device pixel); nullptr for a symbol no picture stands in for. The caller copies
     // it with a painter that maps to device pixels by a plain shift and draws source over.
-    const QImage* Find(const TECMarkerLook& aLook, const QRectF& aDeviceBox, QPoint& aDeviceAt);
+    // aMask, where given, gets the picture's mask (nullptr for a picture too wide for one).
+    const QImage* Find(const TECMarkerLook& aLook, const QRectF& aDeviceBox, QPoint& aDeviceAt,
+                       const TECPictureMask** aMask = nullptr);
     void Trim(); // empties the store when it grew past its size
 
 private:
@@ -63,6 +66,7 @@ private:
     struct TSprite {
         QImage Image;
         QPoint Origin; // the picture's top left from the whole device pixel the box starts in
+        TECPictureMask Mask;
     };
     const TSprite& SpriteFor(const TKey& aKey, const TECMarkerLook& aLook);
 

@@ -21,12 +21,7 @@ constexpr double cCullMargin = 64;          // pixels around the view still draw
 constexpr double cThinTolerance = 0.75;     // pixels
 constexpr double cHitSlack = 3;             // pixels beside a line that still hit it
 constexpr qsizetype cSmoothVertices = 5000; // drawn points up to which lines are smoothed
-// Copies of pictures are made band by band, 32 device rows at a time, once there are this many:
-// a band of a full-width frame stays in the processor's cache while the markers in it are
-// copied, where copying in list order over the whole frame waits on memory for most of them.
-constexpr std::size_t cBandFrom = 256;
-constexpr int cBandRows = 32;
-constexpr std::size_t cMostPrepared = 256; // pictures kept in the painter's format
+constexpr std::size_t cMostPrepared = 256;  // pictures kept in the painter's format
 
 QColor Argb(std::uint32_t aColor) {
     return QColor::fromRgba(aColor);
@@ -411,10 +406,11 @@ void TECShapesPainter::PaintMarker(QPainter& aPainter, TECCanvas& aCanvas, TECSh
                        (aOpacity >= 1 || style == TECStyleIcon::siFlatNoBorder);
     if (plain && copyable) { // level on the screen, the box as it is there
         QPoint at;
+        const TECPictureMask* mask = nullptr;
         if (const QImage* image =
-                fMarkerSprites.Find(look, box.translated(fFrame.Device.map(aPixel) - aPixel), at)) {
+                fMarkerSprites.Find(look, box.translated(fFrame.Device.map(aPixel) - aPixel), at, &mask)) {
             if (fFrame.Area.intersects(QRect(at, image->size())))
-                fCopies.push_back({image, at, aOpacity, image->size()});
+                fCopies.Add({image, at, aOpacity, image->rect(), mask});
             return;
         }
     }
@@ -451,12 +447,15 @@ void TECShapesPainter::QueueCopy(const TPrepared& aPicture, const QSize& aSize, 
                                  const QPointF& aPixel, double aOpacity) {
     const QPointF at =
         fFrame.DeviceIsShift ? aTopLeft + fFrame.Shift : aTopLeft + fFrame.Device.map(aPixel) - aPixel;
-    const QPoint whole(qRound(at.x()), qRound(at.y()));
-    if (!fFrame.Area.intersects(QRect(whole, aSize))) // wholly off the control
-        return;
-    const int shift = ((whole.x() + fFrame.RunPhase) % 8 + 8) % 8;
-    const QImage& moved = aPicture.Shifted[shift];
-    fCopies.push_back({&moved, QPoint(whole.x() - shift, whole.y()), aOpacity, moved.size()});
+    const int x = qRound(at.x()), y = qRound(at.y());
+    const QRect& area = fFrame.Area;
+    if (x + aSize.width() <= area.left() || x > area.right() || y + aSize.height() <= area.top() ||
+        y > area.bottom())
+        return; // wholly off the control
+    const int shift = (x + fFrame.RunPhase) & 7;
+    const TECPictureMask* mask = aPicture.Masks[shift].Empty() ? nullptr : &aPicture.Masks[shift];
+    fCopies.Add({&aPicture.Shifted[shift], QPoint(x - shift, y), aOpacity,
+                 QRect(0, 0, (aSize.width() + shift + 7) / 8 * 8, aSize.height()), mask});
 }
 
 const std::vector<TECShapesPainter::TMarkerRecord>* TECShapesPainter::Records(TOrder& aOrder,
@@ -532,75 +531,7 @@ void TECShapesPainter::BeginFrame(QPainter& aPainter, const TECMapView& aView) {
 }
 
 void TECShapesPainter::FlushCopies(QPainter& aPainter) {
-    if (fCopies.empty())
-        return;
-    aPainter.save();
-    // Device pixels: the world transform that undoes the device's own shift.
-    aPainter.setWorldTransform(QTransform::fromTranslate(-fFrame.Offset.x(), -fFrame.Offset.y()));
-    double opacity = aPainter.opacity();
-    auto copy = [&](const TCopy& aCopy) {
-        if (aCopy.Opacity != opacity) {
-            opacity = aCopy.Opacity;
-            aPainter.setOpacity(opacity);
-        }
-        aPainter.drawImage(aCopy.At, *aCopy.Image);
-    };
-    if (fCopies.size() < cBandFrom) {
-        for (const TCopy& c : fCopies)
-            copy(c);
-    } else {
-        // Each band gets the copies that reach into it, in list order and cut to the band, so
-        // every pixel sees the same copies in the same order as without bands.
-        int top = fCopies.front().At.y(), bottom = top, left = fCopies.front().At.x(), right = left;
-        for (const TCopy& c : fCopies) {
-            top = std::min(top, c.At.y());
-            bottom = std::max(bottom, c.At.y() + c.Size.height());
-            left = std::min(left, c.At.x());
-            right = std::max(right, c.At.x() + c.Size.width());
-        }
-        const int bands = (bottom - top + cBandRows - 1) / cBandRows;
-        fBandStart.assign(static_cast<std::size_t>(bands) + 1, 0);
-        auto range = [&](const TCopy& aCopy, int& aFirst, int& aLast) {
-            aFirst = (aCopy.At.y() - top) / cBandRows;
-            aLast = (aCopy.At.y() + std::max(1, aCopy.Size.height()) - 1 - top) / cBandRows;
-        };
-        int first = 0, last = 0;
-        for (const TCopy& c : fCopies) {
-            range(c, first, last);
-            for (int b = first; b <= last; ++b)
-                ++fBandStart[static_cast<std::size_t>(b) + 1];
-        }
-        for (std::size_t b = 1; b < fBandStart.size(); ++b)
-            fBandStart[b] += fBandStart[b - 1];
-        // The copies themselves, band after band: read in the order they are made.
-        fBandItems.resize(static_cast<std::size_t>(fBandStart.back()));
-        std::vector<int> next(fBandStart.begin(), fBandStart.end() - 1);
-        for (const TCopy& c : fCopies) {
-            range(c, first, last);
-            for (int b = first; b <= last; ++b)
-                fBandItems[static_cast<std::size_t>(next[static_cast<std::size_t>(b)]++)] = c;
-        }
-        // Without a clip of its own the painter takes each band as its clip, a plain rectangle
-        // it cuts copies to cheaply; a clip it has is met band by band.
-        const bool clipped = aPainter.hasClipping();
-        for (int b = 0; b < bands; ++b) {
-            const QRect band(left, top + b * cBandRows, right - left, cBandRows);
-            if (clipped) {
-                aPainter.save();
-                aPainter.setClipRect(band, Qt::IntersectClip);
-                opacity = aPainter.opacity();
-            } else {
-                aPainter.setClipRect(band);
-            }
-            for (int k = fBandStart[static_cast<std::size_t>(b)];
-                 k < fBandStart[static_cast<std::size_t>(b) + 1]; ++k)
-                copy(fBandItems[static_cast<std::size_t>(k)]);
-            if (clipped)
-                aPainter.restore();
-        }
-    }
-    aPainter.restore();
-    fCopies.clear();
+    fCopies.Flush(aPainter, fFrame.Offset);
 }
 
 const TECShapesPainter::TPrepared* TECShapesPainter::Prepared(const QImage& aGraphic) {
@@ -621,6 +552,7 @@ const TECShapesPainter::TPrepared* TECShapesPainter::Prepared(const QImage& aGra
             for (int y = 0; y < picture.height(); ++y)
                 std::memcpy(reinterpret_cast<QRgb*>(moved.scanLine(y)) + shift, picture.constScanLine(y),
                             static_cast<std::size_t>(picture.width()) * sizeof(QRgb));
+            prepared.Masks[shift].Make(moved);
         }
         found = fPrepared.emplace(key, std::move(prepared)).first;
     }

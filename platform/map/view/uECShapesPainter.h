@@ -13,6 +13,7 @@
 #include "uECCluster.h"
 #include "uECMapView.h"
 #include "uECMarkerSprites.h"
+#include "uECPictureCopies.h"
 #include "uECPlacedIndex.h"
 #include "uECShapes.h"
 #include "uECThinnedLines.h"
@@ -131,20 +132,15 @@ private:
         QPointF Shift;
     };
     void BeginFrame(QPainter& aPainter, const TECMapView& aView);
-    // A picture copied at a whole device pixel, with the painter's opacity.
-    struct TCopy {
-        const QImage* Image;
-        QPoint At;
-        double Opacity;
-        QSize Size; // of Image
-    };
     void FlushCopies(QPainter& aPainter);
     // A marker's picture, premultiplied, in eight copies each moved right by 0..7 pixels
     // inside a width of whole eight-pixel runs (the rest transparent): copied so that each row
     // starts on a 32-byte boundary of the frame, the painter blends whole runs of eight
     // pixels without its slower masked ends. Transparent pixels leave the frame as it is.
+    // Each copy comes with its mask, so that the copies drawn over it can hide it.
     struct TPrepared {
         QImage Shifted[8];
+        TECPictureMask Masks[8];
     };
     const TPrepared* Prepared(const QImage& aGraphic);
     // Queues the copy of a prepared picture of aSize whose box starts at aTopLeft (map pixels)
@@ -154,9 +150,7 @@ private:
 
     TFrame fFrame;
     int fPainting = 0; // paints under way (a line's own shapes paint inside its group's)
-    std::vector<TCopy> fCopies;
-    std::vector<int> fBandStart;
-    std::vector<TCopy> fBandItems;
+    TECPictureCopies fCopies;
     std::unordered_map<qint64, TPrepared> fPrepared; // by the picture's cache key
     qint64 fLastKey = 0;
     const TPrepared* fLastPrepared = nullptr;
