@@ -7,6 +7,7 @@
 #include "uMapSettings.h"
 #include "uMyShip.h"
 #include "uSettingsObject.h"
+#include "uTracks.h"
 
 #include <QApplication>
 #include <QStackedWidget>
@@ -50,6 +51,7 @@ protected:
     void SetUp() override {
         fDir.Write("main.ini", "[general]\n");
         Settings = new TSettings(fDir.File("main.ini"), nullptr);
+        Settings->Tracks()->SetRootDir(fDir.File("tracks")); // a recording is saved at its start
         fFrame = std::make_unique<TFrameMap>();
         fFrame->resize(900, 600);
         fFrame->tcMain->setCurrentWidget(fFrame->tiMain);

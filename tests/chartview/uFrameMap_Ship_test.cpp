@@ -12,6 +12,7 @@
 #include "uMyShip.h"
 #include "uOverlays.h"
 #include "uSettingsObject.h"
+#include "uTracks.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -51,6 +52,7 @@ protected:
     void SetUp() override {
         WriteSeaChart(fDir, fServer, TSeaChartBounds{60, 20, 40, 0}, false);
         Settings = new TSettings(fDir.File("main.ini"), nullptr);
+        Settings->Tracks()->SetRootDir(fDir.File("tracks")); // a recording is saved at its start
         Settings->MyShip()->SetBoatAppearance(TBoatAppearance::baArrow);
         Settings->MyShip()->SetShowVector(false);
         Settings->MyShip()->SetKeepCentered(false);
