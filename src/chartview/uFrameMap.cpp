@@ -7,6 +7,7 @@
 #include "uDirectories.h"
 #include "uFrameMapAIS.h"
 #include "uFrameMapBarometer.h"
+#include "uFrameMapNotes.h"
 #include "uFrameMapLayers.h"
 #include "uFrameMapRouteRequests.h"
 #include "uFrameMapRoutes.h"
@@ -145,6 +146,7 @@ TFrameMap::TFrameMap(QWidget* aOwner)
     };
     tcMain->setCurrentWidget(tiNoMap);
     setUpdatesEnabled(true);
+    fNotes = std::make_unique<TFrameMapNotes>(*this);
     Log(QStringLiteral("TFrameMap.Create - end"));
 }
 
@@ -381,6 +383,8 @@ void TFrameMap::Initialize() {
     UpdateZoomInfo();
     if (fBarometerView)
         fBarometerView->Initialize();
+    if (fNotes)
+        fNotes->Initialize();
 }
 
 // Chart sources ------------------------------------------------------------------------------
