@@ -225,6 +225,7 @@ TFrameFloat_NoteCollection::TFrameFloat_NoteCollection(QWidget* aOwner, const QS
     }
 
     ApplyTexts();
+    SearchBox->hide();
     layoutSend->hide();
     tcContent->setCurrentWidget(tiContent_Note);
     tcNoteCollection->setCurrentWidget(tiNoContent);
