@@ -20,6 +20,8 @@
 
 #include <QAction>
 
+#include <algorithm>
+
 namespace {
 
 // The map's scale hook: the shape's own scale times the user's.
@@ -194,7 +196,10 @@ TECShapeMarker* TFrameMapNotes::NewUserNoteMarker(TECShapes* aGroup, TNote* aNot
         marker->setWidth(picture->width());
         marker->setHeight(picture->height());
     }
-    marker->SetScale(cMarkerScale);
+    // The scale suits the large pictures of stored collections; a small picture (the built-in
+    // ones) would shrink to a dot nobody can click, so no marker is drawn below cMinMarkerPixels.
+    marker->SetScale(marker->Height() > 0 ? std::max(cMarkerScale, cMinMarkerPixels / marker->Height())
+                                          : cMarkerScale);
     marker->SetShowHint(false);
     marker->SetClickable(true);
     marker->SetDraggable(false);

@@ -38,6 +38,7 @@ class TObject;
 class TFrameMapNotes {
 public:
     static constexpr double cMarkerScale = 0.22;
+    static constexpr double cMinMarkerPixels = 24;
 
     explicit TFrameMapNotes(TFrameMap& aFrame);
     ~TFrameMapNotes();
