@@ -29,6 +29,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -132,14 +133,15 @@ TFrameFloat_NoteCollection::TFrameFloat_NoteCollection(QWidget* aOwner, const QS
     btnBack = BarButton(layoutNoteButtons, QStringLiteral("btnBack"), QStringLiteral("‹"));
     btnRoute = BarButton(layoutNoteButtons, QStringLiteral("btnRoute"), QStringLiteral("➤"));
     btnInsertDateTime =
-        BarButton(layoutNoteButtons, QStringLiteral("btnInsertDateTime"), QStringLiteral("🕓"));
+        BarButton(layoutNoteButtons, QStringLiteral("btnInsertDateTime"), QStringLiteral("◷"));
     layoutSend = new QWidget(layoutNoteButtons);
     layoutSend->setObjectName(QStringLiteral("layoutSend"));
     auto* send = new QHBoxLayout(layoutSend);
     send->setContentsMargins(0, 0, 0, 0);
     btnShare = BarButton(layoutSend, QStringLiteral("btnShare"), QStringLiteral("✉"));
     send->addWidget(btnShare);
-    btnDelete = BarButton(layoutNoteButtons, QStringLiteral("btnDelete"), QStringLiteral("🗑"));
+    btnDelete = BarButton(layoutNoteButtons, QStringLiteral("btnDelete"), QString());
+    btnDelete->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
     btnEdit = BarButton(layoutNoteButtons, QStringLiteral("btnEdit"), QStringLiteral("✎"));
     btnEdit->setCheckable(true);
     bar->addWidget(btnBack);
@@ -189,7 +191,8 @@ TFrameFloat_NoteCollection::TFrameFloat_NoteCollection(QWidget* aOwner, const QS
     lblPosition->setObjectName(QStringLiteral("lblPosition"));
     lblPosition->setCursor(Qt::PointingHandCursor);
     lblPosition->installEventFilter(this);
-    imgInfo = new QLabel(QStringLiteral("ⓘ"), rectPosition);
+    imgInfo = new QLabel(rectPosition);
+    imgInfo->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(16, 16));
     imgInfo->setObjectName(QStringLiteral("imgInfo"));
     imgInfo->setCursor(Qt::PointingHandCursor);
     imgInfo->installEventFilter(this);

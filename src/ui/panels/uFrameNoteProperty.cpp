@@ -18,6 +18,7 @@
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -138,8 +139,9 @@ TFrameNoteProperty::TFrameNoteProperty(QWidget* aOwner) : QWidget(aOwner) {
     edits->setContentsMargins(0, 0, 0, 0);
     btnAddImage = ToolButton(layoutEditButtons, QStringLiteral("btnAddImage"), QStringLiteral("+"),
                              QStringLiteral("Voeg een nieuw veld toe"));
-    btnDeleteImage = ToolButton(layoutEditButtons, QStringLiteral("btnDeleteImage"), QStringLiteral("🗑"),
+    btnDeleteImage = ToolButton(layoutEditButtons, QStringLiteral("btnDeleteImage"), QString(),
                                 QStringLiteral("Verwijder geselecteerde item"));
+    btnDeleteImage->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
     edits->addWidget(btnAddImage);
     edits->addWidget(btnDeleteImage);
     bar->addWidget(layoutEditButtons);
@@ -181,7 +183,8 @@ TFrameNoteProperty::TFrameNoteProperty(QWidget* aOwner) : QWidget(aOwner) {
     label->addWidget(lblYesNoValue);
     tcYesNo->addWidget(tiYesNo_R);
 
-    imgInfo = new QLabel(QStringLiteral("ⓘ"), this);
+    imgInfo = new QLabel(this);
+    imgInfo->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(16, 16));
     imgInfo->setObjectName(QStringLiteral("imgInfo"));
     imgInfo->setFixedWidth(16);
     imgInfo->setAlignment(Qt::AlignTop);

@@ -30,6 +30,7 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTextBlock>
 #include <QTimer>
 #include <QToolButton>
@@ -104,14 +105,15 @@ TFrameNotes::TFrameNotes(QWidget* aOwner) : QWidget(aOwner) {
     btnBack = BarButton(layoutButtons, QStringLiteral("btnBack"), QString());
     btnBack->setToolButtonStyle(Qt::ToolButtonTextOnly);
     btnRoute = BarButton(layoutButtons, QStringLiteral("btnRoute"), QStringLiteral("➤"));
-    btnInsertDateTime = BarButton(layoutButtons, QStringLiteral("btnInsertDateTime"), QStringLiteral("🕓"));
+    btnInsertDateTime = BarButton(layoutButtons, QStringLiteral("btnInsertDateTime"), QStringLiteral("◷"));
     layoutSend = new QWidget(layoutButtons);
     layoutSend->setObjectName(QStringLiteral("layoutSend"));
     auto* send = new QHBoxLayout(layoutSend);
     send->setContentsMargins(0, 0, 0, 0);
     btnShare = BarButton(layoutSend, QStringLiteral("btnShare"), QStringLiteral("✉"));
     send->addWidget(btnShare);
-    btnDelete = BarButton(layoutButtons, QStringLiteral("btnDelete"), QStringLiteral("🗑"));
+    btnDelete = BarButton(layoutButtons, QStringLiteral("btnDelete"), QString());
+    btnDelete->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
     bar->addWidget(btnBack);
     bar->addWidget(btnRoute);
     bar->addStretch(1);
@@ -127,7 +129,8 @@ TFrameNotes::TFrameNotes(QWidget* aOwner) : QWidget(aOwner) {
     lblPosition->setObjectName(QStringLiteral("lblPosition"));
     lblPosition->setCursor(Qt::PointingHandCursor);
     lblPosition->installEventFilter(this);
-    imgInfo = new QLabel(QStringLiteral("ⓘ"), layoutPosition);
+    imgInfo = new QLabel(layoutPosition);
+    imgInfo->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(16, 16));
     imgInfo->setObjectName(QStringLiteral("imgInfo"));
     imgInfo->installEventFilter(this);
     position->addWidget(lblPosition, 1);
