@@ -8,6 +8,7 @@
 #include "uFrameMapAIS.h"
 #include "uFrameMapBarometer.h"
 #include "uFrameMapLayers.h"
+#include "uFrameMapNotes.h"
 #include "uFrameMapRouteRequests.h"
 #include "uFrameMapRoutes.h"
 #include "uFrameMapWatch.h"
@@ -145,6 +146,7 @@ TFrameMap::TFrameMap(QWidget* aOwner)
     };
     tcMain->setCurrentWidget(tiNoMap);
     setUpdatesEnabled(true);
+    fNotes = std::make_unique<TFrameMapNotes>(*this);
     Log(QStringLiteral("TFrameMap.Create - end"));
 }
 
@@ -381,6 +383,8 @@ void TFrameMap::Initialize() {
     UpdateZoomInfo();
     if (fBarometerView)
         fBarometerView->Initialize();
+    if (fNotes)
+        fNotes->Initialize();
 }
 
 // Chart sources ------------------------------------------------------------------------------

@@ -63,6 +63,7 @@ class TFrameMapLayers;
 class TFrameMapWatch;
 class TFrameMapAIS;
 class TFrameMapBarometer;
+class TFrameMapNotes;
 class TFrameMapRoutes;
 class TFrameMapRouteRequests;
 class TRouteEditMode;
@@ -316,6 +317,8 @@ public:
     TFrameMapAIS& AIS() { return *fAIS; }
     // The control-bar barometer and its dial window.
     TFrameMapBarometer& BarometerView() { return *fBarometerView; }
+    // The note collections on the chart and the note-collection window (uFrameMapNotes).
+    TFrameMapNotes& Notes() { return *fNotes; }
     QWidget* rectButtonsRight = nullptr;
     QToolButton* btnTripRecord = nullptr;
     // The outline of the chart's bounds in "_boundingrectangles"; false removes it.
@@ -759,6 +762,7 @@ private:
     std::unique_ptr<TFrameMapRouteRequests> fRouteRequests;
     std::unique_ptr<TFrameMapRoutes> fRoutes;
     std::unique_ptr<TFrameMapBarometer> fBarometerView;
+    std::unique_ptr<TFrameMapNotes> fNotes;
     std::unique_ptr<TFrameMapLayers> fDataLayers; // first to go: a running load stops
 };
 

@@ -298,12 +298,23 @@ void TNote::SetFields(const TNoteFields* aList) {
     fFields.CopyFrom(aList);
 }
 
-void TNote::SetMarker(TNoteMarker* aMarker) {
+TNote::~TNote() {
+    DetachMarker();
+}
+
+void TNote::SetMarker(std::shared_ptr<TNoteMarker> aMarker) {
     if (fMarker == aMarker)
         return;
-    fMarker = aMarker;
+    DetachMarker();
+    fMarker = std::move(aMarker);
     if (fMarker)
         fMarker->SetItem(this);
+}
+
+void TNote::DetachMarker() {
+    if (fMarker)
+        fMarker->SetItem(nullptr);
+    fMarker.reset();
 }
 
 int TNote::GetIndex() const {

@@ -104,17 +104,23 @@ private:
     std::vector<std::unique_ptr<TNoteField>> fItems;
 };
 
-// What the chart's marker of a note has to offer: the link back to the note.
+// What the chart's marker of a note has to offer: the link back to the note. The note owns
+// its link and clears the marker's item when it forgets the marker or is freed, so a marker
+// left on the map never leads to a freed note.
 class TNoteMarker {
 public:
     virtual ~TNoteMarker() = default;
     virtual void SetItem(TObject* aItem) = 0;
+    // Takes the marker off the map (the note is being deleted).
+    virtual void RemoveFromMap() {}
+    // The marker takes the note's new title as its name.
+    virtual void SetName(const QString& /*aName*/) {}
 };
 
 class TNote : public TGeoPoint {
 public:
     explicit TNote(double aLat = 0, double aLng = 0);
-    ~TNote() override = default;
+    ~TNote() override;
 
     QString VersionIdentifier;
     std::int32_t Version() const { return fVersion; }
@@ -135,7 +141,7 @@ public:
     const QString& Text() const { return fText; }
     TNoteCollection* Parent() const { return fParent; }
     void SetParent(TNoteCollection* aParent) { fParent = aParent; }
-    TNoteMarker* Marker() const { return fMarker; }
+    TNoteMarker* Marker() const { return fMarker.get(); }
     bool Attached = true; // run-time only
 
     void SetTitle(const QString& aValue);
@@ -155,8 +161,10 @@ public:
     const QImage* GetBitmap() const;
     void SetBitmap(const QImage* aPicture);
     void SetFields(const TNoteFields* aList);
-    void SetMarker(TNoteMarker* aMarker);
-    void DetachMarker() { fMarker = nullptr; }
+    // The marker's item becomes this note; a marker it had before loses its item.
+    void SetMarker(std::shared_ptr<TNoteMarker> aMarker);
+    // The marker (which stays on the map) loses its item; the note has no marker after it.
+    void DetachMarker();
 
     int GetIndex() const;
     // Title, text, an empty line and one line per field.
@@ -194,7 +202,7 @@ private:
     QImage fStoredBitmap;            // a picture met in a stored record
     QByteArray fStoredBitmapBytes;
     TNoteCollection* fParent = nullptr;
-    TNoteMarker* fMarker = nullptr;
+    std::shared_ptr<TNoteMarker> fMarker;
 };
 
 class TNotes : public TObject {

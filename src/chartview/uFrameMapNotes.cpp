@@ -1,0 +1,443 @@
+#include "uFrameMapNotes.h"
+
+#include "uClusterSettingsForms.h"
+#include "uDM_Language.h"
+#include "uECMapShapes.h"
+#include "uECNativeMap.h"
+#include "uECShapes.h"
+#include "uFormat.h"
+#include "uFrameFloat_NoteCollection.h"
+#include "uFrameMap.h"
+#include "uFrameMapLayers.h"
+#include "uFrameMapRouteRequests.h"
+#include "uGroupScaling.h"
+#include "uLogging.h"
+#include "uNoteCollection.h"
+#include "uNoteCollections.h"
+#include "uNoteShapeLink.h"
+#include "uNotes.h"
+#include "uSettingsObject.h"
+
+#include <QAction>
+
+#include <algorithm>
+
+namespace {
+
+// The map's scale hook: the shape's own scale times the user's.
+void GetScale(TECShape*, double& aScale) {
+    double scaled = aScale;
+    DoGetScale(aScale, scaled);
+    aScale = scaled;
+}
+
+class TNoteGroupToken : public TNoteShapes {};
+
+} // namespace
+
+TFrameMapNotes::TFrameMapNotes(TFrameMap& aFrame) : fFrame(aFrame) {
+    RegisterWindow();
+    std::weak_ptr<int> alive = fAlive;
+    if (fFrame.actTakeNote)
+        QObject::connect(fFrame.actTakeNote, &QAction::triggered, &fFrame, [this, alive] {
+            if (!alive.expired())
+                actTakeNoteExecute();
+        });
+    if (fFrame.actShowNotes)
+        QObject::connect(fFrame.actShowNotes, &QAction::triggered, &fFrame, [this, alive] {
+            if (!alive.expired())
+                actShowNotesExecute();
+        });
+    fFrame.OnNewUserLayerItem = [this, alive](TNoteCollection* aLayer, double aLat, double aLng) {
+        if (!alive.expired())
+            DoNewUserLayerItem(aLayer, aLat, aLng);
+    };
+}
+
+TFrameMapNotes::~TFrameMapNotes() {
+    TFrameMap::RegisterFloatFrameClass(typeid(TFrameFloat_NoteCollection), {});
+}
+
+void TFrameMapNotes::RegisterWindow() {
+    TFloatFrameClass window;
+    window.NamePrefix = QStringLiteral("FrameNoteCollection_%s");
+    window.CanMove = true;
+    window.CanResize = true;
+    window.CanMinimize = false;
+    window.AutoClose = false;
+    window.HideOnClose = true;
+    std::weak_ptr<int> alive = fAlive;
+    window.Wire = [this, alive](TFrameFloatCustom* aFrame) {
+        auto* notes = dynamic_cast<TFrameFloat_NoteCollection*>(aFrame);
+        if (!notes || alive.expired())
+            return;
+        notes->SetMap(fFrame.Map);
+        notes->OnRoute = [this, alive](TObject* Sender, TECShapeMarker* aMarker) {
+            if (!alive.expired())
+                fFrame.RouteRequests().DoRouteFromUserNote(Sender, aMarker);
+        };
+        notes->OnNoteSelected = [this, alive, notes](TObject*) {
+            if (!alive.expired())
+                DoUserNoteSelected(notes);
+        };
+    };
+    // A window that was hidden keeps no note it shows.
+    window.BeforeFinish = [](TFrameFloatCustom* aFrame) {
+        if (auto* notes = dynamic_cast<TFrameFloat_NoteCollection*>(aFrame))
+            notes->DetachNote();
+    };
+    window.AttachPosition = [](TFrameFloatCustom* aFrame, double& aLat, double& aLng) {
+        auto* notes = dynamic_cast<TFrameFloat_NoteCollection*>(aFrame);
+        TNote* note = notes ? notes->CurrentNote() : nullptr;
+        if (!note)
+            return false;
+        aLat = note->Latitude();
+        aLng = note->Longitude();
+        return true;
+    };
+    window.SetAttached = [](TFrameFloatCustom* aFrame, bool aAttached) {
+        auto* notes = dynamic_cast<TFrameFloat_NoteCollection*>(aFrame);
+        if (notes && notes->CurrentNote())
+            notes->CurrentNote()->Attached = aAttached;
+    };
+    window.RepositionAttached = [this, alive](TFrameFloatCustom* aFrame) {
+        auto* notes = dynamic_cast<TFrameFloat_NoteCollection*>(aFrame);
+        if (alive.expired() || !notes || !notes->isVisible())
+            return;
+        if (TNote* note = notes->CurrentNote(); note && note->Attached)
+            PlaceWindowAt(notes, note);
+    };
+    TFrameMap::RegisterFloatFrameClass(typeid(TFrameFloat_NoteCollection), window);
+}
+
+void TFrameMapNotes::Initialize() {
+    TNoteCollections* collections = Collections();
+    if (!collections)
+        return;
+    std::weak_ptr<int> alive = fAlive;
+    collections->OnBeforeRefreshCollections = [this, alive](TObject* Sender) {
+        if (!alive.expired())
+            DoBeforeRefreshCollections(Sender);
+    };
+}
+
+TNoteCollections* TFrameMapNotes::Collections() const {
+    if (fCollections)
+        return fCollections;
+    return ::Settings ? ::Settings->Collections() : nullptr;
+}
+
+// Groups -----------------------------------------------------------------------------------
+
+QString TFrameMapNotes::MakeGroupName(const TNoteCollection* aCollection) const {
+    const QString base =
+        Format(QStringLiteral("%s_%s"), {ToString(aCollection->Kind()), aCollection->Name()});
+    QString name = base;
+    for (int counter = 1; fFrame.Shapes().FindGroup(name); ++counter)
+        name = Format(QStringLiteral("%s_%d"), {base, counter});
+    return name;
+}
+
+TECShapes* TFrameMapNotes::GroupOf(const TNoteCollection* aCollection) const {
+    if (!aCollection || aCollection->GroupName.isEmpty())
+        return nullptr;
+    TECShapes* group = fFrame.Shapes().FindGroup(aCollection->GroupName);
+    return group && group->Data() == aCollection ? group : nullptr;
+}
+
+TECShapes* TFrameMapNotes::LoadNotesToGroup(TNoteCollection* aNoteCollection) {
+    if (!aNoteCollection)
+        return nullptr;
+    aNoteCollection->GroupName = MakeGroupName(aNoteCollection);
+    TECShapes* group = fFrame.Shapes().Group(aNoteCollection->GroupName);
+    group->BeginUpdate();
+    group->OnGetScale = GetScale;
+    group->setClusterable(true);
+    group->setMinZoom(aNoteCollection->MinZoom());
+    group->setMaxZoom(aNoteCollection->MaxZoom());
+    group->SetData(aNoteCollection);
+    auto& token = fGroupTokens[aNoteCollection];
+    token = std::make_unique<TNoteGroupToken>();
+    aNoteCollection->Shapes = token.get();
+    TFrameMapLayers* layers = &fFrame.DataLayers();
+    aNoteCollection->ClusterSettings().SetOnColorSizeCluster(
+        [layers](TECCluster* aCluster, std::uint32_t& aColor, std::uint32_t& aBorderColor,
+                 std::uint32_t& aTextColor, int& aWidthHeight, int& aFontSize, TClusterStyle& aStyle) {
+            layers->DoColorSizeCluster(aCluster, aColor, aBorderColor, aTextColor, aWidthHeight, aFontSize,
+                                       aStyle);
+        });
+    TClusterSettingsForms::AssignGroup(aNoteCollection->ClusterSettings(), group);
+    for (const auto& note : aNoteCollection->Notes())
+        if (note) {
+            note->DetachMarker();
+            EnsureMarker(group, note.get());
+        }
+    group->EndUpdate();
+    return group;
+}
+
+TECShapes* TFrameMapNotes::ReLoadNotesToGroup(TNoteCollection* aNoteCollection) {
+    if (!aNoteCollection || !GroupOf(aNoteCollection))
+        return nullptr;
+    ForgetMarkers(aNoteCollection);
+    fFrame.Shapes().RemoveGroup(aNoteCollection->GroupName);
+    LoadNotesToGroup(aNoteCollection);
+    return nullptr;
+}
+
+TECShapeMarker* TFrameMapNotes::NewUserNoteMarker(TECShapes* aGroup, TNote* aNote) {
+    if (!aGroup || !aNote)
+        return nullptr;
+    TECShapeMarker* marker = aGroup->Markers().Add(aNote->Latitude(), aNote->Longitude());
+    marker->setItem(aNote);
+    marker->SetName(aNote->Title());
+    if (const QImage* picture = aNote->GetBitmap(); picture && !picture->isNull()) {
+        marker->SetGraphic(*picture, false);
+        marker->setWidth(picture->width());
+        marker->setHeight(picture->height());
+    }
+    // The scale suits the large pictures of stored collections; a small picture (the built-in
+    // ones) would shrink to a dot nobody can click, so no marker is drawn below cMinMarkerPixels.
+    marker->SetScale(marker->Height() > 0 ? std::max(cMarkerScale, cMinMarkerPixels / marker->Height())
+                                          : cMarkerScale);
+    marker->SetShowHint(false);
+    marker->SetClickable(true);
+    marker->SetDraggable(false);
+    marker->SetHitBox(QRect(0, 0, marker->Width(), marker->Height()));
+    marker->setXAnchor(marker->Width() / 2);
+    marker->setYAnchor(marker->Height());
+    std::weak_ptr<int> alive = fAlive;
+    marker->OnShapeClick = [this, alive](TECShape* aShape) {
+        if (!alive.expired())
+            DoUserNoteClick(aShape);
+    };
+    marker->OnShapeLongPress = [this, alive](TECShape* aShape) {
+        if (!alive.expired())
+            DoUserNoteLongPress(aShape);
+    };
+    marker->OnShapeDragEnd = [this, alive](TECShape* aShape) {
+        if (!alive.expired())
+            DoUserNoteDragEnd(aShape);
+    };
+    marker->OnShapeDrag = [](QObject*, TECShape*, bool&) {};
+    marker->OnShapeMove = [this, alive](QObject*, TECShape* aShape, bool& aCancel) {
+        if (!alive.expired())
+            DoUserNoteMove(aShape, aCancel);
+    };
+    return marker;
+}
+
+void TFrameMapNotes::EnsureMarker(TECShapes* aGroup, TNote* aNote) {
+    if (!aGroup || !aNote || TNoteShapeLink::MarkerOf(aNote))
+        return;
+    if (TECShapeMarker* marker = NewUserNoteMarker(aGroup, aNote))
+        aNote->SetMarker(std::make_shared<TNoteShapeLink>(marker));
+}
+
+void TFrameMapNotes::ForgetMarkers(TNoteCollection* aCollection) {
+    for (const auto& note : aCollection->Notes())
+        if (note)
+            note->DetachMarker();
+}
+
+bool TFrameMapNotes::RemoveNoteCollectionFromMap(TNoteCollection* aNoteCollection) {
+    if (!aNoteCollection)
+        return false;
+    if (TFrameFloat_NoteCollection* window = Window(); window && window->Collection() == aNoteCollection) {
+        window->BeforeNotesReload(true);
+        window->Close();
+    }
+    if (aNoteCollection->GroupName.isEmpty() || !fFrame.Shapes().FindGroup(aNoteCollection->GroupName))
+        return false;
+    ForgetMarkers(aNoteCollection);
+    fFrame.DataLayers().RemoveGroupFromMap(aNoteCollection->GroupName);
+    aNoteCollection->Shapes = nullptr;
+    fGroupTokens.erase(aNoteCollection);
+    fFrame.MapRefresh(QStringLiteral("TFrameMap.RemoveNoteCollectionFromMap"), false);
+    return true;
+}
+
+void TFrameMapNotes::UserLayerChanged(TNoteCollection* aCollection) {
+    ReLoadNotesToGroup(aCollection);
+    if (TFrameFloat_NoteCollection* window = Window();
+        window && aCollection && window->Collection() == aCollection)
+        window->RefreshContent(aCollection);
+}
+
+void TFrameMapNotes::HideNotes(TNoteCollection* aCollection) {
+    if (!aCollection)
+        return;
+    if (TFrameFloat_NoteCollection* window = Window(); window && window->Collection() == aCollection)
+        window->BeforeNotesReload(false);
+    ForgetMarkers(aCollection);
+    fFrame.FloatingFrames().HideFrames<TFrameFloat_NoteCollection>();
+}
+
+void TFrameMapNotes::DetachAllNotes() {
+    if (TFrameFloat_NoteCollection* window = Window()) {
+        window->BeforeNotesReload(true);
+        window->hide();
+    }
+}
+
+void TFrameMapNotes::DoBeforeRefreshCollections(TObject*) {
+    DetachAllNotes();
+}
+
+// The window -------------------------------------------------------------------------------
+
+TFrameFloat_NoteCollection* TFrameMapNotes::Window() const {
+    return fFrame.FloatingFrames().InstanceOf<TFrameFloat_NoteCollection>();
+}
+
+void TFrameMapNotes::PlaceWindowAt(TFrameFloat_NoteCollection* aWindow, const TNote* aNote) {
+    if (aWindow && aNote)
+        fFrame.PositionFloatFrame(aWindow, aNote->Latitude(), aNote->Longitude());
+}
+
+TFrameFloat_NoteCollection* TFrameMapNotes::ShowNotes(TNoteCollection* aCollection) {
+    auto* window = fFrame.FrameFloatFactory<TFrameFloat_NoteCollection>();
+    if (!window)
+        return nullptr;
+    window->ShowNotes(aCollection);
+    window->show();
+    window->raise();
+    return window;
+}
+
+TFrameFloat_NoteCollection* TFrameMapNotes::ShowNote(TNote* aNote) {
+    if (!aNote)
+        return nullptr;
+    auto* window = fFrame.FrameFloatFactory<TFrameFloat_NoteCollection>();
+    if (!window)
+        return nullptr;
+    PlaceWindowAt(window, aNote);
+    window->ShowNote(aNote, true);
+    window->show();
+    window->raise();
+    return window;
+}
+
+TFrameFloat_NoteCollection* TFrameMapNotes::EditNote(TNote* aNote) {
+    if (!aNote)
+        return nullptr;
+    auto* window = fFrame.FrameFloatFactory<TFrameFloat_NoteCollection>();
+    if (!window)
+        return nullptr;
+    PlaceWindowAt(window, aNote);
+    window->EditNote(aNote, true);
+    window->show();
+    window->raise();
+    window->SetFocusToNote();
+    return window;
+}
+
+void TFrameMapNotes::DoUserNoteSelected(QObject* Sender) {
+    auto* window = dynamic_cast<TFrameFloat_NoteCollection*>(Sender);
+    if (!window || !window->CurrentNote())
+        return;
+    TNote* note = window->CurrentNote();
+    fFrame.MapCenter(note->Latitude(), note->Longitude());
+    PlaceWindowAt(window, note);
+}
+
+// Actions ----------------------------------------------------------------------------------
+
+void TFrameMapNotes::actShowNotesExecute() {
+    TNoteCollections* collections = Collections();
+    ShowNotes(collections ? collections->GetUserNotes() : nullptr);
+}
+
+TNote* TFrameMapNotes::actTakeNoteExecute() {
+    const TLatLng position = fFrame.Map->MouseLatLng();
+    return TakeNoteAt(position.Latitude, position.Longitude);
+}
+
+TNote* TFrameMapNotes::TakeNoteAt(double aLat, double aLng) {
+    TNoteCollections* collections = Collections();
+    TUserNotes* collection = collections ? collections->GetUserNotes() : nullptr;
+    if (!collection)
+        return nullptr;
+    if (collection->Name().isEmpty())
+        collection->SetName(InlineText(QStringLiteral("De notities op de kaart")));
+    TNote* note = collection->Add();
+    if (!note)
+        return nullptr;
+    // This may put the collection on the map already, with the new note in it.
+    collection->SetVisible(true);
+    note->SetTitle(InlineText(QStringLiteral("Nieuwe notitie")));
+    note->SetPosition(aLat, aLng);
+    note->SetCanDelete(true);
+    note->SetCanEdit(true);
+    note->SetCanMove(true);
+    TECShapes* group = GroupOf(collection);
+    if (!group)
+        group = LoadNotesToGroup(collection);
+    EnsureMarker(group, note);
+    if (TECShapeMarker* marker = TNoteShapeLink::MarkerOf(note)) {
+        marker->SetPosition(note->Latitude(), note->Longitude());
+        marker->SetName(note->Title());
+    }
+    EditNote(note);
+    return note;
+}
+
+TNote* TFrameMapNotes::DoNewUserLayerItem(TNoteCollection* aLayer, double aLat, double aLng) {
+    auto* layer = dynamic_cast<TUserLayer*>(aLayer);
+    if (!layer)
+        return nullptr;
+    TNote* note = layer->Add();
+    if (!note)
+        return nullptr;
+    note->SetTitle(InlineText(QStringLiteral("Nieuwe notitie")));
+    layer->SetVisible(true);
+    note->SetTitle(Format(InlineText(QStringLiteral("Nieuw: %s %d")), {layer->MenuName(), note->GetIndex()}));
+    note->SetPosition(aLat, aLng);
+    note->SetCanDelete(true);
+    note->SetCanEdit(true);
+    note->SetCanMove(true);
+    TECShapes* group = GroupOf(layer);
+    if (!group)
+        group = LoadNotesToGroup(layer);
+    EnsureMarker(group, note);
+    if (TECShapeMarker* marker = TNoteShapeLink::MarkerOf(note)) {
+        marker->SetPosition(note->Latitude(), note->Longitude());
+        marker->SetName(note->Title());
+    }
+    EditNote(note);
+    return note;
+}
+
+// Marker events ----------------------------------------------------------------------------
+
+void TFrameMapNotes::DoUserNoteClick(TECShape* aItem) {
+    if (TNote* note = TNoteShapeLink::NoteOf(aItem))
+        ShowNote(note);
+}
+
+void TFrameMapNotes::DoUserNoteLongPress(TECShape* aItem) {
+    TNote* note = TNoteShapeLink::NoteOf(aItem);
+    if (!note)
+        return;
+    const bool draggable = !note->Parent() || note->Parent()->CanEditItems();
+    aItem->SetDraggable(draggable);
+    if (!draggable)
+        return;
+    fFrame.Shapes().SetDragShape(aItem);
+    fFrame.Map->setCursor(Qt::SizeAllCursor);
+}
+
+void TFrameMapNotes::DoUserNoteMove(TECShape* aItem, bool&) {
+    if (aItem && fFrame.OnMapCursorChange)
+        fFrame.OnMapCursorChange(fFrame.Map, aItem->Latitude(), aItem->Longitude());
+}
+
+void TFrameMapNotes::DoUserNoteDragEnd(TECShape* aItem) {
+    fFrame.Map->unsetCursor();
+    TNote* note = TNoteShapeLink::NoteOf(aItem);
+    if (!note)
+        return;
+    fFrame.Shapes().SetDragShape(nullptr);
+    aItem->SetDraggable(false);
+    note->SetPosition(aItem->Latitude(), aItem->Longitude());
+}
