@@ -3,6 +3,7 @@
 #include "uFormMain_Commands.h"
 #include "uFormMain_EngineEvents.h"
 #include "uFormMain_Monitors.h"
+#include "uFormMain_RouteSync.h"
 #include "uFormMain_SideBar.h"
 #include "uFrameMapLayers.h"
 #include "uMarkerLayerAccess.h"
@@ -136,6 +137,9 @@ TFormMain::TFormMain() {
 
 TFormMain::~TFormMain() {
     *fAlive = false;
+    // The route sync's queued steps go, and its finished workers with them.
+    if (fRouteSync)
+        fRouteSync->Shutdown();
     SetDlgInfoShell(TDlgInfoShell());
     if (fActionHook)
         fActionHook->OnActionExecute = nullptr;
@@ -320,6 +324,11 @@ void TFormMain::AfterConstruction() {
     Translate_NMEAEngine();
 
     SetAppCaption();
+
+    fRouteSync = std::make_unique<TRouteSyncController>(this);
+    fRouteSync->OnNotify = [this](TMsgDlgType aType, const QString& aText) { Notify(aType, aText); };
+    fRouteSync->OnLog = [this](const QString& aText, TLogLevel aLevel) { DoLog(aText, aLevel); };
+    fRouteSync->OnCloseUnderWay = [this] { return fCloseQueryPending || fIsClosing; };
     Log(QStringLiteral("TFormMain.AfterConstruction - end"));
 }
 
