@@ -394,8 +394,13 @@ void TRouteSyncController::ExecSyncCommand(const QString& aArgument) {
         auto* dialog = new TDlgSync(fOwner, Module(), Checker());
         fSyncDialog = dialog;
         if (fContext)
-            QObject::connect(dialog, &QObject::destroyed, fContext.get(),
-                             [this] { QueueFreeFinishedWorkers(); });
+            QObject::connect(dialog, &QDialog::finished, fContext.get(), [this, dialog] {
+                // A closed dialog no longer shows its worker (it frees itself later).
+                dialog->SetSyncThread(nullptr);
+                if (fSyncDialog == dialog)
+                    fSyncDialog = nullptr;
+                QueueFreeFinishedWorkers();
+            });
         SyncRoutes({SO::soAcionsBeforeSync, SO::soLogDetailed}, nullptr, false);
         // The dialog frees itself when it has closed.
         dialog->ShowAsync(nullptr);
@@ -579,8 +584,11 @@ void TRouteSyncController::DoAfterSync(TObject* Sender) {
                 if (shown && fContext) {
                     // The dialog shows the worker's actions: the worker stays until it closes.
                     fResultDialog = shown;
-                    QObject::connect(shown, &QObject::destroyed, fContext.get(),
-                                     [this] { QueueFreeFinishedWorkers(); });
+                    QObject::connect(shown, &QDialog::finished, fContext.get(), [this, shown] {
+                        if (fResultDialog == shown)
+                            fResultDialog = nullptr;
+                        QueueFreeFinishedWorkers();
+                    });
                 }
             }
         }

@@ -283,7 +283,7 @@ TEST_F(RouteSync, FullRunAgainstTheAccount) {
 
     // The list now holds the upload and the download.
     QStringList titles;
-    for (TRoute* route : Routes.Routes())
+    for (const auto& route : Routes.Routes())
         titles << route->Title();
     EXPECT_EQ(titles, (QStringList{QStringLiteral("IJssel"), QStringLiteral("Vecht")}));
     EXPECT_TRUE(Store.ByName("Vecht").has_value());
@@ -452,7 +452,8 @@ TEST_F(RouteSync, SyncDialogGetsTheListsWhenTheyArrive) {
     Gate.Open();
     ASSERT_TRUE(WaitFor([dialog] { return dialog->SyncThread() != nullptr; }));
     EXPECT_FALSE(Sync.BlocksClose()); // held for the dialog, not started
-    EXPECT_EQ(dialog->lbLocal->count(), 1);
+    // The folder's route, and the stored one that is to come down.
+    EXPECT_EQ(dialog->lbLocal->count(), 2);
     EXPECT_EQ(dialog->lbRemote->count(), 1);
     dialog->btnSyncClick();
     EXPECT_EQ(Sync.SyncRoutesThread(), nullptr);
