@@ -79,6 +79,13 @@ TLoaded Load(const QString& aPath) {
     return loaded;
 }
 
+// With QFMX_SCREENSHOTS set to a folder, the dialogs are saved there as pictures to look at.
+void SaveScreenshot(QWidget* aWidget, const char* aName) {
+    const QString folder = qEnvironmentVariable("QFMX_SCREENSHOTS");
+    if (!folder.isEmpty())
+        aWidget->grab().save(folder + QLatin1Char('/') + QLatin1String(aName) + QLatin1String(".png"));
+}
+
 // Holds the account's list answer back until opened.
 class TGate {
 public:
@@ -305,8 +312,16 @@ TEST_F(RouteSync, FullRunAgainstTheAccount) {
     EXPECT_TRUE(report.contains(QStringLiteral("Maas"))) << report.toStdString();
     EXPECT_TRUE(report.contains(QStringLiteral("Uit"))) << report.toStdString();
     EXPECT_FALSE(report.contains(QStringLiteral("IJssel"))) << report.toStdString();
-    const QImage picture = result->grab().toImage();
-    EXPECT_FALSE(picture.isNull());
+    // Two rows are drawn: the list is not blank where the second row lies.
+    const QImage picture = result->lbMain->viewport()->grab().toImage();
+    const int rowHeight = result->lbMain->sizeHintForRow(0);
+    ASSERT_GT(rowHeight, 0);
+    bool drawn = false;
+    for (int x = 0; x < picture.width() && !drawn; ++x)
+        drawn =
+            picture.pixelColor(x, rowHeight + rowHeight / 2) != picture.pixelColor(0, picture.height() - 1);
+    EXPECT_TRUE(drawn);
+    SaveScreenshot(result, "route_sync_result_failed");
 
     // The worker stays while the dialog shows its actions.
     EXPECT_EQ(Sync.WorkerCount(), 1);
@@ -455,6 +470,7 @@ TEST_F(RouteSync, SyncDialogGetsTheListsWhenTheyArrive) {
     // The folder's route, and the stored one that is to come down.
     EXPECT_EQ(dialog->lbLocal->count(), 2);
     EXPECT_EQ(dialog->lbRemote->count(), 1);
+    SaveScreenshot(dialog, "route_sync_dialog_lists");
     dialog->btnSyncClick();
     EXPECT_EQ(Sync.SyncRoutesThread(), nullptr);
     EXPECT_TRUE(QFile::exists(Route("IJssel.rte")));
