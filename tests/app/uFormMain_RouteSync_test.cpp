@@ -1,8 +1,11 @@
+#include "MainWindowProfile.h"
 #include "RouteStoreServer.h"
 #include "uCheckInternet.h"
+#include "uCommandEngine.h"
 #include "uDlgSync.h"
 #include "uDlgSyncResult.h"
 #include "uFormMain_RouteSync.h"
+#include "uFrameNotification.h"
 #include "uGlobalParams.h"
 #include "uLocalRoutes.h"
 #include "uRoute.h"
@@ -491,6 +494,56 @@ TEST_F(RouteSync, DialogClosedBeforeTheListsStartsNothing) {
     ASSERT_TRUE(WaitFor([this] { return !Sync.IsRouteSyncRunning(); }));
     EXPECT_EQ(Sync.WorkerCount(), 0);
     EXPECT_FALSE(Store.ByName("Vecht").has_value());
+}
+
+// The main window: "/SYNC" starts the sync, and a close while it is busy is refused with a
+// message; once the sync is over the window closes.
+TEST(FormMainRouteSync, CloseIsRefusedWhileTheSyncIsBusy) {
+    ASSERT_TRUE(AccountPki().Ok);
+    TMainWindowProfile profile;
+    profile.Prepare();
+    profile.Write(gIniFilename, QStringLiteral("[general]\nautosaveintervalsec=600\n"));
+    const QString logFile = profile.Home() + "/test-log.txt";
+    ASSERT_TRUE(BeginMainWindowTest(logFile));
+    {
+        TGate gate;
+        TAccountServer server;
+        TRouteStore store{server};
+        store.OnListServed([&gate] { gate.Pass(); });
+        server.Start();
+        TZevroAPIDataModule module;
+        PrepareModule(module, server);
+        module.OverrideToken(QStringLiteral("TOKEN-1"));
+        TCheckInternet checker;
+        checker.SetSkipTest(true);
+
+        std::unique_ptr<TFormMain> form;
+        StartMainWindow(form);
+        TRouteSyncController* sync = form->RouteSync();
+        ASSERT_NE(sync, nullptr);
+        sync->SetModule(&module);
+        sync->SetChecker(&checker);
+
+        gate.Close();
+        form->ExecCommand(TCommand::cmdSync, QStringLiteral("silent"), QString());
+        ASSERT_TRUE(WaitFor([&gate] { return gate.Waiting(); }));
+        form->close();
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_FALSE(form->CloseQueryPending());
+        ASSERT_NE(NotifyDlg, nullptr);
+        EXPECT_TRUE(WaitFor([] { return NotifyDlg->isVisible(); }));
+        EXPECT_EQ(
+            NotifyDlg->Text(),
+            QStringLiteral("De app is bezig met het synchroniseren van routes. Een moment geduld graag."));
+
+        gate.Open();
+        ASSERT_TRUE(WaitFor([sync] { return !sync->IsRouteSyncRunning(); }));
+        form->close();
+        EXPECT_TRUE(WaitFor([&form] { return !form->isVisible(); }));
+        EndMainWindow(form);
+        server.Stop();
+    }
+    EndMainWindowServices();
 }
 
 } // namespace
