@@ -137,9 +137,8 @@ TFormMain::TFormMain() {
 
 TFormMain::~TFormMain() {
     *fAlive = false;
-    // The route sync's queued steps go, and its finished workers with them.
-    if (fRouteSync)
-        fRouteSync->Shutdown();
+    // The route sync's queued steps and workers go while the settings they use are still here.
+    fRouteSync.reset();
     SetDlgInfoShell(TDlgInfoShell());
     if (fActionHook)
         fActionHook->OnActionExecute = nullptr;
