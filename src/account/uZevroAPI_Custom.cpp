@@ -5,6 +5,7 @@
 #include "uZevroAPIDataModule.h"
 
 #include <pthread.h>
+#include <unistd.h>
 
 TZevroAPI_Custom::TZevroAPI_Custom(TZevroAPIDataModule* aModule) : fModule(aModule) {}
 
@@ -52,6 +53,7 @@ void TZevroAPI_Custom::SetOnTerminate(TZevroWorkerNotifyEvent aValue) {
 }
 
 void TZevroAPI_Custom::Run() {
+    fThreadID = static_cast<long>(::gettid());
     try {
         Execute();
     } catch (...) {

@@ -33,6 +33,8 @@ public:
     void Terminate() { fTerminated = true; }
     bool Terminated() const { return fTerminated; }
     bool Finished() const { return fFinished; }
+    // The operating system's identifier of the thread while it runs; 0 before the start.
+    long ThreadID() const { return fThreadID; }
     // Waits until Execute has returned (at once when it never started).
     void WaitFor();
     // The message of the error that ended Execute; empty when it ended normally.
@@ -70,5 +72,6 @@ private:
     std::thread fThread;
     std::atomic<bool> fTerminated{false};
     std::atomic<bool> fFinished{false};
+    std::atomic<long> fThreadID{0};
     std::shared_ptr<std::atomic<bool>> fAlive = std::make_shared<std::atomic<bool>>(true);
 };

@@ -3,6 +3,7 @@
 #include "uFormMain_Commands.h"
 #include "uFormMain_EngineEvents.h"
 #include "uFormMain_Monitors.h"
+#include "uFormMain_RouteSync.h"
 #include "uFormMain_SideBar.h"
 #include "uFrameMapLayers.h"
 #include "uMarkerLayerAccess.h"
@@ -136,6 +137,8 @@ TFormMain::TFormMain() {
 
 TFormMain::~TFormMain() {
     *fAlive = false;
+    // The route sync's queued steps and workers go while the settings they use are still here.
+    fRouteSync.reset();
     SetDlgInfoShell(TDlgInfoShell());
     if (fActionHook)
         fActionHook->OnActionExecute = nullptr;
@@ -320,6 +323,11 @@ void TFormMain::AfterConstruction() {
     Translate_NMEAEngine();
 
     SetAppCaption();
+
+    fRouteSync = std::make_unique<TRouteSyncController>(this);
+    fRouteSync->OnNotify = [this](TMsgDlgType aType, const QString& aText) { Notify(aType, aText); };
+    fRouteSync->OnLog = [this](const QString& aText, TLogLevel aLevel) { DoLog(aText, aLevel); };
+    fRouteSync->OnCloseUnderWay = [this] { return fCloseQueryPending || fIsClosing; };
     Log(QStringLiteral("TFormMain.AfterConstruction - end"));
 }
 

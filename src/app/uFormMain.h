@@ -61,6 +61,7 @@ class TFormMainEngineEvents;
 class TFormMainMonitors;
 class TFormMainSideBar;
 class TReadingThread;
+class TRouteSyncController;
 enum class TCommand : std::int32_t;
 enum class TSensorKind : std::uint8_t;
 
@@ -226,6 +227,8 @@ public:
     TFormMainMonitors* Monitors() const { return fMonitors.get(); }
     // The side bar with its menus and pages (uFormMain_SideBar.h).
     TFormMainSideBar* SideBar() const { return fSideBar.get(); }
+    // The route sync with the account (uFormMain_RouteSync.h).
+    TRouteSyncController* RouteSync() const { return fRouteSync.get(); }
 
 protected:
     void showEvent(QShowEvent* aEvent) override;
@@ -309,6 +312,7 @@ private:
     std::unique_ptr<TFormMainEngineEvents> fEngineEvents;
     std::unique_ptr<TFormMainMonitors> fMonitors;
     std::unique_ptr<TFormMainSideBar> fSideBar;
+    std::unique_ptr<TRouteSyncController> fRouteSync;
 };
 
 extern TFormMain* FormMain;

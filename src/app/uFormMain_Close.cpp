@@ -7,10 +7,12 @@
 // wait for a task that has already ended.
 
 #include "uAISManager.h"
+#include "uDM_Language.h"
 #include "uDM_NMEAEngine.h"
 #include "uDirectories.h"
 #include "uFormMain.h"
 #include "uFormMain_EngineEvents.h"
+#include "uFormMain_RouteSync.h"
 #include "uFormSplash.h"
 #include "uFormat.h"
 #include "uFrameMap.h"
@@ -136,6 +138,12 @@ bool TFormMain::FormCloseQuery() {
     if (fCloseConfirmed) {
         ConfirmedClose();
         return true;
+    }
+    if (fRouteSync && fRouteSync->BlocksClose()) {
+        Notify(TMsgDlgType::mtWarning,
+               InlineText(QStringLiteral(
+                   "De app is bezig met het synchroniseren van routes. Een moment geduld graag.")));
+        return false;
     }
     fCloseQueryPending = true;
     const std::weak_ptr<bool> alive = fAlive;

@@ -12,6 +12,7 @@
 #include "uFMX.ShellUtils.h"
 #include "uFormMain.h"
 #include "uFormMain_Monitors.h"
+#include "uFormMain_RouteSync.h"
 #include "uFormMain_SideBar.h"
 #include "uFormMain_Trash.h"
 #include "uFormStartupError.h"
@@ -120,6 +121,11 @@ void TFormMainCommands::ShowInfo() {
 void TFormMainCommands::ExecCommand(TCommand aCmd, const QString& aArgument, const QString& aValue) {
     const QString arg = UpperCaseAZ(aArgument);
     using enum TCommand;
+    if (aCmd == cmdSync) {
+        if (TRouteSyncController* sync = fOwner.RouteSync())
+            sync->ExecSyncCommand(arg);
+        return;
+    }
     switch (aCmd) {
     case cmdHelp:
         ShowHelp();

@@ -114,6 +114,8 @@ public:
     TRouteServices* RouteServices() const { return fRouteServices; }
     void SetRouteServices(TRouteServices* aValue) { fRouteServices = aValue; }
     TDateTime LastSyncedDateTime() const { return fLastSyncedDateTime; }
+    // Set when a route sync has finished; not written to the ini file by this group.
+    void SetLastSyncedDateTime(TDateTime aValue) { fLastSyncedDateTime = aValue; }
     TDateTime LastUpdatedDateTime() const { return fLastUpdatedDateTime; }
     void SetLastUpdatedDateTime(TDateTime aValue) { fLastUpdatedDateTime = aValue; }
 

@@ -41,6 +41,11 @@ public:
                            }
                            return;
                        }
+                       if (const std::function<void()> onListed = fOnListServed) {
+                           guard.unlock();
+                           onListed();
+                           guard.lock();
+                       }
                        if (!fListReply.empty()) {
                            aRes.set_content(fListReply, "application/json");
                            return;
@@ -145,6 +150,11 @@ public:
         std::lock_guard guard(fLock);
         fOnFileServed = std::move(aCall);
     }
+    // Runs before the route list is sent (without the store's lock held).
+    void OnListServed(std::function<void()> aCall) {
+        std::lock_guard guard(fLock);
+        fOnListServed = std::move(aCall);
+    }
     void RefuseStores() {
         std::lock_guard guard(fLock);
         fRefuseStores = true;
@@ -158,4 +168,5 @@ private:
     std::int64_t fClock = 1767000000;
     bool fRefuseStores = false;
     std::function<void()> fOnFileServed;
+    std::function<void()> fOnListServed;
 };

@@ -1,0 +1,179 @@
+#pragma once
+
+// The main window's side of the route sync: the one place a sync starts (the routes page, the
+// trash dialog, "/SYNC" and a route import all come here), its refusals, the worker's events
+// on the main thread, the routes that arrived from the account made ready for the route list,
+// and the sync after an import.
+//
+// A foreground sync scans the routes folder on the main thread and asks the account for its
+// list on a thread of its own; the sync goes on when the answer is there. Until then a second
+// request completes at once and the window refuses to close, as during a run.
+//
+// Workers are owned here. A worker is freed once it has ended and nothing still shows it: the
+// sync dialog refers to its worker and the result dialog to the worker's actions.
+//
+// The routes page (when shown) takes part through the hooks of TPageHooks; an empty hook is a
+// page that is not shown. Main thread only.
+
+#include "uDialogTypes.h"
+#include "uLoggingTypes.h"
+#include "uZevroAPI_Routes.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <vector>
+
+class QObject;
+class QWidget;
+class TCheckInternet;
+class TDlgSync;
+class TDlgSyncResult;
+class TRemoteRoutes;
+class TRouteSettings;
+class TRoutes;
+class TZevroAPIDataModule;
+class TRemoteRoutesFetch;
+
+class TRouteSyncController {
+public:
+    // What the routes page does for a sync, each only while the page is shown.
+    struct TPageHooks {
+        // Routes marked for deletion are still being deleted.
+        std::function<bool()> DeletingRoutes;
+        // The page's before-sync look.
+        std::function<void()> PrepareForSync;
+        // Ends the page's sync look and shows the list again.
+        std::function<void()> CancelSync;
+        // Attaches the worker (the page hooks its handlers in front of ours); false when the
+        // page is not shown and so took nothing.
+        std::function<bool(TZevroAPI_SyncRoutes* aWorker)> SetSyncThread;
+        // The worker the page shows, or null.
+        std::function<TZevroAPI_SyncRoutes*()> SyncThread;
+        // Remembers the selection before the route list is reloaded.
+        std::function<void()> PrepareForRouteReload;
+        // Shows the outcome of aWorker's run and lets go of it.
+        std::function<void(TZevroAPI_SyncRoutes* aWorker)> DisplayAfterRouteSync;
+    };
+
+    // aOwner: the window the dialogs open over.
+    explicit TRouteSyncController(QWidget* aOwner);
+    ~TRouteSyncController();
+    TRouteSyncController(const TRouteSyncController&) = delete;
+    TRouteSyncController& operator=(const TRouteSyncController&) = delete;
+
+    // What the sync works with; the program's own instances while none are set.
+    void SetModule(TZevroAPIDataModule* aValue) { fModule = aValue; }
+    void SetChecker(TCheckInternet* aValue) { fChecker = aValue; }
+    void SetRoutes(TRoutes* aValue) { fRoutes = aValue; }
+    void SetRouteSettings(TRouteSettings* aValue) { fRouteSettings = aValue; }
+    TZevroAPIDataModule* Module() const;
+    TCheckInternet* Checker() const;
+    TRoutes* Routes() const;
+    TRouteSettings* RouteSettings() const;
+
+    // A message for the user (the notification bar).
+    std::function<void(TMsgDlgType aType, const QString& aText)> OnNotify;
+    // The worker's log lines; the program log when not set.
+    std::function<void(const QString& aText, TLogLevel aLevel)> OnLog;
+    // A close of the window is asked for or under way: no import sync starts then.
+    std::function<bool()> OnCloseUnderWay;
+    TPageHooks Page;
+
+    // The only way a sync starts. aOnComplete runs once when the request is over (at once when
+    // it is refused). A background sync lets the worker gather both route lists.
+    void SyncRoutes(TSyncOptions aOptions, std::function<void()> aOnComplete, bool ABackgroundPreparation);
+    // The routes page's request.
+    void DoRequestSync(TObject* Sender, TSyncOptions aOptions, std::function<void()> aOnComplete);
+    // The trash dialog's request; only with automatic sync on.
+    void DoSyncRoutes(TObject* Sender, TSyncOptions aOptions, std::function<void()> aOnComplete);
+    // A worker is held that was started or has not finished, or the account's list is asked for.
+    bool IsRouteSyncRunning() const;
+    // The routes page imported routes: one background sync follows, however many imports came.
+    void DoRoutesImported();
+    void StartPendingImportSync();
+    // Deletes every route stored with the account.
+    void SyncRoutes_DeleteRemote();
+    // "/SYNC" with its argument (upper case).
+    void ExecSyncCommand(const QString& aArgument);
+
+    // The window may not close: a started worker has not finished, or the account's list is
+    // being fetched for a sync. A worker only held for a dialog or the page does not count.
+    bool BlocksClose() const;
+    // The window goes: queued steps are dropped, finished workers freed.
+    void Shutdown();
+
+    // The worker's events.
+    void DoSyncProgress(TObject* Sender, int aPosition, int aMax);
+    void DoBeforeSync(TObject* Sender);
+    void DoAfterSync(TObject* Sender);
+    void DoBeforeSyncAction(TObject* Sender, TSyncAction* aAction);
+    void DoAfterSyncAction(TObject* Sender, TSyncAction* aAction);
+    void DoSyncThreadTerminated(TObject* Sender);
+
+    // State, for the window and the tests.
+    TZevroAPI_SyncRoutes* SyncRoutesThread() const { return fSyncRoutesThread; }
+    bool ImportSyncPending() const { return FImportSyncPending; }
+    bool FetchingRemoteRoutes() const { return fFetch != nullptr; }
+    TDlgSync* SyncDialog() const;
+    TDlgSyncResult* ResultDialog() const;
+    int WorkerCount() const { return static_cast<int>(fWorkers.size()); }
+
+private:
+    struct TPendingStart {
+        TSyncOptions Options;
+        std::unique_ptr<TLocalRoutes> Local;
+        bool ForDialog = false;
+    };
+
+    void Complete(const std::function<void()>& aOnComplete);
+    void CancelPageSync();
+    void Notify(TMsgDlgType aType, const QString& aDutch);
+    void NotifyFormatted(TMsgDlgType aType, const QString& aDutch, long aNumber);
+    void WorkerLog(const QString& aText, TLogLevel aLevel);
+    std::unique_ptr<TLocalRoutes> BuildLocalList();
+    void FetchRemoteList(TPendingStart aStart);
+    void RemoteListArrived();
+    void StartWorker(TSyncOptions aOptions, std::unique_ptr<TLocalRoutes> aLocal,
+                     const TRemoteRoutes* aRemote, bool aBackground, bool aForDialog);
+    void PostProcessRoute(const TSyncAction& aAction);
+    void ResetAfterDeleteAll(TZevroAPI_SyncRoutes* aWorker);
+    void FinishAfterSync(TObject* Sender);
+    // Frees the workers that ended and that nothing shows any more.
+    void FreeFinishedWorkers();
+    void QueueFreeFinishedWorkers();
+    // Runs aCall after aDelayMs on the main thread, unless the window has gone by then.
+    void Queue(int aDelayMs, std::function<void()> aCall);
+
+    QWidget* fOwner;
+    TZevroAPIDataModule* fModule = nullptr;
+    TCheckInternet* fChecker = nullptr;
+    TRoutes* fRoutes = nullptr;
+    TRouteSettings* fRouteSettings = nullptr;
+
+    std::vector<std::unique_ptr<TZevroAPI_SyncRoutes>> fWorkers;
+    // The worker of the current or last sync, one of fWorkers.
+    TZevroAPI_SyncRoutes* fSyncRoutesThread = nullptr;
+    std::function<void()> fSyncCompleteCallback;
+    bool FImportSyncPending = false;
+    // The workers started here, and those whose run deletes every stored route.
+    std::set<const TZevroAPI_SyncRoutes*> fStarted;
+    std::set<const TZevroAPI_SyncRoutes*> fDeleteAllRuns;
+
+    // The account's list on its way for a foreground sync.
+    std::unique_ptr<TRemoteRoutesFetch> fFetch;
+    std::vector<std::unique_ptr<TRemoteRoutesFetch>> fFetchesDone;
+    TPendingStart fPending;
+
+    QPointer<TDlgSync> fSyncDialog;
+    QPointer<TDlgSyncResult> fResultDialog;
+    // Queued steps run in this context; it goes with the window.
+    std::unique_ptr<QObject> fContext;
+};
+
+// A route file name the sync may open in the routes folder: a plain name, no separator, no
+// "..", not starting with "." or "-".
+bool IsPlainRouteFilename(const QString& aName);
