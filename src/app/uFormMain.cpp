@@ -4,6 +4,8 @@
 #include "uFormMain_EngineEvents.h"
 #include "uFormMain_Monitors.h"
 #include "uFormMain_SideBar.h"
+#include "uFormMain_Reset.h"
+#include "uFormMain_Updates.h"
 #include "uFrameMapLayers.h"
 #include "uMarkerLayerAccess.h"
 #include "uRouteSettings.h"
@@ -140,6 +142,9 @@ TFormMain::~TFormMain() {
     if (fActionHook)
         fActionHook->OnActionExecute = nullptr;
     StopTimers();
+    // A run still on its way ends before the settings and the map frame it reports to go.
+    fReset.reset();
+    fUpdates.reset();
     if (auto* app = dynamic_cast<TQuillApplication*>(QCoreApplication::instance()))
         app->OnException = nullptr;
     // A save still on its way holds no reference to the window, only to the settings: it
@@ -320,6 +325,10 @@ void TFormMain::AfterConstruction() {
     Translate_NMEAEngine();
 
     SetAppCaption();
+    // The update orchestration and the resets; the update service is bound in the delayed
+    // start-up.
+    fUpdates = std::make_unique<TFormMainUpdates>(*this);
+    fReset = std::make_unique<TFormMainReset>(*this, *fUpdates);
     Log(QStringLiteral("TFormMain.AfterConstruction - end"));
 }
 

@@ -61,6 +61,8 @@ class TFormMainEngineEvents;
 class TFormMainMonitors;
 class TFormMainSideBar;
 class TReadingThread;
+class TFormMainUpdates;
+class TFormMainReset;
 enum class TCommand : std::int32_t;
 enum class TSensorKind : std::uint8_t;
 
@@ -226,6 +228,9 @@ public:
     TFormMainMonitors* Monitors() const { return fMonitors.get(); }
     // The side bar with its menus and pages (uFormMain_SideBar.h).
     TFormMainSideBar* SideBar() const { return fSideBar.get(); }
+    // The update orchestration and the resets (uFormMain_Updates.h, uFormMain_Reset.h).
+    TFormMainUpdates* Updates() const { return fUpdates.get(); }
+    TFormMainReset* Reset() const { return fReset.get(); }
 
 protected:
     void showEvent(QShowEvent* aEvent) override;
@@ -251,6 +256,7 @@ private:
     void CheckDocumentsFolder();
     void AutoStartNMEASources();
     void HandleStartupTrigger();
+    void StartupTriggerChecked(bool aServicesAvailable);
     void LoadLayersOnMap();
 
     void ConfirmedClose();
@@ -309,6 +315,8 @@ private:
     std::unique_ptr<TFormMainEngineEvents> fEngineEvents;
     std::unique_ptr<TFormMainMonitors> fMonitors;
     std::unique_ptr<TFormMainSideBar> fSideBar;
+    std::unique_ptr<TFormMainUpdates> fUpdates;
+    std::unique_ptr<TFormMainReset> fReset;
 };
 
 extern TFormMain* FormMain;

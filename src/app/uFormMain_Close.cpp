@@ -10,6 +10,9 @@
 #include "uDM_NMEAEngine.h"
 #include "uDirectories.h"
 #include "uFormMain.h"
+#include "uFormMain_Updates.h"
+#include "uFrameInitialize.h"
+#include "uDM_Language.h"
 #include "uFormMain_EngineEvents.h"
 #include "uFormSplash.h"
 #include "uFormat.h"
@@ -136,6 +139,14 @@ bool TFormMain::FormCloseQuery() {
     if (fCloseConfirmed) {
         ConfirmedClose();
         return true;
+    }
+    if (fUpdates && fUpdates->Busy()) {
+        // The update cannot be interrupted: the user closes again once it has ended.
+        if (!TFrameInitialize::Instance())
+            Notify(TMsgDlgType::mtWarning,
+                   InlineText(QStringLiteral(
+                       "De app is bezig met een update die niet kan worden onderbroken. Een moment geduld graag.")));
+        return false;
     }
     fCloseQueryPending = true;
     const std::weak_ptr<bool> alive = fAlive;
