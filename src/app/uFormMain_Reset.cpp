@@ -55,6 +55,7 @@ TFormMainReset::TFormMainReset(TFormMain& aOwner, TFormMainUpdates& aUpdates)
     fUpdates.ResetServicesAvailableAsync = [this](std::function<void(bool)> aOnResult) {
         ResetServicesAvailableAsync(std::move(aOnResult));
     };
+    fUpdates.ResetPreparing = [this] { return Preparing(); };
     fUpdates.OnResetProgress = [](const QString& aMsg, TUpdateType aType, bool aLast) {
         if (FrameReset)
             FrameReset->UpdateProgress(aMsg, aType, aLast);
@@ -64,6 +65,7 @@ TFormMainReset::TFormMainReset(TFormMain& aOwner, TFormMainUpdates& aUpdates)
 TFormMainReset::~TFormMainReset() {
     *fAlive = false;
     fUpdates.ResetServicesAvailableAsync = nullptr;
+    fUpdates.ResetPreparing = nullptr;
     fUpdates.OnResetProgress = nullptr;
     delete FrameReset;
     delete fDialog.data();
@@ -322,7 +324,14 @@ void TFormMainReset::ResetServicesAvailableAsync(std::function<void(bool)> aOnRe
     }
     const bool timerWasActive = fOwner.timerUpdate.isActive();
     fOwner.timerUpdate.stop();
-    AskServices(timerWasActive, std::move(aOnResult));
+    // Until the answer, no other update or reset starts.
+    ++fQuestions;
+    std::weak_ptr<bool> alive = fAlive;
+    AskServices(timerWasActive, [this, alive, aOnResult](bool aAvailable) {
+        if (const auto a = alive.lock(); a && *a)
+            --fQuestions;
+        aOnResult(aAvailable);
+    });
 }
 
 void TFormMainReset::AskServices(bool aTimerWasActive, std::function<void(bool)> aOnResult) {

@@ -69,6 +69,7 @@ public:
     std::function<bool(TInternetServices aServices, TInternetServices& aUnavailable)> ServicesAvailable;
 
     const std::optional<QStringList>& SavedLog() const { return fSavedLog; }
+    bool Preparing() const { return fQuestions > 0; }
 
 private:
     void ContinueReset(TUpdateResetTrigger aTrigger, const QString& aEMail, const QString& aPassword);
@@ -85,6 +86,7 @@ private:
     TFormMain& fOwner;
     TFormMainUpdates& fUpdates;
     std::optional<QStringList> fSavedLog;
+    int fQuestions = 0; // questions whether the services answer, still open
     QPointer<TDlgUpdateUnavailable> fDialog; // the question while it is open
     std::shared_ptr<bool> fAlive = std::make_shared<bool>(true);
     TWorkerThreads fThreads; // last: joined first

@@ -94,14 +94,16 @@ TFormMainUpdates::TFormMainUpdates(TFormMain& aOwner) : fOwner(aOwner) {
 TFormMainUpdates::~TFormMainUpdates() {
     *fAlive = false;
     if (fService) {
-        fService->OnLog = nullptr;
-        fService->OnNotify = nullptr;
-        fService->OnGetMessage = nullptr;
-        fService->OnBeginFetchUpdates = nullptr;
-        fService->OnEndFetchUpdates = nullptr;
-        fService->OnBeginUpdate = nullptr;
-        fService->OnEndUpdate = nullptr;
-        fService->OnAbortUpdate = nullptr;
+        // The service tests its events on its own thread and calls them on this one: a run
+        // still on its way finds handlers that do nothing, never empty ones.
+        fService->OnLog = [](TObject*, const QString&, TUpdateType, bool) {};
+        fService->OnNotify = [](TObject*, const QString&, TUpdateType, bool, TUpdateNotifyState) {};
+        fService->OnGetMessage = [](TObject*, std::int32_t, QString& aMsg) { aMsg.clear(); };
+        fService->OnBeginFetchUpdates = [](TObject*) {};
+        fService->OnEndFetchUpdates = [](TObject*) {};
+        fService->OnBeginUpdate = [](TObject*, TUpdateType, std::int32_t) {};
+        fService->OnEndUpdate = [](TObject*, TUpdateType, std::int32_t) {};
+        fService->OnAbortUpdate = [](TObject*, TUpdateType, std::int32_t) {};
     }
     // A reachability check on its way may wait for the main thread (the service's log lines):
     // it is let finish, with the main thread's calls served, before the threads are joined.
@@ -158,7 +160,7 @@ bool TFormMainUpdates::Closing() const {
 }
 
 bool TFormMainUpdates::Busy() const {
-    return fStarting || fRunActive || (fService && fService->IsUpdating());
+    return fStarting || fRunActive || (fService && fService->IsUpdating()) || (ResetPreparing && ResetPreparing());
 }
 
 bool TFormMainUpdates::AutoUpdatesOff() const {

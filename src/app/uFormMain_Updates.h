@@ -121,6 +121,8 @@ public:
     std::function<void()> OnRefreshAreaCatalog;
     // Whether the services of a reset answer, asking the user as often as wanted (the reset's).
     std::function<void(std::function<void(bool aAvailable)> aOnResult)> ResetServicesAvailableAsync;
+    // The reset is preparing (its question whether the services answer is open).
+    std::function<bool()> ResetPreparing;
     // Whether the map frame holds pages (a first-time reload then waits for a restart).
     std::function<bool()> InfoPaneHasPages;
 

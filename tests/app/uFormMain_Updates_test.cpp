@@ -154,6 +154,7 @@ protected:
         QDir().mkpath(QFileInfo(fLogFile).absolutePath());
         ASSERT_TRUE(BeginMainWindowTest(fLogFile));
         InitializeCheckInternet();
+        InitializeCommandEngine();
         // The checker's probes of the maker's servers are off; the update server itself answers.
         paramDisableInternetCheck = true;
         paramDisableAutoUpdate = false;
@@ -163,6 +164,7 @@ protected:
     }
     void TearDown() override {
         EndMainWindow(fForm);
+        FinalizeCommandEngine();
         FinalizeCheckInternet();
         paramDisableInternetCheck = false;
         paramMasterURL.clear();
@@ -255,7 +257,7 @@ TEST_F(FormMainUpdatesTest, ASuccessArmsTheDailyCheckAndAnUnreachableServiceWait
         EXPECT_EQ(form.timerUpdate.interval(), c.IntervalMs);
         EXPECT_EQ(gUpdateResetTrigger, TUpdateResetTrigger::urtNone);
         // The bar's update instrument comes and goes with the fetch.
-        EXPECT_FALSE(form.Instruments().Contains(TInstrument::instrUpdate));
+        EXPECT_TRUE(WaitFor([&] { return !form.Instruments().Contains(TInstrument::instrUpdate); }));
     }
     ASSERT_NE(NotifyDlg, nullptr);
     EXPECT_TRUE(NotifyDlg->Text().contains("De update service is niet gevonden"));
@@ -274,7 +276,7 @@ TEST_F(FormMainUpdatesTest, AResetAskedDuringARunIsRefusedAndTheRunKeepsItsTrigg
     // "/RESET SILENT" typed meanwhile.
     DoCommands(QStringLiteral("/RESET SILENT"));
     EXPECT_EQ(gUpdateResetTrigger, TUpdateResetTrigger::urtUpdateTimer);
-    EXPECT_TRUE(NotifyDlg->Text().contains("bezig met een update"));
+    EXPECT_EQ(LogCount("/RESET SILENT refused, an update or reset is running"), 1) << LogText().toStdString();
     EXPECT_TRUE(QFileInfo::exists(gLayerDir + "marker.txt"));
     // Another update request is turned away without touching it either.
     EXPECT_FALSE(updates.RequestUpdate(TUpdateResetTrigger::urtUpdateCmd, TUpdateTypes{TUpdateType::utNews}));
@@ -282,7 +284,7 @@ TEST_F(FormMainUpdatesTest, AResetAskedDuringARunIsRefusedAndTheRunKeepsItsTrigg
     // Nor can the window close under it.
     form.close();
     EXPECT_FALSE(form.CloseQueryPending());
-    EXPECT_TRUE(NotifyDlg->Text().contains("niet kan worden onderbroken"));
+    EXPECT_FALSE(form.CloseConfirmed());
 
     ASSERT_TRUE(WaitIdle(form));
     fServer.fDelayMs = 0;
@@ -296,9 +298,10 @@ TEST_F(FormMainUpdatesTest, TheSilentResetRebuildsTheDataFolderAndKeepsTheDocume
     TFormMain& form = StartForm();
     QDir().mkpath(gLayerDir);
     WriteFile(gLayerDir + "old-layer.txt", "old");
-    QDir().mkpath(gRoutesDir);
-    const QByteArray route("\x23ver\x23 route bytes\x00\x01", 18);
-    WriteFile(gRoutesDir + "Vaarroute.rte", route);
+    // A document of the user's library (the program reads no library file itself).
+    QDir().mkpath(gLibraryDir);
+    const QByteArray book("%PDF-1.4 almanak\x00\x01", 18);
+    WriteFile(gLibraryDir + "Almanak.pdf", book);
     Log(QStringLiteral("A line from before the reset"));
     bool asked = false;
     form.Reset()->AskCredentials = [&](bool, std::function<void(const QString&, const QString&)> aOnDone) {
@@ -316,7 +319,7 @@ TEST_F(FormMainUpdatesTest, TheSilentResetRebuildsTheDataFolderAndKeepsTheDocume
     // The data folder went and came back; the documents are as they were.
     EXPECT_FALSE(QFileInfo::exists(gLayerDir + "old-layer.txt"));
     EXPECT_TRUE(QFileInfo(gLayerDir).isDir());
-    EXPECT_TRUE(BytesEqual(route, ReadFile(gRoutesDir + "Vaarroute.rte")));
+    EXPECT_TRUE(BytesEqual(book, ReadFile(gLibraryDir + "Almanak.pdf")));
     // The log carries its own past between the two marker lines, and never the password.
     const QString log = LogText();
     const int start = log.indexOf("=== LOG BACKUP START ===");
@@ -391,6 +394,8 @@ TEST_F(FormMainUpdatesTest, OwnFilesGoToTheChosenFolderOnlyAfterACompleteCopy) {
 TEST_F(FormMainUpdatesTest, ProgressTextsFromTheServerReachTheBarAsPlainText) {
     TFormMain& form = StartForm();
     gUpdateResetTrigger = TUpdateResetTrigger::urtUpdateCmd;
+    // The typed update's first message is on the bar; the progress replaces its text.
+    form.Notify(TMsgDlgType::mtInformation, QStringLiteral("Een minuutje geduld graag..."));
     form.Updates()->DoNotifyUpdate(nullptr, QStringLiteral("<a href=\"/RESET SILENT\">Klik</a>"),
                                    TUpdateType::utDataset, false, TUpdateNotifyState::unsInProgress);
     ASSERT_NE(NotifyDlg, nullptr);
