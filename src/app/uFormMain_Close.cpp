@@ -140,7 +140,7 @@ bool TFormMain::FormCloseQuery() {
         ConfirmedClose();
         return true;
     }
-    if (fUpdates && fUpdates->Busy()) {
+    if (fUpdates && fUpdates->RunBusy()) {
         // The update cannot be interrupted: the user closes again once it has ended.
         if (!TFrameInitialize::Instance())
             Notify(TMsgDlgType::mtWarning,

@@ -99,6 +99,13 @@ void TFormMainReset::PrepareStart(bool aOverlay, bool aSaveStartupStates) {
 
 void TFormMainReset::PerformReset() {
     const TUpdateResetTrigger trigger = gUpdateResetTrigger;
+    // An answer that comes while the window closes starts nothing any more.
+    if (fOwner.IsClosing() || fOwner.CloseConfirmed() || fOwner.CloseQueryPending()) {
+        Log(Format(QStringLiteral("TFormMain.PerformReset: %s skipped, the window is closing"),
+                   {TUpdateResetTriggerHelper::ToString(trigger)}));
+        gUpdateResetTrigger = TUpdateResetTrigger::urtNone;
+        return;
+    }
     Log(Format(QStringLiteral("TFormMain.PerformReset - start - %s"), {TUpdateResetTriggerHelper::ToString(trigger)}));
     if (cAskCredentialsSet.Contains(trigger) && AskCredentials) {
         std::weak_ptr<bool> alive = fAlive;

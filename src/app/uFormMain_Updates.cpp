@@ -159,8 +159,12 @@ bool TFormMainUpdates::Closing() const {
     return fOwner.IsClosing() || fOwner.CloseConfirmed() || fOwner.CloseQueryPending();
 }
 
+bool TFormMainUpdates::RunBusy() const {
+    return fStarting || fRunActive || (fService && fService->IsUpdating());
+}
+
 bool TFormMainUpdates::Busy() const {
-    return fStarting || fRunActive || (fService && fService->IsUpdating()) || (ResetPreparing && ResetPreparing());
+    return RunBusy() || (ResetPreparing && ResetPreparing());
 }
 
 bool TFormMainUpdates::AutoUpdatesOff() const {
@@ -459,8 +463,8 @@ void TFormMainUpdates::DoBeginFetchUpdates(TObject*) {
 }
 
 void TFormMainUpdates::DoEndFetchUpdates(TObject*) {
+    // Raised after the run's end: a new start may already be on its way, it stays busy.
     fOwner.ExcludeInstrument(TInstrument::instrUpdate);
-    fStarting = false;
 }
 
 void TFormMainUpdates::DoBeginUpdate(TObject*, TUpdateType aUpdateType, std::int32_t) {

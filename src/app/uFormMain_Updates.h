@@ -61,6 +61,8 @@ public:
 
     // A run is on its way: the service runs one, or a start is being prepared.
     bool Busy() const;
+    // An update run itself is on its way (what a close waits for; an open question is not).
+    bool RunBusy() const;
     // Sets the trigger and starts the update, unless a run is busy (the request is then turned
     // away: the busy run's trigger stays, a timer request switches the timer off). False when
     // turned away.

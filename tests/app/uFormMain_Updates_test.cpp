@@ -311,11 +311,12 @@ TEST_F(FormMainUpdatesTest, TheSilentResetRebuildsTheDataFolderAndKeepsTheDocume
     fServer.SetMode(TUpdateServer::TMode::smServe);
 
     DoCommands(QStringLiteral("/RESET SILENT"));
-    ASSERT_TRUE(WaitFor([&] { return LogCount("TFormMain.PerformUpdate: triggered by") >= 2; }, std::chrono::seconds(60)))
+    ASSERT_TRUE(WaitFor([&] { return LogCount("TFormMain.PerformUpdate: triggered by /RESET SILENT") == 1; },
+                        std::chrono::seconds(60)))
         << LogText().toStdString();
     ASSERT_TRUE(WaitIdle(form));
     EXPECT_TRUE(asked);
-    EXPECT_EQ(gUpdateResetTrigger, TUpdateResetTrigger::urtNone);
+    EXPECT_EQ(gUpdateResetTrigger, TUpdateResetTrigger::urtNone) << LogText().toStdString();
     // The data folder went and came back; the documents are as they were.
     EXPECT_FALSE(QFileInfo::exists(gLayerDir + "old-layer.txt"));
     EXPECT_TRUE(QFileInfo(gLayerDir).isDir());
