@@ -20,7 +20,8 @@ struct TDeviceIdentity {
     // From the machine; aMacAddress and aComputerName as the system reports them (empty when
     // none).
     static TDeviceIdentity Make(const QString& aComputerName, const QString& aMacAddress,
-                                const QString& aDeviceText, const QString& aPlatformVersion, TLanguage aLanguage);
+                                const QString& aDeviceText, const QString& aPlatformVersion,
+                                TLanguage aLanguage);
     static TDeviceIdentity OfThisMachine(TLanguage aLanguage);
 };
 

@@ -7,15 +7,15 @@
 // wait for a task that has already ended.
 
 #include "uAISManager.h"
+#include "uDM_Language.h"
 #include "uDM_NMEAEngine.h"
 #include "uDirectories.h"
 #include "uFormMain.h"
-#include "uFormMain_Updates.h"
-#include "uFrameInitialize.h"
-#include "uDM_Language.h"
 #include "uFormMain_EngineEvents.h"
+#include "uFormMain_Updates.h"
 #include "uFormSplash.h"
 #include "uFormat.h"
+#include "uFrameInitialize.h"
 #include "uFrameMap.h"
 #include "uFrameNotification.h"
 #include "uGeneralSettings.h"
@@ -144,8 +144,8 @@ bool TFormMain::FormCloseQuery() {
         // The update cannot be interrupted: the user closes again once it has ended.
         if (!TFrameInitialize::Instance())
             Notify(TMsgDlgType::mtWarning,
-                   InlineText(QStringLiteral(
-                       "De app is bezig met een update die niet kan worden onderbroken. Een moment geduld graag.")));
+                   InlineText(QStringLiteral("De app is bezig met een update die niet kan worden "
+                                             "onderbroken. Een moment geduld graag.")));
         return false;
     }
     fCloseQueryPending = true;

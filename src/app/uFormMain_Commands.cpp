@@ -3,6 +3,7 @@
 #include "uAISRectangle.h"
 #include "uDM_Language.h"
 #include "uDM_NMEAEngine.h"
+#include "uDM_UpdateService.h"
 #include "uDirectories.h"
 #include "uDlgGraphics.h"
 #include "uDlgInfo.h"
@@ -13,9 +14,8 @@
 #include "uFormMain.h"
 #include "uFormMain_Monitors.h"
 #include "uFormMain_Reset.h"
-#include "uFormMain_Updates.h"
-#include "uDM_UpdateService.h"
 #include "uFormMain_SideBar.h"
+#include "uFormMain_Updates.h"
 #include "uFormStartupError.h"
 #include "uFormat.h"
 #include "uFrameFloat_Terminal.h"
@@ -690,7 +690,8 @@ void TFormMainCommands::CmdUpdateReset(TCommand aCmd, const QString& aArg, const
         if (!aValue.isEmpty()) {
             service->SetMasterURL(aValue);
             if (t)
-                t->Print(Format(QStringLiteral("MasterURL set to = %s"), {service->MasterURL()})).Print(QString());
+                t->Print(Format(QStringLiteral("MasterURL set to = %s"), {service->MasterURL()}))
+                    .Print(QString());
         } else {
             if (t)
                 t->Print(Format(QStringLiteral("MasterURL = %s"), {service->MasterURL()}))
@@ -708,6 +709,7 @@ void TFormMainCommands::CmdUpdateReset(TCommand aCmd, const QString& aArg, const
         return;
     }
     if (t)
-        t->Print(Format(QStringLiteral("Unknown update type: %s"), {TUpdateTypeHelper::ToString(TUpdateType::utNone)}))
+        t->Print(Format(QStringLiteral("Unknown update type: %s"),
+                        {TUpdateTypeHelper::ToString(TUpdateType::utNone)}))
             .Print(Format(QStringLiteral("Available types: %s"), {TUpdateTypeHelper::AvailableTypes()}));
 }

@@ -1,5 +1,6 @@
 #include "uFormMain_Reset.h"
 
+#include "uAccountSettings.h"
 #include "uDM_Language.h"
 #include "uDM_NMEAEngine.h"
 #include "uDirectories.h"
@@ -14,7 +15,6 @@
 #include "uFrameNotification.h"
 #include "uFrameReset.h"
 #include "uFrameSearchbar.h"
-#include "uAccountSettings.h"
 #include "uGeneralSettings.h"
 #include "uGuardedCall.h"
 #include "uIniFile.h"
@@ -32,7 +32,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTextStream>
-
 
 TFormMainReset::TFormMainReset(TFormMain& aOwner, TFormMainUpdates& aUpdates)
     : fOwner(aOwner), fUpdates(aUpdates) {
@@ -106,7 +105,8 @@ void TFormMainReset::PerformReset() {
         gUpdateResetTrigger = TUpdateResetTrigger::urtNone;
         return;
     }
-    Log(Format(QStringLiteral("TFormMain.PerformReset - start - %s"), {TUpdateResetTriggerHelper::ToString(trigger)}));
+    Log(Format(QStringLiteral("TFormMain.PerformReset - start - %s"),
+               {TUpdateResetTriggerHelper::ToString(trigger)}));
     if (cAskCredentialsSet.Contains(trigger) && AskCredentials) {
         std::weak_ptr<bool> alive = fAlive;
         AskCredentials(false, [this, alive, trigger](const QString& aEMail, const QString& aPassword) {
@@ -119,7 +119,8 @@ void TFormMainReset::PerformReset() {
     ContinueReset(trigger, QString(), QString());
 }
 
-void TFormMainReset::ContinueReset(TUpdateResetTrigger aTrigger, const QString& aEMail, const QString& aPassword) {
+void TFormMainReset::ContinueReset(TUpdateResetTrigger aTrigger, const QString& aEMail,
+                                   const QString& aPassword) {
     using enum TUpdateResetTrigger;
     TSettings* settings = fOwner.SettingsRoot();
     switch (aTrigger) {
@@ -142,8 +143,9 @@ void TFormMainReset::ContinueReset(TUpdateResetTrigger aTrigger, const QString& 
     case urtResetParam:
     case urtResetCmdSilent: {
         TModalResult result;
-        fOwner.DoNotify(nullptr, TMsgDlgType::mtInformation, InlineText(QStringLiteral("Een minuutje geduld graag...")),
-                        TAudioType::atNone, QString(), false, result);
+        fOwner.DoNotify(nullptr, TMsgDlgType::mtInformation,
+                        InlineText(QStringLiteral("Een minuutje geduld graag...")), TAudioType::atNone,
+                        QString(), false, result);
         PrepareStart(false, aTrigger == urtResetParam);
         _SaveLog();
         FactoryReset();
@@ -185,7 +187,9 @@ void TFormMainReset::ShowResetPages(bool aServicesAvailable) {
                 DoCloseFrameReset();
         });
     };
-    pages->OnMoveUserFiles = [this](const QString& aFolder, QString& aError) { return MoveUserFiles(aFolder, aError); };
+    pages->OnMoveUserFiles = [this](const QString& aFolder, QString& aError) {
+        return MoveUserFiles(aFolder, aError);
+    };
     if (fOwner.FrameMap()) {
         fOwner.FrameMap()->EmptySearchbar();
         pages->SetBackground(fOwner.FrameMap()->grab());
@@ -201,7 +205,8 @@ void TFormMainReset::ShowResetPages(bool aServicesAvailable) {
 void TFormMainReset::DoPerformUserReset() {
     if (fUpdates.Busy()) {
         fOwner.Notify(TMsgDlgType::mtWarning,
-                      InlineText(QStringLiteral("De app is bezig met een update. Probeer het herstellen later nog eens.")));
+                      InlineText(QStringLiteral(
+                          "De app is bezig met een update. Probeer het herstellen later nog eens.")));
         if (FrameReset)
             FrameReset->Close();
         return;
@@ -227,15 +232,17 @@ bool TFormMainReset::MoveUserFiles(const QString& aFolder, QString& aError) {
     const QString from = gAppDocumentsPath;
     if (TResetFolders::IsSameOrInside(aFolder, from)) {
         aError = InlineText(QStringLiteral("Deze map ligt in de huidige map van je gegevens."));
-        LogWarning(Format(QStringLiteral("Userfiles not copied from %s to %s: the folder lies inside the documents folder"),
-                          {from, aFolder}));
+        LogWarning(Format(
+            QStringLiteral("Userfiles not copied from %s to %s: the folder lies inside the documents folder"),
+            {from, aFolder}));
         return false;
     }
     if (QFileInfo(from).isDir()) {
         QString error;
         if (!TResetFolders::CopyFolder(from, aFolder, error)) {
             aError = InlineText(QStringLiteral("Niet alle bestanden konden worden gekopieerd."));
-            LogError(Format(QStringLiteral("Userfiles not copied from %s to %s: %s"), {from, aFolder, error}));
+            LogError(
+                Format(QStringLiteral("Userfiles not copied from %s to %s: %s"), {from, aFolder, error}));
             return false;
         }
     } else if (!QDir().mkpath(aFolder)) {
@@ -263,7 +270,8 @@ void TFormMainReset::FactoryReset() {
     SetDirectories();
     if (TSettings* settings = fOwner.SettingsRoot()) {
         settings->FactoryReset(false);
-        RunLogged("TFormMain.FactoryReset", [&] { ApplyPreventSleep(settings->GeneralSettings()->PreventSleep()); });
+        RunLogged("TFormMain.FactoryReset",
+                  [&] { ApplyPreventSleep(settings->GeneralSettings()->PreventSleep()); });
     }
     if (TNMEAEngine* engine = fOwner.Engine()) {
         RunLogged("TFormMain.FactoryReset", [&] { engine->Stop(); });
@@ -295,7 +303,8 @@ void TFormMainReset::_RestoreLog() {
     fSavedLog.reset();
 }
 
-void TFormMainReset::_SaveCredentials(TUpdateResetTrigger aTrigger, const QString& aEMail, const QString& aPassword) {
+void TFormMainReset::_SaveCredentials(TUpdateResetTrigger aTrigger, const QString& aEMail,
+                                      const QString& aPassword) {
     if (!cAskCredentialsSet.Contains(aTrigger))
         return;
     TSettings* settings = fOwner.SettingsRoot();
@@ -315,7 +324,8 @@ void TFormMainReset::CheckServicesAsync(TInternetServices aServices,
     fThreads.Start([check, aServices, alive, aOnResult = std::move(aOnResult)] {
         TInternetServices unavailable;
         bool available = false;
-        RunLogged("TFormMain.ResetServicesAvailable", [&] { available = check && check(aServices, unavailable); });
+        RunLogged("TFormMain.ResetServicesAvailable",
+                  [&] { available = check && check(aServices, unavailable); });
         QueueToMain([alive, aOnResult, available, unavailable] {
             if (const auto a = alive.lock(); a && *a)
                 aOnResult(available, unavailable);
@@ -342,25 +352,26 @@ void TFormMainReset::ResetServicesAvailableAsync(std::function<void(bool)> aOnRe
 }
 
 void TFormMainReset::AskServices(bool aTimerWasActive, std::function<void(bool)> aOnResult) {
-    CheckServicesAsync(cResetServices, [this, aTimerWasActive, aOnResult](bool aAvailable,
-                                                                           TInternetServices aUnavailable) {
-        if (!aAvailable) {
-            AskUser(aUnavailable, aTimerWasActive, aOnResult);
-            return;
-        }
-        // The next use asks the servers again instead of trusting this answer.
-        if (CheckInternet)
-            for (TInternetService service : {TInternetService::isKestravaUpdateService,
-                                             TInternetService::isKestravaNautiloftService,
-                                             TInternetService::isKestravaNtMService})
-                CheckInternet->InvalidateService(service);
-        if (aTimerWasActive)
-            fOwner.timerUpdate.start();
-        aOnResult(true);
-    });
+    CheckServicesAsync(cResetServices,
+                       [this, aTimerWasActive, aOnResult](bool aAvailable, TInternetServices aUnavailable) {
+                           if (!aAvailable) {
+                               AskUser(aUnavailable, aTimerWasActive, aOnResult);
+                               return;
+                           }
+                           // The next use asks the servers again instead of trusting this answer.
+                           if (CheckInternet)
+                               for (TInternetService service : {TInternetService::isKestravaUpdateService,
+                                                                TInternetService::isKestravaNautiloftService,
+                                                                TInternetService::isKestravaNtMService})
+                                   CheckInternet->InvalidateService(service);
+                           if (aTimerWasActive)
+                               fOwner.timerUpdate.start();
+                           aOnResult(true);
+                       });
 }
 
-void TFormMainReset::AskUser(TInternetServices aUnavailable, bool aTimerWasActive, std::function<void(bool)> aOnResult) {
+void TFormMainReset::AskUser(TInternetServices aUnavailable, bool aTimerWasActive,
+                             std::function<void(bool)> aOnResult) {
     std::weak_ptr<bool> alive = fAlive;
     const bool network = CheckInternet ? CheckInternet->WindowsNetworkConnected() : true;
     const bool internet = CheckInternet ? CheckInternet->WindowsInternetConnected() : true;
@@ -376,11 +387,12 @@ void TFormMainReset::AskUser(TInternetServices aUnavailable, bool aTimerWasActiv
             if (aTimerWasActive)
                 fOwner.timerUpdate.start();
             if (aResponse == TUpdateUnavailableResponse::uurWorkOffline)
-                fOwner.SetOfflineWorking(
-                    true, true,
-                    QStringLiteral("TFormMain.ResetServicesAvailable - offline working chosen, continuing without update"));
+                fOwner.SetOfflineWorking(true, true,
+                                         QStringLiteral("TFormMain.ResetServicesAvailable - offline working "
+                                                        "chosen, continuing without update"));
             else
-                Log(QStringLiteral("TFormMain.ResetServicesAvailable - continuing without update, staying online"));
+                Log(QStringLiteral(
+                    "TFormMain.ResetServicesAvailable - continuing without update, staying online"));
             aOnResult(false);
         });
 }
@@ -389,7 +401,8 @@ void TFormMainReset::StartInitialDataUpdate(const QString& aReason) {
     const bool loading = gLayerLoadStatus != TLayerLoadStatus::llsNone ||
                          (fOwner.FrameMap() && fOwner.FrameMap()->DataLayers().LayersLoading());
     if (fUpdates.Busy() || loading) {
-        Log(Format(QStringLiteral("TFormMain.StartInitialDataUpdate: skipped (%s): update or layer load in progress"),
+        Log(Format(QStringLiteral(
+                       "TFormMain.StartInitialDataUpdate: skipped (%s): update or layer load in progress"),
                    {aReason}));
         return;
     }

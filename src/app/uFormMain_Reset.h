@@ -86,7 +86,7 @@ private:
     TFormMain& fOwner;
     TFormMainUpdates& fUpdates;
     std::optional<QStringList> fSavedLog;
-    int fQuestions = 0; // questions whether the services answer, still open
+    int fQuestions = 0;                      // questions whether the services answer, still open
     QPointer<TDlgUpdateUnavailable> fDialog; // the question while it is open
     std::shared_ptr<bool> fAlive = std::make_shared<bool>(true);
     TWorkerThreads fThreads; // last: joined first

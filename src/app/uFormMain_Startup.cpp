@@ -5,13 +5,12 @@
 #include "uAppSettings.h"
 #include "uDM_Language.h"
 #include "uDM_NMEAEngine.h"
+#include "uDeviceIdentity.h"
 #include "uDirectories.h"
 #include "uDlgAutoStartFailure.h"
 #include "uDlgStartDisabled.h"
 #include "uECMapShapes.h"
 #include "uFormMain.h"
-#include "uDeviceIdentity.h"
-#include "uZevroAPIDataModule.h"
 #include "uFormMain_Reset.h"
 #include "uFormMain_Updates.h"
 #include "uFormat.h"
@@ -33,6 +32,7 @@
 #include "uSearchSources.h"
 #include "uSettingsObject.h"
 #include "uVersionInfo.h"
+#include "uZevroAPIDataModule.h"
 
 #include <QDir>
 #include <QMessageBox>
@@ -225,7 +225,8 @@ void TFormMain::HandleStartupTrigger() {
         });
         return;
     }
-    StartupTriggerChecked(TMainWindowHooks::ResetServicesAvailable && TMainWindowHooks::ResetServicesAvailable());
+    StartupTriggerChecked(TMainWindowHooks::ResetServicesAvailable &&
+                          TMainWindowHooks::ResetServicesAvailable());
 }
 
 void TFormMain::StartupTriggerChecked(bool aServicesAvailable) {

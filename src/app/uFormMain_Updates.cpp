@@ -202,8 +202,9 @@ void TFormMainUpdates::DoRequestUpdate(TObject*) {
     if (gUpdateResetTrigger == TUpdateResetTrigger::urtUpdateNtM)
         RequestUpdate(TUpdateResetTrigger::urtUpdateNtM, TUpdateTypes{TUpdateType::utNtM});
     else
-        RequestUpdate(gUpdateResetTrigger == TUpdateResetTrigger::urtNone ? TUpdateResetTrigger::urtUpdateAbout
-                                                                          : gUpdateResetTrigger,
+        RequestUpdate(gUpdateResetTrigger == TUpdateResetTrigger::urtNone
+                          ? TUpdateResetTrigger::urtUpdateAbout
+                          : gUpdateResetTrigger,
                       TUpdateTypes{TUpdateType::utAll});
 }
 
@@ -237,14 +238,14 @@ void TFormMainUpdates::PerformUpdate(TUpdateTypes aTypes) {
     // Whether the server answers is asked off the main thread: the window stays live meanwhile.
     fStarting = true;
     CheckAvailableAsync([this, aTypes](bool aAvailable) {
-        if (!aAvailable && cAskWhenUnavailableTriggers.Contains(gUpdateResetTrigger) && ResetServicesAvailableAsync) {
+        if (!aAvailable && cAskWhenUnavailableTriggers.Contains(gUpdateResetTrigger) &&
+            ResetServicesAvailableAsync) {
             ResetServicesAvailableAsync([this, aTypes](bool aGoOn) {
                 if (!aGoOn) {
                     ContinueUpdate(aTypes, false, true);
                     return;
                 }
-                CheckAvailableAsync(
-                    [this, aTypes](bool aAgain) { ContinueUpdate(aTypes, aAgain, false); });
+                CheckAvailableAsync([this, aTypes](bool aAgain) { ContinueUpdate(aTypes, aAgain, false); });
             });
             return;
         }
@@ -276,8 +277,9 @@ void TFormMainUpdates::ContinueUpdate(TUpdateTypes aTypes, bool aAvailable, bool
     if (aAvailable) {
         if (trigger == TUpdateResetTrigger::urtUpdateCmd) {
             TModalResult result;
-            fOwner.DoNotify(nullptr, TMsgDlgType::mtInformation, InlineText(QStringLiteral("Een minuutje geduld graag...")),
-                            TAudioType::atNone, QString(), true, result);
+            fOwner.DoNotify(nullptr, TMsgDlgType::mtInformation,
+                            InlineText(QStringLiteral("Een minuutje geduld graag...")), TAudioType::atNone,
+                            QString(), true, result);
         }
         Log(Format(QStringLiteral("TFormMain.PerformUpdate: triggered by %s"),
                    {TUpdateResetTriggerHelper::ToString(trigger)}));
@@ -311,7 +313,8 @@ void TFormMainUpdates::ContinueUpdate(TUpdateTypes aTypes, bool aAvailable, bool
             NotifyDlg->NotifyClose(true);
     }
     if (IsFirstTimeOrReset(trigger)) {
-        Log(QStringLiteral("TFormMain.PerformUpdate: update service not available, continuing without update"));
+        Log(QStringLiteral(
+            "TFormMain.PerformUpdate: update service not available, continuing without update"));
         TFrameInitialize::Done();
         EnableApp(true);
         if (fOwner.FrameMap())
@@ -345,7 +348,8 @@ void TFormMainUpdates::ScheduleUpdateRetry(bool aServiceUnavailable) {
         }
         fOwner.timerUpdate.setInterval(intervalMs);
         fOwner.timerUpdate.start();
-        Log(Format(QStringLiteral("Update try %d failed. Retry in %d seconds"), {fUpdateTryCount, intervalMs / 1000}));
+        Log(Format(QStringLiteral("Update try %d failed. Retry in %d seconds"),
+                   {fUpdateTryCount, intervalMs / 1000}));
         return;
     }
     fUpdateRetrying = false;
@@ -438,7 +442,8 @@ QString TFormMainUpdates::UpdateLineText(const QString& aShortText) {
     // The bar shows its text as HTML whose links run typed commands: a server's text (a data
     // set's progress) is shown as plain text.
     return InlineText(QStringLiteral("Een minuutje geduld graag...")) + QStringLiteral("\r\n") +
-           InlineText(QStringLiteral("Bezig met ophalen van:")) + QStringLiteral("\r\n") + aShortText.toHtmlEscaped();
+           InlineText(QStringLiteral("Bezig met ophalen van:")) + QStringLiteral("\r\n") +
+           aShortText.toHtmlEscaped();
 }
 
 void TFormMainUpdates::DoNotifyUpdate(TObject*, const QString& aMsg, TUpdateType aUpdateType, bool aLastMsg,
@@ -542,8 +547,8 @@ void TFormMainUpdates::AskNewVersion() {
     std::weak_ptr<bool> alive = fAlive;
     NotifyDlg->NotifyAsk(
         TMsgDlgType::mtCustom,
-        InlineText(QStringLiteral(
-            "Er is een nieuwe versie beschikbaar. Klik <A href=\"/goto about\">hier</A> voor meer informatie.")),
+        InlineText(QStringLiteral("Er is een nieuwe versie beschikbaar. Klik <A href=\"/goto "
+                                  "about\">hier</A> voor meer informatie.")),
         [this, alive](TModalResult) {
             if (const auto a = alive.lock(); !a || !*a)
                 return;
@@ -623,7 +628,8 @@ void TFormMainUpdates::EndRun() {
     } else {
         TFrameInitialize::Done();
     }
-    if ((trigger == TUpdateResetTrigger::urtUpdateParam || trigger == TUpdateResetTrigger::urtFirstTimeUseParam) &&
+    if ((trigger == TUpdateResetTrigger::urtUpdateParam ||
+         trigger == TUpdateResetTrigger::urtFirstTimeUseParam) &&
         !AutoUpdatesOff())
         fOwner.timerDeferredNtMUpdate.start();
     gUpdateResetTrigger = TUpdateResetTrigger::urtNone;
@@ -687,8 +693,9 @@ void TFormMainUpdates::DoAbortUpdate(TObject*, TUpdateType aUpdateType, std::int
     if (AboutPageShown && AboutPageShown() && OnAboutProgressDone)
         OnAboutProgressDone(TUpdateNotifyState::unsFailed);
     if (trigger == TUpdateResetTrigger::urtResetCmd)
-        fOwner.Notify(TMsgDlgType::mtInformation,
-                      InlineText(QStringLiteral("Het terugzetten van de fabrieksinstelling werd afgebroken.")));
+        fOwner.Notify(
+            TMsgDlgType::mtInformation,
+            InlineText(QStringLiteral("Het terugzetten van de fabrieksinstelling werd afgebroken.")));
     if (IsFirstTimeOrReset(trigger) && fOwner.FrameMap())
         fOwner.FrameMap()->ShowMap(false);
     RestoreAfterRun();

@@ -33,12 +33,12 @@ class TObject;
 class TFormMainUpdates {
 public:
     static inline const TUpdateTypes cRegularUpdates{
-        TUpdateType::utNews,   TUpdateType::utTips,  TUpdateType::utApplication, TUpdateType::utMicroMessage,
-        TUpdateType::utNtM,    TUpdateType::utTasks, TUpdateType::utAreaCatalog, TUpdateType::utNautiloft};
+        TUpdateType::utNews, TUpdateType::utTips,  TUpdateType::utApplication, TUpdateType::utMicroMessage,
+        TUpdateType::utNtM,  TUpdateType::utTasks, TUpdateType::utAreaCatalog, TUpdateType::utNautiloft};
     static inline const TUpdateTypes cStartupUpdatesWithoutNtM{
-        TUpdateType::utNews,         TUpdateType::utTips,  TUpdateType::utDataset,
-        TUpdateType::utApplication,  TUpdateType::utMicroMessage, TUpdateType::utTSD,
-        TUpdateType::utTasks,        TUpdateType::utAreaCatalog,  TUpdateType::utNautiloft};
+        TUpdateType::utNews,        TUpdateType::utTips,         TUpdateType::utDataset,
+        TUpdateType::utApplication, TUpdateType::utMicroMessage, TUpdateType::utTSD,
+        TUpdateType::utTasks,       TUpdateType::utAreaCatalog,  TUpdateType::utNautiloft};
     static inline const TUpdateResetTriggers cAskWhenUnavailableTriggers{
         TUpdateResetTrigger::urtUpdateParam, TUpdateResetTrigger::urtFirstTimeUseParam,
         TUpdateResetTrigger::urtResetParam, TUpdateResetTrigger::urtInitialData};

@@ -60,20 +60,22 @@ TFrameReset::TFrameReset(QWidget* aOwner) : QWidget(aOwner) {
     // Page 1: what the reset does.
     tiPage1 = MakePage(QStringLiteral("Quillmere herstel"));
     auto* l1 = static_cast<QVBoxLayout*>(tiPage1->layout());
-    l1->addWidget(Text(tiPage1, QStringLiteral(
-                                    "Met deze optie herstel je de Quillmere naar zijn 'fabrieksinstellingen'. Ook "
-                                    "worden de gegevensverzamelingen bijgewerkt naar de laatste versie. Je eigen "
-                                    "routes, reizen en notities blijven bewaard.")));
+    l1->addWidget(
+        Text(tiPage1,
+             QStringLiteral("Met deze optie herstel je de Quillmere naar zijn 'fabrieksinstellingen'. Ook "
+                            "worden de gegevensverzamelingen bijgewerkt naar de laatste versie. Je eigen "
+                            "routes, reizen en notities blijven bewaard.")));
     l1->addWidget(Text(tiPage1, QStringLiteral("Wil je het herstel uitvoeren ?")));
     rectNoUpdateService = new QWidget(tiPage1);
     rectNoUpdateService->setObjectName(QStringLiteral("rectNoUpdateService"));
     rectNoUpdateService->setAttribute(Qt::WA_StyledBackground, true);
     rectNoUpdateService->setStyleSheet(QStringLiteral("#rectNoUpdateService { background-color: #f8d7a0; }"));
     auto* warn = new QVBoxLayout(rectNoUpdateService);
-    warn->addWidget(Text(rectNoUpdateService,
-                         QStringLiteral("De update service op het internet is niet gevonden. Om het herstel goed uit "
-                                        "te voeren is een internetverbinding noodzakelijk. Zonder deze verbinding "
-                                        "mis je de gegevensbestanden.")));
+    warn->addWidget(
+        Text(rectNoUpdateService,
+             QStringLiteral("De update service op het internet is niet gevonden. Om het herstel goed uit "
+                            "te voeren is een internetverbinding noodzakelijk. Zonder deze verbinding "
+                            "mis je de gegevensbestanden.")));
     l1->addWidget(rectNoUpdateService);
     l1->addStretch();
     auto* b1 = new QHBoxLayout();
@@ -89,8 +91,9 @@ TFrameReset::TFrameReset(QWidget* aOwner) : QWidget(aOwner) {
     auto* l2 = static_cast<QVBoxLayout*>(tiPage2->layout());
     l2->addWidget(Text(tiPage2, QStringLiteral("Voordat hersteld kan worden is nog wat informatie nodig.")));
     l2->addWidget(Text(tiPage2, QStringLiteral("In welke map wil je je routes en reizen opslaan ?")));
-    l2->addWidget(Text(tiPage2, QStringLiteral("Wanneer je een andere map kiest dan die je nu gebruikt, dan worden "
-                                               "jou bestanden daar naartoe verplaatst.")));
+    l2->addWidget(
+        Text(tiPage2, QStringLiteral("Wanneer je een andere map kiest dan die je nu gebruikt, dan worden "
+                                     "jou bestanden daar naartoe verplaatst.")));
     auto* dirRow = new QHBoxLayout();
     editUserDir = new QLineEdit(tiPage2);
     editUserDir->setObjectName(QStringLiteral("editUserDir"));
@@ -265,8 +268,8 @@ void TFrameReset::DoPerformReset() {
             CheckItem(itemStep4);
         } else {
             // The files stay where they are, and the program keeps using them there.
-            itemStep4->setText(InlineText(QStringLiteral("Eigen bestanden verplaatsen")) + QStringLiteral("\n") +
-                               error);
+            itemStep4->setText(InlineText(QStringLiteral("Eigen bestanden verplaatsen")) +
+                               QStringLiteral("\n") + error);
             editUserDir->setText(gAppDocumentsPath);
         }
     }

@@ -80,8 +80,9 @@ bool RemoveContents(const fs::path& aFolder, dev_t aDevice, const QStringList& a
                 holdsProtected = holdsProtected || Inside(p, canonical);
             dev_t device = 0;
             if (holdsProtected) {
-                LogWarning(Format(QStringLiteral("TResetFolders.RemoveFolder: kept %s (holds a protected folder)"),
-                                  {name}));
+                LogWarning(
+                    Format(QStringLiteral("TResetFolders.RemoveFolder: kept %s (holds a protected folder)"),
+                           {name}));
                 ok = false;
                 continue;
             }
@@ -201,7 +202,8 @@ bool TResetFolders::CopyFolder(const QString& aSource, const QString& aTarget, Q
     std::error_code ec;
     fs::directory_iterator it(ToPath(aSource), fs::directory_options::none, ec);
     if (ec) {
-        aError = Format(QStringLiteral("cannot list %s: %s"), {aSource, QString::fromStdString(ec.message())});
+        aError =
+            Format(QStringLiteral("cannot list %s: %s"), {aSource, QString::fromStdString(ec.message())});
         return false;
     }
     bool ok = true;
@@ -226,8 +228,8 @@ bool TResetFolders::CopyFolder(const QString& aSource, const QString& aTarget, Q
         // A complete copy beside the target first, then in its place.
         const QString partial = target + QStringLiteral(".~copy");
         QFile::remove(partial);
-        if (!QFile::copy(source, partial) ||
-            (QFile::exists(target) && !QFile::remove(target)) || !QFile::rename(partial, target)) {
+        if (!QFile::copy(source, partial) || (QFile::exists(target) && !QFile::remove(target)) ||
+            !QFile::rename(partial, target)) {
             QFile::remove(partial);
             ok = false;
             if (aError.isEmpty())

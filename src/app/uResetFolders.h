@@ -24,7 +24,8 @@ struct TResetFolders {
                                  const QStringList& aProtected);
     // Deletes aFolder with everything in it (a folder that does not exist is fine). False when
     // it was refused or something stayed behind.
-    static bool RemoveFolder(const QString& aFolder, const QStringList& aRoots, const QStringList& aProtected);
+    static bool RemoveFolder(const QString& aFolder, const QStringList& aRoots,
+                             const QStringList& aProtected);
     static bool RemoveFolder(const QString& aFolder) {
         return RemoveFolder(aFolder, OwnRoots(), ProtectedFolders());
     }

@@ -97,7 +97,8 @@ TEST(TEnvironmentChecks, SetOfChecks) {
 
 TEST(TDeleteSystemPaths, KeepingTheTileArchive) {
     TTempDir root;
-    const QString saved[] = {gDataProductPath, gAISDir, gLayerDir, gTileArchiveDir, gTempDir, gCacheProductPath};
+    const QString saved[] = {gDataProductPath, gAISDir,  gLayerDir,
+                             gTileArchiveDir,  gTempDir, gCacheProductPath};
     gDataProductPath = root.File("data");
     gCacheProductPath = root.File("cache");
     gAISDir = root.File("data/AIS/");

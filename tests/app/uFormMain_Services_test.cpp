@@ -339,8 +339,9 @@ TEST_F(FormMainServicesTest, OfflineWorkingSwitchesTheMapAndTheInternetMark) {
     EXPECT_EQ(int(LogText().count("offline mode switched off without data layers")), offLinesBefore)
         << "asked in a queued call, after the click";
     EXPECT_TRUE(Logged("TFormMain.rectInternetClick - Local-only map mode disabled by user"));
-    ASSERT_TRUE(WaitFor(
-        [&] { return int(LogText().count("offline mode switched off without data layers")) > offLinesBefore; }));
+    ASSERT_TRUE(WaitFor([&] {
+        return int(LogText().count("offline mode switched off without data layers")) > offLinesBefore;
+    }));
 
     // The map frame's prompt after connection errors switches offline with its reason.
     ASSERT_TRUE(frame.TileErrors().OnSetOfflineWorking);

@@ -13,13 +13,13 @@
 #include "uFormMain.h"
 #include "uFormMain_Reset.h"
 #include "uFormMain_Updates.h"
-#include "uFrameNotification.h"
 #include "uFrameMap.h"
+#include "uFrameNotification.h"
 #include "uFrameReset.h"
-#include "uResetFolders.h"
 #include "uGlobal.h"
 #include "uGlobalParams.h"
 #include "uLogging.h"
+#include "uResetFolders.h"
 #include "uSettingsObject.h"
 
 #include <QApplication>
@@ -138,7 +138,8 @@ public:
     std::atomic<int> fRequests{0};
 
 private:
-    static constexpr const char* cMaster = R"({"buildID":"b1","baseURL":"https://elsewhere.invalid/","ownsObjects":true,"listHelper":[]})";
+    static constexpr const char* cMaster =
+        R"({"buildID":"b1","baseURL":"https://elsewhere.invalid/","ownsObjects":true,"listHelper":[]})";
     std::unique_ptr<httplib::SSLServer> fServer;
     std::thread fThread;
     int fPort = 0;
@@ -203,12 +204,14 @@ TEST_F(FormMainUpdatesTest, TheTimerRetriesTwiceThenPausesAndASuccessWaitsADay) 
     } const steps[] = {
         {"first failure", 6000, "Update try 1 failed. Retry in 6 seconds"},
         {"second failure", 11000, "Update try 2 failed. Retry in 11 seconds"},
-        {"third failure pauses", 0, "Update failed after 3 attempts. Automatic updates paused until restart."},
+        {"third failure pauses", 0,
+         "Update failed after 3 attempts. Automatic updates paused until restart."},
     };
     for (const TStep& s : steps) {
         SCOPED_TRACE(s.Why);
         updates.timerUpdateTimer();
-        ASSERT_TRUE(WaitFor([&] { return LogCount(s.Line) == 1; }, std::chrono::seconds(60))) << LogText().toStdString();
+        ASSERT_TRUE(WaitFor([&] { return LogCount(s.Line) == 1; }, std::chrono::seconds(60)))
+            << LogText().toStdString();
         ASSERT_TRUE(WaitIdle(form));
         EXPECT_EQ(form.timerUpdate.isActive(), s.IntervalMs != 0);
         if (s.IntervalMs != 0) {
@@ -237,8 +240,8 @@ TEST_F(FormMainUpdatesTest, ASuccessArmsTheDailyCheckAndAnUnreachableServiceWait
         int IntervalMs;
         const char* Line;
     } const cases[] = {
-        {"a success: the next check a day later", TUpdateServer::TMode::smServe, TUpdateResetTrigger::urtUpdateTimer,
-         TFormMainUpdates::cDayMs, "Next check for updates: "},
+        {"a success: the next check a day later", TUpdateServer::TMode::smServe,
+         TUpdateResetTrigger::urtUpdateTimer, TFormMainUpdates::cDayMs, "Next check for updates: "},
         {"unreachable from the timer: the retry policy, 15 minutes", TUpdateServer::TMode::smUnreachable,
          TUpdateResetTrigger::urtUpdateTimer, TFormMainUpdates::cUnavailableMs, "Retry in 900 seconds"},
         {"unreachable from the user: 15 minutes, and the user is told", TUpdateServer::TMode::smUnreachable,
@@ -270,8 +273,10 @@ TEST_F(FormMainUpdatesTest, AResetAskedDuringARunIsRefusedAndTheRunKeepsItsTrigg
     WriteFile(gLayerDir + "marker.txt", "still here");
     fServer.SetMode(TUpdateServer::TMode::smServe);
     fServer.fDelayMs = 1500;
-    ASSERT_TRUE(updates.RequestUpdate(TUpdateResetTrigger::urtUpdateTimer, TUpdateTypes{TUpdateType::utMaster}));
-    ASSERT_TRUE(WaitFor([&] { return updates.Busy() && form.Instruments().Contains(TInstrument::instrUpdate); }));
+    ASSERT_TRUE(
+        updates.RequestUpdate(TUpdateResetTrigger::urtUpdateTimer, TUpdateTypes{TUpdateType::utMaster}));
+    ASSERT_TRUE(
+        WaitFor([&] { return updates.Busy() && form.Instruments().Contains(TInstrument::instrUpdate); }));
 
     // "/RESET SILENT" typed meanwhile.
     DoCommands(QStringLiteral("/RESET SILENT"));
@@ -388,7 +393,8 @@ TEST_F(FormMainUpdatesTest, OwnFilesGoToTheChosenFolderOnlyAfterACompleteCopy) {
     EXPECT_EQ(gAppDocumentsPath, target.File("Mijn vaardata"));
     EXPECT_EQ(ReadFile(target.File("Mijn vaardata/Routes/a.rte")), "route a");
     EXPECT_EQ(ReadFile(old + "/Routes/a.rte"), "route a") << "the old folder stays";
-    EXPECT_TRUE(QString::fromUtf8(ReadFile(DirIniFilename())).contains("appdocumentspath=" + target.File("Mijn vaardata")));
+    EXPECT_TRUE(QString::fromUtf8(ReadFile(DirIniFilename()))
+                    .contains("appdocumentspath=" + target.File("Mijn vaardata")));
     EXPECT_EQ(LogCount("Userfiles copied from"), 1);
 }
 
