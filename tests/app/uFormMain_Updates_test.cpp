@@ -10,6 +10,7 @@
 #include "uCommandEngine.h"
 #include "uDM_UpdateService.h"
 #include "uDirectories.h"
+#include "uDlgFirstTime.h"
 #include "uFormMain.h"
 #include "uFormMain_Reset.h"
 #include "uFormMain_Updates.h"
@@ -414,6 +415,33 @@ TEST_F(FormMainUpdatesTest, ProgressTextsFromTheServerReachTheBarAsPlainText) {
     EXPECT_EQ(text, "Er zijn %d nieuwe tile servers beschikbaar.");
     form.Updates()->DoGetMessageUpdate(nullptr, 99, text);
     EXPECT_TRUE(text.isEmpty());
+}
+
+TEST_F(FormMainUpdatesTest, AFirstTimeRunHidesTheChartAsksForTheAccountAndFetchesTheNoticesLater) {
+    gUpdateResetTrigger = TUpdateResetTrigger::urtFirstTimeUseParam;
+    fServer.SetMode(TUpdateServer::TMode::smServe);
+    fServer.fDelayMs = 1500;
+    fForm = std::make_unique<TFormMain>();
+    fForm->show();
+    TFormMain& form = *fForm;
+    // The wizard of a first start comes first, without a loop of its own.
+    ASSERT_TRUE(WaitFor([&] { return TDlgFirstTime::DlgFirstTime != nullptr; }, std::chrono::seconds(60)));
+    EXPECT_TRUE(form.DelayedStartupDone());
+    TDlgFirstTime::DlgFirstTime->reject();
+    // While the data come in the chart is hidden behind the start-up overlay.
+    ASSERT_TRUE(WaitFor([&] { return form.Instruments().Contains(TInstrument::instrUpdate); },
+                        std::chrono::seconds(60)));
+    EXPECT_FALSE(form.FrameMap()->MapShown());
+    EXPECT_EQ(gUpdateResetTrigger, TUpdateResetTrigger::urtFirstTimeUseParam);
+    ASSERT_TRUE(WaitIdle(form));
+    fServer.fDelayMs = 0;
+    EXPECT_TRUE(form.FrameMap()->MapShown());
+    EXPECT_EQ(gUpdateResetTrigger, TUpdateResetTrigger::urtNone);
+    EXPECT_EQ(LogCount("TFormMain.PerformUpdate: triggered by firsttime"), 1);
+    EXPECT_EQ(LogCount("=== LOG BACKUP START ==="), 1);
+    // The notices follow half a minute later, on their own.
+    EXPECT_TRUE(form.timerDeferredNtMUpdate.isActive());
+    EXPECT_EQ(form.timerDeferredNtMUpdate.interval(), 30000);
 }
 
 } // namespace
