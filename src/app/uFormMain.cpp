@@ -3,8 +3,10 @@
 #include "uFormMain_Commands.h"
 #include "uFormMain_EngineEvents.h"
 #include "uFormMain_Monitors.h"
+#include "uFormMain_Reset.h"
 #include "uFormMain_RouteSync.h"
 #include "uFormMain_SideBar.h"
+#include "uFormMain_Updates.h"
 #include "uFrameMapLayers.h"
 #include "uMarkerLayerAccess.h"
 #include "uRouteSettings.h"
@@ -143,6 +145,9 @@ TFormMain::~TFormMain() {
     if (fActionHook)
         fActionHook->OnActionExecute = nullptr;
     StopTimers();
+    // A run still on its way ends before the settings and the map frame it reports to go.
+    fReset.reset();
+    fUpdates.reset();
     if (auto* app = dynamic_cast<TQuillApplication*>(QCoreApplication::instance()))
         app->OnException = nullptr;
     // A save still on its way holds no reference to the window, only to the settings: it
@@ -328,6 +333,10 @@ void TFormMain::AfterConstruction() {
     fRouteSync->OnNotify = [this](TMsgDlgType aType, const QString& aText) { Notify(aType, aText); };
     fRouteSync->OnLog = [this](const QString& aText, TLogLevel aLevel) { DoLog(aText, aLevel); };
     fRouteSync->OnCloseUnderWay = [this] { return fCloseQueryPending || fIsClosing; };
+    // The update orchestration and the resets; the update service is bound in the delayed
+    // start-up.
+    fUpdates = std::make_unique<TFormMainUpdates>(*this);
+    fReset = std::make_unique<TFormMainReset>(*this, *fUpdates);
     Log(QStringLiteral("TFormMain.AfterConstruction - end"));
 }
 

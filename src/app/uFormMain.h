@@ -62,6 +62,8 @@ class TFormMainMonitors;
 class TFormMainSideBar;
 class TReadingThread;
 class TRouteSyncController;
+class TFormMainUpdates;
+class TFormMainReset;
 enum class TCommand : std::int32_t;
 enum class TSensorKind : std::uint8_t;
 
@@ -229,6 +231,9 @@ public:
     TFormMainSideBar* SideBar() const { return fSideBar.get(); }
     // The route sync with the account (uFormMain_RouteSync.h).
     TRouteSyncController* RouteSync() const { return fRouteSync.get(); }
+    // The update orchestration and the resets (uFormMain_Updates.h, uFormMain_Reset.h).
+    TFormMainUpdates* Updates() const { return fUpdates.get(); }
+    TFormMainReset* Reset() const { return fReset.get(); }
 
 protected:
     void showEvent(QShowEvent* aEvent) override;
@@ -254,6 +259,7 @@ private:
     void CheckDocumentsFolder();
     void AutoStartNMEASources();
     void HandleStartupTrigger();
+    void StartupTriggerChecked(bool aServicesAvailable);
     void LoadLayersOnMap();
 
     void ConfirmedClose();
@@ -313,6 +319,8 @@ private:
     std::unique_ptr<TFormMainMonitors> fMonitors;
     std::unique_ptr<TFormMainSideBar> fSideBar;
     std::unique_ptr<TRouteSyncController> fRouteSync;
+    std::unique_ptr<TFormMainUpdates> fUpdates;
+    std::unique_ptr<TFormMainReset> fReset;
 };
 
 extern TFormMain* FormMain;

@@ -13,8 +13,10 @@
 #include "uFormMain.h"
 #include "uFormMain_EngineEvents.h"
 #include "uFormMain_RouteSync.h"
+#include "uFormMain_Updates.h"
 #include "uFormSplash.h"
 #include "uFormat.h"
+#include "uFrameInitialize.h"
 #include "uFrameMap.h"
 #include "uFrameNotification.h"
 #include "uGeneralSettings.h"
@@ -143,6 +145,14 @@ bool TFormMain::FormCloseQuery() {
         Notify(TMsgDlgType::mtWarning,
                InlineText(QStringLiteral(
                    "De app is bezig met het synchroniseren van routes. Een moment geduld graag.")));
+        return false;
+    }
+    if (fUpdates && fUpdates->RunBusy()) {
+        // The update cannot be interrupted: the user closes again once it has ended.
+        if (!TFrameInitialize::Instance())
+            Notify(TMsgDlgType::mtWarning,
+                   InlineText(QStringLiteral("De app is bezig met een update die niet kan worden "
+                                             "onderbroken. Een moment geduld graag.")));
         return false;
     }
     fCloseQueryPending = true;

@@ -3,6 +3,7 @@
 #include "uAISRectangle.h"
 #include "uDM_Language.h"
 #include "uDM_NMEAEngine.h"
+#include "uDM_UpdateService.h"
 #include "uDirectories.h"
 #include "uDlgGraphics.h"
 #include "uDlgInfo.h"
@@ -12,9 +13,11 @@
 #include "uFMX.ShellUtils.h"
 #include "uFormMain.h"
 #include "uFormMain_Monitors.h"
+#include "uFormMain_Reset.h"
 #include "uFormMain_RouteSync.h"
 #include "uFormMain_SideBar.h"
 #include "uFormMain_Trash.h"
+#include "uFormMain_Updates.h"
 #include "uFormStartupError.h"
 #include "uFormat.h"
 #include "uFrameFloat_Terminal.h"
@@ -124,6 +127,11 @@ void TFormMainCommands::ExecCommand(TCommand aCmd, const QString& aArgument, con
     if (aCmd == cmdSync) {
         if (TRouteSyncController* sync = fOwner.RouteSync())
             sync->ExecSyncCommand(arg);
+        return;
+    }
+    // The update and the resets are the update orchestration's.
+    if ((aCmd == cmdUpdate || aCmd == cmdReset) && fOwner.Updates()) {
+        CmdUpdateReset(aCmd, arg, aValue);
         return;
     }
     switch (aCmd) {
@@ -667,4 +675,50 @@ void TFormMainCommands::CmdNetwork(const QString& aArg) {
         t->PrintHdr(sCmdNetwork);
         t->Print(Format(QStringLiteral("Use \"%s %s\""), {sCmdNetwork, subNetworkTest})).PrintCRLF();
     }
+}
+
+void TFormMainCommands::CmdUpdateReset(TCommand aCmd, const QString& aArg, const QString& aValue) {
+    TFormMainUpdates* updates = fOwner.Updates();
+    if (aCmd == TCommand::cmdReset) {
+        TUpdateResetTrigger trigger = gUpdateResetTrigger;
+        if (aArg.isEmpty())
+            trigger = TUpdateResetTrigger::urtResetCmd;
+        else if (aArg == QStringLiteral("SILENT"))
+            trigger = TUpdateResetTrigger::urtResetCmdSilent;
+        if (fOwner.Reset())
+            fOwner.Reset()->RequestReset(trigger);
+        return;
+    }
+    TFrameFloat_Terminal* t = Terminal();
+    if (t)
+        t->PrintHdr(QStringLiteral("/UPDATE"));
+    TDM_UpdateService* service = updates->Service();
+    if (aArg == QStringLiteral("MASTERURL")) {
+        if (!service)
+            return;
+        if (!aValue.isEmpty()) {
+            service->SetMasterURL(aValue);
+            if (t)
+                t->Print(Format(QStringLiteral("MasterURL set to = %s"), {service->MasterURL()}))
+                    .Print(QString());
+        } else {
+            if (t)
+                t->Print(Format(QStringLiteral("MasterURL = %s"), {service->MasterURL()}))
+                    .Print(QStringLiteral("MasterURL copied to clipboard"))
+                    .Print(QString());
+            CopyToClipboard(service->MasterURL());
+        }
+        return;
+    }
+    const TUpdateType type = TUpdateTypeHelper::FromStringIgnoreCase(aArg);
+    if (type != TUpdateType::utNone) {
+        if (t)
+            t->Print(Format(QStringLiteral("Performing update for %s"), {TUpdateTypeHelper::ToString(type)}));
+        updates->RequestUpdate(TUpdateResetTrigger::urtUpdateCmd, TUpdateTypes{type});
+        return;
+    }
+    if (t)
+        t->Print(Format(QStringLiteral("Unknown update type: %s"),
+                        {TUpdateTypeHelper::ToString(TUpdateType::utNone)}))
+            .Print(Format(QStringLiteral("Available types: %s"), {TUpdateTypeHelper::AvailableTypes()}));
 }

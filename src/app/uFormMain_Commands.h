@@ -60,6 +60,7 @@ private:
     void CmdFaultdesk();
     void CmdNetwork(const QString& aArg);
     void CmdGoto(const QString& aArg);
+    void CmdUpdateReset(TCommand aCmd, const QString& aArg, const QString& aValue);
 
     TFormMain& fOwner;
     TInstruments fTempInstruments;

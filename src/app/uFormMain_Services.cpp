@@ -5,6 +5,7 @@
 // working of the chart.
 
 #include "uFormMain.h"
+#include "uFormMain_Reset.h"
 
 #include "uActionExecuteHook.h"
 #include "uCheckInternet.h"
@@ -132,10 +133,23 @@ void TFormMain::rectInternetClick() {
     if (layers && layers->GetHasLayers())
         return;
     // Without data layers the chart has nothing but its background: the initial data update
-    // would bring them, once the update orchestration is there to start it.
-    QueueToMain([alive = std::weak_ptr<bool>(fAlive)] {
+    // brings them when the update services answer.
+    QueueToMain([this, alive = std::weak_ptr<bool>(fAlive)] {
         if (const auto a = alive.lock(); !a || !*a)
             return;
+        if (fReset) {
+            fReset->ResetServicesAvailableAsync([this, alive](bool aAvailable) {
+                if (const auto b = alive.lock(); !b || !*b || !fReset)
+                    return;
+                if (aAvailable)
+                    fReset->StartInitialDataUpdate(
+                        QStringLiteral("offline mode switched off without data layers"));
+                else
+                    Log(QStringLiteral("TFormMain.rectInternetClick - offline mode switched off without data "
+                                       "layers; the update services do not answer"));
+            });
+            return;
+        }
         if (!TMainWindowHooks::ResetServicesAvailable || !TMainWindowHooks::ResetServicesAvailable())
             return;
         LogWarning(QStringLiteral("TFormMain.rectInternetClick - offline mode switched off without data "

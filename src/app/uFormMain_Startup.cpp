@@ -5,11 +5,14 @@
 #include "uAppSettings.h"
 #include "uDM_Language.h"
 #include "uDM_NMEAEngine.h"
+#include "uDeviceIdentity.h"
 #include "uDirectories.h"
 #include "uDlgAutoStartFailure.h"
 #include "uDlgStartDisabled.h"
 #include "uECMapShapes.h"
 #include "uFormMain.h"
+#include "uFormMain_Reset.h"
+#include "uFormMain_Updates.h"
 #include "uFormat.h"
 #include "uFrameMap.h"
 #include "uFrameSearchbar.h"
@@ -29,6 +32,7 @@
 #include "uSearchSources.h"
 #include "uSettingsObject.h"
 #include "uVersionInfo.h"
+#include "uZevroAPIDataModule.h"
 
 #include <QDir>
 #include <QMessageBox>
@@ -93,6 +97,8 @@ void TFormMain::DelayedStartupContinue() {
     fSettings->LoadProperties(TSettingsGroups{TSettingsGroup::sgMyShip, TSettingsGroup::sgRouteSettings,
                                               TSettingsGroup::sgTrackSettings, TSettingsGroup::sgCollections,
                                               TSettingsGroup::sgAccount});
+    // The account client learns which device it speaks for.
+    PrepareZevroAPI(ZevroAPIDataModule, fSettings->GeneralSettings()->Language());
     SetAppCaption();
     RegisterSearchSources();
     // Loading raises no change notice, and a fix may have come first: the stored keep-centred
@@ -117,6 +123,8 @@ void TFormMain::DelayedStartupContinue() {
 
     timerUpdate.setInterval(std::max(1, fSettings->AppSettings()->UpdateStartInterval()) * 1000);
     timerUpdate.stop();
+    if (fUpdates)
+        fUpdates->StartService();
 
     if (TriggerLoadsLayers()) {
         Log(QStringLiteral("TFormMain.DelayedStartup - autostarting NMEA sources"));
@@ -208,8 +216,26 @@ void TFormMain::HandleStartupTrigger() {
             timerUpdate.start();
         return;
     }
-    if (TMainWindowHooks::ResetServicesAvailable && TMainWindowHooks::ResetServicesAvailable() &&
-        TMainWindowHooks::PerformReset) {
+    // Whether the update services answer is asked without holding up the window.
+    if (fReset) {
+        const std::weak_ptr<bool> alive = fAlive;
+        fReset->ResetServicesAvailableAsync([this, alive](bool aAvailable) {
+            if (const auto a = alive.lock(); a && *a)
+                RunLogged("TFormMain.DelayedStartup", [&] { StartupTriggerChecked(aAvailable); });
+        });
+        return;
+    }
+    StartupTriggerChecked(TMainWindowHooks::ResetServicesAvailable &&
+                          TMainWindowHooks::ResetServicesAvailable());
+}
+
+void TFormMain::StartupTriggerChecked(bool aServicesAvailable) {
+    const TUpdateResetTrigger trigger = gUpdateResetTrigger;
+    if (aServicesAvailable && fReset) {
+        fReset->PerformReset();
+        return;
+    }
+    if (aServicesAvailable && TMainWindowHooks::PerformReset) {
         TMainWindowHooks::PerformReset();
         return;
     }

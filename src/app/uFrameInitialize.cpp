@@ -52,6 +52,13 @@ TFrameInitialize::TFrameInitialize(QWidget* aOwner) : QWidget(aOwner) {
     timerSlowHint->start();
 }
 
+// The overlay goes with its owner too (a window closed during a run): the class functions then
+// find none.
+TFrameInitialize::~TFrameInitialize() {
+    if (FrameInitialize == this)
+        FrameInitialize = nullptr;
+}
+
 TFrameInitialize* TFrameInitialize::Instance() {
     return FrameInitialize;
 }

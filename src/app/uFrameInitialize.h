@@ -23,6 +23,7 @@ public:
     static void TaskFinished(TUpdateType aType);
     static void LayerLoaded(std::uint32_t aIndex, std::int32_t aCount);
     static TFrameInitialize* Instance();
+    ~TFrameInitialize() override;
 
     QLabel* lblTitle = nullptr;
     QLabel* lblBody = nullptr;

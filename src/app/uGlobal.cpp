@@ -1,4 +1,5 @@
 #include "uGlobal.h"
+#include "uResetFolders.h"
 
 #include "uAppVersionInfo.h"
 #include "uCmdLine_Helpers.h"
@@ -121,10 +122,12 @@ void LogCmdLineParams(const QStringList& aArguments) {
 }
 
 void DeleteSystemPaths(bool aKeepMapArchive) {
+    // Only inside the program's own roots, never through links or onto the user's documents:
+    // the override file can point any of these folders anywhere.
     const auto removeFolder = [](const QString& aFolder) {
         if (aFolder.isEmpty() || !QFileInfo::exists(aFolder))
             return;
-        if (!QDir(aFolder).removeRecursively())
+        if (!TResetFolders::RemoveFolder(aFolder))
             LogError(Format(QStringLiteral("DeleteSystemPaths: Error deleting directory %s"), {aFolder}));
     };
     if (!aKeepMapArchive) {

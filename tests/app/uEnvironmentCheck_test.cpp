@@ -97,8 +97,10 @@ TEST(TEnvironmentChecks, SetOfChecks) {
 
 TEST(TDeleteSystemPaths, KeepingTheTileArchive) {
     TTempDir root;
-    const QString saved[] = {gDataProductPath, gAISDir, gLayerDir, gTileArchiveDir, gTempDir};
+    const QString saved[] = {gDataProductPath, gAISDir,  gLayerDir,
+                             gTileArchiveDir,  gTempDir, gCacheProductPath};
     gDataProductPath = root.File("data");
+    gCacheProductPath = root.File("cache");
     gAISDir = root.File("data/AIS/");
     gLayerDir = root.File("data/Layers/");
     gTileArchiveDir = root.File("data/TileArchive/");
@@ -122,4 +124,5 @@ TEST(TDeleteSystemPaths, KeepingTheTileArchive) {
     gLayerDir = saved[2];
     gTileArchiveDir = saved[3];
     gTempDir = saved[4];
+    gCacheProductPath = saved[5];
 }

@@ -329,21 +329,19 @@ TEST_F(FormMainServicesTest, OfflineWorkingSwitchesTheMapAndTheInternetMark) {
     }
 
     // The user clicks the offline mark: online again, and without data layers a first data
-    // update is wanted once the services are there.
-    bool asked = false;
-    TMainWindowHooks::ResetServicesAvailable = [&] {
-        asked = true;
-        return true;
-    };
+    // update is wanted once the services answer (here no checker answers for them).
+    const int offLinesBefore = int(LogText().count("offline mode switched off without data layers"));
     ASSERT_TRUE(strip.rectInternet->isVisible());
     Click(strip.rectInternet);
     EXPECT_FALSE(gMapOnlyLocal);
     EXPECT_FALSE(frame.Map->OnlyLocal());
     EXPECT_FALSE(strip.rectInternet->isVisible());
-    EXPECT_FALSE(asked) << "asked in a queued call, after the click";
+    EXPECT_EQ(int(LogText().count("offline mode switched off without data layers")), offLinesBefore)
+        << "asked in a queued call, after the click";
     EXPECT_TRUE(Logged("TFormMain.rectInternetClick - Local-only map mode disabled by user"));
-    ASSERT_TRUE(WaitFor([&] { return asked; }));
-    EXPECT_TRUE(Logged("offline mode switched off without data layers"));
+    ASSERT_TRUE(WaitFor([&] {
+        return int(LogText().count("offline mode switched off without data layers")) > offLinesBefore;
+    }));
 
     // The map frame's prompt after connection errors switches offline with its reason.
     ASSERT_TRUE(frame.TileErrors().OnSetOfflineWorking);

@@ -1,0 +1,447 @@
+// The update orchestration, the resets and the reset pages of the main window, on a real profile
+// against a loopback HTTPS update server (a throw-away authority) that fails on request; and the
+// bounds of what a reset deletes, on real folders with links.
+
+#include "../online/OnlineTestPki.h"
+#include "MainWindowProfile.h"
+#include "TestSupport.h"
+#include "uAccountSettings.h"
+#include "uCheckInternet.h"
+#include "uCommandEngine.h"
+#include "uDM_UpdateService.h"
+#include "uDirectories.h"
+#include "uDlgFirstTime.h"
+#include "uFormMain.h"
+#include "uFormMain_Reset.h"
+#include "uFormMain_Updates.h"
+#include "uFrameMap.h"
+#include "uFrameNotification.h"
+#include "uFrameReset.h"
+#include "uGlobal.h"
+#include "uGlobalParams.h"
+#include "uLogging.h"
+#include "uResetFolders.h"
+#include "uSettingsObject.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStackedWidget>
+
+#include <httplib.h>
+
+#include <atomic>
+
+namespace {
+
+// What a reset may delete ----------------------------------------------------------------------
+
+TEST(TResetFolders, DeletesOnlyInsideTheProgramsOwnFoldersAndNeverThroughLinks) {
+    TTempDir tmp;
+    const QString data = tmp.File("data"), cache = tmp.File("cache"), outside = tmp.File("outside"),
+                  docs = tmp.File("docs");
+    for (const QString& f : {data + "/Layers/sub", cache, outside + "/dir", docs})
+        QDir().mkpath(f);
+    tmp.Write("outside/keep.txt", "keep");
+    tmp.Write("outside/dir/keep.txt", "keep");
+    tmp.Write("data/Layers/sub/a.txt", "a");
+    QFile::link(outside + "/keep.txt", data + "/Layers/file-link");
+    QFile::link(outside + "/dir", data + "/Layers/dir-link");
+    QFile::link(outside, data + "/Outside");
+    QFile::link(outside, tmp.File("linkroot"));
+    QDir().mkpath(outside + "/sub");
+    const QStringList roots{data, cache, tmp.File("linkroot")};
+    const QStringList protectedFolders{docs, tmp.File("home-is-elsewhere")};
+
+    struct TCase {
+        const char* Why;
+        QString Folder;
+        bool Deleted;
+    } const cases[] = {
+        {"outside every root: refused", outside, false},
+        {"a link inside a root to a folder outside: refused", data + "/Outside", false},
+        {"inside a root that is itself a link: that root owns nothing", tmp.File("linkroot/sub"), false},
+        {"the file system's root: refused", QStringLiteral("/"), false},
+        {"a folder inside a root goes, with the links in it (as links)", data + "/Layers", true},
+        {"a root itself goes", cache, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Why);
+        EXPECT_EQ(TResetFolders::RemoveFolder(c.Folder, roots, protectedFolders), c.Deleted);
+        EXPECT_EQ(QFileInfo::exists(c.Folder), !c.Deleted);
+        // What the links pointed to is still there.
+        EXPECT_EQ(tmp.Read("outside/keep.txt"), "keep");
+        EXPECT_EQ(tmp.Read("outside/dir/keep.txt"), "keep");
+    }
+
+    // A root holding the documents folder (the override file put it there) stays whole.
+    QDir().mkpath(data + "/Documents");
+    tmp.Write("data/Documents/route.rte", "mijn route");
+    EXPECT_FALSE(TResetFolders::RemoveFolder(data, roots, {data + "/Documents"}));
+    EXPECT_EQ(tmp.Read("data/Documents/route.rte"), "mijn route");
+    EXPECT_TRUE(TResetFolders::RefusalReason(data, roots, {data + "/Documents"}).contains("protected"));
+    EXPECT_TRUE(TResetFolders::RemoveFolder(tmp.File("never-made"), roots, protectedFolders));
+}
+
+TEST(TResetFolders, CopiesAFolderWholeAndKnowsWhatLiesInside) {
+    TTempDir tmp;
+    tmp.Write("from/Routes/a.rte", QByteArray("\x01\x02route", 7));
+    tmp.Write("from/Tracks/t.trk", "track");
+    QFile::link(tmp.File("elsewhere"), tmp.File("from/link"));
+    QString error;
+    ASSERT_TRUE(TResetFolders::CopyFolder(tmp.File("from"), tmp.File("to"), error)) << error.toStdString();
+    EXPECT_TRUE(BytesEqual(tmp.Read("from/Routes/a.rte"), tmp.Read("to/Routes/a.rte")));
+    EXPECT_EQ(tmp.Read("to/Tracks/t.trk"), "track");
+    EXPECT_FALSE(QFileInfo::exists(tmp.File("to/link")));
+    EXPECT_TRUE(TResetFolders::IsSameOrInside(tmp.File("from/Routes"), tmp.File("from")));
+    EXPECT_FALSE(TResetFolders::IsSameOrInside(tmp.File("to"), tmp.File("from")));
+}
+
+// The main window against the update server ---------------------------------------------------
+
+// The update server: the master control file, answered or refused as the test says.
+class TUpdateServer {
+public:
+    enum class TMode { smServe, smFailRun, smUnreachable };
+
+    TUpdateServer()
+        : fServer(std::make_unique<httplib::SSLServer>(Pki().Cert.toStdString().c_str(),
+                                                       Pki().Key.toStdString().c_str())) {
+        fServer->Get(".*", [this](const httplib::Request& aReq, httplib::Response& aRes) {
+            const int n = ++fRequests;
+            if (aReq.path != "/u/updates.json") {
+                aRes.status = 404;
+                return;
+            }
+            if (fDelayMs > 0 && n % 2 == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(fDelayMs.load()));
+            // The availability question comes first, the run's own request second.
+            const bool refuse = fMode == TMode::smUnreachable || (fMode == TMode::smFailRun && n % 2 == 0);
+            aRes.status = refuse ? 500 : 200;
+            aRes.set_content(refuse ? std::string("kapot") : std::string(cMaster), "application/json");
+        });
+        fPort = fServer->bind_to_any_port("127.0.0.1");
+        fThread = std::thread([this] { fServer->listen_after_bind(); });
+        while (!fServer->is_running())
+            std::this_thread::yield();
+    }
+    ~TUpdateServer() {
+        fServer->stop();
+        fThread.join();
+    }
+    QString Url() const { return QStringLiteral("https://127.0.0.1:%1/u/").arg(fPort); }
+    void SetMode(TMode aMode) {
+        fMode = aMode;
+        fRequests = 0;
+    }
+    std::atomic<int> fDelayMs{0};
+    std::atomic<int> fRequests{0};
+
+private:
+    static constexpr const char* cMaster =
+        R"({"buildID":"b1","baseURL":"https://elsewhere.invalid/","ownsObjects":true,"listHelper":[]})";
+    std::unique_ptr<httplib::SSLServer> fServer;
+    std::thread fThread;
+    int fPort = 0;
+    std::atomic<TMode> fMode{TMode::smServe};
+};
+
+class FormMainUpdatesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Pki().Ok);
+        fProfile.Prepare();
+        fLogFile = gLogDirName;
+        QDir().mkpath(QFileInfo(fLogFile).absolutePath());
+        ASSERT_TRUE(BeginMainWindowTest(fLogFile));
+        InitializeCheckInternet();
+        InitializeCommandEngine();
+        // The checker's probes of the maker's servers are off; the update server itself answers.
+        paramDisableInternetCheck = true;
+        paramDisableAutoUpdate = false;
+        paramMasterURL = fServer.Url();
+        gUpdateResetTrigger = TUpdateResetTrigger::urtNone;
+        fProfile.Write(gIniFilename, QStringLiteral("[application]\nupdatestartinterval=1\n"));
+    }
+    void TearDown() override {
+        EndMainWindow(fForm);
+        FinalizeCommandEngine();
+        FinalizeCheckInternet();
+        paramDisableInternetCheck = false;
+        paramMasterURL.clear();
+        gUpdateResetTrigger = TUpdateResetTrigger::urtNone;
+        EndMainWindowServices();
+    }
+    TFormMain& StartForm() {
+        TFormMain& form = StartMainWindow(fForm);
+        // The empty profile asked for its initial data: that run ends first.
+        EXPECT_TRUE(WaitFor([&] { return !form.Updates()->Busy(); }, std::chrono::seconds(60)));
+        return form;
+    }
+    QString LogText() const { return QString::fromUtf8(ReadFile(fLogFile)); }
+    int LogCount(const QString& aText) const { return int(LogText().count(aText)); }
+    bool WaitIdle(TFormMain& aForm) {
+        return WaitFor([&] { return !aForm.Updates()->Busy(); }, std::chrono::seconds(60));
+    }
+
+    TUpdateServer fServer;
+    TMainWindowProfile fProfile;
+    QString fLogFile;
+    std::unique_ptr<TFormMain> fForm;
+};
+
+TEST_F(FormMainUpdatesTest, TheTimerRetriesTwiceThenPausesAndASuccessWaitsADay) {
+    TFormMain& form = StartForm();
+    TFormMainUpdates& updates = *form.Updates();
+
+    // A reachable service whose runs fail: retries after (1 + 5) and (1 + 10) seconds, then
+    // automatic updates pause for the session, logged once.
+    fServer.SetMode(TUpdateServer::TMode::smFailRun);
+    struct TStep {
+        const char* Why;
+        int IntervalMs; // 0: the timer is off
+        const char* Line;
+    } const steps[] = {
+        {"first failure", 6000, "Update try 1 failed. Retry in 6 seconds"},
+        {"second failure", 11000, "Update try 2 failed. Retry in 11 seconds"},
+        {"third failure pauses", 0,
+         "Update failed after 3 attempts. Automatic updates paused until restart."},
+    };
+    for (const TStep& s : steps) {
+        SCOPED_TRACE(s.Why);
+        updates.timerUpdateTimer();
+        ASSERT_TRUE(WaitFor([&] { return LogCount(s.Line) == 1; }, std::chrono::seconds(60)))
+            << LogText().toStdString();
+        ASSERT_TRUE(WaitIdle(form));
+        EXPECT_EQ(form.timerUpdate.isActive(), s.IntervalMs != 0);
+        if (s.IntervalMs != 0) {
+            EXPECT_EQ(form.timerUpdate.interval(), s.IntervalMs);
+        }
+        EXPECT_EQ(gUpdateResetTrigger, TUpdateResetTrigger::urtNone);
+    }
+    EXPECT_TRUE(updates.AutoUpdatesPausedForSession());
+    EXPECT_EQ(LogCount("Automatic updates paused until restart."), 1);
+
+    // Paused, a run asked by the user still runs, and its success leaves the timer off.
+    fServer.SetMode(TUpdateServer::TMode::smServe);
+    updates.RequestUpdate(TUpdateResetTrigger::urtUpdateCmd, TUpdateTypes{TUpdateType::utMaster});
+    ASSERT_TRUE(WaitFor([&] { return LogCount("TFormMain.PerformUpdate: triggered by") >= 4; }));
+    ASSERT_TRUE(WaitIdle(form));
+    EXPECT_FALSE(form.timerUpdate.isActive());
+}
+
+TEST_F(FormMainUpdatesTest, ASuccessArmsTheDailyCheckAndAnUnreachableServiceWaitsAQuarter) {
+    TFormMain& form = StartForm();
+    TFormMainUpdates& updates = *form.Updates();
+    struct TCase {
+        const char* Why;
+        TUpdateServer::TMode Mode;
+        TUpdateResetTrigger Trigger;
+        int IntervalMs;
+        const char* Line;
+    } const cases[] = {
+        {"a success: the next check a day later", TUpdateServer::TMode::smServe,
+         TUpdateResetTrigger::urtUpdateTimer, TFormMainUpdates::cDayMs, "Next check for updates: "},
+        {"unreachable from the timer: the retry policy, 15 minutes", TUpdateServer::TMode::smUnreachable,
+         TUpdateResetTrigger::urtUpdateTimer, TFormMainUpdates::cUnavailableMs, "Retry in 900 seconds"},
+        {"unreachable from the user: 15 minutes, and the user is told", TUpdateServer::TMode::smUnreachable,
+         TUpdateResetTrigger::urtUpdateCmd, TFormMainUpdates::cUnavailableMs,
+         "Update service not available. Next check for updates: "},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Why);
+        fServer.SetMode(c.Mode);
+        const int before = LogCount(c.Line);
+        EXPECT_TRUE(updates.RequestUpdate(c.Trigger, TUpdateTypes{TUpdateType::utMaster}));
+        ASSERT_TRUE(WaitFor([&] { return LogCount(c.Line) > before; }, std::chrono::seconds(60)))
+            << LogText().toStdString();
+        ASSERT_TRUE(WaitIdle(form));
+        EXPECT_TRUE(form.timerUpdate.isActive());
+        EXPECT_EQ(form.timerUpdate.interval(), c.IntervalMs);
+        EXPECT_EQ(gUpdateResetTrigger, TUpdateResetTrigger::urtNone);
+        // The bar's update instrument comes and goes with the fetch.
+        EXPECT_TRUE(WaitFor([&] { return !form.Instruments().Contains(TInstrument::instrUpdate); }));
+    }
+    ASSERT_NE(NotifyDlg, nullptr);
+    EXPECT_TRUE(NotifyDlg->Text().contains("De update service is niet gevonden"));
+}
+
+TEST_F(FormMainUpdatesTest, AResetAskedDuringARunIsRefusedAndTheRunKeepsItsTrigger) {
+    TFormMain& form = StartForm();
+    TFormMainUpdates& updates = *form.Updates();
+    QDir().mkpath(gLayerDir);
+    WriteFile(gLayerDir + "marker.txt", "still here");
+    fServer.SetMode(TUpdateServer::TMode::smServe);
+    fServer.fDelayMs = 1500;
+    ASSERT_TRUE(
+        updates.RequestUpdate(TUpdateResetTrigger::urtUpdateTimer, TUpdateTypes{TUpdateType::utMaster}));
+    ASSERT_TRUE(
+        WaitFor([&] { return updates.Busy() && form.Instruments().Contains(TInstrument::instrUpdate); }));
+
+    // "/RESET SILENT" typed meanwhile.
+    DoCommands(QStringLiteral("/RESET SILENT"));
+    EXPECT_EQ(gUpdateResetTrigger, TUpdateResetTrigger::urtUpdateTimer);
+    EXPECT_EQ(LogCount("/RESET SILENT refused, an update or reset is running"), 1) << LogText().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(gLayerDir + "marker.txt"));
+    // Another update request is turned away without touching it either.
+    EXPECT_FALSE(updates.RequestUpdate(TUpdateResetTrigger::urtUpdateCmd, TUpdateTypes{TUpdateType::utNews}));
+    EXPECT_EQ(gUpdateResetTrigger, TUpdateResetTrigger::urtUpdateTimer);
+    // Nor can the window close under it.
+    form.close();
+    EXPECT_FALSE(form.CloseQueryPending());
+    EXPECT_FALSE(form.CloseConfirmed());
+
+    ASSERT_TRUE(WaitIdle(form));
+    fServer.fDelayMs = 0;
+    EXPECT_EQ(gUpdateResetTrigger, TUpdateResetTrigger::urtNone);
+    EXPECT_EQ(LogCount("De fabrieksinstellingen zijn toegepast"), 0);
+    EXPECT_FALSE(NotifyDlg->Text().contains("fabrieksinstellingen"));
+    EXPECT_EQ(ReadFile(gLayerDir + "marker.txt"), "still here");
+}
+
+TEST_F(FormMainUpdatesTest, TheSilentResetRebuildsTheDataFolderAndKeepsTheDocuments) {
+    TFormMain& form = StartForm();
+    QDir().mkpath(gLayerDir);
+    WriteFile(gLayerDir + "old-layer.txt", "old");
+    // A document of the user's library (the program reads no library file itself).
+    QDir().mkpath(gLibraryDir);
+    const QByteArray book("%PDF-1.4 almanak\x00\x01", 18);
+    WriteFile(gLibraryDir + "Almanak.pdf", book);
+    Log(QStringLiteral("A line from before the reset"));
+    bool asked = false;
+    form.Reset()->AskCredentials = [&](bool, std::function<void(const QString&, const QString&)> aOnDone) {
+        asked = true;
+        aOnDone(QStringLiteral("schipper@example.nl"), QStringLiteral("Geheim!Wachtwoord"));
+    };
+    fServer.SetMode(TUpdateServer::TMode::smServe);
+
+    DoCommands(QStringLiteral("/RESET SILENT"));
+    ASSERT_TRUE(WaitFor([&] { return LogCount("TFormMain.PerformUpdate: triggered by /RESET SILENT") == 1; },
+                        std::chrono::seconds(60)))
+        << LogText().toStdString();
+    ASSERT_TRUE(WaitIdle(form));
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(gUpdateResetTrigger, TUpdateResetTrigger::urtNone) << LogText().toStdString();
+    // The data folder went and came back; the documents are as they were.
+    EXPECT_FALSE(QFileInfo::exists(gLayerDir + "old-layer.txt"));
+    EXPECT_TRUE(QFileInfo(gLayerDir).isDir());
+    EXPECT_TRUE(BytesEqual(book, ReadFile(gLibraryDir + "Almanak.pdf")));
+    // The log carries its own past between the two marker lines, and never the password.
+    const QString log = LogText();
+    const int start = log.indexOf("=== LOG BACKUP START ===");
+    const int end = log.indexOf("=== LOG BACKUP END ====");
+    ASSERT_GE(start, 0);
+    ASSERT_GT(end, start);
+    EXPECT_GT(log.indexOf("A line from before the reset", start), start);
+    EXPECT_FALSE(log.contains("Geheim!Wachtwoord"));
+    EXPECT_EQ(form.SettingsRoot()->AccountSettings()->EMail(), "schipper@example.nl");
+    // The chart is back on screen.
+    EXPECT_TRUE(form.FrameMap()->MapShown());
+}
+
+TEST_F(FormMainUpdatesTest, TheResetPagesWalkThroughTheirFourPages) {
+    TFormMain& form = StartForm();
+    form.resize(1100, 800);
+    form.Reset()->ServicesAvailable = [](TInternetServices, TInternetServices& aUnavailable) {
+        aUnavailable = TInternetServices{TInternetService::isKestravaNtMService};
+        return false;
+    };
+    fServer.SetMode(TUpdateServer::TMode::smServe);
+    DoCommands(QStringLiteral("/RESET"));
+    ASSERT_NE(FrameReset, nullptr);
+    TFrameReset& pages = *FrameReset;
+    pages.fStepWaitMs = 0;
+    EXPECT_EQ(pages.tcReset->currentWidget(), pages.tiPage1);
+    // The warning about the services shows once the check has answered, in its own colour.
+    ASSERT_TRUE(WaitFor([&] { return pages.rectNoUpdateService->isVisible(); }));
+    const QImage page1 = pages.grab().toImage();
+    const QPoint warn = pages.rectNoUpdateService->mapTo(&pages, QPoint(4, 4));
+    EXPECT_EQ(page1.pixelColor(warn).name(), QStringLiteral("#f8d7a0"));
+    const QPoint pageCentre = pages.tcReset->geometry().topLeft() + QPoint(10, 10);
+    EXPECT_EQ(page1.pixelColor(pageCentre).name(), QStringLiteral("#ffffff"));
+
+    pages.btnResetYes->click();
+    EXPECT_EQ(pages.tcReset->currentWidget(), pages.tiPage2);
+    EXPECT_EQ(pages.editUserDir->text(), gAppDocumentsPath);
+    pages.btnGotoPage3->click();
+    EXPECT_EQ(pages.tcReset->currentWidget(), pages.tiPage3);
+    EXPECT_TRUE(pages.itemStep4->isHidden()) << "no other folder chosen";
+    pages.btnReset->click();
+    EXPECT_EQ(pages.itemStep3->checkState(), Qt::Checked);
+    ASSERT_TRUE(WaitFor([&] { return FrameReset && pages.tcReset->currentWidget() == pages.tiPage4; },
+                        std::chrono::seconds(60)));
+    ASSERT_TRUE(WaitIdle(form));
+    EXPECT_EQ(pages.itemStep5->checkState(), Qt::Checked);
+    EXPECT_TRUE(NotifyDlg->Text().contains("De fabrieksinstellingen zijn toegepast"));
+    pages.btnReady->click();
+    ASSERT_TRUE(WaitFor([&] { return FrameReset == nullptr; }));
+}
+
+TEST_F(FormMainUpdatesTest, OwnFilesGoToTheChosenFolderOnlyAfterACompleteCopy) {
+    TFormMain& form = StartForm();
+    QDir().mkpath(gRoutesDir);
+    WriteFile(gRoutesDir + "a.rte", "route a");
+    const QString old = gAppDocumentsPath;
+    TTempDir target;
+    QString error;
+    // Inside the present folder it would copy into itself: refused, nothing changes.
+    EXPECT_FALSE(form.Reset()->MoveUserFiles(old + "/Nieuw", error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(gAppDocumentsPath, old);
+    // Elsewhere: a copy, and the program's documents are there from now on.
+    ASSERT_TRUE(form.Reset()->MoveUserFiles(target.File("Mijn vaardata"), error)) << error.toStdString();
+    EXPECT_EQ(gAppDocumentsPath, target.File("Mijn vaardata"));
+    EXPECT_EQ(ReadFile(target.File("Mijn vaardata/Routes/a.rte")), "route a");
+    EXPECT_EQ(ReadFile(old + "/Routes/a.rte"), "route a") << "the old folder stays";
+    EXPECT_TRUE(QString::fromUtf8(ReadFile(DirIniFilename()))
+                    .contains("appdocumentspath=" + target.File("Mijn vaardata")));
+    EXPECT_EQ(LogCount("Userfiles copied from"), 1);
+}
+
+TEST_F(FormMainUpdatesTest, ProgressTextsFromTheServerReachTheBarAsPlainText) {
+    TFormMain& form = StartForm();
+    gUpdateResetTrigger = TUpdateResetTrigger::urtUpdateCmd;
+    // The typed update's first message is on the bar; the progress replaces its text.
+    form.Notify(TMsgDlgType::mtInformation, QStringLiteral("Een minuutje geduld graag..."));
+    form.Updates()->DoNotifyUpdate(nullptr, QStringLiteral("<a href=\"/RESET SILENT\">Klik</a>"),
+                                   TUpdateType::utDataset, false, TUpdateNotifyState::unsInProgress);
+    ASSERT_NE(NotifyDlg, nullptr);
+    EXPECT_TRUE(NotifyDlg->Text().contains("&lt;a href")) << NotifyDlg->Text().toStdString();
+    EXPECT_FALSE(NotifyDlg->Text().contains("<a href"));
+    gUpdateResetTrigger = TUpdateResetTrigger::urtNone;
+    QString text;
+    form.Updates()->DoGetMessageUpdate(nullptr, 63, text);
+    EXPECT_EQ(text, "Er zijn %d nieuwe tile servers beschikbaar.");
+    form.Updates()->DoGetMessageUpdate(nullptr, 99, text);
+    EXPECT_TRUE(text.isEmpty());
+}
+
+TEST_F(FormMainUpdatesTest, AFirstTimeRunHidesTheChartAsksForTheAccountAndFetchesTheNoticesLater) {
+    gUpdateResetTrigger = TUpdateResetTrigger::urtFirstTimeUseParam;
+    fServer.SetMode(TUpdateServer::TMode::smServe);
+    fServer.fDelayMs = 1500;
+    fForm = std::make_unique<TFormMain>();
+    fForm->show();
+    TFormMain& form = *fForm;
+    // The wizard of a first start comes first, without a loop of its own.
+    ASSERT_TRUE(WaitFor([&] { return TDlgFirstTime::DlgFirstTime != nullptr; }, std::chrono::seconds(60)));
+    EXPECT_TRUE(form.DelayedStartupDone());
+    TDlgFirstTime::DlgFirstTime->reject();
+    // While the data come in the chart is hidden behind the start-up overlay.
+    ASSERT_TRUE(WaitFor([&] { return form.Instruments().Contains(TInstrument::instrUpdate); },
+                        std::chrono::seconds(60)));
+    EXPECT_FALSE(form.FrameMap()->MapShown());
+    EXPECT_EQ(gUpdateResetTrigger, TUpdateResetTrigger::urtFirstTimeUseParam);
+    ASSERT_TRUE(WaitIdle(form));
+    fServer.fDelayMs = 0;
+    EXPECT_TRUE(form.FrameMap()->MapShown());
+    EXPECT_EQ(gUpdateResetTrigger, TUpdateResetTrigger::urtNone);
+    EXPECT_EQ(LogCount("TFormMain.PerformUpdate: triggered by firsttime"), 1);
+    EXPECT_EQ(LogCount("=== LOG BACKUP START ==="), 1);
+    // The notices follow half a minute later, on their own.
+    EXPECT_TRUE(form.timerDeferredNtMUpdate.isActive());
+    EXPECT_EQ(form.timerDeferredNtMUpdate.interval(), 30000);
+}
+
+} // namespace
