@@ -234,6 +234,9 @@ public:
     // The update orchestration and the resets (uFormMain_Updates.h, uFormMain_Reset.h).
     TFormMainUpdates* Updates() const { return fUpdates.get(); }
     TFormMainReset* Reset() const { return fReset.get(); }
+    // Called once the window has accepted its close: the program ends with its main window,
+    // whatever dialog is still open.
+    std::function<void()> OnClosed;
 
 protected:
     void showEvent(QShowEvent* aEvent) override;

@@ -128,6 +128,8 @@ void TFormMain::closeEvent(QCloseEvent* aEvent) {
     if (canClose) {
         fClosed = true;
         aEvent->accept();
+        if (OnClosed)
+            OnClosed();
     } else {
         aEvent->ignore();
     }

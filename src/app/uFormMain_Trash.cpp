@@ -2,6 +2,7 @@
 
 #include "uDlgTrash.h"
 #include "uFormMain.h"
+#include "uFormMain_RouteSync.h"
 #include "uGuardedCall.h"
 #include "uTrash.h"
 
@@ -11,8 +12,8 @@ TDlgTrash* ShowMainTrash(TFormMain& aOwner) {
     if (TDlgTrash::Current())
         return nullptr;
     const QPointer<TFormMain> owner(&aOwner);
-    // No route sync is asked before routes are deleted for good until the window runs one of
-    // its own; without a handler the dialog deletes them at once.
+    // Routes are deleted for good only after the account has had its sync (when it syncs
+    // automatically), so a route restored elsewhere is not lost.
     return TDlgTrash::ShowTrash(
         TTrashType::ttAll,
         [owner](TObject*, TTrashedItem* aItem) {
@@ -20,5 +21,11 @@ TDlgTrash* ShowMainTrash(TFormMain& aOwner) {
                 RunLogged("TFormMain.DoAfterItemRestore",
                           [&] { AddRestoredDocument(owner->SettingsRoot(), aItem); });
         },
-        nullptr, nullptr, &aOwner);
+        [owner](TObject* aSender, TSyncOptions aOptions, std::function<void()> aOnComplete) {
+            if (owner && owner->RouteSync())
+                owner->RouteSync()->DoSyncRoutes(aSender, aOptions, std::move(aOnComplete));
+            else if (aOnComplete)
+                aOnComplete();
+        },
+        nullptr, &aOwner);
 }

@@ -35,6 +35,7 @@
 #include "uSingleInstance.h"
 #include "uThreadUtils.h"
 #include "uVersionInfo.h"
+#include "uZevroAPIDataModule.h"
 
 #include "uCmdLine.h"
 
@@ -51,6 +52,12 @@
 #include <unistd.h>
 
 namespace {
+
+// The account client, the application's own: made after the main window, freed after it.
+std::unique_ptr<TZevroAPIDataModule>& AccountModule() {
+    static std::unique_ptr<TZevroAPIDataModule> module;
+    return module;
+}
 
 // SIGTERM and SIGINT (log-out, Ctrl+C) close the main window as the user would, so the session
 // is stopped and the shutdown steps run. The handler only sets a flag and writes a byte; the
@@ -244,7 +251,15 @@ void RunStartupSteps(TQuillApplication& aApp) {
             Log(QStringLiteral("Creating TFormMain"));
             auto* form = new TFormMain();
             form->setAttribute(Qt::WA_DeleteOnClose, false);
+            // A dialog left open (a question of the start-up, say) does not keep the program.
+            form->OnClosed = [] {
+                QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+            };
             form->show();
+            // The account client the route sync, the account pages and the device identity use.
+            Log(QStringLiteral("Creating TDataModuleGPS"));
+            AccountModule() = std::make_unique<TZevroAPIDataModule>();
+            ZevroAPIDataModule = AccountModule().get();
         });
 
         if (StartupGoesOn("the application loop")) {
@@ -314,6 +329,8 @@ void FreeMainForm() {
     if (form == nullptr)
         return;
     ShutdownStep("freeing the main window", [&] { delete form; });
+    // The window's route sync has let go of the account client with it.
+    ShutdownStep("freeing the account module", [] { AccountModule().reset(); });
     // The map and its routing thread went with the window: what the planner kept goes now.
     ShutdownStep("freeing the route planner's choices", [] { Zevro2_Finalize(); });
 }
