@@ -421,8 +421,9 @@ int TContentFrameTrack::RouteImage(int aRow) const {
 }
 
 void TContentFrameTrack::RecalcMinHeight() {
+    // The list's own frame counts as its margins.
     const QMargins m = rectRoute->layout()->contentsMargins();
-    fMinRectHeight = 2 * cRouteItemHeight + m.top() + m.bottom();
+    fMinRectHeight = 2 * cRouteItemHeight + m.top() + m.bottom() + 2 * lbRoute->frameWidth();
 }
 
 namespace {
