@@ -132,7 +132,7 @@ void TFrameMapTracks::RegisterPageType() {
         const auto* page = dynamic_cast<const TContentFrameTrack*>(aFrame);
         return page ? page->Track() : nullptr;
     };
-    row.CloseFrameWithPage = false; // PageClosing closes it once the track left the map
+    row.CloseFrameWithPage = true; // its Close saves a changed track before the track leaves the map
     fFrame.PageTypes().Register(std::move(row));
 }
 
@@ -305,8 +305,6 @@ void TFrameMapTracks::PageClosing(QWidget* aPage, TPageType aType, TCustomConten
     if (aType == TPageType::ptTrack) {
         auto* frame = dynamic_cast<TContentFrameTrack*>(aFrame);
         TTrack* track = frame ? frame->Track() : nullptr;
-        if (frame)
-            frame->Close(); // saves a changed track and lets go of it
         if (track) {
             track->OnIntendedRoutepointChanged = nullptr;
             if (track->TrackingStates().Contains(TTrackingState::tsTracking))
