@@ -263,6 +263,7 @@ void TFrameMapTracks::WirePage(TContentFrameTrack* aFrame) {
     aFrame->OnTitleChange = [this](TObject* S) { DoTitleChange(S); };
     aFrame->OnShowViaPoints = [this](TObject* S, TTrack* T, bool V) { DoShowViaPoints(S, T, V); };
     aFrame->OnQueryViaPointsShown = [this](TTrack* T) { return ViaPointsShown(T); };
+    aFrame->OnMakeMapImage = [this](TObject* S) { DoMakeMapImage(S); };
     aFrame->OnRequestPointsOnRoute = [this](TObject* S, TWaypoints* W) { DoRequestPointsOnRoute(S, W); };
     aFrame->SetOnShowPointOnRouteOnMap([this](TObject*, TECShape* aShape, bool&) {
         if (aShape)
@@ -606,6 +607,19 @@ void TFrameMapTracks::DoDeleteTrack(TObject*, TTrack* aTrack, bool aWithConfirma
                          if (aResult == cModalYes && !alive.expired())
                              DeleteTrack(aTrack);
                      });
+}
+
+void TFrameMapTracks::DoMakeMapImage(TObject* Sender) {
+    auto* frame = dynamic_cast<TContentFrameTrack*>(Sender);
+    TTrack* track = frame ? frame->Track() : GetCurrTrack();
+    if (!track || !fFrame.Map)
+        return;
+    TECShapeLine* line = TrackLine(track);
+    if (!line || line->Count() < 2)
+        line = RouteLine(track);
+    if (line)
+        fFrame.Routes().ShowFullShape(line);
+    track->SetMapImage(fFrame.Map->grab().toImage());
 }
 
 void TFrameMapTracks::DoShowViaPoints(TObject*, TTrack* aTrack, bool aVisible) {

@@ -77,6 +77,8 @@ public:
     void DoDeleteTrack(TObject* Sender, TTrack* aTrack, bool aWithConfirmation);
     void DoShowViaPoints(TObject* Sender, TTrack* aTrack, bool aVisible);
     void DoTitleChange(TObject* Sender);
+    // The closing page's track keeps a picture of the chart with its line fitted in view.
+    void DoMakeMapImage(TObject* Sender);
     void DoRequestPointsOnRoute(TObject* Sender, TWaypoints* aWaypoints);
 
     // One fix inside the chart bounds, after the active tracks took it: the open page's

@@ -164,6 +164,12 @@ TEST_F(TracksOnMapTest, StopAsksWhileTrackingAndNoKeepsTheRecording) {
     EXPECT_FALSE(Frame->IsTracking());
     EXPECT_FALSE(Tracks()->IsTrackActive(track));
     EXPECT_TRUE(QFileInfo::exists(track->FullFilename())) << "stopped and saved";
+    // The file keeps a picture of the chart (plain sea at its left edge).
+    TTrack saved;
+    saved.SetFilename(track->FullFilename());
+    saved.LoadFromFile(true);
+    ASSERT_FALSE(saved.MapImage().isNull()) << "with a picture of the chart";
+    EXPECT_EQ(QColor(saved.MapImage().pixel(5, saved.MapImage().height() / 2)), QColor(cSeaChartColour));
     EXPECT_EQ(MapTracks().RouteLine(track), nullptr);
 }
 
