@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -138,11 +139,8 @@ TContentFrameTrack::TContentFrameTrack(QWidget* aOwner)
     }
     QObject::connect(editTitle, &QLineEdit::textChanged, this,
                      [this](const QString& aText) { editTitleChangeTracking(aText); });
-    QObject::connect(editTitle, &QLineEdit::editingFinished, this, [this] {
-        fSelectedText = false;
-        editTitle->deselect();
-        editTitle->setObjectName(QStringLiteral("transparentedit"));
-    });
+    editTitle->installEventFilter(this);
+    SetTitleSelected(false);
 
     PopupTrack = new QMenu(this);
     btnStopRoute = PopupTrack->addAction(L("Stop deze route"));
@@ -335,6 +333,35 @@ void TContentFrameTrack::editTitleChangeTracking(const QString& aText) {
     fTrack->SetTitle(aText);
     if (OnTitleChange)
         OnTitleChange(this);
+}
+
+void TContentFrameTrack::SetTitleSelected(bool aValue) {
+    // Being edited, the title shows as a field; otherwise it reads as the page's heading.
+    fSelectedText = aValue;
+    editTitle->setProperty("styleName",
+                           aValue ? QStringLiteral("pro_edit_selected") : QStringLiteral("transparentedit"));
+    editTitle->setStyleSheet(aValue
+                                 ? QStringLiteral("QLineEdit { background: white; border: 1px solid #1F6FD1; "
+                                                  "border-radius: 3px; padding: 1px 3px; }")
+                                 : QStringLiteral("QLineEdit { background: transparent; border: 1px solid "
+                                                  "transparent; padding: 1px 3px; }"));
+}
+
+bool TContentFrameTrack::eventFilter(QObject* aWatched, QEvent* aEvent) {
+    if (aWatched == editTitle) {
+        if (aEvent->type() == QEvent::MouseButtonRelease && !fSelectedText && !editTitle->hasSelectedText())
+            SetTitleSelected(true);
+        else if (aEvent->type() == QEvent::FocusOut &&
+                 static_cast<QFocusEvent*>(aEvent)->reason() != Qt::PopupFocusReason) {
+            editTitle->deselect();
+            SetTitleSelected(false);
+        }
+    }
+    return TCustomContentFrame::eventFilter(aWatched, aEvent);
+}
+
+QString TContentFrameTrack::TitleStyleName() const {
+    return editTitle->property("styleName").toString();
 }
 
 QString TContentFrameTrack::GetTitle() const {

@@ -77,6 +77,7 @@ public:
     QString GetCloseWarningText() const override;
     void UpdateUnitsAndFormats(const TUnitsAndFormats& aUnitsAndFormats) override;
     QString GetTitle() const;
+    QString TitleStyleName() const;
 
     // One fix: UTC time, degrees, knots, degrees, and the course to steer kept as heading.
     void Update(TDateTime aDateTime, double aLat, double aLng, double aSpeed, double aCourse,
@@ -162,10 +163,13 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* aEvent) override;
+    bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
 
 private:
     void FillNotes();
     void editTitleChangeTracking(const QString& aText);
+    // "pro_edit_selected" while the title is edited, else "transparentedit".
+    void SetTitleSelected(bool aValue);
     void rectRouteResize();
 
     TTrack* fTrack = nullptr; // not owned

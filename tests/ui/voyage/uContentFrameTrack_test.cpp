@@ -6,12 +6,15 @@
 #include "uFrameInstruments.h"
 #include "uMyShip.h"
 #include "uSettingsObject.h"
+#include "uSharedUtils.h"
 #include "uTrack.h"
 #include "uTrackSettings.h"
 #include "uTracks.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -77,11 +80,29 @@ TEST(ContentFrameTrack, RouteListImagesAndTitle) {
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(f.Page->RouteImage(i), images[i]) << i;
     EXPECT_EQ(f.Page->lbRoute->item(0)->text(), "P1");
+    // What the user sees: a green mark at the start, grey ones between, a red one at the end.
+    f.Page->show();
+    QApplication::processEvents();
+    QImage list(f.Page->lbRoute->viewport()->size(), QImage::Format_ARGB32);
+    list.fill(Qt::white);
+    f.Page->lbRoute->viewport()->render(&list);
+    auto rowHas = [&](int aRow, QColor aColour) {
+        const QRect r = f.Page->lbRoute->visualItemRect(f.Page->lbRoute->item(aRow));
+        for (int x = r.left(); x < r.left() + 40 && x < list.width(); ++x)
+            if (r.center().y() < list.height() && QColor(list.pixel(x, r.center().y())) == aColour)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(rowHas(0, QColor(0x2E, 0x9E, 0x44)));
+    EXPECT_TRUE(rowHas(1, QColor(0x80, 0x80, 0x80)));
     EXPECT_EQ(f.Page->TabControl->currentWidget(), f.Page->tiTrack);
     EXPECT_NEAR(f.Track->GetRouteDistance(), 24, 0.05) << "the route distance from the route points";
 
-    // Typing renames the track on every keystroke.
+    // A click puts the title in its editing look; typing renames the track on every keystroke.
     f.Page->show();
+    EXPECT_EQ(f.Page->TitleStyleName(), "transparentedit");
+    QTest::mouseClick(f.Page->editTitle, Qt::LeftButton);
+    EXPECT_EQ(f.Page->TitleStyleName(), "pro_edit_selected");
     f.Page->editTitle->setFocus();
     f.Page->editTitle->selectAll();
     QTest::keyClicks(f.Page->editTitle, "Ab");
@@ -89,7 +110,19 @@ TEST(ContentFrameTrack, RouteListImagesAndTitle) {
     EXPECT_EQ(titleChanges, 2);
     EXPECT_EQ(f.Page->GetTitle(), "Ab");
 
-    // Without a track: the no-information tab; a single waypoint is a start.
+    // What the information block calls the total distance: the route's, or for a recording
+    // the distance sailed.
+    EXPECT_EQ(f.Page->FrameInfo()->lblTotalDistance_Value->text(),
+              DistanceToString(f.Track->GetRouteDistance(), TUnitDistance::duMile, TLanguage::lngDutch));
+    TTrack* trip = f.Tracks->AddRecording(46000.5);
+    trip->TrackPoints()->AddPoint(new TTrackpoint(52.0, 5.0));
+    trip->TrackPoints()->AddPoint(new TTrackpoint(52.1, 5.0));
+    f.Page->SetTrack(trip);
+    EXPECT_EQ(f.Page->FrameInfo()->lblTotalDistance_Value->text(),
+              DistanceToString(6, TUnitDistance::duMile, TLanguage::lngDutch));
+    EXPECT_EQ(f.Page->lbRoute->count(), 0) << "a recording without waypoints lists none";
+
+    // Without a track: the no-information tab.
     f.Page->SetTrack(nullptr);
     EXPECT_EQ(f.Page->TabControl->currentWidget(), f.Page->tiNoTrack);
 }
