@@ -8,12 +8,12 @@
 #include "uFormat.h"
 #include "uFrameMap.h"
 #include "uFrameMapRoutes.h"
+#include "uFrameSearchbar.h"
 #include "uLogging.h"
 #include "uMainThread.h"
 #include "uRoute.h"
 #include "uRouteEditMode.h"
 #include "uRouteSettings.h"
-#include "uSearchEngine.h"
 #include "uSettingsObject.h"
 #include "uThreadPointsOnRoute.h"
 #include "uTrack.h"
@@ -252,6 +252,8 @@ void TFrameMapTracks::AfterPageShown(QPointer<QWidget> aPage, TTrack* aTrack) {
     HideTrackShapeVIAPoints(aTrack);
     frame->FillRoute(); // the via-points box follows the line
     fFrame.Routes().ShowFullShape(RouteLine(aTrack));
+    if (fFrame.SearchBar())
+        fFrame.SearchBar()->SetMenuItems();
     if (fFrame.OnShowInstruments)
         fFrame.OnShowInstruments(&fFrame, cTrackingInstruments);
 }
@@ -318,6 +320,8 @@ void TFrameMapTracks::PageClosing(QWidget* aPage, TPageType aType, TCustomConten
         }
         gMapModus = TMapModus::mmNone;
         fFrame.UpdateTripRecordControl();
+        if (fFrame.SearchBar())
+            fFrame.SearchBar()->SetMenuItems();
     }
     if (fPreviousPageClosing)
         fPreviousPageClosing(aPage, aType, aFrame);
@@ -351,8 +355,8 @@ void TFrameMapTracks::PreviewTrack(TTrack* aPrevTrack, TTrack* aTrack) {
                 fFrame.Routes().ShowFullShape(TrackLine(aTrack));
         });
     }
-    if (SearchEngine)
-        SearchEngine->ClearResults();
+    if (fFrame.SearchBar())
+        fFrame.SearchBar()->SetMenuItems();
 }
 
 // Lines ---------------------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "uFrameInstruments.h"
 #include "uFrameMapRoutes.h"
 #include "uFrameMapTracks.h"
+#include "uFrameSearchbar.h"
 #include "uRouteLineShape.h"
 #include "uRoutes.h"
 #include "uTrack.h"
@@ -20,6 +21,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QTabWidget>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -112,6 +114,7 @@ TEST_F(TracksOnMapTest, ARouteTakenIntoUseOpensItsTrackPageAndFollowsTheFixes) {
     EXPECT_TRUE(Tracks()->IsTrackActive(track));
     EXPECT_EQ(RouteLineOf(route), nullptr) << "the route's own line leaves the map";
     EXPECT_EQ(gMapModus, TMapModus::mmUseRoute);
+    EXPECT_FALSE(Frame->SearchBar()->btnRoute->isEnabled()) << "no new route while one is sailed";
     EXPECT_EQ(Frame->PageControl->tabText(0), "Proefvaart");
 
     TECShapeLine* line = MapTracks().RouteLine(track);
