@@ -761,8 +761,8 @@ private:
     std::unique_ptr<TRouteEditMode> fRouteEdit;
     std::unique_ptr<TFrameMapRouteRequests> fRouteRequests;
     std::unique_ptr<TFrameMapRoutes> fRoutes;
-    std::unique_ptr<TFrameMapBarometer> fBarometerView;
     std::unique_ptr<TFrameMapTracks> fTracks;
+    std::unique_ptr<TFrameMapBarometer> fBarometerView;
     std::unique_ptr<TFrameMapLayers> fDataLayers; // first to go: a running load stops
 };
 
