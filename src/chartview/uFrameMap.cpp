@@ -11,6 +11,7 @@
 #include "uFrameMapNotes.h"
 #include "uFrameMapRouteRequests.h"
 #include "uFrameMapRoutes.h"
+#include "uFrameMapTracks.h"
 #include "uFrameMapWatch.h"
 #include "uGuardedCall.h"
 #include "uLogging.h"
@@ -131,6 +132,8 @@ TFrameMap::TFrameMap(QWidget* aOwner)
     };
     fRouteRequests = std::make_unique<TFrameMapRouteRequests>(*this);
     fRouteEdit = std::make_unique<TRouteEditMode>(*this);
+    // Tracks on the chart; it takes the routes' start of a navigation track.
+    fTracks = std::make_unique<TFrameMapTracks>(*this);
     // The strip's anchor-watch and man-overboard buttons start the watch functions; the watch
     // part's own buttons stay hidden so that each function has one button on the chart.
     connect(actStartAnchorwatch, &QAction::triggered, this, [this] { fWatch->StartAnchorwatch(); });

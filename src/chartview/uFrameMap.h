@@ -65,6 +65,7 @@ class TFrameMapAIS;
 class TFrameMapBarometer;
 class TFrameMapNotes;
 class TFrameMapRoutes;
+class TFrameMapTracks;
 class TFrameMapRouteRequests;
 class TRouteEditMode;
 class TRoute;
@@ -328,6 +329,8 @@ public:
     // Routes on the chart (uFrameMapRoutes.h), new routes and their determination
     // (uFrameMapRouteRequests.h) and editing a route on its line (uRouteEditMode.h).
     TFrameMapRoutes& Routes() { return *fRoutes; }
+    // Tracks on the chart and the page of a route being sailed (uFrameMapTracks.h).
+    TFrameMapTracks& Tracks() { return *fTracks; }
     TFrameMapRouteRequests& RouteRequests() { return *fRouteRequests; }
     TRouteEditMode& RouteEdit() { return *fRouteEdit; }
     void DisplayRouteAsync(TRoute* aRoute, std::function<void(TContentFrameRoute* aFrame)> aOnDone);
@@ -761,6 +764,7 @@ private:
     std::unique_ptr<TRouteEditMode> fRouteEdit;
     std::unique_ptr<TFrameMapRouteRequests> fRouteRequests;
     std::unique_ptr<TFrameMapRoutes> fRoutes;
+    std::unique_ptr<TFrameMapTracks> fTracks;
     std::unique_ptr<TFrameMapBarometer> fBarometerView;
     std::unique_ptr<TFrameMapNotes> fNotes;
     std::unique_ptr<TFrameMapLayers> fDataLayers; // first to go: a running load stops

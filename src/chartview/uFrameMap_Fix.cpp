@@ -5,6 +5,7 @@
 
 #include "uFrameMap.h"
 #include "uFrameMapBarometer.h"
+#include "uFrameMapTracks.h"
 #include "uFrameMapWatch.h"
 
 #include "uAISManager.h"
@@ -51,6 +52,7 @@ void TFrameMap::GPSChange(TDateTime aDateTime, double aLat, double aLng, double 
         for (TTrack* track : active)
             track->AddTrackPoint(aDateTime, aLat, aLng, aSoG, aCoG, aCtS);
     }
+    fTracks->GPSChange(aDateTime, aLat, aLng, aSoG, aCoG, aCtS);
     if (OnFixDispatched)
         OnFixDispatched(aDateTime, aLat, aLng, aSoG, aCoG, aCtS);
     fWatch->GPSChange(aDateTime, aLat, aLng, aSoG, aCoG, aCtS);

@@ -5,6 +5,7 @@
 #include "uDemoMarkers.h"
 #include "uDemoVoyage.h"
 #include "uIniFile.h"
+#include "uRoute.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -157,6 +158,22 @@ void WriteSourceFilters(const TDemoPaths& aPaths) {
     WriteText(aPaths.SourceFilters, QJsonDocument(root).toJson(QJsonDocument::Indented));
 }
 
+// The voyage's own round trip as a route, so that following a route can be tried on it.
+void WriteDemoRoute(const TDemoPaths& aPaths) {
+    TRoute route;
+    route.SetTitle(QStringLiteral("Rondje IJsselmeer"));
+    const std::vector<QPointF> points = DemoVoyageWaypoints();
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        TWaypoint* w = route.AddWaypoint(points[i].x(), points[i].y());
+        w->SetName(i == 0                   ? QStringLiteral("Vertrek")
+                   : i + 1 == points.size() ? QStringLiteral("Aankomst")
+                                            : QStringLiteral("Boei %1").arg(i));
+    }
+    route.UpdateRoutepointsFromWaypoints();
+    if (!route.SaveToFile(aPaths.DemoRoute))
+        throw std::runtime_error("cannot write the demo route " + aPaths.DemoRoute.toStdString());
+}
+
 } // namespace
 
 TDemoPaths::TDemoPaths(const QString& aRoot) {
@@ -184,6 +201,8 @@ TDemoPaths::TDemoPaths(const QString& aRoot) {
     SourceFilters = NMEAEngineDir + QStringLiteral("/SourceFilters.json");
     RecordingsDir = ProductDocuments + QStringLiteral("/NMEARecordings");
     Voyage = RecordingsDir + QStringLiteral("/IJsselmeer-demo.nmea");
+    RoutesDir = ProductDocuments + QStringLiteral("/Routes");
+    DemoRoute = RoutesDir + QStringLiteral("/Rondje IJsselmeer.rte");
 }
 
 TDemoCoastline DemoCoastline(const TGeoRegion& aRegion, char aResolution) {
@@ -242,9 +261,9 @@ bool DemoProfileComplete(const QString& aRoot) {
         stamp.readAll().trimmed() != QByteArray::number(cDemoProfileVersion))
         return false;
     // A file removed since is made again with the rest.
-    for (const QString& file :
-         {paths.MainIni, paths.DirectoriesIni, paths.AreaCatalog, paths.AreaDatabase, paths.LocksLayer,
-          paths.BridgesLayer, paths.ChartOverlay, paths.SourceProfiles, paths.SourceFilters, paths.Voyage})
+    for (const QString& file : {paths.MainIni, paths.DirectoriesIni, paths.AreaCatalog, paths.AreaDatabase,
+                                paths.LocksLayer, paths.BridgesLayer, paths.ChartOverlay,
+                                paths.SourceProfiles, paths.SourceFilters, paths.Voyage, paths.DemoRoute})
         if (!QFileInfo(file).isFile())
             return false;
     return true;
@@ -261,7 +280,7 @@ TDemoReport MakeDemoProfile(const TDemoOptions& aOptions) {
     }
     QFile::remove(paths.Stamp);
     for (const QString& dir : {paths.ProductConfig, paths.AreasDir, paths.LayersDir, paths.OverlaysDir,
-                               paths.NMEAEngineDir, paths.RecordingsDir, paths.Cache})
+                               paths.NMEAEngineDir, paths.RecordingsDir, paths.RoutesDir, paths.Cache})
         MakeDir(dir);
 
     // The shores of the whole first zoom level's tiles, so that no tile is drawn without data.
@@ -301,6 +320,7 @@ TDemoReport MakeDemoProfile(const TDemoOptions& aOptions) {
     report.Fixes = int(voyage.Fixes.size());
     report.AISSentences = voyage.AISSentences;
     report.VoyageBytes = QFileInfo(paths.Voyage).size();
+    WriteDemoRoute(paths);
 
     WriteChartOverlay(paths, aOptions);
     WriteSourceProfiles(paths);

@@ -184,6 +184,13 @@ const std::vector<TAISVessel>& DemoVessels() {
     return vessels;
 }
 
+std::vector<QPointF> DemoVoyageWaypoints() {
+    std::vector<QPointF> result;
+    for (const TWaypoint& w : cRoute)
+        result.emplace_back(w.Lat, w.Lng);
+    return result;
+}
+
 TDemoVoyage MakeDemoVoyage(const TDemoCoastline& aCoast) {
     TDemoVoyage voyage;
     const QDateTime start(QDate(2026, 6, 20), QTime(10, 0, 0), Qt::UTC);

@@ -8,6 +8,7 @@
 #include "uDemoCoastline.h"
 
 #include <QDateTime>
+#include <QPointF>
 #include <QString>
 #include <QStringList>
 
@@ -71,6 +72,8 @@ struct TDemoVoyage {
 // The round trip of the demo, its fixes and every line of the file. Raises EDemoDataError
 // when a position of the own ship or of a vessel lies on land.
 TDemoVoyage MakeDemoVoyage(const TDemoCoastline& aCoast);
+// The voyage's turning points, (latitude, longitude), from departure back to it.
+std::vector<QPointF> DemoVoyageWaypoints();
 const std::vector<TAISVessel>& DemoVessels();
 // Writes the lines with CR LF (atomically).
 void WriteVoyageFile(const QString& aFilename, const TDemoVoyage& aVoyage);

@@ -23,6 +23,7 @@
 #include "uNMEASource_TCP.h"
 #include "uOperatingTimes.h"
 #include "uOverlays.h"
+#include "uRoute.h"
 #include "uTileDbReader.h"
 
 #include <gtest/gtest.h>
@@ -218,6 +219,18 @@ TEST_F(DemoChart, ProfileHoldsWhatTheProgramReads) {
     EXPECT_EQ(gOverlaysDir, paths.OverlaysDir + u'/');
     EXPECT_EQ(gNMEARecordingsDir + QStringLiteral("IJsselmeer-demo.nmea"), paths.Voyage);
     EXPECT_EQ(gNMEAEngineDir + QStringLiteral("SourceProfiles.json"), paths.SourceProfiles);
+
+    // The route along the voyage lies in the routes folder, to be taken into use.
+    EXPECT_EQ(gRoutesDir + QStringLiteral("Rondje IJsselmeer.rte"), paths.DemoRoute);
+    TRoute route;
+    route.SetFilename(paths.DemoRoute);
+    route.LoadFromFile(true);
+    EXPECT_EQ(route.Title(), "Rondje IJsselmeer");
+    const std::vector<QPointF> turns = DemoVoyageWaypoints();
+    ASSERT_EQ(route.Waypoints()->Count(), static_cast<int>(turns.size()));
+    ASSERT_EQ(route.RoutePoints()->Count(), static_cast<int>(turns.size()));
+    EXPECT_DOUBLE_EQ(route.Waypoints()->Items(1)->Latitude(), turns[1].x());
+    EXPECT_EQ(route.Waypoints()->Items(0)->Name(), "Vertrek");
 
     // The area catalogue names the database, which serves the tiles of the chart through the
     // program's pool of area readers.
