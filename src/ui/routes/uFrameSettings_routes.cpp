@@ -5,6 +5,7 @@
 #include "uLogging.h"
 #include "uMainThread.h"
 #include "uRouteListItems.h"
+#include "uRouteTrashWriter.h"
 #include "uRouteUiSettings.h"
 #include "uRoutes_helpers.h"
 #include "uSettingsFactory.h"
@@ -38,7 +39,8 @@ TRouteConvention ExportConvention(TRouteFormat aFormat) {
     return aFormat == TRouteFormat::rfKMZ ? TRouteConvention::rcZevro : TRouteConvention::rcNone;
 }
 
-TFrameSettings_Routes::TFrameSettings_Routes(QWidget* aOwner) : TFrameSettings_Customlist(aOwner) {
+TFrameSettings_Routes::TFrameSettings_Routes(QWidget* aOwner)
+    : TFrameSettings_Customlist(aOwner), fTrashWriter(std::make_unique<TRouteTrashWriter>()) {
     SetSettingsType(TSettingsType::stRoutes);
     SetSortEnabled(true);
     SetEditEnabled(true);
@@ -67,7 +69,7 @@ TFrameSettings_Routes::~TFrameSettings_Routes() {
     BeginDestroy();
     FDeleteTimer->stop();
     FOpenTrashTimer->stop();
-    if (DeletingRoutes()) {
+    if (!FDeleteRouteIDs.empty()) {
         // The user asked for these to go: the batch ends before the page does.
         ListPopup_Hide();
         ClearRouteItems();
@@ -82,6 +84,8 @@ TFrameSettings_Routes::~TFrameSettings_Routes() {
         }
         FDeleteRouteIDs.clear();
     }
+    // The files of the routes taken out are in the trash before the page is gone.
+    fTrashWriter.reset();
     UnHookHandlers();
     ClearPreview();
     ItemPopup_Hide();

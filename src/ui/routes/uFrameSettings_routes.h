@@ -25,6 +25,7 @@
 #include <QUuid>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QAction;
@@ -34,6 +35,7 @@ class QPushButton;
 class QRadioButton;
 class QTimer;
 class TRouteItemButtons;
+class TRouteTrashWriter;
 
 enum class TSyncState { ssNone, ssBeforeSync, ssAfterSync };
 
@@ -74,7 +76,8 @@ public:
     void SetRoutes(TRoutes* aValue);
     TZevroAPI_SyncRoutes* SyncThread() const { return fSyncThread; }
     void SetSyncThread(TZevroAPI_SyncRoutes* aValue);
-    bool DeletingRoutes() const { return !FDeleteRouteIDs.empty(); }
+    // A batch runs, or route files are still being moved to the trash.
+    bool DeletingRoutes() const;
     TSyncState SyncVisualsState() const { return fCurrSyncVisualsState; }
 
     void Display() override;
@@ -233,6 +236,7 @@ private:
         TFrameSettings_Routes& Page;
     };
     int fCodeSelection = 0;
+    std::unique_ptr<TRouteTrashWriter> fTrashWriter;
     TRouteItemButtons* fItemButtons = nullptr; // owned by the list while shown
     QListWidgetItem* fButtonsItem = nullptr;   // the row that carries them
 };

@@ -7,6 +7,7 @@
 #include "uGuardedCall.h"
 #include "uLogging.h"
 #include "uRouteListItems.h"
+#include "uRouteTrashWriter.h"
 #include "uRouteUiSettings.h"
 
 #include <QButtonGroup>
@@ -21,6 +22,8 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -258,7 +261,7 @@ void TFrameSettings_Routes::btnDeleteRouteClick() {
     Defer("TFrameSettings_Routes.btnDeleteRouteClick", [this] {
         ItemPopup_Hide();
         TRoute* route = RouteOf(SelectedItem());
-        if (!route || DeletingRoutes())
+        if (!route || !FDeleteRouteIDs.empty())
             return;
         ClearRouteItems();
         MoveRouteToTrash(route);
@@ -415,10 +418,19 @@ void TFrameSettings_Routes::btnShowTrashClick() {
     FOpenTrashTimer->start();
 }
 
+bool TFrameSettings_Routes::DeletingRoutes() const {
+    return !FDeleteRouteIDs.empty() || (fTrashWriter && fTrashWriter->Busy());
+}
+
 void TFrameSettings_Routes::OpenRouteTrash() {
     FOpenTrashTimer->stop();
-    if (DeletingRoutes())
+    if (!FDeleteRouteIDs.empty())
         return;
+    // Files still on their way to the trash: it opens once they are there.
+    if (fTrashWriter && fTrashWriter->Busy()) {
+        FOpenTrashTimer->start();
+        return;
+    }
     ListPopup_Hide();
     if (!OnShowTrash) {
         Log(QStringLiteral("TFrameSettings_Routes.OpenRouteTrash: no trash dialog"), TLogLevel::llWarning);
@@ -450,7 +462,7 @@ void TFrameSettings_Routes::DoAfterItemRestore(const QString& aTrashedFilename) 
 // Batched deletion -----------------------------------------------------------------------------
 
 void TFrameSettings_Routes::btnDeleteCheckedRoutesClick() {
-    if (DeletingRoutes() || fCurrSyncVisualsState == TSyncState::ssBeforeSync)
+    if (!FDeleteRouteIDs.empty() || fCurrSyncVisualsState == TSyncState::ssBeforeSync)
         return;
     if (OnIsRouteSyncRunning && OnIsRouteSyncRunning())
         return;
@@ -479,13 +491,22 @@ void TFrameSettings_Routes::DeleteRoutesTick() {
             FDeleteTimer->start();
             return;
         }
+        const int count = static_cast<int>(FDeleteRouteIDs.size());
         QElapsedTimer slice;
         slice.start();
-        do
+        // At least one route a tick; no next one that would likely end past the slice.
+        qint64 longest = 0;
+        while (FDeleteIndex < count) {
+            const qint64 before = slice.nsecsElapsed();
             DeleteNextRoute();
-        while (FDeleteIndex < static_cast<int>(FDeleteRouteIDs.size()) && slice.elapsed() < cDeleteSliceMs);
+            const qint64 now = slice.nsecsElapsed();
+            longest = std::max(longest, now - before);
+            if (now + longest >= qint64(cDeleteSliceMs) * 1000000)
+                break;
+        }
         pbSync->setValue(FDeleteIndex);
-        if (FDeleteIndex >= static_cast<int>(FDeleteRouteIDs.size()))
+        // The batch ends once the last file is in the trash.
+        if (FDeleteIndex >= count && !fTrashWriter->Busy())
             FinishDeletingRoutes();
         else
             FDeleteTimer->start();
@@ -513,8 +534,10 @@ void TFrameSettings_Routes::MoveRouteToTrash(TRoute* aRoute) {
         return;
     const QString title = aRoute->Title();
     const QString file = aRoute->Filename();
-    aRoute->SaveToTrash();
-    if (fRoutes->Remove(aRoute) == -1)
+    // The file moves to the trash on the writer's thread: the route leaves the collection
+    // without its file being removed here.
+    fTrashWriter->TrashRoute(aRoute);
+    if (fRoutes->Routes().Remove(aRoute) == -1)
         Log(Format(QStringLiteral("Unable to delete Route %s (%s)"), {title, file}), TLogLevel::llInfo);
 }
 

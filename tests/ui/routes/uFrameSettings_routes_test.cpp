@@ -10,6 +10,7 @@
 #include "uIniFile.h"
 #include "uRoute.h"
 #include "uRouteListItems.h"
+#include "uRouteTrashWriter.h"
 #include "uRoutes.h"
 #include "uZevroAPIDataModule.h"
 
@@ -388,7 +389,7 @@ TEST_F(FrameSettingsRoutesTest, DeletingOneRouteFromItsPopup) {
     QApplication::processEvents();
     Page->btnDeleteRoute->click();
     EXPECT_EQ(Routes()->Routes().Count(), 2) << "the deletion runs after the click";
-    ASSERT_TRUE(WaitFor([this] { return Routes()->Routes().Count() == 1; }));
+    ASSERT_TRUE(WaitFor([this] { return Routes()->Routes().Count() == 1 && !Page->DeletingRoutes(); }));
     EXPECT_EQ(Routes()->Routes()[0], stays);
     EXPECT_EQ(Titles(), QStringList{"Blijft"});
     EXPECT_EQ(FilesIn("*.rte~"), QStringList{"Weg.rte~"});
@@ -654,6 +655,53 @@ TEST_F(FrameSettingsRoutesTest, TheSyncObjectsHandlersAreChainedAndPutBack) {
     sync.OnProgress()(&sync, 4, 8);
     EXPECT_EQ(Page->pbSync->value(), 3) << "unhooked";
     EXPECT_EQ(ownProgress.size(), 2u);
+}
+
+} // namespace
+
+namespace {
+
+// The writer behind the deletion: what lands in the trash.
+TEST(RouteTrashWriter, TheTrashedFileIsTheRouteMarkedDeletedAndADamagedFileMovesAsItIs) {
+    TTempDir dir;
+    const QString file = dir.File("Vecht.rte");
+    {
+        TRoute route;
+        route.DisableUpdate();
+        route.SetTitle(QStringLiteral("Vecht"));
+        route.AddWaypoint(52.0, 5.0);
+        route.AddWaypoint(52.1, 5.1);
+        route.EnableUpdate();
+        ASSERT_TRUE(route.SaveToFile(file));
+    }
+    // A file that was sound when listed and is damaged since.
+    const QString damaged = dir.File("Kapot.rte");
+    ASSERT_TRUE(QFile::copy(file, damaged));
+    TRoute broken;
+    broken.SetFilename(damaged);
+    broken.LoadFromFile(false);
+    WriteFile(damaged, "no route file");
+    {
+        TRouteTrashWriter writer;
+        TRoute route;
+        route.SetFilename(file);
+        route.LoadFromFile(false); // the header only, as the collection holds it
+        ASSERT_TRUE(writer.TrashRoute(&route));
+        EXPECT_TRUE(writer.TrashRoute(&broken));
+        TRoute unnamed;
+        EXPECT_FALSE(writer.TrashRoute(&unnamed));
+        writer.Flush();
+        EXPECT_FALSE(writer.Busy());
+    }
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_FALSE(QFileInfo::exists(damaged));
+    EXPECT_EQ(ReadFile(damaged + "~"), QByteArray("no route file"));
+    TRoute trashed;
+    trashed.SetFilename(file + "~");
+    trashed.LoadFromFile(true);
+    EXPECT_EQ(trashed.Title(), "Vecht");
+    EXPECT_EQ(trashed.Waypoints()->Count(), 2);
+    EXPECT_EQ(trashed.SyncData().LocalRouteStatus(), TLocalRouteStatus::lrsDeleted);
 }
 
 } // namespace
