@@ -123,6 +123,7 @@ void TFrameSettings_Routes::CreateItemPopup() {
 void TFrameSettings_Routes::CreateListPopup() {
     auto* body = qobject_cast<QVBoxLayout*>(coList->layout());
     btnSelectionDelete->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+    btnSelectionDelete->setStyleSheet(QStringLiteral("text-align: left; padding: 6px 10px;"));
     btnSelectionSaveOnLine = PopupButton(coList, body, QStyle::SP_ArrowUp);
     btnSelectionSaveOnLine->hide();
     btnImport = PopupButton(coList, body, QStyle::SP_DialogOpenButton);

@@ -26,21 +26,25 @@ bool TRouteTrashWriter::TrashRoute(TRoute* aRoute) {
         return false;
     TJob job;
     job.Filename = aRoute->GetFullFilename();
-    try {
-        if (!aRoute->BodyLoaded())
-            aRoute->LoadFromFile(true);
-        aRoute->SyncData().SetLocalRouteStatus(TLocalRouteStatus::lrsDeleted);
-        if (aRoute->OnBeforeSave)
-            aRoute->OnBeforeSave(aRoute);
-        QBuffer buffer;
-        buffer.open(QIODevice::WriteOnly);
-        aRoute->SaveToStream(&buffer);
-        job.Bytes = buffer.data();
-    } catch (...) {
-        // A damaged file still goes to the trash, as it is.
-        LogCurrentException("TRouteTrashWriter.TrashRoute");
-        job.Bytes.clear();
-        job.Rename = true;
+    if (aRoute->BodyLoaded() || aRoute->OnBeforeSave) {
+        // What is in memory is what goes to the trash.
+        try {
+            if (!aRoute->BodyLoaded())
+                aRoute->LoadFromFile(true);
+            aRoute->SyncData().SetLocalRouteStatus(TLocalRouteStatus::lrsDeleted);
+            if (aRoute->OnBeforeSave)
+                aRoute->OnBeforeSave(aRoute);
+            job.Bytes = TrashedBytes(*aRoute);
+        } catch (...) {
+            // A damaged file still goes to the trash, as it is.
+            LogCurrentException("TRouteTrashWriter.TrashRoute");
+            job.Bytes.clear();
+            job.Rename = true;
+        }
+    } else {
+        // A route held with its header only is the file: the writer reads it into a route
+        // of its own, so the main thread does no file work at all.
+        job.LoadOnWriter = true;
     }
     fPending.fetch_add(1, std::memory_order_acq_rel);
     {
@@ -76,8 +80,28 @@ void TRouteTrashWriter::Execute() {
     }
 }
 
-void TRouteTrashWriter::Write(const TJob& aJob) {
+QByteArray TRouteTrashWriter::TrashedBytes(TRoute& aRoute) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    aRoute.SaveToStream(&buffer);
+    return buffer.data();
+}
+
+void TRouteTrashWriter::Write(TJob& aJob) {
     const QString trash = aJob.Filename + QLatin1Char('~');
+    if (aJob.LoadOnWriter) {
+        try {
+            TRoute route;
+            route.DisableUpdate();
+            route.SetFilename(aJob.Filename);
+            route.LoadFromFile(true);
+            route.SyncData().SetLocalRouteStatus(TLocalRouteStatus::lrsDeleted);
+            aJob.Bytes = TrashedBytes(route);
+        } catch (...) {
+            LogCurrentException("TRouteTrashWriter.Write");
+            aJob.Rename = true;
+        }
+    }
     if (aJob.Rename || aJob.Bytes.isEmpty()) {
         QFile old(trash);
         if (old.exists() && !old.remove())

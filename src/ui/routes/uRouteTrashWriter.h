@@ -3,13 +3,15 @@
 // Moves route files to the trash off the main thread. A trashed route file is the route as
 // saved with its deleted mark, under the route's name with a trailing tilde; writing it takes
 // the disk's time (the file and its folder are synced), which the window must not wait for.
-// The main thread turns the route into the bytes of its trashed file (TrashRoute) and the
-// writer's thread writes them: first the trashed file, then the route file goes, so the route
-// is on disk under one of the two names at every moment. A route whose file does not load is
-// moved to the trash as it is.
+// A route held with its header only (as the route list holds them) is read from its file by
+// the writer's thread into a route of its own; a route with its body in memory is turned into
+// the bytes of its trashed file on the main thread. The writer writes the trashed file first
+// and then removes the route file, so the route is on disk under one of the two names at
+// every moment. A route whose file does not load is moved to the trash as it is.
 //
-// Contract: TrashRoute and Busy on the main thread; the writer's thread touches no route,
-// only the files named in its jobs. The destructor waits until every job is written.
+// Contract: TrashRoute and Busy on the main thread; the writer's thread touches none of the
+// caller's routes, only the files named in its jobs and routes it makes itself. The
+// destructor waits until every job is written.
 
 #include <QByteArray>
 #include <QString>
@@ -40,12 +42,14 @@ public:
 
 private:
     struct TJob {
-        QString Filename;    // the route file
-        QByteArray Bytes;    // the trashed file's content; empty: move the file as it is
-        bool Rename = false; // the file did not load: it goes to the trash as it is
+        QString Filename;          // the route file
+        QByteArray Bytes;          // the trashed file's content; empty: move the file as it is
+        bool Rename = false;       // the file did not load: it goes to the trash as it is
+        bool LoadOnWriter = false; // the writer reads the route from its file first
     };
     void Execute();
-    static void Write(const TJob& aJob);
+    static QByteArray TrashedBytes(TRoute& aRoute);
+    static void Write(TJob& aJob);
 
     std::mutex fLock;
     std::condition_variable fWake;
