@@ -27,6 +27,7 @@
 #include "uFrameSettings_library.h"
 #include "uFrameSettings_map.h"
 #include "uFrameSettings_myship.h"
+#include "uFrameSettings_routes.h"
 #include "uFrameSettings_routesettings.h"
 #include "uFrameSettings_sourcemanager.h"
 #include "uFrameSettings_tracks.h"
@@ -80,6 +81,7 @@ TFormMainSideBar::TFormMainSideBar(TFormMain& aOwner)
     TFrameSettings_RouteSettings::Register();
     TFrameSettings_Tracks::Register();
     TFrameSettings_TrackSettings::Register();
+    TFrameSettings_Routes::Register();
 
     TSideMenu* menu = fMenu.data();
     menu->OnObjectOf = [this](TSettingsType aType) { return SettingsObjectOf(aType); };
@@ -307,6 +309,23 @@ void TFormMainSideBar::WirePage(TFrameSettings_Custom* aPage, TSettingsType aTyp
                     }
             });
         };
+        return;
+    }
+    if (auto* routesPage = dynamic_cast<TFrameSettings_Routes*>(aPage)) {
+        routesPage->OnAddRoute = [this](TObject*) { DoAddRoute(); };
+        routesPage->OnShowRoute = [this](TObject*, TRoute* aRoute) { DoShowRoute(aRoute); };
+        routesPage->OnUseRoute = [this](TObject*, TRoute* aRoute) { DoUseRoute(aRoute); };
+        routesPage->OnPreviewRoute = [this](TObject*, TRoute* aPrevious, TRoute* aRoute) {
+            DoPreviewRoute(aPrevious, aRoute);
+        };
+        routesPage->OnUpdateTotals = [this](TObject*, const std::vector<TRoute*>& aRoutes) {
+            UpdateRouteTotals(&aRoutes);
+        };
+        routesPage->OnGetActiveRoute = [this]() -> TRoute* {
+            TFrameMap* map = fOwner.FrameMap();
+            return map ? map->Routes().GetOpenRoute() : nullptr;
+        };
+        routesPage->Display();
         return;
     }
     if (aType != TSettingsType::stNMEASourceManager)
