@@ -42,6 +42,8 @@ protected:
                 collection->Visible() && !fFrame->Notes().GroupOf(collection))
                 fFrame->Notes().LoadNotesToGroup(collection);
         });
+        // The settings are not loaded here, so the notes folder is set as loading would.
+        Settings->Collections()->SetRootDir(fDir.File("notes"));
         fFrame = MakeShownFrame({800, 600}, 20, 10, 12);
         fFrame->Map->SetLongClickTime(150);
     }
