@@ -485,6 +485,14 @@ void TFormMain::DoSettingChanged(TObject* Sender, TPropID aProperty) {
         if (fStrip)
             SetButtons();
         break;
+    case TPropID::pidNotices_Visible:
+        if (const TCustomNotices* notices = Settings ? Settings->Notices() : nullptr) {
+            if (notices->Visible())
+                fFrameMap->DisplayNoticeMarkers();
+            else
+                fFrameMap->HideNoticeMarkers();
+        }
+        break;
     default:
         break;
     }

@@ -60,6 +60,7 @@ class TFormMainCommands;
 class TFormMainEngineEvents;
 class TFormMainMonitors;
 class TFormMainSideBar;
+class TFormMainNautiloft;
 class TReadingThread;
 enum class TCommand : std::int32_t;
 enum class TSensorKind : std::uint8_t;
@@ -226,6 +227,8 @@ public:
     TFormMainMonitors* Monitors() const { return fMonitors.get(); }
     // The side bar with its menus and pages (uFormMain_SideBar.h).
     TFormMainSideBar* SideBar() const { return fSideBar.get(); }
+    // The webshop catalogue (uFormMain_Nautiloft.h): null before the delayed start-up.
+    TFormMainNautiloft* NautiloftPart() const { return fNautiloftPart.get(); }
 
 protected:
     void showEvent(QShowEvent* aEvent) override;
@@ -252,6 +255,7 @@ private:
     void AutoStartNMEASources();
     void HandleStartupTrigger();
     void LoadLayersOnMap();
+    void StartNoticesAndNautiloft();
 
     void ConfirmedClose();
     void StopEngine();
@@ -308,6 +312,8 @@ private:
     std::unique_ptr<TFormMainCommands> fCommands;
     std::unique_ptr<TFormMainEngineEvents> fEngineEvents;
     std::unique_ptr<TFormMainMonitors> fMonitors;
+    // Outlives the side bar, whose catalogue page holds a view of its catalogue.
+    std::unique_ptr<TFormMainNautiloft> fNautiloftPart;
     std::unique_ptr<TFormMainSideBar> fSideBar;
 };
 

@@ -13,6 +13,7 @@
 #include "uFMX.ShellUtils.h"
 #include "uFormMain.h"
 #include "uFormMain_Monitors.h"
+#include "uFormMain_Nautiloft.h"
 #include "uFormat.h"
 #include "uFrameFloat_Terminal.h"
 #include "uFrameMap.h"
@@ -27,6 +28,7 @@
 #include "uFrameSettings_library.h"
 #include "uFrameSettings_map.h"
 #include "uFrameSettings_myship.h"
+#include "uFrameSettings_nautiloft.h"
 #include "uFrameSettings_routesettings.h"
 #include "uFrameSettings_sourcemanager.h"
 #include "uFrameSettings_userlayers.h"
@@ -75,6 +77,7 @@ TFormMainSideBar::TFormMainSideBar(TFormMain& aOwner)
     TFrameSettings_layers::Register();
     TFrameSettings_library::Register();
     TFrameSettings_RouteSettings::Register();
+    TFormMainNautiloft::RegisterPage();
 
     TSideMenu* menu = fMenu.data();
     menu->OnObjectOf = [this](TSettingsType aType) { return SettingsObjectOf(aType); };
@@ -88,7 +91,11 @@ TFormMainSideBar::TFormMainSideBar(TFormMain& aOwner)
     menu->OnNotices = [this] {
         // The notices need the whole chart: the side bar goes first. The notices layer draws
         // them on the chart once it is there.
-        Queue([this] { CloseSidebar(); });
+        Queue([this] {
+            CloseSidebar();
+            if (TFrameMap* map = fOwner.FrameMap())
+                map->DisplayNoticesAndMarkers();
+        });
     };
     // The click is handled to its end before the window starts closing.
     menu->OnQuit = [this] { Queue([this] { actExitApp->trigger(); }); };
@@ -241,6 +248,7 @@ TObject* TFormMainSideBar::SettingsObjectOf(TSettingsType aType) const {
     case TSettingsType::stLibrary:
         return s->AppSettings();
     case TSettingsType::stNautiloft:
+        return fOwner.NautiloftPart() ? fOwner.NautiloftPart()->Nautiloft() : nullptr;
     case TSettingsType::stNMEASourceManager:
     case TSettingsType::stNone:
         return nullptr;
@@ -273,6 +281,11 @@ void TFormMainSideBar::WirePage(TFrameSettings_Custom* aPage, TSettingsType aTyp
             if (TFrameMap* map = fOwner.FrameMap(); map && map->Map)
                 map->Map->ClearCache();
         };
+        return;
+    }
+    if (auto* shop = dynamic_cast<TFrameSettings_Nautiloft*>(aPage)) {
+        if (fOwner.NautiloftPart())
+            fOwner.NautiloftPart()->WirePage(shop);
         return;
     }
     if (aType != TSettingsType::stNMEASourceManager)

@@ -8,9 +8,12 @@
 #include "uFrameMapAIS.h"
 #include "uFrameMapBarometer.h"
 #include "uFrameMapLayers.h"
+#include "uFrameMapNautiloft.h"
+#include "uFrameMapNotices.h"
 #include "uFrameMapRouteRequests.h"
 #include "uFrameMapRoutes.h"
 #include "uFrameMapWatch.h"
+#include "uGlobalParams.h"
 #include "uGuardedCall.h"
 #include "uLogging.h"
 #include "uMainThread.h"
@@ -143,6 +146,9 @@ TFrameMap::TFrameMap(QWidget* aOwner)
         if (OnAfterLoadOverlays)
             OnAfterLoadOverlays(this);
     };
+    fNotices = std::make_unique<TFrameMapNotices>(*this);
+    fNautiloftItems = std::make_unique<TFrameMapNautiloft>(*this);
+    fNautiloftItems->ShowBounds = [] { return paramNautiloftShowBounds; };
     tcMain->setCurrentWidget(tiNoMap);
     setUpdatesEnabled(true);
     Log(QStringLiteral("TFrameMap.Create - end"));
@@ -550,4 +556,49 @@ void TFrameMap::ResetInitialize() {
 }
 void TFrameMap::ResetFinalize() {
     fChartSources.ResetFinalize();
+}
+
+// Notices and webshop products: the parts that hold them do the work.
+void TFrameMap::DisplayNotices() {
+    fNotices->DisplayNotices();
+}
+void TFrameMap::DisplayNoticesAndMarkers() {
+    fNotices->DisplayNoticesAndMarkers();
+}
+void TFrameMap::DisplayNoticeMarkers() {
+    fNotices->DisplayNoticeMarkers();
+}
+void TFrameMap::HideNoticeMarkers() {
+    fNotices->HideNoticeMarkers();
+}
+TECShapeMarker* TFrameMap::NoticeMarkerByHash(const QString& aHashMD5) const {
+    return fNotices->NoticeMarkerByHash(aHashMD5);
+}
+void TFrameMap::UpdateNoticeConsumers() {
+    fNotices->UpdateNoticeConsumers();
+}
+void TFrameMap::InitializeUpdate(TUpdateType aUpdateType) {
+    fNotices->InitializeUpdate(aUpdateType);
+}
+void TFrameMap::UpdateProgress(const QString& aMsg, TUpdateType aUpdateType, bool aLastMsg) {
+    fNotices->UpdateProgress(aMsg, aUpdateType, aLastMsg);
+}
+void TFrameMap::FinalizeUpdate(TUpdateType aUpdateType) {
+    fNotices->FinalizeUpdate(aUpdateType);
+}
+void TFrameMap::SetNautiloft(TNautiloft* aValue) {
+    // The catalogue is limited to the base chart's bounds (none set: no limit).
+    double north = 0, east = 0, south = 0, west = 0;
+    Map->BoundingBox(north, east, south, west);
+    fNautiloftItems->SetSupportedArea(QRectF(QPointF(west, north), QPointF(east, south)));
+    fNautiloftItems->SetNautiloft(aValue);
+}
+void TFrameMap::NLF_ShowCatalogItem(TCatalogItem* aItem) {
+    fNautiloftItems->NLF_ShowCatalogItem(aItem);
+}
+void TFrameMap::NLF_HideCatalogItem(TCatalogItem* aItem) {
+    fNautiloftItems->NLF_HideCatalogItem(aItem);
+}
+void TFrameMap::NLF_HideCatalogItems() {
+    fNautiloftItems->NLF_HideCatalogItems();
 }
