@@ -351,7 +351,9 @@ void TFrameMapNotices::ReconcileNoticeFrames() {
         if (auto* frame = dynamic_cast<TContentFrameNotice*>(fFrame.GetContentFrame(page)))
             ReconcileNoticePage(page, frame->NoticeHashMD5());
     }
-    if (auto* box = dynamic_cast<TFrameInfobox_NtMDetails*>(fFrame.Infobox()); box && box->Item())
+    // The box's marker went with the rebuild; an open box still shows the notice of its hash.
+    if (auto* box = dynamic_cast<TFrameInfobox_NtMDetails*>(fFrame.Infobox());
+        box && box->isVisible() && !box->NoticeHashMD5().isEmpty())
         ReconcileNoticeInfobox(box->NoticeHashMD5());
 }
 

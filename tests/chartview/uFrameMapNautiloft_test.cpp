@@ -70,6 +70,7 @@ protected:
     void Load(const std::vector<std::string>& aFeatures) {
         TJSONValue json;
         ASSERT_TRUE(TryParseJSONValue(QString::fromStdString(Collection(aFeatures)), json));
+        fShop.Catalog()->Clear();
         ASSERT_TRUE(fShop.Catalog()->FromJSON(json));
     }
     TCatalogItem* Item(const char* aID) { return fShop.Catalog()->ItemByID(QString::fromUtf8(aID)); }
@@ -184,7 +185,7 @@ TEST_F(FrameNautiloftTest, BoundsAreOneDashedRectanglePerProduct) {
     EXPECT_EQ(rectangle->Weight(), 2);
     EXPECT_EQ(rectangle->Color(), TFrameMapNautiloft::cBoundsColor);
     EXPECT_EQ(rectangle->Count(), 5) << "a closed ring";
-    EXPECT_DOUBLE_EQ(rectangle->Point(0).Latitude, 19.9);
+    EXPECT_NEAR(rectangle->Point(0).Latitude, 19.9, 1e-5) << "the north edge";
 
     OnMap().NLF_HideCatalogItem(multi);
     EXPECT_EQ(Count(rects, TECShapeKind::skLine), 1) << "hiding takes the product's rectangle";

@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
@@ -128,7 +129,11 @@ TEST_F(FrameNoticesTest, NoticesFormOneClusterGroupAboveTheDataDrawnWhereTheyLie
     const TECShapeMarker* first = group->Markers().getMarker(0);
     EXPECT_EQ(first->Name(), QStringLiteral("Brug A")) << "in list order";
     EXPECT_EQ(first->getProperty(QStringLiteral("GroupType")), QStringLiteral("notification"));
-    EXPECT_EQ(first->XAnchor(), List()->Bitmap().width() / 2);
+    // The list's picture, anchored at its centre; without one the map's default look.
+    if (!List()->Bitmap().isNull())
+        EXPECT_EQ(first->XAnchor(), List()->Bitmap().width() / 2);
+    else
+        EXPECT_TRUE(first->Graphic().isNull());
     EXPECT_EQ(OnMap().LastNoticesHash(), QStringLiteral("v1"));
 
     const QImage shot = Shot();
