@@ -3,6 +3,7 @@
 #include "uFormMain_Commands.h"
 #include "uFormMain_EngineEvents.h"
 #include "uFormMain_Monitors.h"
+#include "uFormMain_Nautiloft.h"
 #include "uFormMain_SideBar.h"
 #include "uFrameMapLayers.h"
 #include "uMarkerLayerAccess.h"

@@ -14,6 +14,8 @@
 #include "uNautiloftTypes.h"
 #include "uSettingsFactory.h"
 
+#include <QLayout>
+
 TFormMainNautiloft::TFormMainNautiloft(TFrameMap* aFrameMap, TNotifyProc aNotify)
     : fFrameMap(aFrameMap), fNotify(std::move(aNotify)) {}
 

@@ -8,6 +8,8 @@
 
 #include "uDialogTypes.h"
 
+#include <QString>
+
 #include <functional>
 #include <memory>
 

@@ -25,6 +25,7 @@
 #include "uLogging.h"
 #include "uMainWindowHooks.h"
 #include "uNMEASource.h"
+#include "uNautiloft.h"
 #include "uNautiloftSource.h"
 #include "uNotices.h"
 #include "uNtMSource.h"
