@@ -13,6 +13,7 @@
 #include "uFrameMapRouteRequests.h"
 #include "uFrameMapRoutes.h"
 #include "uFrameMapWatch.h"
+#include "uFrameSearchbar.h"
 #include "uGlobalParams.h"
 #include "uGuardedCall.h"
 #include "uLogging.h"
@@ -21,6 +22,7 @@
 #include "uMyShip.h"
 #include "uOverlays.h"
 #include "uRouteEditMode.h"
+#include "uSearchEngine.h"
 #include "uSettingsObject.h"
 
 #include <QDial>
@@ -149,6 +151,22 @@ TFrameMap::TFrameMap(QWidget* aOwner)
     fNotices = std::make_unique<TFrameMapNotices>(*this);
     fNautiloftItems = std::make_unique<TFrameMapNautiloft>(*this);
     fNautiloftItems->ShowBounds = [] { return paramNautiloftShowBounds; };
+    // The search's hits may be products of the catalogue being replaced.
+    fNautiloftItems->OnClearSearch = [this] {
+        if (fSearchBar) {
+            fSearchBar->ClearResults();
+            fSearchBar->HideResults();
+        }
+        if (SearchEngine)
+            SearchEngine->ClearResults();
+    };
+    // Holding the hide button hides the notices with the data layers.
+    fDataLayers->OnExtraHideGroups = [this, previous = std::move(fDataLayers->OnExtraHideGroups)] {
+        QStringList names = previous ? previous() : QStringList();
+        if (const TECShapes* notices = fNotices->NoticeGroup())
+            names << notices->Name();
+        return names;
+    };
     tcMain->setCurrentWidget(tiNoMap);
     setUpdatesEnabled(true);
     Log(QStringLiteral("TFrameMap.Create - end"));
