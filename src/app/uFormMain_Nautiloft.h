@@ -8,6 +8,7 @@
 
 #include "uDialogTypes.h"
 
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -43,7 +44,8 @@ public:
 private:
     void CopyCategories();
 
-    TFrameMap* fFrameMap;
+    // The main window frees the map frame before its members: the facade may outlive it.
+    QPointer<TFrameMap> fFrameMap;
     TNotifyProc fNotify;
     std::unique_ptr<TNautiloft> fNautiloft;
     std::unique_ptr<TAreaFilter> fAreaFilter;
