@@ -160,6 +160,7 @@ static void BM_ProductsOnMap5k(benchmark::State& state) {
         if (shown != static_cast<std::size_t>(cCount))
             state.SkipWithError("not every product was shown");
     }
+    rig.Frame->SetNautiloft(nullptr); // the facade goes first here
     state.SetItemsProcessed(state.iterations() * cCount);
 }
 BENCHMARK(BM_ProductsOnMap5k)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -63,6 +63,7 @@ public:
 
     // The facade (the main window's delayed start-up hands it over); it is limited to the
     // chart's supported area, and its catalogue replacements hide and restore the products.
+    // Whoever frees the facade first sets null here.
     void SetNautiloft(TNautiloft* aValue);
     TNautiloft* Nautiloft() const { return fNautiloft; }
     const QRectF& SupportedArea() const { return fSupportedArea; }
