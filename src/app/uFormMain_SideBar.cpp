@@ -67,6 +67,7 @@
 TFormMainSideBar::TFormMainSideBar(TFormMain& aOwner)
     : fOwner(aOwner), fMenu(new TSideMenu(&aOwner, aOwner.layoutMain)) {
     // The pages of the settings area: each is made through the settings factory by its type.
+    TFormMainNautiloft::RegisterPage();
     TFrameSettings_sourcemanager::Register();
     TFrameSettings_General::Register();
     TFrameSettings_MyShip::Register();
@@ -77,7 +78,6 @@ TFormMainSideBar::TFormMainSideBar(TFormMain& aOwner)
     TFrameSettings_layers::Register();
     TFrameSettings_library::Register();
     TFrameSettings_RouteSettings::Register();
-    TFormMainNautiloft::RegisterPage();
 
     TSideMenu* menu = fMenu.data();
     menu->OnObjectOf = [this](TSettingsType aType) { return SettingsObjectOf(aType); };
@@ -262,6 +262,11 @@ void TFormMainSideBar::WirePage(TFrameSettings_Custom* aPage, TSettingsType aTyp
     aPage->SetExpertModus(paramExpertModus);
     aPage->OnLog = [this](const QString& aText, TLogLevel aLevel) { fOwner.DoLog(aText, aLevel); };
     aPage->OnCloseSidebar = [this](TObject*) { CloseSidebar(); };
+    if (auto* shop = dynamic_cast<TFrameSettings_Nautiloft*>(aPage)) {
+        if (fOwner.NautiloftPart())
+            fOwner.NautiloftPart()->WirePage(shop);
+        return;
+    }
     if (auto* layers = dynamic_cast<TFrameSettings_UserLayers*>(aPage)) {
         // Showing a collection's notes needs the whole chart: the side bar goes first. The
         // chart draws the notes once its notes layer is there.
@@ -281,11 +286,6 @@ void TFormMainSideBar::WirePage(TFrameSettings_Custom* aPage, TSettingsType aTyp
             if (TFrameMap* map = fOwner.FrameMap(); map && map->Map)
                 map->Map->ClearCache();
         };
-        return;
-    }
-    if (auto* shop = dynamic_cast<TFrameSettings_Nautiloft*>(aPage)) {
-        if (fOwner.NautiloftPart())
-            fOwner.NautiloftPart()->WirePage(shop);
         return;
     }
     if (aType != TSettingsType::stNMEASourceManager)
