@@ -5,10 +5,10 @@
 // group rebuilt, the notices page redisplayed, and an open single-notice page and the notice
 // info box matched to the new markers by their hash (the queued reconciliation run to its end).
 // Target ≤ 100 ms.
-// BM_ProductsOnMap5k: 5,000 webshop products (points and small polygons) shown on the chart and
-// taken off again, as a catalogue page that puts every listed product on the map does; the
-// shown product's emphasis is part of each show. Reported per show of all 5,000 (the
-// catalogue list's own fill of 5,000 has a target of 150 ms; this is measured against it).
+// BM_ProductsOnMap5k: 5,000 webshop products (points and small polygons) shown on the chart one
+// by one, as a catalogue page that puts every listed product on the map does, and the frame
+// drawn once with them; the emphasis and centring of each show are part of it. Measured
+// against the catalogue list's own target for a fill of 5,000: ≤ 150 ms.
 
 #include "BenchMain.h"
 #include "TestSupport.h"
@@ -153,6 +153,7 @@ static void BM_ProductsOnMap5k(benchmark::State& state) {
     for (auto _ : state) {
         for (std::size_t i = 0; i < shop.Catalog()->Count(); ++i)
             onMap.NLF_ShowCatalogItemShape(&(*shop.Catalog())[i]);
+        rig.Frame->repaint(); // and drawn once, as the user then sees them
         state.PauseTiming();
         const std::size_t shown = onMap.GetVisibleCatalogItems().size();
         onMap.NLF_HideCatalogItems();

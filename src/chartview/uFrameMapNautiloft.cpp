@@ -277,8 +277,9 @@ TObject* TFrameMapNautiloft::_ShowCatalogItemShape(TCatalogItem* aItem) {
         wire(polygon);
     };
 
-    TECShapes* group = Group();
-    group->BeginUpdate();
+    // No update bracket: closing one makes the map prepare the whole group's drawing at once,
+    // which a page that shows its thousands of products one by one would pay for each time;
+    // without it each shape only asks for the coalesced repaint.
     switch (geometry->_type()) {
     case TGeometryType::gtPoint:
         addMarker(static_cast<const TGeometry_Point*>(geometry)->Point());
@@ -309,7 +310,6 @@ TObject* TFrameMapNautiloft::_ShowCatalogItemShape(TCatalogItem* aItem) {
     default:
         break;
     }
-    group->EndUpdate();
     if (skipped > 0)
         LogWarning(
             QStringLiteral("TFrameMap._ShowCatalogItemShape - %1: %2 part(s) with unusable coordinates "
