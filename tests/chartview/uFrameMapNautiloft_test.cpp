@@ -257,7 +257,7 @@ TEST_F(FrameNautiloftTest, UnusablePartsDrawNothingAndTheViewFitsOnlyWhatWasDraw
     (*lines)[1].clear();
     OnMap().NLF_ShowCatalogItemShape(multi);
     EXPECT_FALSE(multi->VisibleOnMap()) << "no usable part";
-    EXPECT_EQ(Group(TFrameMapNautiloft::cCatalogItemsGroup)->Lines().Count(), 0);
+    EXPECT_EQ(Count(TFrameMapNautiloft::cCatalogItemsGroup, TECShapeKind::skLine), 0);
 
     TCatalogItem* points = Item("MP");
     auto* list = const_cast<TPolygon*>(&static_cast<TGeometry_MultiPoint*>(points->Geometry())->Points());
