@@ -15,6 +15,7 @@
 #include "uSettingsObject.h"
 
 #include <QIcon>
+#include <QPainter>
 #include <QPixmap>
 #include <QTabWidget>
 
@@ -27,6 +28,25 @@ void GetScale(TECShape* /*aShape*/, double& aScale) {
     double scaled = aScale;
     DoGetScale(aScale, scaled);
     aScale = scaled;
+}
+
+// The notices' picture when the list brings none: a yellow warning triangle with a black
+// border and mark, drawn once.
+const QImage& FallbackNoticePicture() {
+    static const QImage picture = [] {
+        QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(Qt::black, 5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setBrush(QColor(0xF5, 0xE1, 0x1C));
+        painter.drawPolygon(QPolygonF({QPointF(32, 4), QPointF(60, 58), QPointF(4, 58)}));
+        painter.setPen(QPen(Qt::black, 7, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(QPointF(32, 22), QPointF(32, 40));
+        painter.drawPoint(QPointF(32, 50));
+        return image;
+    }();
+    return picture;
 }
 
 TNotices* SettingsNotices() {
@@ -131,7 +151,7 @@ TECShapeMarker* TFrameMapNotices::AddNoticeMarker(TNotice* aNotice, TECShapes* a
     marker->setItem(aNotice);
     marker->SetName(aNotice->Name());
     if (const TNotices* list = aNotice->ParentList()) {
-        const QImage& bitmap = list->Bitmap();
+        const QImage& bitmap = list->Bitmap().isNull() ? FallbackNoticePicture() : list->Bitmap();
         if (!bitmap.isNull()) {
             marker->SetGraphic(bitmap, false);
             marker->setWidth(bitmap.width());
@@ -246,9 +266,9 @@ void TFrameMapNotices::DisplayNotices() {
         return;
     }
     QWidget* page = fFrame.AddPage(frame, InlineText(QStringLiteral("Scheepvaartberichten")));
-    if (!list->Bitmap().isNull())
-        fFrame.PageControl->setTabIcon(fFrame.PageControl->indexOf(page),
-                                       QIcon(QPixmap::fromImage(list->Bitmap())));
+    fFrame.PageControl->setTabIcon(
+        fFrame.PageControl->indexOf(page),
+        QIcon(QPixmap::fromImage(list->Bitmap().isNull() ? FallbackNoticePicture() : list->Bitmap())));
     std::weak_ptr<int> alive = fAlive;
     frame->OnLocateOnMap = [this, alive](TObject* aSender, const QString& aHashMD5) {
         if (alive.lock())

@@ -129,11 +129,10 @@ TEST_F(FrameNoticesTest, NoticesFormOneClusterGroupAboveTheDataDrawnWhereTheyLie
     const TECShapeMarker* first = group->Markers().getMarker(0);
     EXPECT_EQ(first->Name(), QStringLiteral("Brug A")) << "in list order";
     EXPECT_EQ(first->getProperty(QStringLiteral("GroupType")), QStringLiteral("notification"));
-    // The list's picture, anchored at its centre; without one the map's default look.
-    if (!List()->Bitmap().isNull())
-        EXPECT_EQ(first->XAnchor(), List()->Bitmap().width() / 2);
-    else
-        EXPECT_TRUE(first->Graphic().isNull());
+    // The list's picture (or the warning triangle when it brings none), anchored at its centre.
+    ASSERT_FALSE(first->Graphic().isNull());
+    EXPECT_EQ(first->XAnchor(), first->Graphic().width() / 2);
+    EXPECT_EQ(first->YAnchor(), first->Graphic().height() / 2);
     EXPECT_EQ(OnMap().LastNoticesHash(), QStringLiteral("v1"));
 
     const QImage shot = Shot();
