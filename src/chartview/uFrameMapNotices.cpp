@@ -49,6 +49,16 @@ const QImage& FallbackNoticePicture() {
     return picture;
 }
 
+// Notices read from the notices file come without their hash; the views find them by it, so
+// they get their content hash before anything shows them.
+void EnsureNoticeHashes(TNotices* aNotices) {
+    if (!aNotices)
+        return;
+    for (int i = 0; i < aNotices->Count(); ++i)
+        if (TNotice* notice = aNotices->Item(i); notice->HashMD5().isEmpty())
+            notice->UpdateHashMD5();
+}
+
 TNotices* SettingsNotices() {
     return Settings ? dynamic_cast<TNotices*>(Settings->Notices()) : nullptr;
 }
@@ -169,6 +179,13 @@ TECShapeMarker* TFrameMapNotices::AddNoticeMarker(TNotice* aNotice, TECShapes* a
         if (alive.lock())
             DoShowNotice(nullptr, aShape);
     };
+    // A double click opens the notice's own page beside the chart.
+    marker->OnShapeDblClick = [this, alive = std::weak_ptr<int>(fAlive)](TECShape* aShape) {
+        if (!alive.lock())
+            return;
+        fFrame.InfoboxHide();
+        fFrame.DisplayDetails(dynamic_cast<TECShapeMarker*>(aShape));
+    };
     {
         std::lock_guard monitor(SettingsSaveLock());
         aNotice->SetMarker(marker->WeakRef());
@@ -180,6 +197,7 @@ void TFrameMapNotices::DisplayNoticeMarkers() {
     TNotices* list = Notices();
     if (!list)
         return;
+    EnsureNoticeHashes(list);
     TECShapes* group = NoticeGroup();
     if (group && list->HashMD5() != fLastNoticesHash) {
         fLastNoticesHash = list->HashMD5();
@@ -250,6 +268,9 @@ void TFrameMapNotices::DisplayNotices() {
     TNotices* list = Notices();
     if (!list)
         return;
+    if (!list->Loaded())
+        RunLogged("TFrameMap.DisplayNotices", [&] { list->LoadFromFile(); });
+    EnsureNoticeHashes(list);
     if (QWidget* page = NoticesPageWidget()) {
         fFrame.PageControl->setCurrentWidget(page);
         fFrame.ShowInfoPane(true, false, true, nullptr);
@@ -336,6 +357,7 @@ void TFrameMapNotices::UpdateNoticeConsumers() {
         if (auto* page = dynamic_cast<TContentFrameNotice*>(fFrame.GetContentFrame(i)))
             page->DetachMarker();
     TNotices* list = Notices();
+    EnsureNoticeHashes(list);
     if (list && list->Visible()) {
         DisplayNoticeMarkers();
     } else if (TECShapes* group = NoticeGroup()) {

@@ -304,3 +304,18 @@ TEST_F(FrameNoticesTest, ARouteScanReadsTheMarkersOfTheNoticesOnTheMap) {
     fFrame->UpdateNoticeConsumers();
     EXPECT_EQ(read[1].Marker->Name(), QStringLiteral("Sluis B"));
 }
+
+TEST_F(FrameNoticesTest, NoticesReadFromTheFileAreFoundByTheirContentHash) {
+    // The notices file keeps no hashes: a list read back from it has none.
+    List()->SaveToFile();
+    List()->LoadFromFile();
+    ASSERT_EQ(List()->Count(), 3);
+    ASSERT_TRUE(List()->Item(2)->HashMD5().isEmpty());
+    fFrame->DisplayNoticesAndMarkers();
+    Settle();
+    ASSERT_FALSE(List()->Item(2)->HashMD5().isEmpty());
+    OnMap().NoticesPage()->ListBox->setCurrentRow(3); // "Haven C"
+    auto* box = dynamic_cast<TFrameInfobox_NtMDetails*>(fFrame->Infobox());
+    ASSERT_NE(box, nullptr) << "the row led to its marker";
+    EXPECT_EQ(box->Item(), fFrame->NoticeMarkerByHash(HashOf("Haven C")));
+}
