@@ -258,7 +258,8 @@ void TFormMain::StartNoticesAndNautiloft() {
     TFrameMapNotices& onMap = fFrameMap->MapNotices();
     onMap.MarkUpdateTriggerNtM = [] { gUpdateResetTrigger = TUpdateResetTrigger::urtUpdateNtM; };
     onMap.FirstTimeOrResetRun = [] {
-        return gFirstTimeTriggers.Contains(gUpdateResetTrigger) || gResetTriggers.Contains(gUpdateResetTrigger);
+        return gFirstTimeTriggers.Contains(gUpdateResetTrigger) ||
+               gResetTriggers.Contains(gUpdateResetTrigger);
     };
     if (auto* notices = dynamic_cast<TNotices*>(fSettings->Notices())) {
         if (!notices->Loaded())
@@ -268,9 +269,8 @@ void TFormMain::StartNoticesAndNautiloft() {
     if (!fNautiloftPart)
         fNautiloftPart = std::make_unique<TFormMainNautiloft>(
             fFrameMap, [this](TMsgDlgType aType, const QString& aText) { Notify(aType, aText); });
-    RunLogged("TFormMain.DelayedStartup", [&] {
-        fNautiloftPart->Create(fSettings->AppSettings(), gNautiloftDir, gNautiloftCacheDir);
-    });
+    RunLogged("TFormMain.DelayedStartup",
+              [&] { fNautiloftPart->Create(fSettings->AppSettings(), gNautiloftDir, gNautiloftCacheDir); });
     if (SearchEngine && !SearchEngine->HasSourceClass<TNautiloftSource>()) {
         auto shop = std::make_unique<TNautiloftSource>();
         shop->Nautiloft = fNautiloftPart->Nautiloft();
