@@ -3,12 +3,15 @@
 #include "uFormMain_Commands.h"
 #include "uFormMain_EngineEvents.h"
 #include "uFormMain_Monitors.h"
+#include "uFormMain_Nautiloft.h"
 #include "uFormMain_Reset.h"
 #include "uFormMain_RouteSync.h"
 #include "uFormMain_SideBar.h"
 #include "uFormMain_Updates.h"
 #include "uFrameMapLayers.h"
+#include "uFrameMapNotices.h"
 #include "uMarkerLayerAccess.h"
+#include "uNautiloft.h"
 #include "uRouteSettings.h"
 #include "uRoutingServices.h"
 
@@ -337,6 +340,29 @@ void TFormMain::AfterConstruction() {
     // start-up.
     fUpdates = std::make_unique<TFormMainUpdates>(*this);
     fReset = std::make_unique<TFormMainReset>(*this, *fUpdates);
+    // A notices update shows on the chart's notices page and markers.
+    fUpdates->OnMapNoticesInitializeUpdate = [this] {
+        if (fFrameMap)
+            fFrameMap->InitializeUpdate(TUpdateType::utNtM);
+    };
+    fUpdates->OnMapUpdateProgress = [this](const QString& aMsg, TUpdateType aType, bool aLastMsg) {
+        if (fFrameMap)
+            fFrameMap->UpdateProgress(aMsg, aType, aLastMsg);
+    };
+    fUpdates->OnMapNoticesFinalizeUpdate = [this] {
+        if (fFrameMap)
+            fFrameMap->FinalizeUpdate(TUpdateType::utNtM);
+    };
+    if (fFrameMap)
+        fFrameMap->MapNotices().OnRequestUpdate = [this](QObject*) {
+            if (fUpdates)
+                fUpdates->RequestUpdate(TUpdateResetTrigger::urtUpdateNtM, TUpdateTypes{TUpdateType::utNtM});
+        };
+    // The webshop's catalogue update, once the delayed start-up has made the webshop.
+    fUpdates->OnPerformUpdateNautiloft = [this] {
+        if (fNautiloftPart && fNautiloftPart->Nautiloft())
+            fNautiloftPart->Nautiloft()->UpdateCatalog(0);
+    };
     Log(QStringLiteral("TFormMain.AfterConstruction - end"));
 }
 
@@ -501,6 +527,14 @@ void TFormMain::DoSettingChanged(TObject* Sender, TPropID aProperty) {
             fFrameMap->ApplyAISSettings();
         if (fStrip)
             SetButtons();
+        break;
+    case TPropID::pidNotices_Visible:
+        if (const TCustomNotices* notices = Settings ? Settings->Notices() : nullptr) {
+            if (notices->Visible())
+                fFrameMap->DisplayNoticeMarkers();
+            else
+                fFrameMap->HideNoticeMarkers();
+        }
         break;
     default:
         break;

@@ -60,6 +60,7 @@ class TFormMainCommands;
 class TFormMainEngineEvents;
 class TFormMainMonitors;
 class TFormMainSideBar;
+class TFormMainNautiloft;
 class TReadingThread;
 class TRouteSyncController;
 class TFormMainUpdates;
@@ -237,6 +238,8 @@ public:
     // Called once the window has accepted its close: the program ends with its main window,
     // whatever dialog is still open.
     std::function<void()> OnClosed;
+    // The webshop catalogue (uFormMain_Nautiloft.h): null before the delayed start-up.
+    TFormMainNautiloft* NautiloftPart() const { return fNautiloftPart.get(); }
 
 protected:
     void showEvent(QShowEvent* aEvent) override;
@@ -264,6 +267,7 @@ private:
     void HandleStartupTrigger();
     void StartupTriggerChecked(bool aServicesAvailable);
     void LoadLayersOnMap();
+    void StartNoticesAndNautiloft();
 
     void ConfirmedClose();
     void StopEngine();
@@ -320,6 +324,8 @@ private:
     std::unique_ptr<TFormMainCommands> fCommands;
     std::unique_ptr<TFormMainEngineEvents> fEngineEvents;
     std::unique_ptr<TFormMainMonitors> fMonitors;
+    // Outlives the side bar, whose catalogue page holds a view of its catalogue.
+    std::unique_ptr<TFormMainNautiloft> fNautiloftPart;
     std::unique_ptr<TFormMainSideBar> fSideBar;
     std::unique_ptr<TRouteSyncController> fRouteSync;
     std::unique_ptr<TFormMainUpdates> fUpdates;

@@ -13,6 +13,7 @@
 #include "uFMX.ShellUtils.h"
 #include "uFormMain.h"
 #include "uFormMain_Monitors.h"
+#include "uFormMain_Nautiloft.h"
 #include "uFormat.h"
 #include "uFrameFloat_Terminal.h"
 #include "uFrameMap.h"
@@ -27,6 +28,7 @@
 #include "uFrameSettings_library.h"
 #include "uFrameSettings_map.h"
 #include "uFrameSettings_myship.h"
+#include "uFrameSettings_nautiloft.h"
 #include "uFrameSettings_routes.h"
 #include "uFrameSettings_routesettings.h"
 #include "uFrameSettings_sourcemanager.h"
@@ -69,6 +71,7 @@
 TFormMainSideBar::TFormMainSideBar(TFormMain& aOwner)
     : fOwner(aOwner), fMenu(new TSideMenu(&aOwner, aOwner.layoutMain)) {
     // The pages of the settings area: each is made through the settings factory by its type.
+    TFormMainNautiloft::RegisterPage();
     TFrameSettings_sourcemanager::Register();
     TFrameSettings_General::Register();
     TFrameSettings_MyShip::Register();
@@ -95,7 +98,11 @@ TFormMainSideBar::TFormMainSideBar(TFormMain& aOwner)
     menu->OnNotices = [this] {
         // The notices need the whole chart: the side bar goes first. The notices layer draws
         // them on the chart once it is there.
-        Queue([this] { CloseSidebar(); });
+        Queue([this] {
+            CloseSidebar();
+            if (TFrameMap* map = fOwner.FrameMap())
+                map->DisplayNoticesAndMarkers();
+        });
     };
     // The click is handled to its end before the window starts closing.
     menu->OnQuit = [this] { Queue([this] { actExitApp->trigger(); }); };
@@ -248,6 +255,7 @@ TObject* TFormMainSideBar::SettingsObjectOf(TSettingsType aType) const {
     case TSettingsType::stLibrary:
         return s->AppSettings();
     case TSettingsType::stNautiloft:
+        return fOwner.NautiloftPart() ? fOwner.NautiloftPart()->Nautiloft() : nullptr;
     case TSettingsType::stNMEASourceManager:
     case TSettingsType::stNone:
         return nullptr;
@@ -261,6 +269,11 @@ void TFormMainSideBar::WirePage(TFrameSettings_Custom* aPage, TSettingsType aTyp
     aPage->SetExpertModus(paramExpertModus);
     aPage->OnLog = [this](const QString& aText, TLogLevel aLevel) { fOwner.DoLog(aText, aLevel); };
     aPage->OnCloseSidebar = [this](TObject*) { CloseSidebar(); };
+    if (auto* shop = dynamic_cast<TFrameSettings_Nautiloft*>(aPage)) {
+        if (fOwner.NautiloftPart())
+            fOwner.NautiloftPart()->WirePage(shop);
+        return;
+    }
     if (auto* layers = dynamic_cast<TFrameSettings_UserLayers*>(aPage)) {
         // Showing a collection's notes needs the whole chart: the side bar goes first. The
         // chart draws the notes once its notes layer is there.

@@ -11,10 +11,12 @@
 #include "uDlgStartDisabled.h"
 #include "uECMapShapes.h"
 #include "uFormMain.h"
+#include "uFormMain_Nautiloft.h"
 #include "uFormMain_Reset.h"
 #include "uFormMain_Updates.h"
 #include "uFormat.h"
 #include "uFrameMap.h"
+#include "uFrameMapNotices.h"
 #include "uFrameSearchbar.h"
 #include "uGeneralSettings.h"
 #include "uGlobal.h"
@@ -26,6 +28,8 @@
 #include "uLogging.h"
 #include "uMainWindowHooks.h"
 #include "uNMEASource.h"
+#include "uNautiloft.h"
+#include "uNautiloftSource.h"
 #include "uNotices.h"
 #include "uNtMSource.h"
 #include "uOnlineConfig.h"
@@ -130,6 +134,8 @@ void TFormMain::DelayedStartupContinue() {
         Log(QStringLiteral("TFormMain.DelayedStartup - autostarting NMEA sources"));
         AutoStartNMEASources();
     }
+
+    StartNoticesAndNautiloft();
 
     const TLayers* layers = fSettings->Layers();
     if (gUpdateResetTrigger == TUpdateResetTrigger::urtNone && !paramDisableAutoUpdate &&
@@ -271,4 +277,29 @@ void TFormMain::RegisterSearchSources() {
     }
     if (TFrameSearchbar* bar = fFrameMap->SearchBar())
         bar->SetSearchEngine(SearchEngine);
+}
+
+// The notices on the chart and the webshop catalogue.
+void TFormMain::StartNoticesAndNautiloft() {
+    TFrameMapNotices& onMap = fFrameMap->MapNotices();
+    onMap.MarkUpdateTriggerNtM = [] { gUpdateResetTrigger = TUpdateResetTrigger::urtUpdateNtM; };
+    onMap.FirstTimeOrResetRun = [] {
+        return gFirstTimeTriggers.Contains(gUpdateResetTrigger) ||
+               gResetTriggers.Contains(gUpdateResetTrigger);
+    };
+    if (auto* notices = dynamic_cast<TNotices*>(fSettings->Notices())) {
+        if (!notices->Loaded())
+            RunLogged("TFormMain.DelayedStartup", [&] { notices->LoadFromFile(); });
+        fFrameMap->UpdateNoticeConsumers();
+    }
+    if (!fNautiloftPart)
+        fNautiloftPart = std::make_unique<TFormMainNautiloft>(
+            fFrameMap, [this](TMsgDlgType aType, const QString& aText) { Notify(aType, aText); });
+    RunLogged("TFormMain.DelayedStartup",
+              [&] { fNautiloftPart->Create(fSettings->AppSettings(), gNautiloftDir, gNautiloftCacheDir); });
+    if (SearchEngine && !SearchEngine->HasSourceClass<TNautiloftSource>()) {
+        auto shop = std::make_unique<TNautiloftSource>();
+        shop->Nautiloft = fNautiloftPart->Nautiloft();
+        SearchEngine->RegisterSearchSource(std::move(shop));
+    }
 }

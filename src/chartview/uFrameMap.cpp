@@ -8,11 +8,15 @@
 #include "uFrameMapAIS.h"
 #include "uFrameMapBarometer.h"
 #include "uFrameMapLayers.h"
+#include "uFrameMapNautiloft.h"
 #include "uFrameMapNotes.h"
+#include "uFrameMapNotices.h"
 #include "uFrameMapRouteRequests.h"
 #include "uFrameMapRoutes.h"
 #include "uFrameMapTracks.h"
 #include "uFrameMapWatch.h"
+#include "uFrameSearchbar.h"
+#include "uGlobalParams.h"
 #include "uGuardedCall.h"
 #include "uLogging.h"
 #include "uMainThread.h"
@@ -20,6 +24,7 @@
 #include "uMyShip.h"
 #include "uOverlays.h"
 #include "uRouteEditMode.h"
+#include "uSearchEngine.h"
 #include "uSettingsObject.h"
 
 #include <QDial>
@@ -146,6 +151,25 @@ TFrameMap::TFrameMap(QWidget* aOwner)
         SetButtons();
         if (OnAfterLoadOverlays)
             OnAfterLoadOverlays(this);
+    };
+    fNotices = std::make_unique<TFrameMapNotices>(*this);
+    fNautiloftItems = std::make_unique<TFrameMapNautiloft>(*this);
+    fNautiloftItems->ShowBounds = [] { return paramNautiloftShowBounds; };
+    // The search's hits may be products of the catalogue being replaced.
+    fNautiloftItems->OnClearSearch = [this] {
+        if (fSearchBar) {
+            fSearchBar->ClearResults();
+            fSearchBar->HideResults();
+        }
+        if (SearchEngine)
+            SearchEngine->ClearResults();
+    };
+    // Holding the hide button hides the notices with the data layers.
+    fDataLayers->OnExtraHideGroups = [this, previous = std::move(fDataLayers->OnExtraHideGroups)] {
+        QStringList names = previous ? previous() : QStringList();
+        if (const TECShapes* notices = fNotices->NoticeGroup())
+            names << notices->Name();
+        return names;
     };
     tcMain->setCurrentWidget(tiNoMap);
     setUpdatesEnabled(true);
@@ -557,4 +581,49 @@ void TFrameMap::ResetInitialize() {
 }
 void TFrameMap::ResetFinalize() {
     fChartSources.ResetFinalize();
+}
+
+// Notices and webshop products: the parts that hold them do the work.
+void TFrameMap::DisplayNotices() {
+    fNotices->DisplayNotices();
+}
+void TFrameMap::DisplayNoticesAndMarkers() {
+    fNotices->DisplayNoticesAndMarkers();
+}
+void TFrameMap::DisplayNoticeMarkers() {
+    fNotices->DisplayNoticeMarkers();
+}
+void TFrameMap::HideNoticeMarkers() {
+    fNotices->HideNoticeMarkers();
+}
+TECShapeMarker* TFrameMap::NoticeMarkerByHash(const QString& aHashMD5) const {
+    return fNotices->NoticeMarkerByHash(aHashMD5);
+}
+void TFrameMap::UpdateNoticeConsumers() {
+    fNotices->UpdateNoticeConsumers();
+}
+void TFrameMap::InitializeUpdate(TUpdateType aUpdateType) {
+    fNotices->InitializeUpdate(aUpdateType);
+}
+void TFrameMap::UpdateProgress(const QString& aMsg, TUpdateType aUpdateType, bool aLastMsg) {
+    fNotices->UpdateProgress(aMsg, aUpdateType, aLastMsg);
+}
+void TFrameMap::FinalizeUpdate(TUpdateType aUpdateType) {
+    fNotices->FinalizeUpdate(aUpdateType);
+}
+void TFrameMap::SetNautiloft(TNautiloft* aValue) {
+    // The catalogue is limited to the base chart's bounds (none set: no limit).
+    double north = 0, east = 0, south = 0, west = 0;
+    Map->BoundingBox(north, east, south, west);
+    fNautiloftItems->SetSupportedArea(QRectF(QPointF(west, north), QPointF(east, south)));
+    fNautiloftItems->SetNautiloft(aValue);
+}
+void TFrameMap::NLF_ShowCatalogItem(TCatalogItem* aItem) {
+    fNautiloftItems->NLF_ShowCatalogItem(aItem);
+}
+void TFrameMap::NLF_HideCatalogItem(TCatalogItem* aItem) {
+    fNautiloftItems->NLF_HideCatalogItem(aItem);
+}
+void TFrameMap::NLF_HideCatalogItems() {
+    fNautiloftItems->NLF_HideCatalogItems();
 }

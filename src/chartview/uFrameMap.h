@@ -28,6 +28,7 @@
 #include "uThreadPointsOnRoute.h"
 #include "uTileErrorGuard.h"
 #include "uUnitsAndFormats.h"
+#include "uUpdateTypes.h"
 
 #include <QAction>
 #include <QPointer>
@@ -78,6 +79,10 @@ class TSourceIDs;
 class TCloseAnswer;
 class TDlgHomePort;
 class TNoteCollection;
+class TFrameMapNotices;
+class TFrameMapNautiloft;
+class TNautiloft;
+class TCatalogItem;
 enum class TSensorKind : std::uint8_t;
 
 // How the map frame makes and closes one floating-window class: its name prefix ("%s" becomes a
@@ -641,6 +646,24 @@ public:
     int PointsOnRouteThreadCount() const { return static_cast<int>(fGetPointsOnRouteThreads.size()); }
     std::function<void()> OnStoreSearchHistory;
 
+    // The notices to mariners on the chart and in the info pane (uFrameMapNotices.h).
+    TFrameMapNotices& MapNotices() { return *fNotices; }
+    void DisplayNotices();
+    void DisplayNoticesAndMarkers();
+    void DisplayNoticeMarkers();
+    void HideNoticeMarkers();
+    TECShapeMarker* NoticeMarkerByHash(const QString& aHashMD5) const;
+    void UpdateNoticeConsumers();
+    void InitializeUpdate(TUpdateType aUpdateType);
+    void UpdateProgress(const QString& aMsg, TUpdateType aUpdateType, bool aLastMsg);
+    void FinalizeUpdate(TUpdateType aUpdateType);
+    // The webshop products on the chart (uFrameMapNautiloft.h).
+    TFrameMapNautiloft& MapNautiloft() { return *fNautiloftItems; }
+    void SetNautiloft(TNautiloft* aValue);
+    void NLF_ShowCatalogItem(TCatalogItem* aItem);
+    void NLF_HideCatalogItem(TCatalogItem* aItem);
+    void NLF_HideCatalogItems();
+
 protected:
     bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
 
@@ -768,6 +791,8 @@ private:
     std::unique_ptr<TFrameMapBarometer> fBarometerView;
     std::unique_ptr<TFrameMapNotes> fNotes;
     std::unique_ptr<TFrameMapLayers> fDataLayers; // first to go: a running load stops
+    std::unique_ptr<TFrameMapNotices> fNotices;
+    std::unique_ptr<TFrameMapNautiloft> fNautiloftItems;
 };
 
 extern TFrameMap* FrameMap;

@@ -340,8 +340,10 @@ void TNotices::Clear() {
 }
 
 void TNotices::ClearTagObjects() {
-    for (const auto& notice : fItems)
+    for (const auto& notice : fItems) {
         notice->SetTagObject(nullptr);
+        notice->SetMarker({});
+    }
 }
 
 bool TNotices::ContainsNotice(const TNotice* aNotice) const {
@@ -395,7 +397,7 @@ std::vector<TNoticeMarker> TNotices::ReadNoticeMarkers() const {
     std::vector<TNoticeMarker> markers;
     markers.reserve(fItems.size());
     for (const auto& notice : fItems)
-        markers.push_back(TNoticeMarker{notice->Latitude(), notice->Longitude(), nullptr});
+        markers.push_back(TNoticeMarker{notice->Latitude(), notice->Longitude(), notice->Marker()});
     return markers;
 }
 

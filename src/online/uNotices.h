@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+class TECShape;
 class TNotices;
 
 class TNotice : public TGeoPoint {
@@ -44,6 +45,11 @@ public:
     void SetIsNew(bool aValue);
     bool Bookmark() const { return fBookmark; }
     void SetBookmark(bool aValue);
+    // The notice's marker on the chart while it has one. The chart sets and clears it under
+    // the settings monitor, so a reader on another thread (ReadNoticeMarkers) sees either the
+    // old marker, kept alive by its copy, or none.
+    std::shared_ptr<TECShape> Marker() const { return fMarker.lock(); }
+    void SetMarker(std::weak_ptr<TECShape> aValue) { fMarker = std::move(aValue); }
 
     // Position (through the rounding setters), name, category, address and note, then the
     // hash; nothing for null.
@@ -68,6 +74,7 @@ private:
     QString fHashMD5;
     bool fIsNew = false;
     bool fBookmark = false;
+    std::weak_ptr<TECShape> fMarker;
 };
 
 class TNotices : public TCustomNotices {

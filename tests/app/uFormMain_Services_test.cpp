@@ -10,6 +10,7 @@
 #include "uChartSources.h"
 #include "uDM_NMEAEngine.h"
 #include "uFormMain.h"
+#include "uFormMain_Nautiloft.h"
 #include "uFrameMap.h"
 #include "uFrameSearchbar.h"
 #include "uGeneralSettings.h"
@@ -18,6 +19,8 @@
 #include "uLogging.h"
 #include "uMainWindowHooks.h"
 #include "uMyShip.h"
+#include "uNautiloft.h"
+#include "uNautiloftSource.h"
 #include "uNotices.h"
 #include "uNtMSource.h"
 #include "uSearchEngine.h"
@@ -359,8 +362,8 @@ TEST_F(FormMainServicesTest, TheSearchSourcesAreRegisteredOnceInTheirOrder) {
     TFormMain& form = StartForm();
     ASSERT_NE(SearchEngine, nullptr);
     const auto& sources = SearchEngine->Sources();
-    ASSERT_EQ(sources.size(), 3u);
-    // Marker layers, notices, note collections: the order the bar's groups come from.
+    ASSERT_EQ(sources.size(), 4u);
+    // Marker layers, notices, note collections, the webshop: the order the bar's groups come from.
     EXPECT_NE(dynamic_cast<TMapSource*>(sources[0].get()), nullptr);
     auto* notices = dynamic_cast<TNtMSource*>(sources[1].get());
     ASSERT_NE(notices, nullptr);
@@ -369,6 +372,11 @@ TEST_F(FormMainServicesTest, TheSearchSourcesAreRegisteredOnceInTheirOrder) {
     ASSERT_NE(notices->Notices, nullptr);
     EXPECT_EQ(notices->Notices->Title(), "Scheepvaartberichten");
     EXPECT_NE(dynamic_cast<TNoteCollectionsSource*>(sources[2].get()), nullptr);
+    auto* shop = dynamic_cast<TNautiloftSource*>(sources[3].get());
+    ASSERT_NE(shop, nullptr);
+    ASSERT_NE(form.NautiloftPart(), nullptr);
+    EXPECT_EQ(shop->Nautiloft, form.NautiloftPart()->Nautiloft());
+    EXPECT_NE(shop->Nautiloft, nullptr);
 }
 
 // The search bar, its menu button and the instruments take the user's clicks: the instrument
