@@ -3,6 +3,7 @@
 #include "uFormMain_Commands.h"
 #include "uFormMain_EngineEvents.h"
 #include "uFormMain_Monitors.h"
+#include "uFormMain_Notes.h"
 #include "uFormMain_Reset.h"
 #include "uFormMain_RouteSync.h"
 #include "uFormMain_SideBar.h"
@@ -31,6 +32,9 @@
 #include "uFormSplash.h"
 #include "uFormat.h"
 #include "uFrameMap.h"
+#include "uFrameMapNotes.h"
+#include "uFrameMapTracks.h"
+#include "uFrameSettings_map.h"
 #include "uGeneralSettings.h"
 #include "uGlobal.h"
 #include "uGlobalParams.h"
@@ -44,6 +48,7 @@
 #include "uNMEAFilter.h"
 #include "uNMEASource.h"
 #include "uNewsItems.h"
+#include "uNoteCollection.h"
 #include "uNotices.h"
 #include "uOnlineConfig.h"
 #include "uOverlays.h"
@@ -56,6 +61,7 @@
 #include "uSession.h"
 #include "uSettingsObject.h"
 #include "uShipFit.h"
+#include "uSideMenu.h"
 #include "uTecMapUtilities.h"
 #include "uUpdateFetchTasks.h"
 #include "uVersionInfo.h"
@@ -270,6 +276,11 @@ void TFormMain::AfterConstruction() {
             aResult =
                 static_cast<int>(NotifyDlg->Notify(aType, aText, aAudioType, aAudioFile, aAutoHide, true));
     };
+    // The chart asks for the instruments of its pages; the update mark stays as it is.
+    fFrameMap->OnShowInstruments = [this](QObject*, int aInstrumentSet) {
+        if (fStrip)
+            ShowInstruments(InstrumentsForMapSet(aInstrumentSet, fInstruments));
+    };
     Log(QStringLiteral("AfterConstruction: TFrameMap.Create end"));
 
     RWOShip = TRWOShip::Create(fEngine->RWOSubscriptionManager());
@@ -337,6 +348,13 @@ void TFormMain::AfterConstruction() {
     // start-up.
     fUpdates = std::make_unique<TFormMainUpdates>(*this);
     fReset = std::make_unique<TFormMainReset>(*this, *fUpdates);
+    // The map settings page, when shown, lists the areas again after an update of the catalog.
+    fUpdates->OnRefreshAreaCatalog = [this] {
+        TSideMenu* menu = fSideBar ? fSideBar->Menu() : nullptr;
+        if (auto* page = menu ? dynamic_cast<TFrameSettings_Map*>(menu->CurrSettings()) : nullptr;
+            page && page->isVisible())
+            page->RefreshCatalog();
+    };
     Log(QStringLiteral("TFormMain.AfterConstruction - end"));
 }
 
@@ -490,6 +508,16 @@ void TFormMain::DoSettingChanged(TObject* Sender, TPropID aProperty) {
     case TPropID::pidOverlay_Visible:
         if (auto* overlay = dynamic_cast<TOverlay*>(Sender))
             fFrameMap->ShowOverlay(overlay);
+        break;
+    case TPropID::pidNoteCollection_Visible:
+        if (auto* collection = dynamic_cast<TNoteCollection*>(Sender))
+            ApplyNoteCollectionVisible(fFrameMap->Notes(), collection);
+        break;
+    case TPropID::pidTrackSettings_FillColor:
+    case TPropID::pidTrackSettings_StrokeThickness:
+    case TPropID::pidTrackSettings_StrokeColor:
+    case TPropID::pidTrackSettings_Thickness:
+        fFrameMap->Tracks().UpdateTrackAppearance();
         break;
     case TPropID::pidAIS_ShowLabel:
     case TPropID::pidAIS_ShowSpeed:
