@@ -25,7 +25,8 @@ struct TDeletingRoutesHook {
 void BindRoutesPageSync(TFrameSettings_Routes* aPage, std::function<TRouteSyncController*()> aSync) {
     if (!aPage || !aSync)
         return;
-    aPage->OnRequestSync = [aSync](TObject* aSender, TSyncOptions aOptions, std::function<void()> aOnComplete) {
+    aPage->OnRequestSync = [aSync](TObject* aSender, TSyncOptions aOptions,
+                                   std::function<void()> aOnComplete) {
         if (TRouteSyncController* sync = aSync())
             sync->DoRequestSync(aSender, aOptions, std::move(aOnComplete));
         else if (aOnComplete)
@@ -109,7 +110,7 @@ void BindRoutesPageTrash(TFrameSettings_Routes* aPage, QWidget* aOwner) {
             if (aDone)
                 aDone(aResults.Contains(TTrashResult::trRestored));
         };
-        TDlgTrash::ShowTrash(TTrashType::ttRoute, std::move(restored), std::move(aRequestSync), std::move(closed),
-                             owner.data());
+        TDlgTrash::ShowTrash(TTrashType::ttRoute, std::move(restored), std::move(aRequestSync),
+                             std::move(closed), owner.data());
     };
 }
