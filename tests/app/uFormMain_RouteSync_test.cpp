@@ -4,6 +4,7 @@
 #include "uCommandEngine.h"
 #include "uDlgSync.h"
 #include "uDlgSyncResult.h"
+#include "uDlgTrash.h"
 #include "uFormMain_RouteSync.h"
 #include "uFormMain_RoutesPage.h"
 #include "uFrameNotification.h"
@@ -21,6 +22,7 @@
 #include <QFile>
 #include <QImage>
 #include <QListWidget>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QWidget>
@@ -627,6 +629,54 @@ TEST_F(RouteSync, RoutesPageSyncsOnOpenOnlyWhenAllAllow) {
     EXPECT_FALSE(RoutesPageSyncsOnOpen(nullptr, &Checker));
     paramDisableRouteSync = false;
     Checker.SetOfflineByUser(false);
+}
+
+// The routes page's trash button opens the route trash; a restored route joins the page's
+// list, also when it comes back under a new name because its old one is taken.
+TEST_F(RouteSync, RoutesPageTrashRestoresIntoThePageList) {
+    WriteRoute(Route("Vecht.rte"), QStringLiteral("Vecht"));
+    Routes.Reload();
+    ASSERT_EQ(Routes.Routes().Count(), 1);
+    TRoute* old = Routes.Routes().Items(0);
+    old->SaveToTrash();
+    ASSERT_GE(Routes.Remove(old), 0);
+    ASSERT_TRUE(QFile::exists(Route("Vecht.rte~")));
+    WriteRoute(Route("Vecht.rte"), QStringLiteral("Nieuw"));
+    Routes.Reload();
+
+    std::unique_ptr<TFrameSettings_Routes> page(TFrameSettings_Routes::Edit(nullptr, &Routes));
+    page->resize(420, 700);
+    page->OnRouteSyncServiceAvailable = [] { return false; };
+    BindRoutesPageTrash(page.get(), &Owner);
+    page->show();
+    page->Display();
+    ASSERT_EQ(page->lbSettings->count(), 1);
+
+    page->btnShowTrash2->click();
+    ASSERT_TRUE(WaitFor([] { return TDlgTrash::Current() != nullptr; }));
+    TDlgTrash* dialog = TDlgTrash::Current();
+    EXPECT_EQ(dialog->TrashType(), TTrashType::ttRoute);
+    TTrashSources sources;
+    sources.RoutesDir = Folder();
+    dialog->SetSources(sources);
+    dialog->LoadTrashAsync();
+    ASSERT_TRUE(WaitFor([dialog] { return !dialog->LoadingTrash() && dialog->lbTrash->count() == 1; }));
+    dialog->SelectAll();
+    dialog->btnRestoreClick();
+    ASSERT_TRUE(WaitFor([dialog] { return !dialog->Restoring(); }));
+    dialog->btnOK->click();
+    const QPointer<TDlgTrash> closing(dialog);
+    ASSERT_TRUE(WaitFor([&] {
+        return (!closing || !closing->isVisible()) && page->lbSettings->count() == 2;
+    })) << "rows "
+        << page->lbSettings->count() << ", files "
+        << QDir(Folder()).entryList(QDir::Files).join(' ').toStdString();
+    QStringList titles;
+    for (int i = 0; i < page->lbSettings->count(); ++i)
+        titles << page->lbSettings->item(i)->text();
+    titles.sort();
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Nieuw"), QStringLiteral("Vecht")}));
+    EXPECT_FALSE(QFile::exists(Route("Vecht.rte~")));
 }
 
 } // namespace
