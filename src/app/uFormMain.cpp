@@ -4,6 +4,7 @@
 #include "uFormMain_EngineEvents.h"
 #include "uFormMain_Monitors.h"
 #include "uFormMain_Nautiloft.h"
+#include "uFormMain_Notes.h"
 #include "uFormMain_Reset.h"
 #include "uFormMain_RouteSync.h"
 #include "uFormMain_SideBar.h"
@@ -34,6 +35,9 @@
 #include "uFormSplash.h"
 #include "uFormat.h"
 #include "uFrameMap.h"
+#include "uFrameMapNotes.h"
+#include "uFrameMapTracks.h"
+#include "uFrameSettings_map.h"
 #include "uGeneralSettings.h"
 #include "uGlobal.h"
 #include "uGlobalParams.h"
@@ -47,6 +51,7 @@
 #include "uNMEAFilter.h"
 #include "uNMEASource.h"
 #include "uNewsItems.h"
+#include "uNoteCollection.h"
 #include "uNotices.h"
 #include "uOnlineConfig.h"
 #include "uOverlays.h"
@@ -59,6 +64,7 @@
 #include "uSession.h"
 #include "uSettingsObject.h"
 #include "uShipFit.h"
+#include "uSideMenu.h"
 #include "uTecMapUtilities.h"
 #include "uUpdateFetchTasks.h"
 #include "uVersionInfo.h"
@@ -273,6 +279,11 @@ void TFormMain::AfterConstruction() {
             aResult =
                 static_cast<int>(NotifyDlg->Notify(aType, aText, aAudioType, aAudioFile, aAutoHide, true));
     };
+    // The chart asks for the instruments of its pages; the update mark stays as it is.
+    fFrameMap->OnShowInstruments = [this](QObject*, int aInstrumentSet) {
+        if (fStrip)
+            ShowInstruments(InstrumentsForMapSet(aInstrumentSet, fInstruments));
+    };
     Log(QStringLiteral("AfterConstruction: TFrameMap.Create end"));
 
     RWOShip = TRWOShip::Create(fEngine->RWOSubscriptionManager());
@@ -362,6 +373,13 @@ void TFormMain::AfterConstruction() {
     fUpdates->OnPerformUpdateNautiloft = [this] {
         if (fNautiloftPart && fNautiloftPart->Nautiloft())
             fNautiloftPart->Nautiloft()->UpdateCatalog(0);
+    };
+    // The map settings page, when shown, lists the areas again after an update of the catalog.
+    fUpdates->OnRefreshAreaCatalog = [this] {
+        TSideMenu* menu = fSideBar ? fSideBar->Menu() : nullptr;
+        if (auto* page = menu ? dynamic_cast<TFrameSettings_Map*>(menu->CurrSettings()) : nullptr;
+            page && page->isVisible())
+            page->RefreshCatalog();
     };
     Log(QStringLiteral("TFormMain.AfterConstruction - end"));
 }
@@ -516,6 +534,16 @@ void TFormMain::DoSettingChanged(TObject* Sender, TPropID aProperty) {
     case TPropID::pidOverlay_Visible:
         if (auto* overlay = dynamic_cast<TOverlay*>(Sender))
             fFrameMap->ShowOverlay(overlay);
+        break;
+    case TPropID::pidNoteCollection_Visible:
+        if (auto* collection = dynamic_cast<TNoteCollection*>(Sender))
+            ApplyNoteCollectionVisible(fFrameMap->Notes(), collection);
+        break;
+    case TPropID::pidTrackSettings_FillColor:
+    case TPropID::pidTrackSettings_StrokeThickness:
+    case TPropID::pidTrackSettings_StrokeColor:
+    case TPropID::pidTrackSettings_Thickness:
+        fFrameMap->Tracks().UpdateTrackAppearance();
         break;
     case TPropID::pidAIS_ShowLabel:
     case TPropID::pidAIS_ShowSpeed:

@@ -3,6 +3,7 @@
 #include "uAISSettings.h"
 #include "uAccountSettings.h"
 #include "uAppSettings.h"
+#include "uCheckInternet.h"
 #include "uCommandEngine.h"
 #include "uDM_Language.h"
 #include "uDM_NMEAEngine.h"
@@ -14,11 +15,14 @@
 #include "uFormMain.h"
 #include "uFormMain_Monitors.h"
 #include "uFormMain_Nautiloft.h"
+#include "uFormMain_RoutesPage.h"
 #include "uFormat.h"
 #include "uFrameFloat_Terminal.h"
 #include "uFrameMap.h"
+#include "uFrameMapNotes.h"
 #include "uFrameMapRouteRequests.h"
 #include "uFrameMapRoutes.h"
+#include "uFrameMapTracks.h"
 #include "uFrameSearchbar.h"
 #include "uFrameSettings_account.h"
 #include "uFrameSettings_charts.h"
@@ -280,6 +284,19 @@ void TFormMainSideBar::WirePage(TFrameSettings_Custom* aPage, TSettingsType aTyp
         layers->OnShowUserCollection = [this](TObject*, TNoteCollection*) {
             Queue([this] { CloseSidebar(); });
         };
+        // The chart's part in the page's edits of a collection.
+        layers->OnRemoveNoteCollectionFromMap = [this](TObject*, TNoteCollection* aCollection) {
+            if (TFrameMap* map = fOwner.FrameMap(); map && aCollection)
+                map->Notes().RemoveNoteCollectionFromMap(aCollection);
+        };
+        layers->OnBeforeEditLayer = [this](TObject*, TNoteCollection* aCollection) {
+            if (TFrameMap* map = fOwner.FrameMap(); map && aCollection)
+                map->Notes().HideNotes(aCollection);
+        };
+        layers->OnLayerChanged = [this](TObject*, TNoteCollection* aCollection) {
+            if (TFrameMap* map = fOwner.FrameMap(); map && aCollection)
+                map->Notes().UserLayerChanged(aCollection);
+        };
         return;
     }
     if (auto* mapPage = dynamic_cast<TFrameSettings_Map*>(aPage)) {
@@ -322,6 +339,14 @@ void TFormMainSideBar::WirePage(TFrameSettings_Custom* aPage, TSettingsType aTyp
                     }
             });
         };
+        tracksPage->OnPreviewTrack = [this](TObject*, TTrack* aPrevTrack, TTrack* aTrack) {
+            if (TFrameMap* map = fOwner.FrameMap())
+                map->Tracks().PreviewTrack(aPrevTrack, aTrack);
+        };
+        tracksPage->OnGetActiveTrack = [this]() -> TTrack* {
+            TFrameMap* map = fOwner.FrameMap();
+            return map ? map->Tracks().GetOpenTrack() : nullptr;
+        };
         return;
     }
     if (auto* routesPage = dynamic_cast<TFrameSettings_Routes*>(aPage)) {
@@ -338,7 +363,12 @@ void TFormMainSideBar::WirePage(TFrameSettings_Custom* aPage, TSettingsType aTyp
             TFrameMap* map = fOwner.FrameMap();
             return map ? map->Routes().GetOpenRoute() : nullptr;
         };
-        routesPage->Display();
+        BindRoutesPageSync(routesPage, [this] { return fOwner.RouteSync(); });
+        BindRoutesPageTrash(routesPage, &fOwner);
+        if (RoutesPageSyncsOnOpen(Settings ? Settings->RouteSettings() : nullptr, CheckInternet))
+            routesPage->SyncAndDisplay();
+        else
+            routesPage->Display();
         return;
     }
     if (aType != TSettingsType::stNMEASourceManager)

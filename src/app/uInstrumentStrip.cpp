@@ -416,3 +416,12 @@ void TInstrumentStrip::UpdateMask() {
     // An empty region would mean no mask at all: then the strip takes nothing but one pixel.
     setMask(panels.isEmpty() ? QRegion(0, 0, 1, 1) : panels);
 }
+
+TInstruments InstrumentsForMapSet(int aSet, TInstruments aCurrent) {
+    TInstruments wanted = aSet == 1 ? TrackingInstruments : DefaultInstruments;
+    if (aCurrent.Contains(TInstrument::instrUpdate))
+        wanted.Include(TInstrument::instrUpdate);
+    else
+        wanted.Exclude(TInstrument::instrUpdate);
+    return wanted;
+}

@@ -50,12 +50,19 @@ inline constexpr TInstruments AllInstruments{TInstrument::instrMouseCoords, TIns
 inline constexpr TInstruments DefaultInstruments{TInstrument::instrMouseCoords, TInstrument::instrGPSCoords,
                                                  TInstrument::instrCoG, TInstrument::instrSoG,
                                                  TInstrument::instrInternet};
+// While a route is sailed the strip shows what it shows otherwise.
+inline constexpr TInstruments TrackingInstruments = DefaultInstruments;
 inline constexpr TInstruments NavigationInstruments{TInstrument::instrGPSCoords, TInstrument::instrCoG,
                                                     TInstrument::instrSoG, TInstrument::instrCtS};
 inline constexpr std::array<TInstrument, 9> InstrumentsOrder{
     TInstrument::instrUpdate,      TInstrument::instrAIS,       TInstrument::instrShipCenter,
     TInstrument::instrMouseCoords, TInstrument::instrGPSCoords, TInstrument::instrSoG,
     TInstrument::instrCtS,         TInstrument::instrCoG,       TInstrument::instrInternet};
+
+// The instruments the map frame's instrument set aSet asks for (1 the tracking set, any
+// other the default set), with the update mark as it is in aCurrent: it stays while an
+// update runs, whatever the chart shows.
+TInstruments InstrumentsForMapSet(int aSet, TInstruments aCurrent);
 
 class TInstrumentStrip : public QWidget {
 public:

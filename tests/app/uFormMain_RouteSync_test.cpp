@@ -4,8 +4,11 @@
 #include "uCommandEngine.h"
 #include "uDlgSync.h"
 #include "uDlgSyncResult.h"
+#include "uDlgTrash.h"
 #include "uFormMain_RouteSync.h"
+#include "uFormMain_RoutesPage.h"
 #include "uFrameNotification.h"
+#include "uFrameSettings_routes.h"
 #include "uGlobalParams.h"
 #include "uLocalRoutes.h"
 #include "uRoute.h"
@@ -19,6 +22,8 @@
 #include <QFile>
 #include <QImage>
 #include <QListWidget>
+#include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QWidget>
 
@@ -544,6 +549,134 @@ TEST(FormMainRouteSync, CloseIsRefusedWhileTheSyncIsBusy) {
         server.Stop();
     }
     EndMainWindowServices();
+}
+
+// The routes page syncs through the controller: its request runs a real sync, the page shows
+// the sync's look while it runs and the routes from the account after it. Its hooks leave the
+// controller with the page, but not with a page that a newer one replaced.
+TEST_F(RouteSync, RoutesPageSyncsThroughTheController) {
+    WriteRoute(Route("Vecht.rte"), QStringLiteral("Vecht"));
+    Store.Put("aaaaaaaa-0000-0000-0000-000000000001", Stored("IJssel", "IJssel.kmz", 1766000000, 3));
+    Routes.Reload();
+    RouteSettings.SetEnableAutoSync(true);
+
+    auto* page = TFrameSettings_Routes::Edit(nullptr, &Routes);
+    page->resize(420, 700);
+    page->OnRouteSyncServiceAvailable = [] { return true; };
+    BindRoutesPageSync(page, [this] { return &Sync; });
+    page->show();
+    ASSERT_TRUE(RoutesPageSyncsOnOpen(&RouteSettings, &Checker));
+    Gate.Close();
+    page->SyncAndDisplay();
+    ASSERT_TRUE(WaitFor([this] { return Gate.Waiting(); }));
+    EXPECT_TRUE(page->pbSync->isVisible());
+    EXPECT_TRUE(page->OnIsRouteSyncRunning());
+    Gate.Open();
+    ASSERT_TRUE(WaitFor([&] { return !Sync.IsRouteSyncRunning() && page->lbSettings->count() == 2; }));
+    QStringList titles;
+    for (int i = 0; i < page->lbSettings->count(); ++i)
+        titles << page->lbSettings->item(i)->text();
+    titles.sort();
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("IJssel"), QStringLiteral("Vecht")}));
+    EXPECT_TRUE(WaitFor([page] { return !page->pbSync->isVisible(); }));
+    EXPECT_TRUE(Store.ByName("Vecht").has_value());
+    ASSERT_TRUE(WaitFor([this] { return Sync.WorkerCount() == 0 || Sync.ResultDialog(); }));
+    if (TDlgSyncResult* result = Sync.ResultDialog())
+        result->Done(TModalResult::mrOk);
+
+    // A newer page takes the hooks over; the old one going leaves them.
+    auto* newer = TFrameSettings_Routes::Edit(nullptr, &Routes);
+    BindRoutesPageSync(newer, [this] { return &Sync; });
+    delete page;
+    ASSERT_TRUE(Sync.Page.DeletingRoutes);
+    EXPECT_TRUE(Sync.Page.SetSyncThread(nullptr));
+    delete newer;
+    EXPECT_FALSE(Sync.Page.DeletingRoutes);
+    EXPECT_FALSE(Sync.Page.PrepareForSync);
+    EXPECT_FALSE(Sync.Page.DisplayAfterRouteSync);
+
+    // A page without a controller: its request completes at once and no sync runs.
+    TFrameSettings_Routes alone;
+    BindRoutesPageSync(&alone, [] { return static_cast<TRouteSyncController*>(nullptr); });
+    int completed = 0;
+    alone.OnRequestSync(nullptr, {}, [&completed] { ++completed; });
+    EXPECT_EQ(completed, 1);
+    EXPECT_FALSE(alone.OnIsRouteSyncRunning());
+}
+
+// The page syncs on opening only with route sync allowed, automatic sync on and the service
+// reachable.
+TEST_F(RouteSync, RoutesPageSyncsOnOpenOnlyWhenAllAllow) {
+    struct TCase {
+        const char* Name;
+        bool Disabled, AutoSync, Offline, NoChecker;
+        bool Syncs;
+    };
+    const TCase cases[] = {
+        {"all allow", false, true, false, false, true},
+        {"switched off on the command line", true, true, false, false, false},
+        {"automatic sync off", false, false, false, false, false},
+        {"service unreachable", false, true, true, false, false},
+        {"no connectivity checker", false, true, false, true, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        paramDisableRouteSync = c.Disabled;
+        RouteSettings.SetEnableAutoSync(c.AutoSync);
+        Checker.SetOfflineByUser(c.Offline);
+        EXPECT_EQ(RoutesPageSyncsOnOpen(&RouteSettings, c.NoChecker ? nullptr : &Checker), c.Syncs);
+    }
+    EXPECT_FALSE(RoutesPageSyncsOnOpen(nullptr, &Checker));
+    paramDisableRouteSync = false;
+    Checker.SetOfflineByUser(false);
+}
+
+// The routes page's trash button opens the route trash; a restored route joins the page's
+// list, also when it comes back under a new name because its old one is taken.
+TEST_F(RouteSync, RoutesPageTrashRestoresIntoThePageList) {
+    WriteRoute(Route("Vecht.rte"), QStringLiteral("Vecht"));
+    Routes.Reload();
+    ASSERT_EQ(Routes.Routes().Count(), 1);
+    TRoute* old = Routes.Routes().Items(0);
+    old->SaveToTrash();
+    ASSERT_GE(Routes.Remove(old), 0);
+    ASSERT_TRUE(QFile::exists(Route("Vecht.rte~")));
+    WriteRoute(Route("Vecht.rte"), QStringLiteral("Nieuw"));
+    Routes.Reload();
+
+    std::unique_ptr<TFrameSettings_Routes> page(TFrameSettings_Routes::Edit(nullptr, &Routes));
+    page->resize(420, 700);
+    page->OnRouteSyncServiceAvailable = [] { return false; };
+    BindRoutesPageTrash(page.get(), &Owner);
+    page->show();
+    page->Display();
+    ASSERT_EQ(page->lbSettings->count(), 1);
+
+    page->btnShowTrash2->click();
+    ASSERT_TRUE(WaitFor([] { return TDlgTrash::Current() != nullptr; }));
+    TDlgTrash* dialog = TDlgTrash::Current();
+    EXPECT_EQ(dialog->TrashType(), TTrashType::ttRoute);
+    TTrashSources sources;
+    sources.RoutesDir = Folder();
+    dialog->SetSources(sources);
+    dialog->LoadTrashAsync();
+    ASSERT_TRUE(WaitFor([dialog] { return !dialog->LoadingTrash() && dialog->lbTrash->count() == 1; }));
+    dialog->SelectAll();
+    dialog->btnRestoreClick();
+    ASSERT_TRUE(WaitFor([dialog] { return !dialog->Restoring(); }));
+    dialog->btnOK->click();
+    const QPointer<TDlgTrash> closing(dialog);
+    ASSERT_TRUE(WaitFor([&] {
+        return (!closing || !closing->isVisible()) && page->lbSettings->count() == 2;
+    })) << "rows "
+        << page->lbSettings->count() << ", files "
+        << QDir(Folder()).entryList(QDir::Files).join(' ').toStdString();
+    QStringList titles;
+    for (int i = 0; i < page->lbSettings->count(); ++i)
+        titles << page->lbSettings->item(i)->text();
+    titles.sort();
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Nieuw"), QStringLiteral("Vecht")}));
+    EXPECT_FALSE(QFile::exists(Route("Vecht.rte~")));
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "uECShapes.h"
 #include "uFormMain.h"
 #include "uFrameMap.h"
+#include "uFrameMapTracks.h"
 #include "uFrameNotification.h"
 #include "uFrameSearchbar.h"
 #include "uGlobal.h"
@@ -291,4 +292,36 @@ TEST_F(FormMainStripTest, ANarrowMapAreaWrapsTheStripOntoRightJustifiedLines) {
     ClosePane(form, false);
     const QObjectList& children = form.layoutMain->children();
     EXPECT_GT(children.indexOf(NotifyDlg), children.indexOf(&strip));
+}
+
+// The chart's pages ask for their instrument set: the panels of that set show, and the update
+// mark keeps the state it had, shown while an update runs and hidden otherwise.
+TEST_F(FormMainStripTest, TheChartsInstrumentSetsShowTheirPanelsAndKeepTheUpdateMark) {
+    TFormMain& form = StartForm(1400);
+    TInstrumentStrip& strip = *form.Strip();
+    TFrameMap& frame = *form.FrameMap();
+    ASSERT_TRUE(frame.OnShowInstruments);
+    struct TCase {
+        const char* Name;
+        int Set;
+        bool UpdateBefore;
+    };
+    const TCase cases[] = {
+        {"default set during an update", 0, true},
+        {"tracking set during an update", TFrameMapTracks::cTrackingInstruments, true},
+        {"default set, no update", 0, false},
+        {"tracking set, no update", TFrameMapTracks::cTrackingInstruments, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        form.ShowInstruments(c.UpdateBefore ? TInstruments(AllInstruments)
+                                            : TInstruments(AllInstruments).Exclude(TInstrument::instrUpdate));
+        frame.OnShowInstruments(&frame, c.Set);
+        Settle();
+        EXPECT_EQ(form.Instruments().Contains(TInstrument::instrUpdate), c.UpdateBefore);
+        EXPECT_EQ(strip.rectUpdate->isVisible(), c.UpdateBefore);
+        EXPECT_TRUE(strip.rectGPS->isVisible());
+        EXPECT_TRUE(strip.rectSoG->isVisible());
+        EXPECT_FALSE(strip.rectCtS->isVisible()) << "course to steer is no part of either set";
+    }
 }

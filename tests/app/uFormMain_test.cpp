@@ -5,14 +5,18 @@
 #include "TestSupport.h"
 #include "uAreaTileDbReaderCache.h"
 #include "uChartSources.h"
+#include "uECShapes.h"
 #include "uFormMain.h"
 #include "uFrameMap.h"
+#include "uFrameMapNotes.h"
 #include "uFrameNotification.h"
 #include "uGlobal.h"
 #include "uGlobalParams.h"
 #include "uLogging.h"
 #include "uMainWindowHooks.h"
 #include "uMyShip.h"
+#include "uNoteCollection.h"
+#include "uNoteCollections.h"
 #include "uObject.h"
 #include "uSettingsObject.h"
 
@@ -428,4 +432,35 @@ TEST_F(FormMainProgramTest, UnderAnXServerTheWindowShowsTheChartOfTheArea) {
     StopGracefully(*program);
     xserver.terminate();
     xserver.waitForFinished(20000);
+}
+
+// A note collection that is made visible gets its group of markers on the chart the first
+// time; after that the group follows the collection. Track notes stay off the chart.
+TEST_F(FormMainTest, ANoteCollectionsVisibilityPutsItsGroupOnTheChartAndShowsOrHidesIt) {
+    TFormMain& form = StartForm();
+    TNoteCollections* collections = Settings->Collections();
+    ASSERT_NE(collections, nullptr);
+    TUserNotes* notes = collections->GetUserNotes();
+    ASSERT_NE(notes, nullptr);
+    TNote* note = notes->Add();
+    note->SetTitle(QStringLiteral("Steiger"));
+    note->SetPosition(52.37, 4.9);
+    TFrameMapNotes& onMap = form.FrameMap()->Notes();
+    onMap.RemoveNoteCollectionFromMap(notes);
+    ASSERT_EQ(onMap.GroupOf(notes), nullptr);
+
+    notes->SetVisible(!notes->Visible());
+    notes->SetVisible(true);
+    TECShapes* group = onMap.GroupOf(notes);
+    ASSERT_NE(group, nullptr);
+    EXPECT_TRUE(group->getVisible());
+    notes->SetVisible(false);
+    EXPECT_EQ(onMap.GroupOf(notes), group) << "the group is kept, only hidden";
+    EXPECT_FALSE(group->getVisible());
+    notes->SetVisible(true);
+    EXPECT_TRUE(group->getVisible());
+
+    TTrackNotes track;
+    form.DoSettingChanged(&track, TPropID::pidNoteCollection_Visible);
+    EXPECT_EQ(onMap.GroupOf(&track), nullptr);
 }
