@@ -7,6 +7,7 @@
 #include "uECShapes.h"
 #include "uFormat.h"
 #include "uFrameMap.h"
+#include "uFrameMapRouteRequests.h"
 #include "uFrameMapRoutes.h"
 #include "uFrameSearchbar.h"
 #include "uLogging.h"
@@ -265,6 +266,10 @@ void TFrameMapTracks::WirePage(TContentFrameTrack* aFrame) {
     aFrame->OnTitleChange = [this](TObject* S) { DoTitleChange(S); };
     aFrame->OnShowViaPoints = [this](TObject* S, TTrack* T, bool V) { DoShowViaPoints(S, T, V); };
     aFrame->OnQueryViaPointsShown = [this](TTrack* T) { return ViaPointsShown(T); };
+    aFrame->SetMap(fFrame.Map);
+    aFrame->OnRouteToNote = [this](TObject* S, TECShapeMarker* M) {
+        fFrame.RouteRequests().DoRouteFromUserNote(S, M);
+    };
     aFrame->OnMakeMapImage = [this](TObject* S) { DoMakeMapImage(S); };
     aFrame->OnRequestPointsOnRoute = [this](TObject* S, TWaypoints* W) { DoRequestPointsOnRoute(S, W); };
     aFrame->SetOnShowPointOnRouteOnMap([this](TObject*, TECShape* aShape, bool&) {

@@ -1,4 +1,5 @@
 #include "uContentFrameTrack.h"
+#include "uFrameNotes.h"
 
 #include "uDM_Language.h"
 #include "uFormat.h"
@@ -264,8 +265,12 @@ TContentFrameTrack::TContentFrameTrack(QWidget* aOwner)
     logBar->addWidget(btnAddNote);
     logBar->addStretch();
     log->addLayout(logBar);
-    layoutNotes = new QListWidget(tiLog);
-    log->addWidget(layoutNotes, 1);
+    FrameNotes = new TFrameNotes(tiLog);
+    FrameNotes->OnRoute = [this](TObject* aSender, TECShapeMarker* aMarker) {
+        if (OnRouteToNote)
+            OnRouteToNote(aSender, aMarker);
+    };
+    log->addWidget(FrameNotes, 1);
     TabControl->addWidget(tiLog);
     QObject::connect(btnAddNote, &QPushButton::clicked, this, [this] { btnAddNoteClick(); });
 
@@ -528,13 +533,11 @@ void TContentFrameTrack::swETASpeedSwitch() {
 // ------------------------------------------------------------------------------------------------------------
 
 void TContentFrameTrack::FillNotes() {
-    layoutNotes->clear();
-    if (!fTrack || !fTrack->Notes())
-        return;
-    for (const auto& note : fTrack->Notes()->Notes()) {
-        const QString title = note->Title().isEmpty() ? note->Text() : note->Title();
-        layoutNotes->addItem(title);
-    }
+    FrameNotes->ShowNotes(fTrack ? fTrack->Notes() : nullptr);
+}
+
+void TContentFrameTrack::SetMap(TECNativeMap* aMap) {
+    FrameNotes->SetMap(aMap);
 }
 
 void TContentFrameTrack::btnAddNoteClick() {
@@ -552,8 +555,8 @@ void TContentFrameTrack::btnAddNoteClick() {
     fTrack->SetHasChanged(true);
     FillNotes();
     TabControl->setCurrentWidget(tiLog);
-    layoutNotes->setCurrentRow(layoutNotes->count() - 1);
-    layoutNotes->setFocus();
+    FrameNotes->EditNote(note);
+    FrameNotes->SetFocusToNote();
 }
 
 // Menu

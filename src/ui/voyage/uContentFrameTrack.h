@@ -24,6 +24,9 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class TECNativeMap;
+class TECShapeMarker;
+class TFrameNotes;
 class QMenu;
 class QPushButton;
 class QScrollArea;
@@ -128,6 +131,10 @@ public:
     TDeleteTrackEvent OnDeleteTrack; // for the playback page; this page never raises it
     // Whether the track's via points show on the map (unset: no).
     std::function<bool(TTrack* aTrack)> OnQueryViaPointsShown;
+    // A route to a note of the track, asked from its notes tab.
+    std::function<void(TObject* Sender, TECShapeMarker* aMarker)> OnRouteToNote;
+    // The chart the notes tab shows a note's position on.
+    void SetMap(TECNativeMap* aMap);
     void SetOnShowPointOnRouteOnMap(std::function<void(TObject*, TECShape*, bool&)> aHandler);
 
     // --- controls --------------------------------------------------------------------------------------
@@ -159,7 +166,7 @@ public:
     QLabel* lblETASpeed = nullptr;
     QWidget* FlowLayout = nullptr;
     QPushButton* btnAddNote = nullptr;
-    QListWidget* layoutNotes = nullptr;
+    TFrameNotes* FrameNotes = nullptr;
 
 protected:
     void resizeEvent(QResizeEvent* aEvent) override;

@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "uContentFrameTrack.h"
 #include "uFrameInstruments.h"
+#include "uFrameNotes.h"
 #include "uMyShip.h"
 #include "uSettingsObject.h"
 #include "uSharedUtils.h"
@@ -237,5 +238,7 @@ TEST(ContentFrameTrack, NotesViaPointsAndMenu) {
     EXPECT_EQ(f.Track->Notes()->Notes().Items(0)->Title(), "Nieuwe notitie");
     EXPECT_DOUBLE_EQ(f.Track->Notes()->Notes().Items(0)->Latitude(), 52.2);
     EXPECT_EQ(f.Page->TabControl->currentWidget(), f.Page->tiLog);
-    EXPECT_EQ(f.Page->layoutNotes->count(), 1);
+    EXPECT_EQ(f.Page->FrameNotes->CurrentNote(), f.Track->Notes()->Notes().Items(0))
+        << "the new note opens for editing in the notes tab";
+    EXPECT_FALSE(f.Page->FrameNotes->editTitle->isReadOnly());
 }
