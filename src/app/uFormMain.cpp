@@ -59,6 +59,8 @@
 #include "uTecMapUtilities.h"
 #include "uUpdateFetchTasks.h"
 #include "uVersionInfo.h"
+#include "uFrameMapTrackPlayback.h"
+#include "uFrameMapTracks.h"
 
 #include <QAction>
 #include <QFile>
@@ -337,6 +339,11 @@ void TFormMain::AfterConstruction() {
     // start-up.
     fUpdates = std::make_unique<TFormMainUpdates>(*this);
     fReset = std::make_unique<TFormMainReset>(*this, *fUpdates);
+    // A track played from the tracks page opens its playback page on the chart.
+    fSideBar->OnPlaybackTrack = [this](TTrack* aTrack) {
+        if (fFrameMap)
+            fFrameMap->Tracks().Playback().DisplayTrackPlayback(aTrack);
+    };
     Log(QStringLiteral("TFormMain.AfterConstruction - end"));
 }
 
