@@ -140,8 +140,10 @@ void TContentFrameTrackPlayback::ReaderStarted(TReadingThread* aThread) {
     if (fControls)
         fTrackingReader->SetSpeedMultiplier(fControls->SpeedMultiplier());
     // The replay is the navigation source now; the previous one is marked to get it back.
-    if (NMEAEngine && NMEAEngine->Sources()->DeliversNavigationData() != fTrackingSource)
-        NMEAEngine->SelectNavigationSource(fTrackingSource->ID());
+    if (NMEAEngine && fTrackingSource->Options().ForNavigationData()) {
+        NMEAEngine->Sources()->SetSourceDeliveringNavigationData(fTrackingSource);
+        NMEAEngine->UpdateStateFromSources();
+    }
 }
 
 void TContentFrameTrackPlayback::WatchPendingStart() {
