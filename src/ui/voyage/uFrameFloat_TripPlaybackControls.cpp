@@ -11,7 +11,9 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QMouseEvent>
+#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -163,6 +165,11 @@ void TFrameFloat_TripPlaybackControls::SetDefaultDimensions() {
 
 void TFrameFloat_TripPlaybackControls::SizeChanged() {
     SetDefaultDimensions();
+    // The strip's show or hide changes the minimum height only once the layouts have run.
+    for (QWidget* w : {static_cast<QWidget*>(tiFullSize), static_cast<QWidget*>(tcMain),
+                       static_cast<QWidget*>(rectBackground), static_cast<QWidget*>(this)})
+        if (w && w->layout())
+            w->layout()->activate();
     resize(std::max(width(), static_cast<int>(fMinWidth)), static_cast<int>(fDefMaxHeight));
     if (OnReposition)
         OnReposition(this);
