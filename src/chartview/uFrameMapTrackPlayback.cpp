@@ -22,6 +22,9 @@
 
 namespace {
 
+// The bar stands above the chart's bottom strip (scale, barometer and the watch buttons).
+constexpr int cBottomStripClearance = 52;
+
 TTracks* TracksList() {
     return Settings ? Settings->Tracks() : nullptr;
 }
@@ -38,7 +41,7 @@ TFrameMapTrackPlayback::TFrameMapTrackPlayback(TFrameMap& aFrame, TFrameMapTrack
     controls.CanResize = false;
     controls.CanMinimize = false;
     controls.AutoClose = false;
-    controls.PlaceOnResize = [this](TFrameFloatCustom* aControls) { fFrame.PositionBottomCentre(aControls); };
+    controls.PlaceOnResize = [this](TFrameFloatCustom* aControls) { PlaceControls(aControls); };
     // The bar goes with its page: closing it closes the page (which asks while it plays).
     controls.OnClose = [this](TFrameFloatCustom*) {
         if (QWidget* page = fFrame.PageByFrame(PlaybackPage()))
@@ -71,6 +74,14 @@ void TFrameMapTrackPlayback::RegisterPageType() {
 
 TContentFrameTrackPlayback* TFrameMapTrackPlayback::PlaybackPage() const {
     return fFrame.GetContentFrameAs<TContentFrameTrackPlayback>(TPageType::ptTrackPlayback);
+}
+
+void TFrameMapTrackPlayback::PlaceControls(TFrameFloatCustom* aControls) {
+    if (!aControls)
+        return;
+    fFrame.PositionBottomCentre(aControls);
+    aControls->move(aControls->x(), std::max(0, aControls->y() - cBottomStripClearance));
+    aControls->raise();
 }
 
 QString TFrameMapTrackPlayback::StartBlockedReason() const {
@@ -130,15 +141,12 @@ void TFrameMapTrackPlayback::DisplayTrackPlaybackConfirmed(TTrack* aTrack) {
         frame->OnDeleteTrack = [this](TObject* S, TTrack* T, bool C) { fTracks.DoDeleteTrack(S, T, C); };
         frame->OnQueryStartBlocked = [this] { return StartBlockedReason(); };
         auto* controls = fFrame.FrameFloatFactory<TFrameFloat_TripPlaybackControls>();
-        controls->OnReposition = [this](TObject* S) {
-            fFrame.PositionBottomCentre(dynamic_cast<TFrameFloatCustom*>(S));
-        };
+        controls->OnReposition = [this](TObject* S) { PlaceControls(dynamic_cast<TFrameFloatCustom*>(S)); };
         frame->SetControls(controls);
         controls->resize(std::max(controls->width(), static_cast<int>(controls->MinWidth())),
                          static_cast<int>(controls->MinHeight()));
         controls->show();
-        controls->raise();
-        fFrame.PositionBottomCentre(controls);
+        PlaceControls(controls);
         fFrame.SetPageAttributes(page);
         fFrame.PageControl->setCurrentWidget(page);
         if (fFrame.PageCount() == 1)

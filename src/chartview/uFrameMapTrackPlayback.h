@@ -18,6 +18,7 @@
 class QWidget;
 class TContentFrameTrackPlayback;
 class TCustomContentFrame;
+class TFrameFloatCustom;
 class TFrameMap;
 class TFrameMapTracks;
 class TTrack;
@@ -41,6 +42,7 @@ public:
 
 private:
     void RegisterPageType();
+    void PlaceControls(TFrameFloatCustom* aControls);
     void AfterPageShown(QPointer<QWidget> aPage, TTrack* aTrack);
     void PageClosing(QWidget* aPage, TPageType aType, TCustomContentFrame* aFrame);
 
