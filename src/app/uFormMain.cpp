@@ -31,6 +31,8 @@
 #include "uFormSplash.h"
 #include "uFormat.h"
 #include "uFrameMap.h"
+#include "uFrameMapTrackPlayback.h"
+#include "uFrameMapTracks.h"
 #include "uGeneralSettings.h"
 #include "uGlobal.h"
 #include "uGlobalParams.h"
@@ -59,8 +61,6 @@
 #include "uTecMapUtilities.h"
 #include "uUpdateFetchTasks.h"
 #include "uVersionInfo.h"
-#include "uFrameMapTrackPlayback.h"
-#include "uFrameMapTracks.h"
 
 #include <QAction>
 #include <QFile>
