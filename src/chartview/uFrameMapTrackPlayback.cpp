@@ -68,7 +68,7 @@ void TFrameMapTrackPlayback::RegisterPageType() {
         const auto* page = dynamic_cast<const TContentFrameTrackPlayback*>(aFrame);
         return page ? page->Track() : nullptr;
     };
-    row.CloseFrameWithPage = true;
+    // The page changes nothing of its track: it is freed with its page, without a Close.
     fFrame.PageTypes().Register(std::move(row));
 }
 
