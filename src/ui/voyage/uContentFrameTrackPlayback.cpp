@@ -2,6 +2,7 @@
 
 #include "uDM_Language.h"
 #include "uDM_NMEAEngine.h"
+#include "uFormat.h"
 #include "uFrameFloat_TripPlaybackControls.h"
 #include "uGuardedCall.h"
 #include "uLogging.h"
@@ -139,10 +140,16 @@ void TContentFrameTrackPlayback::ReaderStarted(TReadingThread* aThread) {
     // Each run starts at the speed the list shows.
     if (fControls)
         fTrackingReader->SetSpeedMultiplier(fControls->SpeedMultiplier());
-    // The replay is the navigation source now; the previous one is marked to get it back.
-    if (NMEAEngine && fTrackingSource->Options().ForNavigationData()) {
-        NMEAEngine->Sources()->SetSourceDeliveringNavigationData(fTrackingSource);
-        NMEAEngine->UpdateStateFromSources();
+    // The engine's question let the user keep the live source for navigation: then the
+    // replay would move nothing, and it ends at once.
+    TNMEASource* nav = NMEAEngine ? NMEAEngine->Sources()->DeliversNavigationData() : nullptr;
+    if (nav && nav != fTrackingSource) {
+        Log(Format(
+            QStringLiteral("TContentFrameTrackPlayback - '%s' keeps the navigation data; replay stopped"),
+            {nav->DisplayName()}));
+        EndRun();
+        if (fControls)
+            fControls->TrackingDone();
     }
 }
 

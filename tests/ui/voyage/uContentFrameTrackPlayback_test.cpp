@@ -19,10 +19,10 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QLabel>
-#include <QTimer>
 #include <QDir>
+#include <QLabel>
 #include <QPointF>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -167,9 +167,16 @@ TEST(ContentFrameTrackPlayback, WithALiveFeedTheEngineAsksAndTheLiveSourceDelive
 
     bool answer = false;
     int asked = 0;
-    f.Engine->OnRequestStartConfirmationAsync = [&](TObject*, TNMEASource*, TConfirmationAnswer aAnswer) {
+    // As the program's delivery dialog does: yes hands navigation to the replay, no keeps it.
+    TNMEASource* choice = nullptr;
+    f.Engine->OnRequestStartConfirmationAsync = [&](TObject*, TNMEASource* aSource,
+                                                    TConfirmationAnswer aAnswer) {
         ++asked;
-        QTimer::singleShot(0, [aAnswer, &answer] { aAnswer(answer); });
+        QTimer::singleShot(0, [&f, aSource, aAnswer, &answer, &choice] {
+            if (answer)
+                f.Engine->Sources()->SetSourceDeliveringNavigationData(choice ? choice : aSource);
+            aAnswer(answer);
+        });
     };
     // No: the live ship stays and the player goes back to stopped.
     f.Controls->btnPlayClick();
@@ -194,6 +201,14 @@ TEST(ContentFrameTrackPlayback, WithALiveFeedTheEngineAsksAndTheLiveSourceDelive
     f.Positions->Latitudes.clear();
     ASSERT_TRUE(server.Send(LiveRMC(20)));
     ASSERT_TRUE(WaitFor([&] { return f.Positions->Saw(53.5); }));
+
+    // Yes, with the live source kept in the question: the replay ends at once.
+    choice = live;
+    f.Controls->btnPlayClick();
+    EXPECT_EQ(asked, 3);
+    ASSERT_TRUE(f.Done());
+    EXPECT_EQ(f.Page->TrackingReader(), nullptr);
+    EXPECT_EQ(f.Engine->Sources()->DeliversNavigationData(), live);
     f.Engine->StopSource(live, true);
 }
 
