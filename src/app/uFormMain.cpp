@@ -36,6 +36,7 @@
 #include "uFormat.h"
 #include "uFrameMap.h"
 #include "uFrameMapNotes.h"
+#include "uFrameMapTrackPlayback.h"
 #include "uFrameMapTracks.h"
 #include "uFrameSettings_map.h"
 #include "uGeneralSettings.h"
@@ -380,6 +381,10 @@ void TFormMain::AfterConstruction() {
         if (auto* page = menu ? dynamic_cast<TFrameSettings_Map*>(menu->CurrSettings()) : nullptr;
             page && page->isVisible())
             page->RefreshCatalog();
+    };
+    // A track played from the tracks page opens its playback page on the chart.
+    fSideBar->OnPlaybackTrack = [this](TTrack* aTrack) {
+        fFrameMap->Tracks().Playback().DisplayTrackPlayback(aTrack);
     };
     Log(QStringLiteral("TFormMain.AfterConstruction - end"));
 }

@@ -2,6 +2,7 @@
 
 #include "TPUMar1.h"
 #include "uContentFrameTrack.h"
+#include "uContentFrameTrackPlayback.h"
 #include "uDM_Language.h"
 #include "uECNativeMap.h"
 #include "uECShapes.h"
@@ -9,6 +10,7 @@
 #include "uFrameMap.h"
 #include "uFrameMapRouteRequests.h"
 #include "uFrameMapRoutes.h"
+#include "uFrameMapTrackPlayback.h"
 #include "uFrameSearchbar.h"
 #include "uLogging.h"
 #include "uMainThread.h"
@@ -106,9 +108,11 @@ TFrameMapTracks::TFrameMapTracks(TFrameMap& aFrame) : fFrame(aFrame) {
         PageClosing(aPage, aType, aFrame);
     };
     fFrame.Routes().OnUseRouteDeferred = [this](TRoute* aRoute) { UseRoute(aRoute); };
+    fPlayback = std::make_unique<TFrameMapTrackPlayback>(fFrame, *this);
 }
 
 TFrameMapTracks::~TFrameMapTracks() {
+    fPlayback.reset();
     fFrame.Routes().OnUseRouteDeferred = nullptr;
     for (auto& [track, lines] : fLines) {
         auto* t = const_cast<TTrack*>(track);
@@ -127,7 +131,8 @@ TFrameMapTracks::~TFrameMapTracks() {
 void TFrameMapTracks::RegisterPageType() {
     TPageTypeRow row = fFrame.PageTypes().Row(TPageType::ptTrack);
     row.Is = [](const TCustomContentFrame* aFrame) {
-        return dynamic_cast<const TContentFrameTrack*>(aFrame) != nullptr;
+        return dynamic_cast<const TContentFrameTrack*>(aFrame) != nullptr &&
+               dynamic_cast<const TContentFrameTrackPlayback*>(aFrame) == nullptr;
     };
     row.Subject = [](const TCustomContentFrame* aFrame) -> const void* {
         const auto* page = dynamic_cast<const TContentFrameTrack*>(aFrame);

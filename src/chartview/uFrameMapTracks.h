@@ -27,6 +27,7 @@ class TContentFrameTrack;
 class TCustomContentFrame;
 class TECShapeLine;
 class TFrameMap;
+class TFrameMapTrackPlayback;
 class TObject;
 class TRoute;
 class TTrack;
@@ -94,6 +95,9 @@ public:
     // Makes the track page (the track panel unless replaced).
     std::function<TContentFrameTrack*()> MakeTrackPage;
 
+    // The playback of recorded tracks ("Reis afspelen").
+    TFrameMapTrackPlayback& Playback() { return *fPlayback; }
+
 private:
     class TLine;
     void RegisterPageType();
@@ -115,5 +119,6 @@ private:
     };
     std::map<const TTrack*, TLines> fLines;
     std::function<void(QWidget*, TPageType, TCustomContentFrame*)> fPreviousPageClosing;
+    std::unique_ptr<TFrameMapTrackPlayback> fPlayback;
     std::shared_ptr<int> fAlive = std::make_shared<int>(0);
 };

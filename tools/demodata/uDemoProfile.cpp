@@ -5,7 +5,12 @@
 #include "uDemoMarkers.h"
 #include "uDemoVoyage.h"
 #include "uIniFile.h"
+#include "uNoteCollection.h"
+#include "uNotes.h"
 #include "uRoute.h"
+#include "uTrack.h"
+#include "uTrackingTypes.h"
+#include "uTracks.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -174,6 +179,31 @@ void WriteDemoRoute(const TDemoPaths& aPaths) {
         throw std::runtime_error("cannot write the demo route " + aPaths.DemoRoute.toStdString());
 }
 
+// The voyage as a recorded track, one point every ten seconds and a note at half way, so that
+// playing a track back can be tried on it.
+void WriteDemoTrack(const TDemoPaths& aPaths, const TDemoVoyage& aVoyage) {
+    if (aVoyage.Fixes.size() < 2)
+        return;
+    TTracks tracks(nullptr);
+    tracks.SetRootDir(aPaths.TracksDir);
+    TTrackRecording* track = tracks.AddRecording(DateTimeFromQt(aVoyage.Fixes.front().Time.toLocalTime()));
+    track->SetTitle(QStringLiteral("Opname Rondje IJsselmeer"));
+    for (std::size_t i = 0; i < aVoyage.Fixes.size(); i += 10) {
+        const TVoyageFix& fix = aVoyage.Fixes[i];
+        auto* point = new TTrackpoint(fix.Lat, fix.Lng, fix.SpeedKn, fix.Course, fix.Heading);
+        point->SetDateTimeUTC(DateTimeFromQt(fix.Time.toUTC()));
+        track->TrackPoints()->AddPoint(point);
+    }
+    const TVoyageFix& half = aVoyage.Fixes[aVoyage.Fixes.size() / 2];
+    if (TNote* note = track->Notes()->Add()) {
+        note->SetLatitude(half.Lat);
+        note->SetLongitude(half.Lng);
+        note->SetDateCreated(DateTimeFromQt(half.Time.toUTC()));
+    }
+    if (!track->SaveToFile(QString(), false))
+        throw std::runtime_error("cannot write the demo track in " + aPaths.TracksDir.toStdString());
+}
+
 } // namespace
 
 TDemoPaths::TDemoPaths(const QString& aRoot) {
@@ -203,6 +233,7 @@ TDemoPaths::TDemoPaths(const QString& aRoot) {
     Voyage = RecordingsDir + QStringLiteral("/IJsselmeer-demo.nmea");
     RoutesDir = ProductDocuments + QStringLiteral("/Routes");
     DemoRoute = RoutesDir + QStringLiteral("/Rondje IJsselmeer.rte");
+    TracksDir = ProductDocuments + QStringLiteral("/Tracks");
 }
 
 TDemoCoastline DemoCoastline(const TGeoRegion& aRegion, char aResolution) {
@@ -279,8 +310,9 @@ TDemoReport MakeDemoProfile(const TDemoOptions& aOptions) {
         return report;
     }
     QFile::remove(paths.Stamp);
-    for (const QString& dir : {paths.ProductConfig, paths.AreasDir, paths.LayersDir, paths.OverlaysDir,
-                               paths.NMEAEngineDir, paths.RecordingsDir, paths.RoutesDir, paths.Cache})
+    for (const QString& dir :
+         {paths.ProductConfig, paths.AreasDir, paths.LayersDir, paths.OverlaysDir, paths.NMEAEngineDir,
+          paths.RecordingsDir, paths.RoutesDir, paths.TracksDir, paths.Cache})
         MakeDir(dir);
 
     // The shores of the whole first zoom level's tiles, so that no tile is drawn without data.
@@ -321,6 +353,7 @@ TDemoReport MakeDemoProfile(const TDemoOptions& aOptions) {
     report.AISSentences = voyage.AISSentences;
     report.VoyageBytes = QFileInfo(paths.Voyage).size();
     WriteDemoRoute(paths);
+    WriteDemoTrack(paths, voyage);
 
     WriteChartOverlay(paths, aOptions);
     WriteSourceProfiles(paths);
