@@ -132,6 +132,7 @@ protected:
     std::unique_ptr<TRouteServicesFixture> fx;
     std::unique_ptr<TFrameMap> Frame;
     TRouteService_Zevro_2* Service = nullptr;
+    QStringList Notices;
 };
 
 TEST_F(AdvisedRoutesOnMapTest, AlternativesShowAsLetteredLinesWithThePassableOneChosen) {
@@ -219,6 +220,7 @@ TEST_F(AdvisedRoutesOnMapTest, UsingTheChoiceGivesTheRouteItsPointsAndDropsTheAl
     ASSERT_TRUE(line);
     ASSERT_EQ(line->Count(), 3);
     EXPECT_DOUBLE_EQ(line->Point(1).Longitude, 4.4);
+    EXPECT_FALSE(Notices.join('|').contains("Fout tijdens ophalen")) << Notices.join('|').toStdString();
 }
 
 TEST_F(AdvisedRoutesOnMapTest, CancellingLeavesNoneChosenAndTheRequestEnds) {

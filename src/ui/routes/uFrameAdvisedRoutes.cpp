@@ -180,7 +180,9 @@ int TFrameAdvisedRoutes::TileWidth() const {
     const int n = fAdvisedRoutes ? fAdvisedRoutes->Count() : 0;
     if (n <= 0)
         return 0;
-    const int available = width() - contentsMargins().left() - contentsMargins().right() - 16;
+    // The tab row spans the chooser within its layout's margins.
+    const QMargins m = layout()->contentsMargins();
+    const int available = width() - m.left() - m.right() - 16;
     return (available - (n - 1) * 8) / n;
 }
 
