@@ -58,6 +58,8 @@ TFrameAdvisedRoute_Tile::TFrameAdvisedRoute_Tile(QWidget* aParent) : QFrame(aPar
     lblTitle->setFont(bold);
     lblPointsOnRouteSummary = new QLabel(this);
     lblPointsOnRouteSummary->setObjectName(QStringLiteral("lblPointsOnRouteSummary"));
+    // Length and travel time may take two lines in a narrow tile.
+    lblPointsOnRouteSummary->setWordWrap(true);
     texts->addWidget(lblTitle);
     texts->addWidget(lblPointsOnRouteSummary);
     content->addLayout(texts, 1);

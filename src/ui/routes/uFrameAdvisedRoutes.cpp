@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int cTileHeight = 52;
+constexpr int cTileHeight = 60;
 constexpr int cTabsHeight = cTileHeight + 4;
 
 QString L(const char* aDutch) {
