@@ -13,6 +13,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int cTileHeight = 60;
@@ -166,6 +168,7 @@ void TFrameAdvisedRoutes::Display() {
         row->hide();
     lblNoPointsFound->hide();
     adjustSize();
+    EnsureWithinParentBounds();
 }
 
 void TFrameAdvisedRoutes::ClearTiles() {
@@ -373,13 +376,42 @@ void TFrameAdvisedRoutes::btnCloseClick() {
         OnClosed(this);
 }
 
+// The title is the drag handle: the chooser follows the mouse within its parent.
 void TFrameAdvisedRoutes::mousePressEvent(QMouseEvent* aEvent) {
     if (aEvent->button() == Qt::LeftButton &&
-        layoutTitle->geometry().contains(aEvent->position().toPoint()) && OnStartMove) {
-        OnStartMove(this, static_cast<float>(aEvent->position().x()),
-                    static_cast<float>(aEvent->position().y()));
+        layoutTitle->geometry().contains(aEvent->position().toPoint())) {
+        fMoving = true;
+        fMoveStartPoint = aEvent->position().toPoint();
+        raise();
+        if (OnStartMove)
+            OnStartMove(this, static_cast<float>(aEvent->position().x()),
+                        static_cast<float>(aEvent->position().y()));
         aEvent->accept();
         return;
     }
     QFrame::mousePressEvent(aEvent);
+}
+
+void TFrameAdvisedRoutes::mouseMoveEvent(QMouseEvent* aEvent) {
+    if (fMoving && (aEvent->buttons() & Qt::LeftButton)) {
+        move(pos() + aEvent->position().toPoint() - fMoveStartPoint);
+        EnsureWithinParentBounds();
+        aEvent->accept();
+        return;
+    }
+    QFrame::mouseMoveEvent(aEvent);
+}
+
+void TFrameAdvisedRoutes::mouseReleaseEvent(QMouseEvent* aEvent) {
+    fMoving = false;
+    QFrame::mouseReleaseEvent(aEvent);
+}
+
+void TFrameAdvisedRoutes::EnsureWithinParentBounds() {
+    const QWidget* parent = parentWidget();
+    if (!parent)
+        return;
+    const int maxX = std::max(0, parent->width() - width());
+    const int maxY = std::max(0, parent->height() - height());
+    move(std::clamp(x(), 0, maxX), std::clamp(y(), 0, maxY));
 }

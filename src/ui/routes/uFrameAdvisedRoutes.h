@@ -58,8 +58,13 @@ public:
     void btnSelectClick();
     void btnCloseClick();
 
+    // Keeps the chooser inside its parent.
+    void EnsureWithinParentBounds();
+
 protected:
     void mousePressEvent(QMouseEvent* aEvent) override;
+    void mouseMoveEvent(QMouseEvent* aEvent) override;
+    void mouseReleaseEvent(QMouseEvent* aEvent) override;
 
 private:
     void Display();
@@ -87,4 +92,6 @@ private:
     std::vector<TFrameAdvisedRoute_Tile*> fTiles;
     std::uint32_t fSelectedColor = 0;
     TAdvisedRoute* fDisplayedRoute = nullptr;
+    bool fMoving = false;
+    QPoint fMoveStartPoint; // where the title was grabbed, in the chooser's coordinates
 };

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -170,4 +171,25 @@ TEST_F(AdvisedRoutesChooserTest, ReleasedAlternativesLeaveNoTileBehind) {
     Chooser->UpdateDistanceUnit();
     Chooser->PointsOnRouteSummariesFinished();
     EXPECT_FALSE(Chooser->SelectButton()->isEnabled());
+}
+
+TEST_F(AdvisedRoutesChooserTest, TheTitleDragsTheChooserWithinItsParent) {
+    Add(1852.0);
+    Show();
+    Chooser->move(100, 60);
+    const QPoint grab(40, 12); // on the title
+    auto send = [&](QEvent::Type aType, QPoint aAt, Qt::MouseButtons aButtons) {
+        QMouseEvent e(aType, QPointF(aAt), Chooser->mapToGlobal(QPointF(aAt)), Qt::LeftButton, aButtons,
+                      Qt::NoModifier);
+        QApplication::sendEvent(Chooser, &e);
+    };
+    send(QEvent::MouseButtonPress, grab, Qt::LeftButton);
+    send(QEvent::MouseMove, grab + QPoint(30, 20), Qt::LeftButton);
+    EXPECT_EQ(Chooser->pos(), QPoint(130, 80));
+    send(QEvent::MouseMove, grab + QPoint(5000, 5000), Qt::LeftButton);
+    EXPECT_EQ(Chooser->pos(), QPoint(Parent.width() - Chooser->width(), Parent.height() - Chooser->height()))
+        << "never out of the map";
+    send(QEvent::MouseButtonRelease, grab, Qt::NoButton);
+    send(QEvent::MouseMove, grab + QPoint(-50, -50), Qt::NoButton);
+    EXPECT_EQ(Chooser->pos(), QPoint(Parent.width() - Chooser->width(), Parent.height() - Chooser->height()));
 }
