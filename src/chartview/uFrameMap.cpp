@@ -6,6 +6,7 @@
 #include "uDM_Language.h"
 #include "uDirectories.h"
 #include "uFrameMapAIS.h"
+#include "uFrameMapAdvisedRoutes.h"
 #include "uFrameMapBarometer.h"
 #include "uFrameMapLayers.h"
 #include "uFrameMapNautiloft.h"
@@ -139,6 +140,11 @@ TFrameMap::TFrameMap(QWidget* aOwner)
     fRouteEdit = std::make_unique<TRouteEditMode>(*this);
     // Tracks on the chart; it takes the routes' start of a navigation track.
     fTracks = std::make_unique<TFrameMapTracks>(*this);
+    // The planner's route alternatives on the chart, with their chooser; the requests remove
+    // them when a request ends.
+    fAdvisedRoutesView = std::make_unique<TFrameMapAdvisedRoutes>(*this);
+    fAdvisedRoutesView->InstallAsPlannerHost();
+    fRouteRequests->RemoveAdvisedRoutesFrame = [this] { fAdvisedRoutesView->RemoveAdvisedRoutesFrame(); };
     // The strip's anchor-watch and man-overboard buttons start the watch functions; the watch
     // part's own buttons stay hidden so that each function has one button on the chart.
     connect(actStartAnchorwatch, &QAction::triggered, this, [this] { fWatch->StartAnchorwatch(); });

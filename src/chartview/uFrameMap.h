@@ -68,6 +68,7 @@ class TFrameMapNotes;
 class TFrameMapRoutes;
 class TFrameMapTracks;
 class TFrameMapRouteRequests;
+class TFrameMapAdvisedRoutes;
 class TRouteEditMode;
 class TRoute;
 class TContentFrameRoute;
@@ -338,6 +339,8 @@ public:
     TFrameMapTracks& Tracks() { return *fTracks; }
     TFrameMapRouteRequests& RouteRequests() { return *fRouteRequests; }
     TRouteEditMode& RouteEdit() { return *fRouteEdit; }
+    // The version 2 planner's route alternatives and their chooser (uFrameMapAdvisedRoutes.h).
+    TFrameMapAdvisedRoutes& AdvisedRoutes() { return *fAdvisedRoutesView; }
     void DisplayRouteAsync(TRoute* aRoute, std::function<void(TContentFrameRoute* aFrame)> aOnDone);
     void PreviewRoute(TRoute* aPrevious, TRoute* aRoute);
     void AddRoute();
@@ -788,6 +791,7 @@ private:
     std::unique_ptr<TFrameMapRouteRequests> fRouteRequests;
     std::unique_ptr<TFrameMapRoutes> fRoutes;
     std::unique_ptr<TFrameMapTracks> fTracks;
+    std::unique_ptr<TFrameMapAdvisedRoutes> fAdvisedRoutesView;
     std::unique_ptr<TFrameMapBarometer> fBarometerView;
     std::unique_ptr<TFrameMapNotes> fNotes;
     std::unique_ptr<TFrameMapLayers> fDataLayers; // first to go: a running load stops

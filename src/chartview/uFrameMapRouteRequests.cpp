@@ -86,7 +86,11 @@ TEngineVerdict VerdictOf(const TECThreadDataRoute& aData) {
     if (name == QLatin1String("Zevro"))
         return {ok, QStringLiteral("Quillmeres App (v1)")};
     if (name == QLatin1String("Zevro2"))
-        return {ok && Zevro2_UserChosenRoute() != nullptr, QStringLiteral("Quillmeres App (v2)")};
+        // After a choice among alternatives the planner keeps only its copy of the chosen one,
+        // on the line.
+        return {ok && (Zevro2_UserChosenRoute() != nullptr ||
+                       Zevro2_IsChosenRoute(aData.Line ? aData.Line->TagObject() : nullptr)),
+                QStringLiteral("Quillmeres App (v2)")};
     if (name == QLatin1String("VavuveZuzo"))
         return {ok, QStringLiteral("VavuveZuzo")};
     if (name == QLatin1String("Manual"))

@@ -7,6 +7,7 @@
 #include "uDM_Language.h"
 #include "uFrameInfoboxCustom.h"
 #include "uFrameMap.h"
+#include "uFrameMapAdvisedRoutes.h"
 #include "uFrameMapBarometer.h"
 #include "uFrameMapLayers.h"
 #include "uGeneralSettings.h"
@@ -23,6 +24,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+
+#include <algorithm>
 
 namespace {
 constexpr int cStripButtonSize = 36;
@@ -312,6 +315,9 @@ void TFrameMap::UpdateUnitsAndFormats(const TUnitsAndFormats& aUnitsAndFormats) 
         fInfobox->UpdateUnitsAndFormats();
     for (TFrameFloatCustom* frame : fFloatingFrames.Frames())
         frame->UpdateUnitsAndFormats(aUnitsAndFormats);
+    if (std::find(aUnitsAndFormats.begin(), aUnitsAndFormats.end(), TUnitAndFormat::uafDistanceUnit) !=
+        aUnitsAndFormats.end())
+        fAdvisedRoutesView->UpdateDistanceUnit();
 }
 
 void TFrameMap::UpdateScale(float aValue) {

@@ -604,6 +604,11 @@ std::unique_ptr<TAdvisedRoute> Zevro2_TakeChosenRoute(const TObject* aTag) {
     return std::move(Choice().ChosenCopy);
 }
 
+bool Zevro2_IsChosenRoute(const TObject* aTag) {
+    std::lock_guard lock(Choice().Lock);
+    return aTag && Choice().ChosenCopy.get() == aTag;
+}
+
 void Zevro2_Finalize() {
     std::unique_ptr<TAdvisedRoute> old;
     {

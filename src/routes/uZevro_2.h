@@ -86,5 +86,8 @@ bool Zevro2_UserCancelled();
 // The copy of the chosen alternative that is aTag (a line's TagObject); null when aTag is
 // not that copy. The caller owns the result.
 std::unique_ptr<TAdvisedRoute> Zevro2_TakeChosenRoute(const TObject* aTag);
+// Whether aTag is that copy (the request ended with an alternative the user or the planner
+// chose); the copy stays where it is.
+bool Zevro2_IsChosenRoute(const TObject* aTag);
 // At shutdown, after the routing engine is gone: frees a copy nobody took.
 void Zevro2_Finalize();

@@ -1,0 +1,80 @@
+#pragma once
+
+// The version 2 planner's route alternatives on the chart: one line per alternative in
+// "_advisedroutes", lettered A, B, C with its length and travel time as hint, the selected
+// one in the route colours on top and the others grey, and the floating chooser over the
+// map controls. This object is the planner's host: it shows what the planner hands over and
+// drops every reference to it when the planner releases it. Made and owned by the map frame.
+//
+// Contract:
+// - Main thread only.
+// - The alternatives belong to the planner; the lines' TagObjects and the chooser's tiles
+//   refer to them only until ReleaseAdvisedRoutes, which removes the chooser and the lines
+//   at once, so that nothing (a line click, a unit change, a summary refresh, the chooser's
+//   delayed removal) reaches a freed alternative afterwards.
+// - Closing the program while the chooser is open cancels the choice, so the planner's
+//   thread never waits past the close.
+
+#include "uAdvisedRoutesTypes.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <cstdint>
+
+class TECShape;
+class TECShapeLine;
+class TECShapes;
+class TFrameAdvisedRoutes;
+class TFrameMap;
+
+class TFrameMapAdvisedRoutes {
+public:
+    static constexpr std::uint32_t cGreyColor = 0xFF808080;
+    static constexpr std::uint32_t cGreyBorderColor = 0xFFA9A9A9;
+    static constexpr int cRemoveDelayMs = 15000;
+
+    explicit TFrameMapAdvisedRoutes(TFrameMap& aFrame);
+    ~TFrameMapAdvisedRoutes();
+    TFrameMapAdvisedRoutes(const TFrameMapAdvisedRoutes&) = delete;
+    TFrameMapAdvisedRoutes& operator=(const TFrameMapAdvisedRoutes&) = delete;
+
+    static QString GroupName() { return QStringLiteral("_advisedroutes"); }
+
+    // Makes this object the version 2 planner's host (until it is destroyed).
+    void InstallAsPlannerHost();
+
+    // The planner's calls.
+    void UserSelectedAdvisedRoute(TAdvisedRoutes* aAdvisedRoutes);
+    void UpdateAdvisedRoutePointsOnRouteSummary(TAdvisedRoute* aRoute);
+    void PointsOnRouteSummariesFinished();
+    void ReleaseAdvisedRoutes(TAdvisedRoutes* aAdvisedRoutes);
+
+    void DoHighlightAdvisedRoute(TObject* Sender, TAdvisedRoute* aRoute);
+    void DoShowAdvisedRouteMarkerDetails(TObject* Sender, TECShape* aMarker);
+    void PositionAdvisedRoutesFrame();
+    void RemoveAdvisedRoutesFrame();
+    // The program closes: a choice still open is cancelled. Always true.
+    bool CloseQueryUseAdvisedRoutes();
+    // The distance unit or the ship's speed changed: hints and tiles are written again.
+    void UpdateDistanceUnit();
+    // The notices were updated.
+    void RefreshAllPointsOnRouteSummaries();
+
+    void DoAdvisedRouteMouseUp(TECShape* aShape);
+    void DoAdvisedRouteMouseOver(TECShape* aShape);
+    void DoAdvisedRouteMouseOut(TECShape* aShape);
+
+    TFrameAdvisedRoutes* Chooser() const;
+    TECShapes* Group() const;
+    TECShapeLine* LineOf(const TAdvisedRoute* aRoute) const;
+
+private:
+    void StyleLine(TECShapeLine* aLine, bool aHighlighted);
+    void WriteHints();
+    void ChooserClosed(TFrameAdvisedRoutes* aChooser);
+
+    TFrameMap& fFrame;
+    QPointer<TFrameAdvisedRoutes> fChooser;
+    bool fHost = false;
+};

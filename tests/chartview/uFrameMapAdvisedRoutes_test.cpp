@@ -1,0 +1,247 @@
+// The version 2 planner's route alternatives on the chart: the map frame offscreen over a sea
+// chart, a route of a real settings tree planned by the map's routing thread against a
+// loopback version 2 planner that answers with three alternatives. What is checked is what
+// the user sees (the lines, their colours and hints, the chooser) and what the route keeps.
+
+#include "RoutesTestSupport.h"
+#include "SeaChartFixture.h"
+#include "uContentFrameRoute.h"
+#include "uECMapShapes.h"
+#include "uFrameAdvisedRoutes.h"
+#include "uFrameMapAdvisedRoutes.h"
+#include "uFrameMapRouteRequests.h"
+#include "uFrameMapRoutes.h"
+#include "uGeneralSettings.h"
+#include "uMyShip.h"
+#include "uRouteLineShape.h"
+#include "uRouteSettings.h"
+#include "uRoutes.h"
+#include "uRoutingService_Zevro_2.h"
+#include "uRoutingServices_BuiltIn.h"
+#include "uZevro_2.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string Alternative(double aDistance, const std::string& aPoints) {
+    return R"({"distanceMeter":)" + std::to_string(aDistance) +
+           R"(,"isFallback":false,"isAlternative":true,"routeList":[)" + aPoints + "]}";
+}
+// Three ways from 52.1,4.25 to 52.375,4.9; the middle point tells them apart.
+const std::string cPointsA = R"({"latitude":52.1,"longitude":4.25},{"latitude":52.375,"longitude":4.9})";
+const std::string cPointsB =
+    R"({"latitude":52.1,"longitude":4.25},{"latitude":52.3,"longitude":4.4},{"latitude":52.375,"longitude":4.9})";
+const std::string cPointsC =
+    R"({"latitude":52.1,"longitude":4.25},{"latitude":52.15,"longitude":4.8},{"latitude":52.375,"longitude":4.9})";
+
+std::string ThreeAlternatives() {
+    return R"({"routeResultList":[)" + Alternative(4 * 1852.0, cPointsA) + "," +
+           Alternative(8 * 1852.0, cPointsB) + "," + Alternative(60 * 1852.0, cPointsC) + "]}";
+}
+
+// A: a fixed bridge too low; B: a lock not fully assessed; C: nothing in the way.
+TPointsOnRouteSummary SummaryByPoints(const TAdvisedRoute& aRoute) {
+    TPointsOnRouteSummary s;
+    s.State = TPointsOnRouteSummaryState::porsReady;
+    s.PassabilityEvaluated = true;
+    if (aRoute.Count() == 2) {
+        s.FixedBridgeCount = 2;
+        s.FixedBridgeNotPassableCount = 1;
+    } else if (aRoute.Items(1)->Longitude < 4.5) {
+        s.LockCount = 1;
+        s.LockIncompleteAssessmentCount = 1;
+    }
+    s.TotalCount = s.FixedBridgeCount + s.LockCount;
+    return s;
+}
+
+class AdvisedRoutesOnMapTest : public ::testing::Test {
+protected:
+    AdvisedRoutesOnMapTest() {
+        WriteSeaChart(fChart, fTiles, std::nullopt, false);
+        fx = std::make_unique<TRouteServicesFixture>(ReadFile(fChart.File("main.ini")), true, Planner.Base());
+        QDir().mkpath(fx->Dir.File("routes"));
+        fx->Root->Routes()->SetRootDir(fx->Dir.File("routes"));
+        Settings->MyShip()->SetNominalSpeed(5);
+        Frame = MakeShownFrame(QSize(1000, 700), 52.2, 4.6, 9);
+        Frame->OnNotify = [](QObject*, TMsgDlgType, const QString&, TAudioType, const QString&, bool, int&) {
+        };
+        Zevro2_SetSummaryCalculator(&SummaryByPoints);
+        Service = dynamic_cast<TRouteService_Zevro_2*>(fx->Service(cZevro2GUID()));
+        Service->SetNrOfAlternativeRoutes(3);
+        Planner.Answer(ThreeAlternatives());
+        QApplication::processEvents();
+    }
+    ~AdvisedRoutesOnMapTest() override {
+        // A choice still open ends here, so that the planner's thread is done before the frame goes.
+        Advised().CloseQueryUseAdvisedRoutes();
+        WaitFor([&] { return !Frame->RouteRequests().DeterminingRoute() && !Frame->Map->Routing().Busy(); });
+        QApplication::processEvents();
+        Frame.reset();
+        Zevro2_Finalize();
+        fx.reset();
+        gMapModus = TMapModus::mmNone;
+    }
+
+    TFrameMapAdvisedRoutes& Advised() const { return Frame->AdvisedRoutes(); }
+    TFrameAdvisedRoutes* Chooser() const { return Advised().Chooser(); }
+
+    // Plans a new route with the version 2 planner and waits until every summary is in.
+    TRoute* PlanAndWaitForChooser() {
+        TRoute* route = fx->Root->Routes()->Add();
+        route->SetTitle(QStringLiteral("Proefvaart"));
+        route->SetRouteService(Service);
+        route->AddWaypoint(52.1, 4.25);
+        route->AddWaypoint(52.375, 4.9);
+        route->UpdateRoutepointsFromWaypoints();
+        bool answered = false;
+        Frame->Routes().DisplayRouteAsync(route, [&](TContentFrameRoute*) { answered = true; });
+        EXPECT_TRUE(WaitFor([&] { return answered && !Frame->InfoPaneAnimating(); }));
+        Frame->RouteRequests().DetermineRoute(route);
+        EXPECT_TRUE(WaitFor([&] { return Chooser() && Chooser()->SelectButton()->isEnabled(); }));
+        QApplication::processEvents();
+        return route;
+    }
+    TECShapeLine* LineWithMiddle(double aLng) const {
+        TECShapes* group = Advised().Group();
+        for (int i = 0; group && i < group->Lines().Count(); ++i) {
+            TECShapeLine* line = group->Lines().getLine(i);
+            const int n = line->Count();
+            if ((aLng == 0 && n == 2) || (n == 3 && std::abs(line->Point(1).Longitude - aLng) < 1e-9))
+                return line;
+        }
+        return nullptr;
+    }
+    QImage Render() {
+        QApplication::processEvents();
+        Frame->Map->Repaint();
+        QApplication::processEvents();
+        return Frame->Map->grab().toImage();
+    }
+    QPoint PixelOf(double aLat, double aLng) const { return Frame->Map->LatLngToXY(aLat, aLng).toPoint(); }
+
+    TPlannerServer Planner;
+    TTempDir fChart;
+    THttpTestServer fTiles;
+    std::unique_ptr<TRouteServicesFixture> fx;
+    std::unique_ptr<TFrameMap> Frame;
+    TRouteService_Zevro_2* Service = nullptr;
+    QStringList Notices;
+};
+
+TEST_F(AdvisedRoutesOnMapTest, AlternativesShowAsLetteredLinesWithThePassableOneChosen) {
+    PlanAndWaitForChooser();
+    TECShapeLine* a = LineWithMiddle(0);
+    TECShapeLine* b = LineWithMiddle(4.4);
+    TECShapeLine* c = LineWithMiddle(4.8);
+    ASSERT_TRUE(a && b && c);
+    // The tiles were ordered passable, incomplete, not passable and lettered again.
+    ASSERT_EQ(Chooser()->Tiles().size(), 3u);
+    EXPECT_EQ(Chooser()->Tiles()[0]->Title(), "Route A");
+    EXPECT_EQ(Chooser()->Tiles()[0]->Route(), c->TagObject());
+    EXPECT_EQ(Chooser()->Tiles()[1]->Route(), b->TagObject());
+    EXPECT_EQ(Chooser()->Tiles()[2]->Route(), a->TagObject());
+    EXPECT_EQ(Chooser()->Tiles()[0]->StateColor(), TFrameAdvisedRoute_Tile::cPassableColor);
+    EXPECT_EQ(Chooser()->Tiles()[1]->StateColor(), TFrameAdvisedRoute_Tile::cIncompleteColor);
+    EXPECT_EQ(Chooser()->Tiles()[2]->StateColor(), TFrameAdvisedRoute_Tile::cNotPassableColor);
+    EXPECT_TRUE(Chooser()->Tiles()[0]->Selected());
+    EXPECT_EQ(Zevro2_UserChosenRoute(), c->TagObject());
+    EXPECT_TRUE(c->Hint().startsWith("Route A, ")) << c->Hint().toStdString();
+    EXPECT_TRUE(c->Hint().endsWith("(ca. 12 uur)")) << c->Hint().toStdString();
+    EXPECT_TRUE(a->Hint().startsWith("Route C, ")) << a->Hint().toStdString();
+    EXPECT_TRUE(a->Hint().endsWith("(ca. 48 min)")) << a->Hint().toStdString();
+    EXPECT_TRUE(Chooser()->Tiles()[1]->SummaryLine().endsWith("(ca. 1 uur 36 min)"));
+
+    // The chosen line in the route colours on top, the others grey.
+    const TRouteSettings* rs = Settings->RouteSettings();
+    EXPECT_EQ(c->Color(), rs->RouteFillColor());
+    EXPECT_EQ(a->Color(), TFrameMapAdvisedRoutes::cGreyColor);
+    EXPECT_EQ(b->BorderColor(), TFrameMapAdvisedRoutes::cGreyBorderColor);
+    EXPECT_EQ(Advised().Group()->FrontShape(), c);
+    const QImage shot = Render();
+    const QColor onA = shot.pixelColor(PixelOf(52.2375, 4.575));
+    EXPECT_NEAR(onA.red(), 0x80, 40) << "a grey line";
+    EXPECT_NEAR(onA.red(), onA.blue(), 10);
+
+    // The details of the chosen alternative: nothing to report on C; the lock of B.
+    EXPECT_TRUE(Chooser()->NoPointsLabel()->isVisibleTo(Chooser()));
+    Chooser()->Tiles()[1]->SetIsSelected();
+    EXPECT_EQ(Zevro2_UserChosenRoute(), b->TagObject());
+    EXPECT_EQ(Chooser()->CountLabel(TPointsOnRouteObjectKind::porokLock)->text(),
+              "1 sluis op de route, niet volledig beoordeeld");
+    EXPECT_EQ(b->Color(), rs->RouteFillColor());
+    EXPECT_EQ(c->Color(), TFrameMapAdvisedRoutes::cGreyColor);
+}
+
+TEST_F(AdvisedRoutesOnMapTest, AClickedGreyLineIsChosenAndHoverBringsALineToTheFrontForAWhile) {
+    PlanAndWaitForChooser();
+    TECShapeLine* a = LineWithMiddle(0);
+    TECShapeLine* c = LineWithMiddle(4.8);
+    ASSERT_TRUE(a && c);
+    Advised().DoAdvisedRouteMouseOver(a);
+    EXPECT_EQ(Advised().Group()->FrontShape(), a);
+    EXPECT_EQ(a->Color(), TFrameMapAdvisedRoutes::cGreyColor) << "hover changes no choice";
+    Advised().DoAdvisedRouteMouseOut(a);
+    EXPECT_EQ(Advised().Group()->FrontShape(), c);
+
+    Advised().DoAdvisedRouteMouseUp(a);
+    EXPECT_EQ(Zevro2_UserChosenRoute(), a->TagObject());
+    EXPECT_EQ(a->Color(), Settings->RouteSettings()->RouteFillColor());
+    EXPECT_EQ(c->Color(), TFrameMapAdvisedRoutes::cGreyColor);
+    EXPECT_TRUE(Chooser()->TileOf(static_cast<TAdvisedRoute*>(a->TagObject()))->Selected());
+}
+
+TEST_F(AdvisedRoutesOnMapTest, UsingTheChoiceGivesTheRouteItsPointsAndDropsTheAlternativesAtOnce) {
+    TRoute* route = PlanAndWaitForChooser();
+    TECShapeLine* b = LineWithMiddle(4.4);
+    ASSERT_TRUE(b);
+    Advised().DoAdvisedRouteMouseUp(b);
+    QPointer<TFrameAdvisedRoutes> chooser = Chooser();
+    chooser->SelectButton()->click();
+    ASSERT_TRUE(WaitFor([&] { return !Frame->RouteRequests().DeterminingRoute(); }));
+    QApplication::processEvents();
+    // The planner released its alternatives: nothing refers to them any longer, long before the
+    // chooser's own delayed removal.
+    EXPECT_EQ(Chooser(), nullptr);
+    EXPECT_EQ(Advised().Group(), nullptr);
+    EXPECT_EQ(Zevro2_UserChosenRoute(), nullptr);
+    // What could still arrive in those seconds touches nothing freed.
+    Advised().UpdateDistanceUnit();
+    Advised().RefreshAllPointsOnRouteSummaries();
+    Advised().DoAdvisedRouteMouseUp(b);
+    Advised().PointsOnRouteSummariesFinished();
+    TECShapeLine* line = RouteLineOf(route);
+    ASSERT_TRUE(line);
+    ASSERT_EQ(line->Count(), 3);
+    EXPECT_DOUBLE_EQ(line->Point(1).Longitude, 4.4);
+    EXPECT_FALSE(Notices.join('|').contains("Fout tijdens ophalen")) << Notices.join('|').toStdString();
+}
+
+TEST_F(AdvisedRoutesOnMapTest, CancellingLeavesNoneChosenAndTheRequestEnds) {
+    PlanAndWaitForChooser();
+    Chooser()->CloseButton()->click();
+    EXPECT_TRUE(Zevro2_UserCancelled());
+    EXPECT_EQ(Zevro2_UserChosenRoute(), nullptr);
+    ASSERT_TRUE(WaitFor([&] { return !Frame->RouteRequests().DeterminingRoute(); }));
+    QApplication::processEvents();
+    EXPECT_EQ(Chooser(), nullptr);
+    EXPECT_EQ(Advised().Group(), nullptr);
+}
+
+TEST_F(AdvisedRoutesOnMapTest, ClosingTheProgramWithTheChooserOpenCancelsTheChoice) {
+    PlanAndWaitForChooser();
+    EXPECT_TRUE(Advised().CloseQueryUseAdvisedRoutes());
+    EXPECT_TRUE(Zevro2_UserCancelled());
+    EXPECT_EQ(Chooser(), nullptr);
+    EXPECT_EQ(Advised().Group(), nullptr);
+    ASSERT_TRUE(WaitFor([&] { return !Frame->RouteRequests().DeterminingRoute(); }));
+    EXPECT_TRUE(Advised().CloseQueryUseAdvisedRoutes()) << "twice is harmless";
+}
+
+} // namespace
