@@ -12,6 +12,7 @@
 #include "uFMX.ClipboardUtils.h"
 #include "uFMX.ShellUtils.h"
 #include "uFormMain.h"
+#include "uFormMain_Diagnostics.h"
 #include "uFormMain_Monitors.h"
 #include "uFormMain_Reset.h"
 #include "uFormMain_RouteSync.h"
@@ -91,6 +92,12 @@ TIterativeLanguages& TFormMainCommands::IterativeLanguages() {
     if (!fIterativeLanguages)
         fIterativeLanguages = std::make_unique<TIterativeLanguages>();
     return *fIterativeLanguages;
+}
+
+TFormMainDiagnostics& TFormMainCommands::Diagnostics() {
+    if (!fDiagnostics)
+        fDiagnostics = std::make_unique<TFormMainDiagnostics>(fOwner);
+    return *fDiagnostics;
 }
 
 TFrameFloat_Terminal* TFormMainCommands::Terminal() {
@@ -244,7 +251,9 @@ void TFormMainCommands::ExecCommand(TCommand aCmd, const QString& aArgument, con
     case cmdTrack:
     case cmdAreas:
     case cmdTest:
+        return;
     case cmdDiag:
+        Diagnostics().ExecDiag(arg, aValue);
         return;
     case cmdUnKnown:
         break;
@@ -385,6 +394,8 @@ void TFormMainCommands::CmdMap(const QString& aArg, const QString& aValue) {
             map->MapRotate(angle, false);
         else
             Error(cInvalidRotation);
+    } else {
+        Diagnostics().ExecMap(aArg, aValue);
     }
 }
 

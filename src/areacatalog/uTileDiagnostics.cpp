@@ -75,6 +75,8 @@ QString FoundTitles(const QString& aReport, bool& aFound) {
 TDiagnosticLines& TDiagnosticLines::PrintMultiline(const QString& aText) {
     QString text = aText;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (text.endsWith(u'\n'))
+        text.chop(1);
     for (const QString& line : text.split(u'\n'))
         Print(line);
     return *this;
