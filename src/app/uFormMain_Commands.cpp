@@ -11,6 +11,7 @@
 #include "uEasyCrypt.h"
 #include "uFMX.ClipboardUtils.h"
 #include "uFMX.ShellUtils.h"
+#include "uFormLogInfo.h"
 #include "uFormMain.h"
 #include "uFormMain_Diagnostics.h"
 #include "uFormMain_Monitors.h"
@@ -307,6 +308,7 @@ void TFormMainCommands::CmdLog(const QString& aArg) {
             engine->SetLogDetailed(true);
             engine->SetCOMPort_LogfileMask(gLogDir + QStringLiteral("Log_COM_%d.txt"));
         }
+        TFormLogInfo::ShowFor(&fOwner);
     } else if (aArg == subLogBrowser) {
         if (!paramLogToBrowser) {
             paramLogToBrowser = true;
@@ -322,6 +324,8 @@ void TFormMainCommands::CmdLog(const QString& aArg) {
         gLogGPS = aArg == subLogGPSON;
     } else if (aArg.startsWith(u'"')) {
         Log(aArg, TLogLevel::llInfo);
+    } else if (aArg.isEmpty()) {
+        TFormLogInfo::ShowFor(&fOwner);
     }
 }
 
