@@ -100,6 +100,10 @@ void TFormLogInfo::SetButtons() {
 void TFormLogInfo::Flush() {
     std::int64_t dropped = 0;
     QStringList lines = fQueue->TakeAll(dropped);
+    if (lines.size() > cMaxBatch) {
+        dropped += lines.size() - cMaxBatch;
+        lines.remove(0, lines.size() - cMaxBatch);
+    }
     if (dropped > 0)
         lines.prepend(QStringLiteral("... %1 lines skipped ...").arg(dropped));
     if (lines.isEmpty())

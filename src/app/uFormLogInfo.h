@@ -18,7 +18,10 @@ class TLogLineQueue;
 
 class TFormLogInfo : public QWidget {
 public:
-    static constexpr int cMaxLines = 20000;
+    static constexpr int cMaxLines = 10000;
+    // The most lines one batch appends: more waiting lines than this are counted as skipped,
+    // so that one batch's layout stays short.
+    static constexpr int cMaxBatch = 1000;
     static constexpr int cFlushIntervalMs = 100;
 
     explicit TFormLogInfo(QWidget* aOwner);
