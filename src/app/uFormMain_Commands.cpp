@@ -11,7 +11,9 @@
 #include "uEasyCrypt.h"
 #include "uFMX.ClipboardUtils.h"
 #include "uFMX.ShellUtils.h"
+#include "uFormLogInfo.h"
 #include "uFormMain.h"
+#include "uFormMain_Diagnostics.h"
 #include "uFormMain_Monitors.h"
 #include "uFormMain_Reset.h"
 #include "uFormMain_RouteSync.h"
@@ -91,6 +93,12 @@ TIterativeLanguages& TFormMainCommands::IterativeLanguages() {
     if (!fIterativeLanguages)
         fIterativeLanguages = std::make_unique<TIterativeLanguages>();
     return *fIterativeLanguages;
+}
+
+TFormMainDiagnostics& TFormMainCommands::Diagnostics() {
+    if (!fDiagnostics)
+        fDiagnostics = std::make_unique<TFormMainDiagnostics>(fOwner);
+    return *fDiagnostics;
 }
 
 TFrameFloat_Terminal* TFormMainCommands::Terminal() {
@@ -244,7 +252,9 @@ void TFormMainCommands::ExecCommand(TCommand aCmd, const QString& aArgument, con
     case cmdTrack:
     case cmdAreas:
     case cmdTest:
+        return;
     case cmdDiag:
+        Diagnostics().ExecDiag(arg, aValue);
         return;
     case cmdUnKnown:
         break;
@@ -298,6 +308,7 @@ void TFormMainCommands::CmdLog(const QString& aArg) {
             engine->SetLogDetailed(true);
             engine->SetCOMPort_LogfileMask(gLogDir + QStringLiteral("Log_COM_%d.txt"));
         }
+        TFormLogInfo::ShowFor(&fOwner);
     } else if (aArg == subLogBrowser) {
         if (!paramLogToBrowser) {
             paramLogToBrowser = true;
@@ -313,6 +324,8 @@ void TFormMainCommands::CmdLog(const QString& aArg) {
         gLogGPS = aArg == subLogGPSON;
     } else if (aArg.startsWith(u'"')) {
         Log(aArg, TLogLevel::llInfo);
+    } else if (aArg.isEmpty()) {
+        TFormLogInfo::ShowFor(&fOwner);
     }
 }
 
@@ -385,6 +398,8 @@ void TFormMainCommands::CmdMap(const QString& aArg, const QString& aValue) {
             map->MapRotate(angle, false);
         else
             Error(cInvalidRotation);
+    } else {
+        Diagnostics().ExecMap(aArg, aValue);
     }
 }
 

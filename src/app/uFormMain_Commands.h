@@ -17,6 +17,7 @@
 class TFormMain;
 class TIterativeLanguages;
 class TFrameFloat_Terminal;
+class TFormMainDiagnostics;
 
 class TFormMainCommands {
 public:
@@ -61,11 +62,13 @@ private:
     void CmdNetwork(const QString& aArg);
     void CmdGoto(const QString& aArg);
     void CmdUpdateReset(TCommand aCmd, const QString& aArg, const QString& aValue);
+    TFormMainDiagnostics& Diagnostics();
 
     TFormMain& fOwner;
     TInstruments fTempInstruments;
     bool fFormatDouble = false;
     std::unique_ptr<TIterativeLanguages> fIterativeLanguages;
+    std::unique_ptr<TFormMainDiagnostics> fDiagnostics;
 };
 
 // Gives the report dialogs what only the shell knows: the version block and the typed

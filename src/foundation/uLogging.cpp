@@ -2,6 +2,7 @@
 
 #include "uFMX.ShellUtils.h"
 #include "uGlobalParams.h"
+#include "uLogListeners.h"
 #include "uLogWriter.h"
 #include "uNetworkIdentityLogger.h"
 #include "uObject.h"
@@ -172,7 +173,10 @@ void Log(const QString& aValue, TLogLevel aLevel, bool aTrimmed) {
     const std::int64_t seq = ++gLogSeq;
     char prefix[32];
     const int n = std::snprintf(prefix, sizeof prefix, "#%.6lld  ", static_cast<long long>(seq));
-    gWriter.Write(WriterLevel(aLevel), QLatin1StringView(prefix, n) + text);
+    const QString line = QLatin1StringView(prefix, n) + text;
+    gWriter.Write(WriterLevel(aLevel), line);
+    if (aLevel >= TLogLevel::llInfo) // as the writer: no trace or debug lines
+        NotifyLogListeners(aLevel, line);
 }
 
 void LogError(const QString& aValue) {

@@ -3,6 +3,7 @@
 #include "uECProjection.h"
 #include "uECShapesFile.h"
 
+#include <QElapsedTimer>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QToolTip>
@@ -109,9 +110,15 @@ void TECMapShapes::PaintMap(QPainter& aPainter, const TECNativeMap& aMap) {
     const bool moving = aMap.IsAnimating();
     std::vector<TECShapes*> groups = Groups();
     groups.push_back(fShadowGroup.get());
+    const TGroupPaintTimer timer = fGroupPaintTimer.load();
     for (TECShapes* group : groups) {
         aPainter.save();
+        QElapsedTimer clock;
+        if (timer)
+            clock.start();
         fPainter.Paint(aPainter, aMap.View(), *group, moving);
+        if (timer)
+            timer(*group, clock.nsecsElapsed(), fPainter.DrawnMarkers());
         fDrawnMarkers += fPainter.DrawnMarkers();
         fDrawnClusters += fPainter.DrawnClusters();
         aPainter.restore();

@@ -25,6 +25,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 
@@ -76,6 +78,10 @@ public:
 
     int ZIndex() const override { return 0; }
     void PaintMap(QPainter& aPainter, const TECNativeMap& aMap) override;
+    // Called after each group's paint with the group, the nanoseconds it took and the markers it
+    // drew, while one is installed (diagnostics); without one a paint costs one atomic read.
+    using TGroupPaintTimer = void (*)(const TECShapes& aGroup, std::int64_t aElapsedNs, int aDrawnMarkers);
+    static void SetGroupPaintTimer(TGroupPaintTimer aTimer) { fGroupPaintTimer.store(aTimer); }
     int DrawnMarkers() const { return fDrawnMarkers; } // in the last paint
     int DrawnClusters() const { return fDrawnClusters; }
 
@@ -121,6 +127,7 @@ private:
     int fDragHandle = -1;
     bool fHandleMoved = false;
     std::unique_ptr<TECShapes> fShadowGroup;
+    static inline std::atomic<TGroupPaintTimer> fGroupPaintTimer{nullptr};
     TECShapeLine* fShadow = nullptr;
     std::weak_ptr<TECShape> fDragShape;
     std::shared_ptr<TECShape> fDragging; // held while the drag runs
