@@ -1,5 +1,6 @@
 #include "uFormMain.h"
 #include "uDlgInfoCustom.h"
+#include "uFormMain_AboutPage.h"
 #include "uFormMain_Commands.h"
 #include "uFormMain_EngineEvents.h"
 #include "uFormMain_Monitors.h"
@@ -337,6 +338,7 @@ void TFormMain::AfterConstruction() {
     // start-up.
     fUpdates = std::make_unique<TFormMainUpdates>(*this);
     fReset = std::make_unique<TFormMainReset>(*this, *fUpdates);
+    BindAboutPage(*fUpdates, fSideBar->Menu());
     Log(QStringLiteral("TFormMain.AfterConstruction - end"));
 }
 

@@ -12,6 +12,7 @@
 #include "uECNativeMap.h"
 #include "uFMX.ShellUtils.h"
 #include "uFormMain.h"
+#include "uFormMain_AboutPage.h"
 #include "uFormMain_Monitors.h"
 #include "uFormat.h"
 #include "uFrameFloat_Terminal.h"
@@ -19,6 +20,7 @@
 #include "uFrameMapRouteRequests.h"
 #include "uFrameMapRoutes.h"
 #include "uFrameSearchbar.h"
+#include "uFrameSettings_about.h"
 #include "uFrameSettings_account.h"
 #include "uFrameSettings_charts.h"
 #include "uFrameSettings_customlist.h"
@@ -82,6 +84,7 @@ TFormMainSideBar::TFormMainSideBar(TFormMain& aOwner)
     TFrameSettings_Tracks::Register();
     TFrameSettings_TrackSettings::Register();
     TFrameSettings_Routes::Register();
+    TFrameSettings_About::Register();
 
     TSideMenu* menu = fMenu.data();
     menu->OnObjectOf = [this](TSettingsType aType) { return SettingsObjectOf(aType); };
@@ -326,6 +329,10 @@ void TFormMainSideBar::WirePage(TFrameSettings_Custom* aPage, TSettingsType aTyp
             return map ? map->Routes().GetOpenRoute() : nullptr;
         };
         routesPage->Display();
+        return;
+    }
+    if (aType == TSettingsType::stAbout) {
+        WireAboutPage(fOwner, aPage);
         return;
     }
     if (aType != TSettingsType::stNMEASourceManager)

@@ -1,0 +1,58 @@
+#include "uFormMain_AboutPage.h"
+
+#include "uFormMain.h"
+#include "uFormMain_Updates.h"
+#include "uFrameMap.h"
+#include "uFrameMapLayers.h"
+#include "uFrameSettings_about.h"
+#include "uGlobal.h"
+#include "uSideMenu.h"
+
+#include <QPointer>
+
+namespace {
+
+TFrameSettings_About* ShownAboutPage(const QPointer<TSideMenu>& aMenu) {
+    return aMenu ? dynamic_cast<TFrameSettings_About*>(aMenu->CurrSettings()) : nullptr;
+}
+
+} // namespace
+
+void BindAboutPage(TFormMainUpdates& aUpdates, TSideMenu* aMenu) {
+    QPointer<TSideMenu> menu(aMenu);
+    aUpdates.AboutPageShown = [menu] { return ShownAboutPage(menu) != nullptr; };
+    aUpdates.OnAboutProgress = [menu](const QString& aMsg, TUpdateType aType, bool aLastMsg,
+                                      TUpdateNotifyState aState) {
+        if (TFrameSettings_About* page = ShownAboutPage(menu))
+            page->UpdateProgress(aMsg, aType, aLastMsg, aState);
+    };
+    aUpdates.OnAboutProgressDone = [menu](TUpdateNotifyState aState) {
+        if (TFrameSettings_About* page = ShownAboutPage(menu))
+            page->UpdateProgressDone(aState);
+    };
+}
+
+void WireAboutPage(TFormMain& aOwner, TFrameSettings_Custom* aPage) {
+    auto* page = dynamic_cast<TFrameSettings_About*>(aPage);
+    if (!page)
+        return;
+    TFormMain* owner = &aOwner;
+    page->UpdateService = aOwner.Updates() ? aOwner.Updates()->Service() : nullptr;
+    page->LayersLoading = [owner] {
+        return gLayerLoadStatus != TLayerLoadStatus::llsNone ||
+               (owner->FrameMap() && owner->FrameMap()->DataLayers().LayersLoading());
+    };
+    page->DataLayersReloadPending = [] { return gDataLayersReloadPending; };
+    page->OnRequestUpdate = [owner](TObject* Sender) {
+        if (!owner->Updates())
+            return;
+        gUpdateResetTrigger = TUpdateResetTrigger::urtUpdateAbout;
+        owner->Updates()->DoRequestUpdate(Sender);
+    };
+    // The shutdown starts the updater with the downloaded package.
+    page->OnInstallApp = [owner] {
+        gShouldRunUpdater = true;
+        owner->close();
+    };
+    page->Display();
+}
