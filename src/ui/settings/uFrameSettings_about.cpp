@@ -74,9 +74,9 @@ const TRowSpec cRows[] = {
     {TUpdateType::utDataset, "Dataset", "\u25a6"},
     {TUpdateType::utNtM, "NtM", "\u2693"},
     {TUpdateType::utNews, "News", "\u2709"},
-    {TUpdateType::utTips, "Tips", "\U0001f4a1"},
+    {TUpdateType::utTips, "Tips", "\u2606"},
     {TUpdateType::utTSD, "TSD", "\u25a3"},
-    {TUpdateType::utNautiloft, "Nautiloft", "\U0001f6d2"},
+    {TUpdateType::utNautiloft, "Nautiloft", "\u20ac"},
 };
 
 } // namespace
