@@ -12,8 +12,8 @@
 #include "uECNativeMap.h"
 #include "uFMX.ShellUtils.h"
 #include "uFormMain.h"
-#include "uFormMain_AboutPage.h"
 #include "uFormMain_Monitors.h"
+#include "uFormMain_ServicePages.h"
 #include "uFormat.h"
 #include "uFrameFloat_Terminal.h"
 #include "uFrameMap.h"
@@ -25,6 +25,7 @@
 #include "uFrameSettings_charts.h"
 #include "uFrameSettings_customlist.h"
 #include "uFrameSettings_general.h"
+#include "uFrameSettings_help.h"
 #include "uFrameSettings_layers.h"
 #include "uFrameSettings_library.h"
 #include "uFrameSettings_map.h"
@@ -85,6 +86,7 @@ TFormMainSideBar::TFormMainSideBar(TFormMain& aOwner)
     TFrameSettings_TrackSettings::Register();
     TFrameSettings_Routes::Register();
     TFrameSettings_About::Register();
+    TFrameSettings_Help::Register();
 
     TSideMenu* menu = fMenu.data();
     menu->OnObjectOf = [this](TSettingsType aType) { return SettingsObjectOf(aType); };
@@ -333,6 +335,13 @@ void TFormMainSideBar::WirePage(TFrameSettings_Custom* aPage, TSettingsType aTyp
     }
     if (aType == TSettingsType::stAbout) {
         WireAboutPage(fOwner, aPage);
+        return;
+    }
+    if (aType == TSettingsType::stHelpOnline) {
+        WireHelpPage(aPage, [this] {
+            if (OnUpdateBadges)
+                OnUpdateBadges();
+        });
         return;
     }
     if (aType != TSettingsType::stNMEASourceManager)

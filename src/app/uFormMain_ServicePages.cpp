@@ -1,11 +1,14 @@
-#include "uFormMain_AboutPage.h"
+#include "uFormMain_ServicePages.h"
 
+#include "uAppSettings.h"
 #include "uFormMain.h"
 #include "uFormMain_Updates.h"
 #include "uFrameMap.h"
 #include "uFrameMapLayers.h"
 #include "uFrameSettings_about.h"
+#include "uFrameSettings_help.h"
 #include "uGlobal.h"
+#include "uNewsItems.h"
 #include "uSideMenu.h"
 
 #include <QPointer>
@@ -55,4 +58,17 @@ void WireAboutPage(TFormMain& aOwner, TFrameSettings_Custom* aPage) {
         owner->close();
     };
     page->Display();
+}
+
+void WireHelpPage(TFrameSettings_Custom* aPage, std::function<void()> aUpdateBadges) {
+    auto* page = dynamic_cast<TFrameSettings_Help*>(aPage);
+    if (!page)
+        return;
+    page->SetOnBadgeUpdate([page, aUpdateBadges = std::move(aUpdateBadges)](TObject*) {
+        if (TAppSettings* app = page->AppSettings())
+            if (auto* tips = dynamic_cast<TNewsItems*>(app->Tips()))
+                app->fNewTipsCount = tips->UnreadCount();
+        if (aUpdateBadges)
+            aUpdateBadges();
+    });
 }

@@ -1,0 +1,21 @@
+#pragma once
+
+// The main window's side of the service pages. The about page gets the update service, the
+// program's busy flags and the install and update requests; the update orchestration forwards
+// its progress to the page while it is the side bar's current page. The help page's read tips
+// bring the menu's counters up to date.
+
+#include <functional>
+
+class QWidget;
+class TFormMain;
+class TFormMainUpdates;
+class TFrameSettings_Custom;
+class TSideMenu;
+
+// Forwards the update progress to the about page while the menu shows it.
+void BindAboutPage(TFormMainUpdates& aUpdates, TSideMenu* aMenu);
+// Gives a new about page what it asks the main window (nothing for another page), then fills it.
+void WireAboutPage(TFormMain& aOwner, TFrameSettings_Custom* aPage);
+// Binds the help page's badge refresh to aUpdateBadges (after the unread count is taken anew).
+void WireHelpPage(TFrameSettings_Custom* aPage, std::function<void()> aUpdateBadges);
