@@ -7,11 +7,14 @@
 #include "uFrameMapLayers.h"
 #include "uFrameSettings_about.h"
 #include "uFrameSettings_help.h"
+#include "uFrameSettings_news.h"
 #include "uGlobal.h"
 #include "uNewsItems.h"
 #include "uSideMenu.h"
 
+#include <QLabel>
 #include <QPointer>
+#include <QToolButton>
 
 namespace {
 
@@ -71,4 +74,20 @@ void WireHelpPage(TFrameSettings_Custom* aPage, std::function<void()> aUpdateBad
         if (aUpdateBadges)
             aUpdateBadges();
     });
+}
+
+void WireNewsPage(TFrameSettings_Custom* aPage, QToolButton* aBackButton, QLabel* aTitleLabel,
+                  std::function<void()> aUpdateBadges) {
+    auto* page = dynamic_cast<TFrameSettings_News*>(aPage);
+    if (!page)
+        return;
+    page->SetBackButton(aBackButton);
+    page->SetTitleLabel(aTitleLabel);
+    page->OnBadgeUpdate = [page, aUpdateBadges = std::move(aUpdateBadges)](TObject*) {
+        if (TAppSettings* app = page->AppSettings())
+            if (auto* news = dynamic_cast<TNewsItems*>(app->News()))
+                app->fNewMessageCount = news->UnreadCount();
+        if (aUpdateBadges)
+            aUpdateBadges();
+    };
 }

@@ -3,10 +3,12 @@
 // The main window's side of the service pages. The about page gets the update service, the
 // program's busy flags and the install and update requests; the update orchestration forwards
 // its progress to the page while it is the side bar's current page. The help page's read tips
-// bring the menu's counters up to date.
+// and news bring the menu's counters up to date.
 
 #include <functional>
 
+class QLabel;
+class QToolButton;
 class QWidget;
 class TFormMain;
 class TFormMainUpdates;
@@ -19,3 +21,6 @@ void BindAboutPage(TFormMainUpdates& aUpdates, TSideMenu* aMenu);
 void WireAboutPage(TFormMain& aOwner, TFrameSettings_Custom* aPage);
 // Binds the help page's badge refresh to aUpdateBadges (after the unread count is taken anew).
 void WireHelpPage(TFrameSettings_Custom* aPage, std::function<void()> aUpdateBadges);
+// Gives the news page the host's back button and title, and binds its badge refresh.
+void WireNewsPage(TFrameSettings_Custom* aPage, QToolButton* aBackButton, QLabel* aTitleLabel,
+                  std::function<void()> aUpdateBadges);

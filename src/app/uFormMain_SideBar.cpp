@@ -30,6 +30,7 @@
 #include "uFrameSettings_library.h"
 #include "uFrameSettings_map.h"
 #include "uFrameSettings_myship.h"
+#include "uFrameSettings_news.h"
 #include "uFrameSettings_routes.h"
 #include "uFrameSettings_routesettings.h"
 #include "uFrameSettings_sourcemanager.h"
@@ -87,6 +88,7 @@ TFormMainSideBar::TFormMainSideBar(TFormMain& aOwner)
     TFrameSettings_Routes::Register();
     TFrameSettings_About::Register();
     TFrameSettings_Help::Register();
+    TFrameSettings_News::Register();
 
     TSideMenu* menu = fMenu.data();
     menu->OnObjectOf = [this](TSettingsType aType) { return SettingsObjectOf(aType); };
@@ -335,6 +337,13 @@ void TFormMainSideBar::WirePage(TFrameSettings_Custom* aPage, TSettingsType aTyp
     }
     if (aType == TSettingsType::stAbout) {
         WireAboutPage(fOwner, aPage);
+        return;
+    }
+    if (aType == TSettingsType::stNews) {
+        WireNewsPage(aPage, fMenu->btnBack2, fMenu->lblSettings, [this] {
+            if (OnUpdateBadges)
+                OnUpdateBadges();
+        });
         return;
     }
     if (aType == TSettingsType::stHelpOnline) {
