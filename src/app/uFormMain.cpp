@@ -339,6 +339,10 @@ void TFormMain::AfterConstruction() {
     fUpdates = std::make_unique<TFormMainUpdates>(*this);
     fReset = std::make_unique<TFormMainReset>(*this, *fUpdates);
     BindAboutPage(*fUpdates, fSideBar->Menu());
+    BindNewsViewer(*fUpdates, this, [this] {
+        if (fSideBar && fSideBar->OnUpdateBadges)
+            fSideBar->OnUpdateBadges();
+    });
     Log(QStringLiteral("TFormMain.AfterConstruction - end"));
 }
 

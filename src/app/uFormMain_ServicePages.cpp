@@ -1,6 +1,8 @@
 #include "uFormMain_ServicePages.h"
 
 #include "uAppSettings.h"
+#include "uDialogCentring.h"
+#include "uDlgShowNews.h"
 #include "uFormMain.h"
 #include "uFormMain_Updates.h"
 #include "uFrameMap.h"
@@ -89,5 +91,31 @@ void WireNewsPage(TFrameSettings_Custom* aPage, QToolButton* aBackButton, QLabel
                 app->fNewMessageCount = news->UnreadCount();
         if (aUpdateBadges)
             aUpdateBadges();
+    };
+}
+
+void BindNewsViewer(TFormMainUpdates& aUpdates, QWidget* aWindow, std::function<void()> aUpdateBadges) {
+    QPointer<QWidget> window(aWindow);
+    aUpdates.OnShowPriorityNews = [window, aUpdateBadges = std::move(aUpdateBadges)] {
+        TAppSettings* app = Settings ? Settings->AppSettings() : nullptr;
+        auto* news = app ? dynamic_cast<TNewsItems*>(app->News()) : nullptr;
+        if (!window || !news || !news->HasUnreadHighPriority())
+            return;
+        TNewsItem* first = news->FirstUnreadItem(true);
+        int index = -1;
+        for (int i = 0; i < news->Count(); ++i)
+            if (news->Item(i) == first)
+                index = i;
+        auto* viewer = new TDlgShowNews(window);
+        viewer->SetNewsItems(news);
+        viewer->SetNewsItemIndex(index);
+        viewer->SetPrioOnly(true);
+        viewer->OnRead = [news, app, aUpdateBadges](TObject*) {
+            app->fNewMessageCount = news->UnreadCount();
+            if (aUpdateBadges)
+                aUpdateBadges();
+        };
+        new TCentreOnWindow(viewer, window);
+        viewer->ShowAsync([](TModalResult) {});
     };
 }

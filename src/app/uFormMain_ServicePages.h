@@ -24,3 +24,6 @@ void WireHelpPage(TFrameSettings_Custom* aPage, std::function<void()> aUpdateBad
 // Gives the news page the host's back button and title, and binds its badge refresh.
 void WireNewsPage(TFrameSettings_Custom* aPage, QToolButton* aBackButton, QLabel* aTitleLabel,
                   std::function<void()> aUpdateBadges);
+// Shows the news viewer over the high-priority news, at its first unread item, whenever the
+// update orchestration asks for it; a read item refreshes the badges.
+void BindNewsViewer(TFormMainUpdates& aUpdates, QWidget* aWindow, std::function<void()> aUpdateBadges);
