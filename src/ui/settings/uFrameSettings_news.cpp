@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -70,6 +71,20 @@ public:
         aPainter->restore();
     }
 };
+
+// The clock of the empty list: a dial with its hands at ten past ten.
+QPixmap ClockPicture(int aSize) {
+    QPixmap pixmap(aSize, aSize);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x8A, 0x93, 0xAD), 3));
+    p.drawEllipse(QRectF(2, 2, aSize - 4, aSize - 4));
+    const QPointF c(aSize / 2.0, aSize / 2.0);
+    p.drawLine(c, c + QPointF(-aSize * 0.18, -aSize * 0.14));
+    p.drawLine(c, c + QPointF(aSize * 0.2, -aSize * 0.24));
+    return pixmap;
+}
 
 TNewsItem* NewsItemOf(const QListWidgetItem* aItem) {
     return aItem ? static_cast<TNewsItem*>(aItem->data(cNewsItemRole).value<void*>()) : nullptr;
@@ -136,9 +151,9 @@ TFrameSettings_News::TFrameSettings_News(QWidget* aOwner) : TFrameSettings_Custo
 
     tiNoItems = new QWidget(TabControl);
     auto* none = new QVBoxLayout(tiNoItems);
-    auto* clock = new QLabel(QStringLiteral("\u23f0"), tiNoItems);
+    auto* clock = new QLabel(tiNoItems);
     clock->setAlignment(Qt::AlignCenter);
-    clock->setStyleSheet(QStringLiteral("font-size: 40px; color: #8A93AD;"));
+    clock->setPixmap(ClockPicture(48));
     none->addWidget(clock);
     auto* noNews = Caption(new QLabel(tiNoItems), QStringLiteral("Geen nieuws op dit moment"));
     noNews->setObjectName(QStringLiteral("lblNoNews"));
