@@ -7,6 +7,7 @@
 #include "uFormMain_Notes.h"
 #include "uFormMain_Reset.h"
 #include "uFormMain_RouteSync.h"
+#include "uFormMain_ServicePages.h"
 #include "uFormMain_SideBar.h"
 #include "uFormMain_Updates.h"
 #include "uFrameMapLayers.h"
@@ -384,8 +385,14 @@ void TFormMain::AfterConstruction() {
     };
     // A track played from the tracks page opens its playback page on the chart.
     fSideBar->OnPlaybackTrack = [this](TTrack* aTrack) {
-        fFrameMap->Tracks().Playback().DisplayTrackPlayback(aTrack);
+        if (fFrameMap)
+            fFrameMap->Tracks().Playback().DisplayTrackPlayback(aTrack);
     };
+    BindAboutPage(*fUpdates, fSideBar->Menu());
+    BindNewsViewer(*fUpdates, this, [this] {
+        if (fSideBar && fSideBar->OnUpdateBadges)
+            fSideBar->OnUpdateBadges();
+    });
     Log(QStringLiteral("TFormMain.AfterConstruction - end"));
 }
 

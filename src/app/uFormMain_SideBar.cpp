@@ -16,6 +16,7 @@
 #include "uFormMain_Monitors.h"
 #include "uFormMain_Nautiloft.h"
 #include "uFormMain_RoutesPage.h"
+#include "uFormMain_ServicePages.h"
 #include "uFormat.h"
 #include "uFrameFloat_Terminal.h"
 #include "uFrameMap.h"
@@ -24,15 +25,18 @@
 #include "uFrameMapRoutes.h"
 #include "uFrameMapTracks.h"
 #include "uFrameSearchbar.h"
+#include "uFrameSettings_about.h"
 #include "uFrameSettings_account.h"
 #include "uFrameSettings_charts.h"
 #include "uFrameSettings_customlist.h"
 #include "uFrameSettings_general.h"
+#include "uFrameSettings_help.h"
 #include "uFrameSettings_layers.h"
 #include "uFrameSettings_library.h"
 #include "uFrameSettings_map.h"
 #include "uFrameSettings_myship.h"
 #include "uFrameSettings_nautiloft.h"
+#include "uFrameSettings_news.h"
 #include "uFrameSettings_routes.h"
 #include "uFrameSettings_routesettings.h"
 #include "uFrameSettings_sourcemanager.h"
@@ -89,6 +93,9 @@ TFormMainSideBar::TFormMainSideBar(TFormMain& aOwner)
     TFrameSettings_Tracks::Register();
     TFrameSettings_TrackSettings::Register();
     TFrameSettings_Routes::Register();
+    TFrameSettings_About::Register();
+    TFrameSettings_Help::Register();
+    TFrameSettings_News::Register();
 
     TSideMenu* menu = fMenu.data();
     menu->OnObjectOf = [this](TSettingsType aType) { return SettingsObjectOf(aType); };
@@ -369,6 +376,24 @@ void TFormMainSideBar::WirePage(TFrameSettings_Custom* aPage, TSettingsType aTyp
             routesPage->SyncAndDisplay();
         else
             routesPage->Display();
+        return;
+    }
+    if (aType == TSettingsType::stAbout) {
+        WireAboutPage(fOwner, aPage);
+        return;
+    }
+    if (aType == TSettingsType::stNews) {
+        WireNewsPage(aPage, fMenu->btnBack2, fMenu->lblSettings, [this] {
+            if (OnUpdateBadges)
+                OnUpdateBadges();
+        });
+        return;
+    }
+    if (aType == TSettingsType::stHelpOnline) {
+        WireHelpPage(aPage, [this] {
+            if (OnUpdateBadges)
+                OnUpdateBadges();
+        });
         return;
     }
     if (aType != TSettingsType::stNMEASourceManager)

@@ -1,0 +1,377 @@
+// The about page: what its worker decides for the check button (offline, a busy program, a
+// loopback update server that answers or is slow), the progress rows and summaries of a manual
+// check, the delayed webshop result, the long-wait texts, the heights, the downloaded version's
+// block, and the links of the server's text.
+
+#include "AccountTestServer.h"
+#include "SettingsTestSupport.h"
+
+#include "uAppSettings.h"
+#include "uCheckInternet.h"
+#include "uDM_UpdateService.h"
+#include "uFrameSettings_about.h"
+#include "uUpdateObjects.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using S = TUpdateNotifyState;
+using T = TUpdateType;
+
+inline void SaveShot(QWidget* aWidget, const QString& aName) {
+    const QString dir = qEnvironmentVariable("QFMX_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        aWidget->grab().toImage().save(QDir(dir).filePath(aName));
+}
+
+// The update server: its master control file, answered after DelayMs.
+class TAboutUpdateServer {
+public:
+    TAboutUpdateServer()
+        : fServer(AccountPki().Cert.toStdString().c_str(), AccountPki().Key.toStdString().c_str()) {
+        fServer.Get("/u/updates.json", [this](const httplib::Request&, httplib::Response& aRes) {
+            if (DelayMs > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(DelayMs.load()));
+            aRes.status = Status.load();
+            aRes.set_content(R"({"buildID":"b1","ownsObjects":true,"listHelper":[]})", "application/json");
+        });
+        fPort = fServer.bind_to_any_port("127.0.0.1");
+        fThread = std::thread([this] { fServer.listen_after_bind(); });
+        while (!fServer.is_running())
+            std::this_thread::yield();
+    }
+    ~TAboutUpdateServer() {
+        fServer.stop();
+        fThread.join();
+    }
+    QString Url() const { return QStringLiteral("https://127.0.0.1:%1/u").arg(fPort); }
+
+    std::atomic<int> DelayMs{0};
+    std::atomic<int> Status{200};
+
+private:
+    httplib::SSLServer fServer;
+    std::thread fThread;
+    int fPort = 0;
+};
+
+// The colour at the middle of a control as the user sees it.
+QRgb MiddleColour(QWidget* aWidget) {
+    const QImage image = aWidget->grab().toImage();
+    return image.pixel(image.width() / 2 - 6, image.height() / 2 - 6);
+}
+
+bool Near(QRgb aA, QRgb aB) {
+    return std::abs(qRed(aA) - qRed(aB)) < 12 && std::abs(qGreen(aA) - qGreen(aB)) < 12 &&
+           std::abs(qBlue(aA) - qBlue(aB)) < 12;
+}
+
+struct AboutPage : ::testing::Test {
+    void SetUp() override {
+        ASSERT_TRUE(AccountPki().Ok);
+        Fixture.Root->LoadProperties(TSettingsGroups{TSettingsGroup::sgAppSettings});
+        App = Fixture.Root->AppSettings();
+        Checker.SetSkipTest(true);
+        Service.SetCheckInternet(&Checker);
+        Service.SetMasterURL(Server.Url());
+        Service.SetMasterControlfile("updates.json");
+        Area.resize(420, 900);
+        new QVBoxLayout(&Area);
+    }
+    void TearDown() override { delete Page; }
+
+    // Opens the page the way the side bar does: made, then given what it asks the host.
+    void Open() {
+        Page = TFrameSettings_About::Edit(&Area, App);
+        Page->UpdateService = &Service;
+        Page->Checker = &Checker;
+        Page->LayersLoading = [this] { return LayersLoading; };
+        Page->DataLayersReloadPending = [this] { return ReloadPending; };
+        Page->OnRequestUpdate = [this](TObject*) { ++Requests; };
+        Page->OnLog = [this](const QString& aMsg, TLogLevel) { Logged << aMsg; };
+        Page->Display();
+        Area.show();
+        QApplication::processEvents();
+    }
+    // Serves the main thread until the worker's answers have arrived.
+    void WaitForWorker() {
+        QElapsedTimer clock;
+        clock.start();
+        while (!Page->EnableBtnThread()->Finished() && clock.elapsed() < 20000)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+    }
+    // A manual check, with the worker's answer in first.
+    void StartCheck() {
+        WaitForWorker();
+        Page->btnCheckUpdatesClick();
+    }
+    QString RowText(T aType) const { return Page->GetUpdateTaskControls(aType)->Text->text(); }
+    bool RowShown(T aType) const { return !Page->GetUpdateTaskControls(aType)->Row->isHidden(); }
+    bool RowBusy(T aType) const { return Page->GetUpdateTaskControls(aType)->Ani->isEnabled(); }
+    QString Title() const { return Page->lblUpdateStatusTitle->text(); }
+    // A newer version than the running one, downloaded to a file when aDownloaded.
+    void AnnounceVersion(int aMajorStep, int aMinor, bool aDownloaded, const QString& aURL) {
+        TApp app;
+        app.fTitle = QStringLiteral("Nieuwe app");
+        app.fBody = QStringLiteral("<p>Beter <a href=\"/reset\">nu</a></p>");
+        app.fVersionMajor = TLocalApp::RunningVersionMajor() + aMajorStep;
+        app.fVersionMinor = aMinor;
+        app.fDate = 46000;
+        app.fURL = aURL;
+        App->AppInfo()->UpdateFrom(&app);
+        if (aDownloaded) {
+            const QString file = Fixture.Dir.File("quillmere.deb");
+            WriteFile(file, "deb");
+            App->AppInfo()->SetDownloadedFilename(file);
+        }
+    }
+
+    TSettingsFixture Fixture;
+    TAppSettings* App = nullptr;
+    TAboutUpdateServer Server;
+    TCheckInternet Checker;
+    TDM_UpdateService Service;
+    QWidget Area;
+    TFrameSettings_About* Page = nullptr;
+    bool LayersLoading = false;
+    bool ReloadPending = false;
+    int Requests = 0;
+    QStringList Logged;
+};
+
+TEST_F(AboutPage, OfflineByChoiceLeavesTheButtonOffWithTheRedUnavailableSummary) {
+    Checker.SetOfflineByUser(true);
+    Open();
+    WaitForWorker();
+    EXPECT_FALSE(Page->btnCheckUpdates->isEnabled());
+    EXPECT_EQ(Page->btnCheckUpdates->text(), "Kijk of er updates zijn ...");
+    EXPECT_EQ(Title(), "De update service is niet beschikbaar");
+    ASSERT_FALSE(Page->circleUpdateStatus->isHidden());
+    EXPECT_EQ(Page->circleUpdateStatus->text(), "!");
+    EXPECT_TRUE(Near(MiddleColour(Page->circleUpdateStatus), TFrameSettings_About::cColourFailed));
+    EXPECT_TRUE(Page->expUpdateDetails->isHidden());
+    // Nothing was asked of the server, so there is no status line.
+    EXPECT_TRUE(Logged.filter("TFrameSettings_About:").isEmpty());
+    SaveShot(&Area, "about_offline.png");
+}
+
+TEST_F(AboutPage, WorkerDecidesTheButtonAndLogsWhatItSaw) {
+    struct TCase {
+        const char* Name;
+        bool LayersLoading;
+        int Status;
+        bool Enabled;
+        QString Title;
+        QString Button;
+        QString Log;
+    };
+    const TCase cases[] = {
+        {"available", false, 200, true, QString(), "Kijk of er updates zijn ...",
+         "TFrameSettings_About: IsUpdating = 0, LayersLoading = 0, AreasDownloading = 0, UpdateService "
+         "Available = -1"},
+        {"layers loading", true, 200, false, "Moment graag, er worden gegevens geladen",
+         "... bezig met update ...",
+         "TFrameSettings_About: IsUpdating = 0, LayersLoading = -1, AreasDownloading = 0, UpdateService "
+         "Available = -1"},
+        {"server error", false, 500, false, "De update service is niet beschikbaar",
+         "Kijk of er updates zijn ...",
+         "TFrameSettings_About: IsUpdating = 0, LayersLoading = 0, AreasDownloading = 0, UpdateService "
+         "Available = 0"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        LayersLoading = c.LayersLoading;
+        Server.Status = c.Status;
+        Logged.clear();
+        delete Page;
+        Open();
+        WaitForWorker();
+        EXPECT_EQ(Page->btnCheckUpdates->isEnabled(), c.Enabled);
+        EXPECT_EQ(Page->btnCheckUpdates->text(), c.Button);
+        if (c.Title.isEmpty())
+            EXPECT_TRUE(Page->layoutMessage->isHidden());
+        else
+            EXPECT_EQ(Title(), c.Title);
+        EXPECT_EQ(Logged.filter("TFrameSettings_About:").value(0), c.Log);
+    }
+}
+
+TEST_F(AboutPage, ClosingThePageWhileTheServerIsSlowNeitherHangsNorTouchesThePage) {
+    Server.DelayMs = 1500;
+    Open();
+    // The page is on show at once: the request runs on the worker.
+    QApplication::processEvents();
+    EXPECT_EQ(Title(), "Verbinding leggen met de update server ...");
+    QElapsedTimer clock;
+    clock.start();
+    delete Page;
+    Page = nullptr;
+    EXPECT_LT(clock.elapsed(), 15000);
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    EXPECT_TRUE(Logged.filter("TFrameSettings_About:").isEmpty());
+}
+
+TEST_F(AboutPage, ManualCheckShowsRowsAndAPartialFailure) {
+    Open();
+    StartCheck();
+    EXPECT_EQ(Requests, 1);
+    EXPECT_TRUE(Page->ManualUpdate());
+    EXPECT_EQ(Title(), "Controleren op updates");
+    EXPECT_EQ(Page->lblMessage->text(), "Meerdere controles worden tegelijk uitgevoerd");
+    EXPECT_FALSE(Page->btnCheckUpdates->isEnabled());
+    EXPECT_EQ(Page->btnCheckUpdates->text(), "... bezig met update ...");
+
+    Page->UpdateProgress("start", T::utAll, false, S::unsInProgress);
+    Page->UpdateProgress("Nieuws ophalen", T::utNews, false, S::unsInProgress);
+    EXPECT_TRUE(RowShown(T::utNews));
+    EXPECT_TRUE(RowBusy(T::utNews));
+    Page->UpdateProgress("Nieuws bijgewerkt", T::utNews, true, S::unsSucceeded);
+    EXPECT_FALSE(RowBusy(T::utNews));
+    EXPECT_TRUE(Page->GetUpdateTaskControls(T::utNews)->Checked);
+    Page->UpdateProgress("!Tips mislukt", T::utTips, true, S::unsFailed);
+    EXPECT_EQ(RowText(T::utTips), "!Tips mislukt");
+    Page->UpdateProgress("Berichten ophalen", T::utNtM, false, S::unsInProgress);
+    // Types without a row and unwatched types leave the list alone.
+    Page->UpdateProgress("taken", T::utTasks, true, S::unsFailed);
+    EXPECT_EQ(Page->VisibleUpdateTaskCount(), 3);
+    Page->UpdateProgress("klaar", T::utAll, true, S::unsSucceeded);
+
+    EXPECT_EQ(Title(), "Controle niet volledig gelukt");
+    EXPECT_EQ(Page->lblMessage->text(), "Niet alle onderdelen konden worden gecontroleerd.");
+    // The row still running when the run ended is marked failed.
+    EXPECT_EQ(RowText(T::utNtM), "! Berichten ophalen");
+    EXPECT_FALSE(RowBusy(T::utNtM));
+    EXPECT_TRUE(Near(MiddleColour(Page->circleUpdateStatus), TFrameSettings_About::cColourFailed));
+    EXPECT_TRUE(Page->btnCheckUpdates->isEnabled());
+    EXPECT_TRUE(Page->UpdateResultVisible());
+    SaveShot(&Area, "about_failed.png");
+}
+
+TEST_F(AboutPage, WebshopStepStillRunningDelaysTheResultAndALaterCheckKeepsTheRows) {
+    ReloadPending = true;
+    Open();
+    StartCheck();
+    Page->UpdateProgress("Nieuws", T::utNews, true, S::unsSucceeded);
+    Page->UpdateProgress("Webshop", T::utNautiloft, false, S::unsInProgress);
+    Page->UpdateProgress("klaar", T::utAll, true, S::unsSucceeded);
+    EXPECT_TRUE(Page->UpdateCompletionPending());
+    EXPECT_EQ(Title(), "Controleren op updates");
+    Page->UpdateProgress("Webshop klaar", T::utNautiloft, true, S::unsSucceeded);
+    EXPECT_FALSE(Page->UpdateCompletionPending());
+    EXPECT_EQ(Title(), "Alles is bijgewerkt");
+    EXPECT_EQ(Page->lblMessage->text(),
+              "Alle onderdelen zijn gecontroleerd. Herstart de applicatie om de nieuwe data te gebruiken.");
+    EXPECT_TRUE(Near(MiddleColour(Page->circleUpdateStatus), TFrameSettings_About::cColourSucceeded));
+    SaveShot(&Area, "about_done.png");
+
+    // A later automatic webshop check reopens the busy summary over the same rows.
+    Page->UpdateProgress("Webshop", T::utNautiloft, false, S::unsInProgress);
+    EXPECT_EQ(Title(), "Controleren op updates");
+    EXPECT_TRUE(RowShown(T::utNews));
+    Page->UpdateProgress("Webshop klaar", T::utNautiloft, true, S::unsSucceeded);
+    EXPECT_EQ(Title(), "Alles is bijgewerkt");
+    EXPECT_TRUE(RowShown(T::utNews));
+}
+
+TEST_F(AboutPage, AnnouncedVersionDecidesTheSummaryAndTheInstallBlock) {
+    struct TCase {
+        const char* Name;
+        int MajorStep;
+        bool Downloaded;
+        QString Title;
+        bool Block;
+    };
+    // The running version first: the settings start with its numbers.
+    const TCase cases[] = {
+        {"the running version", 0, true, "Alles is bijgewerkt", false},
+        {"newer, downloaded", 1, true, "Nieuwe versie beschikbaar", true},
+        {"newer, not downloaded", 1, false, "Nieuwe versie beschikbaar", false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        App->AppInfo()->SetDownloadedFilename(QString());
+        if (c.MajorStep == 0) {
+            // Announced as new, yet it is the version that runs.
+            ASSERT_TRUE(App->AppInfo()->IsInstalled());
+            App->AppInfo()->SetIsNewVersion(true);
+            const QString file = Fixture.Dir.File("quillmere.deb");
+            WriteFile(file, "deb");
+            App->AppInfo()->SetDownloadedFilename(file);
+        } else {
+            AnnounceVersion(c.MajorStep, 0, c.Downloaded, "https://example.invalid/q.deb");
+        }
+        delete Page;
+        Open();
+        StartCheck();
+        Page->UpdateProgress("klaar", T::utAll, true, S::unsSucceeded);
+        EXPECT_EQ(Title(), c.Title);
+        EXPECT_EQ(!Page->layoutUpdateInfo->isHidden(), c.Block);
+        if (c.Block) {
+            EXPECT_EQ(Page->lblAppTitle->text(), "Nieuwe app");
+            EXPECT_TRUE(Page->lblAppVersion->text().startsWith(
+                QStringLiteral("Versie %1.0 (").arg(TLocalApp::RunningVersionMajor() + 1)));
+            EXPECT_TRUE(Page->btnInstallApp->isEnabled());
+            SaveShot(&Area, "about_newversion.png");
+        }
+    }
+}
+
+TEST_F(AboutPage, LongWaitTextsAndHeights) {
+    Open();
+    WaitForWorker();
+    // Nothing to say: the block is the button row and 2.
+    EXPECT_EQ(Page->VisibleUpdateTaskCount(), 0);
+    EXPECT_EQ(Page->layoutUpdates->height(), Page->layoutButton->height() + 2);
+    StartCheck();
+    const struct {
+        int Elapsed;
+        QString Text;
+    } waits[] = {{4000, "Meerdere controles worden tegelijk uitgevoerd"},
+                 {6000, "... het duurt eventjes ..."},
+                 {11000, "... het duurt langer dan normaal ..."},
+                 {16000, "... waarschijnlijk erg druk ..."}};
+    for (const auto& w : waits) {
+        Page->ElapsedOffsetMs = w.Elapsed;
+        Page->timerLongWaitTimer();
+        EXPECT_EQ(Page->lblMessage->text(), w.Text) << w.Elapsed;
+        EXPECT_TRUE(Page->timerLongWait->isActive());
+    }
+    // A progress notification restarts the count; two rows make the list 2 × 28 high.
+    Page->UpdateProgress("Nieuws", T::utNews, false, S::unsInProgress);
+    Page->UpdateProgress("Tips", T::utTips, false, S::unsInProgress);
+    EXPECT_EQ(Page->lbUpdateProgress->height(), 2 * TFrameSettings_About::cItemHeight);
+    EXPECT_EQ(Page->layoutUpdates->height(), Page->layoutButton->height() + Page->layoutMessage->height() +
+                                                 TFrameSettings_About::cExpanderHeaderHeight +
+                                                 2 * TFrameSettings_About::cItemHeight + 2);
+    Page->UpdateProgressDone(S::unsSucceeded);
+    EXPECT_FALSE(Page->timerLongWait->isActive());
+}
+
+TEST(ServerTextBrowser, LinksOtherThanWebAndMailAreRefused) {
+    for (const char* link : {"/reset", "javascript:alert(1)", "file:///etc/passwd", "ftp://x.invalid/a"})
+        EXPECT_FALSE(TServerTextBrowser::OpenLink(QUrl(QString::fromLatin1(link)))) << link;
+    TServerTextBrowser browser;
+    EXPECT_FALSE(
+        browser.loadResource(QTextDocument::ImageResource, QUrl("https://example.invalid/a.png")).isValid());
+}
+
+} // namespace
