@@ -168,8 +168,10 @@ TFrameNotes::TFrameNotes(QWidget* aOwner) : QWidget(aOwner) {
     lblNoContent1->setStyleSheet(QStringLiteral("font-weight: bold;"));
     lblNoContent2 = new QLabel(tiNoContent);
     lblNoContent2->setWordWrap(true);
+    // Centred as text over the whole width, so the wrapped lines get the height they need.
+    lblNoContent2->setAlignment(Qt::AlignHCenter);
     empty->addWidget(lblNoContent1, 0, Qt::AlignHCenter);
-    empty->addWidget(lblNoContent2, 0, Qt::AlignHCenter);
+    empty->addWidget(lblNoContent2);
     empty->addStretch(1);
     tcMain->addWidget(tiNoContent);
     tcMain->setCurrentWidget(tiNoContent);
