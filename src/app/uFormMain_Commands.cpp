@@ -247,7 +247,6 @@ void TFormMainCommands::ExecCommand(TCommand aCmd, const QString& aArgument, con
     case cmdTeam:
     case cmdShow:
     case cmdNautiloft:
-    case cmdSync:
     case cmdHide:
     case cmdTrack:
     case cmdAreas:
@@ -255,6 +254,9 @@ void TFormMainCommands::ExecCommand(TCommand aCmd, const QString& aArgument, con
         return;
     case cmdDiag:
         Diagnostics().ExecDiag(arg, aValue);
+        return;
+    // The route sync's word was handled before the switch.
+    case cmdSync:
         return;
     case cmdUnKnown:
         break;

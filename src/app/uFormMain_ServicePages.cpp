@@ -119,3 +119,13 @@ void BindNewsViewer(TFormMainUpdates& aUpdates, QWidget* aWindow, std::function<
         viewer->ShowAsync([](TModalResult) {});
     };
 }
+
+void AboutPageLayerLoad(TSideMenu* aMenu, bool aLoading) {
+    TFrameSettings_About* page = ShownAboutPage(QPointer<TSideMenu>(aMenu));
+    if (!page)
+        return;
+    if (aLoading)
+        page->DisableUpdate();
+    else
+        page->EnableUpdate();
+}

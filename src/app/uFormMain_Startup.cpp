@@ -10,6 +10,7 @@
 #include "uDlgAutoStartFailure.h"
 #include "uDlgStartDisabled.h"
 #include "uECMapShapes.h"
+#include "uFormLogInfo.h"
 #include "uFormMain.h"
 #include "uFormMain_Nautiloft.h"
 #include "uFormMain_Reset.h"
@@ -63,6 +64,10 @@ void TFormMain::timerDelayedStartupTimer() {
 }
 
 void TFormMain::DelayedStartup() {
+    // The "log" switch: the live log window opens over the shown main window and follows the
+    // rest of the start-up.
+    if (paramLog)
+        TFormLogInfo::ShowFor(this);
     fFrameMap->InitializeOverlays();
     fFrameMap->RestoreView(fSettings->MapSettings());
     Log(QStringLiteral("TFormMain.DelayedStartup - start"));
