@@ -11,6 +11,11 @@ using TTestApplication = QGuiApplication;
 #endif
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
 #if defined(__SANITIZE_THREAD__)
 // Qt is not built with the thread sanitiser and locks with futexes it cannot see, so the
 // memory Qt allocates and frees for its own event queue (posted from several threads)
@@ -24,7 +29,22 @@ extern "C" const char* __tsan_default_suppressions() {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    TTestApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    int result = 0;
+    {
+        TTestApplication app(argc, argv);
+        ::testing::InitGoogleTest(&argc, argv);
+        result = RUN_ALL_TESTS();
+        // Every result is in. On a machine without a sound server, Qt Multimedia's sample loader
+        // can hang the application object's teardown (or the exit after it) once a test has
+        // played a sound; the program then ends with its result after a generous wait instead
+        // of until the test driver's timeout.
+        std::thread([result] {
+            std::this_thread::sleep_for(std::chrono::seconds(30));
+            std::fprintf(stderr,
+                         "The teardown after the tests hung for 30 s; ending with the tests' result.\n");
+            std::fflush(stderr);
+            std::_Exit(result);
+        }).detach();
+    }
+    return result;
 }
