@@ -126,6 +126,10 @@ inline const QString subShipHide = QStringLiteral("HIDE");
 inline const QString subInstrumentsAll = QStringLiteral("ALL");
 inline const QString subInstrumentsDefault = QStringLiteral("DEFAULT");
 inline const QString subNetworkTest = QStringLiteral("TEST");
+inline const QString subNautiloftClearCache = QStringLiteral("CLEARCACHE");
+inline const QString subNautiloftUpdate = QStringLiteral("UPDATE");
+inline const QString subNautiloftBounds = QStringLiteral("BOUNDS");
+inline const QString subNautiloftPolygon = QStringLiteral("POLYGON");
 
 // The switch values, compared with the upper-cased value.
 inline const QString valON = QStringLiteral("ON");

@@ -576,6 +576,9 @@ void TFormMain::DoSettingChanged(TObject* Sender, TPropID aProperty) {
                 fFrameMap->HideNoticeMarkers();
         }
         break;
+    case TPropID::pidMyShip_NominalSpeed:
+        fFrameMap->UpdateNominalSpeed();
+        break;
     default:
         break;
     }

@@ -15,6 +15,7 @@
 #include "uFormMain.h"
 #include "uFormMain_Diagnostics.h"
 #include "uFormMain_Monitors.h"
+#include "uFormMain_Nautiloft.h"
 #include "uFormMain_Reset.h"
 #include "uFormMain_RouteSync.h"
 #include "uFormMain_SideBar.h"
@@ -26,6 +27,7 @@
 #include "uFrameMap.h"
 #include "uFrameMapAIS.h"
 #include "uFrameMapLayers.h"
+#include "uFrameMapNautiloft.h"
 #include "uGeneralSettings.h"
 #include "uGlobal.h"
 #include "uGlobalParams.h"
@@ -36,6 +38,7 @@
 #include "uNMEADataMessageQueue.h"
 #include "uNMEAFilter.h"
 #include "uNMEASource.h"
+#include "uNautiloft.h"
 #include "uRWONotifier.h"
 #include "uRWO_AIS_Monitor.h"
 #include "uRWO_Ship.h"
@@ -246,7 +249,6 @@ void TFormMainCommands::ExecCommand(TCommand aCmd, const QString& aArgument, con
     case cmdReset:
     case cmdTeam:
     case cmdShow:
-    case cmdNautiloft:
     case cmdHide:
     case cmdTrack:
     case cmdAreas:
@@ -257,6 +259,9 @@ void TFormMainCommands::ExecCommand(TCommand aCmd, const QString& aArgument, con
         return;
     // The route sync's word was handled before the switch.
     case cmdSync:
+        return;
+    case cmdNautiloft:
+        CmdNautiloft(arg, aValue);
         return;
     case cmdUnKnown:
         break;
@@ -738,4 +743,34 @@ void TFormMainCommands::CmdUpdateReset(TCommand aCmd, const QString& aArg, const
         t->Print(Format(QStringLiteral("Unknown update type: %s"),
                         {TUpdateTypeHelper::ToString(TUpdateType::utNone)}))
             .Print(Format(QStringLiteral("Available types: %s"), {TUpdateTypeHelper::AvailableTypes()}));
+}
+
+void TFormMainCommands::CmdNautiloft(const QString& aArg, const QString& aValue) {
+    if (aArg == subNautiloftClearCache) {
+        if (fOwner.NautiloftPart() && fOwner.NautiloftPart()->Nautiloft())
+            fOwner.NautiloftPart()->Nautiloft()->ClearCache();
+        return;
+    }
+    if (aArg == subNautiloftUpdate) {
+        if (!fOwner.Updates())
+            return;
+        gUpdateResetTrigger = TUpdateResetTrigger::urtUpdateCmd;
+        fOwner.Updates()->PerformUpdate_Nautiloft();
+        return;
+    }
+    const QString value = UpperCaseAZ(aValue);
+    if (value != valON && value != valOFF)
+        return;
+    const bool on = value == valON;
+    if (aArg == subNautiloftBounds) {
+        paramNautiloftShowBounds = on;
+        if (TFrameMap* map = fOwner.FrameMap()) {
+            if (on)
+                map->MapNautiloft().NLF_ShowCatalogItemBounds();
+            else
+                map->MapNautiloft().NLF_HideCatalogItemBounds();
+        }
+    } else if (aArg == subNautiloftPolygon) {
+        paramNautiloftShowPolygons = on;
+    }
 }

@@ -62,6 +62,7 @@ private:
     void CmdNetwork(const QString& aArg);
     void CmdGoto(const QString& aArg);
     void CmdUpdateReset(TCommand aCmd, const QString& aArg, const QString& aValue);
+    void CmdNautiloft(const QString& aArg, const QString& aValue);
     TFormMainDiagnostics& Diagnostics();
 
     TFormMain& fOwner;

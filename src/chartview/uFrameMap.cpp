@@ -633,3 +633,6 @@ void TFrameMap::NLF_HideCatalogItem(TCatalogItem* aItem) {
 void TFrameMap::NLF_HideCatalogItems() {
     fNautiloftItems->NLF_HideCatalogItems();
 }
+void TFrameMap::UpdateNominalSpeed() {
+    fRoutes->UpdateNominalSpeed();
+}

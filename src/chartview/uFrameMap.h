@@ -666,6 +666,8 @@ public:
     void NLF_ShowCatalogItem(TCatalogItem* aItem);
     void NLF_HideCatalogItem(TCatalogItem* aItem);
     void NLF_HideCatalogItems();
+    // A changed cruising speed reaches the open route page.
+    void UpdateNominalSpeed();
 
 protected:
     bool eventFilter(QObject* aWatched, QEvent* aEvent) override;

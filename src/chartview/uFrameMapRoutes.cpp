@@ -91,6 +91,11 @@ void TFrameMapRoutes::RegisterPageType() {
 
 // Pages ---------------------------------------------------------------------------------------
 
+void TFrameMapRoutes::UpdateNominalSpeed() {
+    if (TContentFrameRoute* page = RoutePage())
+        page->UpdateNominalSpeed();
+}
+
 TContentFrameRoute* TFrameMapRoutes::RoutePage() const {
     return fFrame.GetContentFrameAs<TContentFrameRoute>(TPageType::ptRoute);
 }

@@ -55,6 +55,8 @@ public:
     TContentFrameRoute* RoutePage() const;
     QWidget* RoutePageWidget() const;
     void UseRoute(TRoute* aRoute) { DoUseRoute(nullptr, aRoute); }
+    // The ship's cruising speed changed: the open route page shows its times again.
+    void UpdateNominalSpeed();
 
     // The line.
     void CreateRouteOnMap(TRoute* aRoute);

@@ -15,15 +15,21 @@
 #include "uFormMain.h"
 #include "uFormMain_Commands.h"
 #include "uFormMain_Monitors.h"
+#include "uFormMain_Nautiloft.h"
+#include "uFormMain_Updates.h"
 #include "uFrameFloat_Terminal.h"
 #include "uFrameMap.h"
+#include "uFrameMapNautiloft.h"
 #include "uFrameNotification.h"
 #include "uGlobal.h"
 #include "uGlobalParams.h"
+#include "uJSONUtils.h"
 #include "uLayers.h"
 #include "uLogging.h"
 #include "uNMEAFilter.h"
 #include "uNMEASource_TCP.h"
+#include "uNautiloft.h"
+#include "uNautiloftTypes.h"
 #include "uRWONotifier.h"
 #include "uRWOSubscriptionManager.h"
 #include "uRWO_AIS_Monitor.h"
@@ -75,6 +81,8 @@ protected:
         paramDisableAutosave = false;
         paramDisableAutoUpdate = false;
         paramShowLogOnExit = false;
+        paramNautiloftShowBounds = false;
+        paramNautiloftShowPolygons = false;
         gRestartApplication = false;
         gLogUsage = false;
         gLogJSON = false;
@@ -493,4 +501,65 @@ TEST_F(FormMainCommandsTest, TrashOpensEveryKindAndARestoredTrackRejoinsTheTrack
     EXPECT_NE(tracks->Tracks().TrackByFilename(file), nullptr);
     EXPECT_TRUE(QFileInfo::exists(QDir(tracks->RootDir()).filePath(file)));
     trash->btnOK->click();
+}
+
+TEST_F(FormMainCommandsTest, NautiloftSwitchesDrawAndRemoveTheBoundsAndStartTheUpdate) {
+    ASSERT_NE(fForm->NautiloftPart(), nullptr);
+    TNautiloft* shop = fForm->NautiloftPart()->Nautiloft();
+    ASSERT_NE(shop, nullptr);
+    TJSONValue json;
+    ASSERT_TRUE(TryParseJSONValue(
+        QStringLiteral(
+            R"({"type":"FeatureCollection","properties":{"name":"Winkel"},"features":[)"
+            R"({"type":"Feature","properties":{"productid":"A","productname":"A","producturl":"https://shop/a","productprice":1},)"
+            R"("geometry":{"type":"Polygon","coordinates":[[[5.0,52.0],[5.2,52.0],[5.2,52.1],[5.0,52.0]]]}},)"
+            R"({"type":"Feature","properties":{"productid":"B","productname":"B","producturl":"https://shop/b","productprice":1},)"
+            R"("geometry":{"type":"LineString","coordinates":[[5.3,52.2],[5.4,52.3]]}}]})"),
+        json));
+    shop->Catalog()->Clear();
+    ASSERT_TRUE(shop->Catalog()->FromJSON(json));
+    TFrameMapNautiloft& onMap = fForm->FrameMap()->MapNautiloft();
+    onMap.NLF_ShowCatalogItemShape(shop->Catalog()->ItemByID("A"));
+    onMap.NLF_ShowCatalogItemShape(shop->Catalog()->ItemByID("B"));
+    auto rectangles = [&] {
+        TECShapes* group =
+            fForm->FrameMap()->Shapes().FindGroup(TFrameMapNautiloft::cBoundingRectanglesGroup);
+        return group ? group->Lines().Count() : 0;
+    };
+    ASSERT_EQ(rectangles(), 0) << "no bounds without the switch";
+
+    const struct {
+        const char* Line;
+        bool Bounds, Polygons;
+        int Rectangles;
+    } cases[] = {
+        {"/NAUTILOFT BOUNDS ON", true, false, 2},
+        {"/NAUTILOFT BOUNDS ON", true, false, 2}, // again: still one rectangle each
+        {"/NAUTILOFT POLYGON ON", true, true, 2},
+        {"/NAUTILOFT BOUNDS MAYBE", true, true, 2}, // an unknown value changes nothing
+        {"/NAUTILOFT BOUNDS OFF", false, true, 0},
+        {"/NAUTILOFT POLYGON OFF", false, false, 0},
+        {"/NAUTILOFT CLEARCACHE", false, false, 0},
+        {"/NAUTILOFT", false, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Line);
+        Type(QString::fromUtf8(c.Line));
+        EXPECT_EQ(paramNautiloftShowBounds, c.Bounds);
+        EXPECT_EQ(paramNautiloftShowPolygons, c.Polygons);
+        EXPECT_EQ(rectangles(), c.Rectangles);
+        EXPECT_TRUE(Notification().isEmpty()) << Notification().toStdString();
+    }
+
+    // The update goes through the update orchestration, asked for by the typed command.
+    ASSERT_NE(fForm->Updates(), nullptr);
+    int updates = 0;
+    fForm->Updates()->OnPerformUpdateNautiloft = [&] { ++updates; };
+    const TUpdateResetTrigger saved = gUpdateResetTrigger;
+    gUpdateResetTrigger = TUpdateResetTrigger::urtUpdateTimer;
+    Type("/NAUTILOFT UPDATE");
+    EXPECT_EQ(updates, 1);
+    EXPECT_EQ(gUpdateResetTrigger, TUpdateResetTrigger::urtUpdateCmd);
+    fForm->Updates()->OnPerformUpdateNautiloft = nullptr;
+    gUpdateResetTrigger = saved;
 }

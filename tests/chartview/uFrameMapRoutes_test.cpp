@@ -8,6 +8,7 @@
 #include "uContentFrameRoute.h"
 #include "uECGeofence.h"
 #include "uECMapShapes.h"
+#include "uFrameInfo_Route.h"
 #include "uFrameMapRouteRequests.h"
 #include "uFrameMapRoutes.h"
 #include "uFramePointsOnRoute.h"
@@ -32,6 +33,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QListWidget>
 #include <QLocale>
 #include <QRegularExpression>
@@ -257,6 +259,24 @@ TEST_F(RoutesOnMapTest, AnOpenedRouteShowsItsPageAndItsLineInTheRouteColourFitte
     QApplication::processEvents();
     EXPECT_FALSE(route->RouteShape());
     EXPECT_EQ(Frame->Shapes().Group(TFrameMapRoutes::RouteGroupName())->Lines().Count(), 0);
+}
+
+TEST_F(RoutesOnMapTest, AChangedCruisingSpeedReachesTheOpenRoutePage) {
+    Frame->UpdateNominalSpeed(); // no page open: nothing to do
+    fx->Root->MyShip()->SetNominalSpeed(5);
+    TContentFrameRoute* page = Open(NewRoute({{52.1, 4.25}, {52.375, 4.9}}, Service(cZevroGUID())));
+    ASSERT_TRUE(page);
+    TFrameInfo_Route* info = page->FrameRouteInfo();
+    ASSERT_TRUE(info);
+    const QString slowTime = info->lblTravelTime_Value->text();
+    EXPECT_TRUE(info->lblNominalSpeed_Value->text().startsWith("5"))
+        << info->lblNominalSpeed_Value->text().toStdString();
+
+    fx->Root->MyShip()->SetNominalSpeed(10);
+    Frame->UpdateNominalSpeed();
+    EXPECT_TRUE(info->lblNominalSpeed_Value->text().startsWith("10"))
+        << info->lblNominalSpeed_Value->text().toStdString();
+    EXPECT_NE(info->lblTravelTime_Value->text(), slowTime) << "the travel time follows the speed";
 }
 
 TEST_F(RoutesOnMapTest, AMissingFileOpensNothingAndSaysSo) {
