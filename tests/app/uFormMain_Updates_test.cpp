@@ -162,7 +162,8 @@ protected:
         paramDisableAutoUpdate = false;
         paramMasterURL = fServer.Url();
         gUpdateResetTrigger = TUpdateResetTrigger::urtNone;
-        fProfile.Write(gIniFilename, QStringLiteral("[application]\nupdatestartinterval=1\n"));
+        fProfile.Write(gIniFilename, QStringLiteral("[application]\nupdatestartinterval=1\n"
+                                                    "nautilofturl=https://127.0.0.1:9/\n"));
     }
     void TearDown() override {
         EndMainWindow(fForm);
@@ -175,6 +176,9 @@ protected:
     }
     TFormMain& StartForm() {
         TFormMain& form = StartMainWindow(fForm);
+        // The webshop's own catalogue server takes no part in these runs (its failure would tell
+        // the user over the update's own result).
+        form.Updates()->OnPerformUpdateNautiloft = nullptr;
         // The empty profile asked for its initial data: that run ends first.
         EXPECT_TRUE(WaitFor([&] { return !form.Updates()->Busy(); }, std::chrono::seconds(60)));
         return form;
