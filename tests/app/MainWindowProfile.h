@@ -23,6 +23,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -74,17 +76,33 @@ public:
         SetDirectories();
     }
     // Writes the main ini file of whoever runs on the profile, the chart source and the area.
+    // The program stays off this machine's own serial ports and off the real webshop: a probe
+    // of a port or a failed catalogue refresh would tell the user so in the notification bar,
+    // over whatever a test waits to see there.
     void Write(const QString& aIniFilename, const QString& aIniText) {
         fIniFilename = aIniFilename;
         QDir().mkpath(QFileInfo(aIniFilename).absolutePath());
-        WriteFile(aIniFilename, ("[Overlays]\nRootDir=" + gOverlaysDir + "\n" + aIniText).toUtf8());
+        QString text = "[Overlays]\nRootDir=" + gOverlaysDir + "\n" + aIniText;
+        if (!text.contains(QStringLiteral("nautilofturl=")))
+            text = WithApplicationKey(text, QStringLiteral("nautilofturl=https://127.0.0.1:9/"));
+        WriteFile(aIniFilename, text.toUtf8());
         WriteChartSource();
         WriteArea();
+        WriteSources(R"({"sources":[]})");
     }
 
+    // Source profiles; without a word on automatic detection it is off. A file that is no
+    // JSON object is written as it is.
     void WriteSources(const QByteArray& aJson) const {
         QDir().mkpath(gNMEAEngineDir);
-        WriteFile(gNMEAEngineDir + "SourceProfiles.json", aJson);
+        const QJsonDocument document = QJsonDocument::fromJson(aJson);
+        QByteArray bytes = aJson;
+        if (document.isObject() && !document.object().contains(QStringLiteral("autodetect"))) {
+            QJsonObject object = document.object();
+            object.insert(QStringLiteral("autodetect"), false);
+            bytes = QJsonDocument(object).toJson();
+        }
+        WriteFile(gNMEAEngineDir + "SourceProfiles.json", bytes);
     }
 
     QString IniText() const { return QString::fromUtf8(ReadFile(fIniFilename)); }
@@ -146,6 +164,17 @@ private:
         ok = ok && sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr) == SQLITE_OK;
         sqlite3_close(db);
         return ok;
+    }
+
+    // aText with aLine in its [application] section (made when it has none).
+    static QString WithApplicationKey(const QString& aText, const QString& aLine) {
+        const QString header = QStringLiteral("[application]\n");
+        const qsizetype at = aText.indexOf(header);
+        if (at < 0)
+            return aText + (aText.endsWith('\n') ? QString() : QStringLiteral("\n")) + header + aLine + '\n';
+        QString text = aText;
+        text.insert(at + header.size(), aLine + '\n');
+        return text;
     }
 
     TTempDir fRoot;

@@ -187,7 +187,7 @@ TEST_F(FormMainTest, TheCloseAsksTheMapFrameOnceAndASecondRequestMeanwhileIsIgno
     // Yes: the window closes itself again, and the confirmed pass runs once.
     form.SettingsRoot()->MyShip()->SetAnchorWatchOn(true);
     form.close();
-    ASSERT_TRUE(WaitFor([&] { return QuestionShown(); }));
+    ASSERT_TRUE(WaitFor([&] { return QuestionShown(); })) << LogText().toStdString();
     NotifyDlg->btnYes->click();
     ASSERT_TRUE(WaitFor([&] { return Closed(); }));
     EXPECT_TRUE(form.CloseConfirmed());

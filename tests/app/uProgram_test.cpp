@@ -33,6 +33,17 @@ protected:
         QDir().mkpath(fRoot.File("run"));
         QFile::setPermissions(fRoot.File("run"),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        // Every service the program reaches out to lives on this machine, where nothing
+        // answers; the program stays off this machine's own serial ports.
+        QString ini = QStringLiteral("[application]\nnautilofturl=https://127.0.0.1:9/\n"
+                                     "updateurl=https://127.0.0.1:9/\n[online]\n");
+        for (const char* key : {"host_searchengine", "host_updateserver", "host_webshop", "host_website",
+                                "host_usagestatistics", "host_cloudservice", "host_satelliteimagery",
+                                "host_osconnectivityprobe", "host_cdnprobe"})
+            ini += QString::fromLatin1(key) + QStringLiteral("=127.0.0.1\n");
+        fRoot.Write("home/.config/Kestrava/QuillmereFMX/QuillmereFMX.ini", ini.toUtf8());
+        fRoot.Write("home/.local/share/Kestrava/QuillmereFMX/NMEAEngine/SourceProfiles.json",
+                    R"({"sources":[],"autodetect":false})");
     }
     std::unique_ptr<QProcess> Start(const QStringList& aArguments = {},
                                     const QProcessEnvironment& aExtra = QProcessEnvironment()) {
