@@ -106,6 +106,9 @@ public:
     void DelayedStartupContinue();
     // The chart's marker layers and the note collections, searched by the search bar.
     void RegisterSearchSources();
+    // The data layers anew after a data update: their settings group read again, the saved
+    // visibilities restored, then loaded onto the chart.
+    void ReloadDataLayers();
 
     // Queued to the main thread by the auto-save task around its work.
     void AutoSave_Start();

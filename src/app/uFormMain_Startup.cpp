@@ -17,6 +17,7 @@
 #include "uFormMain_Updates.h"
 #include "uFormat.h"
 #include "uFrameMap.h"
+#include "uFrameMapLayers.h"
 #include "uFrameMapNotices.h"
 #include "uFrameSearchbar.h"
 #include "uGeneralSettings.h"
@@ -263,6 +264,17 @@ void TFormMain::StartupTriggerChecked(bool aServicesAvailable) {
     gUpdateResetTrigger = TUpdateResetTrigger::urtNone;
     if (!paramDisableAutoUpdate)
         timerUpdate.start();
+}
+
+void TFormMain::ReloadDataLayers() {
+    if (!fSettings || !fFrameMap)
+        return;
+    fSettings->LoadProperties(TSettingsGroups{TSettingsGroup::sgLayers});
+    TLayers* layers = fSettings->Layers();
+    if (!layers)
+        return;
+    layers->RestoreVisibilityStates();
+    fFrameMap->DataLayers().LoadDataLayers(layers);
 }
 
 void TFormMain::RegisterSearchSources() {

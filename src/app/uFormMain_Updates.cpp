@@ -392,8 +392,7 @@ void TFormMainUpdates::timerReloadDataLayersAfterUpdateTimer() {
     if (gLayerLoadStatus != TLayerLoadStatus::llsNone || (map && map->DataLayers().LayersLoading()))
         return;
     fOwner.timerReloadDataLayersAfterUpdate.stop();
-    if (map && fOwner.SettingsRoot())
-        map->DataLayers().LoadDataLayers(fOwner.SettingsRoot()->Layers());
+    fOwner.ReloadDataLayers();
     TFrameInitialize::Done();
     Log(QStringLiteral("Datasets: updates processed"));
 }

@@ -71,6 +71,8 @@ void TCatalogOwner::SnapshotCatalog(TLocalCatalog& aTarget) {
     if (!fCatalog)
         CreateCatalogLocked();
     aTarget.Assign(*fCatalog);
+    // The copy stands for the same file: the update task downloads into its folder.
+    aTarget.fFilename = CatalogFilename();
 }
 
 void TCatalogOwner::ReplaceCatalog(const TFileCatalog& aSource) {

@@ -22,8 +22,8 @@ public:
     void LoadCatalog();
     void SaveCatalog();
     void DestroyCatalog();
-    // For the update service's task (any thread): a copy of the catalogue, made on first use
-    // as GetCatalog does. Raises as GetCatalog does.
+    // For the update service's task (any thread): a copy of the catalogue and of where it lives,
+    // made on first use as GetCatalog does. Raises as GetCatalog does.
     void SnapshotCatalog(TLocalCatalog& aTarget);
     // Main thread: the update service's result replaces the catalogue's items and is saved.
     void ReplaceCatalog(const TFileCatalog& aSource);

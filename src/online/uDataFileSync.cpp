@@ -139,6 +139,11 @@ std::int32_t TDataFileSync::ProcessCatalog(TDM_UpdateService& aService, TLocalCa
             log(QStringLiteral("Download skipped: ") + entry->fFilename);
     }
     const QString folder = aLocalCatalog->Path();
+    // A catalogue that lives nowhere would put the files in the working folder.
+    if (!selection.empty() && folder.isEmpty()) {
+        log(QStringLiteral("Data files refused: the local catalogue has no folder"));
+        return 0;
+    }
     if (!selection.empty() && !QDir(folder).exists())
         QDir().mkpath(folder);
 

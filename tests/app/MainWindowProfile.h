@@ -181,7 +181,36 @@ private:
     QString fIniFilename;
 };
 
-// How much of aImage has the area's tile colour (0 to 1).
+// A marker layer file of the kind the program reads: one marker at aLat, aLng in aColour.
+inline const QRgb cLockColour = qRgb(0x1F, 0x4E, 0x9A);
+inline const QRgb cBridgeColour = qRgb(0xB0, 0x3A, 0x2E);
+
+inline QByteArray LayerText(const char* aKeyword, const char* aCaption, QRgb aColour, double aLat,
+                            double aLng) {
+    return QStringLiteral("Markers\r\n[GroupSettings]\r\nGroupType=%1\r\nCaption=NL=%2\r\nVisible=True\r\n"
+                          "InitialVisible=True\r\nMinZoom=0\r\n[MarkerSettings]\r\nColor=$FF%3\r\nScale="
+                          "1\r\n[StartMarkers]\r\n"
+                          "name=%2 1;prop=Name:%2 1;lat=%4;lng=%5;\r\n")
+        .arg(QLatin1String(aKeyword), QLatin1String(aCaption))
+        .arg(aColour & 0xFFFFFF, 6, 16, QLatin1Char('0'))
+        .arg(aLat, 0, 'f', 5)
+        .arg(aLng, 0, 'f', 5)
+        .toUtf8();
+}
+
+// Whether a pixel within aRadius of aAt has about aWanted's colour.
+inline bool AnyNear(const QImage& aImage, QPoint aAt, int aRadius, QRgb aWanted) {
+    for (int y = aAt.y() - aRadius; y <= aAt.y() + aRadius; ++y)
+        for (int x = aAt.x() - aRadius; x <= aAt.x() + aRadius; ++x)
+            if (aImage.valid(x, y)) {
+                const QRgb p = aImage.pixel(x, y);
+                if (std::abs(qRed(p) - qRed(aWanted)) < 40 && std::abs(qGreen(p) - qGreen(aWanted)) < 40 &&
+                    std::abs(qBlue(p) - qBlue(aWanted)) < 40)
+                    return true;
+            }
+    return false;
+}
+
 // The services a main window under test needs around it: the log, the area-tile reader cache
 // and no hooks left by an earlier test. False when the log could not start.
 inline bool BeginMainWindowTest(const QString& aLogFile) {
@@ -226,6 +255,7 @@ inline void ClickAsUser(QWidget* aWidget) {
     }
 }
 
+// How much of aImage has the area's tile colour (0 to 1).
 inline double AreaColourShare(const QImage& aImage) {
     const QImage image = aImage.convertToFormat(QImage::Format_RGB32);
     if (image.isNull() || image.width() == 0 || image.height() == 0)

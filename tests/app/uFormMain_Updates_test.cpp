@@ -11,16 +11,22 @@
 #include "uDM_UpdateService.h"
 #include "uDirectories.h"
 #include "uDlgFirstTime.h"
+#include "uECNativeMap.h"
 #include "uFormMain.h"
 #include "uFormMain_Reset.h"
 #include "uFormMain_Updates.h"
 #include "uFrameMap.h"
+#include "uFrameMapLayers.h"
+#include "uFrameMapRoutes.h"
 #include "uFrameNotification.h"
 #include "uFrameReset.h"
 #include "uGlobal.h"
 #include "uGlobalParams.h"
+#include "uLayers.h"
 #include "uLogging.h"
+#include "uMapLayerLoading.h"
 #include "uResetFolders.h"
+#include "uRoutes.h"
 #include "uSettingsObject.h"
 
 #include <QApplication>
@@ -32,6 +38,8 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <map>
+#include <mutex>
 
 namespace {
 
@@ -109,17 +117,25 @@ public:
         : fServer(std::make_unique<httplib::SSLServer>(Pki().Cert.toStdString().c_str(),
                                                        Pki().Key.toStdString().c_str())) {
         fServer->Get(".*", [this](const httplib::Request& aReq, httplib::Response& aRes) {
-            const int n = ++fRequests;
+            {
+                std::lock_guard lock(fLock);
+                if (const auto file = fFiles.find(aReq.path); file != fFiles.end()) {
+                    aRes.set_content(file->second, "application/octet-stream");
+                    return;
+                }
+            }
             if (aReq.path != "/u/updates.json") {
                 aRes.status = 404;
                 return;
             }
+            const int n = ++fRequests;
             if (fDelayMs > 0 && n % 2 == 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(fDelayMs.load()));
             // The availability question comes first, the run's own request second.
             const bool refuse = fMode == TMode::smUnreachable || (fMode == TMode::smFailRun && n % 2 == 0);
             aRes.status = refuse ? 500 : 200;
-            aRes.set_content(refuse ? std::string("kapot") : std::string(cMaster), "application/json");
+            std::lock_guard lock(fLock);
+            aRes.set_content(refuse ? std::string("kapot") : fMaster, "application/json");
         });
         fPort = fServer->bind_to_any_port("127.0.0.1");
         fThread = std::thread([this] { fServer->listen_after_bind(); });
@@ -135,12 +151,29 @@ public:
         fMode = aMode;
         fRequests = 0;
     }
+    // From now on the master file lists the data layers: aFiles (name, content), each in its
+    // first version.
+    void ServeDatasets(const std::vector<std::pair<std::string, QByteArray>>& aFiles) {
+        std::string items;
+        std::lock_guard lock(fLock);
+        for (const auto& [name, content] : aFiles) {
+            items += (items.empty() ? "" : ",") + std::string(R"({"filename":")") + name + R"(","title":")" +
+                     name + R"(","versionMajor":1,"versionMinor":0})";
+            fFiles["/u/data/" + name] = content.toStdString();
+        }
+        fFiles["/u/data/catalog.json"] = R"({"allowLocalFiles":true,"items":[)" + items + "]}";
+        fMaster = R"({"buildID":"b1","baseURL":"","ownsObjects":true,"listHelper":[)"
+                  R"({"updateType":"utDataset","uRL":"data/catalog.json"}]})";
+    }
     std::atomic<int> fDelayMs{0};
+    // Requests of the master file.
     std::atomic<int> fRequests{0};
 
 private:
-    static constexpr const char* cMaster =
+    std::mutex fLock;
+    std::string fMaster =
         R"({"buildID":"b1","baseURL":"https://elsewhere.invalid/","ownsObjects":true,"listHelper":[]})";
+    std::map<std::string, std::string> fFiles;
     std::unique_ptr<httplib::SSLServer> fServer;
     std::thread fThread;
     int fPort = 0;
@@ -446,6 +479,130 @@ TEST_F(FormMainUpdatesTest, AFirstTimeRunHidesTheChartAsksForTheAccountAndFetche
     // The notices follow half a minute later, on their own.
     EXPECT_TRUE(form.timerDeferredNtMUpdate.isActive());
     EXPECT_EQ(form.timerDeferredNtMUpdate.interval(), 30000);
+}
+
+// The data layers an update brings, on the chart the user sees: the server offers a bridge
+// layer.
+class FormMainUpdateLayersTest : public FormMainUpdatesTest {
+protected:
+    static constexpr double cLockLat = 52.10, cLockLng = 5.10, cBridgeLat = 52.20, cBridgeLng = 5.40;
+
+    void SetUp() override {
+        FormMainUpdatesTest::SetUp();
+        fServer.ServeDatasets(
+            {{"bruggen.txt", LayerText("bridgefixed", "Bruggen", cBridgeColour, cBridgeLat, cBridgeLng)}});
+        fServer.SetMode(TUpdateServer::TMode::smServe);
+        InstallMapLayerLoading();
+    }
+    void TearDown() override {
+        gDataLayersReloadPending = false;
+        FormMainUpdatesTest::TearDown();
+    }
+    // Opens a route page on the chart.
+    void OpenRoutePage() {
+        TRoute* route = fForm->SettingsRoot()->Routes()->Add();
+        route->SetTitle(QStringLiteral("Onderweg"));
+        // Away from both layers' markers.
+        route->AddWaypoint(52.05, 5.25);
+        route->AddWaypoint(52.15, 5.30);
+        route->UpdateRoutepointsFromWaypoints();
+        ASSERT_TRUE(route->SaveToFile());
+        bool opened = false;
+        fForm->FrameMap()->Routes().DisplayRouteAsync(
+            route, [&](TContentFrameRoute* aPage) { opened = aPage != nullptr; });
+        ASSERT_TRUE(WaitFor([&] { return opened; }));
+    }
+    // The page fits the chart to its route: back to the view of both layers.
+    void ViewBothLayers() {
+        fForm->FrameMap()->MapCenter(52.14, 5.23);
+        fForm->FrameMap()->ZoomTo(8);
+    }
+    // The chart once every layer load has ended (and, with aTiles, its tiles are in: a reset
+    // leaves no chart source behind, whose tiles could come).
+    QImage SettledChart(bool aTiles = true) {
+        TFrameMapLayers& layers = fForm->FrameMap()->DataLayers();
+        EXPECT_TRUE(
+            WaitFor([&] { return gLayerLoadStatus == TLayerLoadStatus::llsNone && !layers.LayersLoading(); },
+                    std::chrono::seconds(60)));
+        TECNativeMap* map = fForm->FrameMap()->Map;
+        if (aTiles)
+            EXPECT_TRUE(WaitFor([&] { return map->TilesSettled(); }, std::chrono::seconds(60)));
+        QApplication::processEvents();
+        return map->ScreenShot();
+    }
+    void RunReset(bool aPageOpen);
+    QPoint Pixel(double aLat, double aLng) const {
+        TECNativeMap* map = fForm->FrameMap()->Map;
+        return map->MapToControl(map->LatLngToXY(aLat, aLng)).toPoint();
+    }
+};
+
+TEST_F(FormMainUpdateLayersTest, AFirstTimeRunDrawsTheDownloadedLayerWhenTheChartComesBack) {
+    fServer.fDelayMs = 1500;
+    gUpdateResetTrigger = TUpdateResetTrigger::urtFirstTimeUseParam;
+    fForm = std::make_unique<TFormMain>();
+    fForm->show();
+    ASSERT_TRUE(WaitFor([&] { return TDlgFirstTime::DlgFirstTime != nullptr; }, std::chrono::seconds(60)));
+    fForm->Updates()->OnPerformUpdateNautiloft = nullptr;
+    TDlgFirstTime::DlgFirstTime->reject();
+    ASSERT_TRUE(WaitFor([&] { return fForm->Instruments().Contains(TInstrument::instrUpdate); },
+                        std::chrono::seconds(60)));
+    EXPECT_FALSE(fForm->FrameMap()->MapShown());
+    ASSERT_TRUE(WaitIdle(*fForm));
+    fServer.fDelayMs = 0;
+    EXPECT_TRUE(QFileInfo::exists(gLayerDir + "bruggen.txt")) << LogText().toStdString();
+    EXPECT_TRUE(fForm->FrameMap()->MapShown());
+    ASSERT_TRUE(
+        WaitFor([&] { return LogCount("Datasets: updates processed") == 1; }, std::chrono::seconds(60)))
+        << LogText().toStdString();
+    EXPECT_FALSE(gDataLayersReloadPending);
+    const QImage chart = SettledChart();
+    EXPECT_TRUE(AnyNear(chart, Pixel(cBridgeLat, cBridgeLng), 6, cBridgeColour));
+}
+
+// "/RESET SILENT" on a running window whose chart shows the lock layer; aPageOpen opens a
+// route page first. Each case runs on a profile of its own: the reset takes the chart source.
+void FormMainUpdateLayersTest::RunReset(bool aPageOpen) {
+    QDir().mkpath(gLayerDir);
+    WriteFile(gLayerDir + "sluizen.txt", LayerText("LOCK", "Sluizen", cLockColour, cLockLat, cLockLng));
+    TFormMain& form = StartForm();
+    ASSERT_TRUE(
+        WaitFor([&] { return form.FrameMap()->DataLayers().HasDataLayers(); }, std::chrono::seconds(60)));
+    EXPECT_TRUE(AnyNear(SettledChart(), Pixel(cLockLat, cLockLng), 6, cLockColour));
+    if (aPageOpen)
+        OpenRoutePage();
+    form.Reset()->AskCredentials = [](bool, std::function<void(const QString&, const QString&)> aOnDone) {
+        aOnDone(QStringLiteral("schipper@example.nl"), QStringLiteral("Geheim!Wachtwoord"));
+    };
+    DoCommands(QStringLiteral("/RESET SILENT"));
+    ASSERT_TRUE(WaitFor([&] { return LogCount("TFormMain.PerformUpdate: triggered by /RESET SILENT") == 1; },
+                        std::chrono::seconds(60)))
+        << LogText().toStdString();
+    ASSERT_TRUE(WaitIdle(form));
+    EXPECT_TRUE(QFileInfo::exists(gLayerDir + "bruggen.txt")) << LogText().toStdString();
+}
+
+TEST_F(FormMainUpdateLayersTest, AResetWithoutPagesShowsTheNewLayersAtOnce) {
+    RunReset(false);
+    EXPECT_FALSE(gDataLayersReloadPending);
+    ASSERT_TRUE(
+        WaitFor([&] { return LogCount("Datasets: updates processed") == 1; }, std::chrono::seconds(60)))
+        << LogText().toStdString();
+    const QImage chart = SettledChart(false);
+    // The reset took the lock layer's file, and the reload its markers.
+    EXPECT_FALSE(AnyNear(chart, Pixel(cLockLat, cLockLng), 6, cLockColour));
+    EXPECT_TRUE(AnyNear(chart, Pixel(cBridgeLat, cBridgeLng), 6, cBridgeColour));
+}
+
+TEST_F(FormMainUpdateLayersTest, AResetWithARoutePageOpenLeavesTheReloadPending) {
+    RunReset(true);
+    EXPECT_TRUE(gDataLayersReloadPending);
+    ViewBothLayers();
+    const QImage chart = SettledChart(false);
+    EXPECT_EQ(LogCount("Datasets: updates processed"), 0);
+    // The chart keeps the layers it has until the reload.
+    EXPECT_TRUE(AnyNear(chart, Pixel(cLockLat, cLockLng), 6, cLockColour));
+    EXPECT_FALSE(AnyNear(chart, Pixel(cBridgeLat, cBridgeLng), 6, cBridgeColour));
 }
 
 } // namespace

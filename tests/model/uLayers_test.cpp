@@ -391,6 +391,9 @@ TEST(Layers, UpdateTaskCopiesTheCatalogWhileTheMainThreadRelistsTheFolder) {
     // The result of a fetch comes back on the main thread and is saved.
     TLocalCatalog result;
     layers->SnapshotCatalog(result);
+    // The copy knows where the catalogue lives: the fetch downloads into that folder.
+    EXPECT_EQ(result.fFilename, folder.Dir.File("catalog.json"));
+    EXPECT_EQ(result.Path(), folder.Dir.Path() + "/");
     result.Item(0)->fVersionMajor = 7;
     layers->ReplaceCatalog(result);
     EXPECT_EQ(layers->GetCatalog()->Item(0)->fVersionMajor, 7);

@@ -598,6 +598,26 @@ TEST(DataFileSync, ProcessCatalogDownloadsSkipsAndRemoves) {
     }
 }
 
+TEST(DataFileSync, ACatalogueThatLivesNowhereDownloadsNothing) {
+    ASSERT_TRUE(Pki().Ok);
+    TFetchFixture fx;
+    TLocalCatalog local; // no file name: its folder is unknown
+    fx.Server.Serve("/u/data/catalog.json", {200, R"({"items":[)" + Entry("nowhere.txt", 1, 0) + "]}"});
+    fx.Server.Serve("/u/data/nowhere.txt", {200, "GroupType=Sluizen\n"});
+    std::int32_t count = -1;
+    TDM_UpdateService::SetTypeTask(TUpdateType::utDataset, [&](TDM_UpdateService& aService,
+                                                               TUpdateRunCopies&) {
+        count = TDataFileSync::ProcessCatalog(aService, &local, TUpdateType::utDataset, TLanguage::lngDutch);
+    });
+    ASSERT_TRUE(fx.Run(TUpdateType::utDataset)) << fx.Dump().toStdString();
+    EXPECT_EQ(count, 0);
+    EXPECT_TRUE(fx.Has("log utDataset: Data files refused: the local catalogue has no folder"))
+        << fx.Dump().toStdString();
+    EXPECT_EQ(fx.Server.Count("/u/data/nowhere.txt"), 0);
+    EXPECT_FALSE(QFileInfo::exists("nowhere.txt"));
+    EXPECT_EQ(local.Count(), 0);
+}
+
 TEST(DataFileSync, TheTaskReportsItsCountAndFailures) {
     ASSERT_TRUE(Pki().Ok);
     struct TCase {
