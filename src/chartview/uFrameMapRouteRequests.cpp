@@ -98,6 +98,12 @@ TEngineVerdict VerdictOf(const TECThreadDataRoute& aData) {
     return {false, InlineText(QStringLiteral("'onbekende service'"))};
 }
 
+// The cancel mark belongs to the version 2 planner's last choice and stays set until its next
+// request: a report of any other planner is never a cancelled choice.
+bool CancelledByUser(const TECThreadDataRoute& aData) {
+    return aData.EngineName == QLatin1String("Zevro2") && Zevro2_UserCancelled();
+}
+
 } // namespace
 
 TFrameMapRouteRequests::TFrameMapRouteRequests(TFrameMap& aFrame) : fFrame(aFrame) {
@@ -561,7 +567,7 @@ void TFrameMapRouteRequests::Observe_DoMapPostProcessRoute(TECThreadDataRoute* a
         return;
     }
     TRoute* open = OpenRoute();
-    if (!open || Zevro2_UserCancelled())
+    if (!open || CancelledByUser(*aData))
         return;
     const QString text = Format(InlineText(QStringLiteral("Fout tijdens ophalen van het routeadvies van %s")),
                                 {verdict.ServiceName.toHtmlEscaped()});
@@ -636,7 +642,7 @@ void TFrameMapRouteRequests::DoRoutingErrorRoute(TECRouting*, TECThreadDataRoute
     if (RemoveAdvisedRoutesFrame)
         RemoveAdvisedRoutesFrame();
     TRoute* route = OpenRoute();
-    if (Zevro2_UserCancelled()) {
+    if (aData && CancelledByUser(*aData)) {
         if (route) {
             const bool isNew = route->IsNew();
             route->SaveToFile();

@@ -70,8 +70,8 @@ protected:
         fx->Root->Routes()->SetRootDir(fx->Dir.File("routes"));
         Settings->MyShip()->SetNominalSpeed(5);
         Frame = MakeShownFrame(QSize(1000, 700), 52.2, 4.6, 9);
-        Frame->OnNotify = [](QObject*, TMsgDlgType, const QString&, TAudioType, const QString&, bool, int&) {
-        };
+        Frame->OnNotify = [this](QObject*, TMsgDlgType, const QString& aText, TAudioType, const QString&,
+                                 bool, int&) { Notices << aText; };
         Zevro2_SetSummaryCalculator(&SummaryByPoints);
         Service = dynamic_cast<TRouteService_Zevro_2*>(fx->Service(cZevro2GUID()));
         Service->SetNrOfAlternativeRoutes(3);
@@ -92,17 +92,22 @@ protected:
     TFrameMapAdvisedRoutes& Advised() const { return Frame->AdvisedRoutes(); }
     TFrameAdvisedRoutes* Chooser() const { return Advised().Chooser(); }
 
-    // Plans a new route with the version 2 planner and waits until every summary is in.
-    TRoute* PlanAndWaitForChooser() {
+    // A new route of aService from 52.1,4.25 to 52.375,4.9, open on its page.
+    TRoute* OpenNewRoute(TRouteService* aService) {
         TRoute* route = fx->Root->Routes()->Add();
         route->SetTitle(QStringLiteral("Proefvaart"));
-        route->SetRouteService(Service);
+        route->SetRouteService(aService);
         route->AddWaypoint(52.1, 4.25);
         route->AddWaypoint(52.375, 4.9);
         route->UpdateRoutepointsFromWaypoints();
         bool answered = false;
         Frame->Routes().DisplayRouteAsync(route, [&](TContentFrameRoute*) { answered = true; });
         EXPECT_TRUE(WaitFor([&] { return answered && !Frame->InfoPaneAnimating(); }));
+        return route;
+    }
+    // Plans a new route with the version 2 planner and waits until every summary is in.
+    TRoute* PlanAndWaitForChooser() {
+        TRoute* route = OpenNewRoute(Service);
         Frame->RouteRequests().DetermineRoute(route);
         EXPECT_TRUE(WaitFor([&] { return Chooser() && Chooser()->SelectButton()->isEnabled(); }));
         QApplication::processEvents();
@@ -232,6 +237,32 @@ TEST_F(AdvisedRoutesOnMapTest, CancellingLeavesNoneChosenAndTheRequestEnds) {
     QApplication::processEvents();
     EXPECT_EQ(Chooser(), nullptr);
     EXPECT_EQ(Advised().Group(), nullptr);
+}
+
+// The cancel mark of a version 2 choice stays set until the next version 2 request; a failed
+// request of another planner in between is an ordinary failure: its route and page stay.
+TEST_F(AdvisedRoutesOnMapTest, AFailedRequestOfAnotherPlannerAfterACancelledChoiceKeepsItsRoute) {
+    PlanAndWaitForChooser();
+    Chooser()->CloseButton()->click();
+    ASSERT_TRUE(WaitFor([&] { return !Frame->RouteRequests().DeterminingRoute(); }));
+    QApplication::processEvents();
+    ASSERT_TRUE(Zevro2_UserCancelled());
+
+    Planner.Answer("oops", 500);
+    Notices.clear();
+    TRoute* route = OpenNewRoute(fx->Service(cZevroGUID()));
+    ASSERT_TRUE(Frame->Routes().RoutePageWidget());
+    Frame->RouteRequests().DetermineRoute(route);
+    ASSERT_TRUE(Frame->RouteRequests().DeterminingRoute());
+    ASSERT_TRUE(WaitFor([&] { return !Frame->RouteRequests().DeterminingRoute(); }));
+    QApplication::processEvents();
+    EXPECT_TRUE(Frame->Routes().RoutePageWidget()) << "the page stays open";
+    ASSERT_GE(fx->Root->Routes()->Routes().IndexOf(route), 0) << "the new route is kept";
+    ASSERT_TRUE(RouteLineOf(route));
+    EXPECT_EQ(RouteLineOf(route)->Count(), 2) << "the line it had";
+    EXPECT_TRUE(
+        Notices.join('|').contains("Fout tijdens ophalen van het routeadvies van Quillmeres App (v1)"))
+        << Notices.join('|').toStdString();
 }
 
 TEST_F(AdvisedRoutesOnMapTest, ClosingTheProgramWithTheChooserOpenCancelsTheChoice) {
