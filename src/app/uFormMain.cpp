@@ -111,12 +111,7 @@ std::optional<TShipFitFacts> ShipFitFactsOf(const TECShape& aMarker, TGroupType)
     }
     if (!assessment.Evaluated)
         return std::nullopt;
-    TShipFitFacts facts;
-    facts.NotPassable = assessment.Fit == TShipFits::sfNo || assessment.Fit == TShipFits::sfNoWithOpenBridge;
-    facts.DataMissing = assessment.Fit == TShipFits::sfDataMissing;
-    for (const TShipFitReason& reason : assessment.Reasons)
-        facts.DataMissing = facts.DataMissing || reason.Kind == TShipFitReasonKind::sfrDataMissing;
-    return facts;
+    return ShipFitFactsOfAssessment(assessment);
 }
 constexpr int cMinimalWidth = 1024;
 constexpr int cMinimalHeight = 768;

@@ -5,6 +5,7 @@
 #include "uECShapes.h"
 #include "uFrameAdvisedRoutes.h"
 #include "uFrameMap.h"
+#include "uFrameMapNotices.h"
 #include "uFrameMapRoutes.h"
 #include "uGeneralSettings.h"
 #include "uGuardedCall.h"
@@ -118,6 +119,9 @@ void TFrameMapAdvisedRoutes::UserSelectedAdvisedRoute(TAdvisedRoutes* aAdvisedRo
             DoShowAdvisedRouteMarkerDetails(aSender, aMarker);
         };
         chooser->OnClosed = [this](TFrameAdvisedRoutes* aChooser) { ChooserClosed(aChooser); };
+        chooser->Details()->NoticeLookup = [this](const TECShape* aMarker) {
+            return fFrame.MapNotices().NoticeOfShape(aMarker);
+        };
         fChooser = chooser;
     }
     fChooser->SetAdvisedRoutes(aAdvisedRoutes);

@@ -19,6 +19,17 @@ bool IsInfrastructure(TGroupType aKind) {
 
 } // namespace
 
+TShipFitFacts ShipFitFactsOfAssessment(const TShipFitAssessment& aAssessment) {
+    TShipFitFacts facts;
+    facts.NotPassable =
+        aAssessment.Fit == TShipFits::sfNo || aAssessment.Fit == TShipFits::sfNoWithOpenBridge;
+    facts.DataMissing = aAssessment.Fit == TShipFits::sfDataMissing;
+    for (const TShipFitReason& reason : aAssessment.Reasons)
+        facts.DataMissing = facts.DataMissing || reason.Kind == TShipFitReasonKind::sfrDataMissing;
+    facts.Assessment = aAssessment;
+    return facts;
+}
+
 TPointsOnRouteSummary CalculatePointsOnRouteSummary(const TAdvisedRoute& aRoute, TSettings* aSettings,
                                                     const TShipFitCheck& aShipFit) {
     if (aRoute.Count() < 2)
@@ -65,6 +76,7 @@ TPointsOnRouteSummary CalculatePointsOnRouteSummary(const TAdvisedRoute& aRoute,
             if (const std::optional<TShipFitFacts> fit = aShipFit(*f.Marker, f.GroupType)) {
                 f.NotPassable = fit->NotPassable;
                 f.DataMissing = fit->DataMissing;
+                f.Assessment = fit->Assessment;
             } else {
                 evaluated = false;
             }
