@@ -166,6 +166,10 @@ QString TFrameMapRouteRequests::NoticeSound() {
     return QStringLiteral(":/sounds/route_notice.wav");
 }
 
+QString TFrameMapRouteRequests::DeterminingNotice() {
+    return InlineText(QStringLiteral("De route wordt bepaald ..."));
+}
+
 TRoute* TFrameMapRouteRequests::OpenRoute() const {
     return fFrame.Routes().GetOpenRoute();
 }
@@ -484,8 +488,7 @@ void TFrameMapRouteRequests::DetermineRoute(TRoute* aRoute) {
     }
     TECShapeLine* line = RouteLineOf(aRoute);
     if (service->ServiceType() == TRouteServiceType::rsAPIService) {
-        fFrame.Notify(TMsgDlgType::mtInformation, InlineText(QStringLiteral("De route wordt bepaald ...")),
-                      false);
+        fFrame.Notify(TMsgDlgType::mtInformation, DeterminingNotice(), false);
         RouteRequestBegin();
         std::weak_ptr<int> alive = fAlive;
         const int id =

@@ -11,6 +11,7 @@
 #include "uFrameMapAdvisedRoutes.h"
 #include "uFrameMapRouteRequests.h"
 #include "uFrameMapRoutes.h"
+#include "uFrameNotification.h"
 #include "uGeneralSettings.h"
 #include "uMyShip.h"
 #include "uRouteLineShape.h"
@@ -70,8 +71,12 @@ protected:
         fx->Root->Routes()->SetRootDir(fx->Dir.File("routes"));
         Settings->MyShip()->SetNominalSpeed(5);
         Frame = MakeShownFrame(QSize(1000, 700), 52.2, 4.6, 9);
-        Frame->OnNotify = [this](QObject*, TMsgDlgType, const QString& aText, TAudioType, const QString&,
-                                 bool, int&) { Notices << aText; };
+        Frame->OnNotify = [this](QObject*, TMsgDlgType aType, const QString& aText, TAudioType,
+                                 const QString&, bool aAutoHide, int&) {
+            Notices << aText;
+            if (NotifyDlg) // silent: the sounds are the main window's business
+                NotifyDlg->Notify(aType, aText, TAudioType::atNone, QString(), aAutoHide, false);
+        };
         Zevro2_SetSummaryCalculator(&SummaryByPoints);
         Service = dynamic_cast<TRouteService_Zevro_2*>(fx->Service(cZevro2GUID()));
         Service->SetNrOfAlternativeRoutes(3);
@@ -263,6 +268,52 @@ TEST_F(AdvisedRoutesOnMapTest, AFailedRequestOfAnotherPlannerAfterACancelledChoi
     EXPECT_TRUE(
         Notices.join('|').contains("Fout tijdens ophalen van het routeadvies van Quillmeres App (v1)"))
         << Notices.join('|').toStdString();
+}
+
+// The notice that the route is being determined goes once the alternatives are on the chart,
+// while the planner still waits for the choice; the warning of a failed request, whose end
+// removes the alternatives as well, stays to be read.
+TEST_F(AdvisedRoutesOnMapTest, TheRouteNoticeGoesWithTheAlternativesShownAndAFailureStays) {
+    TFrameNotification* bar = TFrameNotification::New(Frame.get());
+    const auto longerThanItsMinimalTime =
+        std::chrono::milliseconds(TFrameNotification::cMinimalDurationMs + 1500);
+    struct TCase {
+        const char* Why;
+        bool Version2;
+        const char* Reply;
+        int Status;
+    };
+    const TCase cases[] = {
+        {"three alternatives to choose from", true, nullptr, 200},
+        {"another planner fails", false, "oops", 500},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Why);
+        Planner.Answer(c.Reply ? std::string(c.Reply) : ThreeAlternatives(), c.Status);
+        TRoute* route =
+            OpenNewRoute(c.Version2 ? static_cast<TRouteService*>(Service) : fx->Service(cZevroGUID()));
+        Frame->RouteRequests().DetermineRoute(route);
+        EXPECT_TRUE(bar->isVisible());
+        EXPECT_EQ(bar->Text(), "De route wordt bepaald ...");
+        if (c.Version2) {
+            ASSERT_TRUE(WaitFor([&] { return Chooser() && Chooser()->SelectButton()->isEnabled(); }));
+            EXPECT_TRUE(WaitFor([&] { return !bar->isVisible(); }, longerThanItsMinimalTime));
+            EXPECT_TRUE(Frame->RouteRequests().DeterminingRoute()) << "the planner still waits";
+            Chooser()->SelectButton()->click();
+            ASSERT_TRUE(WaitFor([&] { return !Frame->RouteRequests().DeterminingRoute(); }));
+        } else {
+            ASSERT_TRUE(WaitFor([&] { return !Frame->RouteRequests().DeterminingRoute(); }));
+            QApplication::processEvents();
+            EXPECT_EQ(bar->Text(), "Fout tijdens ophalen van het routeadvies van Quillmeres App (v1)");
+            EXPECT_FALSE(WaitFor([&] { return !bar->isVisible(); }, longerThanItsMinimalTime));
+            const QImage shot = bar->grab().toImage();
+            EXPECT_EQ(shot.pixel(bar->width() / 2, bar->height() - 8), TFrameNotification::cWarningColor);
+        }
+        bar->NotifyClose(true);
+        if (QWidget* page = Frame->Routes().RoutePageWidget())
+            Frame->ClosePage(page, false);
+        QApplication::processEvents();
+    }
 }
 
 TEST_F(AdvisedRoutesOnMapTest, ClosingTheProgramWithTheChooserOpenCancelsTheChoice) {
