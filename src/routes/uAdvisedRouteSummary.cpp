@@ -30,6 +30,21 @@ TShipFitFacts ShipFitFactsOfAssessment(const TShipFitAssessment& aAssessment) {
     return facts;
 }
 
+std::optional<TShipFitFacts> OwnShipFitFacts(const TECShape& aMarker, TGroupType) {
+    const TMyShip* ship = Settings ? Settings->MyShip() : nullptr;
+    if (!ship)
+        return std::nullopt;
+    TShipFitAssessment assessment;
+    if (!TryGetCachedShipFitAssessment(&aMarker, ship, assessment)) {
+        assessment = AssessShipFit(&aMarker, ship);
+        if (assessment.Evaluated)
+            CacheShipFitAssessment(&aMarker, ship, assessment);
+    }
+    if (!assessment.Evaluated)
+        return std::nullopt;
+    return ShipFitFactsOfAssessment(assessment);
+}
+
 TPointsOnRouteSummary CalculatePointsOnRouteSummary(const TAdvisedRoute& aRoute, TSettings* aSettings,
                                                     const TShipFitCheck& aShipFit) {
     if (aRoute.Count() < 2)

@@ -36,6 +36,10 @@ struct TShipFitFacts {
 };
 // The facts of an evaluated assessment, the assessment kept with them.
 TShipFitFacts ShipFitFactsOfAssessment(const TShipFitAssessment& aAssessment);
+// The program's check: the own ship of the global Settings against the marker, through the
+// process-wide verdict cache; no answer without a ship or for a marker that is no lock or
+// bridge.
+std::optional<TShipFitFacts> OwnShipFitFacts(const TECShape& aMarker, TGroupType aKind);
 // Called on the routing thread for every lock and bridge found; no answer means the ship-fit
 // could not be evaluated. An empty check (the program's, until the marker layers assess
 // ship-fit) leaves every summary not evaluated.
