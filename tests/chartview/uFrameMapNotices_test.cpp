@@ -12,6 +12,7 @@
 #include "uFrameMap.h"
 #include "uFrameMapAdvisedRoutes.h"
 #include "uFrameMapNotices.h"
+#include "uFrameMapPointOnRoute.h"
 #include "uNotices.h"
 #include "uSettingsObject.h"
 #include "uZevro_2.h"
@@ -368,4 +369,19 @@ TEST_F(FrameNoticesTest, WhileAlternativesAreShownANoticePageHasNoRouteButton) {
     Settle();
     EXPECT_TRUE(panelB->btnRoute->isVisibleTo(panelB));
     Zevro2_Finalize();
+}
+
+// A notice picked in a page's list of points on the route opens as a notice, in its own info
+// box, with the chart centred on it.
+TEST_F(FrameNoticesTest, ANoticeOnTheRouteOpensAsANotice) {
+    fFrame->DisplayNoticeMarkers();
+    TECShapeMarker* marker = fFrame->NoticeMarkerByHash(HashOf("Sluis B"));
+    ASSERT_NE(marker, nullptr);
+    ShowPointOnRouteOnMap(*fFrame, marker);
+    auto* box = dynamic_cast<TFrameInfobox_NtMDetails*>(fFrame->Infobox());
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->lblTitle->text().trimmed(), QStringLiteral("Sluis B"));
+    EXPECT_NEAR(fFrame->Map->Latitude(), 20.2, 1e-6);
+    EXPECT_NEAR(fFrame->Map->Longitude(), 10.3, 1e-6);
 }
