@@ -97,27 +97,6 @@ void TMainWindowHooks::Clear() {
 
 namespace {
 
-// Whether the own ship passes a lock or bridge, as a route alternative's summary counts it; no
-// answer while there is no ship or the marker is no lock or bridge.
-std::optional<TShipFitFacts> ShipFitFactsOf(const TECShape& aMarker, TGroupType) {
-    const TMyShip* ship = Settings ? Settings->MyShip() : nullptr;
-    if (!ship)
-        return std::nullopt;
-    TShipFitAssessment assessment;
-    if (!TryGetCachedShipFitAssessment(&aMarker, ship, assessment)) {
-        assessment = AssessShipFit(&aMarker, ship);
-        if (assessment.Evaluated)
-            CacheShipFitAssessment(&aMarker, ship, assessment);
-    }
-    if (!assessment.Evaluated)
-        return std::nullopt;
-    TShipFitFacts facts;
-    facts.NotPassable = assessment.Fit == TShipFits::sfNo || assessment.Fit == TShipFits::sfNoWithOpenBridge;
-    facts.DataMissing = assessment.Fit == TShipFits::sfDataMissing;
-    for (const TShipFitReason& reason : assessment.Reasons)
-        facts.DataMissing = facts.DataMissing || reason.Kind == TShipFitReasonKind::sfrDataMissing;
-    return facts;
-}
 constexpr int cMinimalWidth = 1024;
 constexpr int cMinimalHeight = 768;
 } // namespace
@@ -233,7 +212,7 @@ void TFormMain::AfterConstruction() {
     // The version 2 planner's summaries of its alternatives, with the passability of their
     // locks and bridges for the own ship (judged on the routing thread from a copy of the
     // ship's dimensions, through the verdict cache).
-    Zevro2_SetSummaryCalculator(MakePointsOnRouteSummaryCalculator(ShipFitFactsOf));
+    Zevro2_SetSummaryCalculator(MakePointsOnRouteSummaryCalculator(OwnShipFitFacts));
     // The settings keep the update service's news, tips and notices lists.
     InstallNewsItemsFactory();
     InstallNoticesFactory();

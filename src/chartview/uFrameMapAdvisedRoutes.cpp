@@ -1,11 +1,16 @@
 #include "uFrameMapAdvisedRoutes.h"
 
 #include "uAdvisedRoutesTexts.h"
+#include "uChartViewGlobals.h"
+#include "uContentFrameNotice.h"
 #include "uECMapShapes.h"
 #include "uECShapes.h"
 #include "uFrameAdvisedRoutes.h"
 #include "uFrameMap.h"
+#include "uFrameMapNotices.h"
+#include "uFrameMapRouteRequests.h"
 #include "uFrameMapRoutes.h"
+#include "uFrameNotification.h"
 #include "uGeneralSettings.h"
 #include "uGuardedCall.h"
 #include "uMyShip.h"
@@ -14,6 +19,7 @@
 #include "uZevro_2.h"
 
 #include <QTimer>
+#include <QToolButton>
 
 namespace {
 
@@ -81,6 +87,8 @@ TECShapeLine* TFrameMapAdvisedRoutes::LineOf(const TAdvisedRoute* aRoute) const 
 void TFrameMapAdvisedRoutes::UserSelectedAdvisedRoute(TAdvisedRoutes* aAdvisedRoutes) {
     if (!aAdvisedRoutes)
         return;
+    if (NotifyDlg)
+        NotifyDlg->NotifyClose(false);
     TECShapes* group = fFrame.ShapesGroup(GroupName());
     const TRouteSettings* settings = RouteSettingsOf();
     for (int i = 0; i < aAdvisedRoutes->Count(); ++i) {
@@ -118,6 +126,9 @@ void TFrameMapAdvisedRoutes::UserSelectedAdvisedRoute(TAdvisedRoutes* aAdvisedRo
             DoShowAdvisedRouteMarkerDetails(aSender, aMarker);
         };
         chooser->OnClosed = [this](TFrameAdvisedRoutes* aChooser) { ChooserClosed(aChooser); };
+        chooser->Details()->NoticeLookup = [this](const TECShape* aMarker) {
+            return fFrame.MapNotices().NoticeOfShape(aMarker);
+        };
         fChooser = chooser;
     }
     fChooser->SetAdvisedRoutes(aAdvisedRoutes);
@@ -126,6 +137,7 @@ void TFrameMapAdvisedRoutes::UserSelectedAdvisedRoute(TAdvisedRoutes* aAdvisedRo
     fChooser->show();
     fChooser->raise();
     PositionAdvisedRoutesFrame();
+    UpdateActivePageRouteSelectionMode();
     if (aAdvisedRoutes->Count() > 0) {
         TAdvisedRoute* first = aAdvisedRoutes->Items(0);
         Zevro2_SetUserChosenRoute(first);
@@ -228,12 +240,14 @@ void TFrameMapAdvisedRoutes::PositionAdvisedRoutesFrame() {
 }
 
 void TFrameMapAdvisedRoutes::RemoveAdvisedRoutesFrame() {
+    CloseRouteNotice();
     if (fChooser) {
         TFrameAdvisedRoutes* chooser = fChooser.data();
         fChooser = nullptr;
         chooser->ReleaseAdvisedRoutes();
         chooser->hide();
         chooser->deleteLater();
+        UpdateActivePageRouteSelectionMode();
     }
     if (TECShapes* group = Group()) {
         for (int i = 0; i < group->Lines().Count(); ++i)
@@ -246,6 +260,26 @@ void TFrameMapAdvisedRoutes::RemoveAdvisedRoutesFrame() {
         fFrame.Shapes().RemoveGroup(GroupName());
         fFrame.MapRefresh(QStringLiteral("TFrameMap.RemoveAdvisedRoutesFrame"), false);
     }
+}
+
+void TFrameMapAdvisedRoutes::CloseRouteNotice() const {
+    if (NotifyDlg && NotifyDlg->isVisible() &&
+        NotifyDlg->Text() == TFrameMapRouteRequests::DeterminingNotice())
+        NotifyDlg->NotifyClose(false);
+}
+
+void TFrameMapAdvisedRoutes::UpdateNoticeRouteSelectionMode(TCustomContentFrame* aFrame) const {
+    auto* notice = dynamic_cast<TContentFrameNotice*>(aFrame);
+    if (!notice)
+        return;
+    notice->SetRouteSelectionMode(fChooser != nullptr);
+    // With a route page open a marker is added through the route page, not from its own page.
+    if (gMapModus == TMapModus::mmEditRoute && notice->btnRoute)
+        notice->btnRoute->hide();
+}
+
+void TFrameMapAdvisedRoutes::UpdateActivePageRouteSelectionMode() const {
+    UpdateNoticeRouteSelectionMode(fFrame.GetContentFrame(fFrame.ActivePage()));
 }
 
 void TFrameMapAdvisedRoutes::ReleaseAdvisedRoutes(TAdvisedRoutes* aAdvisedRoutes) {

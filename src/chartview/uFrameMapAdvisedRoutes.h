@@ -14,6 +14,8 @@
 //   delayed removal) reaches a freed alternative afterwards.
 // - Closing the program while the chooser is open cancels the choice, so the planner's
 //   thread never waits past the close.
+// - The notice that the route is being determined closes when the alternatives are shown and,
+//   for a request without a choice, when the planner's result removes them.
 
 #include "uAdvisedRoutesTypes.h"
 
@@ -22,6 +24,7 @@
 
 #include <cstdint>
 
+class TCustomContentFrame;
 class TECShape;
 class TECShapeLine;
 class TECShapes;
@@ -60,6 +63,9 @@ public:
     void UpdateDistanceUnit();
     // The notices were updated.
     void RefreshAllPointsOnRouteSummaries();
+    // While alternatives are shown, a single-notice page offers its notice for the route choice
+    // instead of its own route button; aFrame is any page's content frame.
+    void UpdateNoticeRouteSelectionMode(TCustomContentFrame* aFrame) const;
 
     void DoAdvisedRouteMouseUp(TECShape* aShape);
     void DoAdvisedRouteMouseOver(TECShape* aShape);
@@ -73,6 +79,10 @@ private:
     void StyleLine(TECShapeLine* aLine, bool aHighlighted);
     void WriteHints();
     void ChooserClosed(TFrameAdvisedRoutes* aChooser);
+    void UpdateActivePageRouteSelectionMode() const;
+    // Closes the notice that the route is being determined, and only that one: a planner's
+    // failure may have replaced it already.
+    void CloseRouteNotice() const;
 
     TFrameMap& fFrame;
     QPointer<TFrameAdvisedRoutes> fChooser;

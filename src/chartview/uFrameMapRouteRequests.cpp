@@ -98,6 +98,12 @@ TEngineVerdict VerdictOf(const TECThreadDataRoute& aData) {
     return {false, InlineText(QStringLiteral("'onbekende service'"))};
 }
 
+// The cancel mark belongs to the version 2 planner's last choice and stays set until its next
+// request: a report of any other planner is never a cancelled choice.
+bool CancelledByUser(const TECThreadDataRoute& aData) {
+    return aData.EngineName == QLatin1String("Zevro2") && Zevro2_UserCancelled();
+}
+
 } // namespace
 
 TFrameMapRouteRequests::TFrameMapRouteRequests(TFrameMap& aFrame) : fFrame(aFrame) {
@@ -158,6 +164,10 @@ TFrameMapRouteRequests::~TFrameMapRouteRequests() {
 
 QString TFrameMapRouteRequests::NoticeSound() {
     return QStringLiteral(":/sounds/route_notice.wav");
+}
+
+QString TFrameMapRouteRequests::DeterminingNotice() {
+    return InlineText(QStringLiteral("De route wordt bepaald ..."));
 }
 
 TRoute* TFrameMapRouteRequests::OpenRoute() const {
@@ -478,8 +488,7 @@ void TFrameMapRouteRequests::DetermineRoute(TRoute* aRoute) {
     }
     TECShapeLine* line = RouteLineOf(aRoute);
     if (service->ServiceType() == TRouteServiceType::rsAPIService) {
-        fFrame.Notify(TMsgDlgType::mtInformation, InlineText(QStringLiteral("De route wordt bepaald ...")),
-                      false);
+        fFrame.Notify(TMsgDlgType::mtInformation, DeterminingNotice(), false);
         RouteRequestBegin();
         std::weak_ptr<int> alive = fAlive;
         const int id =
@@ -561,7 +570,7 @@ void TFrameMapRouteRequests::Observe_DoMapPostProcessRoute(TECThreadDataRoute* a
         return;
     }
     TRoute* open = OpenRoute();
-    if (!open || Zevro2_UserCancelled())
+    if (!open || CancelledByUser(*aData))
         return;
     const QString text = Format(InlineText(QStringLiteral("Fout tijdens ophalen van het routeadvies van %s")),
                                 {verdict.ServiceName.toHtmlEscaped()});
@@ -636,7 +645,7 @@ void TFrameMapRouteRequests::DoRoutingErrorRoute(TECRouting*, TECThreadDataRoute
     if (RemoveAdvisedRoutesFrame)
         RemoveAdvisedRoutesFrame();
     TRoute* route = OpenRoute();
-    if (Zevro2_UserCancelled()) {
+    if (aData && CancelledByUser(*aData)) {
         if (route) {
             const bool isNew = route->IsNew();
             route->SaveToFile();

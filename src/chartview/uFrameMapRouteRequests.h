@@ -83,6 +83,8 @@ public:
     std::function<void()> RemoveAdvisedRoutesFrame;
     // The sound of the route notices.
     static QString NoticeSound();
+    // The notice shown while a planner determines the route.
+    static QString DeterminingNotice();
 
 private:
     enum class TNewRouteForm { nrPlain, nrMarker, nrPosition, nrHomePort };

@@ -8,6 +8,7 @@
 #include "uECShapes.h"
 #include "uFormat.h"
 #include "uFrameMap.h"
+#include "uFrameMapPointOnRoute.h"
 #include "uFrameMapRouteRequests.h"
 #include "uGuardedCall.h"
 #include "uLogging.h"
@@ -259,6 +260,9 @@ void TFrameMapRoutes::WirePage(TContentFrameRoute* aFrame) {
     aFrame->OnTitleChange = [this](TObject* S) { DoTitleChange(S); };
     aFrame->OnRouteReady = [this](TObject* S) { DoRouteReady(S); };
     aFrame->OnRequestPointsOnRoute = [this](TObject* S, TWaypoints* W) { DoRequestPointsOnRoute(S, W); };
+    aFrame->OnShowPointOnRouteOnMap = [this](TObject*, TECShape* aShape, bool&) {
+        ShowPointOnRouteOnMap(fFrame, aShape);
+    };
     // A new page starts without results of an earlier search.
     if (SearchEngine)
         SearchEngine->ClearResults();

@@ -8,6 +8,7 @@
 #include "uECShapes.h"
 #include "uFormat.h"
 #include "uFrameMap.h"
+#include "uFrameMapPointOnRoute.h"
 #include "uFrameMapRouteRequests.h"
 #include "uFrameMapRoutes.h"
 #include "uFrameMapTrackPlayback.h"
@@ -277,10 +278,8 @@ void TFrameMapTracks::WirePage(TContentFrameTrack* aFrame) {
     };
     aFrame->OnMakeMapImage = [this](TObject* S) { DoMakeMapImage(S); };
     aFrame->OnRequestPointsOnRoute = [this](TObject* S, TWaypoints* W) { DoRequestPointsOnRoute(S, W); };
-    aFrame->SetOnShowPointOnRouteOnMap([this](TObject*, TECShape* aShape, bool&) {
-        if (aShape)
-            fFrame.MapCenter(aShape->Latitude(), aShape->Longitude());
-    });
+    aFrame->SetOnShowPointOnRouteOnMap(
+        [this](TObject*, TECShape* aShape, bool&) { ShowPointOnRouteOnMap(fFrame, aShape); });
 }
 
 void TFrameMapTracks::UseRoute(TRoute* aRoute) {

@@ -6,6 +6,7 @@
 #include "uCustomContentFrame.h"
 #include "uDM_Language.h"
 #include "uFrameMap.h"
+#include "uFrameMapAdvisedRoutes.h"
 #include "uGuardedCall.h"
 #include "uInfoPanePageControl.h"
 #include "uLogging.h"
@@ -47,6 +48,8 @@ void TFrameMap::DisplayDetails(TECShapeMarker* aMarker) {
         return;
     if (QWidget* open = PageByMarker(aMarker)) {
         PageControl->setCurrentWidget(open);
+        if (fAdvisedRoutesView)
+            fAdvisedRoutesView->UpdateNoticeRouteSelectionMode(GetContentFrame(open));
         ShowInfoPane(true, false, true, nullptr);
         return;
     }
@@ -77,6 +80,8 @@ void TFrameMap::DisplayDetails(TECShapeMarker* aMarker) {
         markerFrame->OnRouteClick = [this](TObject* aSender, TECShapeMarker* aRouteTo) {
             DoRouteClick(aSender, aRouteTo);
         };
+        if (fAdvisedRoutesView)
+            fAdvisedRoutesView->UpdateNoticeRouteSelectionMode(frame);
         // With a route page open the marker is added through the route page, not from here.
         if (gMapModus == TMapModus::mmEditRoute && markerFrame->btnRoute)
             markerFrame->btnRoute->hide();

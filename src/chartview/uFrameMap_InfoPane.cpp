@@ -6,6 +6,7 @@
 #include "uCustomContentFrame.h"
 #include "uDM_Language.h"
 #include "uFrameMap.h"
+#include "uFrameMapAdvisedRoutes.h"
 #include "uGeneralSettings.h"
 #include "uGuardedCall.h"
 #include "uInfoPanePageControl.h"
@@ -686,6 +687,8 @@ void TFrameMap::ChangePage() {
         gMapModus = TMapModus::mmNone;
         break;
     }
+    if (fAdvisedRoutesView)
+        fAdvisedRoutesView->UpdateNoticeRouteSelectionMode(GetContentFrame(ActivePage()));
     if (fInfoPaneCollapsed && PageCount() > 0 && !IsPageClosing(ActivePage()))
         ShowInfoPane(true, false, true, nullptr);
 }

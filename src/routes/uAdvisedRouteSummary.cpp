@@ -19,6 +19,32 @@ bool IsInfrastructure(TGroupType aKind) {
 
 } // namespace
 
+TShipFitFacts ShipFitFactsOfAssessment(const TShipFitAssessment& aAssessment) {
+    TShipFitFacts facts;
+    facts.NotPassable =
+        aAssessment.Fit == TShipFits::sfNo || aAssessment.Fit == TShipFits::sfNoWithOpenBridge;
+    facts.DataMissing = aAssessment.Fit == TShipFits::sfDataMissing;
+    for (const TShipFitReason& reason : aAssessment.Reasons)
+        facts.DataMissing = facts.DataMissing || reason.Kind == TShipFitReasonKind::sfrDataMissing;
+    facts.Assessment = aAssessment;
+    return facts;
+}
+
+std::optional<TShipFitFacts> OwnShipFitFacts(const TECShape& aMarker, TGroupType) {
+    const TMyShip* ship = Settings ? Settings->MyShip() : nullptr;
+    if (!ship)
+        return std::nullopt;
+    TShipFitAssessment assessment;
+    if (!TryGetCachedShipFitAssessment(&aMarker, ship, assessment)) {
+        assessment = AssessShipFit(&aMarker, ship);
+        if (assessment.Evaluated)
+            CacheShipFitAssessment(&aMarker, ship, assessment);
+    }
+    if (!assessment.Evaluated)
+        return std::nullopt;
+    return ShipFitFactsOfAssessment(assessment);
+}
+
 TPointsOnRouteSummary CalculatePointsOnRouteSummary(const TAdvisedRoute& aRoute, TSettings* aSettings,
                                                     const TShipFitCheck& aShipFit) {
     if (aRoute.Count() < 2)
@@ -65,6 +91,7 @@ TPointsOnRouteSummary CalculatePointsOnRouteSummary(const TAdvisedRoute& aRoute,
             if (const std::optional<TShipFitFacts> fit = aShipFit(*f.Marker, f.GroupType)) {
                 f.NotPassable = fit->NotPassable;
                 f.DataMissing = fit->DataMissing;
+                f.Assessment = fit->Assessment;
             } else {
                 evaluated = false;
             }

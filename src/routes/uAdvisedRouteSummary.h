@@ -27,11 +27,19 @@
 class TECShape;
 class TSettings;
 
-// The two ship-fit facts of a lock or bridge for the own ship that the summary counts.
+// The two ship-fit facts of a lock or bridge for the own ship that the summary counts, and the
+// assessment they come from (its reasons are what the chooser lists).
 struct TShipFitFacts {
     bool NotPassable = false; // the ship does not fit, not even with the bridge opened
     bool DataMissing = false; // a dimension needed for the assessment is unknown
+    TShipFitAssessment Assessment = {};
 };
+// The facts of an evaluated assessment, the assessment kept with them.
+TShipFitFacts ShipFitFactsOfAssessment(const TShipFitAssessment& aAssessment);
+// The program's check: the own ship of the global Settings against the marker, through the
+// process-wide verdict cache; no answer without a ship or for a marker that is no lock or
+// bridge.
+std::optional<TShipFitFacts> OwnShipFitFacts(const TECShape& aMarker, TGroupType aKind);
 // Called on the routing thread for every lock and bridge found; no answer means the ship-fit
 // could not be evaluated. An empty check (the program's, until the marker layers assess
 // ship-fit) leaves every summary not evaluated.

@@ -27,6 +27,15 @@ QString FormatRouteObjectCount(int aCount, const QString& aSingular, const QStri
 QString FormatPassabilitySummary(int aCount, int aNotPassable, int aIncomplete, const QString& aSingular,
                                  const QString& aPlural);
 
+// Whether a lock or bridge needs the user's attention: the ship does not fit (not even with the
+// bridge opened), or a value the verdict needs is missing. An assessment not evaluated needs none.
+bool AssessmentNeedsAttention(const TShipFitAssessment& aAssessment);
+// Why a lock or bridge needs attention, clauses joined by "; ": per place (fixed bridge, closed
+// bridge, lock chamber, …) the limits the ship exceeds and the ship's dimensions not filled in,
+// then a bridge that must open and a place without the limits for a full assessment. Empty for
+// an assessment without reasons.
+QString FormatAssessmentReasons(const TShipFitAssessment& aAssessment);
+
 // The travel-time part of a hint or tile ("ca. 48 min"); empty with a speed of 0.
 QString AdvisedRouteTravelTime(double aDistanceNM, double aSpeedKnots);
 // "D (ca. …)" with the distance as the program writes distances in aUnit; D alone at speed 0.

@@ -5,6 +5,7 @@
 // chart view.
 
 #include "uObject.h"
+#include "uShipFit.h"
 
 #include <QString>
 
@@ -27,7 +28,8 @@ enum class TRoutePassabilityState { rpsPassable, rpsIncomplete, rpsNotPassable }
 enum class TPointsOnRouteObjectKind { porokFixedBridge, porokMovableBridge, porokLock, porokNotification };
 
 // One object along an alternative. The ship-fit verdict of bridges and locks is kept as the
-// two facts the summary counts (the full assessment belongs to the marker layers).
+// two facts the summary counts, with the assessment behind them for the reasons the chooser
+// lists (not evaluated when the check gave only the facts).
 struct TPointsOnRoutePreviewItem {
     TPointsOnRouteObjectKind ObjectKind = TPointsOnRouteObjectKind::porokNotification;
     TECShape* Marker = nullptr; // not owned
@@ -35,6 +37,7 @@ struct TPointsOnRoutePreviewItem {
     bool Evaluated = false;
     bool NotPassable = false;
     bool DataMissing = false;
+    TShipFitAssessment Assessment = {};
 };
 
 struct TPointsOnRouteSummary {

@@ -237,6 +237,7 @@ TPointsOnRouteSummary Zevro2_SummaryOfPoints(const std::vector<TPointOnRouteFact
             item.Evaluated = true;
             item.NotPassable = p.NotPassable;
             item.DataMissing = p.DataMissing;
+            item.Assessment = p.Assessment;
             if (p.NotPassable)
                 ++*notPassable;
             if (p.DataMissing)

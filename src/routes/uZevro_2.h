@@ -55,6 +55,7 @@ struct TPointOnRouteFacts {
     double RouteS_M = 0;
     bool NotPassable = false;
     bool DataMissing = false;
+    TShipFitAssessment Assessment = {}; // behind the two facts, when the check gave it
 };
 // The summary of the found objects in scan order, state porsReady: locks, fixed and movable
 // bridges and notices counted by kind with their preview items, anything else as other.

@@ -11,6 +11,7 @@
 #include "uFrameMapAdvisedRoutes.h"
 #include "uFrameMapRouteRequests.h"
 #include "uFrameMapRoutes.h"
+#include "uFrameNotification.h"
 #include "uGeneralSettings.h"
 #include "uMyShip.h"
 #include "uRouteLineShape.h"
@@ -70,7 +71,11 @@ protected:
         fx->Root->Routes()->SetRootDir(fx->Dir.File("routes"));
         Settings->MyShip()->SetNominalSpeed(5);
         Frame = MakeShownFrame(QSize(1000, 700), 52.2, 4.6, 9);
-        Frame->OnNotify = [](QObject*, TMsgDlgType, const QString&, TAudioType, const QString&, bool, int&) {
+        Frame->OnNotify = [this](QObject*, TMsgDlgType aType, const QString& aText, TAudioType,
+                                 const QString&, bool aAutoHide, int&) {
+            Notices << aText;
+            if (NotifyDlg) // silent: the sounds are the main window's business
+                NotifyDlg->Notify(aType, aText, TAudioType::atNone, QString(), aAutoHide, false);
         };
         Zevro2_SetSummaryCalculator(&SummaryByPoints);
         Service = dynamic_cast<TRouteService_Zevro_2*>(fx->Service(cZevro2GUID()));
@@ -92,17 +97,22 @@ protected:
     TFrameMapAdvisedRoutes& Advised() const { return Frame->AdvisedRoutes(); }
     TFrameAdvisedRoutes* Chooser() const { return Advised().Chooser(); }
 
-    // Plans a new route with the version 2 planner and waits until every summary is in.
-    TRoute* PlanAndWaitForChooser() {
+    // A new route of aService from 52.1,4.25 to 52.375,4.9, open on its page.
+    TRoute* OpenNewRoute(TRouteService* aService) {
         TRoute* route = fx->Root->Routes()->Add();
         route->SetTitle(QStringLiteral("Proefvaart"));
-        route->SetRouteService(Service);
+        route->SetRouteService(aService);
         route->AddWaypoint(52.1, 4.25);
         route->AddWaypoint(52.375, 4.9);
         route->UpdateRoutepointsFromWaypoints();
         bool answered = false;
         Frame->Routes().DisplayRouteAsync(route, [&](TContentFrameRoute*) { answered = true; });
         EXPECT_TRUE(WaitFor([&] { return answered && !Frame->InfoPaneAnimating(); }));
+        return route;
+    }
+    // Plans a new route with the version 2 planner and waits until every summary is in.
+    TRoute* PlanAndWaitForChooser() {
+        TRoute* route = OpenNewRoute(Service);
         Frame->RouteRequests().DetermineRoute(route);
         EXPECT_TRUE(WaitFor([&] { return Chooser() && Chooser()->SelectButton()->isEnabled(); }));
         QApplication::processEvents();
@@ -232,6 +242,78 @@ TEST_F(AdvisedRoutesOnMapTest, CancellingLeavesNoneChosenAndTheRequestEnds) {
     QApplication::processEvents();
     EXPECT_EQ(Chooser(), nullptr);
     EXPECT_EQ(Advised().Group(), nullptr);
+}
+
+// The cancel mark of a version 2 choice stays set until the next version 2 request; a failed
+// request of another planner in between is an ordinary failure: its route and page stay.
+TEST_F(AdvisedRoutesOnMapTest, AFailedRequestOfAnotherPlannerAfterACancelledChoiceKeepsItsRoute) {
+    PlanAndWaitForChooser();
+    Chooser()->CloseButton()->click();
+    ASSERT_TRUE(WaitFor([&] { return !Frame->RouteRequests().DeterminingRoute(); }));
+    QApplication::processEvents();
+    ASSERT_TRUE(Zevro2_UserCancelled());
+
+    Planner.Answer("oops", 500);
+    Notices.clear();
+    TRoute* route = OpenNewRoute(fx->Service(cZevroGUID()));
+    ASSERT_TRUE(Frame->Routes().RoutePageWidget());
+    Frame->RouteRequests().DetermineRoute(route);
+    ASSERT_TRUE(Frame->RouteRequests().DeterminingRoute());
+    ASSERT_TRUE(WaitFor([&] { return !Frame->RouteRequests().DeterminingRoute(); }));
+    QApplication::processEvents();
+    EXPECT_TRUE(Frame->Routes().RoutePageWidget()) << "the page stays open";
+    ASSERT_GE(fx->Root->Routes()->Routes().IndexOf(route), 0) << "the new route is kept";
+    ASSERT_TRUE(RouteLineOf(route));
+    EXPECT_EQ(RouteLineOf(route)->Count(), 2) << "the line it had";
+    EXPECT_TRUE(
+        Notices.join('|').contains("Fout tijdens ophalen van het routeadvies van Quillmeres App (v1)"))
+        << Notices.join('|').toStdString();
+}
+
+// The notice that the route is being determined goes once the alternatives are on the chart,
+// while the planner still waits for the choice; the warning of a failed request, whose end
+// removes the alternatives as well, stays to be read.
+TEST_F(AdvisedRoutesOnMapTest, TheRouteNoticeGoesWithTheAlternativesShownAndAFailureStays) {
+    TFrameNotification* bar = TFrameNotification::New(Frame.get());
+    const auto longerThanItsMinimalTime =
+        std::chrono::milliseconds(TFrameNotification::cMinimalDurationMs + 1500);
+    struct TCase {
+        const char* Why;
+        bool Version2;
+        const char* Reply;
+        int Status;
+    };
+    const TCase cases[] = {
+        {"three alternatives to choose from", true, nullptr, 200},
+        {"another planner fails", false, "oops", 500},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Why);
+        Planner.Answer(c.Reply ? std::string(c.Reply) : ThreeAlternatives(), c.Status);
+        TRoute* route =
+            OpenNewRoute(c.Version2 ? static_cast<TRouteService*>(Service) : fx->Service(cZevroGUID()));
+        Frame->RouteRequests().DetermineRoute(route);
+        EXPECT_TRUE(bar->isVisible());
+        EXPECT_EQ(bar->Text(), "De route wordt bepaald ...");
+        if (c.Version2) {
+            ASSERT_TRUE(WaitFor([&] { return Chooser() && Chooser()->SelectButton()->isEnabled(); }));
+            EXPECT_TRUE(WaitFor([&] { return !bar->isVisible(); }, longerThanItsMinimalTime));
+            EXPECT_TRUE(Frame->RouteRequests().DeterminingRoute()) << "the planner still waits";
+            Chooser()->SelectButton()->click();
+            ASSERT_TRUE(WaitFor([&] { return !Frame->RouteRequests().DeterminingRoute(); }));
+        } else {
+            ASSERT_TRUE(WaitFor([&] { return !Frame->RouteRequests().DeterminingRoute(); }));
+            QApplication::processEvents();
+            EXPECT_EQ(bar->Text(), "Fout tijdens ophalen van het routeadvies van Quillmeres App (v1)");
+            EXPECT_FALSE(WaitFor([&] { return !bar->isVisible(); }, longerThanItsMinimalTime));
+            const QImage shot = bar->grab().toImage();
+            EXPECT_EQ(shot.pixel(bar->width() / 2, bar->height() - 8), TFrameNotification::cWarningColor);
+        }
+        bar->NotifyClose(true);
+        if (QWidget* page = Frame->Routes().RoutePageWidget())
+            Frame->ClosePage(page, false);
+        QApplication::processEvents();
+    }
 }
 
 TEST_F(AdvisedRoutesOnMapTest, ClosingTheProgramWithTheChooserOpenCancelsTheChoice) {

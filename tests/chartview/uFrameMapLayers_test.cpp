@@ -7,6 +7,7 @@
 #include "uFrameInfobox.h"
 #include "uFrameMap.h"
 #include "uFrameMapLayers.h"
+#include "uFrameMapPointOnRoute.h"
 #include "uGroupSettings.h"
 #include "uLayers.h"
 #include "uMarkerAccess.h"
@@ -565,4 +566,34 @@ TEST_F(FrameLayersTest, AClusterOfBridgesTooNarrowForTheOwnShipTakesTheNoFitColo
     shot = Shot();
     ASSERT_EQ(frame.Shapes().DrawnClusters(), 1);
     EXPECT_TRUE(AnyNear(shot, AtControl(20.0, 10.003), 8, qRgb(0xCA, 0x58, 0x58)));
+}
+
+// A bridge of a hidden layer picked in a page's list of points on the route: its layer becomes
+// visible, the chart centres on it and its info box opens.
+TEST_F(FrameLayersTest, APointOnTheRouteOfAHiddenLayerShowsItsLayerAndOpensItsInfo) {
+    WriteLayer("bridges.txt",
+               LayerText("bridgefixed", "Bruggen", cBridgeColour, false, {{20.0, 10.0}, {20.1, 10.3}}));
+    TFrameMap& frame = MakeFrame(10);
+    TFrameMapLayers& layers = frame.DataLayers();
+    layers.LoadLayers(Layers());
+    TLayer* layer = Layer("bridges.txt");
+    ASSERT_TRUE(layer && layer->Shapes());
+    ASSERT_FALSE(layer->Visible());
+    std::vector<TECShape*> clicked;
+    layers.OnMarkerClick = [&](QObject*, TECShape* aItem) { clicked.push_back(aItem); };
+    TECShape* bridge = layer->Shapes()->Markers().getMarker(1);
+    ASSERT_TRUE(bridge);
+
+    ShowPointOnRouteOnMap(frame, bridge);
+    EXPECT_TRUE(layer->Visible());
+    EXPECT_NEAR(frame.Map->Latitude(), 20.1, 1e-6);
+    EXPECT_NEAR(frame.Map->Longitude(), 10.3, 1e-6);
+    ASSERT_EQ(clicked.size(), 1u);
+    EXPECT_EQ(clicked[0], bridge);
+    auto* box = dynamic_cast<TFrameInfobox*>(frame.Infobox());
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->lblTitle->text(), QStringLiteral("m1"));
+    ShowPointOnRouteOnMap(frame, nullptr); // nothing to show
+    EXPECT_EQ(clicked.size(), 1u);
 }

@@ -10,9 +10,12 @@
 #include "uContentFrameNotices.h"
 #include "uFrameInfobox_NtMDetails.h"
 #include "uFrameMap.h"
+#include "uFrameMapAdvisedRoutes.h"
 #include "uFrameMapNotices.h"
+#include "uFrameMapPointOnRoute.h"
 #include "uNotices.h"
 #include "uSettingsObject.h"
+#include "uZevro_2.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -20,6 +23,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QToolButton>
 
 namespace {
 
@@ -318,4 +322,66 @@ TEST_F(FrameNoticesTest, NoticesReadFromTheFileAreFoundByTheirContentHash) {
     auto* box = dynamic_cast<TFrameInfobox_NtMDetails*>(fFrame->Infobox());
     ASSERT_NE(box, nullptr) << "the row led to its marker";
     EXPECT_EQ(box->Item(), fFrame->NoticeMarkerByHash(HashOf("Haven C")));
+}
+
+// While the planner's alternatives are on the chart, a notice's own page offers no route to it
+// (its notice is for the route choice); the button is back once the alternatives are gone.
+TEST_F(FrameNoticesTest, WhileAlternativesAreShownANoticePageHasNoRouteButton) {
+    fFrame->DisplayNoticeMarkers();
+    fFrame->DisplayDetails(fFrame->NoticeMarkerByHash(HashOf("Brug A")));
+    ASSERT_TRUE(WaitFor([&] { return !fFrame->InfoPaneAnimating(); }));
+    Settle();
+    QWidget* pageA = fFrame->ActivePage();
+    auto* panelA = dynamic_cast<TContentFrameNotice*>(fFrame->GetContentFrame(pageA));
+    ASSERT_TRUE(panelA && panelA->btnRoute);
+    ASSERT_TRUE(panelA->btnRoute->isVisibleTo(panelA));
+    const QRect button(panelA->btnRoute->mapTo(panelA, QPoint(0, 0)), panelA->btnRoute->size());
+    const QImage withButton = panelA->grab(button).toImage();
+
+    TAdvisedRoutes routes;
+    auto route = std::make_unique<TAdvisedRoute>();
+    route->DistanceMeter = 1852;
+    route->AddPoint(20.0, 10.0);
+    route->AddPoint(20.2, 10.3);
+    routes.Add(std::move(route));
+    fFrame->AdvisedRoutes().UserSelectedAdvisedRoute(&routes);
+    Settle();
+    EXPECT_TRUE(panelA->RouteSelectionMode());
+    EXPECT_FALSE(panelA->btnRoute->isVisibleTo(panelA));
+    EXPECT_NE(panelA->grab(button).toImage(), withButton) << "the button is gone from the page";
+
+    // A notice opened meanwhile, and the first one again.
+    fFrame->DisplayDetails(fFrame->NoticeMarkerByHash(HashOf("Sluis B")));
+    Settle();
+    auto* panelB = dynamic_cast<TContentFrameNotice*>(fFrame->GetContentFrame(fFrame->ActivePage()));
+    ASSERT_TRUE(panelB && panelB != panelA);
+    EXPECT_FALSE(panelB->btnRoute->isVisibleTo(panelB));
+    fFrame->PageControl->setCurrentWidget(pageA);
+    Settle();
+    EXPECT_FALSE(panelA->btnRoute->isVisibleTo(panelA));
+
+    fFrame->AdvisedRoutes().ReleaseAdvisedRoutes(&routes);
+    Settle();
+    EXPECT_FALSE(panelA->RouteSelectionMode());
+    EXPECT_TRUE(panelA->btnRoute->isVisibleTo(panelA));
+    EXPECT_EQ(panelA->grab(button).toImage(), withButton);
+    fFrame->DisplayDetails(panelB->Marker());
+    Settle();
+    EXPECT_TRUE(panelB->btnRoute->isVisibleTo(panelB));
+    Zevro2_Finalize();
+}
+
+// A notice picked in a page's list of points on the route opens as a notice, in its own info
+// box, with the chart centred on it.
+TEST_F(FrameNoticesTest, ANoticeOnTheRouteOpensAsANotice) {
+    fFrame->DisplayNoticeMarkers();
+    TECShapeMarker* marker = fFrame->NoticeMarkerByHash(HashOf("Sluis B"));
+    ASSERT_NE(marker, nullptr);
+    ShowPointOnRouteOnMap(*fFrame, marker);
+    auto* box = dynamic_cast<TFrameInfobox_NtMDetails*>(fFrame->Infobox());
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->lblTitle->text().trimmed(), QStringLiteral("Sluis B"));
+    EXPECT_NEAR(fFrame->Map->Latitude(), 20.2, 1e-6);
+    EXPECT_NEAR(fFrame->Map->Longitude(), 10.3, 1e-6);
 }

@@ -303,6 +303,61 @@ TEST_F(TAdvisedRouteSummaryTest, PassabilityFollowsTheShipAndTheCheck) {
     }
 }
 
+// The assessment behind the facts travels with the bridge's preview item, so that the chooser
+// can say why it needs attention.
+TEST_F(TAdvisedRouteSummaryTest, TheAssessmentBehindTheFactsReachesThePreviewItem) {
+    TECShape* fixed = Add("bridgesfixed.txt", 1500, 0);
+    auto route = std::make_unique<TAdvisedRoute>();
+    route->AddPoint(cLat, cLngStart);
+    route->AddPoint(cLat, cLngEnd);
+    TShipFitAssessment tooLow;
+    tooLow.Evaluated = true;
+    tooLow.Fit = TShipFits::sfNo;
+    TShipFitReason height;
+    height.Kind = TShipFitReasonKind::sfrLimitExceeded;
+    height.Constraint = TShipFitConstraint::sfcHeight;
+    height.Context = TShipFitContext::sfctxFixedBridge;
+    tooLow.Reasons = {height};
+    const TShipFitCheck check = [&](const TECShape&, TGroupType) {
+        return std::optional<TShipFitFacts>(ShipFitFactsOfAssessment(tooLow));
+    };
+    fFx.Root->MyShip()->SetAccountForShipDimensions(true);
+    const TPointsOnRouteSummary s = CalculatePointsOnRouteSummary(*route, fFx.Root.get(), check);
+    ASSERT_EQ(s.FixedBridgeNotPassableCount, 1);
+    ASSERT_TRUE(s.PreviewItems);
+    ASSERT_EQ(s.PreviewItems->size(), 1u);
+    const TPointsOnRoutePreviewItem& item = s.PreviewItems->front();
+    EXPECT_EQ(item.Marker, fixed);
+    EXPECT_TRUE(item.NotPassable);
+    EXPECT_EQ(item.Assessment.Reasons, tooLow.Reasons);
+}
+
+TEST(AdvisedRouteSummary, FactsOfAnAssessment) {
+    struct TCase {
+        TShipFits Fit;
+        TShipFitReasonKind ReasonKind;
+        bool NotPassable, DataMissing;
+    };
+    const TCase cases[] = {
+        {TShipFits::sfNo, TShipFitReasonKind::sfrLimitExceeded, true, false},
+        {TShipFits::sfNoWithOpenBridge, TShipFitReasonKind::sfrLimitExceeded, true, false},
+        {TShipFits::sfYesWithOpenBridge, TShipFitReasonKind::sfrBridgeMustOpen, false, false},
+        {TShipFits::sfDataMissing, TShipFitReasonKind::sfrDataMissing, false, true},
+        {TShipFits::sfYes, TShipFitReasonKind::sfrDataMissing, false, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.Fit));
+        TShipFitAssessment a;
+        a.Evaluated = true;
+        a.Fit = c.Fit;
+        a.Reasons.push_back({c.ReasonKind, TShipFitConstraint::sfcHeight, TShipFitContext::sfctxFixedBridge});
+        const TShipFitFacts facts = ShipFitFactsOfAssessment(a);
+        EXPECT_EQ(facts.NotPassable, c.NotPassable);
+        EXPECT_EQ(facts.DataMissing, c.DataMissing);
+        EXPECT_EQ(facts.Assessment.Reasons, a.Reasons);
+    }
+}
+
 TEST(AdvisedRouteSummary, WithoutSettingsNothingCanBeScanned) {
     TAdvisedRoute route;
     route.AddPoint(cLat, cLngStart);

@@ -143,3 +143,105 @@ TEST(AdvisedRoutesTexts, TileLineGivesDistanceAndDuration) {
     EXPECT_FALSE(
         FormatRouteDistanceDuration(route, TUnitDistance::duMile, TLanguage::lngDutch, 0).contains('('));
 }
+
+namespace {
+
+using K = TShipFitReasonKind;
+using C = TShipFitConstraint;
+using X = TShipFitContext;
+
+TShipFitReason Reason(K aKind, C aConstraint, X aContext) {
+    TShipFitReason r;
+    r.Kind = aKind;
+    r.Constraint = aConstraint;
+    r.Context = aContext;
+    return r;
+}
+
+} // namespace
+
+TEST(AdvisedRoutesTexts, AssessmentReasonsNameThePlaceAndWhatFallsShort) {
+    struct TCase {
+        const char* Why;
+        std::vector<TShipFitReason> Reasons;
+        const char* Expected;
+    };
+    const TCase cases[] = {
+        {"width and height at a fixed bridge: one clause, the height as clearance",
+         {Reason(K::sfrLimitExceeded, C::sfcHeight, X::sfctxFixedBridge),
+          Reason(K::sfrLimitExceeded, C::sfcWidth, X::sfctxFixedBridge)},
+         "Vaste brug: onvoldoende breedte en doorvaarthoogte voor het schip"},
+        {"three limits of a lock chamber in the order length, width, depth; height is plain there",
+         {Reason(K::sfrLimitExceeded, C::sfcDepth, X::sfctxLockChamber),
+          Reason(K::sfrLimitExceeded, C::sfcLength, X::sfctxLockChamber),
+          Reason(K::sfrLimitExceeded, C::sfcWidth, X::sfctxLockChamber)},
+         "Sluiskolk: onvoldoende lengte, breedte en diepte voor het schip"},
+        {"height at a lock chamber and at an unknown place",
+         {Reason(K::sfrLimitExceeded, C::sfcHeight, X::sfctxUnknown),
+          Reason(K::sfrLimitExceeded, C::sfcHeight, X::sfctxLockChamber)},
+         "Object: onvoldoende hoogte voor het schip; Sluiskolk: onvoldoende hoogte voor het schip"},
+        {"the ship's own dimensions not filled in, after the limits of the same place",
+         {Reason(K::sfrDataMissing, C::sfcHeight, X::sfctxMovableBridgeClosed),
+          Reason(K::sfrDataMissing, C::sfcDepth, X::sfctxMovableBridgeClosed),
+          Reason(K::sfrLimitExceeded, C::sfcHeight, X::sfctxMovableBridgeClosed)},
+         "Gesloten brug: onvoldoende doorvaarthoogte voor het schip; Gesloten brug: scheepsdiepgang en "
+         "scheepshoogte niet ingevuld"},
+        {"places in their own order, whatever the reasons' order",
+         {Reason(K::sfrLimitExceeded, C::sfcWidth, X::sfctxLockBridgeOpened),
+          Reason(K::sfrLimitExceeded, C::sfcWidth, X::sfctxMovableBridgeOpened),
+          Reason(K::sfrDataMissing, C::sfcLength, X::sfctxLockBridgeClosed)},
+         "Geopende brug: onvoldoende breedte voor het schip; Gesloten brug bij de sluis: scheepslengte niet "
+         "ingevuld; Geopende brug bij de sluis: onvoldoende breedte voor het schip"},
+        {"a bridge that must open, at a lock and elsewhere, after the limits",
+         {Reason(K::sfrBridgeMustOpen, C::sfcHeight, X::sfctxLockBridgeClosed),
+          Reason(K::sfrBridgeMustOpen, C::sfcHeight, X::sfctxMovableBridgeClosed),
+          Reason(K::sfrLimitExceeded, C::sfcLength, X::sfctxLockChamber)},
+         "Sluiskolk: onvoldoende lengte voor het schip; De brug bij de sluis moet open om het schip te laten "
+         "passeren; De brug moet open om het schip te laten passeren"},
+        {"a place without its limits: named on its own, never as an empty list of dimensions",
+         {Reason(K::sfrDataMissing, C::sfcNone, X::sfctxFixedBridge)},
+         "Vaste brug: onvoldoende maatgegevens voor een volledige beoordeling"},
+        {"no reasons", {}, ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Why);
+        TShipFitAssessment a;
+        a.Evaluated = true;
+        a.Reasons = c.Reasons;
+        EXPECT_EQ(FormatAssessmentReasons(a).toStdString(), c.Expected);
+    }
+}
+
+TEST(AdvisedRoutesTexts, ALockOrBridgeNeedsAttentionWhenTheShipDoesNotFitOrDataIsMissing) {
+    struct TCase {
+        const char* Why;
+        bool Evaluated;
+        TShipFits Fit;
+        std::vector<TShipFitReason> Reasons;
+        bool Expected;
+    };
+    const TCase cases[] = {
+        {"does not fit", true, TShipFits::sfNo, {}, true},
+        {"does not fit even opened", true, TShipFits::sfNoWithOpenBridge, {}, true},
+        {"fits", true, TShipFits::sfYes, {}, false},
+        {"fits once the bridge opens",
+         true,
+         TShipFits::sfYesWithOpenBridge,
+         {Reason(K::sfrBridgeMustOpen, C::sfcHeight, X::sfctxMovableBridgeClosed)},
+         false},
+        {"a value missing",
+         true,
+         TShipFits::sfDataMissing,
+         {Reason(K::sfrDataMissing, C::sfcNone, X::sfctxFixedBridge)},
+         true},
+        {"not evaluated", false, TShipFits::sfNo, {}, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Why);
+        TShipFitAssessment a;
+        a.Evaluated = c.Evaluated;
+        a.Fit = c.Fit;
+        a.Reasons = c.Reasons;
+        EXPECT_EQ(AssessmentNeedsAttention(a), c.Expected);
+    }
+}

@@ -2,7 +2,6 @@
 
 #include "uAdvisedRoutesTexts.h"
 #include "uDM_Language.h"
-#include "uFormat.h"
 #include "uRouteUiSettings.h"
 #include "uZevro_2.h"
 
@@ -22,43 +21,6 @@ constexpr int cTabsHeight = cTileHeight + 4;
 
 QString L(const char* aDutch) {
     return InlineText(QString::fromUtf8(aDutch));
-}
-
-struct TKindWords {
-    const char* Singular;
-    const char* Plural;
-    const char* AllPassable;
-    const char* SomeIncomplete;
-    const char* SomeNotPassable;
-    const char* Both;
-    const char* NotAssessed;
-};
-
-const TKindWords cKinds[3] = {
-    {"vaste brug", "vaste bruggen", "Alle vaste bruggen zijn passeerbaar",
-     "Een of meer vaste bruggen konden niet volledig worden beoordeeld",
-     "Een of meer vaste bruggen zijn niet passeerbaar",
-     "Een of meer vaste bruggen zijn niet passeerbaar; een of meer konden niet volledig worden beoordeeld",
-     "De passeerbaarheid van de vaste bruggen kon niet worden beoordeeld"},
-    {"beweegbare brug", "beweegbare bruggen", "Alle beweegbare bruggen zijn passeerbaar",
-     "Een of meer beweegbare bruggen konden niet volledig worden beoordeeld",
-     "Een of meer beweegbare bruggen zijn niet passeerbaar",
-     "Een of meer beweegbare bruggen zijn niet passeerbaar; een of meer konden niet volledig worden "
-     "beoordeeld",
-     "De passeerbaarheid van de beweegbare bruggen kon niet worden beoordeeld"},
-    {"sluis", "sluizen", "Alle sluizen zijn passeerbaar",
-     "Een of meer sluizen konden niet volledig worden beoordeeld",
-     "Een of meer sluizen zijn niet passeerbaar",
-     "Een of meer sluizen zijn niet passeerbaar; een of meer konden niet volledig worden beoordeeld",
-     "De passeerbaarheid van de sluizen kon niet worden beoordeeld"},
-};
-
-// The state glyph: 0 passable (green), 1 not fully assessed (orange), 2 not passable (red).
-void SetGlyph(QLabel* aGlyph, int aImage) {
-    static const char* colors[3] = {"#3BB44B", "#FF6A00", "#FF0000"};
-    aGlyph->setText(QStringLiteral("\u25CF"));
-    aGlyph->setStyleSheet(QStringLiteral("color: %1;").arg(QLatin1String(colors[aImage])));
-    aGlyph->show();
 }
 
 } // namespace
@@ -97,24 +59,17 @@ TFrameAdvisedRoutes::TFrameAdvisedRoutes(QWidget* aParent) : QFrame(aParent) {
     layoutTabs->setFixedHeight(cTabsHeight);
     main->addWidget(layoutTabs);
 
-    rectTripDetails = new QWidget(this);
-    auto* details = new QVBoxLayout(rectTripDetails);
-    details->setContentsMargins(4, 2, 4, 2);
-    for (int k = 0; k < 4; ++k) {
-        layoutRows[k] = new QWidget(rectTripDetails);
-        auto* row = new QHBoxLayout(layoutRows[k]);
-        row->setContentsMargins(0, 0, 0, 0);
-        lblCounts[k] = new QLabel(layoutRows[k]);
-        lblCounts[k]->setWordWrap(true);
-        glyphStates[k] = new QLabel(layoutRows[k]);
-        row->addWidget(lblCounts[k], 1);
-        row->addWidget(glyphStates[k]);
-        details->addWidget(layoutRows[k]);
-        layoutRows[k]->hide();
-    }
-    lblNoPointsFound = new QLabel(rectTripDetails);
-    lblNoPointsFound->hide();
-    details->addWidget(lblNoPointsFound);
+    rectTripDetails = new TFrameAdvisedRouteDetails(this);
+    rectTripDetails->ChosenRoute = [] { return Zevro2_UserChosenRoute(); };
+    rectTripDetails->RoomForList = [this] {
+        const QWidget* parent = parentWidget();
+        return parent ? parent->height() - y() - fCollapsedHeight - 16 : 0;
+    };
+    rectTripDetails->OnShowMarkerDetails = [this](TECShape* aMarker) {
+        if (OnShowMarkerDetails)
+            OnShowMarkerDetails(this, aMarker);
+    };
+    rectTripDetails->OnLayoutChanged = [this] { AdjustTripDetailsHeight(); };
     main->addWidget(rectTripDetails);
 
     btnSelect = new QPushButton(this);
@@ -141,9 +96,9 @@ void TFrameAdvisedRoutes::SetAdvisedRoutes(TAdvisedRoutes* aRoutes) {
 
 void TFrameAdvisedRoutes::Display() {
     lblTitle->setText(L("Kies een alternatief"));
-    lblNoPointsFound->setText(L("Geen aandachtspunten gevonden op deze route"));
+    rectTripDetails->Translate();
     btnSelect->setText(L("Gebruik deze route"));
-    fDisplayedRoute = nullptr;
+    rectTripDetails->Clear();
     btnSelect->setEnabled(false);
     ClearTiles();
     const int n = fAdvisedRoutes ? fAdvisedRoutes->Count() : 0;
@@ -164,10 +119,15 @@ void TFrameAdvisedRoutes::Display() {
         tile->show();
         UpdateRouteTabSubtitle(route);
     }
-    for (QWidget* row : layoutRows)
-        row->hide();
-    lblNoPointsFound->hide();
+    AdjustTripDetailsHeight();
+}
+
+// The chooser takes the height its details need and stays within the map; the height without
+// an expanded list is what the room for a list is measured from.
+void TFrameAdvisedRoutes::AdjustTripDetailsHeight() {
     adjustSize();
+    if (!rectTripDetails->HasExpandedObjectKind())
+        fCollapsedHeight = height();
     EnsureWithinParentBounds();
 }
 
@@ -217,8 +177,8 @@ void TFrameAdvisedRoutes::RefreshAllPointsOnRouteSummaries() {
 void TFrameAdvisedRoutes::UpdateDistanceUnit() {
     for (TFrameAdvisedRoute_Tile* tile : fTiles)
         UpdateRouteTabSubtitle(tile->Route());
-    if (fDisplayedRoute)
-        DisplayTileDetails(fDisplayedRoute);
+    if (TAdvisedRoute* shown = rectTripDetails->DisplayedRoute())
+        DisplayTileDetails(shown);
 }
 
 void TFrameAdvisedRoutes::PointsOnRouteSummariesFinished() {
@@ -299,61 +259,21 @@ void TFrameAdvisedRoutes::UpdateRouteTabSubtitle(TAdvisedRoute* aRoute) {
 }
 
 QLabel* TFrameAdvisedRoutes::CountLabel(TPointsOnRouteObjectKind aKind) const {
-    return lblCounts[static_cast<int>(aKind)];
+    return rectTripDetails->CountLabel(aKind);
+}
+
+QLabel* TFrameAdvisedRoutes::NoPointsLabel() const {
+    return rectTripDetails->NoPointsLabel();
 }
 
 void TFrameAdvisedRoutes::DisplayTileDetails(TAdvisedRoute* aRoute) {
-    if (!aRoute)
-        return;
-    fDisplayedRoute = aRoute;
-    for (int k = 0; k < 4; ++k) {
-        layoutRows[k]->hide();
-        glyphStates[k]->hide();
-    }
-    const TPointsOnRouteSummary& s = aRoute->PointsOnRouteSummary;
-    const bool ready = s.State == TPointsOnRouteSummaryState::porsReady;
-    lblNoPointsFound->setVisible(ready && s.TotalCount == 0);
-    if (ready && s.TotalCount > 0) {
-        const int counts[3][3] = {
-            {s.FixedBridgeCount, s.FixedBridgeNotPassableCount, s.FixedBridgeIncompleteAssessmentCount},
-            {s.MovableBridgeCount, s.MovableBridgeNotPassableCount, s.MovableBridgeIncompleteAssessmentCount},
-            {s.LockCount, s.LockNotPassableCount, s.LockIncompleteAssessmentCount}};
-        for (int k = 0; k < 3; ++k) {
-            const int n = counts[k][0], np = counts[k][1], ic = counts[k][2];
-            const TKindWords& w = cKinds[k];
-            layoutRows[k]->setVisible(n > 0);
-            if (s.PassabilityEvaluated) {
-                lblCounts[k]->setText(FormatPassabilitySummary(n, np, ic, L(w.Singular), L(w.Plural)));
-                const int image = np >= 1 ? 2 : ic >= 1 ? 1 : 0;
-                const char* hint = np < 1 && ic < 1 ? w.AllPassable
-                                   : np < 1         ? w.SomeIncomplete
-                                   : ic < 1         ? w.SomeNotPassable
-                                                    : w.Both;
-                SetGlyph(glyphStates[k], image);
-                layoutRows[k]->setToolTip(L(hint));
-            } else {
-                lblCounts[k]->setText(FormatRouteObjectCount(n, L(w.Singular), L(w.Plural)));
-                SetGlyph(glyphStates[k], 1);
-                layoutRows[k]->setToolTip(L(w.NotAssessed));
-            }
-        }
-        const int notices = s.NotificationCount;
-        layoutRows[3]->setVisible(notices > 0);
-        lblCounts[3]->setText(
-            notices <= 0   ? QString()
-            : notices == 1 ? L("1 scheepvaartbericht van toepassing op deze route")
-                           : Format(L("%d scheepvaartberichten van toepassing op deze route"), {notices}));
-    }
-    adjustSize();
+    rectTripDetails->Display(aRoute);
 }
 
 void TFrameAdvisedRoutes::ReleaseAdvisedRoutes() {
     ClearTiles();
     fAdvisedRoutes = nullptr;
-    fDisplayedRoute = nullptr;
-    for (QWidget* row : layoutRows)
-        row->hide();
-    lblNoPointsFound->hide();
+    rectTripDetails->Clear();
     btnSelect->setEnabled(false);
 }
 

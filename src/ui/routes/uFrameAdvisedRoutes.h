@@ -10,6 +10,7 @@
 // chooser refers to no alternative and every refresh does nothing.
 
 #include "uAdvisedRoutesTypes.h"
+#include "uFrameAdvisedRouteDetails.h"
 #include "uFrameAdvisedRoute_Tile.h"
 
 #include <QFrame>
@@ -47,7 +48,9 @@ public:
     QToolButton* CloseButton() const { return btnClose; }
     // The count label of a kind's row (hidden when the kind is absent) and its verdict.
     QLabel* CountLabel(TPointsOnRouteObjectKind aKind) const;
-    QLabel* NoPointsLabel() const { return lblNoPointsFound; }
+    QLabel* NoPointsLabel() const;
+    // The details of the selected alternative, with the list of objects a row expands into.
+    TFrameAdvisedRouteDetails* Details() const { return rectTripDetails; }
 
     TAdvisedRouteEvent OnHighlight;
     TAdvisedRouteMarkerEvent OnShowMarkerDetails;
@@ -74,6 +77,7 @@ private:
     void UpdateRouteTabSubtitle(TAdvisedRoute* aRoute);
     void DisplayTileDetails(TAdvisedRoute* aRoute);
     TAdvisedRoute* ArrangeRouteTabsByPassability();
+    void AdjustTripDetailsHeight();
     QString DistanceDuration(const TAdvisedRoute& aRoute) const;
     int TileWidth() const;
 
@@ -81,17 +85,13 @@ private:
     QLabel* lblTitle = nullptr;
     QToolButton* btnClose = nullptr;
     QWidget* layoutTabs = nullptr;
-    QWidget* rectTripDetails = nullptr;
-    QWidget* layoutRows[4] = {};
-    QLabel* lblCounts[4] = {};
-    QLabel* glyphStates[4] = {};
-    QLabel* lblNoPointsFound = nullptr;
+    TFrameAdvisedRouteDetails* rectTripDetails = nullptr;
     QPushButton* btnSelect = nullptr;
 
     TAdvisedRoutes* fAdvisedRoutes = nullptr; // not owned
     std::vector<TFrameAdvisedRoute_Tile*> fTiles;
     std::uint32_t fSelectedColor = 0;
-    TAdvisedRoute* fDisplayedRoute = nullptr;
+    int fCollapsedHeight = 0; // the chooser's height without an expanded list
     bool fMoving = false;
     QPoint fMoveStartPoint; // where the title was grabbed, in the chooser's coordinates
 };

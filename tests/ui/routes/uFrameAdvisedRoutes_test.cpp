@@ -2,13 +2,18 @@
 // them, the details of the selected alternative, and the choice handed to the planner.
 
 #include "TestSupport.h"
+#include "uECShapes.h"
 #include "uFrameAdvisedRoutes.h"
+#include "uNotices.h"
 #include "uZevro_2.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -192,4 +197,187 @@ TEST_F(AdvisedRoutesChooserTest, TheTitleDragsTheChooserWithinItsParent) {
     send(QEvent::MouseButtonRelease, grab, Qt::NoButton);
     send(QEvent::MouseMove, grab + QPoint(-50, -50), Qt::NoButton);
     EXPECT_EQ(Chooser->pos(), QPoint(Parent.width() - Chooser->width(), Parent.height() - Chooser->height()));
+}
+
+namespace {
+
+TShipFitReason Exceeded(TShipFitConstraint aConstraint, TShipFitContext aContext) {
+    TShipFitReason r;
+    r.Kind = TShipFitReasonKind::sfrLimitExceeded;
+    r.Constraint = aConstraint;
+    r.Context = aContext;
+    return r;
+}
+
+// A lock or bridge as the summary lists it, with its ship-fit verdict.
+TPointsOnRoutePreviewItem Item(TPointsOnRouteObjectKind aKind, TECShape* aMarker, TShipFits aFit,
+                               std::vector<TShipFitReason> aReasons = {}) {
+    TPointsOnRoutePreviewItem item;
+    item.ObjectKind = aKind;
+    item.Marker = aMarker;
+    item.Evaluated = true;
+    item.Assessment.Evaluated = true;
+    item.Assessment.Fit = aFit;
+    item.Assessment.Reasons = std::move(aReasons);
+    item.NotPassable = aFit == TShipFits::sfNo;
+    return item;
+}
+
+// Whether text of the names' colour (#424F78, anti-aliased) is drawn in aArea.
+bool HasNameText(const QImage& aImage, const QRect& aArea) {
+    for (int y = aArea.top(); y <= aArea.bottom(); ++y)
+        for (int x = aArea.left(); x <= aArea.right(); ++x) {
+            const QColor c = aImage.pixelColor(x, y);
+            if (c.red() < 0x90 && c.blue() > c.red() + 20)
+                return true;
+        }
+    return false;
+}
+
+} // namespace
+
+TEST_F(AdvisedRoutesChooserTest, ARowExpandsIntoTheObjectsThatNeedAttentionAndASecondClickCollapses) {
+    using K = TPointsOnRouteObjectKind;
+    TECShapes group(QStringLiteral("bruggen"));
+    auto items = std::make_shared<std::vector<TPointsOnRoutePreviewItem>>();
+    // Seven bridges too narrow and too low (the first without a name), one that fits, and a
+    // lock: only the seven are listed under the fixed bridges.
+    for (int i = 0; i < 8; ++i) {
+        TECShape* marker = group.Markers().Add(52.1 + i * 0.01, 4.3);
+        if (i > 0)
+            marker->SetName(QStringLiteral("Brug %1").arg(i));
+        items->push_back(
+            i < 7 ? Item(K::porokFixedBridge, marker, TShipFits::sfNo,
+                         {Exceeded(TShipFitConstraint::sfcHeight, TShipFitContext::sfctxFixedBridge),
+                          Exceeded(TShipFitConstraint::sfcWidth, TShipFitContext::sfctxFixedBridge)})
+                  : Item(K::porokFixedBridge, marker, TShipFits::sfYes));
+    }
+    items->push_back(Item(K::porokLock, group.Markers().Add(52.3, 4.4), TShipFits::sfNo));
+    TAdvisedRoute* a = Add(1852.0);
+    Ready(a, {.Locks = 1, .LocksNotPassable = 1, .FixedBridges = 8, .FixedNotPassable = 7});
+    a->PointsOnRouteSummary.PreviewItems = items;
+    Show();
+    std::vector<TECShape*> detailsAsked;
+    Chooser->OnShowMarkerDetails = [&](TObject*, TECShape* aMarker) { detailsAsked.push_back(aMarker); };
+    Chooser->PointsOnRouteSummariesFinished();
+    QApplication::processEvents();
+
+    TFrameAdvisedRouteDetails* details = Chooser->Details();
+    QWidget* row = details->Row(K::porokFixedBridge);
+    QListWidget* list = details->DetailsList();
+    ASSERT_TRUE(row->isVisibleTo(Chooser));
+    EXPECT_TRUE(details->Expander(K::porokFixedBridge)->isVisibleTo(Chooser));
+    EXPECT_EQ(details->Expander(K::porokFixedBridge)->text(), QStringLiteral("\u25B8"));
+    EXPECT_EQ(row->cursor().shape(), Qt::PointingHandCursor);
+    const int collapsedHeight = Chooser->height();
+    const QImage before = Chooser->grab().toImage();
+
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(40, row->height() / 2));
+    QApplication::processEvents();
+    ASSERT_TRUE(list->isVisibleTo(Chooser));
+    ASSERT_EQ(list->count(), 7);
+    EXPECT_EQ(TFrameAdvisedRouteDetails::ItemName(list->item(0)), "Vaste brug") << "a bridge without a name";
+    EXPECT_EQ(TFrameAdvisedRouteDetails::ItemName(list->item(1)), "Brug 1");
+    EXPECT_EQ(TFrameAdvisedRouteDetails::ItemDetail(list->item(1)),
+              "Vaste brug: onvoldoende breedte en doorvaarthoogte voor het schip");
+    EXPECT_EQ(details->Expander(K::porokFixedBridge)->text(), QStringLiteral("\u25BE"));
+    // Five rows show, the other two scroll into view; the chooser grew by the list.
+    EXPECT_EQ(list->height(), 5 * TFrameAdvisedRouteDetails::cItemHeight);
+    EXPECT_GT(list->verticalScrollBar()->maximum(), 0);
+    EXPECT_TRUE(list->viewport()->rect().contains(list->visualItemRect(list->item(4))));
+    EXPECT_FALSE(list->viewport()->rect().intersects(list->visualItemRect(list->item(5))));
+    EXPECT_GE(Chooser->height(), collapsedHeight + list->height());
+    // What the user sees: the list's panel just below the bridges' row, a name in its first line.
+    const QImage expanded = Chooser->grab().toImage();
+    const QPoint listTop = list->mapTo(Chooser, QPoint(0, 0));
+    EXPECT_GT(listTop.y(), row->mapTo(Chooser, QPoint(0, 0)).y());
+    EXPECT_LT(listTop.y(), details->Row(K::porokLock)->mapTo(Chooser, QPoint(0, 0)).y())
+        << "the list sits between the bridges and the locks";
+    EXPECT_EQ(expanded.pixel(listTop + QPoint(list->width() / 2, 1)), 0xFFF2F4F8u);
+    EXPECT_NE(before.pixel(listTop + QPoint(list->width() / 2, 1)), 0xFFF2F4F8u);
+    const QRect firstName(listTop + QPoint(8, 2), QSize(60, 18));
+    EXPECT_TRUE(HasNameText(expanded, firstName)) << "the name is drawn";
+    EXPECT_FALSE(HasNameText(before, firstName));
+
+    // An object of the list asks the map for its details.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+    ASSERT_EQ(detailsAsked.size(), 1u);
+    EXPECT_EQ(detailsAsked[0], (*items)[1].Marker);
+
+    // The second click closes the list again.
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(40, row->height() / 2));
+    QApplication::processEvents();
+    EXPECT_FALSE(list->isVisibleTo(Chooser));
+    EXPECT_FALSE(details->HasExpandedObjectKind());
+    EXPECT_EQ(details->Expander(K::porokFixedBridge)->text(), QStringLiteral("\u25B8"));
+    EXPECT_EQ(Chooser->height(), collapsedHeight);
+    EXPECT_NE(Chooser->grab().toImage().pixel(listTop + QPoint(list->width() / 2, 1)), 0xFFF2F4F8u);
+}
+
+TEST_F(AdvisedRoutesChooserTest, RowsExpandOnlyWhereThereIsSomethingToShow) {
+    using K = TPointsOnRouteObjectKind;
+    TECShapes group(QStringLiteral("punten"));
+    TNotice closure;
+    closure.SetCategory(QStringLiteral("Stremming"));
+    closure.SetNote(QStringLiteral("Brug gestremd wegens onderhoud.<br/>Vaarwegbeheerder bellen."));
+    TNotice untitled;
+    untitled.SetCategory(QStringLiteral("Hinder"));
+    TECShape* closureMarker = group.Markers().Add(52.2, 4.4);
+    closureMarker->setItem(&closure);
+    TECShape* untitledMarker = group.Markers().Add(52.25, 4.45);
+    untitledMarker->setItem(&untitled);
+    TECShape* bridge = group.Markers().Add(52.3, 4.5);
+    auto items = std::make_shared<std::vector<TPointsOnRoutePreviewItem>>();
+    TPointsOnRoutePreviewItem notice;
+    notice.Marker = closureMarker;
+    items->push_back(notice);
+    notice.Marker = untitledMarker;
+    items->push_back(notice);
+    // A bridge that must open but fits: no attention needed, the row cannot expand.
+    items->push_back(Item(K::porokMovableBridge, bridge, TShipFits::sfYesWithOpenBridge));
+
+    TAdvisedRoute* a = Add(1852.0);
+    Ready(a, {.Notices = 2});
+    TPointsOnRouteSummary& s = a->PointsOnRouteSummary;
+    s.MovableBridgeCount = 1;
+    s.TotalCount = 3;
+    s.PreviewItems = items;
+    Show();
+    Chooser->PointsOnRouteSummariesFinished();
+    TFrameAdvisedRouteDetails* details = Chooser->Details();
+
+    EXPECT_TRUE(details->Row(K::porokMovableBridge)->isVisibleTo(Chooser));
+    EXPECT_FALSE(details->Expander(K::porokMovableBridge)->isVisibleTo(Chooser)) << "all passable";
+    details->ShowRouteItems(K::porokMovableBridge);
+    EXPECT_FALSE(details->HasExpandedObjectKind());
+
+    // Notices list the first sentence of their text, else their category.
+    QWidget* noticesRow = details->Row(K::porokNotification);
+    ASSERT_TRUE(details->Expander(K::porokNotification)->isVisibleTo(Chooser));
+    QTest::mouseClick(noticesRow, Qt::LeftButton, {}, QPoint(40, noticesRow->height() / 2));
+    QListWidget* list = details->DetailsList();
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(TFrameAdvisedRouteDetails::ItemName(list->item(0)), "Scheepvaartbericht");
+    EXPECT_EQ(TFrameAdvisedRouteDetails::ItemDetail(list->item(0)), "Brug gestremd wegens onderhoud.");
+    EXPECT_EQ(TFrameAdvisedRouteDetails::ItemDetail(list->item(1)), "Hinder");
+    EXPECT_EQ(list->height(), 2 * TFrameAdvisedRouteDetails::cItemHeight);
+
+    // Another alternative's tile collapses the list; once the planner has the alternatives
+    // back, a click on a row finds nothing to show.
+    TAdvisedRoute* b = Add(1852.0);
+    Ready(b, {});
+    Chooser->SetAdvisedRoutes(&Routes);
+    Chooser->PointsOnRouteSummariesFinished();
+    Chooser->TileOf(a)->SetIsSelected();
+    details->ShowRouteItems(K::porokNotification);
+    ASSERT_TRUE(details->HasExpandedObjectKind());
+    Chooser->TileOf(b)->SetIsSelected();
+    EXPECT_FALSE(details->HasExpandedObjectKind());
+    EXPECT_EQ(list->count(), 0);
+    Chooser->TileOf(a)->SetIsSelected();
+    Chooser->ReleaseAdvisedRoutes();
+    EXPECT_EQ(details->DisplayedRoute(), nullptr);
+    details->ShowRouteItems(K::porokNotification);
+    EXPECT_FALSE(details->HasExpandedObjectKind());
+    EXPECT_EQ(list->count(), 0);
 }
