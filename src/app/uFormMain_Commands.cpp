@@ -13,6 +13,7 @@
 #include "uFMX.ShellUtils.h"
 #include "uFormLogInfo.h"
 #include "uFormMain.h"
+#include "uFormMain_Areas.h"
 #include "uFormMain_Diagnostics.h"
 #include "uFormMain_Monitors.h"
 #include "uFormMain_Nautiloft.h"
@@ -102,6 +103,12 @@ TFormMainDiagnostics& TFormMainCommands::Diagnostics() {
     if (!fDiagnostics)
         fDiagnostics = std::make_unique<TFormMainDiagnostics>(fOwner);
     return *fDiagnostics;
+}
+
+TFormMainAreas& TFormMainCommands::Areas() {
+    if (!fAreas)
+        fAreas = std::make_unique<TFormMainAreas>(fOwner);
+    return *fAreas;
 }
 
 TFrameFloat_Terminal* TFormMainCommands::Terminal() {
@@ -251,8 +258,10 @@ void TFormMainCommands::ExecCommand(TCommand aCmd, const QString& aArgument, con
     case cmdShow:
     case cmdHide:
     case cmdTrack:
-    case cmdAreas:
     case cmdTest:
+        return;
+    case cmdAreas:
+        Areas().Exec(arg, aValue);
         return;
     case cmdDiag:
         Diagnostics().ExecDiag(arg, aValue);
