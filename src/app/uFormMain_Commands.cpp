@@ -15,6 +15,7 @@
 #include "uFormMain.h"
 #include "uFormMain_Areas.h"
 #include "uFormMain_Diagnostics.h"
+#include "uFormMain_ImageLists.h"
 #include "uFormMain_Monitors.h"
 #include "uFormMain_Nautiloft.h"
 #include "uFormMain_Reset.h"
@@ -255,13 +256,16 @@ void TFormMainCommands::ExecCommand(TCommand aCmd, const QString& aArgument, con
     case cmdInspect:
     case cmdReset:
     case cmdTeam:
-    case cmdShow:
     case cmdHide:
     case cmdTrack:
     case cmdTest:
         return;
     case cmdAreas:
         Areas().Exec(arg, aValue);
+        return;
+    case cmdShow:
+        if (arg == QStringLiteral("IMAGELISTS"))
+            ShowImageListViewer(fOwner);
         return;
     case cmdDiag:
         Diagnostics().ExecDiag(arg, aValue);
