@@ -78,6 +78,8 @@ TFormImageListViewer* TFormImageListViewer::ShowFor(QWidget* aOwner, const TImag
     if (!gFormImageListViewer)
         gFormImageListViewer = new TFormImageListViewer(aOwner);
     gFormImageListViewer->SetImageLists(aLists);
+    // A viewer shown already starts over on the lists page: the lists were replaced.
+    gFormImageListViewer->tcPages->setCurrentWidget(gFormImageListViewer->tiLists);
     gFormImageListViewer->show();
     gFormImageListViewer->raise();
     return gFormImageListViewer.data();
