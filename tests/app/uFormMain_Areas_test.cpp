@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -225,6 +226,13 @@ TEST_F(FormMainAreasTest, ACancelledDownloadDropsTheRestOfTheQueue) {
                         std::chrono::seconds(30)))
         << t->lblPercentage->text().toStdString();
     EXPECT_TRUE(t->ProgressBar->isVisible());
+    // The percentage is drawn where the user looks: the label is not blank.
+    const QImage label = t->lblPercentage->grab().toImage();
+    int drawn = 0;
+    for (int y = 0; y < label.height(); ++y)
+        for (int x = 0; x < label.width(); ++x)
+            drawn += label.pixel(x, y) != label.pixel(label.width() - 1, label.height() - 1);
+    EXPECT_GT(drawn, 20);
     ClearTerminal();
     EXPECT_EQ(Type(QStringLiteral("/AREAS DOWNLOAD 58")), QStringLiteral("/AREAS\n------"));
 
