@@ -150,7 +150,6 @@ private:
         catalog.SaveToFile(gLocalAreaCatalogFilename);
     }
 
-
     TTempDir fRoot;
     QString fIniFilename;
 };
