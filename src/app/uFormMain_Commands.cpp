@@ -13,7 +13,9 @@
 #include "uFMX.ShellUtils.h"
 #include "uFormLogInfo.h"
 #include "uFormMain.h"
+#include "uFormMain_Areas.h"
 #include "uFormMain_Diagnostics.h"
+#include "uFormMain_ImageLists.h"
 #include "uFormMain_Monitors.h"
 #include "uFormMain_Nautiloft.h"
 #include "uFormMain_Reset.h"
@@ -102,6 +104,12 @@ TFormMainDiagnostics& TFormMainCommands::Diagnostics() {
     if (!fDiagnostics)
         fDiagnostics = std::make_unique<TFormMainDiagnostics>(fOwner);
     return *fDiagnostics;
+}
+
+TFormMainAreas& TFormMainCommands::Areas() {
+    if (!fAreas)
+        fAreas = std::make_unique<TFormMainAreas>(fOwner);
+    return *fAreas;
 }
 
 TFrameFloat_Terminal* TFormMainCommands::Terminal() {
@@ -248,11 +256,16 @@ void TFormMainCommands::ExecCommand(TCommand aCmd, const QString& aArgument, con
     case cmdInspect:
     case cmdReset:
     case cmdTeam:
-    case cmdShow:
     case cmdHide:
     case cmdTrack:
-    case cmdAreas:
     case cmdTest:
+        return;
+    case cmdAreas:
+        Areas().Exec(arg, aValue);
+        return;
+    case cmdShow:
+        if (arg == QStringLiteral("IMAGELISTS"))
+            ShowImageListViewer(fOwner);
         return;
     case cmdDiag:
         Diagnostics().ExecDiag(arg, aValue);

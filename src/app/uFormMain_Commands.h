@@ -18,6 +18,7 @@ class TFormMain;
 class TIterativeLanguages;
 class TFrameFloat_Terminal;
 class TFormMainDiagnostics;
+class TFormMainAreas;
 
 class TFormMainCommands {
 public:
@@ -64,12 +65,14 @@ private:
     void CmdUpdateReset(TCommand aCmd, const QString& aArg, const QString& aValue);
     void CmdNautiloft(const QString& aArg, const QString& aValue);
     TFormMainDiagnostics& Diagnostics();
+    TFormMainAreas& Areas();
 
     TFormMain& fOwner;
     TInstruments fTempInstruments;
     bool fFormatDouble = false;
     std::unique_ptr<TIterativeLanguages> fIterativeLanguages;
     std::unique_ptr<TFormMainDiagnostics> fDiagnostics;
+    std::unique_ptr<TFormMainAreas> fAreas;
 };
 
 // Gives the report dialogs what only the shell knows: the version block and the typed

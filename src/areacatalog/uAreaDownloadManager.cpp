@@ -17,8 +17,8 @@ std::mutex gManagerCreateLock;
 
 TDownloadThread* TAreaDownloadTasks::TaskByItem(TLocalAreaCatalogItem* aItem) const {
     for (const auto& task : Items)
-        if (task->CatalogItem() == aItem)
-            return task.get();
+        if (task.Thread->CatalogItem() == aItem)
+            return task.Thread.get();
     return nullptr;
 }
 
@@ -40,13 +40,30 @@ TAreaDownloadManager& TAreaDownloadManager::Instance() {
 void TAreaDownloadManager::Attach(const void* aOwner, TAreaDownloadProgressEvent aProgressHandler,
                                   TAreaDownloadErrorEvent aErrorHandler, TAreaEvent aTerminatedHandler,
                                   TAreaEvent aDownloadReadyHandler) {
-    auto& manager = Instance();
+    Instance().SetHandlers(aOwner, std::move(aProgressHandler), std::move(aErrorHandler),
+                           std::move(aTerminatedHandler), std::move(aDownloadReadyHandler), true);
+}
+
+void TAreaDownloadManager::SetHandlers(const void* aOwner, TAreaDownloadProgressEvent aProgressHandler,
+                                       TAreaDownloadErrorEvent aErrorHandler, TAreaEvent aTerminatedHandler,
+                                       TAreaEvent aDownloadReadyHandler, bool aAdoptOrphans) {
+    auto& manager = *this;
     std::lock_guard guard(manager.fLock);
-    manager.fOwner = aOwner;
-    manager.fOnProgress = std::move(aProgressHandler);
-    manager.fOnError = std::move(aErrorHandler);
-    manager.fOnTerminated = std::move(aTerminatedHandler);
-    manager.fOnDownloadReady = std::move(aDownloadReadyHandler);
+    TAreaDownloadHandlers handlers{aOwner, std::move(aProgressHandler), std::move(aErrorHandler),
+                                   std::move(aTerminatedHandler), std::move(aDownloadReadyHandler)};
+    auto& all = manager.fHandlers;
+    const auto found = std::find_if(all.begin(), all.end(),
+                                    [&](const TAreaDownloadHandlers& h) { return h.Owner == aOwner; });
+    if (found != all.end())
+        *found = std::move(handlers);
+    else
+        all.push_back(std::move(handlers));
+    // Downloads nobody hears of any more are followed by the owner that attaches now.
+    if (!aAdoptOrphans)
+        return;
+    for (auto& task : manager.fTasks.Items)
+        if (task.Owner != aOwner && manager.HandlersOf(task.Owner) == nullptr)
+            task.Owner = aOwner;
 }
 
 void TAreaDownloadManager::Detach(const void* aOwner) {
@@ -54,22 +71,34 @@ void TAreaDownloadManager::Detach(const void* aOwner) {
     if (manager == nullptr)
         return;
     std::lock_guard guard(manager->fLock);
-    if (manager->fOwner != aOwner)
-        return;
-    manager->fOwner = nullptr;
-    manager->fOnProgress = nullptr;
-    manager->fOnError = nullptr;
-    manager->fOnTerminated = nullptr;
-    manager->fOnDownloadReady = nullptr;
+    std::erase_if(manager->fHandlers, [&](const TAreaDownloadHandlers& h) { return h.Owner == aOwner; });
 }
 
 void TAreaDownloadManager::Download(TLocalAreaCatalogItem* aItem, const void* aOwner,
                                     TAreaDownloadProgressEvent aProgressHandler,
                                     TAreaDownloadErrorEvent aErrorHandler, TAreaEvent aTerminatedHandler,
                                     TAreaEvent aDownloadReadyHandler) {
-    Attach(aOwner, std::move(aProgressHandler), std::move(aErrorHandler), std::move(aTerminatedHandler),
-           std::move(aDownloadReadyHandler));
-    Instance().DownloadArea(aItem);
+    // A download started by one owner never adopts the downloads another owner left behind.
+    auto& manager = Instance();
+    manager.SetHandlers(aOwner, std::move(aProgressHandler), std::move(aErrorHandler),
+                        std::move(aTerminatedHandler), std::move(aDownloadReadyHandler), false);
+    manager.DownloadArea(aItem, aOwner);
+}
+
+const TAreaDownloadHandlers* TAreaDownloadManager::HandlersOf(const void* aOwner) const {
+    if (aOwner == nullptr)
+        return nullptr;
+    for (const auto& handlers : fHandlers)
+        if (handlers.Owner == aOwner)
+            return &handlers;
+    return nullptr;
+}
+
+const TAreaDownloadHandlers* TAreaDownloadManager::HandlersOfTask(std::uint64_t aTaskId) const {
+    for (const auto& task : fTasks.Items)
+        if (task.Thread->TaskId() == aTaskId)
+            return HandlersOf(task.Owner);
+    return nullptr;
 }
 
 void TAreaDownloadManager::CancelDownload(TLocalAreaCatalogItem* aItem) {
@@ -93,7 +122,7 @@ void TAreaDownloadManager::SetOnDownloadsReady(TNotifyEvent aValue) {
     fOnDownloadsReady = std::move(aValue);
 }
 
-void TAreaDownloadManager::DownloadArea(TLocalAreaCatalogItem* aItem) {
+void TAreaDownloadManager::DownloadArea(TLocalAreaCatalogItem* aItem, const void* aOwner) {
     if (aItem == nullptr)
         return;
     TDownloadThread* thread = nullptr;
@@ -101,19 +130,19 @@ void TAreaDownloadManager::DownloadArea(TLocalAreaCatalogItem* aItem) {
         std::lock_guard guard(fLock);
         if (fTasks.TaskByItem(aItem) != nullptr)
             return;
-        auto task = std::make_unique<TDownloadThread>(fNextTaskId++, aItem);
+        const std::uint64_t taskId = fNextTaskId++;
+        auto task = std::make_unique<TDownloadThread>(taskId, aItem);
         thread = task.get();
-        thread->SetOnProgress([this](TObject* s, TLocalAreaCatalogItem* a, std::int64_t m, std::int64_t v) {
-            DoTaskProgress(s, a, m, v);
-        });
-        thread->SetOnError([this](TObject* s, TLocalAreaCatalogItem* a, std::int32_t st, const QString& msg) {
-            DoTaskError(s, a, st, msg);
-        });
-        thread->SetOnDownloadReady([this](TObject* s, TLocalAreaCatalogItem* a) { DoDownloadReady(s, a); });
+        thread->SetOnProgress([this, taskId](TObject* s, TLocalAreaCatalogItem* a, std::int64_t m,
+                                             std::int64_t v) { DoTaskProgress(taskId, s, a, m, v); });
+        thread->SetOnError([this, taskId](TObject* s, TLocalAreaCatalogItem* a, std::int32_t st,
+                                          const QString& msg) { DoTaskError(taskId, s, a, st, msg); });
+        thread->SetOnDownloadReady(
+            [this, taskId](TObject* s, TLocalAreaCatalogItem* a) { DoDownloadReady(taskId, s, a); });
         thread->OnLog = [](const QString& aMsg, bool aWarning) {
             QueueToMain([aMsg, aWarning] { aWarning ? LogWarning(aMsg) : Log(aMsg); });
         };
-        fTasks.Items.push_back(std::move(task));
+        fTasks.Items.push_back({std::move(task), aOwner});
     }
     const std::uint64_t id = thread->TaskId();
     thread->Start([this, id] { QueueToMain([this, id] { DoAfterTerminate(id); }); });
@@ -146,41 +175,46 @@ int TAreaDownloadManager::NrOfDownloadsInProgress() const {
 void TAreaDownloadManager::TerminateAll() {
     std::lock_guard guard(fLock);
     for (auto& task : fTasks.Items)
-        task->Terminate();
+        task.Thread->Terminate();
 }
 
-void TAreaDownloadManager::DoTaskProgress(TObject* Sender, TLocalAreaCatalogItem* aArea, std::int64_t aMax,
+void TAreaDownloadManager::DoTaskProgress(std::uint64_t aTaskId, TObject* Sender,
+                                          TLocalAreaCatalogItem* aArea, std::int64_t aMax,
                                           std::int64_t aValue) {
-    QueueToMain([this, Sender, aArea, aMax, aValue] {
+    QueueToMain([this, aTaskId, Sender, aArea, aMax, aValue] {
         TAreaDownloadProgressEvent handler;
         {
             std::lock_guard guard(fLock);
-            handler = fOnProgress;
+            if (const auto* handlers = HandlersOfTask(aTaskId))
+                handler = handlers->OnProgress;
         }
         if (handler)
             RunLogged("TAreaDownloadManager.DoTaskProgress", [&] { handler(Sender, aArea, aMax, aValue); });
     });
 }
 
-void TAreaDownloadManager::DoTaskError(TObject* Sender, TLocalAreaCatalogItem* aArea, std::int32_t aStatus,
-                                       const QString& aMessage) {
-    QueueToMain([this, Sender, aArea, aStatus, aMessage] {
+void TAreaDownloadManager::DoTaskError(std::uint64_t aTaskId, TObject* Sender, TLocalAreaCatalogItem* aArea,
+                                       std::int32_t aStatus, const QString& aMessage) {
+    QueueToMain([this, aTaskId, Sender, aArea, aStatus, aMessage] {
         TAreaDownloadErrorEvent handler;
         {
             std::lock_guard guard(fLock);
-            handler = fOnError;
+            if (const auto* handlers = HandlersOfTask(aTaskId))
+                handler = handlers->OnError;
         }
         if (handler)
             RunLogged("TAreaDownloadManager.DoTaskError", [&] { handler(Sender, aArea, aStatus, aMessage); });
     });
 }
 
-void TAreaDownloadManager::DoDownloadReady(TObject* Sender, TLocalAreaCatalogItem* aArea) {
-    QueueToMain([this, Sender, aArea] {
+void TAreaDownloadManager::DoDownloadReady(std::uint64_t aTaskId, TObject* Sender,
+                                           TLocalAreaCatalogItem* aArea) {
+    QueueToMain([this, aTaskId, Sender, aArea] {
         TAreaEvent handler;
         {
             std::lock_guard guard(fLock);
-            handler = fOnDownloadReady;
+            if (const auto* handlers = HandlersOfTask(aTaskId))
+                handler = handlers->OnDownloadReady;
         }
         if (handler)
             RunLogged("TAreaDownloadManager.DoDownloadReady", [&] { handler(Sender, aArea); });
@@ -197,14 +231,15 @@ void TAreaDownloadManager::DoAfterTerminate(std::uint64_t aTaskId) {
         std::lock_guard guard(fLock);
         auto& items = fTasks.Items;
         const auto found = std::find_if(items.begin(), items.end(),
-                                        [&](const auto& aTask) { return aTask->TaskId() == aTaskId; });
+                                        [&](const auto& aTask) { return aTask.Thread->TaskId() == aTaskId; });
         // A thread taken over by ShutdownTasks is gone already.
         if (found == items.end())
             return;
-        thread = std::move(*found);
+        if (const auto* handlers = HandlersOf(found->Owner))
+            terminated = handlers->OnTerminated;
+        thread = std::move(found->Thread);
         items.erase(found);
         remaining = items.size();
-        terminated = fOnTerminated;
         queueTerminated = fOnQueueTerminated;
         downloadsReady = fOnDownloadsReady;
     }
@@ -230,11 +265,7 @@ void TAreaDownloadManager::Shutdown() {
 
 void TAreaDownloadManager::ClearHandlers() {
     std::lock_guard guard(fLock);
-    fOwner = nullptr;
-    fOnProgress = nullptr;
-    fOnError = nullptr;
-    fOnDownloadReady = nullptr;
-    fOnTerminated = nullptr;
+    fHandlers.clear();
     fOnDownloadsReady = nullptr;
 }
 
@@ -242,7 +273,9 @@ void TAreaDownloadManager::ShutdownTasks() {
     std::vector<std::unique_ptr<TDownloadThread>> tasks;
     {
         std::lock_guard guard(fLock);
-        tasks.swap(fTasks.Items);
+        for (auto& task : fTasks.Items)
+            tasks.push_back(std::move(task.Thread));
+        fTasks.Items.clear();
     }
     for (auto& task : tasks) {
         task->SetOnProgress(nullptr);

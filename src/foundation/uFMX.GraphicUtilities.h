@@ -37,6 +37,7 @@ public:
     TSourceItem& AddSource(const QString& aName);
     TDestinationItem& AddDestination();
     int SourceCount() const { return int(fSource.size()); }
+    const TSourceItem& Source(int aIndex) const { return *fSource.at(std::size_t(aIndex)); }
     int DestinationCount() const { return int(fDestination.size()); }
     const TSourceItem* SourceByName(const QString& aName) const;
     // The picture of the destination whose first layer is named aName; owned by the list.

@@ -108,6 +108,33 @@ public:
     QString IniText() const { return QString::fromUtf8(ReadFile(fIniFilename)); }
     QString IniFilename() const { return fIniFilename; }
 
+public:
+    // An area database of one-colour tiles around the default view.
+    static bool WriteAreaDatabase(const QString& aFile) {
+        sqlite3* db = nullptr;
+        if (sqlite3_open(aFile.toUtf8().constData(), &db) != SQLITE_OK) {
+            sqlite3_close(db);
+            return false;
+        }
+        bool ok = sqlite3_exec(db, "CREATE TABLE tiles (key INTEGER PRIMARY KEY, tile BLOB); BEGIN;", nullptr,
+                               nullptr, nullptr) == SQLITE_OK;
+        const QByteArray png = SolidPng(cAreaTileColour);
+        sqlite3_stmt* insert = nullptr;
+        ok = ok &&
+             sqlite3_prepare_v2(db, "INSERT INTO tiles VALUES (?, ?)", -1, &insert, nullptr) == SQLITE_OK;
+        for (int x = cMinX; ok && x <= cMaxX; ++x)
+            for (int y = cMinY; ok && y <= cMaxY; ++y) {
+                sqlite3_bind_int64(insert, 1, TLocalAreaCatalog::IndexByXYZ(x, y, cZoom));
+                sqlite3_bind_blob(insert, 2, png.constData(), int(png.size()), SQLITE_TRANSIENT);
+                ok = sqlite3_step(insert) == SQLITE_DONE;
+                sqlite3_reset(insert);
+            }
+        sqlite3_finalize(insert);
+        ok = ok && sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_close(db);
+        return ok;
+    }
+
 private:
     void WriteChartSource() const {
         QDir().mkpath(gOverlaysDir);
@@ -139,31 +166,6 @@ private:
         ASSERT_TRUE(WriteAreaDatabase(area->FullFilename()));
         area->SetFileStates();
         catalog.SaveToFile(gLocalAreaCatalogFilename);
-    }
-
-    static bool WriteAreaDatabase(const QString& aFile) {
-        sqlite3* db = nullptr;
-        if (sqlite3_open(aFile.toUtf8().constData(), &db) != SQLITE_OK) {
-            sqlite3_close(db);
-            return false;
-        }
-        bool ok = sqlite3_exec(db, "CREATE TABLE tiles (key INTEGER PRIMARY KEY, tile BLOB); BEGIN;", nullptr,
-                               nullptr, nullptr) == SQLITE_OK;
-        const QByteArray png = SolidPng(cAreaTileColour);
-        sqlite3_stmt* insert = nullptr;
-        ok = ok &&
-             sqlite3_prepare_v2(db, "INSERT INTO tiles VALUES (?, ?)", -1, &insert, nullptr) == SQLITE_OK;
-        for (int x = cMinX; ok && x <= cMaxX; ++x)
-            for (int y = cMinY; ok && y <= cMaxY; ++y) {
-                sqlite3_bind_int64(insert, 1, TLocalAreaCatalog::IndexByXYZ(x, y, cZoom));
-                sqlite3_bind_blob(insert, 2, png.constData(), int(png.size()), SQLITE_TRANSIENT);
-                ok = sqlite3_step(insert) == SQLITE_DONE;
-                sqlite3_reset(insert);
-            }
-        sqlite3_finalize(insert);
-        ok = ok && sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr) == SQLITE_OK;
-        sqlite3_close(db);
-        return ok;
     }
 
     // aText with aLine in its [application] section (made when it has none).

@@ -23,6 +23,7 @@ namespace {
 struct TEvents {
     std::vector<std::pair<std::int32_t, QString>> Errors;
     std::vector<std::pair<std::int64_t, std::int64_t>> Progress;
+    std::vector<TLocalAreaCatalogItem*> ProgressOf;
     std::vector<TLocalAreaCatalogItem*> Ready;
     std::vector<TLocalAreaCatalogItem*> Ended;
     bool OffMainThread = false;
@@ -30,9 +31,10 @@ struct TEvents {
     void Start(TLocalAreaCatalogItem* aArea) {
         TAreaDownloadManager::Download(
             aArea, this,
-            [this](TObject*, TLocalAreaCatalogItem*, std::int64_t aMax, std::int64_t aValue) {
+            [this](TObject*, TLocalAreaCatalogItem* aArea, std::int64_t aMax, std::int64_t aValue) {
                 OffMainThread |= !IsMainThread();
                 Progress.emplace_back(aMax, aValue);
+                ProgressOf.push_back(aArea);
             },
             [this](TObject*, TLocalAreaCatalogItem*, std::int32_t aStatus, const QString& aMessage) {
                 OffMainThread |= !IsMainThread();
@@ -501,5 +503,70 @@ TEST_F(AreaDownloadTest, ShutdownStopsRunningDownloadsAndCallsNoHandlerAfterward
     EXPECT_TRUE(Events.Ready.empty());
     EXPECT_EQ(ReadGeneration(area), 1);
     stop = true;
+    Server.Stop(); // its handlers use this test's locals
+}
+
+// The areas page and the terminal's queue both download: each hears only of its own areas,
+// however the handlers were set after each other. A page that is reopened follows the
+// downloads the closed page left behind; another caller starting a download does not.
+TEST_F(AreaDownloadTest, EachCallerHearsOnlyOfItsOwnDownloads) {
+    std::atomic<bool> hold{true};
+    auto slowHandler = [&](const httplib::Request&, httplib::Response& res) {
+        res.set_header("Accept-Ranges", "bytes");
+        res.set_content_provider(size_t(NewDb.size()), "application/octet-stream",
+                                 [&](size_t aOffset, size_t aLength, httplib::DataSink& aSink) {
+                                     if (hold)
+                                         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                                     return aSink.write(NewDb.constData() + aOffset,
+                                                        std::min<size_t>(aLength, hold ? 8192 : aLength));
+                                 });
+    };
+    THttpTestServer other;
+    Server.Get("/area60.sqlite", slowHandler);
+    other.Get("/area61.sqlite", slowHandler);
+    Server.Start();
+    other.Start();
+    auto* pageArea = AddArea(60, QStringLiteral("/area60.sqlite"), false);
+    auto* terminalArea = AddArea(61, QString(), false);
+    terminalArea->SetURi(other.Url(QStringLiteral("/area61.sqlite")));
+
+    TEvents page;
+    TEvents terminal;
+    page.Start(pageArea);
+    terminal.Start(terminalArea); // the later request: it used to take over every download
+    // The page's bar goes on after the terminal's request.
+    const auto pageSeen = page.Progress.size();
+    ASSERT_TRUE(WaitFor([&] { return page.Progress.size() > pageSeen + 2 && !terminal.Progress.empty(); },
+                        std::chrono::seconds(30)));
+
+    // The page closes; its successor attaches and follows the page's download, not the
+    // terminal's.
+    TAreaDownloadManager::Detach(&page);
+    TEvents reopened;
+    TAreaDownloadManager::Attach(
+        &reopened,
+        [&](TObject*, TLocalAreaCatalogItem* aArea, std::int64_t, std::int64_t) {
+            reopened.Ready.push_back(aArea); // any progress of an area
+        },
+        nullptr, [&](TObject*, TLocalAreaCatalogItem* aArea) { reopened.Ended.push_back(aArea); }, nullptr);
+    hold = false;
+    ASSERT_TRUE(WaitFor([&] { return !TAreaDownloadManager::IsDownloading(); }, std::chrono::seconds(60)));
+
+    for (TLocalAreaCatalogItem* area : page.ProgressOf)
+        EXPECT_EQ(area, pageArea);
+    for (TLocalAreaCatalogItem* area : terminal.ProgressOf)
+        EXPECT_EQ(area, terminalArea);
+    EXPECT_EQ(terminal.Ready, std::vector<TLocalAreaCatalogItem*>{terminalArea});
+    EXPECT_EQ(terminal.Ended, std::vector<TLocalAreaCatalogItem*>{terminalArea});
+    EXPECT_TRUE(page.Ready.empty()) << "the page's ready event came after it had closed";
+    EXPECT_TRUE(page.Ended.empty());
+    for (TLocalAreaCatalogItem* area : reopened.Ready)
+        EXPECT_EQ(area, pageArea) << "the reopened page heard of the terminal's download";
+    EXPECT_EQ(reopened.Ended, std::vector<TLocalAreaCatalogItem*>{pageArea});
+    EXPECT_EQ(ReadGeneration(pageArea), 2);
+    EXPECT_EQ(ReadGeneration(terminalArea), 2);
+    TAreaDownloadManager::Detach(&reopened);
+    TAreaDownloadManager::Detach(&terminal);
+    other.Stop();
     Server.Stop(); // its handlers use this test's locals
 }
