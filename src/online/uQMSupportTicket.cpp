@@ -3,8 +3,10 @@
 #include "uBlockingHttp.h"
 #include "uFormat.h"
 #include "uGuardedCall.h"
+#include "uLogging.h"
 #include "uMainThread.h"
 
+#include <QFileInfo>
 #include <QMimeDatabase>
 #include <QRandomGenerator>
 #include <QUrl>
@@ -93,6 +95,18 @@ QByteArray AttachmentContentType(const QString& aFilename) {
     if (!type.isValid() || type.isDefault())
         return QByteArrayLiteral("application/octet-stream");
     return type.name().toLatin1();
+}
+
+TSupportTicketAttachments LogFileAttachments(const QString& aLogFile, const QString& aExceptionsFile) {
+    TSupportTicketAttachments list;
+    if (!aLogFile.isEmpty() && QFileInfo::exists(aLogFile))
+        list.push_back({QFileInfo(aLogFile).fileName(),
+                        TruncateLogFileKeepingHeader(aLogFile, QStringLiteral("Application.Run"),
+                                                     cMaxLogAttachmentBytes)});
+    if (!aExceptionsFile.isEmpty() && QFileInfo::exists(aExceptionsFile))
+        list.push_back({QFileInfo(aExceptionsFile).fileName(),
+                        TruncateFileToTail(aExceptionsFile, cMaxLogAttachmentBytes)});
+    return list;
 }
 
 TSupportTicketResult SendSupportTicket(const QString& aRequesterName, const QString& aRequesterEmail,

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -51,6 +52,13 @@ QString SupportTicketSubject(const QString& aSubject);
 // The MIME type of a file part, from its name's extension; "application/octet-stream" when
 // unknown.
 QByteArray AttachmentContentType(const QString& aFilename);
+
+// The log files a ticket carries: aLogFile cut at its "Application.Run" line to at most
+// cMaxLogAttachmentBytes with its header kept, and the last cMaxLogAttachmentBytes of
+// aExceptionsFile; a file that does not exist (or an empty name) is skipped. Each is named by
+// its file name without folder.
+inline constexpr std::int32_t cMaxLogAttachmentBytes = 10485760;
+TSupportTicketAttachments LogFileAttachments(const QString& aLogFile, const QString& aExceptionsFile);
 
 // Runs one SendSupportTicket on a thread of its own; the result reaches OnDone as a queued call
 // on the main thread. Destroying the sender stops the request and waits for the thread (at most

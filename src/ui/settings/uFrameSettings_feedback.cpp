@@ -31,10 +31,6 @@ const QString cAccountPageCaption = QStringLiteral("Inloggen op je account");
 const QColor cGreen = QColor::fromRgba(0xFF008000);
 const QColor cRed = QColor::fromRgba(0xFFFF0000);
 
-void AppendFile(TSupportTicketAttachments& aList, const QString& aFilename, const QByteArray& aData) {
-    aList.push_back({QFileInfo(aFilename).fileName(), aData});
-}
-
 } // namespace
 
 TFrameSettings_Feedback::TFrameSettings_Feedback(QWidget* aOwner)
@@ -221,15 +217,9 @@ TSupportTicketAttachments TFrameSettings_Feedback::CollectAttachments() const {
                 list.push_back({QStringLiteral("Scherm.png"), png});
         });
     }
-    if (cbLogfile->isChecked()) {
-        if (!gLogDirName.isEmpty() && QFileInfo::exists(gLogDirName))
-            AppendFile(
-                list, gLogDirName,
-                TruncateLogFileKeepingHeader(gLogDirName, QStringLiteral("Application.Run"), cMaxLogBytes));
-        const QString exceptions = ExceptionsLogFullFilename();
-        if (!exceptions.isEmpty() && QFileInfo::exists(exceptions))
-            AppendFile(list, exceptions, TruncateFileToTail(exceptions, cMaxLogBytes));
-    }
+    if (cbLogfile->isChecked())
+        for (TSupportTicketAttachment& file : LogFileAttachments(gLogDirName, ExceptionsLogFullFilename()))
+            list.push_back(std::move(file));
     return list;
 }
 

@@ -26,7 +26,6 @@ class TFrameSettings_Feedback : public TFrameSettings_CustomScrollbox {
 public:
     // The typed command behind the account link; the only one the page hands on.
     static inline const QString cAccountPageCommand = QStringLiteral("/GOTO SETTINGS-ACCOUNT");
-    static constexpr std::int32_t cMaxLogBytes = 10485760;
 
     explicit TFrameSettings_Feedback(QWidget* aOwner = nullptr);
     ~TFrameSettings_Feedback() override;
