@@ -1,6 +1,7 @@
 #include "uFormMain_ServicePages.h"
 
 #include "uAppSettings.h"
+#include "uCommandEngine.h"
 #include "uDialogCentring.h"
 #include "uDlgShowNews.h"
 #include "uFormMain.h"
@@ -8,12 +9,14 @@
 #include "uFrameMap.h"
 #include "uFrameMapLayers.h"
 #include "uFrameSettings_about.h"
+#include "uFrameSettings_feedback.h"
 #include "uFrameSettings_help.h"
 #include "uFrameSettings_news.h"
 #include "uGlobal.h"
 #include "uNewsItems.h"
 #include "uSideMenu.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QPointer>
 #include <QToolButton>
@@ -118,6 +121,18 @@ void BindNewsViewer(TFormMainUpdates& aUpdates, QWidget* aWindow, std::function<
         new TCentreOnWindow(viewer, window);
         viewer->ShowAsync([](TModalResult) {});
     };
+}
+
+void WireFeedbackPage(TFormMain& aOwner, TFrameSettings_Custom* aPage) {
+    auto* page = dynamic_cast<TFrameSettings_Feedback*>(aPage);
+    if (!page)
+        return;
+    TFormMain* owner = &aOwner;
+    page->OnTakeScreenshot = [owner] {
+        TFrameMap* map = owner->FrameMap();
+        return map ? map->grab().toImage() : QImage();
+    };
+    page->OnCommand = [](const QString& aCommand) { DoCommands(aCommand); };
 }
 
 void AboutPageLayerLoad(TSideMenu* aMenu, bool aLoading) {
