@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -113,10 +114,13 @@ TEST_F(TicketForm, TheButtonSendsOnlyWithNameValidEMailAndMessage) {
         bool Enabled;
     };
     const std::vector<TCase> cases{
-        {"all there", QStringLiteral("Kees"), QStringLiteral(" k@example.nl "), QStringLiteral("Het werkt niet"), true},
+        {"all there", QStringLiteral("Kees"), QStringLiteral(" k@example.nl "),
+         QStringLiteral("Het werkt niet"), true},
         {"no name", QStringLiteral("  "), QStringLiteral("k@example.nl"), QStringLiteral("x"), false},
-        {"server part without dot", QStringLiteral("Kees"), QStringLiteral("k@example"), QStringLiteral("x"), false},
-        {"message of spaces", QStringLiteral("Kees"), QStringLiteral("k@example.nl"), QStringLiteral(" \n "), false},
+        {"server part without dot", QStringLiteral("Kees"), QStringLiteral("k@example"), QStringLiteral("x"),
+         false},
+        {"message of spaces", QStringLiteral("Kees"), QStringLiteral("k@example.nl"), QStringLiteral(" \n "),
+         false},
         {"e-mail of spaces", QStringLiteral("Kees"), QStringLiteral("   "), QStringLiteral("x"), false},
     };
     for (const TCase& c : cases) {
@@ -169,13 +173,15 @@ TEST_F(TicketForm, FailuresKeepTheFormAndShowTheServicesTextAsPlainText) {
     };
     const QString markup = QStringLiteral("<b>Ticket</b> <a href=\"/RESET\">geweigerd</a>");
     const std::vector<TCase> cases{
-        {"the service's text", R"({"success":false,"errorMessage":"<b>Ticket</b> <a href=\"/RESET\">geweigerd</a>"})",
-         false, markup},
+        {"the service's text",
+         R"({"success":false,"errorMessage":"<b>Ticket</b> <a href=\"/RESET\">geweigerd</a>"})", false,
+         markup},
         {"a refusal without text", R"({"success":false})", false,
          QStringLiteral("De melding kon niet worden verstuurd.")},
         {"no connection", "", true,
-         QStringLiteral("Onbekend of de melding is aangekomen. Probeer het later nog eens, of mail rechtstreeks "
-                        "naar support@kestrava.nl.")},
+         QStringLiteral(
+             "Onbekend of de melding is aangekomen. Probeer het later nog eens, of mail rechtstreeks "
+             "naar support@kestrava.nl.")},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -338,7 +344,8 @@ TEST_F(FeedbackPage, FailuresShowInRedAndKeepTheMessage) {
         {"refused with text", R"({"success":false,"errorMessage":"<i>Te vaak</i>"})", false,
          QStringLiteral("<i>Te vaak</i>")},
         {"refused without text", R"({"success":false})", false, QStringLiteral("Versturen mislukt.")},
-        {"no connection", "", true, QStringLiteral("Onbekend of het bericht is aangekomen. Probeer het later nog eens.")},
+        {"no connection", "", true,
+         QStringLiteral("Onbekend of het bericht is aangekomen. Probeer het later nog eens.")},
     };
     Open(QStringLiteral("kees@example.nl"));
     for (const TCase& c : cases) {
