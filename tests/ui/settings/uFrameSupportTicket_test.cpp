@@ -18,6 +18,7 @@
 #include <QBuffer>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -74,6 +75,13 @@ int CountNear(const QImage& aImage, const QColor& aColour) {
                 ++n;
         }
     return n;
+}
+
+// Saved for a look by eye when QFMX_SCREENSHOT_DIR is set.
+void SaveScreenshot(QWidget* aWidget, const char* aName) {
+    const QString dir = qEnvironmentVariable("QFMX_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        aWidget->grab().toImage().save(QDir(dir).filePath(QString::fromLatin1(aName)));
 }
 
 std::string PartContent(const TFormPost& aPost, const std::string& aName) {
@@ -156,6 +164,7 @@ TEST_F(TicketForm, ASuccessfulSendEndsInKlaarAndTheClickAfterItFinishes) {
     EXPECT_EQ(Form->btnSend->text(), QStringLiteral("Klaar"));
     EXPECT_FALSE(Form->btnSend->isEnabled()) << "no OnFinished handler: nothing to finish";
     EXPECT_EQ(Form->lblStatus->text(), QStringLiteral("Verstuurd! Je ontvangt een bevestiging per e-mail."));
+    SaveScreenshot(Form, "ticket_sent.png");
     int finished = 0;
     Form->SetOnFinished([&](QObject*) { ++finished; });
     EXPECT_TRUE(Form->btnSend->isEnabled());
@@ -192,6 +201,8 @@ TEST_F(TicketForm, FailuresKeepTheFormAndShowTheServicesTextAsPlainText) {
         Fill(QStringLiteral("Kees"), QStringLiteral("k@example.nl"), QStringLiteral("x"));
         SendAndWait();
         EXPECT_EQ(Form->lblStatus->text(), c.Status);
+        if (c.Status == markup)
+            SaveScreenshot(Form, "ticket_error.png");
         EXPECT_FALSE(Form->Sent());
         EXPECT_TRUE(Form->btnSend->isEnabled()) << "the user may try again";
         EXPECT_EQ(Form->btnSend->text(), QStringLiteral("Verstuur"));
@@ -269,6 +280,7 @@ TEST_F(FeedbackPage, WithoutAccountEMailTheHintLinksToTheAccountPageAndNothingSe
     emit Page->lblSendingDisabled->linkActivated(QStringLiteral("https://example.org/"));
     emit Page->lblSendingDisabled->linkActivated(QStringLiteral("/GOTO SETTINGS-ACCOUNT"));
     EXPECT_EQ(Commands, std::vector<QString>{QStringLiteral("/GOTO SETTINGS-ACCOUNT")});
+    SaveScreenshot(&Area, "feedback_no_email.png");
     EXPECT_EQ(Page->CurrentSubject(), QStringLiteral("Ik heb een idee")) << "the idea is chosen at first";
 }
 
@@ -308,6 +320,7 @@ TEST_F(FeedbackPage, AFeedbackCarriesTheChosenSubjectTheScreenshotAndTheLog) {
     EXPECT_GT(CountNear(Page->lblStatus->grab().toImage(), QColor(0x00, 0x80, 0x00)), 20);
     EXPECT_TRUE(Page->memoBody->toPlainText().isEmpty());
     EXPECT_TRUE(Page->btnSend->isEnabled());
+    SaveScreenshot(&Area, "feedback_sent.png");
 }
 
 TEST_F(FeedbackPage, SubjectsFollowTheRadioButtons) {
@@ -363,6 +376,8 @@ TEST_F(FeedbackPage, FailuresShowInRedAndKeepTheMessage) {
         EXPECT_EQ(Page->lblStatus->textFormat(), Qt::PlainText);
         EXPECT_GT(CountNear(Page->lblStatus->grab().toImage(), QColor(0xFF, 0x00, 0x00)), 20);
         EXPECT_EQ(Page->memoBody->toPlainText(), QStringLiteral("Mijn bericht"));
+        if (c.RefuseConnection)
+            SaveScreenshot(&Area, "feedback_failed.png");
         EXPECT_TRUE(Page->btnSend->isEnabled());
     }
 }
