@@ -232,17 +232,25 @@ TEST(UsageReport, RepliesThatChangeNothing) {
     }
 }
 
-TEST(UsageReport, ALaterLocalFirstUseTakesTheServicesDate) {
+TEST(UsageReport, ALaterLocalFirstUseTakesTheServicesDateAndChangedDeviceValuesAreSent) {
     ASSERT_TRUE(Pki().Ok);
     TStatsService service;
     TUsageSession session = Unchanged();
     session.SessionFirst = At("2025-06-01 12:00:00");
     session.SessionCount_NotReported = 1;
+    // Another language and OS than the service knows go with the update.
+    session.LanguageISO = QStringLiteral("en");
+    TUsageReportInputs inputs = Inputs(service);
+    inputs.OSDetails = QStringLiteral("Linux Debian 13");
     int saves = 0;
-    Report(Inputs(service), session, saves);
+    Report(inputs, session, saves);
     const auto posts = service.Server.Posts();
     ASSERT_EQ(posts.size(), 2u);
     EXPECT_EQ(posts[1].Field("DateFirstUsed"), "2024-03-01 09:00:00") << "the service's date stays";
+    EXPECT_EQ(posts[1].Field("Language"), "en");
+    EXPECT_EQ(posts[1].Field("OSVersion"), "Linux Debian 13");
+    EXPECT_EQ(posts[1].Field("UsageCount"), "11");
+    EXPECT_EQ(posts[1].Field("TimeCount"), "300") << "no unreported minutes";
     EXPECT_EQ(session.SessionFirst, At("2024-03-01 09:00:00"));
     EXPECT_EQ(session.SessionCount, 10u);
     EXPECT_EQ(saves, 1);
