@@ -135,7 +135,6 @@ const std::vector<THelpCategory>& HelpTable() {
           {cmdGoto, u"SETTINGS-ROUTE", u"Open de route instellingen"},
           {cmdGoto, u"SETTINGS-TRACK", u"Open de track instellingen"},
           {cmdGoto, u"SETTINGS-SHIP", u"Open de instellingen van het schip"},
-          {cmdGoto, u"SETTINGS-ACCOUNT", u"Open de account instellingen"},
           {cmdGoto, u"NEWS", u"Open het nieuws"},
           {cmdGoto, u"ABOUT", u"Open de over-pagina"},
           {cmdShow, u"IMAGELISTS", u"Toon de afbeeldingenlijsten"},

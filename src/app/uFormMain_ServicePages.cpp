@@ -16,9 +16,11 @@
 #include "uNewsItems.h"
 #include "uSideMenu.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QLabel>
 #include <QPointer>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -132,7 +134,10 @@ void WireFeedbackPage(TFormMain& aOwner, TFrameSettings_Custom* aPage) {
         TFrameMap* map = owner->FrameMap();
         return map ? map->grab().toImage() : QImage();
     };
-    page->OnCommand = [](const QString& aCommand) { DoCommands(aCommand); };
+    // Queued: the command replaces the side bar's page, the page whose link is being clicked.
+    page->OnCommand = [](const QString& aCommand) {
+        QTimer::singleShot(0, qApp, [aCommand] { DoCommands(aCommand); });
+    };
 }
 
 void AboutPageLayerLoad(TSideMenu* aMenu, bool aLoading) {

@@ -13,8 +13,10 @@
 void ReportUsageStatistics() {
     RunLogged("ReportUsageStatistics", [] {
         TUsageReportInputs inputs;
-        inputs.InternetAvailable =
-            CheckInternet && CheckInternet->ServiceAvailable(TInternetService::isKestravaReportStatsService);
+        inputs.ServiceAvailable = [] {
+            return CheckInternet &&
+                   CheckInternet->ServiceAvailable(TInternetService::isKestravaReportStatsService);
+        };
         inputs.HasSettings = Settings != nullptr;
         inputs.HasAccountModule = ZevroAPIDataModule != nullptr;
         if (Settings && Settings->AccountSettings())

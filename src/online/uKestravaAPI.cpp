@@ -16,7 +16,7 @@ void TKestravaAPI::ReportStatistics(const TUsageReportInputs& aInputs, TUsageSes
 
 bool TKestravaAPI::InputSourcesAvailable() const {
     bool ok = true;
-    if (!fInputs.InternetAvailable) {
+    if (!fInputs.ServiceAvailable || !fInputs.ServiceAvailable()) {
         LogWarning(QStringLiteral("ReportStats: no internet available"));
         ok = false;
     }
@@ -35,11 +35,19 @@ bool TKestravaAPI::InputSourcesAvailable() const {
     return ok;
 }
 
+bool TKestravaAPI::RequiredTextMissing() const {
+    return fInputs.EMail.isEmpty() || fInputs.DeviceName.isEmpty() || fInputs.OSDetails.isEmpty() ||
+           fInputs.XAID.isEmpty() || fInputs.Version.isEmpty() || !fSession ||
+           fSession->LanguageISO.isEmpty();
+}
+
 void TKestravaAPI::ReportStats() {
+    // Nothing to report (no account e-mail, say): the service is not even probed.
+    if (fSession && fInputs.HasSettings && fInputs.HasAccountModule && RequiredTextMissing())
+        return;
     if (!InputSourcesAvailable())
         return;
-    if (fInputs.EMail.isEmpty() || fInputs.DeviceName.isEmpty() || fInputs.OSDetails.isEmpty() ||
-        fInputs.XAID.isEmpty() || fInputs.Version.isEmpty() || fSession->LanguageISO.isEmpty())
+    if (RequiredTextMissing())
         return;
     TKestravaAPIDataModule module;
     if (!fInputs.BaseURL.isEmpty())

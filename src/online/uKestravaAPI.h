@@ -30,7 +30,9 @@ struct TUsageSession {
 
 // What the report needs besides the session; a missing source is a null flag.
 struct TUsageReportInputs {
-    bool InternetAvailable = false; // the statistics service answers
+    // Whether the statistics service answers (a probe of the connectivity checker); asked only
+    // when there is something to report.
+    std::function<bool()> ServiceAvailable;
     bool HasSettings = false;
     bool HasAccountModule = false;
     QString EMail;      // the account's
@@ -62,6 +64,8 @@ public:
                  std::function<void(const TUsageSession&)> aOnSaveSession);
     void ReportStats();
     bool InputSourcesAvailable() const;
+    // An account e-mail, device name, OS details, app id, version or language is missing.
+    bool RequiredTextMissing() const;
 
     void DoCounterUpdate(TKestravaAPIDataModule* Sender, TCounter* aRemote, TCounter* aResult,
                          bool& aAllowUpdate);

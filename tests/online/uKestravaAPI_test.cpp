@@ -61,7 +61,8 @@ struct TStatsService {
 
 TUsageReportInputs Inputs(const TStatsService& aService) {
     TUsageReportInputs in;
-    in.InternetAvailable = in.HasSettings = in.HasAccountModule = true;
+    in.ServiceAvailable = [] { return true; };
+    in.HasSettings = in.HasAccountModule = true;
     in.EMail = QStringLiteral("kees@example.nl");
     in.DeviceName = QStringLiteral("NAVPC");
     in.OSDetails = cOS;
@@ -226,8 +227,9 @@ TEST(UsageReport, RepliesThatChangeNothing) {
         EXPECT_EQ(session.SessionFirst, before.SessionFirst);
         EXPECT_EQ(saves, 0);
         const QString lines = log.All();
-        if (c.LogLine)
+        if (c.LogLine) {
             EXPECT_TRUE(lines.contains(QString::fromLatin1(c.LogLine))) << lines.toStdString();
+        }
         EXPECT_FALSE(lines.contains(cKey)) << lines.toStdString();
     }
 }
@@ -265,7 +267,7 @@ TEST(UsageReport, MissingInputsSendNothing) {
         const char* Warning;
     };
     const std::vector<TCase> cases{
-        {"offline", [](TUsageReportInputs& i, TUsageSession&) { i.InternetAvailable = false; },
+        {"offline", [](TUsageReportInputs& i, TUsageSession&) { i.ServiceAvailable = [] { return false; }; },
          "ReportStats: no internet available"},
         {"no settings", [](TUsageReportInputs& i, TUsageSession&) { i.HasSettings = false; },
          "ReportStats: no settings data available"},
@@ -284,10 +286,21 @@ TEST(UsageReport, MissingInputsSendNothing) {
         TLogLines log;
         int saves = 0;
         Report(inputs, session, saves);
-        if (c.Warning)
+        if (c.Warning) {
             EXPECT_TRUE(log.All().contains(QString::fromLatin1(c.Warning)));
+        }
         EXPECT_EQ(session.SessionCount_NotReported, 2);
     }
+    // Without an account e-mail there is nothing to report: the service is not even probed.
+    TUsageReportInputs noEMail = Inputs(service);
+    noEMail.EMail.clear();
+    int probes = 0;
+    noEMail.ServiceAvailable = [&probes] { return ++probes > 0; };
+    TUsageSession session = Unchanged();
+    int saves = 0;
+    Report(noEMail, session, saves);
+    EXPECT_EQ(probes, 0);
+
     TLogLines log;
     TKestravaAPI::ReportStatistics(Inputs(service), nullptr, {});
     EXPECT_TRUE(log.All().contains(QStringLiteral("ReportStats: no session data available")));
@@ -328,7 +341,8 @@ TEST(UsageReport, AnEMailWithoutAtIsLeftOutAndTheKeyIsMaskedInTheDebugTexts) {
 
 TEST(UsageReport, ARefusedConnectionIsLoggedAndKeepsTheCounts) {
     TUsageReportInputs inputs;
-    inputs.InternetAvailable = inputs.HasSettings = inputs.HasAccountModule = true;
+    inputs.ServiceAvailable = [] { return true; };
+    inputs.HasSettings = inputs.HasAccountModule = true;
     inputs.EMail = QStringLiteral("kees@example.nl");
     inputs.DeviceName = QStringLiteral("NAVPC");
     inputs.OSDetails = cOS;
