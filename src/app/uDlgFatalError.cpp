@@ -1,6 +1,7 @@
 #include "uDlgFatalError.h"
 
 #include "uDM_Language.h"
+#include "uFrameSupportTicket.h"
 #include "uGuardedCall.h"
 #include "uLogging.h"
 
@@ -29,7 +30,6 @@ std::vector<std::pair<QString, QByteArray>> LogAttachments() {
 
 TDlgFatalError::TDlgFatalError(const QString& aMessage, const QString& aRequesterName,
                                const QString& aRequesterEMail, const QByteArray& aScreenshot) {
-    Q_UNUSED(aRequesterName);
     setObjectName(QStringLiteral("DlgFatalError"));
     setWindowTitle(QStringLiteral("Quillmeres"));
     auto* layout = new QVBoxLayout(this);
@@ -53,18 +53,28 @@ TDlgFatalError::TDlgFatalError(const QString& aMessage, const QString& aRequeste
                        (names.isEmpty() ? QString() : u'\n' + names.join(QStringLiteral(", "))),
                    this);
     lblAttachments->setWordWrap(true);
+    frameTicket = new TFrameSupportTicket(this);
+    frameTicket->SetRequesterName(aRequesterName);
+    frameTicket->SetRequesterEmail(aRequesterEMail);
+    TSupportTicketAttachments files;
+    for (const auto& [name, bytes] : fAttachments)
+        files.push_back({name, bytes});
+    frameTicket->SetAttachments(files);
+    frameTicket->SetOnFinished([this](QObject*) { accept(); });
     btnClose = new QPushButton(InlineText(QStringLiteral("Sluiten")), this);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
     layout->addWidget(lblTitle);
     layout->addWidget(textExplanation);
     layout->addWidget(lblAttachments);
+    layout->addWidget(frameTicket, 1);
     layout->addWidget(btnClose, 0, Qt::AlignRight);
-    resize(480, 260);
+    resize(480, 640);
 }
 
 void TDlgFatalError::Execute(const QString& aMessage, const QString& aRequesterName,
                              const QString& aRequesterEMail, const QByteArray& aScreenshot) {
     TDlgFatalError dialog(aMessage, aRequesterName, aRequesterEMail, aScreenshot);
+    dialog.frameTicket->SetInitialFocus();
     dialog.exec();
     RunLogged("TDlgFatalError.Execute",
               [] { Log(QStringLiteral("[Fatal error dialog] Modal dialog returned")); });

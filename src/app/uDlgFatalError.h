@@ -1,7 +1,8 @@
 #pragma once
 
-// The fatal-error dialog: says the program stopped, and lists what a support ticket would
-// carry (the session's log, the exceptions log and a screenshot). Modal; freed after use.
+// The fatal-error dialog: says the program stopped, lists what a support ticket carries (the
+// session's log, the exceptions log and a screenshot) and embeds the ticket form with the
+// requester preset; the form's "Klaar" closes the dialog. Modal; freed after use.
 
 #include <QByteArray>
 #include <QDialog>
@@ -9,6 +10,7 @@
 
 class QLabel;
 class QPushButton;
+class TFrameSupportTicket;
 
 class TDlgFatalError : public QDialog {
 public:
@@ -26,6 +28,7 @@ public:
     QLabel* textExplanation = nullptr;
     QLabel* lblAttachments = nullptr;
     QPushButton* btnClose = nullptr;
+    TFrameSupportTicket* frameTicket = nullptr;
 
 private:
     std::vector<std::pair<QString, QByteArray>> fAttachments;

@@ -243,6 +243,7 @@ void TFormMain::AfterConstruction() {
     TranslateNotices();
     // The checker's servers and its switch come from this profile before any online question.
     TOnlineConfig::ApplyHosts(fSettings->IniFile());
+    TOnlineConfig::ApplySupportDesk(fSettings->IniFile());
     if (CheckInternet)
         CheckInternet->SetSkipTest(paramDisableInternetCheck);
 

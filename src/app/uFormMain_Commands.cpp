@@ -296,6 +296,7 @@ void TFormMainCommands::CmdGoto(const QString& aArg) {
         {u"SETTINGS-ROUTE", TSettingsType::stRouteSettings},
         {u"SETTINGS-TRACK", TSettingsType::stTrackSettings},
         {u"SETTINGS-SHIP", TSettingsType::stMyShipSettings},
+        {u"SETTINGS-ACCOUNT", TSettingsType::stAccountSettings},
     };
     TFormMainSideBar* sideBar = fOwner.SideBar();
     for (const TGotoPage& page : pages)

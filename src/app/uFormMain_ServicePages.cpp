@@ -1,6 +1,7 @@
 #include "uFormMain_ServicePages.h"
 
 #include "uAppSettings.h"
+#include "uCommandEngine.h"
 #include "uDialogCentring.h"
 #include "uDlgShowNews.h"
 #include "uFormMain.h"
@@ -8,14 +9,18 @@
 #include "uFrameMap.h"
 #include "uFrameMapLayers.h"
 #include "uFrameSettings_about.h"
+#include "uFrameSettings_feedback.h"
 #include "uFrameSettings_help.h"
 #include "uFrameSettings_news.h"
 #include "uGlobal.h"
 #include "uNewsItems.h"
 #include "uSideMenu.h"
 
+#include <QCoreApplication>
+#include <QImage>
 #include <QLabel>
 #include <QPointer>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -117,6 +122,21 @@ void BindNewsViewer(TFormMainUpdates& aUpdates, QWidget* aWindow, std::function<
         };
         new TCentreOnWindow(viewer, window);
         viewer->ShowAsync([](TModalResult) {});
+    };
+}
+
+void WireFeedbackPage(TFormMain& aOwner, TFrameSettings_Custom* aPage) {
+    auto* page = dynamic_cast<TFrameSettings_Feedback*>(aPage);
+    if (!page)
+        return;
+    TFormMain* owner = &aOwner;
+    page->OnTakeScreenshot = [owner] {
+        TFrameMap* map = owner->FrameMap();
+        return map ? map->grab().toImage() : QImage();
+    };
+    // Queued: the command replaces the side bar's page, the page whose link is being clicked.
+    page->OnCommand = [](const QString& aCommand) {
+        QTimer::singleShot(0, qApp, [aCommand] { DoCommands(aCommand); });
     };
 }
 

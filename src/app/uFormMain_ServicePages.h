@@ -27,6 +27,9 @@ void WireNewsPage(TFrameSettings_Custom* aPage, QToolButton* aBackButton, QLabel
 // Shows the news viewer over the high-priority news, at its first unread item, whenever the
 // update orchestration asks for it; a read item refreshes the badges.
 void BindNewsViewer(TFormMainUpdates& aUpdates, QWidget* aWindow, std::function<void()> aUpdateBadges);
+// Gives the feedback page the chart's screenshot (a grab of the map frame) and the typed
+// commands of its account link.
+void WireFeedbackPage(TFormMain& aOwner, TFrameSettings_Custom* aPage);
 // A map-layer load starts (aLoading) or ends: the about page, while the menu shows it, holds
 // its update button meanwhile.
 void AboutPageLayerLoad(TSideMenu* aMenu, bool aLoading);

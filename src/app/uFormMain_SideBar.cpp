@@ -29,6 +29,7 @@
 #include "uFrameSettings_account.h"
 #include "uFrameSettings_charts.h"
 #include "uFrameSettings_customlist.h"
+#include "uFrameSettings_feedback.h"
 #include "uFrameSettings_general.h"
 #include "uFrameSettings_help.h"
 #include "uFrameSettings_layers.h"
@@ -96,6 +97,7 @@ TFormMainSideBar::TFormMainSideBar(TFormMain& aOwner)
     TFrameSettings_About::Register();
     TFrameSettings_Help::Register();
     TFrameSettings_News::Register();
+    TFrameSettings_Feedback::Register();
 
     TSideMenu* menu = fMenu.data();
     menu->OnObjectOf = [this](TSettingsType aType) { return SettingsObjectOf(aType); };
@@ -387,6 +389,10 @@ void TFormMainSideBar::WirePage(TFrameSettings_Custom* aPage, TSettingsType aTyp
             if (OnUpdateBadges)
                 OnUpdateBadges();
         });
+        return;
+    }
+    if (aType == TSettingsType::stFeedback) {
+        WireFeedbackPage(fOwner, aPage);
         return;
     }
     if (aType == TSettingsType::stHelpOnline) {

@@ -3,7 +3,12 @@
 #include "uAdminTasks.h"
 #include "uFormat.h"
 #include "uIniFile.h"
+#include "uKestravaAPIDataModule.h"
 #include "uLogging.h"
+#include "uQMSupportTicket.h"
+
+#include <QRegularExpression>
+#include <QUrl>
 
 #include <array>
 #include <utility>
@@ -21,6 +26,24 @@ const std::array<std::pair<TServiceHostSetting, const char*>, 9> cHostKeys{{
     {TServiceHostSetting::hsOSConnectivityProbe, "host_osconnectivityprobe"},
     {TServiceHostSetting::hsCDNProbe, "host_cdnprobe"},
 }};
+
+// An https address with a host, else empty (with a warning naming the key).
+QString HttpsURL(const TIniFile* aIniFile, const char* aKey) {
+    if (!aIniFile)
+        return QString();
+    const QString value =
+        aIniFile->ReadString(TOnlineConfig::cSection, QString::fromLatin1(aKey), QString()).trimmed();
+    if (value.isEmpty())
+        return QString();
+    const QUrl url(value, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty() ||
+        !url.userInfo().isEmpty()) {
+        LogWarning(Format(QStringLiteral("TOnlineConfig: %s=%s is no https address; the default stays"),
+                          {QString::fromLatin1(aKey), value}));
+        return QString();
+    }
+    return value;
+}
 
 } // namespace
 
@@ -53,4 +76,33 @@ QString TOnlineConfig::AdminPassPhrase(const TIniFile* aIniFile) {
     const QString value =
         aIniFile ? aIniFile->ReadString(cSection, cPassPhraseKey, QString()).trimmed() : QString();
     return value.isEmpty() ? TAdminTasks::DefaultKey() : value;
+}
+
+void TOnlineConfig::ApplySupportDesk(const TIniFile* aIniFile) {
+    SetSupportTicketBaseURL(HttpsURL(aIniFile, "supportticketurl"));
+    const QString email =
+        aIniFile ? aIniFile->ReadString(cSection, QStringLiteral("supportemail"), QString()).trimmed()
+                 : QString();
+    SetSupportEMail(email);
+}
+
+QString TOnlineConfig::StatisticsURL(const TIniFile* aIniFile) {
+    const QString value = HttpsURL(aIniFile, "statisticsurl");
+    return value.isEmpty() ? TKestravaAPIDataModule::cDefaultBaseURL : value;
+}
+
+QString TOnlineConfig::StatisticsAPIKey(const TIniFile* aIniFile) {
+    const QString value =
+        aIniFile ? aIniFile->ReadString(cSection, QStringLiteral("statisticskey"), QString()).trimmed()
+                 : QString();
+    static const QRegularExpression hex27(QStringLiteral("^[0-9A-Fa-f]{27}$"));
+    if (value.isEmpty())
+        return cDefaultStatisticsAPIKey;
+    if (!hex27.match(value).hasMatch()) {
+        // The value itself stays out of the log: it is meant to be a key.
+        LogWarning(QStringLiteral(
+            "TOnlineConfig: statisticskey is no key of 27 hexadecimal digits; the default stays"));
+        return cDefaultStatisticsAPIKey;
+    }
+    return value.toUpper();
 }

@@ -21,4 +21,13 @@ struct TOnlineConfig {
     // info, a blank) is refused with a warning and the default stays.
     static void ApplyHosts(const TIniFile* aIniFile);
     static QString AdminPassPhrase(const TIniFile* aIniFile);
+
+    // The support desk's API ("supportticketurl") and the address its messages name
+    // ("supportemail"): an address that is no https URL with a host is refused with a warning.
+    static void ApplySupportDesk(const TIniFile* aIniFile);
+    // The statistics service ("statisticsurl", https only) and its API key ("statisticskey",
+    // 27 hexadecimal digits); the program's own values when absent or refused.
+    static inline const QString cDefaultStatisticsAPIKey = QStringLiteral("55718F1D3B094180AE8845B76A8");
+    static QString StatisticsURL(const TIniFile* aIniFile);
+    static QString StatisticsAPIKey(const TIniFile* aIniFile);
 };

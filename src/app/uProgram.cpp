@@ -34,6 +34,7 @@
 #include "uSession.h"
 #include "uSingleInstance.h"
 #include "uThreadUtils.h"
+#include "uUsageReport.h"
 #include "uVersionInfo.h"
 #include "uZevroAPIDataModule.h"
 
@@ -278,6 +279,7 @@ void RunStartupSteps(TQuillApplication& aApp) {
         Session->SetLanguageISO(DM_Language->LangManEngine.CurrentLanguageCode());
     Session->Stop();
     Log(QStringLiteral("Reporting statistics"));
+    ReportUsageStatistics();
     delete Session;
     Session = nullptr;
     Log(QStringLiteral("Application closed correctly"));

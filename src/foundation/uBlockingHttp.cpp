@@ -21,8 +21,8 @@ bool IsRedirect(int aStatus) {
 
 // One request without following redirects. When aMayRedirect and the answer is a redirect
 // with a usable target, aRedirect gets the target and nothing is handed to the callbacks.
-THttpOutcome RunOnce(const THttpCall& aCall, const QUrl& aUrl, const QByteArray& aMethod, bool aMayRedirect,
-                     QUrl& aRedirect) {
+THttpOutcome RunOnce(const THttpCall& aCall, const QUrl& aUrl, const QByteArray& aMethod,
+                     const QByteArray& aBody, bool aMayRedirect, QUrl& aRedirect) {
     THttpOutcome outcome;
     QNetworkAccessManager manager;
     manager.setProxy(aCall.Proxy);
@@ -45,7 +45,7 @@ THttpOutcome RunOnce(const THttpCall& aCall, const QUrl& aUrl, const QByteArray&
 
     QNetworkReply* reply = aMethod == "HEAD"  ? manager.head(request)
                            : aMethod == "GET" ? manager.get(request)
-                                              : manager.sendCustomRequest(request, aMethod);
+                                              : manager.sendCustomRequest(request, aMethod, aBody);
     std::unique_ptr<QNetworkReply> owner(reply);
     bool headDone = false;
 
@@ -173,7 +173,8 @@ THttpOutcome RunHttpCall(const THttpCall& aCall) {
     QByteArray method = aCall.Method;
     for (int hop = 0;; ++hop) {
         QUrl next;
-        THttpOutcome outcome = RunOnce(aCall, url, method, hop < 5, next);
+        THttpOutcome outcome =
+            RunOnce(aCall, url, method, method == "GET" ? QByteArray() : aCall.Body, hop < 5, next);
         if (next.isEmpty())
             return outcome;
         // 303 asks for a GET; so do 301 and 302 for anything but GET and HEAD, as browsers do.

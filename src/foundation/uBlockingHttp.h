@@ -30,6 +30,8 @@ struct THttpCall {
     QByteArray Method = "GET";
     QUrl Url;
     QList<QPair<QByteArray, QByteArray>> Headers;
+    // Sent with any method but GET and HEAD (a POST's form, say); its type goes in Headers.
+    QByteArray Body;
     int ConnectionTimeoutMs = 60000; // until the request has gone out; 0 = none
     int ResponseTimeoutMs = 60000;   // longest wait for the next sign of the response; 0 = none
     QNetworkProxy Proxy = QNetworkProxy(QNetworkProxy::DefaultProxy);

@@ -4,6 +4,7 @@
 #include "uDlgFatalError.h"
 #include "uFileErrors.h"
 #include "uFormSplash.h"
+#include "uFrameSupportTicket.h"
 #include "uGlobal.h"
 #include "uGlobalParams.h"
 #include "uLogging.h"
@@ -157,6 +158,13 @@ TEST(TFatalErrorDialog, CarriesTheLogsAndTheScreenshot) {
         names << name;
     EXPECT_EQ(names, QStringList({"Log.txt", "Log_exceptions.txt", "Scherm.png"}));
     EXPECT_TRUE(dialog.lblAttachments->text().contains("schipper@example.org"));
+    // The embedded ticket form sends what the dialog lists, from the requester it was given.
+    ASSERT_NE(dialog.frameTicket, nullptr);
+    EXPECT_EQ(dialog.frameTicket->GetRequesterEmail(), QStringLiteral("schipper@example.org"));
+    QStringList sent;
+    for (const TSupportTicketAttachment& file : dialog.frameTicket->Attachments())
+        sent << file.Filename;
+    EXPECT_EQ(sent, names);
     LogStop();
 }
 

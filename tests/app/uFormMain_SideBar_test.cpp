@@ -15,6 +15,8 @@
 #include "uFrameMapRoutes.h"
 #include "uFrameNotification.h"
 #include "uFrameSearchbar.h"
+#include "uFrameSettings_account.h"
+#include "uFrameSettings_feedback.h"
 #include "uFrameSettings_general.h"
 #include "uFrameSettings_myship.h"
 #include "uFrameSettings_sourcemanager.h"
@@ -142,6 +144,21 @@ TEST_F(FormMainSideBarTest, GotoConnectionsOpensTheSourceManagerPageWithoutBackB
     NotifyDlg->lblNotification->clear();
     DoCommands(QStringLiteral("/GOTO NOWHERE"));
     EXPECT_TRUE(Notification().contains("Onbekend commando. Klik")) << Notification().toStdString();
+}
+
+TEST_F(FormMainSideBarTest, TheFeedbackPageShootsTheChartAndItsAccountLinkOpensTheAccountPage) {
+    TFormMainSideBar* bar = fForm->SideBar();
+    bar->ShowSettingsDetails(TSettingsType::stFeedback, bar->SettingsObjectOf(TSettingsType::stFeedback));
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(WaitFor([this] { return Menu()->tcMenu->currentWidget() == Menu()->tiSettingsArea; }));
+    auto* page = dynamic_cast<TFrameSettings_Feedback*>(Menu()->CurrSettings());
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(page->OnTakeScreenshot);
+    const QImage shot = page->OnTakeScreenshot();
+    EXPECT_EQ(shot.size(), fForm->FrameMap()->grab().size()) << "the screenshot is the map frame";
+    emit page->lblSendingDisabled->linkActivated(TFrameSettings_Feedback::cAccountPageCommand);
+    EXPECT_TRUE(
+        WaitFor([this] { return dynamic_cast<TFrameSettings_Account*>(Menu()->CurrSettings()) != nullptr; }));
 }
 
 TEST_F(FormMainSideBarTest, PreviewKeepsTheDrawerOpenAndHidingItRemovesThePreview) {
