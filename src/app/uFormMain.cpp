@@ -2,6 +2,7 @@
 #include "uDlgInfoCustom.h"
 #include "uFormMain_Commands.h"
 #include "uFormMain_EngineEvents.h"
+#include "uFormMain_Inspector.h"
 #include "uFormMain_Monitors.h"
 #include "uFormMain_Nautiloft.h"
 #include "uFormMain_Notes.h"
@@ -322,6 +323,7 @@ void TFormMain::AfterConstruction() {
     // A line typed in the search bar that starts with "/" runs every command.
     fFrameMap->OnRunCommand = [](const QString& aCommand) { DoCommands(aCommand); };
     fSideBar = std::make_unique<TFormMainSideBar>(*this);
+    BindMainInspector(*this);
 
     rectClose = new QWidget(layoutMain);
     rectClose->setObjectName(QStringLiteral("rectClose"));
