@@ -323,7 +323,6 @@ void TFormMain::AfterConstruction() {
     // A line typed in the search bar that starts with "/" runs every command.
     fFrameMap->OnRunCommand = [](const QString& aCommand) { DoCommands(aCommand); };
     fSideBar = std::make_unique<TFormMainSideBar>(*this);
-    BindMainInspector(*this);
 
     rectClose = new QWidget(layoutMain);
     rectClose->setObjectName(QStringLiteral("rectClose"));
@@ -355,6 +354,7 @@ void TFormMain::AfterConstruction() {
     // start-up.
     fUpdates = std::make_unique<TFormMainUpdates>(*this);
     fReset = std::make_unique<TFormMainReset>(*this, *fUpdates);
+    BindMainInspector(*this);
     // A notices update shows on the chart's notices page and markers.
     fUpdates->OnMapNoticesInitializeUpdate = [this] {
         if (fFrameMap)
