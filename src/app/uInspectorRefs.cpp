@@ -270,8 +270,12 @@ void TInspectorBodyHold::Release() {
     TTrack* track = fTrack;
     fRoute = nullptr;
     fTrack = nullptr;
-    if (route && fRefs.RouteListed(route) && !fRefs.RouteInUse(route) && route->BodyLoaded())
+    // A body edited here (a renamed waypoint) stays loaded: releasing it would drop the edit
+    // before the route or track is saved.
+    if (route && fRefs.RouteListed(route) && !fRefs.RouteInUse(route) && route->BodyLoaded() &&
+        !route->HasChanged())
         route->ClearBody();
-    if (track && fRefs.TrackListed(track) && !fRefs.TrackInUse(track) && track->BodyLoaded())
+    if (track && fRefs.TrackListed(track) && !fRefs.TrackInUse(track) && track->BodyLoaded() &&
+        !track->HasChanged())
         track->ClearBody();
 }

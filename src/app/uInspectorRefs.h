@@ -121,7 +121,8 @@ private:
 
 // A route or track body that the inspector loaded itself, kept while its tree is shown.
 // Release() clears it again, unless the object left its list meanwhile (nothing is left to
-// release) or went into use on the map (the map now relies on the body).
+// release), went into use on the map (the map now relies on the body) or was changed (a
+// renamed waypoint would be lost before the next save).
 class TInspectorBodyHold {
 public:
     explicit TInspectorBodyHold(const TInspectorRefs& aRefs) : fRefs(aRefs) {}

@@ -227,18 +227,26 @@ TEST_F(InspectorTest, ALoadedBodyStaysWhileShownAndGoesWithTheNextDisplay) {
     TRoute* inUse = SavedRoute(QStringLiteral("In gebruik"), 3);
     inUse->LoadFromFile(true); // loaded by someone else: the inspector leaves it loaded
 
+    TRoute* renamed = SavedRoute(QStringLiteral("Hernoemd"), 3);
+
     Form().DisplayRoute(headerOnly);
     EXPECT_TRUE(headerOnly->BodyLoaded());
     EXPECT_EQ(Form().BodyHold().HeldRoute(), headerOnly);
-    // The body is there while its tree is shown: a rename reaches the waypoint.
-    QTreeWidgetItem* name =
-        Child(Root(*Form().Tree, QStringLiteral("Waypoints"))->child(1), QStringLiteral("Naam"));
-    name->setText(1, QStringLiteral("Nieuwe naam"));
-    EXPECT_EQ(headerOnly->Waypoints()->Items(1)->Name(), QStringLiteral("Nieuwe naam"));
-
     Form().DisplayRoute(inUse);
     EXPECT_FALSE(headerOnly->BodyLoaded());
     EXPECT_EQ(Form().BodyHold().HeldRoute(), nullptr);
+
+    // The body is there while its tree is shown: a rename reaches the waypoint, and the
+    // renamed body is kept when the tree goes, so the edit is not lost before a save.
+    Form().DisplayRoute(renamed);
+    QTreeWidgetItem* name =
+        Child(Root(*Form().Tree, QStringLiteral("Waypoints"))->child(1), QStringLiteral("Naam"));
+    name->setText(1, QStringLiteral("Nieuwe naam"));
+    EXPECT_EQ(renamed->Waypoints()->Items(1)->Name(), QStringLiteral("Nieuwe naam"));
+    EXPECT_TRUE(renamed->HasChanged());
+    Form().DisplayRoute(inUse);
+    ASSERT_TRUE(renamed->BodyLoaded());
+    EXPECT_EQ(renamed->Waypoints()->Items(1)->Name(), QStringLiteral("Nieuwe naam"));
     Form().DisplayMapDetails(fMap.get());
     EXPECT_TRUE(inUse->BodyLoaded());
 
