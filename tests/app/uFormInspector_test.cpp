@@ -20,7 +20,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -220,6 +222,18 @@ TEST_F(InspectorTest, PointListsShowAtMostTwentyPointsWithTheirNote) {
               QStringLiteral("Geen notities beschikbaar"));
     EXPECT_EQ(Form().btnAction->text(), QStringLiteral("Copy trackpoints"));
     EXPECT_FALSE(Form().layoutActions->isHidden());
+    // The action copies the points; a body released elsewhere meanwhile is loaded for the copy
+    // and released again.
+    const QString expected = track->TrackPoints()->ClipboardText();
+    ASSERT_FALSE(expected.isEmpty());
+    for (bool releasedElsewhere : {false, true}) {
+        if (releasedElsewhere)
+            track->ClearBody();
+        QGuiApplication::clipboard()->clear();
+        Form().btnAction->click();
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), expected);
+        EXPECT_EQ(track->BodyLoaded(), !releasedElsewhere);
+    }
 }
 
 TEST_F(InspectorTest, ALoadedBodyStaysWhileShownAndGoesWithTheNextDisplay) {
@@ -426,6 +440,9 @@ TEST_F(InspectorTest, LayerDetailsMarkerPageAndHighlight) {
     EXPECT_EQ(Form().imageDetails->grab().toImage().pixel(centre), qRgb(220, 0, 0));
     Form().TreeNodeClick(Child(pictures, QStringLiteral("Afbeelding 1")));
     EXPECT_EQ(Form().imageDetails->grab().toImage().pixel(centre), qRgb(0, 0, 220));
+    Form().imageDetailsClick(); // the shown picture to the clipboard
+    EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(16, 16));
+    EXPECT_EQ(QGuiApplication::clipboard()->image().pixel(8, 8), qRgb(0, 0, 220));
 
     // A marker node opens the marker page; previous and next step through its siblings.
     Form().TreeNodeClick(markers->child(0));
@@ -442,7 +459,9 @@ TEST_F(InspectorTest, LayerDetailsMarkerPageAndHighlight) {
         EXPECT_EQ(Form().lblDetails2Title->text(), step.Title);
     }
     Form().btnNext->click(); // "B"
+    EXPECT_FALSE(fLayer["lock"]->Visible());
     Form().btnShowOnMap->click();
+    EXPECT_TRUE(fLayer["lock"]->Visible()); // the marker's layer is switched on
     EXPECT_NEAR(fMap->Latitude(), 52.5, 1e-6);
     EXPECT_NEAR(fMap->Longitude(), 5.5, 1e-6);
     Form().btnHighlight->click();
