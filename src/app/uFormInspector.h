@@ -18,6 +18,7 @@
 // the rest of the program did meanwhile. Main thread only.
 
 #include "uInspectorDetails.h"
+#include "uInspectorLists.h"
 #include "uInspectorRefs.h"
 
 #include <QPointer>
@@ -43,6 +44,9 @@ public:
     // The map group the highlight crosses go to; removed with the window.
     static inline const QString cInspectionGroup = QStringLiteral("_pro_inspectionlayer");
     static constexpr int cMinSize = 500;
+    // What a list item carries: the index of its tag, and the small detail line under its text.
+    static constexpr int cTagRole = Qt::UserRole;
+    static constexpr int cDetailRole = Qt::UserRole + 1;
     // Opens the URL tester on an overlay's host, modal over aParent; set by the main window
     // once the tester exists (without one the test is only logged).
     static inline std::function<void(QWidget* aParent, const QString& aUrl)> OverlayTester;
@@ -115,20 +119,19 @@ private:
     enum class TListKind { lkNone, lkRoutes, lkTracks, lkLayers, lkMap };
     enum class TAction { acNone, acOpenInExplorer, acCopyTrackpoints, acOverlayTest };
 
+    // The "no image" picture.
+    static QImage ImageMissing();
     void BuildMenuPage();
     void BuildSubmenuPage();
     void BuildDetailsPage();
     void BuildMarkerPage();
     void ShowPage(QWidget* aPage);
-    void BeginList(TListKind aKind, const QString& aTitle);
-    QListWidgetItem* AddListItem(const QString& aText, const QString& aDetail, const TInspectorRef& aTag,
-                                 const QImage& aIcon = QImage());
+    void ShowList(TListKind aKind, const TInspectorList& aList);
     void FillRoutes();
     void FillTracks();
     void FillLayers();
     void FillMap();
     void FilterList(const QString& aText);
-    void CompareLayersWithMap();
     // Every details display starts here: the held body goes, the action row empties.
     void BeginDetails();
     void ShowHeader(QLabel* aImage, QLabel* aTitle, const TInspectorHeader& aHeader);
@@ -144,6 +147,7 @@ private:
     QPointer<TECNativeMap> fMap;
     TInspectorRefs fRefs;
     TInspectorDetails fDetails;
+    TInspectorLists fLists;
     TInspectorBodyHold fHold;
     TLayer* fCurrLayer = nullptr; // checked against the layer list before every use
     TListKind fListKind = TListKind::lkNone;
