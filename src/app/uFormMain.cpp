@@ -2,6 +2,7 @@
 #include "uDlgInfoCustom.h"
 #include "uFormMain_Commands.h"
 #include "uFormMain_EngineEvents.h"
+#include "uFormMain_Inspector.h"
 #include "uFormMain_Monitors.h"
 #include "uFormMain_Nautiloft.h"
 #include "uFormMain_Notes.h"
@@ -333,6 +334,7 @@ void TFormMain::AfterConstruction() {
     // start-up.
     fUpdates = std::make_unique<TFormMainUpdates>(*this);
     fReset = std::make_unique<TFormMainReset>(*this, *fUpdates);
+    BindMainInspector(*this);
     // A notices update shows on the chart's notices page and markers.
     fUpdates->OnMapNoticesInitializeUpdate = [this] {
         if (fFrameMap)

@@ -12,6 +12,7 @@
 #include "uDirectories.h"
 #include "uFormMain.h"
 #include "uFormMain_EngineEvents.h"
+#include "uFormMain_Inspector.h"
 #include "uFormMain_RouteSync.h"
 #include "uFormMain_Updates.h"
 #include "uFormSplash.h"
@@ -205,6 +206,7 @@ void TFormMain::ConfirmedClose() {
     SaveAccountPath();
 
     delete FormSplash;
+    HideMainInspector();
     if (NotifyDlg)
         NotifyDlg->NotifyClose(true);
     rectClose->setGeometry(layoutMain->rect());

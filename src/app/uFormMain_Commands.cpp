@@ -16,6 +16,7 @@
 #include "uFormMain_Areas.h"
 #include "uFormMain_Diagnostics.h"
 #include "uFormMain_ImageLists.h"
+#include "uFormMain_Inspector.h"
 #include "uFormMain_Monitors.h"
 #include "uFormMain_Nautiloft.h"
 #include "uFormMain_Reset.h"
@@ -250,10 +251,12 @@ void TFormMainCommands::ExecCommand(TCommand aCmd, const QString& aArgument, con
     case cmdTrash:
         ShowMainTrash(fOwner);
         return;
+    case cmdInspect:
+        ShowMainInspector(fOwner, nullptr);
+        return;
     // Accepted words whose targets come with later parts of the program, and the three words
     // that never do anything: no warning, no effect.
     case cmdUpdate:
-    case cmdInspect:
     case cmdReset:
     case cmdTeam:
     case cmdHide:
