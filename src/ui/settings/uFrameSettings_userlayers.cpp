@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTimer>
+#include <QToolButton>
 
 TFrameSettings_UserLayers::TFrameSettings_UserLayers(QWidget* aOwner) : TFrameSettings_Customlist(aOwner) {
     SetSettingsType(TSettingsType::stUserLayers);
@@ -290,11 +291,37 @@ void TFrameSettings_UserLayers::StyleItem(QListWidgetItem* aItem, bool aSelected
 void TFrameSettings_UserLayers::SelectItemStyle(QListWidgetItem* aItem) {
     TFrameSettings_Customlist::SelectItemStyle(aItem);
     StyleItem(aItem, true);
+    // A selected layer (not the user's own notes) carries the button of its item pop-up.
+    const TNoteCollection* collection = CollectionOf(aItem);
+    if (!collection || dynamic_cast<const TUserNotes*>(collection) || lbSettings->itemWidget(aItem))
+        return;
+    auto* row = new QWidget;
+    row->setAttribute(Qt::WA_TranslucentBackground);
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 8, 0);
+    h->addStretch(1);
+    auto* more = new QToolButton(row);
+    more->setObjectName(QStringLiteral("btnMore"));
+    more->setText(QStringLiteral("\u22EF"));
+    more->setAutoRaise(true);
+    more->setCursor(Qt::PointingHandCursor);
+    h->addWidget(more);
+    connect(more, &QToolButton::clicked, this, [this] { ItemPopup_Show(); });
+    lbSettings->setItemWidget(aItem, row);
 }
 
 void TFrameSettings_UserLayers::UnSelectItemStyle(QListWidgetItem* aItem) {
     TFrameSettings_Customlist::UnSelectItemStyle(aItem);
     StyleItem(aItem, false);
+    if (QWidget* row = aItem ? lbSettings->itemWidget(aItem) : nullptr) {
+        row->hide(); // the list frees it later
+        lbSettings->removeItemWidget(aItem);
+    }
+}
+
+QToolButton* TFrameSettings_UserLayers::ItemMoreButton(QListWidgetItem* aItem) const {
+    QWidget* row = aItem ? lbSettings->itemWidget(aItem) : nullptr;
+    return row ? row->findChild<QToolButton*>(QStringLiteral("btnMore")) : nullptr;
 }
 
 bool TFrameSettings_UserLayers::GetItemTagObjectVisibility(QListWidgetItem* aItem) const {

@@ -23,6 +23,7 @@
 class QActionGroup;
 class QMenu;
 class QPushButton;
+class QToolButton;
 class TNoteCollection;
 class TNoteCollections;
 class TTrashedItem;
@@ -87,6 +88,8 @@ public:
     // The item pop-up's state for the selected item and its delete action.
     void ItemPopup_Show();
     void ItemPopup_Hide();
+    // The selected layer's button that opens the item pop-up (none for the user's own notes).
+    QToolButton* ItemMoreButton(QListWidgetItem* aItem) const;
     QMenu* PopupItem = nullptr;
     QAction* btnDeleteLayer = nullptr;
     QAction* btnExportLayer = nullptr;

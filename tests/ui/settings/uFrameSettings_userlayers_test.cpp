@@ -23,11 +23,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
-#include <QToolButton>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -218,6 +219,42 @@ TEST_F(UserLayersPage, TwoGPXExportsGiveTwoFiles) {
     EXPECT_EQ(files.size(), 2) << files.join(' ').toStdString();
     for (const QString& file : files)
         EXPECT_TRUE(ReadFile(Shares.File(file)).contains("<gpx"));
+}
+
+TEST_F(UserLayersPage, ASelectedLayerOpensItsPopUpWithinItsPermissions) {
+    const struct {
+        const char* File;
+        bool Expert;
+        bool HasButton;
+        bool CanDelete;
+    } cases[] = {
+        {"a.nte", false, true, true},
+        {"c.nte", false, true, false}, // may not be deleted
+        {"c.nte", true, true, true},   // except in expert mode
+        {"_usernotes.nte", false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 expert %2").arg(c.File).arg(c.Expert).toStdString());
+        paramExpertModus = c.Expert;
+        QListWidgetItem* item = Page->SelectItemByTagObject(Layer(QString::fromLatin1(c.File)));
+        ASSERT_NE(item, nullptr);
+        Settle();
+        QToolButton* more = Page->ItemMoreButton(item);
+        ASSERT_EQ(more != nullptr, c.HasButton);
+        if (!more)
+            continue;
+        EXPECT_TRUE(more->isVisible());
+        // The button is drawn at the right of the selected row.
+        const QImage shown = Page->lbSettings->viewport()->grab().toImage();
+        EXPECT_GT(InkIn(shown, RectIn(Page->lbSettings->viewport(), more)), 0);
+        QTest::mouseClick(more, Qt::LeftButton);
+        Settle();
+        EXPECT_TRUE(Page->PopupItem->isVisible());
+        EXPECT_EQ(Page->btnDeleteLayer->isEnabled(), c.CanDelete);
+        EXPECT_TRUE(Page->rbGPX->isChecked());
+        Page->ItemPopup_Hide();
+        EXPECT_FALSE(Page->PopupItem->isVisible());
+    }
 }
 
 TEST_F(UserLayersPage, ACollectionExportWritesTheCopyWithTheChosenPermissionsOnOK) {
