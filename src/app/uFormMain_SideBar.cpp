@@ -48,6 +48,7 @@
 #include "uGeneralSettings.h"
 #include "uGlobalParams.h"
 #include "uGuardedCall.h"
+#include "uHomeHarbourGroups.h"
 #include "uLayers.h"
 #include "uLocalLibrary.h"
 #include "uLogging.h"
@@ -306,6 +307,11 @@ void TFormMainSideBar::WirePage(TFrameSettings_Custom* aPage, TSettingsType aTyp
             if (TFrameMap* map = fOwner.FrameMap(); map && aCollection)
                 map->Notes().UserLayerChanged(aCollection);
         };
+        return;
+    }
+    if (auto* shipPage = dynamic_cast<TFrameSettings_MyShip*>(aPage)) {
+        if (TFrameMap* map = fOwner.FrameMap())
+            shipPage->SetHomeHarbourGroupsSource(HomeHarbourGroupsOf(&map->Shapes()));
         return;
     }
     if (auto* mapPage = dynamic_cast<TFrameSettings_Map*>(aPage)) {

@@ -592,6 +592,8 @@ void TFrameSettings_MyShip::SearchHomeHarbour(const QString& aText) {
     if (fShip)
         fShip->ClearHomeHarbourPoint();
     auto* source = dynamic_cast<TMapGroupSource*>(fSearchEngine_HomeHarbour->Sources().front().get());
+    if (source && fHomeHarbourGroups)
+        source->Groups = fHomeHarbourGroups();
     if (!source || source->Groups.empty()) {
         lbHomeHarbours->hide();
         return;

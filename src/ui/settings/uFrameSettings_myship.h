@@ -51,6 +51,10 @@ public:
     // The chart's map groups of big cities and harbours the home-harbour search looks in
     // (the main window hands them in; without them the field does not search).
     void SetHomeHarbourGroups(std::vector<TECShapes*> aGroups);
+    // Where the groups come from when the chart's layers may load and unload while the page
+    // is open: asked again before every search, in place of the groups handed in.
+    using THomeHarbourGroups = std::function<std::vector<TECShapes*>()>;
+    void SetHomeHarbourGroupsSource(THomeHarbourGroups aValue) { fHomeHarbourGroups = std::move(aValue); }
     // The units of the general settings the page shows speeds and the vector in.
     void SetUnits(TUnitSpeed aSpeed, TUnitDistance aDistance);
 
@@ -144,6 +148,7 @@ private:
     TMyShip* fShip = nullptr;
     TZevroAPIDataModule* fModule = nullptr;
     std::unique_ptr<TSearchEngine> fSearchEngine_HomeHarbour;
+    THomeHarbourGroups fHomeHarbourGroups;
     // Every worker the page started and has not seen end; the last of each kind is the one
     // whose button it re-enables.
     std::vector<std::unique_ptr<TZevroAPI_Custom>> fWorkers;

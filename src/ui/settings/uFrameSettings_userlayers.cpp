@@ -14,14 +14,19 @@
 #include "uNoteCollections.h"
 #include "uSettingsFactory.h"
 
+#include <QActionGroup>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLayout>
 #include <QMenu>
 #include <QPointer>
+#include <QPushButton>
+#include <QStyle>
 #include <QTimer>
+#include <QToolButton>
 
 TFrameSettings_UserLayers::TFrameSettings_UserLayers(QWidget* aOwner) : TFrameSettings_Customlist(aOwner) {
     SetSettingsType(TSettingsType::stUserLayers);
@@ -29,23 +34,113 @@ TFrameSettings_UserLayers::TFrameSettings_UserLayers(QWidget* aOwner) : TFrameSe
     SetEditEnabled(true);
     SetMoreEnabled(true);
     PopupItem = new QMenu(this);
-    btnDeleteLayer = PopupItem->addAction(InlineText(QStringLiteral("Verwijder deze collectie")));
-    btnShowLayerList = PopupItem->addAction(InlineText(QStringLiteral("Toon alle items")));
-    btnExportLayer = PopupItem->addAction(InlineText(QStringLiteral("Exporteer deze collectie")));
+    PopupItem->setObjectName(QStringLiteral("PopupItem"));
+    btnDeleteLayer = PopupItem->addAction(QString());
+    btnEditLayer = PopupItem->addAction(QString());
+    btnShowLayerList = PopupItem->addAction(QString());
+    PopupItem->addSeparator();
+    ExportFormat = new QActionGroup(PopupItem);
+    rbNTE = PopupItem->addAction(QString());
+    rbGPX = PopupItem->addAction(QString());
+    for (QAction* radio : {rbNTE, rbGPX}) {
+        radio->setCheckable(true);
+        ExportFormat->addAction(radio);
+    }
+    rbGPX->setChecked(true);
+    btnExportLayer = PopupItem->addAction(QString());
+    btnSaveOnline = PopupItem->addAction(QString());
+    btnSaveOnline->setVisible(false);
+    TranslateActions();
     connect(btnDeleteLayer, &QAction::triggered, this, [this] { btnDeleteLayerClick(); });
-    connect(btnExportLayer, &QAction::triggered, this, [this] { btnExportLayerClick(); });
-    connect(btnShowLayerList, &QAction::triggered, this, [this] {
-        ItemPopup_Hide();
-        TNoteCollection* layer = CollectionOf(SelectedItem());
-        if (!layer)
-            return;
-        if (layer->FileAvailable()) {
-            if (OnShowUserCollection)
-                OnShowUserCollection(this, layer);
-        } else {
-            TDlgMessage::Msg(layer->Name(), InlineText(QStringLiteral("Bestand niet gevonden")));
-        }
+    connect(btnEditLayer, &QAction::triggered, this, [this] {
+        RunLogged("TFrameSettings_UserLayers.btnEditLayerClick", [this] { btnEditLayerClick(); });
     });
+    connect(btnExportLayer, &QAction::triggered, this, [this] {
+        RunLogged("TFrameSettings_UserLayers.btnExportLayerClick", [this] { btnExportLayerClick(); });
+    });
+    connect(btnShowLayerList, &QAction::triggered, this, [this] { btnShowLayerListClick(); });
+    CreateButtons();
+}
+
+void TFrameSettings_UserLayers::CreateButtons() {
+    btnNewUserLayer = new QPushButton(lbSettingsHeader);
+    btnNewUserLayer->setObjectName(QStringLiteral("btnNewUserLayer"));
+    btnNewUserLayer->setProperty("styleLookup", QStringLiteral("pro_btnlabel"));
+    btnNewUserLayer->setFlat(true);
+    btnNewUserLayer->setCursor(Qt::PointingHandCursor);
+    if (auto* header = qobject_cast<QHBoxLayout*>(lbSettingsHeader->layout()))
+        header->insertWidget(0, btnNewUserLayer);
+    fTexts.Set(btnNewUserLayer, QStringLiteral("Nieuw"));
+
+    // The no-content tab, below its "Geen gegevens gevonden".
+    fTexts.Set(lblNoContent, QStringLiteral("Geen gegevens gevonden"));
+    if (auto* empty = qobject_cast<QVBoxLayout*>(tiNoContent->layout())) {
+        empty->insertStretch(0, 1);
+        auto make = [this, empty](QPushButton*& aButton, const char* aName, const QString& aCaption) {
+            aButton = new QPushButton(tiNoContent);
+            aButton->setObjectName(QString::fromLatin1(aName));
+            aButton->setProperty("styleLookup", QStringLiteral("pro_btnPopupAction"));
+            aButton->setCursor(Qt::PointingHandCursor);
+            empty->addWidget(aButton, 0, Qt::AlignHCenter);
+            fTexts.Set(aButton, aCaption);
+        };
+        make(btnCreateUserLayer, "btnCreateUserLayer", QStringLiteral("Maak eigen set gegevens"));
+        make(btnImport2, "btnImport2", QStringLiteral("Importeer gegevens"));
+        make(btnShowTrash2, "btnShowTrash2", QStringLiteral("Toon verwijderde gegevens"));
+        empty->addStretch(2);
+    }
+
+    // The list pop-up's own actions, after the base's multi-delete.
+    auto popupButton = [this](QPushButton*& aButton, const char* aName, QStyle::StandardPixmap aIcon,
+                              const QString& aCaption) {
+        aButton = new QPushButton(coList);
+        aButton->setObjectName(QString::fromLatin1(aName));
+        aButton->setProperty("styleLookup", QStringLiteral("pro_btnPopupAction"));
+        aButton->setIcon(style()->standardIcon(aIcon));
+        aButton->setStyleSheet(QStringLiteral("text-align: left; padding: 6px 10px;"));
+        aButton->setCursor(Qt::PointingHandCursor);
+        coList->layout()->addWidget(aButton);
+        fTexts.Set(aButton, aCaption);
+    };
+    popupButton(btnShowTrash, "btnShowTrash", QStyle::SP_TrashIcon,
+                QStringLiteral("Toon verwijderde collecties"));
+    popupButton(btnImport, "btnImport", QStyle::SP_DialogOpenButton, QStringLiteral("Importeer collectie"));
+
+    connect(btnNewUserLayer, &QPushButton::clicked, this, [this] {
+        RunLogged("TFrameSettings_UserLayers.btnNewUserLayerClick", [this] { btnNewUserLayerClick(); });
+    });
+    connect(btnCreateUserLayer, &QPushButton::clicked, this, [this] {
+        RunLogged("TFrameSettings_UserLayers.btnNewUserLayerClick", [this] { btnNewUserLayerClick(); });
+    });
+    for (QPushButton* button : {btnImport, btnImport2})
+        connect(button, &QPushButton::clicked, this, [this] { btnImportClick(); });
+    for (QPushButton* button : {btnShowTrash, btnShowTrash2})
+        connect(button, &QPushButton::clicked, this, [this] {
+            RunLogged("TFrameSettings_UserLayers.btnShowTrashClick", [this] { btnShowTrashClick(); });
+        });
+}
+
+void TFrameSettings_UserLayers::TranslateActions() {
+    btnDeleteLayer->setText(InlineText(QStringLiteral("Verwijder deze collectie")));
+    btnEditLayer->setText(InlineText(QStringLiteral("Bewerk deze collectie")));
+    btnShowLayerList->setText(InlineText(QStringLiteral("Toon alle items")));
+    rbNTE->setText(InlineText(QStringLiteral("Quillmere")));
+    rbGPX->setText(InlineText(QStringLiteral("GPX")));
+    btnExportLayer->setText(InlineText(QStringLiteral("Exporteer deze collectie")));
+    btnSaveOnline->setText(InlineText(QStringLiteral("Bewaar online bij je account")));
+}
+
+void TFrameSettings_UserLayers::btnShowLayerListClick() {
+    ItemPopup_Hide();
+    TNoteCollection* layer = CollectionOf(SelectedItem());
+    if (!layer)
+        return;
+    if (layer->FileAvailable()) {
+        if (OnShowUserCollection)
+            OnShowUserCollection(this, layer);
+    } else {
+        TDlgMessage::Msg(layer->Name(), InlineText(QStringLiteral("Bestand niet gevonden")));
+    }
 }
 
 TFrameSettings_UserLayers::~TFrameSettings_UserLayers() {
@@ -55,7 +150,10 @@ TFrameSettings_UserLayers::~TFrameSettings_UserLayers() {
 }
 
 void TFrameSettings_UserLayers::TranslateDesignTexts() {
+    TFrameSettings_Customlist::TranslateDesignTexts();
     fTexts.Apply();
+    if (btnDeleteLayer)
+        TranslateActions();
 }
 
 TFrameSettings_UserLayers* TFrameSettings_UserLayers::Edit(QWidget* aOwner, TNoteCollections* aUserLayers) {
@@ -193,11 +291,37 @@ void TFrameSettings_UserLayers::StyleItem(QListWidgetItem* aItem, bool aSelected
 void TFrameSettings_UserLayers::SelectItemStyle(QListWidgetItem* aItem) {
     TFrameSettings_Customlist::SelectItemStyle(aItem);
     StyleItem(aItem, true);
+    // A selected layer (not the user's own notes) carries the button of its item pop-up.
+    const TNoteCollection* collection = CollectionOf(aItem);
+    if (!collection || dynamic_cast<const TUserNotes*>(collection) || lbSettings->itemWidget(aItem))
+        return;
+    auto* row = new QWidget;
+    row->setAttribute(Qt::WA_TranslucentBackground);
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 8, 0);
+    h->addStretch(1);
+    auto* more = new QToolButton(row);
+    more->setObjectName(QStringLiteral("btnMore"));
+    more->setText(QStringLiteral("\u22EF"));
+    more->setAutoRaise(true);
+    more->setCursor(Qt::PointingHandCursor);
+    h->addWidget(more);
+    connect(more, &QToolButton::clicked, this, [this] { ItemPopup_Show(); });
+    lbSettings->setItemWidget(aItem, row);
 }
 
 void TFrameSettings_UserLayers::UnSelectItemStyle(QListWidgetItem* aItem) {
     TFrameSettings_Customlist::UnSelectItemStyle(aItem);
     StyleItem(aItem, false);
+    if (QWidget* row = aItem ? lbSettings->itemWidget(aItem) : nullptr) {
+        row->hide(); // the list frees it later
+        lbSettings->removeItemWidget(aItem);
+    }
+}
+
+QToolButton* TFrameSettings_UserLayers::ItemMoreButton(QListWidgetItem* aItem) const {
+    QWidget* row = aItem ? lbSettings->itemWidget(aItem) : nullptr;
+    return row ? row->findChild<QToolButton*>(QStringLiteral("btnMore")) : nullptr;
 }
 
 bool TFrameSettings_UserLayers::GetItemTagObjectVisibility(QListWidgetItem* aItem) const {
@@ -248,8 +372,12 @@ void TFrameSettings_UserLayers::btnDeleteLayerClick() {
 
 void TFrameSettings_UserLayers::btnExportLayerClick() {
     ItemPopup_Hide();
-    if (TNoteCollection* layer = CollectionOf(SelectedItem());
-        layer && (paramExpertModus || layer->CanShare()))
+    TNoteCollection* layer = CollectionOf(SelectedItem());
+    if (!layer || !(paramExpertModus || layer->CanShare()))
+        return;
+    if (rbNTE->isChecked())
+        ExportLayer_NTE(layer);
+    else
         ExportLayer_GPX(layer);
 }
 
@@ -360,6 +488,14 @@ void TFrameSettings_UserLayers::BindImportEvents(bool aBind) {
         // Off and on again, so the chart draws it afresh.
         aCollection->SetVisible(false);
         aCollection->SetVisible(true);
+        // A single file: the user names and describes what came in.
+        if (fCountFilesToImport == 1) {
+            QPointer<TFrameSettings_UserLayers> page(this);
+            EditLayer(aCollection, [page](bool aDone) {
+                if (page && aDone)
+                    page->RefreshItem(page->SelectedItem());
+            });
+        }
     };
 }
 

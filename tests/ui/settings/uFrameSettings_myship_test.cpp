@@ -7,18 +7,25 @@
 
 #include "uCheckInternet.h"
 #include "uDM_Language.h"
+#include "uECShapes.h"
 #include "uFrameSettings_myship.h"
+#include "uGroupSettings.h"
+#include "uLayers.h"
+#include "uMarkerFields.h"
 #include "uMyShip.h"
 #include "uWaypoint.h"
+#include "uecNativeShapeHelpers.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -154,6 +161,48 @@ TEST_F(MyShipPage, TheHomeHarbourFieldSearchesFromThreeCharacters) {
     // Leaving a field whose text has no position behind it empties it.
     Page->editHomeHarbourExit();
     EXPECT_TRUE(Page->editHomeHarbour->text().isEmpty());
+}
+
+TEST_F(MyShipPage, TheHomeHarbourSearchFindsHarboursLoadedWhileThePageIsOpen) {
+    TLayer layer;
+    TGroupSettings settings;
+    settings.StoreGroupType(TGroupType::gtHarbours);
+    settings.CanSearch = true;
+    settings.Layer = &layer;
+    TECShapes harbours(QStringLiteral("Havens"));
+    harbours.SetData(&settings);
+    std::vector<TECShapes*> loaded;
+    Open();
+    Page->SetHomeHarbourGroupsSource([&] { return loaded; });
+    Page->editHomeHarbour->setText(QStringLiteral("Ams"));
+    EXPECT_FALSE(Page->lbHomeHarbours->isVisible());
+
+    // The harbours' layer comes in; the next search finds them.
+    TECShapeMarker* marker = harbours.Markers().Add(52.37, 4.90);
+    TECShapeHelper::SetPropertyValue(*marker, TPOIField::fldName, QStringLiteral("Amsterdam"));
+    loaded = {&harbours};
+    Page->editHomeHarbour->setText(QStringLiteral("Amst"));
+    QApplication::processEvents();
+    ASSERT_TRUE(Page->lbHomeHarbours->isVisible());
+    ASSERT_EQ(Page->lbHomeHarbours->count(), 1);
+    EXPECT_EQ(Page->lbHomeHarbours->item(0)->text(), QStringLiteral("Amsterdam"));
+    // The hit is drawn in the drop-down: dark text on the list's light ground.
+    const QImage list = Page->lbHomeHarbours->viewport()->grab().toImage();
+    const QRect row = Page->lbHomeHarbours->visualItemRect(Page->lbHomeHarbours->item(0));
+    int ink = 0;
+    for (int x = row.left(); x <= row.right(); ++x)
+        for (int y = row.top(); y <= row.bottom(); ++y)
+            ink += qGray(list.pixel(x, y)) < 128 ? 1 : 0;
+    EXPECT_GT(ink, 10);
+
+    QTest::mouseClick(Page->lbHomeHarbours->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+    EXPECT_EQ(Ship->HomeHarbourPoint()->Name(), QStringLiteral("Amsterdam"));
+    EXPECT_NEAR(Ship->HomeHarbourPoint()->Latitude(), 52.37, 1e-6);
+    EXPECT_NEAR(Ship->HomeHarbourPoint()->Longitude(), 4.90, 1e-6);
+    EXPECT_FALSE(Page->lbHomeHarbours->isVisible());
+    // The page's search results point into the group: it goes first.
+    delete Page;
+    Page = nullptr;
 }
 
 TEST_F(MyShipPage, TheShipCenterToggleColoursAndGatesTheLookAhead) {

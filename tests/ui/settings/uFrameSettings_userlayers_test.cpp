@@ -1,11 +1,16 @@
 // The user-layers page over real collection files: the sort with the user's notes on top,
 // who may delete what, an import of three files of which one fails (its name shown as text),
-// and two GPX exports of one layer into the shares folder.
+// two GPX exports of one layer into the shares folder, and the actions through a dialog: a
+// collection-file export (OK, Cancel and a target that cannot be written), editing a layer, a
+// new layer, a single import that opens the edit dialog, the trash and the empty page.
 
 #include "SettingsTestSupport.h"
 
 #include "uDirectories.h"
+#include "uDlgExportUserlayer.h"
 #include "uDlgMessage.h"
+#include "uDlgNewUserLayer.h"
+#include "uDlgTrash.h"
 #include "uFrameSettings_userlayers.h"
 #include "uGlobalParams.h"
 #include "uHTMLText.h"
@@ -13,8 +18,18 @@
 #include "uNoteCollections.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -40,9 +55,42 @@ QByteArray LayerFile(const QString& aName, bool aCanDelete = true) {
     layer.LoadFromFile(file);
     layer.SetName(aName);
     layer.SetCanDelete(aCanDelete);
+    layer.SetCanEditStructure(true);
     layer.SaveToFile();
     return ReadFile(file);
 }
+
+void Settle() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+}
+
+// How many pixels of aRect (in aImage) are dark, as text and outlines are.
+int InkIn(const QImage& aImage, const QRect& aRect) {
+    int ink = 0;
+    const QRect rect = aRect.intersected(aImage.rect());
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            ink += qGray(aImage.pixel(x, y)) < 128 ? 1 : 0;
+    return ink;
+}
+
+// aWidget's rectangle in the coordinates of aTop's grab.
+QRect RectIn(QWidget* aTop, QWidget* aWidget) {
+    return QRect(aWidget->mapTo(aTop, QPoint(0, 0)), aWidget->size());
+}
+
+// The folders the file manager was asked to open (no session bus: the desktop opens the
+// folder, which lands here instead).
+class TFolderCatcher : public QObject {
+    Q_OBJECT
+public:
+    TFolderCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "Catch"); }
+    ~TFolderCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    QStringList Folders;
+public slots:
+    void Catch(const QUrl& aUrl) { Folders << QDir::cleanPath(aUrl.toLocalFile()); }
+};
 
 struct UserLayersPage : ::testing::Test {
     void SetUp() override {
@@ -81,8 +129,25 @@ struct UserLayersPage : ::testing::Test {
         return nullptr;
     }
 
-    TTempDir Notes, Shares, Imports;
+    // The dialog of class T the page has open over its window.
+    template <class T> T* OpenDialog() const {
+        Settle();
+        for (T* dialog : Area.findChildren<T*>())
+            if (dialog->isVisible())
+                return dialog;
+        return nullptr;
+    }
+    static void Retype(QLineEdit* aEdit, const QString& aText) {
+        aEdit->selectAll();
+        QTest::keyClick(aEdit, Qt::Key_Delete);
+        QTest::keyClicks(aEdit, aText);
+    }
+
+    TNoSessionBus NoBus;
+    TFolderCatcher FileManager;
+    TTempDir Notes, Shares, Imports, EmptyDir;
     TNoteCollections Collections{nullptr};
+    TNoteCollections Empty{nullptr};
     QWidget Area;
     TFrameSettings_UserLayers* Page = nullptr;
 
@@ -155,3 +220,281 @@ TEST_F(UserLayersPage, TwoGPXExportsGiveTwoFiles) {
     for (const QString& file : files)
         EXPECT_TRUE(ReadFile(Shares.File(file)).contains("<gpx"));
 }
+
+TEST_F(UserLayersPage, ASelectedLayerOpensItsPopUpWithinItsPermissions) {
+    const struct {
+        const char* File;
+        bool Expert;
+        bool HasButton;
+        bool CanDelete;
+    } cases[] = {
+        {"a.nte", false, true, true},
+        {"c.nte", false, true, false}, // may not be deleted
+        {"c.nte", true, true, true},   // except in expert mode
+        {"_usernotes.nte", false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 expert %2").arg(c.File).arg(c.Expert).toStdString());
+        paramExpertModus = c.Expert;
+        QListWidgetItem* item = Page->SelectItemByTagObject(Layer(QString::fromLatin1(c.File)));
+        ASSERT_NE(item, nullptr);
+        Settle();
+        QToolButton* more = Page->ItemMoreButton(item);
+        ASSERT_EQ(more != nullptr, c.HasButton);
+        if (!more)
+            continue;
+        EXPECT_TRUE(more->isVisible());
+        // The button is drawn at the right of the selected row.
+        const QImage shown = Page->lbSettings->viewport()->grab().toImage();
+        EXPECT_GT(InkIn(shown, RectIn(Page->lbSettings->viewport(), more)), 0);
+        QTest::mouseClick(more, Qt::LeftButton);
+        Settle();
+        EXPECT_TRUE(Page->PopupItem->isVisible());
+        EXPECT_EQ(Page->btnDeleteLayer->isEnabled(), c.CanDelete);
+        EXPECT_TRUE(Page->rbGPX->isChecked());
+        Page->ItemPopup_Hide();
+        EXPECT_FALSE(Page->PopupItem->isVisible());
+    }
+}
+
+TEST_F(UserLayersPage, ACollectionExportWritesTheCopyWithTheChosenPermissionsOnOK) {
+    TNoteCollection* layer = Layer(QStringLiteral("b.nte"));
+    const bool mayEditItems = layer->CanEditItems();
+    const QByteArray original = ReadFile(Notes.File("b.nte"));
+    // A file of that name is there already: the export gets a name of its own.
+    Shares.Write("b.nte", "in use");
+    Page->SelectItemByTagObject(layer);
+    Page->rbNTE->setChecked(true);
+    Page->btnExportLayer->trigger();
+    auto* dialog = OpenDialog<TDlgExportUserlayer>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->lblTitle->text(), QStringLiteral("Exporteer Beta"));
+
+    // What the user sees: the title drawn, and the box's tick going when it is clicked.
+    QImage before = dialog->grab().toImage();
+    EXPECT_GT(InkIn(before, RectIn(dialog, dialog->lblTitle)), 20);
+    EXPECT_GT(InkIn(before, RectIn(dialog, dialog->cbCanEditItems)), 20);
+    QTest::mouseClick(dialog->cbCanEditItems, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(8, dialog->cbCanEditItems->height() / 2));
+    EXPECT_EQ(dialog->cbCanEditItems->isChecked(), !mayEditItems);
+    const QImage after = dialog->grab().toImage();
+    const QRect box = RectIn(dialog, dialog->cbCanEditItems);
+    EXPECT_NE(before.copy(box), after.copy(box));
+    SaveShot(dialog, QStringLiteral("userlayers-export-collection.png"));
+
+    QTest::mouseClick(dialog->btnOK, Qt::LeftButton);
+    Settle();
+    const QStringList files = QDir(Shares.Path()).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 2) << files.join(' ').toStdString();
+    const QString exported = files.first() == QStringLiteral("b.nte") ? files.last() : files.first();
+    EXPECT_TRUE(exported.endsWith(QStringLiteral(".nte"))) << exported.toStdString();
+    EXPECT_EQ(ReadFile(Shares.File("b.nte")), "in use");
+
+    TUserLayer copy;
+    copy.LoadFromFile(Shares.File(exported));
+    EXPECT_EQ(copy.Name(), QStringLiteral("Beta"));
+    EXPECT_EQ(copy.Count(), layer->Count());
+    EXPECT_EQ(copy.CanEditItems(), !mayEditItems);
+    // The layer itself keeps its permissions and its file.
+    EXPECT_EQ(layer->CanEditItems(), mayEditItems);
+    EXPECT_EQ(ReadFile(Notes.File("b.nte")), original);
+    EXPECT_EQ(FileManager.Folders, QStringList{QDir::cleanPath(Shares.Path())});
+}
+
+TEST_F(UserLayersPage, ACancelledOrUnwritableCollectionExportLeavesNothingBehind) {
+    TNoteCollection* layer = Layer(QStringLiteral("b.nte"));
+    const QByteArray original = ReadFile(Notes.File("b.nte"));
+    std::optional<bool> done;
+    Page->ExportLayer_NTE(layer, [&](bool aDone) { done = aDone; });
+    auto* dialog = OpenDialog<TDlgExportUserlayer>();
+    ASSERT_NE(dialog, nullptr);
+    QTest::mouseClick(dialog->btnClose, Qt::LeftButton);
+    Settle();
+    EXPECT_EQ(done, std::optional<bool>(false));
+    EXPECT_TRUE(QDir(Shares.Path()).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(FileManager.Folders.isEmpty());
+
+    // A shares folder that cannot be made: a file stands where its parent should be.
+    const QString blocker = Shares.Write("blocker", "x");
+    gSharesDir = blocker + QStringLiteral("/Shares");
+    TLogCapture log;
+    done.reset();
+    Page->ExportLayer_NTE(layer, [&](bool aDone) { done = aDone; });
+    dialog = OpenDialog<TDlgExportUserlayer>();
+    ASSERT_NE(dialog, nullptr);
+    QTest::mouseClick(dialog->btnOK, Qt::LeftButton);
+    Settle();
+    EXPECT_EQ(done, std::optional<bool>(false));
+    EXPECT_TRUE(
+        log.Text().contains(QStringLiteral("TFrameSettings_UserLayers.ExportLayer_NTE: unable to save ") +
+                            gSharesDir + QStringLiteral("/b.nte")))
+        << log.Text().toStdString();
+    EXPECT_EQ(QDir(Shares.Path()).entryList(QDir::Files), QStringList{QStringLiteral("blocker")});
+    EXPECT_EQ(ReadFile(blocker), "x");
+    EXPECT_EQ(ReadFile(Notes.File("b.nte")), original);
+    EXPECT_EQ(Layer(QStringLiteral("b.nte")), layer);
+    EXPECT_TRUE(FileManager.Folders.isEmpty());
+}
+
+TEST_F(UserLayersPage, EditingALayerSavesItAndTellsTheChart) {
+    TNoteCollection* layer = Layer(QStringLiteral("b.nte"));
+    QStringList events;
+    Page->OnBeforeEditLayer = [&](TObject*, TNoteCollection* aLayer) {
+        events << "before:" + aLayer->Name();
+    };
+    Page->OnLayerChanged = [&](TObject*, TNoteCollection* aLayer) { events << "changed:" + aLayer->Name(); };
+    Page->SelectItemByTagObject(layer);
+    Page->btnEditLayer->trigger();
+    auto* dialog = OpenDialog<TDlgNewUserLayer>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(events, QStringList{"before:Beta"});
+    EXPECT_EQ(dialog->editCaption->text(), QStringLiteral("Beta"));
+    Retype(dialog->editCaption, QStringLiteral("Gamma"));
+    const QImage shown = dialog->grab().toImage();
+    EXPECT_GT(InkIn(shown, RectIn(dialog, dialog->editCaption)), 20);
+    SaveShot(dialog, QStringLiteral("userlayers-edit.png"));
+    QTest::mouseClick(dialog->btnOK, Qt::LeftButton);
+    Settle();
+
+    EXPECT_EQ(events, (QStringList{"before:Beta", "changed:Gamma"}));
+    EXPECT_EQ(Layer(QStringLiteral("b.nte")), layer);
+    EXPECT_EQ(layer->Name(), QStringLiteral("Gamma"));
+    TUserLayer stored;
+    stored.LoadFromFile(Notes.File("b.nte"));
+    EXPECT_EQ(stored.Name(), QStringLiteral("Gamma"));
+    EXPECT_EQ(stored.Count(), layer->Count());
+    EXPECT_TRUE(
+        Page->ItemByTagobject(layer)->text().startsWith(QStringLiteral("Gamma (%1)").arg(layer->Count())));
+}
+
+TEST_F(UserLayersPage, ALayerWhoseFileIsGoneIsNotEditedNorListed) {
+    TNoteCollection* layer = Layer(QStringLiteral("b.nte"));
+    ASSERT_TRUE(QFile::remove(Notes.File("b.nte")));
+    bool before = false;
+    Page->OnBeforeEditLayer = [&](TObject*, TNoteCollection*) { before = true; };
+    std::optional<bool> done;
+    Page->EditLayer(layer, [&](bool aDone) { done = aDone; });
+    Settle();
+    EXPECT_EQ(done, std::optional<bool>(false));
+    EXPECT_FALSE(before);
+    EXPECT_EQ(OpenDialog<TDlgNewUserLayer>(), nullptr);
+    ASSERT_NE(TDlgMessage::Instance(), nullptr);
+
+    bool shown = false;
+    Page->OnShowUserCollection = [&](TObject*, TNoteCollection*) { shown = true; };
+    Page->SelectItemByTagObject(layer);
+    Page->btnShowLayerList->trigger();
+    EXPECT_FALSE(shown);
+}
+
+TEST_F(UserLayersPage, ANewLayerGetsAFileOfItsOwnAndIsSelected) {
+    const int before = Collections.Count();
+    QTest::mouseClick(Page->btnNewUserLayer, Qt::LeftButton);
+    auto* dialog = OpenDialog<TDlgNewUserLayer>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->IsNew());
+    QTest::keyClicks(dialog->editCaption, QStringLiteral("Beta"));
+    QTest::keyClicks(dialog->editMenuCaption, QStringLiteral("Duikplaats"));
+    QTest::mouseClick(dialog->btnOK, Qt::LeftButton);
+    Settle();
+
+    ASSERT_EQ(Collections.Count(), before + 1);
+    TNoteCollection* made = Collections.NoteCollections().back();
+    EXPECT_EQ(made->Name(), QStringLiteral("Beta"));
+    // Named after the layer; the layer named Beta already there lives in "b.nte".
+    EXPECT_EQ(made->Filename(), QStringLiteral("Beta.nte"));
+    EXPECT_TRUE(QFileInfo::exists(Notes.File(made->Filename()))) << made->Filename().toStdString();
+    EXPECT_TRUE(made->Visible());
+    EXPECT_EQ(TFrameSettings_Customlist::TagObjectOf(Page->SelectedItem()), made);
+    TUserLayer stored;
+    stored.LoadFromFile(Notes.File(made->Filename()));
+    EXPECT_EQ(stored.MenuName(), QStringLiteral("Duikplaats"));
+}
+
+TEST_F(UserLayersPage, ASingleImportWithoutNameIsNamedAndOpensTheEditDialog) {
+    // A GPX of a layer whose name is empty.
+    TNoteCollection* layer = Layer(QStringLiteral("b.nte"));
+    layer->SetName(QString());
+    ASSERT_TRUE(Page->ExportLayer_GPX(layer));
+    const QString gpx = Shares.File("b.GPX");
+    QByteArray text = ReadFile(gpx);
+    ASSERT_FALSE(text.isEmpty());
+    Page->ImportFiles({gpx});
+    TNoteCollection* imported = nullptr;
+    for (TNoteCollection* c : Collections.NoteCollections())
+        if (c->Name() == QStringLiteral("Geïmporteerde collectie"))
+            imported = c;
+    ASSERT_NE(imported, nullptr);
+    auto* dialog = OpenDialog<TDlgNewUserLayer>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->editCaption->text(), QStringLiteral("Geïmporteerde collectie"));
+    Retype(dialog->editCaption, QStringLiteral("Ankerplekken"));
+    dialog->memoDescription->setPlainText(QString());
+    QTest::mouseClick(dialog->btnOK, Qt::LeftButton);
+    Settle();
+    EXPECT_EQ(imported->Name(), QStringLiteral("Ankerplekken"));
+    EXPECT_EQ(TFrameSettings_Customlist::TagObjectOf(Page->SelectedItem()), imported);
+    EXPECT_TRUE(Page->SelectedItem()->text().startsWith(QStringLiteral("Ankerplekken (")));
+}
+
+TEST_F(UserLayersPage, ALayerRestoredFromTheTrashComesBackInTheList) {
+    QListWidgetItem* item = Page->ItemByTagobject(Layer(QStringLiteral("a.nte")));
+    ASSERT_NE(item, nullptr);
+    item->setCheckState(Qt::Checked);
+    Page->DeleteCheckedItems();
+    ASSERT_EQ(Layer(QStringLiteral("a.nte")), nullptr);
+
+    Page->btnShowTrash->click();
+    Settle();
+    TDlgTrash* trash = TDlgTrash::Current();
+    ASSERT_NE(trash, nullptr);
+    EXPECT_EQ(trash->TrashType(), TTrashType::ttUserlayer);
+    TTrashSources sources;
+    sources.UserLayersDir = Notes.Path();
+    trash->SetSources(sources);
+    trash->LoadTrashAsync();
+    ASSERT_TRUE(WaitFor([&] { return !trash->LoadingTrash() && trash->Trash(); }));
+    trash->SelectAll();
+    trash->btnRestoreClick();
+    ASSERT_TRUE(WaitFor([&] { return !trash->Restoring(); }));
+
+    TNoteCollection* restored = Layer(QStringLiteral("a.nte"));
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->Name(), QStringLiteral("Alpha"));
+    EXPECT_NE(Page->ItemByTagobject(restored), nullptr);
+    trash->Done(TModalResult::mrCancel);
+    Settle();
+}
+
+TEST_F(UserLayersPage, AnEmptyPageOffersToMakeImportOrRestore) {
+    TNoteCollections& none = Empty;
+    none.SetRootDir(EmptyDir.Path());
+    for (TNoteCollection* c : std::vector<TNoteCollection*>(none.NoteCollections()))
+        if (none.Remove(c) >= 0)
+            delete c;
+    Page->SetUserLayers(&none);
+    ASSERT_TRUE(WaitFor([&] { return Page->TabControl->currentWidget() == Page->tiNoContent; }));
+    Settle();
+    const QImage shown = Page->grab().toImage();
+    EXPECT_EQ(Page->lblNoContent->text(), QStringLiteral("Geen gegevens gevonden"));
+    for (QPushButton* button : {Page->btnCreateUserLayer, Page->btnImport2, Page->btnShowTrash2}) {
+        EXPECT_TRUE(button->isVisible()) << button->objectName().toStdString();
+        EXPECT_GT(InkIn(shown, RectIn(Page, button)), 10) << button->objectName().toStdString();
+    }
+    EXPECT_EQ(Page->btnCreateUserLayer->text(), QStringLiteral("Maak eigen set gegevens"));
+    EXPECT_EQ(Page->btnNewUserLayer->text(), QStringLiteral("Nieuw"));
+    SaveShot(&Area, QStringLiteral("userlayers-empty.png"));
+
+    // The page's "Maak eigen set gegevens" makes the first layer.
+    QTest::mouseClick(Page->btnCreateUserLayer, Qt::LeftButton);
+    auto* dialog = OpenDialog<TDlgNewUserLayer>();
+    ASSERT_NE(dialog, nullptr);
+    QTest::keyClicks(dialog->editCaption, QStringLiteral("Eerste"));
+    QTest::keyClicks(dialog->editMenuCaption, QStringLiteral("Eerste"));
+    QTest::mouseClick(dialog->btnOK, Qt::LeftButton);
+    Settle();
+    EXPECT_EQ(none.Count(), 1);
+    EXPECT_TRUE(WaitFor([&] { return Page->TabControl->currentWidget() == Page->tiList; }));
+}
+
+#include "uFrameSettings_userlayers_test.moc"
