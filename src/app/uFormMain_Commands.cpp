@@ -13,6 +13,7 @@
 #include "uFMX.ShellUtils.h"
 #include "uFormLogInfo.h"
 #include "uFormMain.h"
+#include "uFormMain_CleanTracks.h"
 #include "uFormMain_Diagnostics.h"
 #include "uFormMain_Monitors.h"
 #include "uFormMain_Nautiloft.h"
@@ -242,6 +243,10 @@ void TFormMainCommands::ExecCommand(TCommand aCmd, const QString& aArgument, con
     case cmdTrash:
         ShowMainTrash(fOwner);
         return;
+    case cmdTrack:
+        if (arg == subTrackClean)
+            StartMainCleanTracks(fOwner);
+        return;
     // Accepted words whose targets come with later parts of the program, and the three words
     // that never do anything: no warning, no effect.
     case cmdUpdate:
@@ -250,7 +255,6 @@ void TFormMainCommands::ExecCommand(TCommand aCmd, const QString& aArgument, con
     case cmdTeam:
     case cmdShow:
     case cmdHide:
-    case cmdTrack:
     case cmdAreas:
     case cmdTest:
         return;
