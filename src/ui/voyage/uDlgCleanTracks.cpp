@@ -88,15 +88,16 @@ TDlgCleanTracks* TDlgCleanTracks::Start(TTracks* aTracks, QWidget* aOwner, std::
 
 void TDlgCleanTracks::Display() {
     TDlgCustom::Display();
-    if (!fStarted)
-        lblTitle->setText(InlineText(QStringLiteral("Schoon de tracks")));
     // Shown again (a new language): the texts only; the repair runs once.
     if (fStarted) {
-        if (!Cleaning())
+        if (Cleaning())
+            lblTitle->setText(InlineText(QStringLiteral("Schoon de tracks")));
+        else
             DisplayResults();
         return;
     }
     fStarted = true;
+    lblTitle->setText(InlineText(QStringLiteral("Schoon de tracks")));
     lblFilename->clear();
     ProgressBar->setValue(0);
     if (fTracks)
