@@ -123,11 +123,15 @@ void BM_PlaybackSnelstMainThreadStall(benchmark::State& aState) {
         QElapsedTimer clock;
         qint64 lastTurn = 0;
         double stall = 0;
+        qint64 stallEnd = 0;
         QTimer sampler;
         sampler.setInterval(1);
         QObject::connect(&sampler, &QTimer::timeout, [&] {
             const qint64 now = clock.elapsed();
-            stall = std::max(stall, static_cast<double>(now - lastTurn));
+            if (static_cast<double>(now - lastTurn) > stall) {
+                stall = static_cast<double>(now - lastTurn);
+                stallEnd = now;
+            }
             lastTurn = now;
             if (controls->PlaybackState() == TPlaybackState::psStopped || now > 30 * 60 * 1000)
                 loop.quit();
@@ -138,7 +142,13 @@ void BM_PlaybackSnelstMainThreadStall(benchmark::State& aState) {
         sampler.start();
         loop.exec();
         seconds += clock.elapsed() / 1000.0;
-        longestStallMs = std::max(longestStallMs, stall);
+        if (stall > longestStallMs) {
+            longestStallMs = stall;
+            // Where in the run it ended, in percent: at the start, on the way or at the end.
+            aState.counters["longest_stall_at_pct"] =
+                100.0 * static_cast<double>(stallEnd) /
+                std::max<double>(1.0, static_cast<double>(clock.elapsed()));
+        }
         if (controls->PlaybackState() != TPlaybackState::psStopped)
             aState.SkipWithError("the playback did not end within 30 minutes");
         delete page; // frees the controls and removes the source
