@@ -126,6 +126,7 @@ inline const QString subShipHide = QStringLiteral("HIDE");
 inline const QString subInstrumentsAll = QStringLiteral("ALL");
 inline const QString subInstrumentsDefault = QStringLiteral("DEFAULT");
 inline const QString subNetworkTest = QStringLiteral("TEST");
+inline const QString subTrackClean = QStringLiteral("CLEAN");
 inline const QString subNautiloftClearCache = QStringLiteral("CLEARCACHE");
 inline const QString subNautiloftUpdate = QStringLiteral("UPDATE");
 inline const QString subNautiloftBounds = QStringLiteral("BOUNDS");

@@ -14,6 +14,7 @@
 #include "uFormLogInfo.h"
 #include "uFormMain.h"
 #include "uFormMain_Areas.h"
+#include "uFormMain_CleanTracks.h"
 #include "uFormMain_Diagnostics.h"
 #include "uFormMain_ImageLists.h"
 #include "uFormMain_Inspector.h"
@@ -254,13 +255,16 @@ void TFormMainCommands::ExecCommand(TCommand aCmd, const QString& aArgument, con
     case cmdInspect:
         ShowMainInspector(fOwner, nullptr);
         return;
+    case cmdTrack:
+        if (arg == subTrackClean)
+            StartMainCleanTracks(fOwner);
+        return;
     // Accepted words whose targets come with later parts of the program, and the three words
     // that never do anything: no warning, no effect.
     case cmdUpdate:
     case cmdReset:
     case cmdTeam:
     case cmdHide:
-    case cmdTrack:
     case cmdTest:
         return;
     case cmdAreas:

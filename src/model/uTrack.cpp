@@ -678,7 +678,28 @@ bool TTrack::SaveToFile(const QString& aFilename, bool aBackup) {
         newName = FilenameForTitle();
         target = QDir(fParent->RootDir()).filePath(newName);
     }
-    const QString folder = QFileInfo(target).absolutePath();
+    if (!WriteTrackFile(target, oldFull, aBackup))
+        return false;
+    if (!newName.isEmpty() && newName != fFilename) {
+        // Renamed after a new title: the file under the old name goes only now that the new
+        // one is complete.
+        if (!fFilename.isEmpty() && QFileInfo::exists(oldFull) && oldFull != target)
+            QFile::remove(oldFull);
+        fFilename = newName;
+    }
+    return true;
+}
+
+bool TTrack::SaveToOwnFile(bool aBackup) {
+    // Only a copy read from its full file name: a listed track names its file through its
+    // collection and is saved with SaveToFile.
+    if (fParent || fFilename.isEmpty() || !QFileInfo(fFilename).isAbsolute())
+        return false;
+    return WriteTrackFile(fFilename, fFilename, aBackup);
+}
+
+bool TTrack::WriteTrackFile(const QString& aTarget, const QString& aOldFull, bool aBackup) {
+    const QString folder = QFileInfo(aTarget).absolutePath();
     if (!QFileInfo(folder).isDir()) {
         LogError(Format(QStringLiteral("TTrack.SaveToFile: folder not found '%s'"), {folder}));
         return false;
@@ -688,7 +709,7 @@ bool TTrack::SaveToFile(const QString& aFilename, bool aBackup) {
         EnsureBody();
     } catch (const std::exception& e) {
         LogError(Format(QStringLiteral("TTrack.SaveToFile: the track '%s' could not be read, not saved"),
-                        {oldFull}) +
+                        {aOldFull}) +
                  QStringLiteral(" (%1)").arg(ErrorText(e)));
         return false;
     }
@@ -697,8 +718,8 @@ bool TTrack::SaveToFile(const QString& aFilename, bool aBackup) {
     // temporary file, the backup is the current file under a second name, and only then
     // does the temporary file take the track's name.
     QString backup;
-    if (aBackup && QFileInfo::exists(target)) {
-        const QFileInfo info(target);
+    if (aBackup && QFileInfo::exists(aTarget)) {
+        const QFileInfo info(aTarget);
         backup = QDir(info.absolutePath()).filePath(info.completeBaseName() + QStringLiteral(".bkp"));
         if (QFileInfo::exists(backup) && !QFileInfo(backup).isFile()) {
             LogError(
@@ -707,14 +728,14 @@ bool TTrack::SaveToFile(const QString& aFilename, bool aBackup) {
             return false;
         }
     }
-    RemoveStaleTemporaries(target);
+    RemoveStaleTemporaries(aTarget);
     if (!backup.isEmpty())
         RemoveStaleTemporaries(backup);
-    TAtomicFile file(target);
+    TAtomicFile file(aTarget);
     file.SetBackupName(backup);
     if (!file.open(QIODevice::WriteOnly)) {
         LogError(Format(QStringLiteral("TTrack.SaveToFile: unable to write '%s' (%s)"),
-                        {target, file.ErrorText()}));
+                        {aTarget, file.ErrorText()}));
         return false;
     }
     const bool wasNew = fIsNew;
@@ -725,22 +746,15 @@ bool TTrack::SaveToFile(const QString& aFilename, bool aBackup) {
         fIsNew = wasNew;
         fHasChanged = true;
         LogError(
-            Format(QStringLiteral("TTrack.SaveToFile: unable to write '%s' (%s)"), {target, ErrorText(e)}));
+            Format(QStringLiteral("TTrack.SaveToFile: unable to write '%s' (%s)"), {aTarget, ErrorText(e)}));
         return false;
     }
     if (!file.Commit()) {
         fIsNew = wasNew;
         fHasChanged = true;
         LogError(Format(QStringLiteral("TTrack.SaveToFile: unable to write '%s' (%s)"),
-                        {target, file.ErrorText()}));
+                        {aTarget, file.ErrorText()}));
         return false;
-    }
-    if (!newName.isEmpty() && newName != fFilename) {
-        // Renamed after a new title: the file under the old name goes only now that the new
-        // one is complete.
-        if (!fFilename.isEmpty() && QFileInfo::exists(oldFull) && oldFull != target)
-            QFile::remove(oldFull);
-        fFilename = newName;
     }
     fHasChanged = false;
     return true;

@@ -136,6 +136,11 @@ public:
     // the log and the change flag left set, when the folder is missing, the backup cannot
     // be made or writing fails. A track without a collection is not saved (false).
     bool SaveToFile(const QString& aFilename, bool aBackup);
+    // Writes a track that belongs to no collection, read from its full file name, back to
+    // that file in the same way (temporary file, then the old one kept as ".bkp" with
+    // aBackup). A worker repairs such copies without touching the listed tracks. False for a
+    // listed track or one without a full file name.
+    bool SaveToOwnFile(bool aBackup);
     // Writes the newest version and clears the change flags. Nothing for a null stream.
     void SaveToStream(TStream* aStream);
     void ClearBody();
@@ -201,6 +206,8 @@ protected:
 
 private:
     void WriteLayout(TStream& aStream);
+    // Writes the whole track to aTarget atomically (aOldFull: the name in the messages).
+    bool WriteTrackFile(const QString& aTarget, const QString& aOldFull, bool aBackup);
     static void RestoreFromBackup(const QString& aFullName);
     void IntendedRoutepointChanged(TWaypoint* aWpt);
     // Loads the body for an operation that needs it; true when it had to.

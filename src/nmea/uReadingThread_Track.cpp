@@ -7,6 +7,31 @@
 
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+
+struct TTrackReadingThread::TPointBacklog {
+    std::mutex Lock;
+    std::condition_variable Taken;
+    int Count = 0;
+};
+
+namespace {
+
+// Counts one point event as outstanding for as long as its queued call exists: the last copy
+// goes when the call has run on the main thread, or when it was dropped unrun.
+class TPendingPoint {
+public:
+    explicit TPendingPoint(std::shared_ptr<TTrackReadingThread::TPointBacklog> aBacklog);
+    ~TPendingPoint();
+    TPendingPoint(const TPendingPoint&) = delete;
+    TPendingPoint& operator=(const TPendingPoint&) = delete;
+
+private:
+    std::shared_ptr<TTrackReadingThread::TPointBacklog> fBacklog;
+};
+
+} // namespace
 
 TTrackReadingThread::TTrackReadingThread(int aSourceID, bool aValidateChecksum, TNMEADataMessageQueue* aQueue,
                                          TNMEAFilter* aFilter, std::uint32_t aNMEATimeOut,
@@ -26,7 +51,8 @@ TTrackReadingThread::TTrackReadingThread(const TReaderArgs& aArgs, TTrackpoints*
                                          double aPlaybackSpeed, TNotifyEvent aOnTrackingDone,
                                          TTrackpointChangeEvent aOnTrackpointChange)
     : TReadingThread(aArgs), fTrackPoints(aTrackPoints), fSpeedMultiplier(aPlaybackSpeed),
-      fOnTrackingDone(std::move(aOnTrackingDone)), fOnTrackpointChange(std::move(aOnTrackpointChange)) {
+      fOnTrackingDone(std::move(aOnTrackingDone)), fOnTrackpointChange(std::move(aOnTrackpointChange)),
+      fPointBacklog(std::make_shared<TPointBacklog>()) {
     try {
         const int count = fTrackPoints ? fTrackPoints->Count() : 0;
         Log(Format(QStringLiteral("TTrackReadingThread: %d points, playbackspeed  %.1f"),
@@ -159,11 +185,39 @@ void TTrackReadingThread::DoTrackpointChange(TTrackpoint* aPoint) {
     }
     if (!handler)
         return;
-    QueueCall([handler, self = this, aPoint] {
+    if (!IsMainThread()) {
+        // At the fastest speed points come far quicker than the main thread can show them.
+        // Unbounded, the queued calls pile up with the track and the event loop gets no turn
+        // until they are worked off (seconds on a long track); so the reader waits here for
+        // the main thread while too many are outstanding. Every point is still delivered.
+        std::unique_lock lock(fPointBacklog->Lock);
+        while (fPointBacklog->Count >= cMaxPendingPoints && !GetDone() && !Terminated())
+            fPointBacklog->Taken.wait_for(lock, WaitSlice);
+    }
+    auto pending = std::make_shared<TPendingPoint>(fPointBacklog);
+    QueueCall([handler, self = this, aPoint, pending] {
         // The owner's failure must not leave the event loop.
         RunLogged("TTrackReadingThread.DoTrackpointChange", [&] { handler(self, aPoint); });
     });
 }
+
+namespace {
+
+TPendingPoint::TPendingPoint(std::shared_ptr<TTrackReadingThread::TPointBacklog> aBacklog)
+    : fBacklog(std::move(aBacklog)) {
+    std::lock_guard lock(fBacklog->Lock);
+    ++fBacklog->Count;
+}
+
+TPendingPoint::~TPendingPoint() {
+    {
+        std::lock_guard lock(fBacklog->Lock);
+        --fBacklog->Count;
+    }
+    fBacklog->Taken.notify_all();
+}
+
+} // namespace
 
 void TTrackReadingThread::TrackingDone() {
     TNotifyEvent handler;

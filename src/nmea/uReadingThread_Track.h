@@ -79,4 +79,14 @@ private:
     TNotifyEvent fOnTrackingDone;
     TTrackpointChangeEvent fOnTrackpointChange;
     TPlaybackWait fPlaybackWait;
+
+public:
+    // At most this many point events wait for the main thread; the reader waits for the
+    // main thread beyond it.
+    static constexpr int cMaxPendingPoints = 32;
+    // The point events handed to the main thread and not yet run (or dropped) there.
+    struct TPointBacklog;
+
+private:
+    std::shared_ptr<TPointBacklog> fPointBacklog;
 };

@@ -8,6 +8,7 @@
 #include "uCommandEngine.h"
 #include "uDM_NMEAEngine.h"
 #include "uDirectories.h"
+#include "uDlgCleanTracks.h"
 #include "uDlgGraphics.h"
 #include "uDlgInfoCommands.h"
 #include "uDlgTrash.h"
@@ -501,6 +502,44 @@ TEST_F(FormMainCommandsTest, TrashOpensEveryKindAndARestoredTrackRejoinsTheTrack
     EXPECT_NE(tracks->Tracks().TrackByFilename(file), nullptr);
     EXPECT_TRUE(QFileInfo::exists(QDir(tracks->RootDir()).filePath(file)));
     trash->btnOK->click();
+}
+
+TEST_F(FormMainCommandsTest, TrackCleanRepairsTheSettingsTracksOnceAtATime) {
+    TTracks* tracks = fForm->SettingsRoot()->Tracks();
+    ASSERT_NE(tracks, nullptr);
+    TTrack* track = tracks->Add();
+    track->SetTitle(QStringLiteral("Uurfout"));
+    const int hours[] = {10, 12, 12, 10};
+    for (int i = 0; i < 4; ++i) {
+        auto* point = new TTrackpoint(52 + i * 0.01, 5);
+        point->SetDateTimeUTC(46000 + (hours[i] * 60.0 + i) / 1440.0);
+        track->TrackPoints()->AddPoint(point);
+    }
+    ASSERT_TRUE(track->SaveToFile(QString(), false));
+    track->ClearBody();
+    const QString file = track->Filename();
+    auto openDialogs = [] {
+        std::vector<TDlgCleanTracks*> found;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dialog = dynamic_cast<TDlgCleanTracks*>(w); dialog && dialog->isVisible())
+                found.push_back(dialog);
+        return found;
+    };
+
+    Type("/TRACK");
+    EXPECT_TRUE(openDialogs().empty());
+    Type("/TRACK CLEAN");
+    Type("/track clean");
+    ASSERT_EQ(openDialogs().size(), 1u);
+    TDlgCleanTracks* dialog = openDialogs().front();
+    EXPECT_EQ(dialog->Tracks(), tracks);
+    ASSERT_TRUE(WaitFor([&] { return !dialog->Cleaning(); }));
+    EXPECT_EQ(dialog->lblTitle->text(), "Deze track is opgeschoond");
+    EXPECT_TRUE(dialog->ResultFiles().contains(file));
+    const QString backup = QDir(tracks->RootDir()).filePath(QFileInfo(file).completeBaseName() + ".bkp");
+    EXPECT_TRUE(QFileInfo::exists(backup));
+    EXPECT_FALSE(Notification().contains("Onbekend commando"));
+    dialog->btnOK->click();
 }
 
 TEST_F(FormMainCommandsTest, NautiloftSwitchesDrawAndRemoveTheBoundsAndStartTheUpdate) {

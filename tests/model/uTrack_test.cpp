@@ -540,6 +540,31 @@ TEST(TTrack, SavingWithBackupKeepsThePreviousFileAndReplacesAnOlderBackup) {
     EXPECT_EQ(QDir(folder.Dir.Path()).entryList(QDir::Files).size(), 2);
 }
 
+TEST(TTrack, ACopyOutsideTheCollectionSavesToItsOwnFileWithABackup) {
+    TTrackFolder folder;
+    TTrack* listed = folder.Tracks->Add();
+    listed->SetTitle("Kopie");
+    ASSERT_TRUE(listed->SaveToFile(QString(), false));
+    const QByteArray first = ReadFile(folder.File("Kopie.trk"));
+    // Only a copy read from a full file name may write itself; a listed one goes through
+    // its collection, and a bare name would land wherever the process happens to be.
+    EXPECT_FALSE(listed->SaveToOwnFile(true));
+    TTrack bare;
+    bare.SetFilename("Kopie.trk");
+    EXPECT_FALSE(bare.SaveToOwnFile(true));
+
+    TTrack copy;
+    copy.SetFilename(folder.File("Kopie.trk"));
+    copy.LoadFromFile(true);
+    ASSERT_TRUE(copy.BodyLoaded());
+    copy.SetDescription("hersteld");
+    ASSERT_TRUE(copy.SaveToOwnFile(true));
+    EXPECT_TRUE(BytesEqual(first, ReadFile(folder.File("Kopie.bkp"))));
+    EXPECT_FALSE(copy.HasChanged());
+    EXPECT_EQ(Listed(folder, "Kopie.trk")->Description(), "hersteld");
+    EXPECT_EQ(QDir(folder.Dir.Path()).entryList(QDir::Files).size(), 2);
+}
+
 TEST(TTrack, SaveFailuresAreReportedAndLeaveTheOldFileAsItWas) {
     TLogCapture log;
     TTrackFolder folder;

@@ -201,6 +201,30 @@ TEST(TrackReadingThread, ReportsProgressEveryTenPoints) {
     EXPECT_TRUE(rig.Waits.All().empty()); // speed 0: no waiting at all
 }
 
+TEST(TrackReadingThread, AtFullSpeedWaitsForTheMainThreadBeyondABacklogOfPointEvents) {
+    constexpr int cPoints = 500;
+    TReaderRig rig(Track(EveryMinute(cPoints)), 0);
+    rig.Reader->Start();
+    // The main thread runs no events yet: the reader stops releasing points once the bound of
+    // outstanding point events is reached (each released point's sentence is in the queue).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (rig.Queue.Length() < TTrackReadingThread::cMaxPendingPoints &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(rig.Queue.Length(), TTrackReadingThread::cMaxPendingPoints);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // unbounded, all 500 would be out
+    EXPECT_EQ(rig.Queue.Length(), TTrackReadingThread::cMaxPendingPoints);
+    EXPECT_TRUE(rig.Changes.empty());
+    // Once the main thread takes them, every point is delivered, in order.
+    ASSERT_TRUE(WaitFor([&] {
+        rig.Drain();
+        return rig.Reader->Finished() && rig.Done == 1;
+    }));
+    ASSERT_EQ(rig.Changes.size(), static_cast<std::size_t>(cPoints));
+    for (int i = 0; i < cPoints; ++i)
+        ASSERT_EQ(rig.Changes[static_cast<std::size_t>(i)], i);
+}
+
 TEST(TrackReadingThread, JumpsMoveThePositionAndEndTheWait) {
     // Points at 12:00 … 12:10; every wait is held until a jump ends it.
     TReaderRig rig(Track(EveryMinute(11)), 1);
