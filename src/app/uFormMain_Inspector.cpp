@@ -4,6 +4,7 @@
 #include "uFormInspector.h"
 #include "uFormMain.h"
 #include "uFormMain_Updates.h"
+#include "uFormURLTester.h"
 #include "uFrameMap.h"
 #include "uFrameMapLayers.h"
 
@@ -56,4 +57,11 @@ void BindMainInspector(TFormMain& aOwner) {
     }
     if (TFormMainUpdates* updates = aOwner.Updates())
         updates->OnHideInspector = [] { HideMainInspector(); };
+    // An overlay's "Test server" opens the URL tester on its host, beside the inspector.
+    TFormInspector::OverlayTester = [](QWidget* aParent, const QString& aUrl) {
+        auto* tester = new TFormURLTester(aParent);
+        tester->setAttribute(Qt::WA_DeleteOnClose);
+        tester->SetURL(aUrl);
+        tester->show();
+    };
 }

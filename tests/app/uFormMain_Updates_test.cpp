@@ -525,8 +525,9 @@ protected:
             WaitFor([&] { return gLayerLoadStatus == TLayerLoadStatus::llsNone && !layers.LayersLoading(); },
                     std::chrono::seconds(60)));
         TECNativeMap* map = fForm->FrameMap()->Map;
-        if (aTiles)
+        if (aTiles) {
             EXPECT_TRUE(WaitFor([&] { return map->TilesSettled(); }, std::chrono::seconds(60)));
+        }
         QApplication::processEvents();
         return map->ScreenShot();
     }

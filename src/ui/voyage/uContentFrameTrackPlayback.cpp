@@ -10,6 +10,7 @@
 #include "uNMEASource_Track.h"
 #include "uReadingThread.h"
 #include "uReadingThread_Track.h"
+#include "uRoutePoints.h"
 #include "uTrack.h"
 #include "uTrackingTypes.h"
 
@@ -79,6 +80,13 @@ TContentFrameTrackPlayback::~TContentFrameTrackPlayback() {
 
 void TContentFrameTrackPlayback::SetTrack(TTrack* aValue) {
     TContentFrameTrack::SetTrack(aValue); // loads the body when needed
+    // A replay starts from the beginning: no point reached yet, no route point aimed at.
+    if (TTrack* track = Track()) {
+        if (track->TrackPoints())
+            track->TrackPoints()->SetCursor(nullptr);
+        if (track->RoutePoints())
+            track->RoutePoints()->SetIntendedRoutepoint(nullptr);
+    }
     CreateTrackingSource();
     if (fControls)
         fControls->Initialize(Track());

@@ -155,6 +155,18 @@ TEST(ContentFrameTrackPlayback, TheReplaySailsTheTrackAgainAndAStopPlayStartsOve
     EXPECT_TRUE(f.Positions->Saw(52.0)) << "the second run starts at the first point";
 }
 
+TEST(ContentFrameTrackPlayback, ANewTrackStartsWithNoPointReachedAndNoRoutePointAimedAt) {
+    TPlaybackFixture f;
+    // What an earlier replay or the recording left behind.
+    f.Track->RoutePoints()->AppendWpt(52.0, 5.0);
+    f.Track->RoutePoints()->AppendWpt(52.1, 5.0);
+    f.Track->TrackPoints()->SetCursorTo(3);
+    f.Track->RoutePoints()->SetIntendedRoutepoint(f.Track->RoutePoints()->Items(0));
+    f.Page->SetTrack(f.Track);
+    EXPECT_EQ(f.Track->TrackPoints()->Cursor(), nullptr);
+    EXPECT_EQ(f.Track->RoutePoints()->IntendedRoutepoint(), nullptr);
+}
+
 TEST(ContentFrameTrackPlayback, WithALiveFeedTheEngineAsksAndTheLiveSourceDeliversAgainAfterStop) {
     TPlaybackFixture f;
     TNMEATcpTestServer server("127.0.0.1", 0);
