@@ -28,6 +28,8 @@
 #include "uSearchEngine.h"
 #include "uSettingsObject.h"
 
+#include <algorithm>
+
 #include <QDial>
 #include <QEvent>
 #include <QFrame>
@@ -381,7 +383,8 @@ bool TFrameMap::eventFilter(QObject* aWatched, QEvent* aEvent) {
         const auto* mouse = static_cast<QMouseEvent*>(aEvent);
         if (aEvent->type() == QEvent::MouseMove && (mouse->buttons() & Qt::LeftButton))
             layoutInfoPane->setFixedWidth(
-                std::max(cTabStripWidth, layoutInfoPane->width() + static_cast<int>(mouse->position().x())));
+                std::max({cTabStripWidth, fSplitterMinSize,
+                          layoutInfoPane->width() + static_cast<int>(mouse->position().x())}));
         else if (aEvent->type() == QEvent::MouseButtonRelease)
             SplitterMouseUp();
     }

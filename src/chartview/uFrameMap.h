@@ -515,6 +515,9 @@ public:
     QWidget* layoutInfoPane = nullptr;
     QTabWidget* PageControl = nullptr;
     QWidget* Splitter = nullptr;
+    // The narrowest the splitter lets the pane be dragged (the playback page needs a little more).
+    int SplitterMinSize() const { return fSplitterMinSize; }
+    void SetSplitterMinSize(int aValue) { fSplitterMinSize = aValue; }
     QLabel* imgInfoPaneSnapshot = nullptr;
     QVariantAnimation* aniShowInfoPane = nullptr;
     QVariantAnimation* aniHideInfoPane = nullptr;
@@ -710,6 +713,7 @@ private:
     std::vector<QPointer<QWidget>> fClosingPages;
     bool fAnimating = false;
     bool fInfoPaneCollapsed = false;
+    int fSplitterMinSize = 400;
     bool fHidePermanent = false;
     std::function<void()> fShowInfoPaneOnComplete;
     std::function<void()> fPendingShowInfoPane;

@@ -136,6 +136,7 @@ void TFrameMapTrackPlayback::DisplayTrackPlaybackConfirmed(TTrack* aTrack) {
         frame->SetTrack(aTrack);
         if (TTracks* tracks = TracksList())
             tracks->MarkTrackPlaybackActive(aTrack);
+        fFrame.SetSplitterMinSize(403);
         frame->OnShowTrackRoute = [this](TObject* S, TTrack* T) { fTracks.DoShowTrackRoute(S, T); };
         frame->OnShowTrack = [this](TObject* S, TTrack* T) { fTracks.DoShowTrack(S, T); };
         frame->OnDeleteTrack = [this](TObject* S, TTrack* T, bool C) { fTracks.DoDeleteTrack(S, T, C); };

@@ -320,6 +320,34 @@ TEST_F(FrameMapPanelsTest, PageShowsBesideTheChartAndTheLastCloseHidesThePane) {
     EXPECT_NE(Shot().pixel(width / 2, 300), cPageColour);
 }
 
+TEST_F(FrameMapPanelsTest, TheSplitterDragsThePaneNoNarrowerThanItsMinimum) {
+    fFrame->AddPage(new TTestPanel(TPageType::ptAlmanac), QStringLiteral("Haven"));
+    fFrame->ShowInfoPane(true, false, false, nullptr);
+    QApplication::processEvents();
+    ASSERT_TRUE(fFrame->Splitter->isVisible());
+    // The user drags the splitter to the left, a mouse move at a time.
+    auto drag = [&](int aDx) {
+        const QPointF at(aDx, 10);
+        QMouseEvent move(QEvent::MouseMove, at, fFrame->Splitter->mapToGlobal(at), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(fFrame->Splitter, &move);
+        QApplication::processEvents();
+    };
+    struct TCase {
+        int MinSize;
+        int Dx;
+        int Width; // the pane's width after the drag
+    };
+    const TCase cases[] = {{400, +60, 0}, {400, -300, 400}, {403, -300, 403}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.MinSize);
+        fFrame->SetSplitterMinSize(c.MinSize);
+        const int before = fFrame->layoutInfoPane->width();
+        drag(c.Dx);
+        EXPECT_EQ(fFrame->layoutInfoPane->width(), c.Width ? c.Width : before + c.Dx);
+    }
+}
+
 TEST_F(FrameMapPanelsTest, RequestsDuringAnAnimationRunAfterItOnlyTheLastOne) {
     fFrame->AddPage(new TTestPanel(TPageType::ptAlmanac), QStringLiteral("A"));
     int first = 0, second = 0, done = 0;
