@@ -1,5 +1,6 @@
 #include "uFormMain.h"
 #include "uDlgInfoCustom.h"
+#include "uFormMain_Badges.h"
 #include "uFormMain_Commands.h"
 #include "uFormMain_EngineEvents.h"
 #include "uFormMain_Inspector.h"
@@ -371,6 +372,9 @@ void TFormMain::AfterConstruction() {
             fFrameMap->Tracks().Playback().DisplayTrackPlayback(aTrack);
     };
     BindAboutPage(*fUpdates, fSideBar->Menu());
+    // Whoever reads news or tips, and every update run, refreshes the unread counts on screen.
+    fSideBar->OnUpdateBadges = [this] { UpdateMainBadges(*this); };
+    fUpdates->OnResetBadges = [this] { ResetMainBadges(*this); };
     BindNewsViewer(*fUpdates, this, [this] {
         if (fSideBar && fSideBar->OnUpdateBadges)
             fSideBar->OnUpdateBadges();
@@ -618,6 +622,7 @@ void TFormMain::FormShow() {
     timerDelayedStartup.start();
     if (FormSplash)
         FormSplash->CloseForm();
+    UpdateMainBadges(*this);
     Log(QStringLiteral("TFormMain.FormShow - end"));
 }
 

@@ -8,6 +8,8 @@
 #include "uSettingsFactory.h"
 #include "uSettingsType_Helper.h"
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
@@ -29,6 +31,11 @@ const char* const cBackRow = "qfmxBackRow";
 constexpr int cTypeRole = Qt::UserRole + 1;
 constexpr int cBadgeRole = Qt::UserRole + 2;
 constexpr int cNameRole = Qt::UserRole + 3;
+// What a row shows besides its badge, to make it again with another one.
+constexpr int cTitleRole = Qt::UserRole + 4;
+constexpr int cDetailRole = Qt::UserRole + 5;
+constexpr int cArrowRole = Qt::UserRole + 6;
+constexpr int cFontRole = Qt::UserRole + 7;
 constexpr int cTitleHeight = 50;
 constexpr int cMainItemHeight = 45;
 constexpr int cSubItemHeight = 56;
@@ -97,6 +104,20 @@ QWidget* MakeRow(const QString& aTitle, const QString& aDetail, int aBadge, bool
         layout->addWidget(arrow);
     }
     return row;
+}
+
+// Gives aItem of aList its row, remembering what it shows.
+void SetRow(QListWidget* aList, QListWidgetItem* aItem, const QString& aTitle, const QString& aDetail,
+            int aBadge, bool aArrow, int aFontPt) {
+    aItem->setData(cTitleRole, aTitle);
+    aItem->setData(cDetailRole, aDetail);
+    aItem->setData(cArrowRole, aArrow);
+    aItem->setData(cFontRole, aFontPt);
+    aItem->setData(cBadgeRole, aBadge);
+    // The row it replaces goes only once the event loop turns: off the screen at once.
+    if (QWidget* old = aList->itemWidget(aItem))
+        old->hide();
+    aList->setItemWidget(aItem, MakeRow(aTitle, aDetail, aBadge, aArrow, aFontPt));
 }
 
 QToolButton* MakeToolButton(QWidget* aParent, const QString& aName, const QString& aText) {
@@ -262,7 +283,7 @@ void TSideMenu::FillMainMenu() {
         item->setData(cNameRole, QString::fromUtf8(entry.Name));
         item->setData(cTypeRole, static_cast<int>(entry.Type));
         item->setSizeHint(QSize(cWidth, cMainItemHeight));
-        lbMenu->setItemWidget(item, MakeRow(MainItemText(entry), {}, 0, true, 16));
+        SetRow(lbMenu, item, MainItemText(entry), {}, 0, true, 16);
     }
     lbMenu->setFixedHeight(lbMenu->count() * cMainItemHeight + 2);
 }
@@ -547,8 +568,8 @@ void TSideMenu::FillSubMenu(const QString& aTitle, const std::vector<TSubMenuEnt
         item->setData(cBadgeRole, entry.Badge);
         item->setSizeHint(QSize(cWidth, aSettingsStyle ? cSubItemHeight : cMainItemHeight));
         const QString detail = entry.Detail.isEmpty() ? QString() : InlineText(entry.Detail);
-        lbSubMenu->setItemWidget(item, MakeRow(TSettingsTypeHelper::ToString(entry.Type), detail, entry.Badge,
-                                               entry.Type != TSettingsType::stNone, 14));
+        SetRow(lbSubMenu, item, TSettingsTypeHelper::ToString(entry.Type), detail, entry.Badge,
+               entry.Type != TSettingsType::stNone, 14);
     }
     lbSubMenu->setUpdatesEnabled(true);
     lblSubMenu->setText(aTitle);
@@ -558,6 +579,17 @@ void TSideMenu::FillSubMenu(const QString& aTitle, const std::vector<TSubMenuEnt
 
 int TSideMenu::ItemBadge(const QListWidgetItem* aItem) {
     return aItem ? aItem->data(cBadgeRole).toInt() : 0;
+}
+
+void TSideMenu::SetItemBadge(QListWidgetItem* aItem, int aBadge) {
+    if (!aItem || !aItem->listWidget())
+        return;
+    const int badge = std::max(aBadge, 0);
+    if (ItemBadge(aItem) == badge && aItem->listWidget()->itemWidget(aItem))
+        return;
+    SetRow(aItem->listWidget(), aItem, aItem->data(cTitleRole).toString(),
+           aItem->data(cDetailRole).toString(), badge, aItem->data(cArrowRole).toBool(),
+           aItem->data(cFontRole).toInt());
 }
 
 void TSideMenu::SubMenuClicked(QListWidgetItem* aItem) {

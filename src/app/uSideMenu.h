@@ -77,6 +77,8 @@ public:
     void ShowServiceSubMenu(const TServiceMenuState& aState);
     // The badge count shown on a sub-menu item (0 when none).
     static int ItemBadge(const QListWidgetItem* aItem);
+    // Shows aBadge on a main or sub-menu item (none for 0 or less), while it is on screen.
+    void SetItemBadge(QListWidgetItem* aItem, int aBadge);
 
     // Texts in the current language again.
     void Translate();

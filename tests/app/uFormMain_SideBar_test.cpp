@@ -11,6 +11,7 @@
 #include "uECShapes.h"
 #include "uFormMain.h"
 #include "uFormMain_SideBar.h"
+#include "uFormMain_Updates.h"
 #include "uFrameMap.h"
 #include "uFrameMapRoutes.h"
 #include "uFrameNotification.h"
@@ -128,6 +129,51 @@ TEST_F(FormMainSideBarTest, SearchBarMenuButtonOpensTheDrawerOverTheChart) {
     EXPECT_EQ(window.pixelColor(inMenu), QColor(Qt::white));
     button->click();
     ASSERT_TRUE(Closed());
+}
+
+TEST_F(FormMainSideBarTest, UnreadCountsShowOnTheServiceItemAndTheMenuButtonWhileTheMenuIsOpen) {
+    TAppSettings* app = Settings->AppSettings();
+    fForm->FrameMap()->SearchBar()->btnMenu->click();
+    ASSERT_TRUE(Open());
+    QListWidgetItem* service = Menu()->MainMenuItem(QStringLiteral("itemHelp"));
+    ASSERT_NE(service, nullptr);
+    // The red badge of a row, as the user sees it in the open menu.
+    auto badgeShown = [&](QListWidgetItem* aItem) {
+        const QRect rect = Menu()->lbMenu->visualItemRect(aItem);
+        const QImage shot = Menu()->lbMenu->viewport()->grab(rect).toImage();
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (shot.pixelColor(x, y) == QColor(0xD6, 0x28, 0x28))
+                    return true;
+        return false;
+    };
+    struct TCase {
+        const char* Name;
+        int News, Tips, Shown;
+    };
+    const TCase cases[] = {{"two news items and a tip", 2, 1, 3}, {"everything read", 0, 0, 0}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        app->fNewMessageCount = c.News;
+        app->fNewTipsCount = c.Tips;
+        // A news page that marks its items read tells the window so.
+        fForm->SideBar()->OnUpdateBadges();
+        QApplication::processEvents();
+        EXPECT_EQ(TSideMenu::ItemBadge(service), c.Shown);
+        EXPECT_EQ(badgeShown(service), c.Shown > 0);
+        EXPECT_EQ(fForm->FrameMap()->SearchBar()->circleBadge->isVisibleTo(fForm->FrameMap()->SearchBar()),
+                  c.Shown > 0);
+        if (c.Shown > 0) {
+            EXPECT_EQ(fForm->FrameMap()->SearchBar()->lblBadge->text(), QString::number(c.Shown));
+        }
+    }
+    // An update run starting takes every count away until it ends.
+    app->fNewMessageCount = 4;
+    fForm->SideBar()->OnUpdateBadges();
+    ASSERT_EQ(TSideMenu::ItemBadge(service), 4);
+    fForm->Updates()->OnResetBadges();
+    EXPECT_EQ(TSideMenu::ItemBadge(service), 0);
+    EXPECT_FALSE(fForm->FrameMap()->SearchBar()->circleBadge->isVisibleTo(fForm->FrameMap()->SearchBar()));
 }
 
 TEST_F(FormMainSideBarTest, GotoConnectionsOpensTheSourceManagerPageWithoutBackButton) {
