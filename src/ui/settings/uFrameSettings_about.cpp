@@ -18,12 +18,15 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
+#include <QSvgRenderer>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -104,6 +107,20 @@ bool TServerTextBrowser::OpenLink(const QUrl& aUrl) {
     return TConnectivityUtils::OpenURL(aUrl.toString());
 }
 
+// The maker's logo, drawn from its picture at the size of the title row.
+static QPixmap MakerLogo() {
+    QSvgRenderer renderer(QStringLiteral(":/maker/kestrava.svg"));
+    QImage image(QSize(160, 40), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    if (renderer.isValid()) {
+        QPainter painter(&image);
+        renderer.render(&painter);
+    } else {
+        LogWarning(QStringLiteral("TFrameSettings_About: the maker's logo could not be read"));
+    }
+    return QPixmap::fromImage(image);
+}
+
 // The page -------------------------------------------------------------------------------------
 
 TFrameSettings_About::TFrameSettings_About(QWidget* aOwner) : TFrameSettings_CustomScrollbox(aOwner) {
@@ -112,10 +129,19 @@ TFrameSettings_About::TFrameSettings_About(QWidget* aOwner) : TFrameSettings_Cus
     auto* v = new QVBoxLayout(ScrollContent);
     v->setSpacing(8);
 
-    lblTitle = new QLabel(ProductName(), ScrollContent);
+    layoutTitle = new QWidget(ScrollContent);
+    layoutTitle->setObjectName(QStringLiteral("layoutTitle"));
+    auto* title = new QHBoxLayout(layoutTitle);
+    title->setContentsMargins(0, 0, 0, 0);
+    lblTitle = new QLabel(ProductName(), layoutTitle);
     lblTitle->setObjectName(QStringLiteral("lblTitle"));
     lblTitle->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: bold; color: #424F78;"));
-    v->addWidget(lblTitle);
+    title->addWidget(lblTitle, 1);
+    imgLogo = new QLabel(layoutTitle);
+    imgLogo->setObjectName(QStringLiteral("imgLogo"));
+    imgLogo->setPixmap(MakerLogo());
+    title->addWidget(imgLogo, 0, Qt::AlignRight | Qt::AlignVCenter);
+    v->addWidget(layoutTitle);
 
     layoutUpdateInfo = new QWidget(ScrollContent);
     layoutUpdateInfo->setObjectName(QStringLiteral("layoutUpdateInfo"));

@@ -107,7 +107,9 @@ public:
     bool UpdateCompletionPending() const { return fUpdateCompletionPending; }
     bool ManualUpdate() const { return fManualUpdate; }
 
+    QWidget* layoutTitle = nullptr;
     QLabel* lblTitle = nullptr;
+    QLabel* imgLogo = nullptr;
     QWidget* layoutUpdateInfo = nullptr;
     QLabel* lblAppTitle = nullptr;
     QLabel* lblAppVersion = nullptr;

@@ -170,6 +170,16 @@ TEST_F(AboutPage, OfflineByChoiceLeavesTheButtonOffWithTheRedUnavailableSummary)
     EXPECT_TRUE(Page->expUpdateDetails->isHidden());
     // Nothing was asked of the server, so there is no status line.
     EXPECT_TRUE(Logged.filter("TFrameSettings_About:").isEmpty());
+    // The maker's logo sits right of the product name, in the title's blue.
+    const QImage title = Page->layoutTitle->grab().toImage();
+    const QRect logo = Page->imgLogo->geometry();
+    EXPECT_GT(logo.left(), Page->lblTitle->geometry().left());
+    int blue = 0;
+    for (int y = logo.top(); y <= logo.bottom(); ++y)
+        for (int x = logo.left(); x <= logo.right(); ++x)
+            if (Near(title.pixel(x, y), qRgb(0x42, 0x4F, 0x78)))
+                ++blue;
+    EXPECT_GT(blue, 100);
     SaveShot(&Area, "about_offline.png");
 }
 
