@@ -21,8 +21,9 @@ public:
     static constexpr int cMaxLines = 10000;
     // The most lines one batch appends: more waiting lines than this are counted as skipped,
     // so that one batch's layout stays short.
-    static constexpr int cMaxBatch = 1000;
-    static constexpr int cFlushIntervalMs = 100;
+    static constexpr int cMaxBatch = 500;
+    // Small batches often: a flood's batch stays well within a frame's worth of work.
+    static constexpr int cFlushIntervalMs = 50;
 
     explicit TFormLogInfo(QWidget* aOwner);
     ~TFormLogInfo() override;

@@ -71,7 +71,9 @@ TEST_F(FormLogInfoTest, AFloodKeepsTheMemoBoundedAndSaysWhatWasSkipped) {
         Log(QStringLiteral("flood %1").arg(i));
     form->Flush();
     const QString text = form->memoLog->toPlainText();
-    EXPECT_TRUE(text.startsWith(QStringLiteral("... 11000 lines skipped ..."))) << text.left(80).toStdString();
+    EXPECT_TRUE(
+        text.startsWith(QStringLiteral("... %1 lines skipped ...").arg(12000 - TFormLogInfo::cMaxBatch)))
+        << text.left(80).toStdString();
     EXPECT_TRUE(text.endsWith(QStringLiteral("flood 11999")));
     EXPECT_LE(form->memoLog->document()->blockCount(), TFormLogInfo::cMaxLines);
     // Closing frees the window and ends its listener.
