@@ -3,7 +3,7 @@
 // from the reply, the local refusal of a ticket without e-mail, transport failures, the log
 // attachments cut at their limit, and the worker that runs a send off the main thread.
 
-#include "LoopbackFormServer.h"
+#include "LoopbackTicketDesk.h"
 #include "OnlineTestPki.h"
 #include "TestSupport.h"
 #include "uMainThread.h"
@@ -21,35 +21,12 @@ namespace {
 const QString cMissingEMail =
     QStringLiteral("E-mailadres ontbreekt -- Zendesk accepteert geen ticket zonder aanvrager-e-mailadres.");
 
-struct TTicketServer {
-    TLoopbackFormServer Server{Pki()};
-    int Status = 200;
-    std::string Reply = R"({"success":true})";
-    std::string ContentType = "application/json";
-    std::chrono::milliseconds Delay{0};
-    TTicketServer() {
-        Server.OnPost("/v1/ticket", [this](const TFormPost&, httplib::Response& aRes) {
-            if (Delay.count())
-                std::this_thread::sleep_for(Delay);
-            aRes.status = Status;
-            aRes.set_content(Reply, ContentType);
-        });
-        Server.Start();
-        SetSupportTicketBaseURL(Server.BaseURL());
-    }
-    ~TTicketServer() {
-        Server.Stop();
-        SetSupportTicketBaseURL(QString());
-    }
+struct TTicketServer : TLoopbackTicketDesk {
+    TTicketServer() : TLoopbackTicketDesk(Pki()) {}
 };
 
-// A port on 127.0.0.1 that nobody listens on.
 int ClosedPort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const int port = probe.serverPort();
-    probe.close();
-    return port;
+    return ClosedLoopbackPort();
 }
 
 } // namespace

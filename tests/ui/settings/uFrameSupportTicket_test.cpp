@@ -5,7 +5,7 @@
 // link that is the page's only way into the typed commands.
 
 #include "AccountTestServer.h"
-#include "LoopbackFormServer.h"
+#include "LoopbackTicketDesk.h"
 #include "SettingsTestSupport.h"
 
 #include "uAccountSettings.h"
@@ -33,34 +33,12 @@
 
 namespace {
 
-struct TDesk {
-    TLoopbackFormServer Server{AccountPki()};
-    int Status = 200;
-    std::string Reply = R"({"success":true})";
-    std::string ContentType = "application/json";
-    std::chrono::milliseconds Delay{0};
-    TDesk() {
-        Server.OnPost("/v1/ticket", [this](const TFormPost&, httplib::Response& aRes) {
-            if (Delay.count())
-                std::this_thread::sleep_for(Delay);
-            aRes.status = Status;
-            aRes.set_content(Reply, ContentType);
-        });
-        Server.Start();
-        SetSupportTicketBaseURL(Server.BaseURL());
-    }
-    ~TDesk() {
-        Server.Stop();
-        SetSupportTicketBaseURL(QString());
-    }
+struct TDesk : TLoopbackTicketDesk {
+    TDesk() : TLoopbackTicketDesk(AccountPki()) {}
 };
 
 QString ClosedPortURL() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const int port = probe.serverPort();
-    probe.close();
-    return QStringLiteral("https://127.0.0.1:%1").arg(port);
+    return QStringLiteral("https://127.0.0.1:%1").arg(ClosedLoopbackPort());
 }
 
 // How many pixels of aImage are close to aColour.

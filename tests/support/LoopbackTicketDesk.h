@@ -1,0 +1,47 @@
+#pragma once
+
+// The support desk's ticket API on a loopback HTTPS server: "/v1/ticket" answers with the
+// status, body and content type the test sets, after the delay it sets; the program's ticket
+// address points at it while it lives.
+
+#include "LoopbackFormServer.h"
+#include "uQMSupportTicket.h"
+
+#include <QHostAddress>
+#include <QTcpServer>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+struct TLoopbackTicketDesk {
+    explicit TLoopbackTicketDesk(const TLoopbackPki& aPki) : Server(aPki) {
+        Server.OnPost("/v1/ticket", [this](const TFormPost&, httplib::Response& aRes) {
+            if (Delay.count())
+                std::this_thread::sleep_for(Delay);
+            aRes.status = Status;
+            aRes.set_content(Reply, ContentType);
+        });
+        Server.Start();
+        SetSupportTicketBaseURL(Server.BaseURL());
+    }
+    ~TLoopbackTicketDesk() {
+        Server.Stop();
+        SetSupportTicketBaseURL(QString());
+    }
+
+    TLoopbackFormServer Server;
+    int Status = 200;
+    std::string Reply = R"({"success":true})";
+    std::string ContentType = "application/json";
+    std::chrono::milliseconds Delay{0};
+};
+
+// A port on 127.0.0.1 that nobody listens on.
+inline int ClosedLoopbackPort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const int port = probe.serverPort();
+    probe.close();
+    return port;
+}
