@@ -1,6 +1,7 @@
 #include "uFormMain_Commands.h"
 
 #include "uAISRectangle.h"
+#include "uAppSettings.h"
 #include "uDM_Language.h"
 #include "uDM_NMEAEngine.h"
 #include "uDM_UpdateService.h"
@@ -43,6 +44,7 @@
 #include "uNMEAFilter.h"
 #include "uNMEASource.h"
 #include "uNautiloft.h"
+#include "uNewsItems.h"
 #include "uRWONotifier.h"
 #include "uRWO_AIS_Monitor.h"
 #include "uRWO_Ship.h"
@@ -273,6 +275,8 @@ void TFormMainCommands::ExecCommand(TCommand aCmd, const QString& aArgument, con
     case cmdShow:
         if (arg == QStringLiteral("IMAGELISTS"))
             ShowImageListViewer(fOwner);
+        else if (arg == QStringLiteral("TIPS") && fOwner.SideBar() && Settings && Settings->AppSettings())
+            fOwner.SideBar()->ShowTips(dynamic_cast<TNewsItems*>(Settings->AppSettings()->Tips()));
         return;
     case cmdDiag:
         Diagnostics().ExecDiag(arg, aValue);

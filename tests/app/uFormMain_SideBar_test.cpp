@@ -306,6 +306,22 @@ TEST_F(FormMainSideBarTest, LibraryDocumentsOpenOnlyFromInsideTheLibrary) {
     EXPECT_TRUE(QString::fromUtf8(ReadFile(fLogFile)).contains("TFormMain.DoBookClicked: refused"));
 }
 
+TEST_F(FormMainSideBarTest, TheTypedShowTipsOpensTheTipsOfTheSettings) {
+    auto* tips = dynamic_cast<TNewsItems*>(Settings->AppSettings()->Tips());
+    ASSERT_NE(tips, nullptr);
+    auto item = std::make_unique<TNewsItem>();
+    item->SetTitle(QStringLiteral("Getypte tip"));
+    tips->Add(std::move(item));
+    DoCommands(QStringLiteral("/SHOW TIPS"));
+    TDlgShowTips* dialog = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        dialog = fForm->findChild<TDlgShowTips*>();
+        return dialog && dialog->isVisible();
+    }));
+    EXPECT_EQ(dialog->lblTitle->text(), "Getypte tip");
+    dialog->Done(TModalResult::mrOk);
+}
+
 } // namespace
 
 namespace {
