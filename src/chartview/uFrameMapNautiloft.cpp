@@ -123,6 +123,11 @@ void TFrameMapNautiloft::RegisterCard() {
         HideCatalogItemShape(item);
         UnselectNautiloftItem(item);
     };
+    // The card keeps its place at the top right when the map's controls are laid out again.
+    card.PlaceOnResize = [this, alive](TFrameFloatCustom*) {
+        if (alive.lock())
+            PositionNautiloftFrame(false);
+    };
     TFrameMap::RegisterFloatFrameClass(typeid(TFrameFloat_NautiloftCatalogItem), card);
 }
 

@@ -154,6 +154,18 @@ TEST_F(FrameNautiloftTest, ThePickedProductIsEmphasisedAmongSeveralAndTheCardOpe
     EXPECT_EQ(card->CatalogItem(), polygon);
     EXPECT_TRUE(card->isVisible());
     EXPECT_EQ(card->y(), 50);
+    // At the top right, also after the window got narrower and the controls were laid out again.
+    QWidget* parent = card->parentWidget();
+    ASSERT_NE(parent, nullptr);
+    EXPECT_EQ(card->geometry().right() + 1 + card->contentsMargins().left() + card->contentsMargins().right(),
+              parent->width());
+    fFrame->resize(700, 600);
+    QApplication::processEvents();
+    EXPECT_EQ(card->geometry().right() + 1 + card->contentsMargins().left() + card->contentsMargins().right(),
+              parent->width());
+    EXPECT_EQ(card->y(), 50);
+    fFrame->resize(800, 600);
+    QApplication::processEvents();
 
     // What the user sees: the emphasised polygon in the darker blue, inside its outline.
     fFrame->Map->setCenter(19.85, 10.1);
