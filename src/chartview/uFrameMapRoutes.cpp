@@ -270,41 +270,7 @@ void TFrameMapRoutes::WirePage(TContentFrameRoute* aFrame) {
 }
 
 void TFrameMapRoutes::DoRequestPointsOnRoute(TObject* Sender, TWaypoints* aWaypoints) {
-    auto* page = dynamic_cast<TContentFrameRoute*>(Sender);
-    if (!page || !aWaypoints || !Settings)
-        return;
-    auto thread = std::make_unique<TGetPointsOnRouteThread>(true);
-    TGetPointsOnRouteThread* scan = thread.get();
-    if (TRouteSettings* routeSettings = RouteSettings())
-        scan->SetSensitivity(routeSettings->PointsOnRouteSensitivityNM());
-    scan->SetCallingObject(Sender);
-    scan->SetWaypoints(aWaypoints);
-    scan->SetLayersToCheck(POIsAlongsideRoute);
-    scan->SetSettings(Settings);
-    // Only the page's latest scan reports to it: an earlier one still running is left to end.
-    const int generation = ++fScanGeneration;
-    static const char* const cScanProperty = "pointsOnRouteScan";
-    page->setProperty(cScanProperty, generation);
-    QPointer<TContentFrameRoute> guard(page);
-    auto current = [guard, generation] {
-        return guard && guard->property(cScanProperty).toInt() == generation;
-    };
-    scan->SetOnThreadStart([guard, current](TObject*) {
-        if (current())
-            guard->StartPointsOnRoute();
-    });
-    scan->SetOnThreadProgress([guard, current](TObject*, int aValue, int aMax) {
-        if (current())
-            guard->ProgressPointsOnRoute(aValue, aMax);
-    });
-    // Events of a freed thread are dropped, so the thread is there when this runs.
-    scan->SetOnThreadFinished([guard, current, scan](TObject*) {
-        std::unique_ptr<TPointsOnRoute> found = scan->TakePointsOnRoute();
-        if (current())
-            guard->FinishPointsOnRoute(std::move(found));
-    });
-    fFrame.AddPointsOnRouteThread(std::move(thread));
-    scan->Start();
+    RequestPointsOnRoute(fFrame, Sender, aWaypoints, RouteSettings());
 }
 
 void TFrameMapRoutes::PageClosing(QWidget* aPage, TPageType aType, TCustomContentFrame* aFrame) {

@@ -118,7 +118,6 @@ private:
 
     TFrameMap& fFrame;
     std::int32_t fWptGeofenceID = -1;
-    int fScanGeneration = 0; // the last points-on-route scan asked for
     std::map<const TRoute*, std::unique_ptr<TRouteLineShape>> fLines;
     std::function<void(QWidget*, TPageType, TCustomContentFrame*)> fPreviousPageClosing;
     // The route pages' waypoint search over the program's search engine.

@@ -648,40 +648,7 @@ void TFrameMapTracks::DoTitleChange(TObject* Sender) {
 }
 
 void TFrameMapTracks::DoRequestPointsOnRoute(TObject* Sender, TWaypoints* aWaypoints) {
-    auto* page = dynamic_cast<TContentFrameTrack*>(Sender);
-    if (!page || !aWaypoints || !Settings)
-        return;
-    auto thread = std::make_unique<TGetPointsOnRouteThread>(true);
-    TGetPointsOnRouteThread* scan = thread.get();
-    if (TRouteSettings* routeSettings = Settings->RouteSettings())
-        scan->SetSensitivity(routeSettings->PointsOnRouteSensitivityNM());
-    scan->SetCallingObject(Sender);
-    scan->SetWaypoints(aWaypoints);
-    scan->SetLayersToCheck(POIsAlongsideRoute);
-    scan->SetSettings(Settings);
-    // Only the page's latest scan reports to it.
-    const int generation = ++fScanGeneration;
-    static const char* const cScanProperty = "pointsOnRouteScan";
-    page->setProperty(cScanProperty, generation);
-    QPointer<TContentFrameTrack> guard(page);
-    auto current = [guard, generation] {
-        return guard && guard->property(cScanProperty).toInt() == generation;
-    };
-    scan->SetOnThreadStart([guard, current](TObject*) {
-        if (current())
-            guard->StartPointsOnRoute();
-    });
-    scan->SetOnThreadProgress([guard, current](TObject*, int aValue, int aMax) {
-        if (current())
-            guard->ProgressPointsOnRoute(aValue, aMax);
-    });
-    scan->SetOnThreadFinished([guard, current, scan](TObject*) {
-        std::unique_ptr<TPointsOnRoute> found = scan->TakePointsOnRoute();
-        if (current())
-            guard->FinishPointsOnRoute(std::move(found));
-    });
-    fFrame.AddPointsOnRouteThread(std::move(thread));
-    scan->Start();
+    RequestPointsOnRoute(fFrame, Sender, aWaypoints, Settings ? Settings->RouteSettings() : nullptr);
 }
 
 void TFrameMapTracks::GPSChange(TDateTime aDateTimeUTC, double aLat, double aLng, double aSoG, double aCoG,

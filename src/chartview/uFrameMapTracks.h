@@ -112,7 +112,6 @@ private:
 
     TFrameMap& fFrame;
     TTrack* fPreview = nullptr;
-    int fScanGeneration = 0;
     struct TLines {
         std::unique_ptr<TLine> Route;
         std::unique_ptr<TLine> Track;

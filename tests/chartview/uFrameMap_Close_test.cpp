@@ -4,12 +4,17 @@
 #include "TestSupport.h"
 #include "uCustomContentFrame.h"
 #include "uFrameMap.h"
+#include "uFrameMapPointOnRoute.h"
 #include "uMapSettings.h"
 #include "uMyShip.h"
+#include "uPointsOnRoute.h"
+#include "uPointsOnRouteClient.h"
 #include "uSettingsObject.h"
 #include "uTracks.h"
+#include "uWaypoint.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QTabWidget>
 
@@ -265,6 +270,49 @@ TEST_F(FrameMapCloseQueryTest, PointsOnRouteScansEndWithTheCloseAndReportNothing
     EXPECT_EQ(fFrame->PointsOnRouteThreadCount(), 0);
     QApplication::processEvents();
     EXPECT_EQ(reported, 0);
+}
+
+// A page that asks for the points along its route, as route and track pages do.
+class TScanPage : public QWidget, public TObject, public TPointsOnRouteClient {
+public:
+    void StartPointsOnRoute() override { ++Starts; }
+    void ProgressPointsOnRoute(int, int) override { ++Progress; }
+    void FinishPointsOnRoute(std::unique_ptr<TPointsOnRoute> aPointsOnRoute) override {
+        ++Finishes;
+        Result = std::move(aPointsOnRoute);
+    }
+    int Starts = 0, Progress = 0, Finishes = 0;
+    std::unique_ptr<TPointsOnRoute> Result;
+};
+
+TEST_F(FrameMapCloseQueryTest, EachScanReportsOnlyToThePageThatAskedLastAndAGonePageGetsNothing) {
+    TWaypoints route;
+    route.AppendWpt(52.10, 5.10);
+    route.AppendWpt(52.20, 5.30);
+    TScanPage routePage, trackPage, twice;
+    auto* closing = new TScanPage;
+    QPointer<TScanPage> gone(closing);
+    const int before = fFrame->PointsOnRouteThreadCount();
+    RequestPointsOnRoute(*fFrame, &routePage, &route, Settings->RouteSettings());
+    RequestPointsOnRoute(*fFrame, &trackPage, &route, Settings->RouteSettings());
+    RequestPointsOnRoute(*fFrame, closing, &route, Settings->RouteSettings());
+    RequestPointsOnRoute(*fFrame, &twice, &route, Settings->RouteSettings());
+    RequestPointsOnRoute(*fFrame, &twice, &route, Settings->RouteSettings());
+    // Anything that is no asking page starts nothing.
+    TObject stranger;
+    RequestPointsOnRoute(*fFrame, &stranger, &route, Settings->RouteSettings());
+    EXPECT_EQ(fFrame->PointsOnRouteThreadCount(), before + 5);
+    delete closing; // its page closed while the scan runs
+    ASSERT_TRUE(WaitFor([&] { return fFrame->PointsOnRouteThreadCount() == before; }));
+    QApplication::processEvents();
+    EXPECT_TRUE(gone.isNull());
+    for (TScanPage* page : {&routePage, &trackPage, &twice}) {
+        // Two pages at once each get their own; of two scans of one page only the latest reports.
+        EXPECT_EQ(page->Finishes, 1);
+        EXPECT_NE(page->Result, nullptr);
+        EXPECT_GE(page->Starts, 1);
+    }
+    EXPECT_EQ(twice.Starts, 1) << "the earlier scan of the page reports nothing";
 }
 
 TEST_F(FrameMapCloseQueryTest, PageKindsComeFromTheTable) {

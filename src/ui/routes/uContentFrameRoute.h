@@ -20,6 +20,7 @@
 
 #include "uCustomContentFrame.h"
 #include "uPointsOnRoute.h"
+#include "uPointsOnRouteClient.h"
 #include "uRoute.h"
 #include "uRoutingService.h"
 
@@ -77,7 +78,7 @@ using TWaypointEvent = std::function<void(TObject* Sender, TRoute* aRoute, TWayp
 using TTryGetShipPositionEvent = std::function<bool(TObject* Sender, double& aLat, double& aLng)>;
 using TOnSelectShape = std::function<void(TObject* Sender, TECShape* aShape, bool& aCancel)>;
 
-class TContentFrameRoute : public TCustomContentFrame {
+class TContentFrameRoute : public TCustomContentFrame, public TPointsOnRouteClient {
 public:
     explicit TContentFrameRoute(QWidget* aOwner);
     ~TContentFrameRoute() override;
@@ -134,9 +135,9 @@ public:
 
     // --- Points on route ---------------------------------------------------------------
     void FillPointsOnRoute();
-    void StartPointsOnRoute();
-    void ProgressPointsOnRoute(int aValue, int aMax);
-    void FinishPointsOnRoute(std::unique_ptr<TPointsOnRoute> aPointsOnRoute);
+    void StartPointsOnRoute() override;
+    void ProgressPointsOnRoute(int aValue, int aMax) override;
+    void FinishPointsOnRoute(std::unique_ptr<TPointsOnRoute> aPointsOnRoute) override;
 
     // --- Routing -------------------------------------------------------------------------
     void UpdateRoutingServices();

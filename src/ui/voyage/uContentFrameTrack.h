@@ -15,6 +15,7 @@
 #include "uCustomContentFrame.h"
 #include "uInstrumentFactory.h"
 #include "uPointsOnRoute.h"
+#include "uPointsOnRouteClient.h"
 
 #include <functional>
 #include <memory>
@@ -63,7 +64,7 @@ private:
     TTrack* fTrack = nullptr; // not owned
 };
 
-class TContentFrameTrack : public TCustomContentFrame {
+class TContentFrameTrack : public TCustomContentFrame, public TPointsOnRouteClient {
 public:
     static constexpr int cPanelWidth = 350;
     static constexpr int cPanelHeight = 180;
@@ -89,9 +90,9 @@ public:
 
     // --- points on the route -----------------------------------------------------------------
     void FillPointsOnRoute();
-    void StartPointsOnRoute();
-    void ProgressPointsOnRoute(int aValue, int aMax);
-    void FinishPointsOnRoute(std::unique_ptr<TPointsOnRoute> aPointsOnRoute);
+    void StartPointsOnRoute() override;
+    void ProgressPointsOnRoute(int aValue, int aMax) override;
+    void FinishPointsOnRoute(std::unique_ptr<TPointsOnRoute> aPointsOnRoute) override;
     void UpdatePointsOnRoute() { FillPointsOnRoute(); }
     TPointsOnRoute* PointsOnRoute() const { return fPointsOnRoute.get(); }
     TFramePointsOnRoute* FramePointsOnRoute() const { return fFramePointsOnRoute; }
