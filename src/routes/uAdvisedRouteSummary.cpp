@@ -1,5 +1,6 @@
 #include "uAdvisedRouteSummary.h"
 
+#include "uECShapes.h"
 #include "uMyShip.h"
 #include "uRouteCorridorScan.h"
 #include "uRouteSettings.h"
@@ -85,6 +86,7 @@ TPointsOnRouteSummary CalculatePointsOnRouteSummary(const TAdvisedRoute& aRoute,
     for (const auto& point : scan.Result()) {
         TPointOnRouteFacts f;
         f.Marker = point->Shape();
+        f.MarkerRef = f.Marker ? f.Marker->weak_from_this().lock() : nullptr;
         f.GroupType = scan.KindOf(point->Shape());
         f.RouteS_M = point->RouteS_M();
         if (evaluated && f.Marker && IsInfrastructure(f.GroupType)) {

@@ -38,6 +38,9 @@ struct TPointsOnRoutePreviewItem {
     bool NotPassable = false;
     bool DataMissing = false;
     TShipFitAssessment Assessment = {};
+    // Keeps a marker of a layer alive while the chooser lists it, also when its layer is
+    // loaded again meanwhile (empty for a loose marker).
+    std::shared_ptr<TECShape> MarkerRef = nullptr;
 };
 
 struct TPointsOnRouteSummary {

@@ -226,6 +226,7 @@ TPointsOnRouteSummary Zevro2_SummaryOfPoints(const std::vector<TPointOnRouteFact
         case TGroupType::gtNotifications:
             ++s.NotificationCount;
             preview->push_back({TPointsOnRouteObjectKind::porokNotification, p.Marker, p.RouteS_M});
+            preview->back().MarkerRef = p.MarkerRef;
             continue;
         default:
             ++s.OtherCount;
@@ -233,6 +234,7 @@ TPointsOnRouteSummary Zevro2_SummaryOfPoints(const std::vector<TPointOnRouteFact
         }
         ++*count;
         TPointsOnRoutePreviewItem item{kind, p.Marker, p.RouteS_M};
+        item.MarkerRef = p.MarkerRef;
         if (aPassabilityEvaluated) {
             item.Evaluated = true;
             item.NotPassable = p.NotPassable;

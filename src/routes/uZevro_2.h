@@ -55,7 +55,8 @@ struct TPointOnRouteFacts {
     double RouteS_M = 0;
     bool NotPassable = false;
     bool DataMissing = false;
-    TShipFitAssessment Assessment = {}; // behind the two facts, when the check gave it
+    TShipFitAssessment Assessment = {};            // behind the two facts, when the check gave it
+    std::shared_ptr<TECShape> MarkerRef = nullptr; // keeps Marker alive (empty for a loose one)
 };
 // The summary of the found objects in scan order, state porsReady: locks, fixed and movable
 // bridges and notices counted by kind with their preview items, anything else as other.

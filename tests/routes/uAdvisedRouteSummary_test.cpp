@@ -221,6 +221,11 @@ TEST_F(TAdvisedRouteSummaryTest, EachAlternativeCountsWhatLiesInItsCorridors) {
     }
     EXPECT_NEAR((*a.PreviewItems)[0].RouteS_M, 1000, 2);
     EXPECT_NEAR((*a.PreviewItems)[3].RouteS_M, 2000, 2);
+    // The layers are loaded again while the chooser lists the objects: the listed markers stay.
+    const double lockLat = lock->Latitude();
+    for (auto& [file, group] : fGroups)
+        group->Markers().Clear();
+    EXPECT_EQ((*a.PreviewItems)[0].Marker->Latitude(), lockLat);
 
     const TPointsOnRouteSummary& b = seen.Summaries.at(1);
     EXPECT_EQ(b.TotalCount, 0);
