@@ -3,6 +3,7 @@
 // service's counter, what the session record gets back, and the replies that change nothing.
 // The API key never shows in a log line or in the debug texts.
 
+#include "LockedValue.h"
 #include "LoopbackFormServer.h"
 #include "OnlineTestPki.h"
 #include "TestSupport.h"
@@ -46,13 +47,14 @@ std::string WithCounter(const std::string& aCounter) {
 // The service: the check gets CheckReply, an update (a post that carries "UsageCount") UpdateReply.
 struct TStatsService {
     TLoopbackFormServer Server{Pki()};
-    std::string CheckReply = WithCounter(CounterJSON(10, 300));
-    std::string UpdateReply = R"j({"status":200,"result":[]})j";
-    int HttpStatus = 200;
+    TLockedValue<std::string> CheckReply{WithCounter(CounterJSON(10, 300))};
+    TLockedValue<std::string> UpdateReply{R"j({"status":200,"result":[]})j"};
+    TLockedValue<int> HttpStatus{200};
     TStatsService() {
         Server.OnPost("/_api/user/product.asp", [this](const TFormPost& aPost, httplib::Response& aRes) {
             aRes.status = HttpStatus;
-            aRes.set_content(aPost.HasField("UsageCount") ? UpdateReply : CheckReply, "application/json");
+            aRes.set_content(aPost.HasField("UsageCount") ? UpdateReply.Get() : CheckReply.Get(),
+                             "application/json");
         });
         Server.Start();
     }

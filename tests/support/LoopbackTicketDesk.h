@@ -4,6 +4,7 @@
 // status, body and content type the test sets, after the delay it sets; the program's ticket
 // address points at it while it lives.
 
+#include "LockedValue.h"
 #include "LoopbackFormServer.h"
 #include "uQMSupportTicket.h"
 
@@ -17,10 +18,10 @@
 struct TLoopbackTicketDesk {
     explicit TLoopbackTicketDesk(const TLoopbackPki& aPki) : Server(aPki) {
         Server.OnPost("/v1/ticket", [this](const TFormPost&, httplib::Response& aRes) {
-            if (Delay.count())
-                std::this_thread::sleep_for(Delay);
+            if (const std::chrono::milliseconds delay = Delay; delay.count())
+                std::this_thread::sleep_for(delay);
             aRes.status = Status;
-            aRes.set_content(Reply, ContentType);
+            aRes.set_content(Reply.Get(), ContentType.Get());
         });
         Server.Start();
         SetSupportTicketBaseURL(Server.BaseURL());
@@ -31,10 +32,10 @@ struct TLoopbackTicketDesk {
     }
 
     TLoopbackFormServer Server;
-    int Status = 200;
-    std::string Reply = R"({"success":true})";
-    std::string ContentType = "application/json";
-    std::chrono::milliseconds Delay{0};
+    TLockedValue<int> Status{200};
+    TLockedValue<std::string> Reply{R"({"success":true})"};
+    TLockedValue<std::string> ContentType{"application/json"};
+    TLockedValue<std::chrono::milliseconds> Delay{std::chrono::milliseconds(0)};
 };
 
 // A port on 127.0.0.1 that nobody listens on.
