@@ -65,6 +65,9 @@ TZevroAPI_SyncRoutes::TZevroAPI_SyncRoutes(bool aCreateSuspended, TZevroAPIDataM
 }
 
 TZevroAPI_SyncRoutes::~TZevroAPI_SyncRoutes() {
+    // Terminated before the run's wait for the main thread is let go: it then finds itself
+    // stopped at its next action instead of starting one (an upload after the close).
+    Terminate();
     {
         std::lock_guard guard(fMainLock);
         fStopping = true;
