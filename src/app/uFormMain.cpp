@@ -356,8 +356,9 @@ void TFormMain::AfterConstruction() {
         };
     // The webshop's catalogue update, once the delayed start-up has made the webshop.
     fUpdates->OnPerformUpdateNautiloft = [this] {
-        if (fNautiloftPart && fNautiloftPart->Nautiloft())
-            fNautiloftPart->Nautiloft()->UpdateCatalog(0);
+        const TGeneralSettings* general = fSettings ? fSettings->GeneralSettings() : nullptr;
+        if (fNautiloftPart)
+            fNautiloftPart->PerformUpdate(general ? general->Language() : ProgramLanguage());
     };
     // The map settings page, when shown, lists the areas again after an update of the catalog.
     fUpdates->OnRefreshAreaCatalog = [this] {

@@ -13,6 +13,7 @@
 #include "uDM_Language.h"
 #include "uDM_NMEAEngine.h"
 #include "uDM_UpdateService.h"
+#include "uFormMain_Updates.h"
 #include "uFrameMap.h"
 #include "uFrameMapLayers.h"
 #include "uFrameNotification.h"
@@ -52,7 +53,9 @@ void TFormMain::Translate() {
         if (TFrameSettings_Custom* page = fSideBar->Menu()->CurrSettings())
             page->Translate();
     }
-    // The map frame's own texts, the ship dashboard and the webshop follow here as they arrive.
+    // The webshop's catalogue carries the texts of one language: it is fetched anew.
+    if (fUpdates)
+        fUpdates->PerformUpdate_Nautiloft();
 }
 
 // The stored notices list's title: the heading of its group in the search results.

@@ -75,6 +75,36 @@ void TFormMainNautiloft::Create(const TAppSettings* aAppSettings, const QString&
         fFrameMap->SetNautiloft(fNautiloft.get());
 }
 
+void TFormMainNautiloft::PerformUpdate(TLanguage aLanguage) {
+    const auto notAvailable = [] {
+        Log(QStringLiteral("TFormMain.PerformUpdate_Nautiloft: Nautiloft not available"));
+    };
+    if (!fNautiloft) {
+        notAvailable();
+        return;
+    }
+    if (fNautiloft->IsUpdating())
+        return;
+    const auto start = [this, aLanguage, notAvailable](bool aAvailable) {
+        if (!fNautiloft || !aAvailable) {
+            notAvailable();
+            return;
+        }
+        if (fNautiloft->IsUpdating())
+            return;
+        fNautiloft->SetLanguage(aLanguage);
+        fNautiloft->UpdateCatalog(0);
+    };
+    // The probe of the webshop's host may take seconds: it runs on the checker's worker.
+    if (CheckInternet) {
+        CheckInternet->RequestServiceAvailableAsync(
+            TInternetService::isKestravaNautiloftService, &fAnswers,
+            [start](const QString&, std::uint16_t, bool aAvailable) { start(aAvailable); });
+        return;
+    }
+    start(fNautiloft->IsAvailable());
+}
+
 void TFormMainNautiloft::CopyCategories() {
     if (fCategoryFilter && fNautiloft && fNautiloft->Catalog())
         fCategoryFilter->SetCategories(&fNautiloft->Catalog()->ProductTags().Categories());

@@ -7,7 +7,9 @@
 // the products on the chart. Main thread only.
 
 #include "uDialogTypes.h"
+#include "uLanguageUtils.h"
 
+#include <QObject>
 #include <QPointer>
 #include <QString>
 
@@ -35,6 +37,10 @@ public:
     TAreaFilter* AreaFilter() const { return fAreaFilter.get(); }
     TCategoryFilter* CategoryFilter() const { return fCategoryFilter.get(); }
 
+    // The update run's catalogue update in aLanguage: the webshop's host is asked on the
+    // connectivity checker's worker, and the update starts once it answers that it is there.
+    void PerformUpdate(TLanguage aLanguage);
+
     // The catalogue page of the side bar: the filters and the relays to the chart.
     void WirePage(TFrameSettings_Nautiloft* aPage);
     void DoNautiloftUserError(TObject* Sender, int aCode);
@@ -50,4 +56,6 @@ private:
     std::unique_ptr<TNautiloft> fNautiloft;
     std::unique_ptr<TAreaFilter> fAreaFilter;
     std::unique_ptr<TCategoryFilter> fCategoryFilter;
+    // Answers to availability questions still under way are dropped once this goes.
+    QObject fAnswers;
 };

@@ -1,5 +1,7 @@
 #include "uFrameMapNautiloft.h"
 
+#include "uCatalogueAdvice.h"
+#include "uCustomContentFrame.h"
 #include "uECMapShapes.h"
 #include "uFrameFloat_NautiloftCatalogItem.h"
 #include "uFrameMap.h"
@@ -137,6 +139,10 @@ void TFrameMapNautiloft::SetNautiloft(TNautiloft* aValue) {
         fNautiloft->OnCatalogReplaced = nullptr;
     }
     fNautiloft = aValue;
+    // Pages opened before the facade came get it now; a facade that goes leaves none behind.
+    for (TCatalogueAdvicePage* page : AdvicePages())
+        if (!aValue || !page->Nautiloft())
+            page->SetNautiloft(aValue);
     if (!fNautiloft)
         return;
     TNautiloftArea area;
@@ -523,19 +529,68 @@ void TFrameMapNautiloft::DoCatalogItemShapeClick(TECShape* aShape) {
 
 // Check marks and the catalogue's replacement -------------------------------------------------
 
+std::vector<TCatalogueAdvicePage*> TFrameMapNautiloft::AdvicePages() const {
+    std::vector<TCatalogueAdvicePage*> pages;
+    for (TPageType type : {TPageType::ptRoute, TPageType::ptTrack})
+        if (auto* page = dynamic_cast<TCatalogueAdvicePage*>(fFrame.GetContentFrame(type)))
+            pages.push_back(page);
+    return pages;
+}
+
 void TFrameMapNautiloft::SelectNautiloftItem(TCatalogItem* aItem) {
-    if (aItem && OnSelectItem)
-        OnSelectItem(aItem);
+    if (!aItem)
+        return;
+    for (TCatalogueAdvicePage* page : AdvicePages())
+        page->SelectNautiloftItem(aItem);
 }
 
 void TFrameMapNautiloft::UnselectNautiloftItem(TCatalogItem* aItem) {
-    if (aItem && OnUnselectItem)
-        OnUnselectItem(aItem);
+    if (!aItem)
+        return;
+    for (TCatalogueAdvicePage* page : AdvicePages())
+        page->UnselectNautiloftItem(aItem);
 }
 
 void TFrameMapNautiloft::UnselectNautiloftItems() {
-    if (OnUnselectItems)
-        OnUnselectItems();
+    for (TCatalogueAdvicePage* page : AdvicePages())
+        page->UnselectNautiloftItems();
+}
+
+void TFrameMapNautiloft::BindAdvicePage(TCatalogueAdvicePage* aPage) {
+    if (!aPage)
+        return;
+    if (!aPage->Nautiloft() && fNautiloft)
+        aPage->SetNautiloft(fNautiloft);
+    std::weak_ptr<int> alive = fAlive;
+    aPage->SetShowProductOnMap([this, alive](TObject*, TCatalogItem* aItem) {
+        if (alive.lock())
+            NLF_ShowCatalogItem(aItem);
+    });
+    aPage->SetHideProductOnMap([this, alive](TObject*, TCatalogItem* aItem) {
+        if (alive.lock())
+            NLF_HideCatalogItem(aItem);
+    });
+    aPage->SetShowShapeOnMap([this, alive](TObject*, TCatalogItem* aItem) {
+        if (alive.lock())
+            NLF_ShowCatalogItemShape(aItem);
+    });
+    aPage->SetHideShapesOnMap([this, alive](TObject*) {
+        if (alive.lock())
+            NLF_HideCatalogItems();
+    });
+    aPage->SetBeforeNewCatalog([this, alive](TObject* aSender) {
+        if (alive.lock())
+            NLF_DoBeforeNewCatalog(aSender);
+    });
+    aPage->SetAfterNewCatalog([this, alive](TObject* aSender) {
+        if (alive.lock())
+            NLF_DoAfterNewCatalog(aSender);
+    });
+}
+
+void TFrameMapNautiloft::HideCatalogItemsAndMarks() {
+    NLF_HideCatalogItems();
+    UnselectNautiloftItems();
 }
 
 void TFrameMapNautiloft::NLF_BackupCatalogItems() {

@@ -37,6 +37,7 @@ class TCatalogItem;
 class TECShape;
 class TECShapeLine;
 class TECShapes;
+class TCatalogueAdvicePage;
 class TFrameFloat_NautiloftCatalogItem;
 class TFrameMap;
 class TNautiloft;
@@ -111,14 +112,19 @@ public:
     void SelectNautiloftItem(TCatalogItem* aItem);
     void UnselectNautiloftItem(TCatalogItem* aItem);
     void UnselectNautiloftItems();
-    std::function<void(TCatalogItem* aItem)> OnSelectItem;
-    std::function<void(TCatalogItem* aItem)> OnUnselectItem;
-    std::function<void()> OnUnselectItems;
+    // A new route or track page: its catalogue list gets the facade and shows and hides its
+    // products here.
+    void BindAdvicePage(TCatalogueAdvicePage* aPage);
+    // A route or track page closes, or the user clicks the chart: the products, the card and
+    // the check marks go.
+    void HideCatalogItemsAndMarks();
     // Before a replacement: the search bar's results and the engine's result list go.
     std::function<void()> OnClearSearch;
 
 private:
     class TShapeRecord;
+    // The catalogue lists of the open route and track pages.
+    std::vector<TCatalogueAdvicePage*> AdvicePages() const;
     // The record of a shown product, found by the product or by a shape's tag object.
     TShapeRecord* RecordOf(const TObject* aItem) const;
     TECShapes* Group();

@@ -8,6 +8,7 @@
 #include "uECShapes.h"
 #include "uFormat.h"
 #include "uFrameMap.h"
+#include "uFrameMapNautiloft.h"
 #include "uFrameMapPointOnRoute.h"
 #include "uFrameMapRouteRequests.h"
 #include "uGuardedCall.h"
@@ -196,6 +197,7 @@ void TFrameMapRoutes::OpenNewPage(TRoute* aRoute, std::function<void(TContentFra
     CreateRouteOnMap(aRoute);
     WirePage(frame);
     frame->SetRoute(aRoute);
+    fFrame.MapNautiloft().BindAdvicePage(frame);
     if (OnWireRoutePage)
         OnWireRoutePage(frame);
     fFrame.SetPageAttributes(page);
@@ -293,6 +295,7 @@ void TFrameMapRoutes::RemoveMapObjects(QWidget* aPage) {
         return;
     fFrame.RouteEdit().RouteShape_EditEnd(route);
     RemoveRouteShape(route);
+    fFrame.MapNautiloft().HideCatalogItemsAndMarks();
     if (TRoutes* routes = RoutesList())
         routes->MarkRouteInactive(route);
 }

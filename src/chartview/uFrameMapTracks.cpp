@@ -8,6 +8,7 @@
 #include "uECShapes.h"
 #include "uFormat.h"
 #include "uFrameMap.h"
+#include "uFrameMapNautiloft.h"
 #include "uFrameMapPointOnRoute.h"
 #include "uFrameMapRouteRequests.h"
 #include "uFrameMapRoutes.h"
@@ -225,6 +226,7 @@ void TFrameMapTracks::OpenNewPage(TTrack* aTrack, std::function<void(bool)> aOnR
     aTrack->SetTagObject(frame);
     WirePage(frame);
     frame->SetTrack(aTrack);
+    fFrame.MapNautiloft().BindAdvicePage(frame);
     if (OnWireTrackPage)
         OnWireTrackPage(frame);
     if (TTracks* tracks = TracksList())
@@ -327,6 +329,7 @@ void TFrameMapTracks::PageClosing(QWidget* aPage, TPageType aType, TCustomConten
                 fFrame.TrackingEnd();
             RemoveTrackFromMap(track);
         }
+        fFrame.MapNautiloft().HideCatalogItemsAndMarks();
         gMapModus = TMapModus::mmNone;
         fFrame.UpdateTripRecordControl();
         if (fFrame.SearchBar())

@@ -6,6 +6,7 @@
 #include "uAISSettings.h"
 #include "uFrameMap.h"
 #include "uFrameMapAIS.h"
+#include "uFrameMapNautiloft.h"
 #include "uFrameSearchbar.h"
 #include "uRouteEditMode.h"
 #include "uSettingsObject.h"
@@ -334,4 +335,5 @@ void TFrameMap::MapMapClick(double aLat, double aLng) {
     if (fSearchBar)
         fSearchBar->HideResults();
     fMapMeasure.SetPoint(aLat, aLng);
+    fNautiloftItems->HideCatalogItemsAndMarks();
 }

@@ -9,14 +9,19 @@
 #include "uECGeofence.h"
 #include "uECMapShapes.h"
 #include "uFrameInfo_Route.h"
+#include "uFrameMapNautiloft.h"
 #include "uFrameMapRouteRequests.h"
 #include "uFrameMapRoutes.h"
+#include "uFrameNautiloftFilter.h"
 #include "uFramePointsOnRoute.h"
 #include "uFrameSearchbar.h"
+#include "uFrameSettings_nautiloft.h"
 #include "uGroupSettings.h"
+#include "uJSONUtils.h"
 #include "uLayers.h"
 #include "uMarkerFields.h"
 #include "uMyShip.h"
+#include "uNautiloft.h"
 #include "uNoteCollection.h"
 #include "uNoteCollections.h"
 #include "uRouteEditMode.h"
@@ -36,6 +41,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QLocale>
+#include <QPushButton>
+#include <QStackedWidget>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QToolButton>
@@ -870,3 +877,108 @@ TEST_F(RouteEditTest, AManualRouteGrowsByClicksOnTheChart) {
 }
 
 } // namespace
+
+// --- The webshop's products along the route ------------------------------------------------------
+
+namespace {
+
+// Point products (id, latitude, longitude) of a catalogue read from GeoJSON.
+void FillCatalogue(TNautiloft& aShop, const std::vector<std::tuple<const char*, double, double>>& aItems) {
+    std::string features;
+    for (const auto& [id, lat, lng] : aItems)
+        features +=
+            std::string(features.empty() ? "" : ",") + R"({"type":"Feature","properties":{"productid":")" +
+            id + R"(","productname":"Product )" + id +
+            R"(","producturl":"https://shop/p","productprice":1},"geometry":{"type":"Point","coordinates":[)" +
+            std::to_string(lng) + "," + std::to_string(lat) + "]}}";
+    TJSONValue json;
+    ASSERT_TRUE(TryParseJSONValue(
+        QString::fromStdString(R"({"type":"FeatureCollection","properties":{"name":"Winkel"},"features":[)" +
+                               features + "]}"),
+        json));
+    aShop.Catalog()->Clear();
+    ASSERT_TRUE(aShop.Catalog()->FromJSON(json));
+}
+
+// The shop's blue of a check mark somewhere in the list row of the product.
+bool ShowsCheckMark(TFrameSettings_Nautiloft* aPage, const QString& aID) {
+    for (int i = 0; i < aPage->lbSettings->count(); ++i) {
+        QListWidgetItem* row = aPage->lbSettings->item(i);
+        auto* item = dynamic_cast<TCatalogItem*>(TFrameSettings_Customlist::TagObjectOf(row));
+        if (!item || item->ID() != aID)
+            continue;
+        const QImage image =
+            aPage->lbSettings->viewport()->grab(aPage->lbSettings->visualItemRect(row)).toImage();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (QColor(image.pixel(x, y)) == QColor(0x00, 0x9A, 0xDA))
+                    return true;
+    }
+    return false;
+}
+
+} // namespace
+
+TEST_F(RoutesOnMapTest, TheRoutePageListsTheProductsAlongTheRouteAndItsMarksFollowTheChart) {
+    TNautiloft shop;
+    TTempDir shopDir;
+    shop.SetCatalogDir(shopDir.Path());
+    // On the route's first leg, inside the route's bounds but far from its line, and outside.
+    FillCatalogue(shop, {{"ALONG", 52.15, 4.375}, {"ASIDE", 52.35, 4.3}, {"AWAY", 51.5, 5.5}});
+    TRoute* route = NewRoute({{52.1, 4.25}, {52.2, 4.5}, {52.375, 4.9}}, Service(cManualGUID()));
+    TContentFrameRoute* page = Open(route);
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(page->btnNautiloftAdvise->isEnabled()) << "no webshop yet";
+
+    // The webshop comes after the page: the open page gets it and begins its view.
+    Frame->SetNautiloft(&shop);
+    EXPECT_EQ(page->Nautiloft(), &shop);
+    EXPECT_TRUE(shop.Catalog()->HasViewers());
+    EXPECT_TRUE(page->btnNautiloftAdvise->isEnabled());
+    page->btnNautiloftAdvise->click();
+    QApplication::processEvents();
+    TFrameSettings_Nautiloft* list = page->FrameNautiloft();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(page->tcMain->currentWidget(), page->tiAdvise);
+    EXPECT_EQ(list->lbSettings->count(), 1);
+    EXPECT_EQ(list->lblItemCount->text(), "Aantal artikelen: 1 van 3");
+    EXPECT_FALSE(list->btnUpdateCatalog->isEnabled()) << "the route page views the catalogue too";
+    EXPECT_TRUE(list->imgNautiloft->isHidden());
+    EXPECT_EQ(page->btnGotoRoute->parentWidget(), list->layoutCatalogTop) << "\"Route\" in the top bar";
+    EXPECT_EQ(page->btnGotoRoute->text(), "Route");
+
+    // A click on the product shows it on the chart and marks it; the chart's own show and hide
+    // (the search, the card closing) move the mark too.
+    TCatalogItem* along = shop.Catalog()->ItemByID("ALONG");
+    list->lbSettingsItemClick(list->lbSettings->item(0));
+    QApplication::processEvents();
+    EXPECT_FALSE(Frame->MapNautiloft().ShapesOf(along).empty());
+    EXPECT_TRUE(ShowsCheckMark(list, "ALONG"));
+    Frame->MapNautiloft().NLF_HideCatalogItem(along);
+    EXPECT_FALSE(list->HasCheckMark(along));
+    EXPECT_FALSE(ShowsCheckMark(list, "ALONG"));
+    Frame->MapNautiloft().NLF_ShowCatalogItem(along);
+    EXPECT_TRUE(list->HasCheckMark(along));
+
+    // A plain click on the chart takes the products, the card and the marks away.
+    Frame->Map->OnMapClick(Frame->Map, 52.3, 4.1);
+    QApplication::processEvents();
+    EXPECT_TRUE(Frame->MapNautiloft().ShapesOf(along).empty());
+    EXPECT_FALSE(list->HasCheckMark(along));
+
+    // "Wis de filters" lets go of the route's area and line too: the whole catalogue.
+    list->FrameNautiloftFilter()->ClearFilters();
+    QApplication::processEvents();
+    EXPECT_EQ(list->lbSettings->count(), 3);
+    EXPECT_EQ(list->lblItemCount->text(), "Aantal artikelen: 3");
+
+    page->btnGotoRoute->click();
+    EXPECT_EQ(page->tcMain->currentWidget(), page->tiRoute);
+
+    // A product shown when the page closes leaves the chart; the page's view of the catalogue ends.
+    Frame->MapNautiloft().NLF_ShowCatalogItem(along);
+    Frame->ClosePage(Frame->PageControl->widget(0), false);
+    EXPECT_TRUE(WaitFor([&] { return !shop.Catalog()->HasViewers(); }));
+    EXPECT_TRUE(Frame->MapNautiloft().ShapesOf(along).empty());
+    Frame->SetNautiloft(nullptr);
+}

@@ -219,6 +219,15 @@ void TFrameSettings_Nautiloft::SetNautiloft(TNautiloft* aNautiloft) {
     }
 }
 
+void TFrameSettings_Nautiloft::Detach() {
+    ReleaseFacadeHandlers();
+    if (fNautiloft && fNautiloft->Catalog() && fHoldsView && !fViewReleased)
+        fNautiloft->Catalog()->EndView();
+    fHoldsView = false;
+    fViewReleased = false;
+    fNautiloft = nullptr;
+}
+
 void TFrameSettings_Nautiloft::SetFilters(const std::vector<TCustomFilter*>& aFilters) {
     fFilters = aFilters;
     fFrameNautiloftFilter->SetFilters(fFilters);

@@ -39,6 +39,8 @@ public:
 
     TNautiloft* Nautiloft() const { return fNautiloft; }
     void SetNautiloft(TNautiloft* aNautiloft);
+    // The owner closes for good: the page's view ends and the facade no longer reaches it.
+    void Detach();
     const std::vector<TCustomFilter*>& Filters() const { return fFilters; }
     void SetFilters(const std::vector<TCustomFilter*>& aFilters);
     // Whether every listed product's shape goes to the map at each fill.

@@ -285,14 +285,16 @@ TContentFrameRoute::TContentFrameRoute(QWidget* aOwner) : TCustomContentFrame(aO
     route->addWidget(sbRoute, 1);
     tcMain->addWidget(tiRoute);
 
-    // --- the advice tab: the webshop catalogue is not part of this program yet ---------------
+    // --- the advice tab: the webshop's products along the route, "Route" back in its top bar --
     tiAdvise = new QWidget(tcMain);
     auto* advise = new QVBoxLayout(tiAdvise);
-    auto* btnGotoRoute = new QPushButton(L("Route"), tiAdvise);
-    advise->addWidget(btnGotoRoute);
-    advise->addStretch();
-    QObject::connect(btnGotoRoute, &QPushButton::clicked, this,
-                     [this] { tcMain->setCurrentWidget(tiRoute); });
+    advise->setContentsMargins(0, 0, 0, 0);
+    btnGotoRoute = new QPushButton(L("Route"), tiAdvise);
+    btnGotoRoute->setProperty("styleLookup", QStringLiteral("backtoolbutton"));
+    MakeAdvice(tiAdvise, btnGotoRoute, QStringLiteral("TContentFrameRoute"),
+               [this]() -> const TWaypoints* { return fRoute ? fRoute->RoutePoints() : nullptr; });
+    QObject::connect(btnGotoRoute, &QPushButton::clicked, this, [this] { GotoRoute(); });
+    QObject::connect(btnNautiloftAdvise, &QPushButton::clicked, this, [this] { GotoAdvise(); });
     tcMain->addWidget(tiAdvise);
     tcMain->setCurrentWidget(tiRoute);
 
@@ -497,6 +499,7 @@ TRoutes* TContentFrameRoute::RoutesCollection() const {
 
 void TContentFrameRoute::Close() {
     TCustomContentFrame::Close();
+    Advice()->Close();
     HideSearchResults();
     TRoute* route = fRoute;
     if (!route)
@@ -1380,9 +1383,40 @@ void TContentFrameRoute::SetDepartNowButton(bool aEnable) {
     btnDepartNow->setEnabled(enabled);
 }
 
-void TContentFrameRoute::EnableNautiloft(bool) {
-    // The webshop catalogue is not part of this program yet: no advice to offer.
-    btnNautiloftAdvise->setEnabled(false);
+void TContentFrameRoute::EnableNautiloft(bool aEnable) {
+    bool enabled = false;
+    if (aEnable && fRoute && Nautiloft() && fRoute->HasStartAndEnd() && fRoute->RouteService()) {
+        // A planned route has products along it once there is a line to follow.
+        const TRouteServiceType type = fRoute->RouteService()->ServiceType();
+        enabled = type == TRouteServiceType::rsManual || (type == TRouteServiceType::rsAPIService &&
+                                                          (fRouteSuggestionReceived || fRoute->HasRoute()));
+    }
+    btnNautiloftAdvise->setEnabled(enabled);
+}
+
+// Catalogue advice ----------------------------------------------------------------------------
+
+void TContentFrameRoute::SetNautiloft(TNautiloft* aValue) {
+    TCatalogueAdvicePage::SetNautiloft(aValue);
+    EnableControls();
+}
+
+void TContentFrameRoute::GotoAdvise() {
+    tcMain->setCurrentWidget(tiAdvise);
+    Advice()->Refresh();
+}
+
+void TContentFrameRoute::GotoRoute() {
+    tcMain->setCurrentWidget(tiRoute);
+}
+
+void TContentFrameRoute::HideNautiloft() {
+    btnNautiloftAdvise->hide();
+}
+
+void TContentFrameRoute::ShowNautiloft() {
+    btnNautiloftAdvise->show();
+    EnableNautiloft(true);
 }
 
 void TContentFrameRoute::SetControls(bool aEnable) {

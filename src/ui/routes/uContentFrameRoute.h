@@ -18,6 +18,7 @@
 // - Links in the warning line go only to OnCommandLink (the host hands them to the
 //   notification bar's checked command path); the panel runs nothing itself.
 
+#include "uCatalogueAdvice.h"
 #include "uCustomContentFrame.h"
 #include "uPointsOnRoute.h"
 #include "uPointsOnRouteClient.h"
@@ -78,7 +79,9 @@ using TWaypointEvent = std::function<void(TObject* Sender, TRoute* aRoute, TWayp
 using TTryGetShipPositionEvent = std::function<bool(TObject* Sender, double& aLat, double& aLng)>;
 using TOnSelectShape = std::function<void(TObject* Sender, TECShape* aShape, bool& aCancel)>;
 
-class TContentFrameRoute : public TCustomContentFrame, public TPointsOnRouteClient {
+class TContentFrameRoute : public TCustomContentFrame,
+                           public TPointsOnRouteClient,
+                           public TCatalogueAdvicePage {
 public:
     explicit TContentFrameRoute(QWidget* aOwner);
     ~TContentFrameRoute() override;
@@ -158,6 +161,13 @@ public:
     // The boat planners offered behind the button's arrow, with the current one checked.
     QMenu* BoatServicesMenu();
 
+    // --- Catalogue advice: the webshop's products along the route ---------------------------
+    void SetNautiloft(TNautiloft* aValue) override;
+    void GotoAdvise(); // "Nautiloft Advies": the products along the route, listed anew
+    void GotoRoute();
+    void HideNautiloft();
+    void ShowNautiloft();
+
     // --- Menu ------------------------------------------------------------------------------
     void PopupRoutePopup(); // sets the menu's enabled states, as opening it does
     void ReverseRoute();
@@ -194,6 +204,7 @@ public:
     QPushButton* btnAppendRoutePoint = nullptr;
     QPushButton* btnDepartNow = nullptr;
     QPushButton* btnNautiloftAdvise = nullptr;
+    QPushButton* btnGotoRoute = nullptr; // in the catalogue's top bar
     QPushButton* btnRouteReady = nullptr;
     // The routing buttons, each in the label that carries its hint while it is disabled.
     QButtonGroup* RouteModality = nullptr;

@@ -1,6 +1,7 @@
 #include "uContentFrameTrack.h"
 #include "uFrameNotes.h"
 
+#include "uControlUtils.h"
 #include "uDM_Language.h"
 #include "uFormat.h"
 #include "uFrameInstruments.h"
@@ -147,7 +148,7 @@ TContentFrameTrack::TContentFrameTrack(QWidget* aOwner)
     btnStopRoute = PopupTrack->addAction(L("Stop deze route"));
     btnShowRoute = PopupTrack->addAction(L("Toon de gehele route"));
     btnNautiloftAdvise = PopupTrack->addAction(L("Nautiloft advies"));
-    btnNautiloftAdvise->setEnabled(false); // no catalogue in this program yet
+    btnNautiloftAdvise->setEnabled(false); // until the webshop's catalogue is attached
     PopupTrack->addSeparator();
     cbShowVIAPoints = PopupTrack->addAction(L("Toon de tussenpunten op de kaart"));
     cbShowVIAPoints->setCheckable(true);
@@ -156,6 +157,7 @@ TContentFrameTrack::TContentFrameTrack(QWidget* aOwner)
     QObject::connect(btnStopRoute, &QAction::triggered, this, [this] { btnStopRouteClick(); });
     QObject::connect(btnShowRoute, &QAction::triggered, this, [this] { btnShowRouteClick(); });
     QObject::connect(cbShowVIAPoints, &QAction::triggered, this, [this] { cbShowVIAPointsChange(); });
+    QObject::connect(btnNautiloftAdvise, &QAction::triggered, this, [this] { btnNautiloftAdviseClick(); });
 
     auto* content = qobject_cast<QVBoxLayout*>(layoutContent->layout());
     tcMain = new QStackedWidget(layoutContent);
@@ -177,6 +179,13 @@ TContentFrameTrack::TContentFrameTrack(QWidget* aOwner)
     tracking->addLayout(toolbar);
     tcMain->addWidget(tiTracking);
     tiAdvise = new QWidget(tcMain);
+    auto* advise = new QVBoxLayout(tiAdvise);
+    advise->setContentsMargins(0, 0, 0, 0);
+    btnGotoRoute = new QPushButton(L("Track"), tiAdvise);
+    btnGotoRoute->setProperty("styleLookup", QStringLiteral("backtoolbutton"));
+    QObject::connect(btnGotoRoute, &QPushButton::clicked, this, [this] { btnGotoRouteClick(); });
+    MakeAdvice(tiAdvise, btnGotoRoute, QStringLiteral("TContentFrameTrack"),
+               [this]() -> const TWaypoints* { return fTrack ? fTrack->RoutePoints() : nullptr; });
     tcMain->addWidget(tiAdvise);
 
     // --- the track tab ---------------------------------------------------------------------
@@ -579,6 +588,22 @@ void TContentFrameTrack::btnStopRouteClick() {
         OnStopTrackRoute(this, fTrack);
 }
 
+void TContentFrameTrack::btnNautiloftAdviseClick() {
+    PopupTrack->close();
+    GotoTabAsync(tiAdvise);
+    Advice()->Refresh();
+}
+
+void TContentFrameTrack::btnGotoRouteClick() {
+    tcMain->setCurrentWidget(tiTracking);
+    btnShowRouteClick();
+}
+
+void TContentFrameTrack::SetNautiloft(TNautiloft* aValue) {
+    TCatalogueAdvicePage::SetNautiloft(aValue);
+    btnNautiloftAdvise->setEnabled(aValue != nullptr);
+}
+
 // Closing
 // -----------------------------------------------------------------------------------------------------------
 
@@ -616,6 +641,7 @@ void TContentFrameTrack::CanCloseAsync(bool aForceClose, std::function<void(bool
 
 void TContentFrameTrack::Close() {
     TCustomContentFrame::Close();
+    Advice()->Close();
     if (fTrack) {
         if (fTrack->HasChanged())
             fTrack->SaveToFile(QString(), true);

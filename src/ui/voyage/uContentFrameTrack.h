@@ -12,6 +12,7 @@
 // - Closing while the track is tracking asks first; "yes" stops and saves the track, any other
 //   answer keeps panel and recording. Close saves a changed track and clears its TagObject.
 
+#include "uCatalogueAdvice.h"
 #include "uCustomContentFrame.h"
 #include "uInstrumentFactory.h"
 #include "uPointsOnRoute.h"
@@ -64,7 +65,9 @@ private:
     TTrack* fTrack = nullptr; // not owned
 };
 
-class TContentFrameTrack : public TCustomContentFrame, public TPointsOnRouteClient {
+class TContentFrameTrack : public TCustomContentFrame,
+                           public TPointsOnRouteClient,
+                           public TCatalogueAdvicePage {
 public:
     static constexpr int cPanelWidth = 350;
     static constexpr int cPanelHeight = 180;
@@ -121,6 +124,9 @@ public:
     void cbShowVIAPointsChange();
     void btnShowRouteClick();
     void btnStopRouteClick();
+    void btnNautiloftAdviseClick(); // the products along the route, listed anew
+    void btnGotoRouteClick();
+    void SetNautiloft(TNautiloft* aValue) override;
 
     // --- events --------------------------------------------------------------------------------------
     TNotifyEvent OnTitleChange;
@@ -149,6 +155,7 @@ public:
     QStackedWidget* tcMain = nullptr;
     QWidget* tiTracking = nullptr;
     QWidget* tiAdvise = nullptr;
+    QPushButton* btnGotoRoute = nullptr; // "Track", in the catalogue's top bar
     QStackedWidget* TabControl = nullptr;
     QWidget* tiTrack = nullptr;
     QWidget* tiInstruments = nullptr;

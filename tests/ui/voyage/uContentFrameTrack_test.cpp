@@ -1,11 +1,14 @@
 // The page of a route being sailed, over a temporary profile with a real track collection:
 // the route list, the flow of the panels, the title, the arrival-speed switch and the close
-// question.
+// question, and the webshop's products along the track.
 #include "TestSupport.h"
 #include "uContentFrameTrack.h"
 #include "uFrameInstruments.h"
 #include "uFrameNotes.h"
+#include "uFrameSettings_nautiloft.h"
+#include "uJSONUtils.h"
 #include "uMyShip.h"
+#include "uNautiloft.h"
 #include "uSettingsObject.h"
 #include "uSharedUtils.h"
 #include "uTrack.h"
@@ -19,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -241,4 +245,58 @@ TEST(ContentFrameTrack, NotesViaPointsAndMenu) {
     EXPECT_EQ(f.Page->FrameNotes->CurrentNote(), f.Track->Notes()->Notes().Items(0))
         << "the new note opens for editing in the notes tab";
     EXPECT_FALSE(f.Page->FrameNotes->editTitle->isReadOnly());
+}
+
+TEST(ContentFrameTrack, TheAdviceListsTheProductsAlongTheTrackAndTrackGoesBack) {
+    TPageFixture f;
+    // The track runs north along 5.0 east from 52.0 to 52.4.
+    TTempDir shopDir;
+    TNautiloft shop;
+    shop.SetCatalogDir(shopDir.Path());
+    TJSONValue json;
+    ASSERT_TRUE(TryParseJSONValue(
+        QStringLiteral(
+            R"({"type":"FeatureCollection","properties":{"name":"Winkel"},"features":[)"
+            R"({"type":"Feature","properties":{"productid":"ON","productname":"Op de route","producturl":"https://shop/a","productprice":1},)"
+            R"("geometry":{"type":"Point","coordinates":[5.0,52.2]}},)"
+            R"({"type":"Feature","properties":{"productid":"OFF","productname":"Elders","producturl":"https://shop/b","productprice":1},)"
+            R"("geometry":{"type":"Point","coordinates":[6.0,52.2]}}]})"),
+        json));
+    ASSERT_TRUE(shop.Catalog()->FromJSON(json));
+    f.Page->SetTrack(f.Track);
+    f.Page->show();
+    EXPECT_FALSE(f.Page->btnNautiloftAdvise->isEnabled()) << "without the webshop";
+    std::vector<QString> shown;
+    f.Page->SetShowProductOnMap([&](TObject*, TCatalogItem* aItem) { shown.push_back(aItem->ID()); });
+    int showRoute = 0;
+    f.Page->OnShowTrackRoute = [&](TObject*, TTrack*) { ++showRoute; };
+
+    f.Page->SetNautiloft(&shop);
+    EXPECT_TRUE(shop.Catalog()->HasViewers());
+    ASSERT_TRUE(f.Page->btnNautiloftAdvise->isEnabled());
+    f.Page->btnNautiloftAdvise->trigger();
+    ASSERT_TRUE(WaitFor([&] { return f.Page->tcMain->currentWidget() == f.Page->tiAdvise; }));
+    TFrameSettings_Nautiloft* list = f.Page->FrameNautiloft();
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->lbSettings->count(), 1);
+    EXPECT_EQ(list->lbSettings->item(0)->text(), "Op de route");
+    EXPECT_EQ(list->lblItemCount->text(), "Aantal artikelen: 1 van 2");
+    list->lbSettingsItemClick(list->lbSettings->item(0));
+    EXPECT_EQ(shown, std::vector<QString>{"ON"});
+    // The chart view keeps the marks: products hidden there lose theirs.
+    f.Page->UnselectNautiloftItems();
+    EXPECT_FALSE(list->HasCheckMark(shop.Catalog()->ItemByID("ON")));
+
+    // "Track" in the list's top bar goes back and shows the whole route.
+    EXPECT_EQ(f.Page->btnGotoRoute->text(), "Track");
+    EXPECT_TRUE(list->layoutCatalogTop->isAncestorOf(f.Page->btnGotoRoute));
+    f.Page->btnGotoRoute->click();
+    EXPECT_EQ(f.Page->tcMain->currentWidget(), f.Page->tiTracking);
+    EXPECT_EQ(showRoute, 1);
+
+    // Closing ends the page's view; the list's own view goes with the page.
+    f.Page->Close();
+    delete f.Page;
+    f.Page = nullptr;
+    EXPECT_FALSE(shop.Catalog()->HasViewers());
 }

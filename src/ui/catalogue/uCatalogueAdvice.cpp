@@ -1,0 +1,198 @@
+#include "uCatalogueAdvice.h"
+
+#include "uFrameSettings_nautiloft.h"
+#include "uNautiloft.h"
+#include "uNautiloftTags.h"
+#include "uWaypoint.h"
+
+#include <QAbstractButton>
+#include <QBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+TCatalogueAdvice::TCatalogueAdvice(QWidget* aTab, QAbstractButton* aBackButton, const QString& aOwnerName,
+                                   std::function<const TWaypoints*()> aRoutePoints)
+    : fRoutePoints(std::move(aRoutePoints)), fAreaFilter(std::make_unique<TAreaFilter>()),
+      fLineFilter(std::make_unique<TLineFilter>()), fCategoryFilter(std::make_unique<TCategoryFilter>()) {
+    auto* layout = qobject_cast<QVBoxLayout*>(aTab->layout());
+    if (!layout) {
+        layout = new QVBoxLayout(aTab);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    fPage = new TFrameSettings_Nautiloft(aTab);
+    layout->addWidget(fPage, 1);
+    fPage->imgNautiloft->hide();
+    if (aBackButton) {
+        if (auto* top = qobject_cast<QBoxLayout*>(fPage->layoutCatalogTop->layout())) {
+            aBackButton->setParent(fPage->layoutCatalogTop);
+            top->insertWidget(0, aBackButton);
+            aBackButton->show();
+        }
+    }
+
+    // What lies along the route: within its bounds, near its line.
+    fAreaFilter->SetName(aOwnerName + QStringLiteral(" fAreaFilter"));
+    fAreaFilter->SetEditable(false);
+    fAreaFilter->SetActive(true);
+    fAreaFilter->OnRequestBoundsArray = [this](TObject*, std::vector<QRectF>& aBounds) {
+        aBounds.clear();
+        if (const TWaypoints* points = fRoutePoints ? fRoutePoints() : nullptr; points && !points->IsEmpty())
+            aBounds.push_back(points->GetBounds());
+    };
+    fLineFilter->SetName(aOwnerName + QStringLiteral(" fLineFilter"));
+    fLineFilter->SetActive(true);
+    fLineFilter->OnRequestLine = [this](TObject*, TPolygon& aLine) {
+        aLine.clear();
+        if (const TWaypoints* points = fRoutePoints ? fRoutePoints() : nullptr) {
+            const QPolygonF line = points->AsPointFArray();
+            aLine.assign(line.begin(), line.end());
+        }
+    };
+    fCategoryFilter->SetName(aOwnerName + QStringLiteral(" fCategoryFilter"));
+}
+
+TCatalogueAdvice::~TCatalogueAdvice() {
+    Close();
+    // The page lists with the filters: it goes before them.
+    delete fPage.data();
+}
+
+TFrameSettings_Nautiloft* TCatalogueAdvice::Page() const {
+    return fPage.data();
+}
+
+void TCatalogueAdvice::SetNautiloft(TNautiloft* aValue) {
+    // A facade that goes takes its catalogue along: the view on it ends first.
+    if (fViewed && (!aValue || aValue->Catalog() != fViewed))
+        EndView();
+    fNautiloft = aValue;
+    if (fNautiloft && fNautiloft->Catalog() && !fViewed) {
+        fViewed = fNautiloft->Catalog();
+        fViewed->BeginView();
+    }
+    if (!fPage)
+        return;
+    fPage->SetNautiloft(fNautiloft);
+    if (!fNautiloft)
+        return;
+    if (fNautiloft->Catalog())
+        fCategoryFilter->SetCategories(&fNautiloft->Catalog()->ProductTags().Categories());
+    fPage->SetFilters({fAreaFilter.get(), fLineFilter.get(), fCategoryFilter.get()});
+}
+
+void TCatalogueAdvice::EndView() {
+    if (fViewed)
+        fViewed->EndView();
+    fViewed = nullptr;
+}
+
+void TCatalogueAdvice::Close() {
+    EndView();
+    if (fPage)
+        fPage->Detach();
+    fNautiloft = nullptr;
+}
+
+void TCatalogueAdvice::Refresh() {
+    if (fPage)
+        fPage->Refresh();
+}
+
+void TCatalogueAdvice::SelectNautiloftItem(TCatalogItem* aItem) {
+    if (fPage)
+        fPage->SelectItem(aItem);
+}
+
+void TCatalogueAdvice::UnselectNautiloftItem(TCatalogItem* aItem) {
+    if (fPage)
+        fPage->UnselectItem(aItem);
+}
+
+void TCatalogueAdvice::UnselectNautiloftItems() {
+    if (fPage)
+        fPage->UnselectItems();
+}
+
+void TCatalogueAdvice::SetShowProductOnMap(TCatalogItemEvent aEvent) {
+    if (fPage)
+        fPage->OnShowProductOnMap = std::move(aEvent);
+}
+void TCatalogueAdvice::SetHideProductOnMap(TCatalogItemEvent aEvent) {
+    if (fPage)
+        fPage->OnHideProductOnMap = std::move(aEvent);
+}
+void TCatalogueAdvice::SetShowShapeOnMap(TCatalogItemEvent aEvent) {
+    if (fPage)
+        fPage->OnShowShapeOnMap = std::move(aEvent);
+}
+void TCatalogueAdvice::SetHideShapesOnMap(TNotifyEvent aEvent) {
+    if (fPage)
+        fPage->OnHideShapesOnMap = std::move(aEvent);
+}
+void TCatalogueAdvice::SetBeforeNewCatalog(TNotifyEvent aEvent) {
+    if (fPage)
+        fPage->OnBeforeNewCatalog = std::move(aEvent);
+}
+void TCatalogueAdvice::SetAfterNewCatalog(TNotifyEvent aEvent) {
+    if (fPage)
+        fPage->OnAfterNewCatalog = std::move(aEvent);
+}
+
+// TCatalogueAdvicePage -----------------------------------------------------------------------
+
+TCatalogueAdvicePage::~TCatalogueAdvicePage() = default;
+
+void TCatalogueAdvicePage::MakeAdvice(QWidget* aTab, QAbstractButton* aBackButton, const QString& aOwnerName,
+                                      std::function<const TWaypoints*()> aRoutePoints) {
+    fAdvice = std::make_unique<TCatalogueAdvice>(aTab, aBackButton, aOwnerName, std::move(aRoutePoints));
+}
+
+TNautiloft* TCatalogueAdvicePage::Nautiloft() const {
+    return fAdvice ? fAdvice->Nautiloft() : nullptr;
+}
+
+void TCatalogueAdvicePage::SetNautiloft(TNautiloft* aValue) {
+    if (fAdvice)
+        fAdvice->SetNautiloft(aValue);
+}
+
+TFrameSettings_Nautiloft* TCatalogueAdvicePage::FrameNautiloft() const {
+    return fAdvice ? fAdvice->Page() : nullptr;
+}
+
+void TCatalogueAdvicePage::SelectNautiloftItem(TCatalogItem* aItem) {
+    if (fAdvice)
+        fAdvice->SelectNautiloftItem(aItem);
+}
+void TCatalogueAdvicePage::UnselectNautiloftItem(TCatalogItem* aItem) {
+    if (fAdvice)
+        fAdvice->UnselectNautiloftItem(aItem);
+}
+void TCatalogueAdvicePage::UnselectNautiloftItems() {
+    if (fAdvice)
+        fAdvice->UnselectNautiloftItems();
+}
+void TCatalogueAdvicePage::SetShowProductOnMap(TCatalogItemEvent aEvent) {
+    if (fAdvice)
+        fAdvice->SetShowProductOnMap(std::move(aEvent));
+}
+void TCatalogueAdvicePage::SetHideProductOnMap(TCatalogItemEvent aEvent) {
+    if (fAdvice)
+        fAdvice->SetHideProductOnMap(std::move(aEvent));
+}
+void TCatalogueAdvicePage::SetShowShapeOnMap(TCatalogItemEvent aEvent) {
+    if (fAdvice)
+        fAdvice->SetShowShapeOnMap(std::move(aEvent));
+}
+void TCatalogueAdvicePage::SetHideShapesOnMap(TNotifyEvent aEvent) {
+    if (fAdvice)
+        fAdvice->SetHideShapesOnMap(std::move(aEvent));
+}
+void TCatalogueAdvicePage::SetBeforeNewCatalog(TNotifyEvent aEvent) {
+    if (fAdvice)
+        fAdvice->SetBeforeNewCatalog(std::move(aEvent));
+}
+void TCatalogueAdvicePage::SetAfterNewCatalog(TNotifyEvent aEvent) {
+    if (fAdvice)
+        fAdvice->SetAfterNewCatalog(std::move(aEvent));
+}
