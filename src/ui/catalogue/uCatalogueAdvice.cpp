@@ -98,46 +98,6 @@ void TCatalogueAdvice::Refresh() {
         fPage->Refresh();
 }
 
-void TCatalogueAdvice::SelectNautiloftItem(TCatalogItem* aItem) {
-    if (fPage)
-        fPage->SelectItem(aItem);
-}
-
-void TCatalogueAdvice::UnselectNautiloftItem(TCatalogItem* aItem) {
-    if (fPage)
-        fPage->UnselectItem(aItem);
-}
-
-void TCatalogueAdvice::UnselectNautiloftItems() {
-    if (fPage)
-        fPage->UnselectItems();
-}
-
-void TCatalogueAdvice::SetShowProductOnMap(TCatalogItemEvent aEvent) {
-    if (fPage)
-        fPage->OnShowProductOnMap = std::move(aEvent);
-}
-void TCatalogueAdvice::SetHideProductOnMap(TCatalogItemEvent aEvent) {
-    if (fPage)
-        fPage->OnHideProductOnMap = std::move(aEvent);
-}
-void TCatalogueAdvice::SetShowShapeOnMap(TCatalogItemEvent aEvent) {
-    if (fPage)
-        fPage->OnShowShapeOnMap = std::move(aEvent);
-}
-void TCatalogueAdvice::SetHideShapesOnMap(TNotifyEvent aEvent) {
-    if (fPage)
-        fPage->OnHideShapesOnMap = std::move(aEvent);
-}
-void TCatalogueAdvice::SetBeforeNewCatalog(TNotifyEvent aEvent) {
-    if (fPage)
-        fPage->OnBeforeNewCatalog = std::move(aEvent);
-}
-void TCatalogueAdvice::SetAfterNewCatalog(TNotifyEvent aEvent) {
-    if (fPage)
-        fPage->OnAfterNewCatalog = std::move(aEvent);
-}
-
 // TCatalogueAdvicePage -----------------------------------------------------------------------
 
 TCatalogueAdvicePage::~TCatalogueAdvicePage() = default;
@@ -161,38 +121,40 @@ TFrameSettings_Nautiloft* TCatalogueAdvicePage::FrameNautiloft() const {
 }
 
 void TCatalogueAdvicePage::SelectNautiloftItem(TCatalogItem* aItem) {
-    if (fAdvice)
-        fAdvice->SelectNautiloftItem(aItem);
+    if (TFrameSettings_Nautiloft* page = FrameNautiloft())
+        page->SelectItem(aItem);
 }
 void TCatalogueAdvicePage::UnselectNautiloftItem(TCatalogItem* aItem) {
-    if (fAdvice)
-        fAdvice->UnselectNautiloftItem(aItem);
+    if (TFrameSettings_Nautiloft* page = FrameNautiloft())
+        page->UnselectItem(aItem);
 }
 void TCatalogueAdvicePage::UnselectNautiloftItems() {
-    if (fAdvice)
-        fAdvice->UnselectNautiloftItems();
+    if (TFrameSettings_Nautiloft* page = FrameNautiloft())
+        page->UnselectItems();
 }
+
+// The six events live in the list, as long as it lives.
 void TCatalogueAdvicePage::SetShowProductOnMap(TCatalogItemEvent aEvent) {
-    if (fAdvice)
-        fAdvice->SetShowProductOnMap(std::move(aEvent));
+    if (TFrameSettings_Nautiloft* page = FrameNautiloft())
+        page->OnShowProductOnMap = std::move(aEvent);
 }
 void TCatalogueAdvicePage::SetHideProductOnMap(TCatalogItemEvent aEvent) {
-    if (fAdvice)
-        fAdvice->SetHideProductOnMap(std::move(aEvent));
+    if (TFrameSettings_Nautiloft* page = FrameNautiloft())
+        page->OnHideProductOnMap = std::move(aEvent);
 }
 void TCatalogueAdvicePage::SetShowShapeOnMap(TCatalogItemEvent aEvent) {
-    if (fAdvice)
-        fAdvice->SetShowShapeOnMap(std::move(aEvent));
+    if (TFrameSettings_Nautiloft* page = FrameNautiloft())
+        page->OnShowShapeOnMap = std::move(aEvent);
 }
 void TCatalogueAdvicePage::SetHideShapesOnMap(TNotifyEvent aEvent) {
-    if (fAdvice)
-        fAdvice->SetHideShapesOnMap(std::move(aEvent));
+    if (TFrameSettings_Nautiloft* page = FrameNautiloft())
+        page->OnHideShapesOnMap = std::move(aEvent);
 }
 void TCatalogueAdvicePage::SetBeforeNewCatalog(TNotifyEvent aEvent) {
-    if (fAdvice)
-        fAdvice->SetBeforeNewCatalog(std::move(aEvent));
+    if (TFrameSettings_Nautiloft* page = FrameNautiloft())
+        page->OnBeforeNewCatalog = std::move(aEvent);
 }
 void TCatalogueAdvicePage::SetAfterNewCatalog(TNotifyEvent aEvent) {
-    if (fAdvice)
-        fAdvice->SetAfterNewCatalog(std::move(aEvent));
+    if (TFrameSettings_Nautiloft* page = FrameNautiloft())
+        page->OnAfterNewCatalog = std::move(aEvent);
 }

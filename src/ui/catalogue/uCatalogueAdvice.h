@@ -45,17 +45,6 @@ public:
     // Lists the products anew, for the route as it is now.
     void Refresh();
 
-    void SelectNautiloftItem(TCatalogItem* aItem);
-    void UnselectNautiloftItem(TCatalogItem* aItem);
-    void UnselectNautiloftItems();
-
-    void SetShowProductOnMap(TCatalogItemEvent aEvent);
-    void SetHideProductOnMap(TCatalogItemEvent aEvent);
-    void SetShowShapeOnMap(TCatalogItemEvent aEvent);
-    void SetHideShapesOnMap(TNotifyEvent aEvent);
-    void SetBeforeNewCatalog(TNotifyEvent aEvent);
-    void SetAfterNewCatalog(TNotifyEvent aEvent);
-
     TAreaFilter& AreaFilter() const { return *fAreaFilter; }
     TLineFilter& LineFilter() const { return *fLineFilter; }
     TCategoryFilter& CategoryFilter() const { return *fCategoryFilter; }
