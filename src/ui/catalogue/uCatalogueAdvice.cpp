@@ -62,8 +62,13 @@ TFrameSettings_Nautiloft* TCatalogueAdvice::Page() const {
 }
 
 void TCatalogueAdvice::SetNautiloft(TNautiloft* aValue) {
-    // A facade that goes takes its catalogue along: the view on it ends first.
-    if (fViewed && (!aValue || aValue->Catalog() != fViewed))
+    // A facade that goes takes its catalogue along: the views on it end first and it no
+    // longer reaches the list.
+    if (!aValue) {
+        Close();
+        return;
+    }
+    if (fViewed && aValue->Catalog() != fViewed)
         EndView();
     fNautiloft = aValue;
     if (fNautiloft && fNautiloft->Catalog() && !fViewed) {
@@ -73,8 +78,6 @@ void TCatalogueAdvice::SetNautiloft(TNautiloft* aValue) {
     if (!fPage)
         return;
     fPage->SetNautiloft(fNautiloft);
-    if (!fNautiloft)
-        return;
     if (fNautiloft->Catalog())
         fCategoryFilter->SetCategories(&fNautiloft->Catalog()->ProductTags().Categories());
     fPage->SetFilters({fAreaFilter.get(), fLineFilter.get(), fCategoryFilter.get()});

@@ -294,8 +294,16 @@ TEST(ContentFrameTrack, TheAdviceListsTheProductsAlongTheTrackAndTrackGoesBack) 
     EXPECT_EQ(f.Page->tcMain->currentWidget(), f.Page->tiTracking);
     EXPECT_EQ(showRoute, 1);
 
-    // Closing ends the page's view; the list's own view goes with the page.
+    // A webshop that goes (the program closing) leaves no view of its catalogue behind.
+    f.Page->SetNautiloft(nullptr);
+    EXPECT_FALSE(shop.Catalog()->HasViewers());
+    EXPECT_FALSE(f.Page->btnNautiloftAdvise->isEnabled());
+    f.Page->SetNautiloft(&shop);
+    EXPECT_TRUE(shop.Catalog()->HasViewers());
+
+    // Closing ends the page's view and its list's.
     f.Page->Close();
+    EXPECT_FALSE(shop.Catalog()->HasViewers());
     delete f.Page;
     f.Page = nullptr;
     EXPECT_FALSE(shop.Catalog()->HasViewers());
