@@ -22,6 +22,7 @@
 #include "uZevro_2.h"
 
 #include <QApplication>
+#include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -324,6 +325,82 @@ TEST_F(AdvisedRoutesOnMapTest, ClosingTheProgramWithTheChooserOpenCancelsTheChoi
     EXPECT_EQ(Advised().Group(), nullptr);
     ASSERT_TRUE(WaitFor([&] { return !Frame->RouteRequests().DeterminingRoute(); }));
     EXPECT_TRUE(Advised().CloseQueryUseAdvisedRoutes()) << "twice is harmless";
+}
+
+// The window lays its panels over the chart's top (the instrument strip with the coordinate
+// panels); the chooser must show whole and on top of them and of the map controls, also after
+// the chart was resized. Checked on what the frame shows at the chooser's right edge and top.
+TEST_F(AdvisedRoutesOnMapTest, TheChooserShowsWholeBelowTheWindowsPanelsAndAboveTheControls) {
+    struct TCase {
+        const char* Name;
+        int PanelsDepth; // how far the window's panels reach down the frame
+        QSize ResizeTo;  // the frame's size once the chooser shows; empty: as it is
+    };
+    const TCase cases[] = {
+        {"two rows of panels over the chart", 110, QSize()},
+        // With the route page open the chart is the frame less the page's 384 pixels.
+        {"one row of panels, the chart made narrow while the chooser shows", 56, QSize(900, 700)},
+        {"no panels, the chart made narrower than chooser and zoom column", 0, QSize(830, 700)},
+    };
+    const QColor cPanelColour(255, 0, 255);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Frame->resize(1000, 700);
+        // The window's panels: over everything of the frame, as wide as it.
+        QFrame panels(Frame.get());
+        panels.setAutoFillBackground(true);
+        QPalette palette = panels.palette();
+        palette.setColor(QPalette::Window, cPanelColour);
+        panels.setPalette(palette);
+        auto placePanels = [&] {
+            panels.setGeometry(0, 0, Frame->width(), c.PanelsDepth);
+            panels.setVisible(c.PanelsDepth > 0);
+            panels.raise();
+            Frame->SetCoveredTop(
+                c.PanelsDepth > 0
+                    ? Frame->layoutMapControls->mapFrom(Frame.get(), QPoint(0, c.PanelsDepth)).y()
+                    : 0);
+        };
+        placePanels();
+        PlanAndWaitForChooser();
+        if (!c.ResizeTo.isEmpty()) {
+            Frame->resize(c.ResizeTo);
+            QApplication::processEvents();
+            placePanels();
+        }
+        QApplication::processEvents();
+        ASSERT_TRUE(Chooser());
+        const QImage own = Chooser()->grab().toImage();
+        const QImage shown = Frame->grab().toImage();
+        const QPoint origin = Chooser()->mapTo(Frame.get(), QPoint(0, 0));
+        EXPECT_TRUE(Frame->layoutMapControls->rect().contains(Chooser()->geometry()));
+        auto differs = [&](int aX, int aY) {
+            const QColor a = own.pixelColor(aX, aY);
+            const QColor b = shown.pixelColor(origin.x() + aX, origin.y() + aY);
+            return std::abs(a.red() - b.red()) > 8 || std::abs(a.green() - b.green()) > 8 ||
+                   std::abs(a.blue() - b.blue()) > 8;
+        };
+        // Inside the border, clear of the rounded corners: the right edge and the top row.
+        const int w = Chooser()->width(), h = Chooser()->height();
+        int hidden = 0;
+        for (int y = 8; y < h - 8; ++y)
+            hidden += differs(w - 4, y) ? 1 : 0;
+        for (int x = 8; x < w - 8; ++x)
+            hidden += differs(x, 3) ? 1 : 0;
+        EXPECT_EQ(hidden, 0) << "pixels of the chooser's edges covered; chooser at " << origin.x() << ","
+                             << origin.y() << " size " << w << "x" << h;
+        // The close button at its top right is the chooser's, not the panels'.
+        const QPoint close =
+            Chooser()->CloseButton()->mapTo(Frame.get(), Chooser()->CloseButton()->rect().center());
+        EXPECT_NE(shown.pixelColor(close), cPanelColour);
+
+        Advised().CloseQueryUseAdvisedRoutes();
+        ASSERT_TRUE(WaitFor([&] { return !Frame->RouteRequests().DeterminingRoute(); }));
+        if (QWidget* page = Frame->Routes().RoutePageWidget())
+            Frame->ClosePage(page, false);
+        Frame->SetCoveredTop(0);
+        QApplication::processEvents();
+    }
 }
 
 } // namespace
