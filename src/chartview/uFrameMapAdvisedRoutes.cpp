@@ -226,7 +226,11 @@ void TFrameMapAdvisedRoutes::DoHighlightAdvisedRoute(TObject*, TAdvisedRoute* aR
     }
     if (highlighted) {
         highlighted->BringToFront();
-        fFrame.Routes().ShowFullShape(highlighted);
+        // The lines show below the chooser where they can.
+        const int chooserBottom = fChooser && fChooser->isVisible() && fFrame.layoutMap
+                                      ? fChooser->geometry().bottom() + 1 - fFrame.layoutMap->y()
+                                      : 0;
+        fFrame.Routes().ShowFullShape(highlighted, chooserBottom);
     }
     fFrame.MapRefresh(QStringLiteral("TFrameMap.DoHighlightAdvisedRoute"), false);
 }

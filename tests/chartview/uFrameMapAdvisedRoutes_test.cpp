@@ -363,6 +363,20 @@ TEST_F(AdvisedRoutesOnMapTest, TheChooserShowsWholeBelowTheWindowsPanelsAndAbove
         };
         placePanels();
         PlanAndWaitForChooser();
+        {
+            // The chosen line shows whole on the chart below the chooser.
+            const auto* line = dynamic_cast<const TECShapeLine*>(Advised().Group()->FrontShape());
+            ASSERT_TRUE(line);
+            const int top = Chooser()->geometry().bottom() -
+                            Frame->Map->mapTo(Frame->layoutMapControls, QPoint(0, 0)).y();
+            const QRect map =
+                QRect(Frame->Map->mapFrom(Frame->layoutMap, QPoint(0, 0)), Frame->layoutMap->size());
+            for (int i = 0; i < line->Count(); ++i) {
+                const QPoint at = PixelOf(line->Point(i).Latitude, line->Point(i).Longitude);
+                EXPECT_GT(at.y(), top) << "point " << i;
+                EXPECT_TRUE(map.contains(at)) << "point " << i << " at " << at.x() << "," << at.y();
+            }
+        }
         if (!c.ResizeTo.isEmpty()) {
             Frame->resize(c.ResizeTo);
             QApplication::processEvents();
