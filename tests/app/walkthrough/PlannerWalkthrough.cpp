@@ -2,6 +2,7 @@
 // its own, to walk through planning, comparing and choosing a route by hand (under Xvfb, on
 // the demo profile). Not shipped and not a test: it only moves the planner's address, which
 // the program has built in, to 127.0.0.1 before the program starts as it always does.
+// It is built as walkthrough/QuillmereFMX: the program finds its settings file by its own name.
 //
 // The planner wants the bearer token set below and answers every route request with three
 // alternatives from the request's start to its end over the demo region's works: over the
