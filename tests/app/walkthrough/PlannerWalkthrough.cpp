@@ -4,6 +4,10 @@
 // the program has built in, to 127.0.0.1 before the program starts as it always does.
 // It is built as walkthrough/QuillmereFMX: the program finds its settings file by its own name.
 //
+// On a demo profile (tools/demodata --profile DIR) it starts with the profile's XDG folders set,
+// as scripts/run.sh starts the program: XDG_CONFIG_HOME=DIR/config XDG_DATA_HOME=DIR/data
+// XDG_CACHE_HOME=DIR/cache build/.../tests/app/walkthrough/QuillmereFMX
+//
 // The planner wants the bearer token set below and answers every route request with three
 // alternatives from the request's start to its end over the demo region's works: over the
 // Houtribdijk to the Prinses Margrietsluis, through the Krabbersgat and along Stavoren, and
