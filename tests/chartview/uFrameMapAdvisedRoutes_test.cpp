@@ -417,4 +417,42 @@ TEST_F(AdvisedRoutesOnMapTest, TheChooserShowsWholeBelowTheWindowsPanelsAndAbove
     }
 }
 
+// Where the user dragged the chooser by its title it stays when the chart is resized, kept
+// within the chart; it is not put back in the middle.
+TEST_F(AdvisedRoutesOnMapTest, ADraggedChooserStaysWhereTheUserPutItWithinTheChart) {
+    PlanAndWaitForChooser();
+    TFrameAdvisedRoutes* chooser = Chooser();
+    ASSERT_TRUE(chooser);
+    const QPoint grab(40, 12); // on the title
+    auto send = [&](QEvent::Type aType, QPoint aAt, Qt::MouseButtons aButtons) {
+        QMouseEvent e(aType, QPointF(aAt), chooser->mapToGlobal(QPointF(aAt)), Qt::LeftButton, aButtons,
+                      Qt::NoModifier);
+        QApplication::sendEvent(chooser, &e);
+    };
+    const QPoint start = chooser->pos();
+    send(QEvent::MouseButtonPress, grab, Qt::LeftButton);
+    send(QEvent::MouseMove, grab + QPoint(-start.x(), 300), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, grab + QPoint(-start.x(), 300), Qt::NoButton);
+    const QPoint dragged = chooser->pos();
+    ASSERT_EQ(dragged, QPoint(0, start.y() + 300));
+
+    struct TCase {
+        QSize Frame;
+        const char* Name;
+    };
+    for (const TCase& c :
+         {TCase{QSize(1100, 700), "wider"}, TCase{QSize(1000, 450), "so low it must move up"}}) {
+        SCOPED_TRACE(c.Name);
+        Frame->resize(c.Frame);
+        QApplication::processEvents();
+        const QWidget* area = Frame->layoutMapControls;
+        EXPECT_EQ(chooser->x(), 0) << "not centred again";
+        EXPECT_EQ(chooser->y(), std::min(dragged.y(), area->height() - chooser->height()));
+        EXPECT_TRUE(area->rect().contains(chooser->geometry()));
+        if (c.Frame.height() < 700) {
+            EXPECT_LT(chooser->y(), dragged.y());
+        }
+    }
+}
+
 } // namespace

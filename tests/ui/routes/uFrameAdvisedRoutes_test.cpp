@@ -374,10 +374,11 @@ TEST_F(AdvisedRoutesChooserTest, AListedObjectWithLongReasonsShowsThemWhole) {
         const QRect shown = list->visualItemRect(item);
         EXPECT_EQ(shown.height(), cell->height());
         EXPECT_TRUE(list->viewport()->rect().contains(shown)) << "both show without scrolling";
-        if (c.Long)
+        if (c.Long) {
             EXPECT_GT(shown.height(), TFrameAdvisedRouteDetails::cItemHeight) << detail->text().toStdString();
-        else
+        } else {
             EXPECT_EQ(shown.height(), TFrameAdvisedRouteDetails::cItemHeight);
+        }
     }
 }
 
