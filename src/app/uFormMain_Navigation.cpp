@@ -117,6 +117,13 @@ void TFormMain::PlaceStrip() {
     fStrip->setGeometry(left, 0, width, fStrip->HeightForWidth(width));
     fStrip->UpdateMask();
     fStrip->raise();
+    // What the map frame floats over the chart keeps below the strip's panels.
+    if (fFrameMap && fFrameMap->layoutMapControls)
+        fFrameMap->SetCoveredTop(fStrip->isVisibleTo(layoutMain)
+                                     ? fFrameMap->layoutMapControls
+                                           ->mapFrom(layoutMain, QPoint(0, fStrip->geometry().bottom() + 1))
+                                           .y()
+                                     : 0);
     if (NotifyDlg)
         NotifyDlg->raise();
 }

@@ -341,6 +341,10 @@ public:
     TRouteEditMode& RouteEdit() { return *fRouteEdit; }
     // The version 2 planner's route alternatives and their chooser (uFrameMapAdvisedRoutes.h).
     TFrameMapAdvisedRoutes& AdvisedRoutes() { return *fAdvisedRoutesView; }
+    // Panels of the window stand over the top of the map area down to aBottom (in the map
+    // controls' coordinates; 0 when none): what the frame floats over the chart stays below.
+    void SetCoveredTop(int aBottom);
+    int CoveredTop() const { return fCoveredTop; }
     void DisplayRouteAsync(TRoute* aRoute, std::function<void(TContentFrameRoute* aFrame)> aOnDone);
     void PreviewRoute(TRoute* aPrevious, TRoute* aRoute);
     void AddRoute();
@@ -798,6 +802,7 @@ private:
     std::unique_ptr<TFrameMapRoutes> fRoutes;
     std::unique_ptr<TFrameMapTracks> fTracks;
     std::unique_ptr<TFrameMapAdvisedRoutes> fAdvisedRoutesView;
+    int fCoveredTop = 0;
     std::unique_ptr<TFrameMapBarometer> fBarometerView;
     std::unique_ptr<TFrameMapNotes> fNotes;
     std::unique_ptr<TFrameMapLayers> fDataLayers; // first to go: a running load stops

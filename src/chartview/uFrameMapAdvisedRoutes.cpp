@@ -21,6 +21,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace {
 
 TRouteSettings* RouteSettingsOf() {
@@ -126,10 +128,12 @@ void TFrameMapAdvisedRoutes::UserSelectedAdvisedRoute(TAdvisedRoutes* aAdvisedRo
             DoShowAdvisedRouteMarkerDetails(aSender, aMarker);
         };
         chooser->OnClosed = [this](TFrameAdvisedRoutes* aChooser) { ChooserClosed(aChooser); };
+        chooser->OnStartMove = [this](TObject*, float, float) { fUserPlaced = true; };
         chooser->Details()->NoticeLookup = [this](const TECShape* aMarker) {
             return fFrame.MapNotices().NoticeOfShape(aMarker);
         };
         fChooser = chooser;
+        fUserPlaced = false;
     }
     fChooser->SetAdvisedRoutes(aAdvisedRoutes);
     if (settings)
@@ -222,7 +226,11 @@ void TFrameMapAdvisedRoutes::DoHighlightAdvisedRoute(TObject*, TAdvisedRoute* aR
     }
     if (highlighted) {
         highlighted->BringToFront();
-        fFrame.Routes().ShowFullShape(highlighted);
+        // The lines show below the chooser where they can.
+        const int chooserBottom = fChooser && fChooser->isVisible() && fFrame.layoutMap
+                                      ? fChooser->geometry().bottom() + 1 - fFrame.layoutMap->y()
+                                      : 0;
+        fFrame.Routes().ShowFullShape(highlighted, chooserBottom);
     }
     fFrame.MapRefresh(QStringLiteral("TFrameMap.DoHighlightAdvisedRoute"), false);
 }
@@ -232,11 +240,25 @@ void TFrameMapAdvisedRoutes::DoShowAdvisedRouteMarkerDetails(TObject*, TECShape*
         fFrame.DisplayDetails(marker);
 }
 
+// Centred over the chart below the window's panels at its top and left of the zoom column,
+// above every control; where the user dragged it, it stays, within the chart.
 void TFrameMapAdvisedRoutes::PositionAdvisedRoutesFrame() {
-    if (!fChooser || !fFrame.layoutMapControls)
+    const QWidget* area = fFrame.layoutMapControls;
+    if (!fChooser || !area)
         return;
     fChooser->adjustSize();
-    fChooser->move((fFrame.layoutMapControls->width() - fChooser->width()) / 2, 60);
+    if (fUserPlaced) {
+        fChooser->EnsureWithinParentBounds();
+    } else {
+        int right = area->width();
+        if (const QWidget* column = fFrame.layoutRight; column && column->isVisibleTo(area))
+            right = std::min(right, column->x() - cMargin);
+        const int x =
+            std::max(0, std::min((area->width() - fChooser->width()) / 2, right - fChooser->width()));
+        const int y = std::max(cTop, fFrame.CoveredTop() + cMargin);
+        fChooser->move(x, y);
+    }
+    fChooser->raise();
 }
 
 void TFrameMapAdvisedRoutes::RemoveAdvisedRoutesFrame() {

@@ -36,6 +36,9 @@ public:
     static constexpr std::uint32_t cGreyColor = 0xFF808080;
     static constexpr std::uint32_t cGreyBorderColor = 0xFFA9A9A9;
     static constexpr int cRemoveDelayMs = 15000;
+    // The chooser's place: its top at least this far down, and this far from what it avoids.
+    static constexpr int cTop = 60;
+    static constexpr int cMargin = 8;
 
     explicit TFrameMapAdvisedRoutes(TFrameMap& aFrame);
     ~TFrameMapAdvisedRoutes();
@@ -87,4 +90,5 @@ private:
     TFrameMap& fFrame;
     QPointer<TFrameAdvisedRoutes> fChooser;
     bool fHost = false;
+    bool fUserPlaced = false; // the user dragged the chooser by its title
 };

@@ -26,6 +26,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int cDefaultInstruments = 0;
@@ -371,17 +373,26 @@ void TFrameMapRoutes::RemoveRouteFromMap(TRoute* aRoute) {
     aRoute->ClearBody();
 }
 
-void TFrameMapRoutes::ShowFullShape(TECShapeLine* aLine) {
+void TFrameMapRoutes::ShowFullShape(TECShapeLine* aLine, int aTopObscured) {
     const int side = SideMenuWidth ? SideMenuWidth() : 0;
-    FitShapeLineInSafeViewport(aLine, side, cFitMargin, cFitMargin, cFitMargin, cFitMargin);
+    const int covered = fFrame.CoveredTop();
+    const int top = std::max(covered, aTopObscured);
+    if (FitShapeLineInSafeViewport(aLine, side, cFitMargin, cFitMargin + top, cFitMargin, cFitMargin))
+        return;
+    if (top > covered &&
+        FitShapeLineInSafeViewport(aLine, side, cFitMargin, cFitMargin + covered, cFitMargin, cFitMargin))
+        return;
+    if (covered > 0)
+        FitShapeLineInSafeViewport(aLine, side, cFitMargin, cFitMargin, cFitMargin, cFitMargin);
 }
 
-void TFrameMapRoutes::FitShapeLineInSafeViewport(TECShapeLine* aLine, int aLeftObscured, int aMarginLeft,
+bool TFrameMapRoutes::FitShapeLineInSafeViewport(TECShapeLine* aLine, int aLeftObscured, int aMarginLeft,
                                                  int aMarginTop, int aMarginRight, int aMarginBottom) {
     if (!fFrame.Map || !aLine || !fFrame.layoutMap)
-        return;
-    ::FitShapeLineInSafeViewport(*fFrame.Map, *aLine, QSizeF(fFrame.layoutMap->size()),
-                                 {aLeftObscured, aMarginLeft, aMarginTop, aMarginRight, aMarginBottom});
+        return false;
+    return ::FitShapeLineInSafeViewport(
+        *fFrame.Map, *aLine, QSizeF(fFrame.layoutMap->size()),
+        {aLeftObscured, aMarginLeft, aMarginTop, aMarginRight, aMarginBottom});
 }
 
 void TFrameMapRoutes::UpdateRouteAppearance() {

@@ -63,8 +63,11 @@ public:
     void RemoveRouteFromMap(TRoute* aRoute);
     void RemoveRouteShape(TRoute* aRoute);
     void RemoveMapObjects(QWidget* aPage);
-    void ShowFullShape(TECShapeLine* aLine);
-    void FitShapeLineInSafeViewport(TECShapeLine* aLine, int aLeftObscured, int aMarginLeft, int aMarginTop,
+    // Fits aLine in the chart clear of the side menu and of the window's panels over the chart's
+    // top; aTopObscured: how far down something more covers the chart (the alternatives'
+    // chooser). Where the line cannot fit below it, it fits as if nothing more covered the chart.
+    void ShowFullShape(TECShapeLine* aLine, int aTopObscured = 0);
+    bool FitShapeLineInSafeViewport(TECShapeLine* aLine, int aLeftObscured, int aMarginLeft, int aMarginTop,
                                     int aMarginRight, int aMarginBottom);
     void UpdateRouteAppearance();
     void UpdateRouteShapeAppearance(TECShapeLine* aLine);

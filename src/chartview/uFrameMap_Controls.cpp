@@ -207,6 +207,18 @@ void TFrameMap::ResizeControlsOnMap() {
     for (QWidget* w : {layoutControls, layoutRight, layoutDial})
         w->raise();
     PlaceDataLayerControls();
+    // The chooser of route alternatives floats over the controls just raised.
+    if (fAdvisedRoutesView)
+        fAdvisedRoutesView->PositionAdvisedRoutesFrame();
+}
+
+void TFrameMap::SetCoveredTop(int aBottom) {
+    aBottom = std::max(0, aBottom);
+    if (aBottom == fCoveredTop)
+        return;
+    fCoveredTop = aBottom;
+    if (fAdvisedRoutesView)
+        fAdvisedRoutesView->PositionAdvisedRoutesFrame();
 }
 
 void TFrameMap::SetRectButtonsWidth() {

@@ -107,9 +107,12 @@ bool FitShapeLineInSafeViewport(TECNativeMap& aMap, const TECShapeLine& aLine, c
     // The points' box around the centre grows with the zoom's scale only: measured once.
     const TRelativeBox box = RelativeBoxOf(aLine, view.CenterWorld());
     int zoom = view.MinZoom();
+    // The largest zoom at which the box is no larger than the safe rectangle: the centre is
+    // corrected afterwards, so the safe rectangle need not hold the view's centre.
     for (int z = view.MaxZoom(); z >= view.MinZoom(); --z) {
         view.SetZoomF(z);
-        if (FitsInSafeRect(PixelRect(box, view), safe)) {
+        if (const QRectF pixels = PixelRect(box, view);
+            pixels.width() <= safe.width() && pixels.height() <= safe.height()) {
             zoom = z;
             break;
         }

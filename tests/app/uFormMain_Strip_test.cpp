@@ -269,6 +269,12 @@ TEST_F(FormMainStripTest, ANarrowMapAreaWrapsTheStripOntoRightJustifiedLines) {
     EXPECT_EQ(strip.x(), InMain(frame.Splitter).right() + 1);
     // Beside the search bar only the last panels fit: three lines.
     ExpectPanelsInMapArea(3);
+    // What the map frame floats over the chart (the route alternatives' chooser) keeps below
+    // the strip's lines: the frame knows how far down they reach.
+    auto stripBottomInMap = [&] {
+        return InMain(&strip).bottom() + 1 - InMain(frame.layoutMapControls).top();
+    };
+    EXPECT_EQ(frame.CoveredTop(), stripBottomInMap());
     std::vector<int> widthsAfter;
     for (QWidget* w : ShownPanels())
         widthsAfter.push_back(w->width());
@@ -284,6 +290,7 @@ TEST_F(FormMainStripTest, ANarrowMapAreaWrapsTheStripOntoRightJustifiedLines) {
     strip.rectShipCenter->hide();
     Settle();
     EXPECT_EQ(strip.height(), 2 * TInstrumentStrip::cHeight);
+    EXPECT_EQ(frame.CoveredTop(), stripBottomInMap()) << "it follows the strip";
     EXPECT_EQ(CoveredByStrip(InMain(frame.SearchBar())), 0);
 
     // The notification bar stays above the re-placed strip.

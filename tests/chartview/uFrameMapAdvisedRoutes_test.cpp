@@ -22,6 +22,7 @@
 #include "uZevro_2.h"
 
 #include <QApplication>
+#include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -324,6 +325,134 @@ TEST_F(AdvisedRoutesOnMapTest, ClosingTheProgramWithTheChooserOpenCancelsTheChoi
     EXPECT_EQ(Advised().Group(), nullptr);
     ASSERT_TRUE(WaitFor([&] { return !Frame->RouteRequests().DeterminingRoute(); }));
     EXPECT_TRUE(Advised().CloseQueryUseAdvisedRoutes()) << "twice is harmless";
+}
+
+// The window lays its panels over the chart's top (the instrument strip with the coordinate
+// panels); the chooser must show whole and on top of them and of the map controls, also after
+// the chart was resized. Checked on what the frame shows at the chooser's right edge and top.
+TEST_F(AdvisedRoutesOnMapTest, TheChooserShowsWholeBelowTheWindowsPanelsAndAboveTheControls) {
+    struct TCase {
+        const char* Name;
+        int PanelsDepth; // how far the window's panels reach down the frame
+        QSize ResizeTo;  // the frame's size once the chooser shows; empty: as it is
+    };
+    const TCase cases[] = {
+        {"two rows of panels over the chart", 110, QSize()},
+        // With the route page open the chart is the frame less the page's 384 pixels.
+        {"one row of panels, the chart made narrow while the chooser shows", 56, QSize(900, 700)},
+        {"no panels, the chart made narrower than chooser and zoom column", 0, QSize(830, 700)},
+    };
+    const QColor cPanelColour(255, 0, 255);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Frame->resize(1000, 700);
+        // The window's panels: over everything of the frame, as wide as it.
+        QFrame panels(Frame.get());
+        panels.setAutoFillBackground(true);
+        QPalette palette = panels.palette();
+        palette.setColor(QPalette::Window, cPanelColour);
+        panels.setPalette(palette);
+        auto placePanels = [&] {
+            panels.setGeometry(0, 0, Frame->width(), c.PanelsDepth);
+            panels.setVisible(c.PanelsDepth > 0);
+            panels.raise();
+            Frame->SetCoveredTop(
+                c.PanelsDepth > 0
+                    ? Frame->layoutMapControls->mapFrom(Frame.get(), QPoint(0, c.PanelsDepth)).y()
+                    : 0);
+        };
+        placePanels();
+        PlanAndWaitForChooser();
+        {
+            // The chosen line shows whole on the chart below the chooser.
+            const auto* line = dynamic_cast<const TECShapeLine*>(Advised().Group()->FrontShape());
+            ASSERT_TRUE(line);
+            const int top = Chooser()->geometry().bottom() -
+                            Frame->Map->mapTo(Frame->layoutMapControls, QPoint(0, 0)).y();
+            const QRect map =
+                QRect(Frame->Map->mapFrom(Frame->layoutMap, QPoint(0, 0)), Frame->layoutMap->size());
+            for (int i = 0; i < line->Count(); ++i) {
+                const QPoint at = PixelOf(line->Point(i).Latitude, line->Point(i).Longitude);
+                EXPECT_GT(at.y(), top) << "point " << i;
+                EXPECT_TRUE(map.contains(at)) << "point " << i << " at " << at.x() << "," << at.y();
+            }
+        }
+        if (!c.ResizeTo.isEmpty()) {
+            Frame->resize(c.ResizeTo);
+            QApplication::processEvents();
+            placePanels();
+        }
+        QApplication::processEvents();
+        ASSERT_TRUE(Chooser());
+        const QImage own = Chooser()->grab().toImage();
+        const QImage shown = Frame->grab().toImage();
+        const QPoint origin = Chooser()->mapTo(Frame.get(), QPoint(0, 0));
+        EXPECT_TRUE(Frame->layoutMapControls->rect().contains(Chooser()->geometry()));
+        auto differs = [&](int aX, int aY) {
+            const QColor a = own.pixelColor(aX, aY);
+            const QColor b = shown.pixelColor(origin.x() + aX, origin.y() + aY);
+            return std::abs(a.red() - b.red()) > 8 || std::abs(a.green() - b.green()) > 8 ||
+                   std::abs(a.blue() - b.blue()) > 8;
+        };
+        // Inside the border, clear of the rounded corners: the right edge and the top row.
+        const int w = Chooser()->width(), h = Chooser()->height();
+        int hidden = 0;
+        for (int y = 8; y < h - 8; ++y)
+            hidden += differs(w - 4, y) ? 1 : 0;
+        for (int x = 8; x < w - 8; ++x)
+            hidden += differs(x, 3) ? 1 : 0;
+        EXPECT_EQ(hidden, 0) << "pixels of the chooser's edges covered; chooser at " << origin.x() << ","
+                             << origin.y() << " size " << w << "x" << h;
+        // The close button at its top right is the chooser's, not the panels'.
+        const QPoint close =
+            Chooser()->CloseButton()->mapTo(Frame.get(), Chooser()->CloseButton()->rect().center());
+        EXPECT_NE(shown.pixelColor(close), cPanelColour);
+
+        Advised().CloseQueryUseAdvisedRoutes();
+        ASSERT_TRUE(WaitFor([&] { return !Frame->RouteRequests().DeterminingRoute(); }));
+        if (QWidget* page = Frame->Routes().RoutePageWidget())
+            Frame->ClosePage(page, false);
+        Frame->SetCoveredTop(0);
+        QApplication::processEvents();
+    }
+}
+
+// Where the user dragged the chooser by its title it stays when the chart is resized, kept
+// within the chart; it is not put back in the middle.
+TEST_F(AdvisedRoutesOnMapTest, ADraggedChooserStaysWhereTheUserPutItWithinTheChart) {
+    PlanAndWaitForChooser();
+    TFrameAdvisedRoutes* chooser = Chooser();
+    ASSERT_TRUE(chooser);
+    const QPoint grab(40, 12); // on the title
+    auto send = [&](QEvent::Type aType, QPoint aAt, Qt::MouseButtons aButtons) {
+        QMouseEvent e(aType, QPointF(aAt), chooser->mapToGlobal(QPointF(aAt)), Qt::LeftButton, aButtons,
+                      Qt::NoModifier);
+        QApplication::sendEvent(chooser, &e);
+    };
+    const QPoint start = chooser->pos();
+    send(QEvent::MouseButtonPress, grab, Qt::LeftButton);
+    send(QEvent::MouseMove, grab + QPoint(-start.x(), 300), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, grab + QPoint(-start.x(), 300), Qt::NoButton);
+    const QPoint dragged = chooser->pos();
+    ASSERT_EQ(dragged, QPoint(0, start.y() + 300));
+
+    struct TCase {
+        QSize Frame;
+        const char* Name;
+    };
+    for (const TCase& c :
+         {TCase{QSize(1100, 700), "wider"}, TCase{QSize(1000, 450), "so low it must move up"}}) {
+        SCOPED_TRACE(c.Name);
+        Frame->resize(c.Frame);
+        QApplication::processEvents();
+        const QWidget* area = Frame->layoutMapControls;
+        EXPECT_EQ(chooser->x(), 0) << "not centred again";
+        EXPECT_EQ(chooser->y(), std::min(dragged.y(), area->height() - chooser->height()));
+        EXPECT_TRUE(area->rect().contains(chooser->geometry()));
+        if (c.Frame.height() < 700) {
+            EXPECT_LT(chooser->y(), dragged.y());
+        }
+    }
 }
 
 } // namespace

@@ -225,6 +225,16 @@ TEST(RouteFitTest, SafeRectangleAndFitting) {
     const QPointF a2 = map.LatLngToXY(52.1, 4.25), b2 = map.LatLngToXY(52.375, 4.9);
     EXPECT_FALSE(area.contains(a2) && area.contains(b2)) << "the largest zoom that fits was taken";
 
+    // Covered down to below the centre (panels and a chooser over the top): the line fits in
+    // the free band at the bottom at the largest zoom that fits there.
+    ASSERT_TRUE(FitShapeLineInSafeViewport(map, *line, QSizeF(800, 600), {0, 10, 420, 10, 10}));
+    const QRectF band = BuildSafeRect(QSizeF(800, 600), QSizeF(800, 600), {0, 10, 420, 10, 10});
+    for (int i = 0; i < line->Count(); ++i)
+        EXPECT_TRUE(band.contains(map.LatLngToXY(line->Point(i).Latitude, line->Point(i).Longitude)));
+    map.SetZoom(map.Zoom() + 1);
+    const QPointF a3 = map.LatLngToXY(52.1, 4.25), b3 = map.LatLngToXY(52.375, 4.9);
+    EXPECT_GT(std::abs(a3.y() - b3.y()), band.height()) << "one level more no longer fits the band";
+
     map.SetMinZoom(12);
     ASSERT_TRUE(FitShapeLineInSafeViewport(map, *line, QSizeF(800, 600), {0, 10, 10, 10, 10}));
     EXPECT_EQ(map.Zoom(), 12) << "no level fits: the minimum zoom";

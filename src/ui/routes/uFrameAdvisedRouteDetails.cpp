@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -131,7 +132,7 @@ TFrameAdvisedRouteDetails::TFrameAdvisedRouteDetails(QWidget* aParent) : QWidget
     lbDetails = new QListWidget(layoutDetails);
     lbDetails->setObjectName(QStringLiteral("lbDetails"));
     lbDetails->setFrameShape(QFrame::NoFrame);
-    lbDetails->setUniformItemSizes(true);
+    lbDetails->setUniformItemSizes(false); // a long reason makes its object taller
     lbDetails->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     lbDetails->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     lbDetails->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -301,18 +302,42 @@ void TFrameAdvisedRouteDetails::ShowRouteItems(TPointsOnRouteObjectKind aKind) {
         Display(chosen); // nothing to expand; the expanders show that nothing is
         return;
     }
-    const int rows = std::min(lbDetails->count(), cMaxVisibleItems);
-    int height = rows * cItemHeight + 2 * lbDetails->frameWidth();
+    layoutDetails->show();
+    int height = FitItemHeights() + 2 * lbDetails->frameWidth();
     if (RoomForList) {
         const int room = RoomForList();
         if (room > 0 && height > room)
             height = room;
     }
     lbDetails->setFixedHeight(height);
-    layoutDetails->show();
     fExpandedObjectKind = aKind;
     fHasExpandedObjectKind = true;
     Display(chosen);
+}
+
+// Each listed object is as high as its name and wrapped reasons need at the list's width, at
+// least cItemHeight: a long reason is not cut off. Gives the height of the first
+// cMaxVisibleItems objects.
+int TFrameAdvisedRouteDetails::FitItemHeights() {
+    if (layout())
+        layout()->activate();
+    if (layoutDetails->layout())
+        layoutDetails->layout()->activate();
+    int width = lbDetails->viewport()->width();
+    if (lbDetails->count() > cMaxVisibleItems)
+        width -= lbDetails->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, lbDetails);
+    int visible = 0;
+    for (int i = 0; i < lbDetails->count(); ++i) {
+        QListWidgetItem* item = lbDetails->item(i);
+        const QWidget* cell = lbDetails->itemWidget(item);
+        int height = cItemHeight;
+        if (cell && cell->layout() && width > 0)
+            height = std::max(height, cell->layout()->totalHeightForWidth(width));
+        item->setSizeHint(QSize(0, height));
+        if (i < cMaxVisibleItems)
+            visible += height;
+    }
+    return visible;
 }
 
 void TFrameAdvisedRouteDetails::AddItem(const QString& aName, const QString& aDetail, TECShape* aMarker) {

@@ -65,6 +65,7 @@ private:
     void ConfigureDetailsClickTarget(TPointsOnRouteObjectKind aKind, bool aEnabled);
     void ConfigureDetailsClickTargets();
     void AddItem(const QString& aName, const QString& aDetail, TECShape* aMarker);
+    int FitItemHeights();
     QString NoticeDetail(const TECShape* aMarker) const;
     void DoDetailsItemClick(QListWidgetItem* aItem);
     void RestoreTripDetailsLayoutOrder();

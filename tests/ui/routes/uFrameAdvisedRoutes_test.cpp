@@ -282,7 +282,12 @@ TEST_F(AdvisedRoutesChooserTest, ARowExpandsIntoTheObjectsThatNeedAttentionAndAS
               "Vaste brug: onvoldoende breedte en doorvaarthoogte voor het schip");
     EXPECT_EQ(details->Expander(K::porokFixedBridge)->text(), QStringLiteral("\u25BE"));
     // Five rows show, the other two scroll into view; the chooser grew by the list.
-    EXPECT_EQ(list->height(), 5 * TFrameAdvisedRouteDetails::cItemHeight);
+    int fiveRows = 0;
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_GE(list->visualItemRect(list->item(i)).height(), TFrameAdvisedRouteDetails::cItemHeight);
+        fiveRows += list->visualItemRect(list->item(i)).height();
+    }
+    EXPECT_EQ(list->height(), fiveRows);
     EXPECT_GT(list->verticalScrollBar()->maximum(), 0);
     EXPECT_TRUE(list->viewport()->rect().contains(list->visualItemRect(list->item(4))));
     EXPECT_FALSE(list->viewport()->rect().intersects(list->visualItemRect(list->item(5))));
@@ -312,6 +317,69 @@ TEST_F(AdvisedRoutesChooserTest, ARowExpandsIntoTheObjectsThatNeedAttentionAndAS
     EXPECT_EQ(details->Expander(K::porokFixedBridge)->text(), QStringLiteral("\u25B8"));
     EXPECT_EQ(Chooser->height(), collapsedHeight);
     EXPECT_NE(Chooser->grab().toImage().pixel(listTop + QPoint(list->width() / 2, 1)), 0xFFF2F4F8u);
+}
+
+// A listed object whose reasons run over more lines than one: its name and every line of its
+// reasons show, one object below the other, none cut off; a short one keeps the usual height.
+TEST_F(AdvisedRoutesChooserTest, AListedObjectWithLongReasonsShowsThemWhole) {
+    using K = TPointsOnRouteObjectKind;
+    TECShapes group(QStringLiteral("sluizen"));
+    TECShape* houtrib = group.Markers().Add(52.53, 5.43);
+    houtrib->SetName(QStringLiteral("Houtribsluizen"));
+    TECShape* short_ = group.Markers().Add(52.6, 5.5);
+    short_->SetName(QStringLiteral("Kleine sluis"));
+    TShipFitReason mustOpen;
+    mustOpen.Kind = TShipFitReasonKind::sfrBridgeMustOpen;
+    mustOpen.Context = TShipFitContext::sfctxLockBridgeClosed;
+    auto items = std::make_shared<std::vector<TPointsOnRoutePreviewItem>>();
+    items->push_back(
+        Item(K::porokLock, houtrib, TShipFits::sfNo,
+             {mustOpen, Exceeded(TShipFitConstraint::sfcHeight, TShipFitContext::sfctxLockBridgeOpened),
+              Exceeded(TShipFitConstraint::sfcWidth, TShipFitContext::sfctxLockChamber),
+              Exceeded(TShipFitConstraint::sfcLength, TShipFitContext::sfctxLockChamber)}));
+    items->push_back(Item(K::porokLock, short_, TShipFits::sfNo,
+                          {Exceeded(TShipFitConstraint::sfcLength, TShipFitContext::sfctxLockChamber)}));
+    TAdvisedRoute* a = Add(1852.0);
+    Ready(a, {.Locks = 2, .LocksNotPassable = 2});
+    a->PointsOnRouteSummary.PreviewItems = items;
+    Show();
+    Chooser->PointsOnRouteSummariesFinished();
+    QApplication::processEvents();
+    TFrameAdvisedRouteDetails* details = Chooser->Details();
+    QWidget* row = details->Row(K::porokLock);
+    ASSERT_TRUE(details->Expander(K::porokLock)->isVisibleTo(Chooser));
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(40, row->height() / 2));
+    QApplication::processEvents();
+    QListWidget* list = details->DetailsList();
+    ASSERT_EQ(list->count(), 2);
+
+    struct TCase {
+        int Index;
+        bool Long;
+    };
+    for (const TCase& c : {TCase{0, true}, TCase{1, false}}) {
+        SCOPED_TRACE(c.Index);
+        QListWidgetItem* item = list->item(c.Index);
+        const QWidget* cell = list->itemWidget(item);
+        ASSERT_TRUE(cell);
+        const QList<QLabel*> labels = cell->findChildren<QLabel*>();
+        ASSERT_EQ(labels.size(), 2);
+        const QLabel* name =
+            labels[0]->text() == TFrameAdvisedRouteDetails::ItemName(item) ? labels[0] : labels[1];
+        const QLabel* detail = name == labels[0] ? labels[1] : labels[0];
+        // Every wrapped line of the reasons has its room, below the name, inside the object.
+        EXPECT_GE(detail->height(), detail->heightForWidth(detail->width()));
+        EXPECT_LE(name->geometry().bottom(), detail->geometry().top());
+        EXPECT_LE(detail->geometry().bottom(), cell->height());
+        const QRect shown = list->visualItemRect(item);
+        EXPECT_EQ(shown.height(), cell->height());
+        EXPECT_TRUE(list->viewport()->rect().contains(shown)) << "both show without scrolling";
+        if (c.Long) {
+            EXPECT_GT(shown.height(), TFrameAdvisedRouteDetails::cItemHeight) << detail->text().toStdString();
+        } else {
+            EXPECT_EQ(shown.height(), TFrameAdvisedRouteDetails::cItemHeight);
+        }
+    }
 }
 
 TEST_F(AdvisedRoutesChooserTest, RowsExpandOnlyWhereThereIsSomethingToShow) {
