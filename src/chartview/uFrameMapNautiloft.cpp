@@ -24,6 +24,7 @@ constexpr std::uint32_t cHoverFill = 0x640061AA;
 constexpr std::uint32_t cHoverBorder = 0xB00061AA;
 constexpr int cLineWeight = 4;
 constexpr int cCardTop = 50;
+constexpr int cCardGap = 8; // between the window's panels and the card
 
 void GetScale(TECShape* /*aShape*/, double& aScale) {
     double scaled = aScale;
@@ -113,7 +114,7 @@ void TFrameMapNautiloft::RegisterCard() {
         if (auto* window = dynamic_cast<TFrameFloat_NautiloftCatalogItem*>(aFrame))
             window->OnRequestMaxHeight = [this, alive](TObject*, double& aMaxHeight) {
                 if (alive.lock() && fFrame.layoutMapControls)
-                    aMaxHeight = std::max(0, fFrame.layoutMapControls->height() - 2 * cCardTop);
+                    aMaxHeight = std::max(0, fFrame.layoutMapControls->height() - CardTop() - cCardTop);
             };
     };
     // Closing the card hides its product.
@@ -515,8 +516,14 @@ void TFrameMapNautiloft::PositionNautiloftFrame(bool aCenter) {
         card->move((parent->width() - card->width()) / 2, (parent->height() - card->height()) / 2);
         return;
     }
+    // At the top right, below the window's panels where they stand over the chart.
     const QMargins margins = card->contentsMargins();
-    card->move(parent->width() - (card->width() + margins.left() + margins.right()), cCardTop);
+    card->move(parent->width() - (card->width() + margins.left() + margins.right()), CardTop());
+    card->raise();
+}
+
+int TFrameMapNautiloft::CardTop() const {
+    return fFrame.CoveredTop() > 0 ? std::max(cCardTop, fFrame.CoveredTop() + cCardGap) : cCardTop;
 }
 
 void TFrameMapNautiloft::DoCatalogItemShapeClick(TECShape* aShape) {

@@ -97,6 +97,8 @@ public:
     static void UpdateLineStyle(TECShapeLine* aLine, TPolyColorStyle aColorStyle);
     void ShowCatalogItemFrame(TCatalogItem* aItem);
     void PositionNautiloftFrame(bool aCenter);
+    // The card's top: 50, or below the window's panels over the chart when they reach further.
+    int CardTop() const;
     TFrameFloat_NautiloftCatalogItem* CatalogItemFrame() const;
     void DoCatalogItemShapeClick(TECShape* aShape);
 

@@ -10,6 +10,7 @@
 #include "uFrameMapAdvisedRoutes.h"
 #include "uFrameMapBarometer.h"
 #include "uFrameMapLayers.h"
+#include "uFrameMapNautiloft.h"
 #include "uGeneralSettings.h"
 #include "uGroupScaling.h"
 #include "uLogging.h"
@@ -206,6 +207,10 @@ void TFrameMap::ResizeControlsOnMap() {
 
     for (QWidget* w : {layoutControls, layoutRight, layoutDial})
         w->raise();
+    // The floating windows (the product card, the AIS windows ...) stay over the controls.
+    for (TFrameFloatCustom* frame : fFloatingFrames.Frames())
+        if (frame->isVisible())
+            frame->raise();
     PlaceDataLayerControls();
     // The chooser of route alternatives floats over the controls just raised.
     if (fAdvisedRoutesView)
@@ -219,6 +224,8 @@ void TFrameMap::SetCoveredTop(int aBottom) {
     fCoveredTop = aBottom;
     if (fAdvisedRoutesView)
         fAdvisedRoutesView->PositionAdvisedRoutesFrame();
+    if (fNautiloftItems)
+        fNautiloftItems->PositionNautiloftFrame(false);
 }
 
 void TFrameMap::SetRectButtonsWidth() {

@@ -15,6 +15,7 @@
 #include "uSettingsObject.h"
 
 #include <QApplication>
+#include <QToolButton>
 
 #include <string>
 
@@ -164,6 +165,17 @@ TEST_F(FrameNautiloftTest, ThePickedProductIsEmphasisedAmongSeveralAndTheCardOpe
     EXPECT_EQ(card->geometry().right() + 1 + card->contentsMargins().left() + card->contentsMargins().right(),
               parent->width());
     EXPECT_EQ(card->y(), 50);
+    // The card stands over the map's controls: where it covers the zoom-out button, the card shows.
+    const QPoint overZoom = fFrame->sbZoomOut->mapTo(parent, fFrame->sbZoomOut->rect().center());
+    ASSERT_TRUE(card->geometry().contains(overZoom));
+    QWidget* shown = parent->childAt(overZoom);
+    EXPECT_TRUE(shown == card || card->isAncestorOf(shown));
+    // The window's panels over the chart's top push it down, and it comes back up without them.
+    for (const auto& [covered, top] :
+         {std::pair{0, 50}, std::pair{30, 50}, std::pair{120, 128}, std::pair{0, 50}}) {
+        fFrame->SetCoveredTop(covered);
+        EXPECT_EQ(card->y(), top) << "covered to " << covered;
+    }
     fFrame->resize(800, 600);
     QApplication::processEvents();
 
