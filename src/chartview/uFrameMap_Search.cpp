@@ -3,7 +3,9 @@
 // the chart to a typed position.
 
 #include "uFrameMap.h"
+#include "uFrameMapNautiloft.h"
 #include "uFrameSearchbar.h"
+#include "uNautiloftTypes.h"
 
 #include "uChartViewGlobals.h"
 #include "uGeneralSettings.h"
@@ -92,6 +94,11 @@ void TFrameMap::DisplayDetails(TSearchResult& aSearchResult) {
         default:
             break;
         }
+        return;
+    }
+    // A product of the webshop: on the chart with its card.
+    if (auto* item = dynamic_cast<TCatalogItem*>(aSearchResult.TagObject.Object)) {
+        fNautiloftItems->NLF_ShowCatalogItem(item);
         return;
     }
     // A note: centre on it. Its page is the notes feature's.

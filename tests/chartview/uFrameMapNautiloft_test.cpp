@@ -12,6 +12,7 @@
 #include "uJSONUtils.h"
 #include "uNautiloft.h"
 #include "uNautiloftTypes.h"
+#include "uSearchEngine.h"
 #include "uSettingsObject.h"
 
 #include <QApplication>
@@ -252,6 +253,18 @@ TEST_F(FrameNautiloftTest, AReplacedCatalogueKeepsTheProductsThatStillExist) {
     EXPECT_EQ(visible[0], Item("PT"));
     EXPECT_TRUE(Item("PT")->VisibleOnMap());
     EXPECT_TRUE(OnMap().BackupCatalogItems().isEmpty());
+}
+
+TEST_F(FrameNautiloftTest, AProductPickedFromTheSearchShowsOnTheChartWithItsCard) {
+    TSearchResult hit;
+    hit.Title = QStringLiteral("Product PT");
+    hit.TagObject.Object = Item("PT");
+    fFrame->DisplayDetails(hit);
+    EXPECT_EQ(OnMap().ShapesOf(Item("PT")).size(), 1u);
+    TFrameFloat_NautiloftCatalogItem* card = OnMap().CatalogItemFrame();
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(card->isVisible());
+    EXPECT_EQ(card->CatalogItem(), Item("PT"));
 }
 
 TEST_F(FrameNautiloftTest, AClickOnAShapeShowsItsProductOnlyWhileItIsShown) {
