@@ -5,6 +5,10 @@
 #include "uDemoMarkers.h"
 #include "uDemoVoyage.h"
 #include "uIniFile.h"
+#include "uJSONUtils.h"
+#include "uNautiloft.h"
+#include "uNautiloftTags.h"
+#include "uNautiloftTypes.h"
 #include "uNoteCollection.h"
 #include "uNotes.h"
 #include "uRoute.h"
@@ -23,6 +27,7 @@
 #include <algorithm>
 #include <cmath>
 #include <list>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -204,6 +209,71 @@ void WriteDemoTrack(const TDemoPaths& aPaths, const TDemoVoyage& aVoyage) {
         throw std::runtime_error("cannot write the demo track in " + aPaths.TracksDir.toStdString());
 }
 
+// A small webshop catalogue, two products along the demo route and three about the lake, with
+// their kinds as filter tags: the webshop's lists, filters and products on the chart work
+// without the shop, and the start-up loads it instead of asking the shop for one.
+void WriteDemoCatalogue(const TDemoPaths& aPaths) {
+    const std::vector<QPointF> turns = DemoVoyageWaypoints(); // (latitude, longitude)
+    struct TProduct {
+        const char *ID, *Name, *Promotion, *Kind;
+        double Price;
+        QString Geometry;
+    };
+    const auto point = [](double aLat, double aLng) {
+        return QStringLiteral(R"({"type":"Point","coordinates":[%1,%2]})")
+            .arg(aLng, 0, 'f', 5)
+            .arg(aLat, 0, 'f', 5);
+    };
+    const QPointF first = turns.at(1 % turns.size()), second = turns.at(2 % turns.size());
+    const TProduct products[] = {
+        {"DEMO-1", "Waterkaart IJsselmeer (demo)", "Nu met korting", "kaart", 24.95,
+         point(first.x(), first.y())},
+        {"DEMO-2", "Havengids IJsselmeer (demo)", "Nieuwe editie", "gids", 19.50,
+         point(second.x(), second.y())},
+        {"DEMO-3", "Ligplaats Enkhuizen (demo)", "Boek online", "ligplaats", 12.00, point(52.702, 5.293)},
+        {"DEMO-4", "Wateratlas Friese meren (demo)", "", "kaart", 29.95,
+         QStringLiteral(R"({"type":"Polygon","coordinates":[[[5.60,52.95],[5.85,52.95],[5.85,53.08],)"
+                        R"([5.60,53.08],[5.60,52.95]]]})")},
+        {"DEMO-5", "Ligplaats Lemmer (demo)", "", "ligplaats", 14.50, point(52.842, 5.712)},
+    };
+    QString features;
+    for (const TProduct& p : products)
+        features +=
+            (features.isEmpty() ? QString() : QStringLiteral(",")) +
+            QStringLiteral(
+                R"({"type":"Feature","properties":{"productid":"%1","productname":"%2",)"
+                R"("producturl":"https://webshop.nautiloft.nl/demo/%1","productpromotion":"%3",)"
+                R"("productprice":%4,"productlistprice":%5,"productfiltertags":"%6"},"geometry":%7})")
+                .arg(QString::fromLatin1(p.ID), QString::fromUtf8(p.Name), QString::fromUtf8(p.Promotion))
+                .arg(p.Price, 0, 'f', 2)
+                .arg(p.Price + 5, 0, 'f', 2)
+                .arg(QString::fromLatin1(p.Kind), p.Geometry);
+    TJSONValue geojson, tagsJson;
+    if (!TryParseJSONValue(
+            QStringLiteral(
+                R"json({"type":"FeatureCollection","properties":{"name":"Nautiloft (demo)"},"features":[)json") +
+                features + QStringLiteral("]}"),
+            geojson) ||
+        !TryParseJSONValue(QStringLiteral(R"({"tags":[
+            {"properties":{"category":"soort","value":"kaart","NL":"Kaarten","EN":"Charts"}},
+            {"properties":{"category":"soort","value":"gids","NL":"Gidsen","EN":"Guides"}},
+            {"properties":{"category":"soort","value":"ligplaats","NL":"Ligplaatsen","EN":"Berths"}}],
+          "filters":[{"properties":{"value":"soort","NL":"Soort","EN":"Kind"}}]})"),
+                           tagsJson))
+        throw std::runtime_error("the demo catalogue does not read");
+    TCatalogItems catalogue;
+    auto tags = std::make_unique<TProductTags>();
+    if (!catalogue.FromJSON(geojson) || !tags->FromJSON(tagsJson, QStringLiteral("nl")))
+        throw std::runtime_error("the demo catalogue does not read");
+    catalogue.SetProductTags(std::move(tags));
+    catalogue.EnableTags();
+    bool failed = false;
+    catalogue.SetOnError([&failed](TObject*, std::int32_t, const QString&) { failed = true; });
+    catalogue.SaveToFile(aPaths.Catalogue);
+    if (failed || !QFileInfo(aPaths.Catalogue).isFile())
+        throw std::runtime_error("cannot write the demo catalogue " + aPaths.Catalogue.toStdString());
+}
+
 } // namespace
 
 TDemoPaths::TDemoPaths(const QString& aRoot) {
@@ -234,6 +304,8 @@ TDemoPaths::TDemoPaths(const QString& aRoot) {
     RoutesDir = ProductDocuments + QStringLiteral("/Routes");
     DemoRoute = RoutesDir + QStringLiteral("/Rondje IJsselmeer.rte");
     TracksDir = ProductDocuments + QStringLiteral("/Tracks");
+    NautiloftDir = ProductData + QStringLiteral("/Nautiloft");
+    Catalogue = NautiloftDir + u'/' + TNautiloft::cCatalogFilename;
 }
 
 TDemoCoastline DemoCoastline(const TGeoRegion& aRegion, char aResolution) {
@@ -292,9 +364,10 @@ bool DemoProfileComplete(const QString& aRoot) {
         stamp.readAll().trimmed() != QByteArray::number(cDemoProfileVersion))
         return false;
     // A file removed since is made again with the rest.
-    for (const QString& file : {paths.MainIni, paths.DirectoriesIni, paths.AreaCatalog, paths.AreaDatabase,
-                                paths.LocksLayer, paths.BridgesLayer, paths.ChartOverlay,
-                                paths.SourceProfiles, paths.SourceFilters, paths.Voyage, paths.DemoRoute})
+    for (const QString& file :
+         {paths.MainIni, paths.DirectoriesIni, paths.AreaCatalog, paths.AreaDatabase, paths.LocksLayer,
+          paths.BridgesLayer, paths.ChartOverlay, paths.SourceProfiles, paths.SourceFilters, paths.Voyage,
+          paths.DemoRoute, paths.Catalogue})
         if (!QFileInfo(file).isFile())
             return false;
     return true;
@@ -312,7 +385,7 @@ TDemoReport MakeDemoProfile(const TDemoOptions& aOptions) {
     QFile::remove(paths.Stamp);
     for (const QString& dir :
          {paths.ProductConfig, paths.AreasDir, paths.LayersDir, paths.OverlaysDir, paths.NMEAEngineDir,
-          paths.RecordingsDir, paths.RoutesDir, paths.TracksDir, paths.Cache})
+          paths.RecordingsDir, paths.RoutesDir, paths.TracksDir, paths.NautiloftDir, paths.Cache})
         MakeDir(dir);
 
     // The shores of the whole first zoom level's tiles, so that no tile is drawn without data.
@@ -354,6 +427,7 @@ TDemoReport MakeDemoProfile(const TDemoOptions& aOptions) {
     report.VoyageBytes = QFileInfo(paths.Voyage).size();
     WriteDemoRoute(paths);
     WriteDemoTrack(paths, voyage);
+    WriteDemoCatalogue(paths);
 
     WriteChartOverlay(paths, aOptions);
     WriteSourceProfiles(paths);

@@ -21,6 +21,10 @@
 #include "uNMEASource.h"
 #include "uNMEASource_File.h"
 #include "uNMEASource_TCP.h"
+#include "uNautiloft.h"
+#include "uNautiloftFilters.h"
+#include "uNautiloftTags.h"
+#include "uNautiloftTypes.h"
 #include "uOperatingTimes.h"
 #include "uOverlays.h"
 #include "uRoute.h"
@@ -231,6 +235,20 @@ TEST_F(DemoChart, ProfileHoldsWhatTheProgramReads) {
     ASSERT_EQ(route.RoutePoints()->Count(), static_cast<int>(turns.size()));
     EXPECT_DOUBLE_EQ(route.Waypoints()->Items(1)->Latitude(), turns[1].x());
     EXPECT_EQ(route.Waypoints()->Items(0)->Name(), "Vertrek");
+
+    // A small webshop catalogue lies where the program loads it at start-up, instead of asking
+    // the shop: products along the route, with their kinds to filter on.
+    EXPECT_EQ(QDir(gNautiloftDir).filePath(TNautiloft::cCatalogFilename), paths.Catalogue);
+    TCatalogItems catalogue;
+    catalogue.LoadFromFile(paths.Catalogue);
+    ASSERT_EQ(catalogue.Count(), 5u);
+    ASSERT_EQ(catalogue.ProductTags().Categories().Count(), 1u);
+    EXPECT_EQ(catalogue.ProductTags().Categories()[0].CategoryValues().Count(), 3u);
+    TLineFilter alongTheRoute;
+    alongTheRoute.SetActive(true);
+    const QPolygonF line = route.RoutePoints()->AsPointFArray();
+    alongTheRoute.SetLine(TPolygon(line.begin(), line.end()));
+    EXPECT_EQ(catalogue.Filtered({&alongTheRoute})->size(), 2u);
 
     // The area catalogue names the database, which serves the tiles of the chart through the
     // program's pool of area readers.
