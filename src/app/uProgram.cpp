@@ -399,3 +399,14 @@ void Shutdown() {
     ShutdownStep("FinalizeSearchEngine", [] { FinalizeSearchEngine(); });
     ShutdownStep("FinalizeLanguageModules", [] { FinalizeLanguageModules(); });
 }
+
+int RunQuillmereFMX(int& argc, char** argv) {
+    TQuillApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("QuillmereFMX"));
+    app.setDesktopFileName(QStringLiteral("QuillmereFMX"));
+    if (RunApplication(app) == TRunOutcome::roSecondInstance)
+        return 0;
+    Shutdown();
+    FreeMainForm();
+    return 0;
+}

@@ -24,3 +24,7 @@ QString UncleanExitDateText(double aSessionStart);
 
 // Frees the main window, at process exit after the shutdown steps (the log has stopped).
 void FreeMainForm();
+
+// The whole program as main runs it: the application object under the program's name, the run,
+// the shutdown steps and the main window freed. The process's exit code.
+int RunQuillmereFMX(int& argc, char** argv);

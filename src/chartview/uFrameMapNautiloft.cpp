@@ -519,11 +519,10 @@ void TFrameMapNautiloft::PositionNautiloftFrame(bool aCenter) {
     // At the top right, below the window's panels where they stand over the chart.
     const QMargins margins = card->contentsMargins();
     card->move(parent->width() - (card->width() + margins.left() + margins.right()), CardTop());
-    card->raise();
 }
 
 int TFrameMapNautiloft::CardTop() const {
-    return fFrame.CoveredTop() > 0 ? std::max(cCardTop, fFrame.CoveredTop() + cCardGap) : cCardTop;
+    return std::max(cCardTop, fFrame.CoveredTop() + cCardGap);
 }
 
 void TFrameMapNautiloft::DoCatalogItemShapeClick(TECShape* aShape) {

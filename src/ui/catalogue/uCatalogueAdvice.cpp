@@ -71,7 +71,7 @@ void TCatalogueAdvice::SetNautiloft(TNautiloft* aValue) {
     if (fViewed && aValue->Catalog() != fViewed)
         EndView();
     fNautiloft = aValue;
-    if (fNautiloft && fNautiloft->Catalog() && !fViewed) {
+    if (fNautiloft->Catalog() && !fViewed) {
         fViewed = fNautiloft->Catalog();
         fViewed->BeginView();
     }
@@ -136,28 +136,27 @@ void TCatalogueAdvicePage::UnselectNautiloftItems() {
         page->UnselectItems();
 }
 
-// The six events live in the list, as long as it lives.
-void TCatalogueAdvicePage::SetShowProductOnMap(TCatalogItemEvent aEvent) {
+template <typename TEvent>
+void TCatalogueAdvicePage::SetListEvent(TEvent TFrameSettings_Nautiloft::*aEvent, TEvent aValue) {
     if (TFrameSettings_Nautiloft* page = FrameNautiloft())
-        page->OnShowProductOnMap = std::move(aEvent);
+        page->*aEvent = std::move(aValue);
+}
+
+void TCatalogueAdvicePage::SetShowProductOnMap(TCatalogItemEvent aEvent) {
+    SetListEvent(&TFrameSettings_Nautiloft::OnShowProductOnMap, std::move(aEvent));
 }
 void TCatalogueAdvicePage::SetHideProductOnMap(TCatalogItemEvent aEvent) {
-    if (TFrameSettings_Nautiloft* page = FrameNautiloft())
-        page->OnHideProductOnMap = std::move(aEvent);
+    SetListEvent(&TFrameSettings_Nautiloft::OnHideProductOnMap, std::move(aEvent));
 }
 void TCatalogueAdvicePage::SetShowShapeOnMap(TCatalogItemEvent aEvent) {
-    if (TFrameSettings_Nautiloft* page = FrameNautiloft())
-        page->OnShowShapeOnMap = std::move(aEvent);
+    SetListEvent(&TFrameSettings_Nautiloft::OnShowShapeOnMap, std::move(aEvent));
 }
 void TCatalogueAdvicePage::SetHideShapesOnMap(TNotifyEvent aEvent) {
-    if (TFrameSettings_Nautiloft* page = FrameNautiloft())
-        page->OnHideShapesOnMap = std::move(aEvent);
+    SetListEvent(&TFrameSettings_Nautiloft::OnHideShapesOnMap, std::move(aEvent));
 }
 void TCatalogueAdvicePage::SetBeforeNewCatalog(TNotifyEvent aEvent) {
-    if (TFrameSettings_Nautiloft* page = FrameNautiloft())
-        page->OnBeforeNewCatalog = std::move(aEvent);
+    SetListEvent(&TFrameSettings_Nautiloft::OnBeforeNewCatalog, std::move(aEvent));
 }
 void TCatalogueAdvicePage::SetAfterNewCatalog(TNotifyEvent aEvent) {
-    if (TFrameSettings_Nautiloft* page = FrameNautiloft())
-        page->OnAfterNewCatalog = std::move(aEvent);
+    SetListEvent(&TFrameSettings_Nautiloft::OnAfterNewCatalog, std::move(aEvent));
 }

@@ -45,10 +45,6 @@ public:
     // Lists the products anew, for the route as it is now.
     void Refresh();
 
-    TAreaFilter& AreaFilter() const { return *fAreaFilter; }
-    TLineFilter& LineFilter() const { return *fLineFilter; }
-    TCategoryFilter& CategoryFilter() const { return *fCategoryFilter; }
-
 private:
     void EndView();
 
@@ -87,5 +83,8 @@ protected:
     TCatalogueAdvice* Advice() const { return fAdvice.get(); }
 
 private:
+    // Sets one of the list's events, while the list is there.
+    template <typename TEvent> void SetListEvent(TEvent TFrameSettings_Nautiloft::*aEvent, TEvent aValue);
+
     std::unique_ptr<TCatalogueAdvice> fAdvice;
 };

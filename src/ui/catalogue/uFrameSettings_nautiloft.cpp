@@ -164,9 +164,7 @@ TFrameSettings_Nautiloft::~TFrameSettings_Nautiloft() {
     BeginDestroy();
     PopupFilter->hide();
     QObject::disconnect(lbSettings, nullptr, this, nullptr);
-    ReleaseFacadeHandlers();
-    if (fNautiloft && fNautiloft->Catalog() && fHoldsView && !fViewReleased)
-        fNautiloft->Catalog()->EndView();
+    Detach();
 }
 
 void TFrameSettings_Nautiloft::ReleaseFacadeHandlers() {

@@ -16,7 +16,6 @@
 
 #include "TestSupport.h"
 #include "uProgram.h"
-#include "uQuillApplication.h"
 #include "uRoutingServices_BuiltIn.h"
 
 #include <httplib.h>
@@ -139,13 +138,7 @@ int main(int argc, char** argv) {
     d.OSRMEndpoint = planner.BaseUrl() + QStringLiteral("/osrm");
     std::fprintf(stderr, "planner: listening on %s\n", qPrintable(planner.BaseUrl()));
 
-    TQuillApplication app(argc, argv);
-    app.setApplicationName(QStringLiteral("QuillmereFMX"));
-    app.setDesktopFileName(QStringLiteral("QuillmereFMX"));
-    if (RunApplication(app) == TRunOutcome::roSecondInstance)
-        return 0;
-    Shutdown();
-    FreeMainForm();
+    const int exitCode = RunQuillmereFMX(argc, argv);
     planner.Stop();
-    return 0;
+    return exitCode;
 }
