@@ -154,7 +154,7 @@ BENCHMARK(BM_Delete2000CheckedRoutes)
     ->Arg(0)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(2);
+    ->Iterations(1);
 
 } // namespace
 
