@@ -137,6 +137,8 @@ void BM_Delete2000CheckedRoutes(benchmark::State& aState) {
             if (closeMidway && page && routes.Routes().Count() <= cBatchRoutes * 3 / 4)
                 page.reset();
         }
+        // The stretch since the probe last ran counts too (a page that held the loop to its end).
+        stall = std::max(stall, sinceLast.nsecsElapsed() / 1e6);
         probe.stop();
 
         aState.PauseTiming();
