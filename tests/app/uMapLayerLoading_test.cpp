@@ -22,6 +22,7 @@
 #include "uNotes.h"
 #include "uSettingsObject.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QImage>
 
@@ -93,11 +94,13 @@ TEST_F(MapLayerLoadingTest, TheStartUpPutsTheSavedNotesOnTheChart) {
     QDir().mkpath(gNotesDir);
     {
         TUserNotes notes;
+        notes.SetFilename(gNotesDir + QStringLiteral("_usernotes.nte"));
+        notes.SetVisible(true); // as taking the first note on the chart leaves it
         TNote* note = notes.Add();
         note->SetLatitude(52.10);
         note->SetLongitude(5.10);
         note->SetTitle(QStringLiteral("Ankerplek"));
-        ASSERT_TRUE(notes.SaveToFile(gNotesDir + QStringLiteral("_usernotes.nte")));
+        ASSERT_TRUE(notes.SaveToFile());
     }
     InstallMapLayerLoading();
     StartMainWindow(fForm);
@@ -111,16 +114,18 @@ TEST_F(MapLayerLoadingTest, TheStartUpPutsTheSavedNotesOnTheChart) {
         WaitFor([&] { return FrameMap->Notes().GroupOf(notes) != nullptr; }, std::chrono::seconds(60)))
         << "the notes' marker group is on the chart";
     const TECShapes* group = FrameMap->Notes().GroupOf(notes);
-    EXPECT_TRUE(group->Visible());
+    EXPECT_TRUE(group->getVisible());
     EXPECT_EQ(group->Markers().Count(), 1);
 
     // As the user sees it, zoomed in on the note: its marker over the chart.
     TECNativeMap* map = FrameMap->Map;
     map->SetZoomAnimation(false);
     map->setCenter(52.10, 5.10);
-    map->SetZoom(12);
-    ASSERT_TRUE(WaitFor([&] { return map->TilesSettled(); }, std::chrono::seconds(60)));
-    const QImage shot = map->ScreenShot();
+    map->SetZoom(10); // notes show from zoom 9; the chart's tiles there do not matter
+    QApplication::processEvents();
+    map->Repaint();
+    QApplication::processEvents();
+    const QImage shot = map->grab().toImage();
     const QPoint at = map->MapToControl(map->LatLngToXY(52.10, 5.10)).toPoint();
     int drawn = 0;
     for (int dy = -12; dy <= 12; ++dy)

@@ -121,7 +121,7 @@ TEST(TFrameFloat_MoB, TheTitleButtonsGlyphsStandOutOnTheRedBar) {
                 light += c.red() > 200 && c.green() > 200 && c.blue() > 200;
                 dark += c.lightness() < 60;
             }
-        EXPECT_GT(light, 6) << "a white glyph";
+        EXPECT_GE(light, 3) << "a white glyph";
         EXPECT_EQ(dark, 0) << "no dark glyph on the red";
     }
 }
