@@ -15,6 +15,7 @@
 #include "uMaritimeConverters.h"
 #include "uNoteCollection.h"
 #include "uNoteShapeLink.h"
+#include "uNotesList.h"
 #include "uNotesListDelegate.h"
 #include "uSettingsObject.h"
 #include "uSharedUtils.h"
@@ -120,6 +121,7 @@ TFrameFloat_NoteCollection::TFrameFloat_NoteCollection(QWidget* aOwner, const QS
     lbNotes->setUniformItemSizes(true);
     notes->addWidget(lbNotes, 1);
     tcNoteCollection->addWidget(tiNotes);
+    fNotesList = std::make_unique<TNotesList>(lbNotes, SearchBox, cItemHeight);
 
     // One note.
     tiNote = new QWidget(tcNoteCollection);
@@ -245,7 +247,8 @@ TFrameFloat_NoteCollection::TFrameFloat_NoteCollection(QWidget* aOwner, const QS
     connect(btnEdit, &QToolButton::clicked, this, [this] { btnEditClick(); });
     connect(lbNotes, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* aItem) { lbNotesItemClick(aItem); });
-    connect(SearchBox, &QLineEdit::textChanged, this, [this](const QString& aText) { FilterList(aText); });
+    connect(SearchBox, &QLineEdit::textChanged, this,
+            [this](const QString& aText) { fNotesList->Filter(aText); });
     connect(tcNoteCollection, &QStackedWidget::currentChanged, this, [this] { UpdateBackButton(); });
     connect(tcMain, &QStackedWidget::currentChanged, this, [this] { UpdateBackButton(); });
     connect(editTitle, &QLineEdit::textEdited, this, [this](const QString& aText) {
@@ -378,67 +381,15 @@ void TFrameFloat_NoteCollection::ShowNote(TNote* aNote, bool aSingleNote) {
 }
 
 void TFrameFloat_NoteCollection::FillNotes(TNote* aSelected) {
-    lbNotes->setUpdatesEnabled(false);
-    lbNotes->clear();
-    if (fCurrCollection) {
+    if (fCurrCollection)
         SetTitleFrom(fCurrCollection);
-        for (const auto& note : fCurrCollection->Notes()) {
-            auto* item = new QListWidgetItem(lbNotes);
-            item->setSizeHint(QSize(0, cItemHeight));
-            UpdateItem(item, note.get());
-            if (note.get() == aSelected)
-                item->setSelected(true), lbNotes->setCurrentItem(item);
-        }
-    }
-    lbNotes->setUpdatesEnabled(true);
-    if (!SearchBox->text().isEmpty())
-        FilterList(SearchBox->text());
-    UpdateSearchBox();
+    fNotesList->Fill(fCurrCollection, aSelected, LanguageISO(Settings()));
     if (OnAfterFill)
         OnAfterFill(this);
 }
 
-void TFrameFloat_NoteCollection::UpdateItem(QListWidgetItem* aItem, TNote* aNote) const {
-    aItem->setData(Qt::UserRole, QVariant::fromValue(static_cast<void*>(aNote)));
-    aItem->setText(aNote->Title());
-    aItem->setData(TNotesListDelegate::cDetailRole, aNote->Text());
-    aItem->setData(TNotesListDelegate::cDateRole,
-                   GetDateTimeStr(aNote->DateCreated(), LanguageISO(Settings()), false));
-}
-
-QListWidgetItem* TFrameFloat_NoteCollection::ItemOf(const TNote* aNote) const {
-    for (int i = 0; i < lbNotes->count(); ++i)
-        if (lbNotes->item(i)->data(Qt::UserRole).value<void*>() == aNote)
-            return lbNotes->item(i);
-    return nullptr;
-}
-
-void TFrameFloat_NoteCollection::UpdateSearchBox() {
-    const int count = lbNotes->count();
-    int visible =
-        static_cast<int>(std::lround(static_cast<double>(lbNotes->viewport()->height()) / cItemHeight));
-    visible = std::min(visible, count);
-    SearchBox->setVisible(visible != count || !SearchBox->text().isEmpty());
-}
-
-void TFrameFloat_NoteCollection::FilterList(const QString& aText) {
-    for (int i = 0; i < lbNotes->count(); ++i) {
-        QListWidgetItem* item = lbNotes->item(i);
-        const bool match =
-            aText.isEmpty() || item->text().contains(aText, Qt::CaseInsensitive) ||
-            item->data(TNotesListDelegate::cDetailRole).toString().contains(aText, Qt::CaseInsensitive);
-        item->setHidden(!match);
-    }
-}
-
 int TFrameFloat_NoteCollection::CalcHeight() const {
-    const int count = lbNotes->count();
-    int height = count * cItemHeight;
-    if (count > 0)
-        height += lbNotes->contentsMargins().top() + lbNotes->contentsMargins().bottom();
-    if (!SearchBox->isHidden())
-        height += SearchBox->sizeHint().height();
-    return height + cCalcHeightExtra;
+    return fNotesList->CalcHeight(cCalcHeightExtra);
 }
 
 void TFrameFloat_NoteCollection::FillNote() {
@@ -505,17 +456,9 @@ void TFrameFloat_NoteCollection::SetReadOnly(bool aReadOnly) {
     btnEdit->setVisible(note && note->CanEdit());
     btnEdit->setChecked(!btnEdit->isHidden() && !aReadOnly);
     btnShare->setVisible(note && note->CanShare());
-    const QString email =
-        ::Settings && ::Settings->AccountSettings() ? ::Settings->AccountSettings()->EMail() : QString();
+    const QString email = AccountEMail();
     btnShare->setEnabled(!btnShare->isHidden() && !email.isEmpty() && service);
-    if (email.isEmpty())
-        layoutSend->setToolTip(InlineText(QStringLiteral("Kan bericht niet versturen. Vul je accountgegevens "
-                                                         "in op de accountpagina van de instellingen.")));
-    else if (!service)
-        layoutSend->setToolTip(
-            InlineText(QStringLiteral("Kan bericht niet versturen. Internet niet beschikbaar.")));
-    else
-        layoutSend->setToolTip(QString());
+    layoutSend->setToolTip(NoteShareHint(email, service));
     btnInsertDateTime->setVisible(note && note->CanEdit() && !aReadOnly);
     const bool editable = note && note->CanEdit() && !aReadOnly;
     editTitle->setReadOnly(!editable);
@@ -545,7 +488,7 @@ void TFrameFloat_NoteCollection::btnEditClick() {
 }
 
 void TFrameFloat_NoteCollection::lbNotesItemClick(QListWidgetItem* aItem) {
-    auto* note = aItem ? static_cast<TNote*>(aItem->data(Qt::UserRole).value<void*>()) : nullptr;
+    TNote* note = TNotesList::NoteOf(aItem);
     if (!note)
         return;
     ShowNote(note, false);
@@ -555,15 +498,7 @@ void TFrameFloat_NoteCollection::lbNotesItemClick(QListWidgetItem* aItem) {
 }
 
 void TFrameFloat_NoteCollection::SetFocusToNote() {
-    if (editTitle->text() != InlineText(QStringLiteral("Nieuwe notitie"))) {
-        QTextCursor cursor = Memo->textCursor();
-        cursor.movePosition(QTextCursor::End);
-        Memo->setTextCursor(cursor);
-        Memo->setFocus();
-    } else {
-        editTitle->selectAll();
-        editTitle->setFocus();
-    }
+    FocusNoteText(editTitle, Memo);
 }
 
 void TFrameFloat_NoteCollection::btnInsertDateTimeClick() {
@@ -597,15 +532,8 @@ void TFrameFloat_NoteCollection::lblPositionClick() {
 }
 
 void TFrameFloat_NoteCollection::imgInfoClick() {
-    const QString iso = LanguageISO(Settings());
-    if (fCurrNote) {
-        lblAuthor->setText(fCurrNote->Author());
-        lblAuthor->setVisible(!fCurrNote->Author().isEmpty());
-        lblDateCreated->setText(Format(InlineText(QStringLiteral("Gemaakt: %s")),
-                                       {GetDateTimeStr(fCurrNote->DateCreated(), iso, false)}));
-        lblDateLastChanged->setText(Format(InlineText(QStringLiteral("Gewijzigd: %s")),
-                                           {GetDateTimeStr(fCurrNote->DateChanged(), iso, false)}));
-    }
+    if (fCurrNote)
+        FillNoteInfo(*fCurrNote, LanguageISO(Settings()), lblAuthor, lblDateCreated, lblDateLastChanged);
     PopupInfo->adjustSize();
     PopupInfo->move(
         imgInfo->mapToGlobal(QPoint(imgInfo->width() - PopupInfo->width(), -PopupInfo->height())));
@@ -614,8 +542,8 @@ void TFrameFloat_NoteCollection::imgInfoClick() {
 
 void TFrameFloat_NoteCollection::btnBackClick() {
     if (fMemoTag) {
-        if (QListWidgetItem* item = ItemOf(fMemoTag))
-            UpdateItem(item, fMemoTag);
+        if (QListWidgetItem* item = fNotesList->ItemOf(fMemoTag))
+            fNotesList->UpdateItem(item, fMemoTag, LanguageISO(Settings()));
         else
             FillNotes(fMemoTag);
     }
@@ -631,19 +559,9 @@ void TFrameFloat_NoteCollection::btnDeleteClick() {
     TNote* note = fMemoTag;
     if (!note)
         return;
-    TNoteCollection* collection = note->Parent();
     // Nothing here may point at the note once the collection frees it.
     DetachNote();
-    if (TNoteMarker* marker = note->Marker())
-        marker->RemoveFromMap();
-    note->DetachMarker();
-    int index = -1;
-    if (collection)
-        index = collection->Remove(note);
-    TNote* select = nullptr;
-    if (collection && index > 0 && index - 1 < collection->Count())
-        select = collection->Notes()[index - 1];
-    FillNotes(select);
+    FillNotes(DeleteNote(note));
     if (fSingleNote)
         Close();
     else
@@ -651,8 +569,7 @@ void TFrameFloat_NoteCollection::btnDeleteClick() {
 }
 
 void TFrameFloat_NoteCollection::btnRouteClick() {
-    QListWidgetItem* item = lbNotes->currentItem();
-    auto* note = item ? static_cast<TNote*>(item->data(Qt::UserRole).value<void*>()) : fCurrNote;
+    TNote* note = TNotesList::NoteOf(lbNotes->currentItem());
     if (!note)
         note = fCurrNote;
     if (TECShapeMarker* marker = TNoteShapeLink::MarkerOf(note); marker && OnRoute)
@@ -663,15 +580,8 @@ void TFrameFloat_NoteCollection::btnShareClick() {
     TNote* note = fMemoTag;
     if (!note)
         return;
-    const QString email =
-        ::Settings && ::Settings->AccountSettings() ? ::Settings->AccountSettings()->EMail() : QString();
-    const QString url = CreateFeedbackURL(email, XAID.ToString(), ProductName(), FileVersion(),
-                                          note->Latitude(), note->Longitude(), note->GUID().toString(),
-                                          Format(InlineText(QStringLiteral("Notitie datum: %s")),
-                                                 {GetDateStr(note->DateCreated(), LanguageISO(Settings()))}),
-                                          note->AsText());
     if (OpenURL)
-        OpenURL(url);
+        OpenURL(NoteShareURL(*note, note->AsText(), LanguageISO(Settings())));
 }
 
 // Pages and lifecycle ----------------------------------------------------------------------
@@ -690,7 +600,7 @@ void TFrameFloat_NoteCollection::GotoNotes() {
         if (alive.expired())
             return;
         tcNoteCollection->setCurrentWidget(lbNotes->count() > 0 ? tiNotes : tiNoContent);
-        UpdateSearchBox();
+        fNotesList->UpdateSearchBox();
     });
 }
 

@@ -37,6 +37,7 @@ class TFrameNoteProperty;
 class TNote;
 class TNoteCollection;
 class TNoteCollectionList;
+class TNotesList;
 
 // The field rows of the open note: owned, freed with the list or when it is cleared.
 class TListedProperties {
@@ -150,8 +151,6 @@ protected:
 private:
     void _EditNote(TNote* aNote);
     void FillNotes(TNote* aSelected);
-    void UpdateItem(QListWidgetItem* aItem, TNote* aNote) const;
-    QListWidgetItem* ItemOf(const TNote* aNote) const;
     void FillNote();
     void DisplayFields(TNote* aNote);
     void SetButtons(TNote* aNote);
@@ -160,8 +159,6 @@ private:
     void DoControlEnter(QObject* aControl);
     void DoPositionChanged(TObject* Sender);
     void UpdateBackButton();
-    void FilterList(const QString& aText);
-    void UpdateSearchBox();
     void ApplyTexts();
 
     TECNativeMap* fMap = nullptr;                // not owned
@@ -178,5 +175,6 @@ private:
     bool fFilling = false;
     TListedProperties fListedProperties;
     QVBoxLayout* fRowsLayout = nullptr;
+    std::unique_ptr<TNotesList> fNotesList;
     std::shared_ptr<int> fAlive = std::make_shared<int>(0);
 };

@@ -16,6 +16,7 @@
 #include "uMaritimeConverters.h"
 #include "uNoteCollection.h"
 #include "uNoteShapeLink.h"
+#include "uNotesList.h"
 #include "uNotesListDelegate.h"
 #include "uSettingsObject.h"
 #include "uSharedUtils.h"
@@ -93,6 +94,7 @@ TFrameNotes::TFrameNotes(QWidget* aOwner) : QWidget(aOwner) {
     lbNotes->setItemDelegate(new TNotesListDelegate(lbNotes));
     notes->addWidget(lbNotes, 1);
     tcMain->addWidget(tiNotes);
+    fNotesList = std::make_unique<TNotesList>(lbNotes, SearchBox, cItemHeight);
 
     tiNote = new QWidget(tcMain);
     tiNote->setObjectName(QStringLiteral("tiNote"));
@@ -195,7 +197,8 @@ TFrameNotes::TFrameNotes(QWidget* aOwner) : QWidget(aOwner) {
     connect(btnDelete, &QToolButton::clicked, this, [this] { btnDeleteClick(); });
     connect(lbNotes, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* aItem) { lbNotesItemClick(aItem); });
-    connect(SearchBox, &QLineEdit::textChanged, this, [this](const QString& aText) { FilterList(aText); });
+    connect(SearchBox, &QLineEdit::textChanged, this,
+            [this](const QString& aText) { fNotesList->Filter(aText); });
     connect(tcMain, &QStackedWidget::currentChanged, this, [this] { UpdateBackButton(); });
     connect(editTitle, &QLineEdit::textEdited, this, [this](const QString& aText) {
         if (fFilling || !fTitleTag)
@@ -235,10 +238,6 @@ void TFrameNotes::UpdateLanguage() {
     SearchBox->setPlaceholderText(InlineText(QStringLiteral("Zoeken")));
 }
 
-QString TFrameNotes::AccountEMail() const {
-    return ::Settings && ::Settings->AccountSettings() ? ::Settings->AccountSettings()->EMail() : QString();
-}
-
 // The list ---------------------------------------------------------------------------------
 
 void TFrameNotes::ShowNotes(TNoteCollection* aCollection) {
@@ -251,63 +250,13 @@ void TFrameNotes::ShowNotes(TNoteCollection* aCollection) {
 }
 
 void TFrameNotes::FillNotes(TNote* aSelected) {
-    lbNotes->setUpdatesEnabled(false);
-    lbNotes->clear();
-    if (fCollection)
-        for (const auto& note : fCollection->Notes()) {
-            auto* item = new QListWidgetItem(lbNotes);
-            item->setSizeHint(QSize(0, cItemHeight));
-            UpdateItem(item, note.get());
-            if (note.get() == aSelected) {
-                lbNotes->setCurrentItem(item);
-                item->setSelected(true);
-            }
-        }
-    lbNotes->setUpdatesEnabled(true);
-    UpdateSearchBox();
+    fNotesList->Fill(fCollection, aSelected, ISO());
     if (OnAfterFill)
         OnAfterFill(nullptr);
 }
 
-void TFrameNotes::UpdateItem(QListWidgetItem* aItem, TNote* aNote) const {
-    aItem->setData(Qt::UserRole, QVariant::fromValue(static_cast<void*>(aNote)));
-    aItem->setText(aNote->Title());
-    aItem->setData(TNotesListDelegate::cDetailRole, aNote->Text());
-    aItem->setData(TNotesListDelegate::cDateRole, GetDateTimeStr(aNote->DateCreated(), ISO(), false));
-}
-
-QListWidgetItem* TFrameNotes::ItemOf(const TNote* aNote) const {
-    for (int i = 0; i < lbNotes->count(); ++i)
-        if (lbNotes->item(i)->data(Qt::UserRole).value<void*>() == aNote)
-            return lbNotes->item(i);
-    return nullptr;
-}
-
-void TFrameNotes::UpdateSearchBox() {
-    const int count = lbNotes->count();
-    const int visible = std::min(
-        static_cast<int>(std::lround(static_cast<double>(lbNotes->viewport()->height()) / cItemHeight)),
-        count);
-    SearchBox->setVisible(visible != count || !SearchBox->text().isEmpty());
-}
-
-void TFrameNotes::FilterList(const QString& aText) {
-    for (int i = 0; i < lbNotes->count(); ++i) {
-        QListWidgetItem* item = lbNotes->item(i);
-        item->setHidden(
-            !aText.isEmpty() && !item->text().contains(aText, Qt::CaseInsensitive) &&
-            !item->data(TNotesListDelegate::cDetailRole).toString().contains(aText, Qt::CaseInsensitive));
-    }
-}
-
 int TFrameNotes::CalcHeight() const {
-    const int count = lbNotes->count();
-    int height = count * cItemHeight;
-    if (count > 0)
-        height += lbNotes->contentsMargins().top() + lbNotes->contentsMargins().bottom();
-    if (!SearchBox->isHidden())
-        height += SearchBox->sizeHint().height();
-    return height + cCalcHeightExtra;
+    return fNotesList->CalcHeight(cCalcHeightExtra);
 }
 
 // One note ---------------------------------------------------------------------------------
@@ -337,14 +286,7 @@ void TFrameNotes::_EditNote(TNote* aNote) {
     btnInsertDateTime->setEnabled(aNote->CanEdit());
     const QString email = AccountEMail();
     btnShare->setEnabled(!email.isEmpty() && service);
-    if (email.isEmpty())
-        layoutSend->setToolTip(InlineText(QStringLiteral("Kan bericht niet versturen. Vul je accountgegevens "
-                                                         "in op de accountpagina van de instellingen.")));
-    else if (!service)
-        layoutSend->setToolTip(
-            InlineText(QStringLiteral("Kan bericht niet versturen. Internet niet beschikbaar.")));
-    else
-        layoutSend->setToolTip(QString());
+    layoutSend->setToolTip(NoteShareHint(email, service));
     if (OnEditNote)
         OnEditNote(nullptr);
 }
@@ -438,15 +380,7 @@ void TFrameNotes::DisplayPosition() {
 }
 
 void TFrameNotes::SetFocusToNote() {
-    if (editTitle->text() != InlineText(QStringLiteral("Nieuwe notitie"))) {
-        QTextCursor cursor = Memo->textCursor();
-        cursor.movePosition(QTextCursor::End);
-        Memo->setTextCursor(cursor);
-        Memo->setFocus();
-    } else {
-        editTitle->selectAll();
-        editTitle->setFocus();
-    }
+    FocusNoteText(editTitle, Memo);
 }
 
 // Buttons ----------------------------------------------------------------------------------
@@ -458,14 +392,14 @@ void TFrameNotes::btnInsertDateTimeClick() {
 }
 
 void TFrameNotes::lbNotesItemClick(QListWidgetItem* aItem) {
-    if (auto* note = aItem ? static_cast<TNote*>(aItem->data(Qt::UserRole).value<void*>()) : nullptr)
+    if (TNote* note = TNotesList::NoteOf(aItem))
         EditNote(note);
 }
 
 void TFrameNotes::btnBackClick() {
     if (fMemoTag) {
-        if (QListWidgetItem* item = ItemOf(fMemoTag))
-            UpdateItem(item, fMemoTag);
+        if (QListWidgetItem* item = fNotesList->ItemOf(fMemoTag))
+            fNotesList->UpdateItem(item, fMemoTag, ISO());
         else
             FillNotes(fMemoTag);
     }
@@ -481,22 +415,14 @@ void TFrameNotes::btnDeleteClick() {
     TNote* note = fMemoTag;
     if (!note)
         return;
-    TNoteCollection* collection = note->Parent();
     // Nothing here may point at the note once the collection frees it.
     DetachNote();
-    if (TNoteMarker* marker = note->Marker())
-        marker->RemoveFromMap();
-    note->DetachMarker();
-    const int index = collection ? collection->Remove(note) : -1;
-    TNote* select =
-        collection && index > 0 && index - 1 < collection->Count() ? collection->Notes()[index - 1] : nullptr;
-    FillNotes(select);
+    FillNotes(DeleteNote(note));
     GotoNotes();
 }
 
 void TFrameNotes::btnRouteClick() {
-    QListWidgetItem* item = lbNotes->currentItem();
-    auto* note = item ? static_cast<TNote*>(item->data(Qt::UserRole).value<void*>()) : nullptr;
+    TNote* note = TNotesList::NoteOf(lbNotes->currentItem());
     if (TECShapeMarker* marker = TNoteShapeLink::MarkerOf(note); marker && OnRoute)
         OnRoute(nullptr, marker);
 }
@@ -505,11 +431,7 @@ void TFrameNotes::btnShareClick() {
     TNote* note = fMemoTag;
     if (!note || !OpenURL)
         return;
-    OpenURL(CreateFeedbackURL(
-        AccountEMail(), XAID.ToString(), ProductName(), FileVersion(), note->Latitude(), note->Longitude(),
-        note->GUID().toString(),
-        Format(InlineText(QStringLiteral("Notitie datum: %s")), {GetDateStr(note->DateCreated(), ISO())}),
-        note->Text()));
+    OpenURL(NoteShareURL(*note, note->Text(), ISO()));
 }
 
 void TFrameNotes::lblPositionClick() {
@@ -521,14 +443,8 @@ void TFrameNotes::lblPositionClick() {
 }
 
 void TFrameNotes::imgInfoClick() {
-    if (fCurrNote) {
-        lblAuthor->setText(fCurrNote->Author());
-        lblAuthor->setVisible(!fCurrNote->Author().isEmpty());
-        lblDateCreated->setText(Format(InlineText(QStringLiteral("Gemaakt: %s")),
-                                       {GetDateTimeStr(fCurrNote->DateCreated(), ISO(), false)}));
-        lblDateLastChanged->setText(Format(InlineText(QStringLiteral("Gewijzigd: %s")),
-                                           {GetDateTimeStr(fCurrNote->DateChanged(), ISO(), false)}));
-    }
+    if (fCurrNote)
+        FillNoteInfo(*fCurrNote, ISO(), lblAuthor, lblDateCreated, lblDateLastChanged);
     PopupInfo->adjustSize();
     PopupInfo->move(imgInfo->mapToGlobal(QPoint(imgInfo->width() - PopupInfo->width(), imgInfo->height())));
     PopupInfo->show();
@@ -550,7 +466,7 @@ void TFrameNotes::GotoNotes() {
         if (alive.expired())
             return;
         tcMain->setCurrentWidget(lbNotes->count() > 0 ? tiNotes : tiNoContent);
-        UpdateSearchBox();
+        fNotesList->UpdateSearchBox();
     });
 }
 

@@ -33,6 +33,7 @@ class TECShapeMarker;
 class TFrameNoteProperty;
 class TNote;
 class TNoteCollection;
+class TNotesList;
 class TObject;
 
 class TFrameNotes : public QWidget {
@@ -115,17 +116,12 @@ protected:
 private:
     void _EditNote(TNote* aNote);
     void FillNotes(TNote* aSelected);
-    void UpdateItem(QListWidgetItem* aItem, TNote* aNote) const;
-    QListWidgetItem* ItemOf(const TNote* aNote) const;
     void FillNote();
     void DisplayFields(TNote* aNote);
     void ClearRows();
     void ResizeMemo();
     void DisplayPosition();
     void UpdateBackButton();
-    void UpdateSearchBox();
-    void FilterList(const QString& aText);
-    QString AccountEMail() const;
 
     TECNativeMap* fMap = nullptr;
     TNoteCollection* fCollection = nullptr;
@@ -137,5 +133,6 @@ private:
     bool fFilling = false;
     std::vector<TFrameNoteProperty*> fListedProperties; // owned by the frame as their parent
     QVBoxLayout* fNoteLayout = nullptr;
+    std::unique_ptr<TNotesList> fNotesList;
     std::shared_ptr<int> fAlive = std::make_shared<int>(0);
 };

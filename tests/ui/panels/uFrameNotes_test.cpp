@@ -115,3 +115,27 @@ TEST_F(FrameNotesTest, ShowNoteIsReadOnlyAndRowsFollowFields) {
     fFrame.DetachNote();
     EXPECT_EQ(fFrame.RowCount(), 0);
 }
+
+// A typed search stays applied when the list is filled again (a note deleted, back from a
+// note): only the notes that match show.
+TEST_F(FrameNotesTest, ASearchStaysAppliedWhenTheListIsFilledAgain) {
+    Add(QStringLiteral("Sluis Enkhuizen"));
+    Add(QStringLiteral("Brug Lemmer"));
+    TNote* stavoren = Add(QStringLiteral("Sluis Stavoren"));
+    fFrame.ShowNotes(&fNotes);
+    Settle();
+    fFrame.SearchBox->setText(QStringLiteral("sluis"));
+    const auto shown = [this] {
+        QStringList titles;
+        for (int i = 0; i < fFrame.lbNotes->count(); ++i)
+            if (!fFrame.lbNotes->item(i)->isHidden())
+                titles << fFrame.lbNotes->item(i)->text();
+        return titles;
+    };
+    EXPECT_EQ(shown(), QStringList({"Sluis Enkhuizen", "Sluis Stavoren"}));
+    fFrame.EditNote(stavoren);
+    fFrame.btnDeleteClick();
+    Settle();
+    EXPECT_EQ(shown(), QStringList({"Sluis Enkhuizen"}));
+    EXPECT_TRUE(fFrame.SearchBox->isVisibleTo(&fFrame));
+}
