@@ -451,6 +451,10 @@ QString TDM_UpdateService::GetContentAsString(const QString& aURL, TUpdateType a
             tooLarge = true;
             return false;
         }
+        // Grown chunk by chunk, a notices document of tens of megabytes is copied over and
+        // over and held twice at its largest.
+        if (aHead.ContentLength > 0)
+            body.reserve(aHead.ContentLength);
         return true;
     };
     call.OnData = [&](const QByteArray& aChunk) {
