@@ -4,6 +4,11 @@
 // update server's file catalogues: downloads the entries that are missing or newer, removes
 // local files the server no longer lists and hands the updated catalogue back to the
 // settings on the main thread.
+//
+// Only a catalogue read whole decides anything, and a file replaces its old copy only when it
+// arrived whole and is of its kind; one file that fails costs that file alone, and one that
+// broke off is continued at the next run from its parts file. What downloads and saves that
+// died left in the folder is swept at the next run.
 
 #include "uDM_UpdateService.h"
 #include "uLanguageUtils.h"

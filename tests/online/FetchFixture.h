@@ -26,8 +26,8 @@
 
 namespace fetchtest {
 
-// Documents by path; a cut one announces its full length and breaks off half-way, a
-// redirecting one sends every request back to itself.
+// Documents by path; a cut one announces its full length and breaks off half-way, a looping
+// one sends every request back to itself, another one sends it to its Location.
 class TFetchServer {
 public:
     struct TDocument {
@@ -35,6 +35,7 @@ public:
         std::string Body;
         bool Cut = false;
         bool Loop = false;
+        std::string Location; // redirects there
     };
 
     TFetchServer()
@@ -50,8 +51,8 @@ public:
                 if (const auto it = fDocuments.find(aReq.path); it != fDocuments.end())
                     doc = it->second;
             }
-            if (doc.Loop) {
-                aRes.set_redirect(aReq.path, 302);
+            if (doc.Loop || !doc.Location.empty()) {
+                aRes.set_redirect(doc.Loop ? aReq.path : doc.Location, 302);
                 return;
             }
             // A 200 is left to the server library, which makes it a 206 for a range.

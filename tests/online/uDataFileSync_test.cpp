@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTcpServer>
 
 using namespace fetchtest;
 
@@ -296,6 +297,31 @@ TEST(DataFileSync, OneMissingFileAmongThreeCostsThatFileAloneAndACutOneResumesFr
     EXPECT_EQ(fx.Server.Ranges(),
               (std::vector<std::string>{"/u/data/c.txt bytes=" + std::to_string(c.size() / 2) + "-"}));
     EXPECT_EQ(local.Entries(), (QStringList{"c.txt 2.0", "a.txt 1.0"}));
+}
+
+TEST(DataFileSync, AServerThatStopsAnsweringEndsTheDownloads) {
+    ASSERT_TRUE(Pki().Ok);
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    TFetchFixture fx;
+    TLocalFiles local;
+    fx.Server.Serve("/u/data/catalog.json", {200, Catalogue(true, {Entry("a.txt", 1, 0), Entry("b.txt", 1, 0),
+                                                                   Entry("c.txt", 1, 0)})});
+    fx.Server.Serve("/u/data/a.txt", {200, Layer("a")});
+    TFetchServer::TDocument gone{200, "", false, false};
+    gone.Location = "https://127.0.0.1:" + std::to_string(port) + "/u/data/b.txt";
+    fx.Server.Serve("/u/data/b.txt", gone);
+    fx.Server.Serve("/u/data/c.txt", {200, Layer("c")});
+    const TProcessed done = Process(fx, local);
+    // Every further request would fail the same way: the run stops asking.
+    EXPECT_EQ(done.Count, 1) << fx.Dump().toStdString();
+    EXPECT_TRUE(done.RunFailed);
+    EXPECT_EQ(fx.Server.Count("/u/data/c.txt"), 0);
+    EXPECT_EQ(local.Entries(), (QStringList{"a.txt 1.0"}));
+    EXPECT_TRUE(Logged(fx, "download of " + fx.Server.Url("/u/data/b.txt") + " failed: "))
+        << fx.Dump().toStdString();
 }
 
 TEST(DataFileSync, WhatADeadDownloadLeftIsSweptAtTheNextRun) {
