@@ -91,14 +91,16 @@ void FetchNewsList(TDM_UpdateService& aService, const TFetchTaskReport& aReport,
     try {
         const QString json = aService.GetJSON(aReport.Type);
         // The bare array form holds its list itself; the object form must hold it.
-        const bool refused =
-            !aService.UpdateFailed() && HasDocument(aService, aReport.Type) &&
-            (json.isEmpty() ? RefuseDocument(aService, aReport.Type, QStringLiteral("The list"),
-                                             QStringLiteral("the document is empty"))
-             : json.startsWith(QLatin1Char('{'))
-                 ? RefuseDocument(aService, aReport.Type, QStringLiteral("The list"), json,
-                                  {{"listHelper", TMemberKind::mkArray}})
-                 : false);
+        bool refused = false;
+        if (!aService.UpdateFailed() && HasDocument(aService, aReport.Type)) {
+            const QString what = QStringLiteral("The list");
+            if (json.isEmpty())
+                refused =
+                    RefuseDocument(aService, aReport.Type, what, QStringLiteral("the document is empty"));
+            else if (json.startsWith(QLatin1Char('{')))
+                refused = RefuseDocument(aService, aReport.Type, what, json,
+                                         {{"listHelper", TMemberKind::mkArray}});
+        }
         if (!aService.UpdateFailed() && !refused && !json.isEmpty()) {
             auto fetched = std::make_unique<TNewsItems>();
             fetched->FromJSON(json); // drops null entries
@@ -529,13 +531,14 @@ void TUpdateFetchTasks::FetchAreaCatalogTask(TDM_UpdateService& aService,
             remote->SetMapAreasURL(areaPointer.fRoot);
             // A catalogue naming no area at all would call every area on the disk
             // discontinued.
-            if (!remote->FromJSON(catalogText))
-                RefuseDocument(aService, TUpdateType::utAreaCatalog, QStringLiteral("The area catalogue"),
-                               QStringLiteral("it cannot be read"));
-            else if (remote->Items().empty() && remote->RejectedIDs().isEmpty())
-                RefuseDocument(aService, TUpdateType::utAreaCatalog, QStringLiteral("The area catalogue"),
-                               QStringLiteral("it lists no area"));
-            if (aService.UpdateFailed())
+            const QString what = QStringLiteral("The area catalogue");
+            const bool refused = !remote->FromJSON(catalogText)
+                                     ? RefuseDocument(aService, TUpdateType::utAreaCatalog, what,
+                                                      QStringLiteral("it cannot be read"))
+                                     : remote->Items().empty() && remote->RejectedIDs().isEmpty() &&
+                                           RefuseDocument(aService, TUpdateType::utAreaCatalog, what,
+                                                          QStringLiteral("it lists no area"));
+            if (refused)
                 remote.reset();
         }
         if (remote && aLocalAreaCatalog) {
