@@ -7,6 +7,7 @@
 #include "uGuardedCall.h"
 #include "uHTTPUtils.h"
 #include "uLogging.h"
+#include "uProductFields.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -22,33 +23,6 @@ const QString cTypeMarker = QStringLiteral("#type#");
 const QString cFileType = QStringLiteral("nlfd");
 const QString cVersionMarker = QStringLiteral("#ver#");
 const QString cCacheExtension = QStringLiteral("cid");
-
-bool TryGetString(const TJSONValue& aObject, const char* aKey, QString& aValue) {
-    const auto it = aObject.find(aKey);
-    if (it == aObject.end() || !it->is_string())
-        return false;
-    aValue = QString::fromStdString(it->get<std::string>());
-    return true;
-}
-
-bool TryGetNumber(const TJSONValue& aObject, const char* aKey, double& aValue) {
-    const auto it = aObject.find(aKey);
-    if (it == aObject.end() || !it->is_number())
-        return false;
-    aValue = it->get<double>();
-    return true;
-}
-
-bool TryGetInteger(const TJSONValue& aObject, const char* aKey, std::int32_t& aValue) {
-    const auto it = aObject.find(aKey);
-    if (it == aObject.end() || !it->is_number_integer())
-        return false;
-    const auto value = it->get<std::int64_t>();
-    if (value < INT32_MIN || value > INT32_MAX)
-        return false;
-    aValue = static_cast<std::int32_t>(value);
-    return true;
-}
 
 QStringList ReadLeadingStrings(const QString& aFilename, int aCount, std::int32_t* aVersion) {
     QFile file(aFilename);
@@ -126,58 +100,40 @@ QByteArray TCatalogItemDetails::DownloadImage(const QString& aURL) const {
 }
 
 void TCatalogItemDetails::FromJSON(const TJSONValue& aProductProperties) {
-    fID.clear();
-    fName.clear();
-    fProductPromotion.clear();
-    fDescription.clear();
-    fURL.clear();
-    fImageURL.clear();
-    fPrice = -1;
-    fListPrice = -1;
-    fTotalRating = 0;
-    fNrOfRatings = 0;
-    fTags.clear();
-
-    const TJSONValue empty = TJSONValue::object();
-    const TJSONValue& p = aProductProperties.is_object() ? aProductProperties : empty;
     const QString notFound = QStringLiteral("TCatalogItemDetails.FromJSON - '%s' not found");
     auto missing = [&](std::int32_t aCode, const char* aKey) {
         Error(aCode, Format(notFound, {QString::fromLatin1(aKey)}));
     };
-    if (!TryGetString(p, "productid", fID))
-        missing(36, "productid");
-    if (!TryGetString(p, "productname", fName))
-        missing(37, "productname");
-    if (!TryGetString(p, "productpromotion", fProductPromotion))
-        missing(38, "productpromotion");
-    if (!TryGetString(p, "productdescription", fDescription))
-        missing(39, "productdescription");
-    if (!TryGetNumber(p, "productprice", fPrice)) {
-        fPrice = -1;
-        missing(40, "productprice");
-    }
-    if (!TryGetNumber(p, "productlistprice", fListPrice)) {
-        fListPrice = -1;
-        missing(41, "productlistprice");
-    }
-    if (!TryGetInteger(p, "producttotalrating", fTotalRating))
-        missing(42, "producttotalrating");
-    if (!TryGetInteger(p, "productnumberofratings", fNrOfRatings))
-        missing(43, "productnumberofratings");
-    if (!TryGetString(p, "producturl", fURL))
-        missing(44, "producturl");
-    QString tags;
-    if (TryGetString(p, "productfiltertags", tags))
-        fTags = SplitDelimitedText(tags);
-    else
-        missing(45, "productfiltertags");
-    if (!TryGetString(p, "productimageurl", fImageURL))
-        missing(46, "productimageurl");
+    const TProductProperties read = ReadProductProperties(aProductProperties,
+                                                          {{TProductField::pfID, 36},
+                                                           {TProductField::pfName, 37},
+                                                           {TProductField::pfPromotion, 38},
+                                                           {TProductField::pfDescription, 39},
+                                                           {TProductField::pfPrice, 40},
+                                                           {TProductField::pfListPrice, 41},
+                                                           {TProductField::pfTotalRating, 42},
+                                                           {TProductField::pfNumberOfRatings, 43},
+                                                           {TProductField::pfURL, 44},
+                                                           {TProductField::pfFilterTags, 45},
+                                                           {TProductField::pfImageURL, 46}},
+                                                          missing);
+    fID = read.ID;
+    fName = read.Name;
+    fProductPromotion = read.Promotion;
+    fDescription = read.Description;
+    fPrice = read.Price;
+    fListPrice = read.ListPrice;
+    fTotalRating = read.TotalRating;
+    fNrOfRatings = read.NumberOfRatings;
+    fURL = read.URL;
+    fTags = read.Tags;
+    fImageURL = read.ImageURL;
 
     // The picture is fetched into memory (never through a named temporary file) and decoded
     // only when its header announces a size we accept.
     bool placeholder = false;
     fImage = QImage();
+    fImageIsPlaceholder = true;
     QByteArray bytes;
     try {
         bytes = DownloadImage(fImageURL);
@@ -203,6 +159,7 @@ void TCatalogItemDetails::FromJSON(const TJSONValue& aProductProperties) {
             placeholder = true;
         } else {
             fImage = image;
+            fImageIsPlaceholder = false;
         }
     } else if (!placeholder) {
         Error(49, Format(QStringLiteral(

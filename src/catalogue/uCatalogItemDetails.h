@@ -29,6 +29,8 @@ public:
     std::int32_t NrOfRatings() const { return fNrOfRatings; }
     const QString& ImageURL() const { return fImageURL; }
     const QImage& Image() const { return fImage; }
+    // Whether Image is the placeholder because the product's own picture could not be had.
+    bool ImageIsPlaceholder() const { return fImageIsPlaceholder; }
     const QStringList& Tags() const { return fTags; }
     std::int32_t Version() const { return fVersion; }
     TObject* TagObject() const { return fTagObject; }
@@ -68,6 +70,7 @@ private:
     double fListPrice = -1;
     double fPrice = -1;
     QImage fImage;
+    bool fImageIsPlaceholder = false;
     QString fID;
     std::int32_t fNrOfRatings = 0;
     QString fDescription;

@@ -300,7 +300,10 @@ std::shared_ptr<TCatalogItemDetails> TDM_Nautiloft_API::TState::ProcessProductDe
     details->SetOnError({});
     // The details are this thread's own while they are read (their picture download can take
     // its full time-out, which must hold up neither the catalogue nor other details); only the
-    // write into the shared cache is serialised.
+    // write into the shared cache is serialised. Details whose picture could not be had are
+    // shown with the placeholder but not cached: the next opening tries the picture again.
+    if (details->ImageIsPlaceholder())
+        return details;
     std::lock_guard guard(Lock);
     Cache.SaveToCache(details.get());
     return details;
@@ -570,6 +573,12 @@ static void RunFetch(const std::shared_ptr<TDM_Nautiloft_API::TState>& aState, T
                        .arg(aJob.Request.Resource, outcome.ErrorText));
         return;
     }
+    // A redirect that was not followed (one too many, or to plain http) leaves its own body,
+    // which the parser then finds empty or no JSON.
+    if (status >= 300 && status < 400)
+        LogWarning(QStringLiteral("TDM_Nautiloft_API.RunFetch - %1 answered %2 and was not followed")
+                       .arg(aJob.Request.Resource)
+                       .arg(status));
 
     // The completion step.
     {

@@ -260,6 +260,14 @@ void TNautiloft::UpdateCatalog(int aLimit, TCallbackProc aCallback) {
                     if (fNewProductTags)
                         fNewCatalog->SetProductTags(std::move(fNewProductTags));
                     fNewCatalog->EnableTags();
+                } else {
+                    // A reply that came but held no catalogue (empty, not JSON, without its
+                    // members, a redirect that was not followed) fails the update: the current
+                    // catalogue, its file and the details cache stay as they are.
+                    task->Error = true;
+                    Log(QStringLiteral(
+                            "TNautiloft.UpdateCatalog - No catalog received, the current one stays"),
+                        TLogLevel::llError);
                 }
             }
             if (!task->Error) {
@@ -273,7 +281,10 @@ void TNautiloft::UpdateCatalog(int aLimit, TCallbackProc aCallback) {
                 }
                 Log(QStringLiteral("TNautiloft.UpdateCatalog - Saving catalog"));
                 SaveCatalog();
-                ClearCache();
+                // The cached details belong to the catalogue they were fetched for: only a new
+                // one makes them stale.
+                if (fCatalogReplaced)
+                    ClearCache();
                 task->RunOnMain([this, &callback] { AfterNewCatalog(callback); },
                                 "TNautiloft.UpdateCatalog.Callback");
                 if (!task->Alive)

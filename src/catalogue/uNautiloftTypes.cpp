@@ -6,6 +6,7 @@
 #include "uGuardedCall.h"
 #include "uMainThread.h"
 #include "uNautiloftFilters.h"
+#include "uProductFields.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -28,14 +29,6 @@ bool TryGetString(const TJSONValue& aObject, const char* aKey, QString& aValue) 
     if (it == aObject.end() || !it->is_string())
         return false;
     aValue = QString::fromStdString(it->get<std::string>());
-    return true;
-}
-
-bool TryGetNumber(const TJSONValue& aObject, const char* aKey, double& aValue) {
-    const auto it = aObject.find(aKey);
-    if (it == aObject.end() || !it->is_number())
-        return false;
-    aValue = it->get<double>();
     return true;
 }
 
@@ -103,28 +96,22 @@ bool TCatalogItem::FromJSON(const TJSONValue& aFeature) {
         missing(13, "properties");
         return false;
     }
-    const TJSONValue& properties = aFeature["properties"];
-    if (!TryGetString(properties, "productid", fID))
-        missing(14, "productid");
-    if (!TryGetString(properties, "productname", fName))
-        missing(15, "productname");
-    if (!TryGetString(properties, "producturl", fURL))
-        missing(16, "producturl");
-    if (!TryGetString(properties, "productpromotion", fProductPromotion))
-        missing(17, "productpromotion");
-    if (!TryGetNumber(properties, "productprice", fPrice)) {
-        fPrice = -1;
-        missing(18, "productprice");
-    }
-    if (!TryGetNumber(properties, "productlistprice", fListPrice)) {
-        fListPrice = -1;
-        missing(19, "productlistprice");
-    }
-    QString tags;
-    if (TryGetString(properties, "productfiltertags", tags))
-        fTags = SplitDelimitedText(tags);
-    else
-        missing(20, "productfiltertags");
+    const TProductProperties p = ReadProductProperties(aFeature["properties"],
+                                                       {{TProductField::pfID, 14},
+                                                        {TProductField::pfName, 15},
+                                                        {TProductField::pfURL, 16},
+                                                        {TProductField::pfPromotion, 17},
+                                                        {TProductField::pfPrice, 18},
+                                                        {TProductField::pfListPrice, 19},
+                                                        {TProductField::pfFilterTags, 20}},
+                                                       missing);
+    fID = p.ID;
+    fName = p.Name;
+    fURL = p.URL;
+    fProductPromotion = p.Promotion;
+    fPrice = p.Price;
+    fListPrice = p.ListPrice;
+    fTags = p.Tags;
 
     if (!aFeature.contains("geometry") || !aFeature["geometry"].is_object()) {
         missing(21, "geometry");

@@ -1,7 +1,15 @@
 #pragma once
 
+#include <QByteArray>
 #include <QIODevice>
+#include <QList>
+#include <QPair>
 #include <QString>
+#include <QUrl>
+
+#include <atomic>
+#include <functional>
+#include <memory>
 
 // Fetches a whole body into a stream (the cloud account client's route downloads).
 class TFileDownload {
@@ -11,3 +19,43 @@ public:
     // EHTTPError instead of handing on the server's error page; so do transfer errors.
     static void GetFile(const QString& aURL, QIODevice& aStream);
 };
+
+// One file fetched into place for the update service (data files, installers).
+struct TPartsDownloadRequest {
+    QUrl Url;
+    QList<QPair<QByteArray, QByteArray>> Headers;
+    int ConnectionTimeoutMs = 60000;
+    int ResponseTimeoutMs = 60000;
+    std::shared_ptr<std::atomic<bool>> Cancel;
+    qint64 MaxBytes = 0;   // a larger file is refused before its body is read; 0: no limit
+    qint64 SpareBytes = 0; // left free on the disk after the download
+    // Sees the complete download (the parts file) before it replaces the destination: empty
+    // when it may, otherwise why not. Unset: any complete file will do.
+    std::function<QString(const QString& aFileName)> Check;
+};
+
+enum class TPartsDownloadResult {
+    pdComplete,    // the destination holds the new file
+    pdIncomplete,  // the transfer ended short; what arrived waits in the parts file
+    pdRefused,     // the answer is not the file (an error status, no or a wrong length, refused
+                   // by Check or by its size): nothing of it is kept
+    pdUnreachable, // no answer at all (no connection, no certificate trusted, no status line)
+    pdLocalError   // the file could not be written here (a full disk, a failed rename)
+};
+
+struct TPartsDownloadOutcome {
+    TPartsDownloadResult Result = TPartsDownloadResult::pdUnreachable;
+    int Status = 0;    // the server's HTTP status, 0 without one
+    QString ErrorText; // what went wrong, in words for the log; empty when complete
+};
+
+// Downloads aRequest.Url to aDestFileName through "<aDestFileName>.parts". A parts file left
+// by an earlier call that ended short is continued from its end with a ranged request (the
+// server's whole answer to it starts the file over). The destination is replaced, by a rename
+// over it, only once the announced length has arrived and Check passes; until then it stays
+// as it was, so a cut transfer, an error page or a full disk never costs the old file.
+// Blocking; runs on the calling worker thread.
+TPartsDownloadOutcome DownloadWithParts(const TPartsDownloadRequest& aRequest, const QString& aDestFileName);
+
+// The parts file of aDestFileName.
+QString PartsFileName(const QString& aDestFileName);

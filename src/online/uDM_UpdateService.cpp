@@ -2,12 +2,12 @@
 
 #include "uAppSettings.h"
 #include "uAreaCatalog.h"
-#include "uAtomicFile.h"
 #include "uBlockingHttp.h"
 #include "uCheckInternet.h"
 #include "uFormat.h"
 #include "uGlobalParams.h"
 #include "uGuardedCall.h"
+#include "uHTTPFileDownloader.h"
 #include "uHTTPUtils.h"
 #include "uLayers.h"
 #include "uLogging.h"
@@ -21,7 +21,6 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QStorageInfo>
 #include <QRegularExpression>
 #include <QStringDecoder>
 
@@ -326,6 +325,14 @@ void TDM_UpdateService::RunBody(TRun& aRun) {
     std::unique_ptr<TEndpoints> endpoints;
     if (!text.isEmpty())
         endpoints = TEndpoints::FromJSON(text);
+    // A master control file that came but cannot be read is a failed run, never one with
+    // nothing to do.
+    if (!endpoints && !UpdateFailed()) {
+        SyncLog(Format("Update.GetFile: Error, the master control file %s is unreadable",
+                       {MaskedURL(master + filename)}),
+                TUpdateType::utAll, false);
+        SetUpdateFailed(true);
+    }
     if (endpoints && endpoints->BaseURL() != master) {
         SyncLog_Detailed(Format("Base URL %s replaced by the master URL", {MaskedURL(endpoints->BaseURL())}),
                          TUpdateType::utAll);
@@ -444,6 +451,10 @@ QString TDM_UpdateService::GetContentAsString(const QString& aURL, TUpdateType a
             tooLarge = true;
             return false;
         }
+        // Grown chunk by chunk, a notices document of tens of megabytes is copied over and
+        // over and held twice at its largest.
+        if (aHead.ContentLength > 0)
+            body.reserve(aHead.ContentLength);
         return true;
     };
     call.OnData = [&](const QByteArray& aChunk) {
@@ -464,8 +475,15 @@ QString TDM_UpdateService::GetContentAsString(const QString& aURL, TUpdateType a
                        {shown, static_cast<qlonglong>(limit)}),
                 aType, false);
     } else if (!outcome.Responded || (outcome.Head.Status == 200 && !outcome.Completed)) {
+        // The reason is what the user and the support desk need: a certificate nobody trusts,
+        // a refused connection, a body that broke off.
         SetUpdateFailed(true);
-        SyncLog(Format("Update.GetFile: Error retrieving content from %s", {shown}), aType, false);
+        SetLastStatus(false, outcome.Head.Status,
+                      outcome.ErrorText.isEmpty() ? QStringLiteral("No answer") : outcome.ErrorText);
+        SyncLog(
+            Format("Update.GetFile: Error retrieving content from %s: %s",
+                   {shown, outcome.ErrorText.isEmpty() ? QStringLiteral("no answer") : outcome.ErrorText}),
+            aType, false);
     } else if (outcome.Head.Status == 200) {
         result = Decoded(body, contentType);
         SetLastStatus(true, 200, outcome.Head.Reason);
@@ -502,63 +520,35 @@ QString TDM_UpdateService::GetJSON(TUpdateType aType) {
 }
 
 bool TDM_UpdateService::DownloadFile(const QString& aUrl, const QString& aDestFileName, TUpdateType aType,
-                                     qint64 aMaxBytes) {
+                                     qint64 aMaxBytes, const TDownloadCheck& aCheck) {
+    TPartsDownloadRequest request;
+    request.Url = QUrl(aUrl);
+    request.Headers.append({QByteArrayLiteral("User-Agent"), GetUserAgent().toUtf8()});
+    request.ConnectionTimeoutMs = fRequestTimeoutMs;
+    request.ResponseTimeoutMs = fRequestTimeoutMs;
+    request.Cancel = fCancel;
+    request.MaxBytes = aMaxBytes;
+    request.SpareBytes = cDownloadSpareBytes;
+    request.Check = aCheck;
+    TPartsDownloadOutcome outcome;
     try {
-        // Written through a temporary file beside the destination and renamed over it only when
-        // complete: a broken download leaves the previous file as it was.
-        TAtomicFile file(aDestFileName);
-        if (!file.open(QIODevice::WriteOnly))
-            throw EQuillError(Format("cannot create %s: %s", {aDestFileName, file.errorString()}));
-        const QString folder = QFileInfo(aDestFileName).absolutePath();
-        QString refused;
-        qint64 received = 0;
-        THttpCall call;
-        call.Url = QUrl(aUrl);
-        call.ConnectionTimeoutMs = fRequestTimeoutMs;
-        call.ResponseTimeoutMs = fRequestTimeoutMs;
-        call.Cancel = fCancel;
-        call.Headers.append({QByteArrayLiteral("User-Agent"), GetUserAgent().toUtf8()});
-        call.OnHead = [&](const THttpResponseHead& aHead) {
-            if (aHead.Status != 200)
-                return false;
-            if (aMaxBytes > 0 && aHead.ContentLength > aMaxBytes) {
-                refused = Format("larger than %d bytes", {static_cast<qlonglong>(aMaxBytes)});
-                return false;
-            }
-            if (aHead.ContentLength > 0) {
-                const QStorageInfo storage(folder);
-                if (storage.isValid() && storage.bytesAvailable() >= 0 &&
-                    storage.bytesAvailable() < aHead.ContentLength + cDownloadSpareBytes) {
-                    refused = QStringLiteral("not enough free disk space");
-                    return false;
-                }
-            }
-            return true;
-        };
-        call.OnData = [&](const QByteArray& aChunk) {
-            received += aChunk.size();
-            if (aMaxBytes > 0 && received > aMaxBytes) {
-                refused = Format("larger than %d bytes", {static_cast<qlonglong>(aMaxBytes)});
-                return false;
-            }
-            return file.write(aChunk) == aChunk.size();
-        };
-        const THttpOutcome outcome = RunHttpCall(call);
-        if (!refused.isEmpty())
-            throw EQuillError(Format("download of %s refused: %s", {MaskedURL(aUrl), refused}));
-        if (!outcome.Completed || outcome.Head.Status != 200)
-            throw EQuillError(
-                Format("download of %s failed (%d %s)",
-                       {MaskedURL(aUrl), outcome.Head.Status,
-                        outcome.ErrorText.isEmpty() ? outcome.Head.Reason : outcome.ErrorText}));
-        if (!file.Commit())
-            throw EQuillError(Format("cannot write %s: %s", {aDestFileName, file.errorString()}));
-        return true;
+        outcome = DownloadWithParts(request, aDestFileName);
     } catch (const std::exception& e) {
-        SyncLog(ExceptionMessage(e), aType, false);
+        SyncLog(Format("download of %s failed: %s", {MaskedURL(aUrl), ExceptionMessage(e)}), aType, false);
         SetUpdateFailed(true);
         return false;
     }
+    if (outcome.Result == TPartsDownloadResult::pdComplete)
+        return true;
+    SyncLog(Format(outcome.Result == TPartsDownloadResult::pdRefused ? "download of %s refused: %s"
+                                                                     : "download of %s failed: %s",
+                   {MaskedURL(aUrl), outcome.ErrorText}),
+            aType, false);
+    // A server that does not answer at all fails every further request of the run the same
+    // way; one file that is missing, cut or refused says nothing about the next.
+    if (outcome.Result == TPartsDownloadResult::pdUnreachable)
+        SetUpdateFailed(true);
+    return false;
 }
 
 // --- events ---------------------------------------------------------------------------------------

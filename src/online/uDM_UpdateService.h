@@ -57,11 +57,17 @@ public:
     QString GetContentAsString(const QString& aURL, TUpdateType aType);
     QString GetJSON(const QString& aURL, TUpdateType aType);
     QString GetJSON(TUpdateType aType);
-    // Replaces aDestFileName only once the whole file has arrived; a download larger than
-    // aMaxBytes (when above 0) or than the free disk space is refused. A failure sets
-    // UpdateFailed.
+    // Looks at a complete download before it replaces its destination: empty when it may,
+    // else why not (an HTML page where a layer file was expected).
+    using TDownloadCheck = std::function<QString(const QString& aFileName)>;
+    // Replaces aDestFileName only once the whole file has arrived and passes aCheck; until
+    // then the old file stays. A transfer that ends short keeps what arrived beside the
+    // destination ("<name>.parts") and the next call continues from there. A download larger
+    // than aMaxBytes (when above 0) or than the free disk space is refused. False, with the
+    // reason logged, when the file did not arrive whole; only a server that does not answer at
+    // all sets UpdateFailed.
     bool DownloadFile(const QString& aUrl, const QString& aDestFileName, TUpdateType aType,
-                      qint64 aMaxBytes = 0);
+                      qint64 aMaxBytes = 0, const TDownloadCheck& aCheck = {});
     void DoNotify(std::int32_t aCode, TUpdateType aUpdateType, bool aLastMsg);
     void QueueNotify(const QString& aMessage, TUpdateType aUpdateType, bool aLastMsg,
                      TUpdateNotifyState aNotifyState);

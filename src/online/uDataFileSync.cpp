@@ -5,9 +5,11 @@
 #include "uGeneralSettings.h"
 #include "uGuardedCall.h"
 #include "uHTTPUtils.h"
+#include "uJSONUtils.h"
 #include "uLayers.h"
 #include "uMainThread.h"
 #include "uMarkerFiles.h"
+#include "uObjectJSON.h"
 #include "uOverlays.h"
 #include "uUpdateFetchTasks.h"
 
@@ -15,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -32,10 +35,49 @@ TLanguage CurrentLanguage() {
     return language;
 }
 
+// The longest file name taken, in bytes: a save's temporary file beside it ("<name>.XXXXXX")
+// must still fit the 255 bytes of a name on the file system, and so must the parts file.
+constexpr qsizetype cMaxNameBytes = 255 - 7;
+const QString cPartsSuffix = QStringLiteral(".parts");
+
+// As the installer's names: no folder, drive or "..", and no name that a shell or a tool
+// would take for an option ("-rf") or that would hide itself (".name").
 bool IsPlainName(const QString& aName) {
     return !aName.isEmpty() && !aName.contains(QLatin1Char('/')) && !aName.contains(QLatin1Char('\\')) &&
            !aName.contains(QLatin1Char(':')) && !aName.contains(QLatin1String("..")) &&
-           !aName.contains(QChar(0));
+           !aName.startsWith(QLatin1Char('-')) && !aName.startsWith(QLatin1Char('.')) &&
+           !aName.contains(QChar(0)) && aName.toUtf8().size() <= cMaxNameBytes;
+}
+
+void AddName(QStringList& aNames, const QString& aName) {
+    if (!aNames.contains(aName, Qt::CaseInsensitive))
+        aNames << aName;
+}
+
+// Takes away what downloads and saves that died left in aFolder: the temporary files of every
+// file either catalogue lists, and the parts files of those not downloaded now (a parts file
+// of a file about to be downloaded is continued from).
+void SweepTemporaries(const QString& aFolder, const TLocalCatalog& aLocal, const TFileCatalog& aRemote,
+                      const QStringList& aDestinations, const std::function<void(const QString&)>& aLog) {
+    QStringList names;
+    for (int i = 0; i < aLocal.Count(); ++i)
+        if (TDataFileSync::IsSafeFilename(aLocal.Item(i)->fFilename, aLocal))
+            AddName(names, aLocal.Item(i)->fFilename);
+    for (int i = 0; i < aRemote.Count(); ++i)
+        if (TDataFileSync::IsSafeFilename(aRemote.Item(i)->fFilename, aLocal))
+            AddName(names, aRemote.Item(i)->fFilename);
+    for (const QString& name : names)
+        if (const int removed = RemoveStaleTemporaries(aFolder + name); removed > 0)
+            aLog(Format("Removed %d left-over temporary files of %s", {removed, name}));
+    const QDir dir(aFolder);
+    for (const QString& parts :
+         dir.entryList({QStringLiteral("*") + cPartsSuffix}, QDir::Files | QDir::Hidden)) {
+        const QString name = parts.chopped(cPartsSuffix.size());
+        if (!names.contains(name, Qt::CaseInsensitive) || aDestinations.contains(name))
+            continue;
+        if (QFile::remove(dir.filePath(parts)))
+            aLog(QStringLiteral("Removed left-over partial download: ") + parts);
+    }
 }
 
 // The task body shared by both kinds; aDatasets picks the layers or the overlays.
@@ -45,8 +87,10 @@ void FetchCatalogTask(TDM_UpdateService& aService, std::unique_ptr<TLocalCatalog
     report.Started(aService);
     std::int32_t count = 0;
     bool excepted = false;
+    bool fileFailed = false;
     try {
-        count = TDataFileSync::ProcessCatalog(aService, aLocalCatalog.get(), report.Type, CurrentLanguage());
+        count = TDataFileSync::ProcessCatalog(aService, aLocalCatalog.get(), report.Type, CurrentLanguage(),
+                                              &fileFailed);
         if (aDatasets)
             aService.SetDownloadedDatasetsCount(count);
         else
@@ -81,7 +125,7 @@ void FetchCatalogTask(TDM_UpdateService& aService, std::unique_ptr<TLocalCatalog
                                  aDatasets ? "%d new datasets" : "%d new TSDs",
                                  aDatasets ? "Error fetching datasets" : "Error fetching TSD"};
     int step = count == 0 ? 1 : count == 1 ? 2 : 3;
-    if (aService.UpdateFailed() || excepted)
+    if (aService.UpdateFailed() || excepted || fileFailed)
         step = 4;
     const QString text = step == 3 ? Format(texts[2], {count}) : QString::fromLatin1(texts[step - 1]);
     report.Finished(aService, base + step, count, text);
@@ -90,7 +134,8 @@ void FetchCatalogTask(TDM_UpdateService& aService, std::unique_ptr<TLocalCatalog
 } // namespace
 
 bool TDataFileSync::IsSafeFilename(const QString& aName, const TLocalCatalog& aLocalCatalog) {
-    if (!IsPlainName(aName))
+    // A parts file is where another entry's download waits to be continued.
+    if (!IsPlainName(aName) || aName.endsWith(cPartsSuffix, Qt::CaseInsensitive))
         return false;
     const QString catalogName = QFileInfo(aLocalCatalog.fFilename).fileName();
     if (!catalogName.isEmpty() &&
@@ -104,8 +149,81 @@ bool TDataFileSync::IsSafeFilename(const QString& aName, const TLocalCatalog& aL
     return true;
 }
 
+bool TDataFileSync::ReadRemoteCatalog(const QString& aJSON, TFileCatalog& aCatalog, QString& aError) {
+    TJSONDocument doc;
+    aError = QStringLiteral("the document is empty");
+    if (!TryParseJSONValue(aJSON, doc, [&aError](const QString& aMessage) { aError = aMessage; }))
+        return false;
+    if (!doc.is_object()) {
+        aError = QStringLiteral("the document is no JSON object");
+        return false;
+    }
+    // The list is what the removal step goes by: without one (or with null for it) the
+    // catalogue would say that no file may stay.
+    const TObjectJSONReader reader(doc);
+    const char* key = "listHelper";
+    const TJSONDocument* list = reader.Find(key);
+    if (!list) {
+        key = "items";
+        list = reader.Find(key);
+    }
+    if (!list) {
+        aError = QStringLiteral("the catalogue has no list of files");
+        return false;
+    }
+    if (!list->is_array()) {
+        aError = Format("\"%s\" is no list", {QString::fromLatin1(key)});
+        return false;
+    }
+    if (const TJSONDocument* allow = reader.Find("allowLocalFiles"); allow && !allow->is_boolean()) {
+        aError = QStringLiteral("\"allowLocalFiles\" is not a Boolean");
+        return false;
+    }
+    int index = 0;
+    for (const TJSONDocument& entry : *list) {
+        const TJSONDocument* name = entry.is_object() ? TObjectJSONReader(entry).Find("filename") : nullptr;
+        if (!name || !name->is_string() || name->get_ref<const std::string&>().empty()) {
+            aError = Format("entry %d has no file name", {index});
+            return false;
+        }
+        ++index;
+    }
+    try {
+        aCatalog.FromJSON(aJSON);
+    } catch (const EQuillError& e) {
+        aError = e.Message();
+        return false;
+    }
+    aError.clear();
+    return true;
+}
+
+QString TDataFileSync::CheckDataFile(const QString& aFileName, TUpdateType aUpdateType) {
+    QFile file(aFileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return Format("cannot read %s: %s", {aFileName, file.errorString()});
+    QByteArray head = file.read(4096);
+    if (head.startsWith("\xEF\xBB\xBF"))
+        head.remove(0, 3);
+    head = head.trimmed();
+    if (head.isEmpty())
+        return QStringLiteral("the file is empty");
+    // Layer files and tile-server definitions never start with a tag: this is the server's
+    // error page (or some other page) answered with 200.
+    if (head.startsWith('<'))
+        return QStringLiteral("an HTML page, not a data file");
+    if (aUpdateType == TUpdateType::utTSD)
+        return IsOverlayFile(aFileName)
+                   ? QString()
+                   : QStringLiteral("not a tile-server definition (its first line is no \"[Overlay]\")");
+    return IsMarkerFile(aFileName) ? QString()
+                                   : QStringLiteral("not a layer file (its first line holds no \"Markers\")");
+}
+
 std::int32_t TDataFileSync::ProcessCatalog(TDM_UpdateService& aService, TLocalCatalog* aLocalCatalog,
-                                           TUpdateType aUpdateType, TLanguage aLanguage) {
+                                           TUpdateType aUpdateType, TLanguage aLanguage, bool* aFileFailed) {
+    if (aFileFailed)
+        *aFileFailed = false;
     if (!aLocalCatalog)
         return 0;
     auto log = [&](const QString& aText) { aService.SyncLog(aText, aUpdateType, false); };
@@ -120,10 +238,17 @@ std::int32_t TDataFileSync::ProcessCatalog(TDM_UpdateService& aService, TLocalCa
     }
     const QString root = UrlDecode(GetURLPath(catalogURL, QStringLiteral("/")));
     const QString json = aService.GetJSON(aUpdateType);
-    if (aService.UpdateFailed() || json.isEmpty())
+    if (aService.UpdateFailed())
         return 0;
+    // Only a catalogue read whole decides about the user's files: anything else is a failed
+    // download, which touches no file and no entry.
     TFileCatalog remote;
-    remote.FromJSON(json);
+    QString error;
+    if (!ReadRemoteCatalog(json, remote, error)) {
+        log(QStringLiteral("Data file catalogue refused: ") + error);
+        aService.SetUpdateFailed(true);
+        return 0;
+    }
 
     std::vector<const TFileCatalogItem*> selection;
     for (int i = 0; i < remote.Count(); ++i) {
@@ -147,19 +272,34 @@ std::int32_t TDataFileSync::ProcessCatalog(TDM_UpdateService& aService, TLocalCa
     if (!selection.empty() && !QDir(folder).exists())
         QDir().mkpath(folder);
 
+    // A file already here keeps its name, also when the server writes it in other letters:
+    // the folder is case-sensitive, and a second file beside it would leave the old one behind.
+    auto localName = [&](const TFileCatalogItem* aEntry) {
+        const TFileCatalogItem* existing = aLocalCatalog->ItemByFilename(aEntry->fFilename);
+        return existing ? existing->fFilename : aEntry->fFilename;
+    };
+    if (!folder.isEmpty() && QDir(folder).exists()) {
+        QStringList destinations;
+        for (const TFileCatalogItem* entry : selection)
+            destinations << localName(entry);
+        SweepTemporaries(folder, *aLocalCatalog, remote, destinations, log);
+    }
+
+    const TDM_UpdateService::TDownloadCheck check = [aUpdateType](const QString& aFile) {
+        return CheckDataFile(aFile, aUpdateType);
+    };
     std::int32_t count = 0;
     for (const TFileCatalogItem* entry : selection) {
+        // Only a server that stopped answering ends the downloads: a file that is missing,
+        // cut or refused costs that file alone.
         if (aService.UpdateFailed())
             break;
-        // The download replaces the file only once it is complete: a failed one keeps the
-        // previous file and the entry its old version.
-        // A file already here keeps its name, also when the server writes it in other
-        // letters: the folder is case-sensitive, and a second file beside it would leave the
-        // old one behind.
-        const TFileCatalogItem* existing = aLocalCatalog->ItemByFilename(entry->fFilename);
-        const QString localName = existing ? existing->fFilename : entry->fFilename;
-        const QString destination = folder + localName;
-        if (aService.DownloadFile(root + entry->fFilename, destination, aUpdateType, cMaxDataFileBytes)) {
+        // The download replaces the file only once it is complete and checked: a failed one
+        // keeps the previous file and the entry its old version.
+        const QString name = localName(entry);
+        const QString destination = folder + name;
+        if (aService.DownloadFile(root + entry->fFilename, destination, aUpdateType, cMaxDataFileBytes,
+                                  check)) {
             aService.QueueNotify(GetGroupName(destination, aLanguage), aUpdateType, false,
                                  TUpdateNotifyState::unsInProgress);
             log(QStringLiteral("Downloaded: ") + entry->fFilename);
@@ -167,10 +307,12 @@ std::int32_t TDataFileSync::ProcessCatalog(TDM_UpdateService& aService, TLocalCa
             if (!local)
                 local = aLocalCatalog->Add();
             local->CopyFrom(entry);
-            local->fFilename = localName;
+            local->fFilename = name;
             ++count;
         } else {
             log(QStringLiteral("ERROR downloading: ") + entry->fFilename);
+            if (aFileFailed)
+                *aFileFailed = true;
         }
     }
 

@@ -268,6 +268,11 @@ void TNewsItems::FromJSON(const QString& aJSON) {
             if (!item.is_null())
                 objects.push_back(&item);
     } else if (doc.is_object()) {
+        // An object without its list is no empty list: it would read as "no news" where the
+        // document said nothing at all.
+        const TJSONDocument* list = TObjectJSONReader(doc).Find("listHelper");
+        if (!list || !list->is_array())
+            throw EQuillError(QStringLiteral("not a list of news items: \"listHelper\" is missing"));
         objects = TObjectJSONReader(doc).Items();
     } else {
         throw EQuillError(QStringLiteral("not a list of news items"));

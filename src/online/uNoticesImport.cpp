@@ -41,6 +41,44 @@ QString BodyText(QXmlStreamReader& aXml) {
     return text;
 }
 
+// Where the first attribute value longer than aMax characters starts, or -1. Comments, CDATA
+// sections and processing instructions are stepped over: quotes mean nothing in them. A
+// document that breaks off inside a value counts to its end.
+qsizetype OversizedAttributeAt(QStringView aXML, qsizetype aMax) {
+    const qsizetype n = aXML.size();
+    auto skipTo = [&](qsizetype aFrom, QLatin1String aEnd) {
+        const qsizetype at = aXML.indexOf(aEnd, aFrom);
+        return at < 0 ? n : at + aEnd.size();
+    };
+    qsizetype i = 0;
+    while (i < n) {
+        i = aXML.indexOf(u'<', i);
+        if (i < 0)
+            return -1;
+        const QStringView rest = aXML.mid(i);
+        if (rest.startsWith(QLatin1String("<!--"))) {
+            i = skipTo(i + 4, QLatin1String("-->"));
+        } else if (rest.startsWith(QLatin1String("<![CDATA["))) {
+            i = skipTo(i + 9, QLatin1String("]]>"));
+        } else if (rest.startsWith(QLatin1String("<?"))) {
+            i = skipTo(i + 2, QLatin1String("?>"));
+        } else {
+            for (++i; i < n && aXML[i] != u'>'; ++i) {
+                const QChar c = aXML[i];
+                if (c != u'"' && c != u'\'')
+                    continue;
+                qsizetype end = aXML.indexOf(c, i + 1);
+                if (end < 0)
+                    end = n;
+                if (end - i - 1 > aMax)
+                    return i;
+                i = end;
+            }
+        }
+    }
+    return -1;
+}
+
 } // namespace
 
 QString TNoticesImport::Normalize(const QString& aXML) {
@@ -53,6 +91,13 @@ QString TNoticesImport::Normalize(const QString& aXML) {
 
 bool TNoticesImport::Getmarkers(const QString& aXML, TXMLMarkersType& aMarkers, QString& aError) {
     aMarkers.Markers.clear();
+    // Refused before the reader sees it: the reader, its attribute list and each marker would
+    // hold such a value once more, and one of tens of megabytes made hundreds.
+    if (const qsizetype at = OversizedAttributeAt(aXML, cMaxAttributeChars); at >= 0) {
+        aError = Format("the attribute value at offset %d is longer than %d characters",
+                        {static_cast<qlonglong>(at), static_cast<qlonglong>(cMaxAttributeChars)});
+        return false;
+    }
     QXmlStreamReader xml(aXML);
     bool root = false;
     TXMLMarkerType* current = nullptr;
@@ -133,6 +178,13 @@ std::unique_ptr<TNotices> TNoticesImport::Import(const QString& aXML, QString& a
             if (notice)
                 list->Remove(notice);
         }
+    }
+    // An empty list would replace every stored notice: a document without one readable
+    // marker (an empty root, a deep nest of other elements, only broken markers) is refused.
+    if (list->Count() == 0) {
+        aError = markers.Markers.empty() ? QStringLiteral("the document holds no marker")
+                                         : QStringLiteral("no marker of the document could be read");
+        return nullptr;
     }
     return list;
 }

@@ -52,18 +52,24 @@ std::unique_ptr<TEndpoints> TEndpoints::FromJSON(const QString& aJSON) {
         result->fBaseURL = text("baseURL");
         if (const auto owns = doc.find("ownsObjects"); owns != doc.end())
             (void)owns->get<bool>(); // the list always owns its entries; the value is checked only
-        if (const auto list = doc.find("listHelper"); list != doc.end()) {
-            for (const TJSONDocument& entry : list->get<TJSONDocument::array_t>()) {
-                if (!entry.is_object())
-                    continue;
-                QString token;
-                QString url;
-                if (const auto t = entry.find("updateType"); t != entry.end())
-                    token = QString::fromStdString(t->get<std::string>());
-                if (const auto u = entry.find("uRL"); u != entry.end())
-                    url = QString::fromStdString(u->get<std::string>());
-                result->AddEndpoint(TUpdateTypeHelper::FromString(token), url);
-            }
+        // Without its list the file names no document at all: a failed download, which must
+        // not pass for a server with nothing to offer.
+        const auto list = doc.find("listHelper");
+        if (list == doc.end()) {
+            Log(QStringLiteral("TEndpoints.FromJSON: the document has no \"listHelper\""),
+                TLogLevel::llError);
+            return nullptr;
+        }
+        for (const TJSONDocument& entry : list->get<TJSONDocument::array_t>()) {
+            if (!entry.is_object())
+                continue;
+            QString token;
+            QString url;
+            if (const auto t = entry.find("updateType"); t != entry.end())
+                token = QString::fromStdString(t->get<std::string>());
+            if (const auto u = entry.find("uRL"); u != entry.end())
+                url = QString::fromStdString(u->get<std::string>());
+            result->AddEndpoint(TUpdateTypeHelper::FromString(token), url);
         }
     } catch (const std::exception& e) {
         Log(Format("TEndpoints.FromJSON: %s: %s",
@@ -138,6 +144,46 @@ void TEndpoints::SaveToStream(TStream* aStream) const {
     WriteInteger(*aStream, Count());
     for (const auto& item : fItems)
         item->SaveToStream(aStream);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+QString MissingMembers(const QString& aJSON, std::initializer_list<TRequiredMember> aMembers) {
+    TJSONDocument doc;
+    QString error = QStringLiteral("the document is empty");
+    if (!TryParseJSONValue(aJSON, doc, [&error](const QString& aMessage) { error = aMessage; }))
+        return error;
+    if (!doc.is_object())
+        return QStringLiteral("the document is no JSON object");
+    const TObjectJSONReader reader(doc);
+    for (const TRequiredMember& member : aMembers) {
+        const TJSONDocument* value = reader.Find(member.Name);
+        const char* kind = "";
+        bool ok = false;
+        switch (member.Kind) {
+        case TMemberKind::mkString:
+            kind = "a string";
+            ok = value && value->is_string();
+            break;
+        case TMemberKind::mkInteger:
+            kind = "an integer";
+            ok = value && value->is_number_integer();
+            break;
+        case TMemberKind::mkBoolean:
+            kind = "a Boolean";
+            ok = value && value->is_boolean();
+            break;
+        case TMemberKind::mkArray:
+            kind = "an array";
+            ok = value && value->is_array();
+            break;
+        }
+        if (!value)
+            return Format("\"%s\" is missing", {QString::fromLatin1(member.Name)});
+        if (!ok)
+            return Format("\"%s\" is not %s", {QString::fromLatin1(member.Name), QString::fromLatin1(kind)});
+    }
+    return QString();
 }
 
 // ---------------------------------------------------------------------------------------------

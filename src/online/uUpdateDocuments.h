@@ -11,6 +11,7 @@
 
 #include <QString>
 
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -75,6 +76,19 @@ private:
     QString fBaseURL;
     QString fFilename;
 };
+
+// A member a server's document must hold, and its kind.
+enum class TMemberKind { mkString, mkInteger, mkBoolean, mkArray };
+struct TRequiredMember {
+    const char* Name;
+    TMemberKind Kind;
+};
+// Empty when aJSON is a JSON object holding every one of aMembers with its kind (names matched
+// as the documents' readers match them: regardless of case, with or without the "f");
+// otherwise what is wrong, for the log. The documents' readers give a missing member its
+// default, so a document that lacks what it must say (an empty object, an HTML page) would
+// replace the user's data with those defaults: it is a failed download instead.
+QString MissingMembers(const QString& aJSON, std::initializer_list<TRequiredMember> aMembers);
 
 // Where the notices XML is.
 class TNtM : public TObject {

@@ -60,13 +60,48 @@ TAppSettings* AppGroup() {
     return Settings ? Settings->AppSettings() : nullptr;
 }
 
+// A document that came but is not what its type must be (an empty object, an HTML page, a
+// list without its entries) is a failed download: logged with why, the run failed, and
+// nothing of the user's replaced by the defaults its reader would fill in. True when refused.
+bool RefuseDocument(TDM_UpdateService& aService, TUpdateType aType, const QString& aWhat,
+                    const QString& aReason) {
+    if (aReason.isEmpty())
+        return false;
+    aService.SyncLog(Format("%s refused: %s", {aWhat, aReason}), aType, false);
+    aService.SetUpdateFailed(true);
+    return true;
+}
+
+bool RefuseDocument(TDM_UpdateService& aService, TUpdateType aType, const QString& aWhat,
+                    const QString& aJSON, std::initializer_list<TRequiredMember> aMembers) {
+    return RefuseDocument(aService, aType, aWhat, MissingMembers(aJSON, aMembers));
+}
+
+// Whether the run's master control file names a document of aType (without one the task
+// asks for nothing, and an empty text is no failure).
+bool HasDocument(TDM_UpdateService& aService, TUpdateType aType) {
+    const TEndpoints* endpoints = aService.Endpoints();
+    return endpoints && endpoints->HasEndpoint(aType);
+}
+
 // Tips and news: the fetched list merged into the stored one; the final code.
 void FetchNewsList(TDM_UpdateService& aService, const TFetchTaskReport& aReport, bool aTips) {
     aReport.Started(aService);
     bool excepted = false;
     try {
         const QString json = aService.GetJSON(aReport.Type);
-        if (!aService.UpdateFailed() && !json.isEmpty()) {
+        // The bare array form holds its list itself; the object form must hold it.
+        bool refused = false;
+        if (!aService.UpdateFailed() && HasDocument(aService, aReport.Type)) {
+            const QString what = QStringLiteral("The list");
+            if (json.isEmpty())
+                refused =
+                    RefuseDocument(aService, aReport.Type, what, QStringLiteral("the document is empty"));
+            else if (json.startsWith(QLatin1Char('{')))
+                refused = RefuseDocument(aService, aReport.Type, what, json,
+                                         {{"listHelper", TMemberKind::mkArray}});
+        }
+        if (!aService.UpdateFailed() && !refused && !json.isEmpty()) {
             auto fetched = std::make_unique<TNewsItems>();
             fetched->FromJSON(json); // drops null entries
             TAppSettings* app = AppGroup();
@@ -267,6 +302,13 @@ void TUpdateFetchTasks::FetchAdminTask(TDM_UpdateService& aService) {
             std::lock_guard lock(AdminTasks->Lock());
             if (AdminTasks->FromJSON(json))
                 AdminTasks->SaveToFile(false);
+            else
+                RefuseDocument(aService, TUpdateType::utTasks, QStringLiteral("The admin tasks"),
+                               QStringLiteral("no list of tasks could be read"));
+        } else if (!aService.UpdateFailed() && json.isEmpty() &&
+                   HasDocument(aService, TUpdateType::utTasks)) {
+            RefuseDocument(aService, TUpdateType::utTasks, QStringLiteral("The admin tasks"),
+                           QStringLiteral("the document is empty"));
         }
     } catch (...) {
         LogCurrentException(cAdmin.Name);
@@ -292,7 +334,10 @@ void TUpdateFetchTasks::FetchAppUpdateTask(TDM_UpdateService& aService) {
     try {
         const QString json = aService.GetJSON(TUpdateType::utApplication);
         std::unique_ptr<TApp> app;
-        if (!aService.UpdateFailed() && !json.isEmpty()) {
+        if (!aService.UpdateFailed() && HasDocument(aService, TUpdateType::utApplication) &&
+            !RefuseDocument(
+                aService, TUpdateType::utApplication, QStringLiteral("The announcement"), json,
+                {{"versionMajor", TMemberKind::mkInteger}, {"versionMinor", TMemberKind::mkInteger}})) {
             app = std::make_unique<TApp>();
             app->FromJSON(json);
         }
@@ -349,7 +394,11 @@ void TUpdateFetchTasks::FetchMicroMessageTask(TDM_UpdateService& aService) {
     bool excepted = false;
     try {
         const QString json = aService.GetJSON(TUpdateType::utMicroMessage);
-        if (!aService.UpdateFailed() && !json.isEmpty()) {
+        if (!aService.UpdateFailed() && HasDocument(aService, TUpdateType::utMicroMessage) &&
+            !RefuseDocument(aService, TUpdateType::utMicroMessage, QStringLiteral("The message"), json,
+                            {{"title", TMemberKind::mkString},
+                             {"fromDate", TMemberKind::mkString},
+                             {"toDate", TMemberKind::mkString}})) {
             TMicroMessage message;
             message.FromJSON(json);
             if (TAppSettings* group = AppGroup()) {
@@ -385,7 +434,9 @@ void TUpdateFetchTasks::FetchNtMTask(TDM_UpdateService& aService, TLanguage aLan
             endpoints && endpoints->HasEndpoint(TUpdateType::utNtM))
             pointer =
                 aService.GetContentAsString(endpoints->FullPath(TUpdateType::utNtM), TUpdateType::utNtM);
-        if (!aService.UpdateFailed() && !pointer.isEmpty()) {
+        if (!aService.UpdateFailed() && HasDocument(aService, TUpdateType::utNtM) &&
+            !RefuseDocument(aService, TUpdateType::utNtM, QStringLiteral("The notices pointer"), pointer,
+                            {{"uRL", TMemberKind::mkString}})) {
             TNtM ntm;
             ntm.FromJSON(pointer);
             // The language goes into the parsed address, never into the document's text.
@@ -395,7 +446,12 @@ void TUpdateFetchTasks::FetchNtMTask(TDM_UpdateService& aService, TLanguage aLan
                        {SetURLParameter(url, QStringLiteral("key"), QStringLiteral("***"))}),
                 TUpdateType::utNtM);
             const QString xml = aService.GetContentAsString(url, TUpdateType::utNtM);
-            if (!aService.UpdateFailed() && !xml.isEmpty()) {
+            if (!aService.UpdateFailed() && xml.trimmed().isEmpty()) {
+                // An empty answer holds no notices: it never stands for "there are none".
+                invalid = true;
+                Log(QStringLiteral("NtM update failed: code=52; phase=ValidateXML; message=empty document"),
+                    TLogLevel::llError);
+            } else if (!aService.UpdateFailed()) {
                 aService.SyncLog(Format("NtM update size: %d characters", {static_cast<int>(xml.size())}),
                                  TUpdateType::utNtM, false);
                 if (!xml.contains(QLatin1String("xml version"))) {
@@ -451,21 +507,38 @@ void TUpdateFetchTasks::FetchAreaCatalogTask(TDM_UpdateService& aService,
     bool excepted = false;
     try {
         QString pointer;
+        bool asked = false;
         if (TEndpoints* endpoints = aService.Endpoints();
-            endpoints && !endpoints->FullPath(TUpdateType::utAreaCatalog).isEmpty())
+            endpoints && !endpoints->FullPath(TUpdateType::utAreaCatalog).isEmpty()) {
             pointer = aService.GetContentAsString(endpoints->FullPath(TUpdateType::utAreaCatalog),
                                                   TUpdateType::utAreaCatalog);
+            asked = true;
+        }
         QString catalogText;
         TAreaCatalog areaPointer;
-        if (!aService.UpdateFailed() && !pointer.isEmpty()) {
+        bool pointerRead = false;
+        if (asked && !aService.UpdateFailed() &&
+            !RefuseDocument(aService, TUpdateType::utAreaCatalog,
+                            QStringLiteral("The area catalogue pointer"), pointer,
+                            {{"uRL", TMemberKind::mkString}})) {
             areaPointer.FromJSON(pointer);
             catalogText = aService.GetContentAsString(areaPointer.fURL, TUpdateType::utAreaCatalog);
+            pointerRead = true;
         }
         std::unique_ptr<TRemoteAreaCatalog> remote;
-        if (!aService.UpdateFailed() && !catalogText.isEmpty()) {
+        if (pointerRead && !aService.UpdateFailed()) {
             remote = std::make_unique<TRemoteAreaCatalog>();
             remote->SetMapAreasURL(areaPointer.fRoot);
-            if (!remote->FromJSON(catalogText))
+            // A catalogue naming no area at all would call every area on the disk
+            // discontinued.
+            const QString what = QStringLiteral("The area catalogue");
+            const bool refused = !remote->FromJSON(catalogText)
+                                     ? RefuseDocument(aService, TUpdateType::utAreaCatalog, what,
+                                                      QStringLiteral("it cannot be read"))
+                                     : remote->Items().empty() && remote->RejectedIDs().isEmpty() &&
+                                           RefuseDocument(aService, TUpdateType::utAreaCatalog, what,
+                                                          QStringLiteral("it lists no area"));
+            if (refused)
                 remote.reset();
         }
         if (remote && aLocalAreaCatalog) {

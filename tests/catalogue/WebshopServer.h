@@ -69,6 +69,8 @@ public:
     struct TReply {
         int Status = 200;
         std::string Body;
+        bool Cut = false;  // announces the whole body and breaks off half-way
+        bool Loop = false; // redirects every request back to itself
     };
     struct TRequest {
         std::string Path;
@@ -113,8 +115,22 @@ public:
                 aRes.set_content(R"({"status":401,"errors":["bad key"]})", "application/json");
                 return;
             }
+            if (reply.Loop) {
+                aRes.set_redirect(aReq.target, 302);
+                return;
+            }
             aRes.status = reply.Status;
-            aRes.set_content(reply.Body, "application/json");
+            if (!reply.Cut) {
+                aRes.set_content(reply.Body, "application/json");
+                return;
+            }
+            const std::string half = reply.Body.substr(0, reply.Body.size() / 2);
+            aRes.set_content_provider(reply.Body.size(), "application/json",
+                                      [half](std::size_t aOffset, std::size_t, httplib::DataSink& aSink) {
+                                          if (aOffset < half.size())
+                                              aSink.write(half.data() + aOffset, half.size() - aOffset);
+                                          return aOffset < half.size();
+                                      });
         });
         fServer->Get("/img/blue.png", [](const httplib::Request&, httplib::Response& aRes) {
             aRes.set_content(Png().toStdString(), "image/png");
@@ -142,6 +158,10 @@ public:
     void Reply(const std::string& aResource, int aStatus, const std::string& aBody) {
         std::lock_guard guard(fLock);
         fReplies[aResource] = {aStatus, aBody};
+    }
+    void Reply(const std::string& aResource, const TReply& aReply) {
+        std::lock_guard guard(fLock);
+        fReplies[aResource] = aReply;
     }
     std::vector<TRequest> Requests() const {
         std::lock_guard guard(fLock);

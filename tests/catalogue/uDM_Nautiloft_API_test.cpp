@@ -276,6 +276,35 @@ TEST_F(WebshopAPI, DetailsFetchDeliversAndCaches) {
     EXPECT_EQ(shop.Requests().size(), 2u);
 }
 
+TEST_F(WebshopAPI, DetailsWhosePictureFailsAreShownWithThePlaceholderButNotCached) {
+    TTempDir dir;
+    TWebshop shop;
+    shop.Reply("QueryProductDetails.asp", 200,
+               Envelope(0, "[]", ProductJson(shop.Base().toStdString() + "/img/none.png")));
+    TClient client(shop);
+    client.Api.Cache().SetPath(dir.Path());
+    client.Api.Cache().SetUseCache(true);
+    client.Api.GetArticleDetailsT(QStringLiteral("P1"));
+    ASSERT_TRUE(WaitFor([&] { return client.DetailEvents == 1; }));
+    ASSERT_TRUE(client.Details);
+    EXPECT_TRUE(client.Details->ImageIsPlaceholder());
+    EXPECT_EQ(client.Details->Image(), TCatalogItemDetails::PlaceholderImage());
+    const std::vector<int> codes = client.Codes();
+    EXPECT_NE(std::find(codes.begin(), codes.end(), 47), codes.end());
+    EXPECT_FALSE(QFileInfo::exists(dir.File(QStringLiteral("P1.cid"))));
+
+    // The next opening asks the shop again, and a picture that is there now is kept.
+    shop.Reply("QueryProductDetails.asp", 200,
+               Envelope(0, "[]", ProductJson(shop.Base().toStdString() + "/img/blue.png")));
+    client.Api.GetArticleDetailsT(QStringLiteral("P1"));
+    ASSERT_TRUE(WaitFor([&] { return client.DetailEvents == 2; }));
+    ASSERT_TRUE(client.Details);
+    EXPECT_FALSE(client.Details->ImageIsPlaceholder());
+    EXPECT_EQ(client.Details->Image().pixelColor(1, 1), QColor(Qt::blue));
+    EXPECT_EQ(shop.Requests().size(), 2u);
+    EXPECT_TRUE(QFileInfo::exists(dir.File(QStringLiteral("P1.cid"))));
+}
+
 TEST_F(WebshopAPI, DetailsEnvelopes) {
     struct TCase {
         const char* Name;

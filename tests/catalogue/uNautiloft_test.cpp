@@ -173,6 +173,54 @@ TEST_F(Nautiloft, AReplyListingErrorsStillReplacesAndSaves) {
                             [](const QString& aLine) { return aLine.endsWith(QStringLiteral(" (110)")); }));
 }
 
+TEST_F(Nautiloft, AFailedUpdateKeepsTheCatalogueItsFileAndTheDetailsCache) {
+    struct TCase {
+        const char* Name;
+        TWebshop::TReply Reply; // of the catalogue query
+        QString Reason;         // a log line that says what went wrong
+    };
+    const std::string good = Envelope(0, "[]", Geojson({{"P7", 5, 52}}));
+    const QString none =
+        QStringLiteral("TNautiloft.UpdateCatalog - No catalog received, the current one stays");
+    const std::vector<TCase> cases = {
+        {"an empty answer", {200, ""}, none},
+        {"an empty object", {200, "{}"}, none},
+        {"no catalogue in the envelope", {200, R"({"status":0,"errors":[]})"}, none},
+        {"an HTML page with 200", {200, "<!DOCTYPE html><html><body>Onderhoud</body></html>"}, none},
+        {"a redirect loop", {200, good, false, true}, none},
+        {"a cut answer", {200, good, true}, QStringLiteral("TNautiloft.UpdateCatalog - Timeout encountered")},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TWebshop shop;
+        ServeCatalogue(shop, Geojson({{"P1", 5, 52}}));
+        TFacade f(shop);
+        f.Shop.UpdateCatalog(0);
+        ASSERT_TRUE(f.WaitForUpdate());
+        const QByteArray file = f.Dir.Read(QStringLiteral("catalog.nlfc"));
+        ASSERT_FALSE(file.isEmpty());
+        const QString cached = f.Dir.Write(QStringLiteral("P1.cid"), "cached details");
+
+        shop.Reply("QueryProductBorders.asp", c.Reply);
+        // The cut answer never completes: its update ends by the time-out, which the others
+        // must not reach on a loaded machine.
+        f.Shop.SetUpdateInterval(c.Reply.Cut ? 1500 : 30000);
+        f.UserErrors.clear();
+        f.Shop.UpdateCatalog(0);
+        ASSERT_TRUE(f.WaitForUpdate(2));
+        ASSERT_TRUE(WaitFor([&] {
+            return std::find(f.UserErrors.begin(), f.UserErrors.end(), 1) != f.UserErrors.end() &&
+                   f.Logged(c.Reason);
+        })) << QStringList(f.LogLines.begin(), f.LogLines.end()).join('\n').toStdString();
+        EXPECT_FALSE(f.Shop.CatalogReplaced());
+        ASSERT_EQ(f.Shop.CatalogCount(), 1u);
+        EXPECT_EQ((*f.Shop.Catalog())[0].ID(), QStringLiteral("P1"));
+        EXPECT_TRUE(BytesEqual(file, f.Dir.Read(QStringLiteral("catalog.nlfc"))));
+        EXPECT_EQ(ReadFile(cached), "cached details");
+        EXPECT_EQ(f.AfterNew, 1);
+    }
+}
+
 TEST_F(Nautiloft, ProductsWhollyOutsideTheSupportedAreaAreDropped) {
     struct TCase {
         const char* Name;

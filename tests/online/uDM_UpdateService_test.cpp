@@ -258,6 +258,47 @@ TEST(UpdateService, AMissingMasterFileAbortsTheRunWithTagMinusOne) {
     EXPECT_EQ(fx.Service.LastStatusCode(), 404);
 }
 
+TEST(UpdateService, AMasterFileThatCannotBeReadAbortsTheRun) {
+    ASSERT_TRUE(Pki().Ok);
+    for (const char* body : {"{}", R"({"buildID":"b","baseURL":""})", "<!DOCTYPE html><html></html>", ""}) {
+        SCOPED_TRACE(body);
+        TEngineFixture fx;
+        fx.Server.Serve("/u/updates.json", {200, body});
+        fx.Service.FetchUpdates(TUpdateTypes{TUpdateType::utNews});
+        ASSERT_TRUE(WaitFor([&] { return fx.HasEvent("abort utAll"); })) << fx.Dump().toStdString();
+        EXPECT_TRUE(fx.HasEvent("log utAll: Update.GetFile: Error, the master control file " +
+                                fx.Server.Url("/u/updates.json") + " is unreadable"))
+            << fx.Dump().toStdString();
+        EXPECT_FALSE(fx.HasEvent("end fetch"));
+        EXPECT_EQ(fx.TaskRuns[static_cast<int>(TUpdateType::utNews)], 0);
+    }
+}
+
+TEST(UpdateService, AServerNobodyTrustsIsNamedInTheLog) {
+    ASSERT_TRUE(Pki().Ok);
+    TEngineFixture fx;
+    QString otherCa;
+    ASSERT_TRUE(Pki().MakeUntrustedCa(QStringLiteral("Other CA"), otherCa));
+    const QSslConfiguration saved = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration other = saved;
+    other.setCaCertificates(QSslCertificate::fromPath(otherCa));
+    QSslConfiguration::setDefaultConfiguration(other);
+    std::thread worker(
+        [&] { fx.Service.GetContentAsString(fx.Server.Url("/u/updates.json"), TUpdateType::utNews); });
+    const bool logged = WaitFor([&] { return fx.HasEvent("log utNews: Update.GetFile: Error retrieving"); });
+    worker.join();
+    QSslConfiguration::setDefaultConfiguration(saved);
+    ASSERT_TRUE(logged) << fx.Dump().toStdString();
+    const QString prefix = "log utNews: Update.GetFile: Error retrieving content from " +
+                           fx.Server.Url("/u/updates.json") + ": ";
+    const auto line = std::find_if(fx.Events.begin(), fx.Events.end(),
+                                   [&](const QString& e) { return e.startsWith(prefix); });
+    ASSERT_NE(line, fx.Events.end()) << fx.Dump().toStdString();
+    EXPECT_TRUE(line->mid(prefix.size()).contains(QStringLiteral("certificate"), Qt::CaseInsensitive))
+        << line->toStdString();
+    EXPECT_TRUE(fx.Service.UpdateFailed());
+}
+
 TEST(UpdateService, NoticesAreFetchedAtMostOncePerMinute) {
     ASSERT_TRUE(Pki().Ok);
     TEngineFixture fx;
