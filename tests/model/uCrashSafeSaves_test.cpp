@@ -43,7 +43,7 @@ TEST_P(TKilledWhileSaving, LeavesTheDocumentWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, TKilledWhileSaving,
-                         ::testing::Values("settings", "route", "route-rename", "track", "notes"),
+                         ::testing::Values("settings", "route", "route-rename", "track", "notes", "gpx"),
                          [](const auto& aInfo) {
                              QString name = QString::fromLatin1(aInfo.param);
                              return name.remove(u'-').toStdString();
