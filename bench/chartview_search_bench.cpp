@@ -17,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QListWidget>
 
 #include <random>
@@ -91,6 +92,12 @@ void BM_SearchAsYouType(benchmark::State& aState) {
                             "haven ora", "haven oran", "s",   "st",   "sta",   "stav",    "stavo"};
     qsizetype step = 0;
     qint64 rows = 0;
+    // The first keystroke also makes the searchable texts the later ones use: it is timed on
+    // its own, the steps after it are what typing costs.
+    QElapsedTimer first;
+    first.start();
+    rig.Bar->SearchFor(QStringLiteral("z"));
+    aState.counters["first_step_ms"] = static_cast<double>(first.nsecsElapsed()) / 1e6;
     for (auto _ : aState) {
         rig.Bar->SearchFor(steps[step]);
         rows += rig.Bar->lbResults->count();
