@@ -1,7 +1,10 @@
 // The routes page over 1,000 stored routes in a real routes folder, with the settings tree as
-// the program makes it: listing them all (Display, sorted A - Z), and deleting all of them
-// checked to the trash, which reports the longest stretch the main thread went without
-// handling its events (a 1 ms probe timer's longest gap), besides the time of the batch.
+// the program makes it: listing them all (Display, sorted A - Z), and deleting 2,000 of them
+// checked to the trash, with the page left open and with the page closed a quarter into the
+// batch (the user clicks the chart, and the side bar lets the page go), until the last file is
+// in the trash. Each reports the longest stretch the main thread went without handling its
+// events (a 1 ms probe timer's longest gap), besides the time of the batch; the target is at
+// most 100 ms.
 
 #include "BenchMain.h"
 #include "TestSupport.h"
@@ -26,12 +29,13 @@
 namespace {
 
 constexpr int cRoutes = 1000;
+constexpr int cBatchRoutes = 2000;
 
 // A settings tree on an ini file of its own, made the program's Settings, with a routes
 // folder filled from a template of cRoutes route files written once.
 class TBenchProfile {
 public:
-    TBenchProfile() {
+    explicit TBenchProfile(int aRoutes = cRoutes) {
         fTemplate = fDir.File("template");
         RoutesDir = fDir.File("routes");
         QDir().mkpath(fTemplate);
@@ -41,10 +45,10 @@ public:
         fSaved = Settings;
         Settings = Root.get();
         Root->Routes()->SetRootDir(fTemplate);
-        for (int i = 0; i < cRoutes; ++i) {
+        for (int i = 0; i < aRoutes; ++i) {
             TRoute* route = Root->Routes()->Add();
             route->DisableUpdate();
-            route->SetTitle(QStringLiteral("Route %1").arg((i * 7919) % cRoutes, 4, 10, QLatin1Char('0')));
+            route->SetTitle(QStringLiteral("Route %1").arg((i * 7919) % aRoutes, 4, 10, QLatin1Char('0')));
             route->AddWaypoint(52.0, 5.0);
             route->AddWaypoint(52.0 + i * 1e-4, 5.1);
             for (int p = 0; p < 50; ++p)
@@ -97,8 +101,10 @@ void BM_Display1000Routes(benchmark::State& aState) {
 }
 BENCHMARK(BM_Display1000Routes)->Unit(benchmark::kMillisecond);
 
-void BM_Delete1000CheckedRoutes(benchmark::State& aState) {
-    TBenchProfile profile;
+// aState.range(0): 1 when the page is closed a quarter into the batch.
+void BM_Delete2000CheckedRoutes(benchmark::State& aState) {
+    const bool closeMidway = aState.range(0) != 0;
+    TBenchProfile profile(cBatchRoutes);
     double longestStall = 0;
     for (auto _ : aState) {
         aState.PauseTiming();
@@ -125,21 +131,32 @@ void BM_Delete1000CheckedRoutes(benchmark::State& aState) {
         sinceLast.start();
         probe.start();
         page->btnDeleteCheckedRoutesClick();
-        while (page->DeletingRoutes())
+        TRoutes& routes = *profile.Root->Routes();
+        while (page ? page->DeletingRoutes() : routes.TrashBusy()) {
             QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            if (closeMidway && page && routes.Routes().Count() <= cBatchRoutes * 3 / 4)
+                page.reset();
+        }
+        // The stretch since the probe last ran counts too (a page that held the loop to its end).
+        stall = std::max(stall, sinceLast.nsecsElapsed() / 1e6);
         probe.stop();
 
         aState.PauseTiming();
         longestStall = std::max(longestStall, stall);
-        if (profile.Root->Routes()->Routes().Count() != 0)
+        if (routes.Routes().Count() != 0)
             aState.SkipWithError("routes left after the batch");
         page.reset();
         aState.ResumeTiming();
     }
     aState.counters["longest_stall_ms"] = longestStall;
-    aState.SetItemsProcessed(aState.iterations() * cRoutes);
+    aState.SetItemsProcessed(aState.iterations() * cBatchRoutes);
 }
-BENCHMARK(BM_Delete1000CheckedRoutes)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Delete2000CheckedRoutes)
+    ->ArgName("closed_midway")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace
 

@@ -278,6 +278,18 @@ bool CopyFileAtomically(const QString& aSource, const QString& aTarget, QString*
     return ok;
 }
 
+bool RenameFileAtomically(const QString& aFrom, const QString& aTo, QString* aError) {
+    // rename(2) replaces the target in one step, where QFile::rename refuses an existing one
+    // (and a remove before it would leave a moment with neither name).
+    if (::rename(Native(aFrom).constData(), Native(aTo).constData()) != 0) {
+        if (aError)
+            *aError = ReasonOf(errno);
+        return false;
+    }
+    SyncFolderOf(aTo);
+    return true;
+}
+
 bool IsAtomicTemporaryOf(const QString& aName, const QString& aDocumentName) {
     const QString name = QFileInfo(aName).fileName();
     const QString document = QFileInfo(aDocumentName).fileName();

@@ -76,6 +76,11 @@ bool WriteFileAtomically(const QString& aFileName, const QByteArray& aBytes, QSt
 // written). False on failure, with the reason in aError when given.
 bool CopyFileAtomically(const QString& aSource, const QString& aTarget, QString* aError = nullptr);
 
+// Gives aFrom the name aTo in one step, replacing a file of that name, and syncs the folder:
+// at every moment the document is under exactly one of the two names. Both names must lie in
+// one folder (one file system). False on failure, with the reason in aError when given.
+bool RenameFileAtomically(const QString& aFrom, const QString& aTo, QString* aError = nullptr);
+
 // True for a name a TAtomicFile of aDocumentName uses for its temporary file.
 bool IsAtomicTemporaryOf(const QString& aName, const QString& aDocumentName);
 

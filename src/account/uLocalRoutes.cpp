@@ -1,6 +1,8 @@
 #include "uLocalRoutes.h"
 
+#include "uFormat.h"
 #include "uGuardedCall.h"
+#include "uLogging.h"
 #include "uRoute.h"
 
 #include <QDir>
@@ -76,6 +78,8 @@ void TLocalRoutes::Update() {
             record->LocalRouteModified = route.DateModified();
             if (trashed)
                 record->SetLocalRouteStatus(TLocalRouteStatus::lrsDeleted);
+            else if (record->RestoreInterruptedDeletion())
+                LogWarning(Format("TLocalRoutes.Update: '%s' is listed but marked deleted; kept", {name}));
             fItems.push_back(std::move(record));
         } catch (...) {
             // An unreadable route file is not part of the sync; the scan goes on.

@@ -4,6 +4,7 @@
 #include "uFormInspector.h"
 
 #include "uDM_Language.h"
+#include "uFMX.GraphicsUtils.h"
 #include "uInspectorTree.h"
 
 #include <QCheckBox>
@@ -47,7 +48,7 @@ public:
         rect.setLeft(rect.left() + (aIndex.data(Qt::DecorationRole).isNull() ? 4 : 28));
         aPainter->save();
         QFont font = aOption.font;
-        font.setPointSizeF(font.pointSizeF() * 0.85);
+        font = ScaledFont(font, 0.85);
         aPainter->setFont(font);
         aPainter->setPen(QColor(0x60, 0x60, 0x60));
         aPainter->drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, detail);
@@ -85,7 +86,7 @@ QLabel* TitleLabel(QWidget* aParent, const QString& aName) {
     label->setObjectName(aName);
     QFont font = label->font();
     font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * 1.2);
+    font = ScaledFont(font, 1.2);
     label->setFont(font);
     return label;
 }

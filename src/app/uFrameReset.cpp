@@ -2,6 +2,7 @@
 
 #include "uDM_Language.h"
 #include "uDirectories.h"
+#include "uFMX.GraphicsUtils.h"
 #include "uFormat.h"
 #include "uLogging.h"
 
@@ -30,7 +31,7 @@ QLabel* Text(QWidget* aParent, const QString& aDutch, bool aBold = false) {
     if (aBold) {
         QFont font = label->font();
         font.setBold(true);
-        font.setPointSizeF(font.pointSizeF() * 1.4);
+        font = ScaledFont(font, 1.4);
         label->setFont(font);
     }
     return label;

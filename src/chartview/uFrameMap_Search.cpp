@@ -13,6 +13,7 @@
 #include "uMyShip.h"
 #include "uNotes.h"
 #include "uSettingsObject.h"
+#include "uWaypoint.h"
 
 #include <QKeySequence>
 #include <QLineEdit>
@@ -40,8 +41,11 @@ void TFrameMap::CreateSearchbar() {
         if (OnRunCommand)
             OnRunCommand(aCommand);
     };
+    // The ship settings always hold a home-harbour point; one without a position is no harbour.
     bar.OnQueryHomeHarbour = [] {
-        return Settings && Settings->MyShip() && Settings->MyShip()->HomeHarbourPoint();
+        const TWaypoint* home =
+            Settings && Settings->MyShip() ? Settings->MyShip()->HomeHarbourPoint() : nullptr;
+        return home && !home->IsEmpty();
     };
     ResizeSearchbar();
     bar.show();

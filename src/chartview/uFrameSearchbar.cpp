@@ -3,6 +3,7 @@
 #include "uChartViewGlobals.h"
 #include "uCoordinateParser.h"
 #include "uDM_Language.h"
+#include "uFMX.GraphicsUtils.h"
 #include "uGuardedCall.h"
 #include "uLogging.h"
 
@@ -97,7 +98,7 @@ public:
         int right = r.right() - 4;
         QFont font = aOption.font;
         if (!channel.isEmpty()) {
-            font.setPointSizeF(font.pointSizeF() * 0.9);
+            font = ScaledFont(font, 0.9);
             aPainter->setFont(font);
             aPainter->setPen(cAccent);
             const QString text = QStringLiteral("VHF %1").arg(channel);

@@ -11,6 +11,7 @@
 #include "uFrameMapRoutes.h"
 #include "uGeneralSettings.h"
 #include "uLogging.h"
+#include "uMaritimeConverters.h"
 #include "uRouteSettings.h"
 #include "uRouteUtils.h"
 #include "uRoutingService_Manual.h"
@@ -119,11 +120,13 @@ TRoute* TRouteEditMode::CurrentRoute(const TECShape* aLine) const {
     return route;
 }
 
-QString TRouteEditMode::NameOf(const TWaypoint* aWaypoint) const {
+QString TRouteEditMode::PositionTextOf(const TWaypoint* aWaypoint) const {
     const TGeneralSettings* general = Settings ? Settings->GeneralSettings() : nullptr;
-    return general ? aWaypoint->DisplayName(general->FormatLatitude(), general->FormatLongitude(),
-                                            general->Language())
-                   : aWaypoint->DisplayName();
+    return general
+               ? PositionAsString(aWaypoint->Latitude(), aWaypoint->Longitude(), general->FormatLatitude(),
+                                  general->FormatLongitude(), general->Language())
+               : PositionAsString(aWaypoint->Latitude(), aWaypoint->Longitude(), TMask::DDMMmm,
+                                  TMask::DDDMMmm, TLanguage::lngEnglish);
 }
 
 bool TRouteEditMode::Editing(const TRoute* aRoute) const {
@@ -609,7 +612,7 @@ void TRouteEditMode::DoRouteShapeDragEdit(TECShapeLine* Sender, int aIndex, doub
     if (fDragRoutepoint)
         fDragRoutepoint->SetPosition(aLat, aLng);
     fDragWaypoint->SetPosition(aLat, aLng);
-    fDragWaypoint->SetName(NameOf(fDragWaypoint));
+    fDragWaypoint->SetName(PositionTextOf(fDragWaypoint));
     if (page)
         page->UpdateWaypoint(fDragWaypoint);
 }
@@ -621,7 +624,7 @@ void TRouteEditMode::DoRouteShapeDragEnd(TECShapeLine* Sender, int aIndex, doubl
         if (fDragRoutepoint && route->RoutePoints()->IndexOf(fDragRoutepoint) >= 0)
             fDragRoutepoint->SetPosition(aLat, aLng);
         fDragWaypoint->SetPosition(aLat, aLng);
-        fDragWaypoint->SetName(NameOf(fDragWaypoint));
+        fDragWaypoint->SetName(PositionTextOf(fDragWaypoint));
         route->SetHasManualCorrections(true);
         // A point that became a waypoint by the drag gets that waypoint's handle.
         const TWaypoints* wpts = route->Waypoints();

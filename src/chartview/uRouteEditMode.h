@@ -96,7 +96,8 @@ public:
 
 private:
     TRoute* CurrentRoute(const TECShape* aLine) const;
-    QString NameOf(const TWaypoint* aWaypoint) const;
+    // The waypoint's position as the user's formats write it: a dragged waypoint is named so.
+    QString PositionTextOf(const TWaypoint* aWaypoint) const;
     void MakeBegin(TRoute* aRoute, TECShapeLine* aLine, int aIndex, bool aFirst);
 
     TFrameMap& fFrame;

@@ -1,5 +1,6 @@
 #include "uFMX.GraphicsUtils.h"
 
+#include <algorithm>
 #include <cmath>
 
 QImage ConvertToGrayscale(const QImage& aSourceBitmap) {
@@ -18,4 +19,13 @@ QImage ConvertToGrayscale(const QImage& aSourceBitmap) {
         }
     }
     return result;
+}
+
+QFont ScaledFont(const QFont& aFont, double aFactor) {
+    QFont font = aFont;
+    if (font.pixelSize() > 0)
+        font.setPixelSize(std::max(1, int(std::lround(font.pixelSize() * aFactor))));
+    else if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * aFactor);
+    return font;
 }

@@ -291,17 +291,50 @@ void TRoute::SaveToTrash() {
     const QString name = GetFullFilename();
     const bool loaded = EnsureBody();
     fSyncData->SetLocalRouteStatus(TLocalRouteStatus::lrsDeleted);
-    SaveToFile(name);
+    if (OnBeforeSave)
+        OnBeforeSave(this);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    SaveToStream(&buffer);
+    fHasChanged = false;
     if (loaded)
         ClearBody();
+    MoveFileToTrash(name, buffer.data());
+}
 
-    const QString trash = name + QLatin1Char('~');
-    QFile old(trash);
-    if (old.exists() && !old.remove())
-        LogError(Format("Unable to delete file %s (%s)", {trash, SystemErrorText(old)}));
-    QFile file(name);
-    if (!file.rename(trash))
-        LogError(Format("Unable to rename file %s to %s (%s)", {name, trash, SystemErrorText(file)}));
+bool TRoute::MoveFileToTrash(const QString& aFilename, const QByteArray& aTrashedBytes) {
+    const QString trash = aFilename + QLatin1Char('~');
+    QString error;
+    if (!RenameFileAtomically(aFilename, trash, &error)) {
+        LogError(Format("Unable to rename file %s to %s (%s)", {aFilename, trash, error}));
+        return false;
+    }
+    if (aTrashedBytes.isEmpty())
+        return true;
+    RemoveStaleTemporaries(trash);
+    if (!WriteFileAtomically(trash, aTrashedBytes, &error))
+        LogError(Format("Unable to write file %s (%s)", {trash, error}));
+    return true;
+}
+
+bool TRoute::RepairInterruptedTrash(const QString& aFilename) {
+    TRoute route;
+    route.SetState({TRouteState::rsRestoringFromTrash}); // keeps the stored planner as it is
+    route.DisableUpdate();
+    route.SetFilename(aFilename);
+    route.LoadFromFile(true);
+    if (!route.fSyncData->RestoreInterruptedDeletion())
+        return false;
+    LogWarning(
+        Format("TRoute.RepairInterruptedTrash: '%s' did not reach the trash; it is kept", {aFilename}));
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    route.WriteLayout(buffer, route.fDateModified, true);
+    RemoveStaleTemporaries(aFilename);
+    QString error;
+    if (!WriteFileAtomically(aFilename, buffer.data(), &error))
+        LogError(Format("TRoute.RepairInterruptedTrash: unable to write '%s' (%s)", {aFilename, error}));
+    return true;
 }
 
 QString TRoute::RestoreFromTrash(const QString& aTrashedFilename) {

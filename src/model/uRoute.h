@@ -59,8 +59,20 @@ public:
     // an error in the log and HasChanged left set, when the folder is missing or writing fails.
     bool SaveToFile(const QString& aFilename = QString());
     void ClearBody();
-    // Marks the route deleted for the account and renames its file to the ".rte~" form.
+    // Marks the route deleted for the account and moves its file to the ".rte~" form, with
+    // what is in memory as the trashed file's content (see MoveFileToTrash).
     void SaveToTrash();
+    // Moves the route file aFilename to the trash in one step (a rename over an older trashed
+    // file of that name), then writes aTrashedBytes over the trashed file where given. A kill at
+    // any moment leaves the route listed or in the trash, never both and never gone; a kill
+    // before the bytes are written leaves the file as it was saved in the trash, which is as
+    // deleted for the account as any trashed file. False, logged, when the file did not move.
+    static bool MoveFileToTrash(const QString& aFilename, const QByteArray& aTrashedBytes);
+    // The listed route file aFilename whose record says deleted (a move to the trash that was
+    // cut off): the record is restored (see TRouteSyncData::RestoreInterruptedDeletion) and the
+    // file written again with it, keeping its dates and planner. True when the file was such a
+    // one; raises on a damaged file.
+    static bool RepairInterruptedTrash(const QString& aFilename);
     // Gives a trashed file back its ".rte" form (made unique); the new name, or empty.
     static QString RestoreFromTrash(const QString& aTrashedFilename);
 

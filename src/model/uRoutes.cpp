@@ -6,6 +6,7 @@
 #include "uFileUtils.h"
 #include "uFormat.h"
 #include "uLogging.h"
+#include "uRouteTrashWriter.h"
 #include "uRoutingService.h"
 #include "uRoutingServices.h"
 #include "uStreamUtils.h"
@@ -151,6 +152,17 @@ TRoutes::~TRoutes() {
     SaveRoutes();
     fActiveRoutes.clear();
     fRoutes.Clear();
+    fTrashWriter.reset(); // every queued file reaches the trash
+}
+
+TRouteTrashWriter& TRoutes::TrashWriter() {
+    if (!fTrashWriter)
+        fTrashWriter = std::make_unique<TRouteTrashWriter>();
+    return *fTrashWriter;
+}
+
+bool TRoutes::TrashBusy() const {
+    return fTrashWriter && fTrashWriter->Busy();
 }
 
 void TRoutes::_LoadProperties() {
@@ -321,6 +333,9 @@ void TRoutes::RefreshRoutes() {
             route->SetFilename(QFileInfo(file).fileName());
             try {
                 route->LoadFromFile(false);
+                if (route->SyncData().LocalRouteStatus() == TLocalRouteStatus::lrsDeleted &&
+                    TRoute::RepairInterruptedTrash(route->FullFilename()))
+                    route->LoadFromFile(false);
                 route->EnableUpdate();
             } catch (const std::exception&) {
                 fRoutes.Remove(route);

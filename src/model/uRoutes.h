@@ -18,6 +18,7 @@
 #include <vector>
 
 class TRouteServices;
+class TRouteTrashWriter;
 
 using TRoutesEvent = std::function<void(TObject* Sender, const std::vector<TRoute*>& aRoutes)>;
 using TDeleteRouteEvent = std::function<void(TObject* Sender, TRoute* aRoute, bool aConfirmation)>;
@@ -111,6 +112,13 @@ public:
                              TRouteConvention aConvention);
 
     TRoutesList& Routes() { return fRoutes; }
+    // The writer that moves route files to the trash off the main thread (made when first
+    // asked for). It lives as long as the collection, so a page that started a batch of
+    // deletions may go before the last file is in the trash; the collection waits for them
+    // when it goes.
+    TRouteTrashWriter& TrashWriter();
+    // Route files are still on their way to the trash.
+    bool TrashBusy() const;
     TRouteServices* RouteServices() const { return fRouteServices; }
     void SetRouteServices(TRouteServices* aValue) { fRouteServices = aValue; }
     TDateTime LastSyncedDateTime() const { return fLastSyncedDateTime; }
@@ -149,4 +157,5 @@ private:
     std::vector<TRoute*> fActiveRoutes;
     TDateTime fLastSyncedDateTime = 0;
     TDateTime fLastUpdatedDateTime = 0;
+    std::unique_ptr<TRouteTrashWriter> fTrashWriter;
 };

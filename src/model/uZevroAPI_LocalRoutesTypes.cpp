@@ -97,6 +97,14 @@ void TRouteSyncData::Clear() {
     fTag = 0;
 }
 
+bool TRouteSyncData::RestoreInterruptedDeletion() {
+    if (fLocalRouteStatus != TLocalRouteStatus::lrsDeleted)
+        return false;
+    fLocalRouteStatus =
+        fRemoteRoute.ID.isNull() ? TLocalRouteStatus::lrsNotSynced : TLocalRouteStatus::lrsSynced;
+    return true;
+}
+
 QString TRouteSyncData::ToJSON() const {
     QString out = QStringLiteral("{\"type\":\"zevrosync\",\"localroutestatus\":");
     AppendJSONString(out, ToString(fLocalRouteStatus));

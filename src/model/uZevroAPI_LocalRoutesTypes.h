@@ -48,6 +48,11 @@ public:
 
     TLocalRouteStatus LocalRouteStatus() const { return fLocalRouteStatus; }
     void SetLocalRouteStatus(TLocalRouteStatus aValue) { fLocalRouteStatus = aValue; }
+    // Only a route in the trash is deleted for the account. A listed route whose record says
+    // deleted was cut off on its way to the trash (older versions marked the listed file before
+    // they moved it): it stays, synced where the account knows it, else not synced. True when
+    // the record said deleted.
+    bool RestoreInterruptedDeletion();
     TZevroRemoteRoute& RemoteRoute() { return fRemoteRoute; }
     const TZevroRemoteRoute& RemoteRoute() const { return fRemoteRoute; }
     const QString& LocalFilename() const { return fLocalFilename; }

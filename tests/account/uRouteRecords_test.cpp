@@ -3,9 +3,11 @@
 #include "uRoute.h"
 #include "uRouteExchange.h"
 #include "uZevroAPI_RemoteRoutesTypes.h"
+#include "uZevroAPI_SyncTypes.h"
 #include "uZevroAPI_Utils.h"
 
 #include <QFile>
+#include <QMap>
 
 namespace {
 
@@ -138,13 +140,52 @@ TEST(RemoteRoute, NameFromKMZ) {
     EXPECT_THROW(RemoteRouteNameFromKMZ(dir.File("damaged.kmz")), EQuillError);
 }
 
-void WriteRoute(const QString& aPath, const QString& aTitle, TLocalRouteStatus aStatus) {
+void WriteRoute(const QString& aPath, const QString& aTitle, TLocalRouteStatus aStatus,
+                const QUuid& aStoredID = cGuid) {
     TRoute route;
     route.SetTitle(aTitle);
     route.SetDescription(aTitle + QStringLiteral(" description"));
     route.SyncData().SetLocalRouteStatus(aStatus);
-    route.SyncData().RemoteRoute().ID = cGuid;
+    route.SyncData().RemoteRoute().ID = aStoredID;
     ASSERT_TRUE(route.SaveToFile(aPath));
+}
+
+// A listed route file marked deleted is a move to the trash that was cut off (older versions
+// marked the file before they moved it): the route is the user's still, and the account is
+// never told to delete it. Only trashed files count as deleted.
+TEST(LocalRoutes, AListedRouteMarkedDeletedIsKeptAndNeverPlannedAsADeletion) {
+    TTempDir dir;
+    const QUuid other = QUuid::fromString(QStringLiteral("{00000000-0000-0000-0000-0000000000AB}"));
+    WriteRoute(dir.File("Stored.rte"), "Stored", TLocalRouteStatus::lrsDeleted);
+    WriteRoute(dir.File("Never.rte"), "Never", TLocalRouteStatus::lrsDeleted, QUuid());
+    WriteRoute(dir.File("Trashed.rte"), "Trashed", TLocalRouteStatus::lrsSynced, other);
+    ASSERT_TRUE(QFile::rename(dir.File("Trashed.rte"), dir.File("Trashed.rte~")));
+
+    TLocalRoutes local;
+    local.SetRootDir(dir.Path());
+    local.Update();
+    ASSERT_EQ(local.Count(), 3);
+    QMap<QString, TLocalRouteStatus> status;
+    for (int i = 0; i < local.Count(); ++i)
+        status[local.Items(i)->LocalRouteFilename()] = local.Items(i)->LocalRouteStatus();
+    EXPECT_EQ(status.value("Stored.rte"), TLocalRouteStatus::lrsSynced);
+    EXPECT_EQ(status.value("Never.rte"), TLocalRouteStatus::lrsNotSynced);
+    EXPECT_EQ(status.value("Trashed.rte~"), TLocalRouteStatus::lrsDeleted);
+
+    TRemoteRoutes remote;
+    for (const QUuid& id : {cGuid, other}) {
+        TRemoteRoute* stored = remote.Add();
+        stored->ID = id;
+        stored->Name = QStringLiteral("stored");
+    }
+    const auto actions = PlanSyncActions(local, remote, false);
+    int remoteDeletes = 0;
+    for (int i = 0; i < actions->Count(); ++i)
+        if (actions->Items(i)->Action() == TSynchronizationAction::saRemoteDelete) {
+            ++remoteDeletes;
+            EXPECT_EQ(actions->Items(i)->SyncData()->LocalRouteFilename(), QStringLiteral("Trashed.rte~"));
+        }
+    EXPECT_EQ(remoteDeletes, 1);
 }
 
 TEST(LocalRoutes, FolderScanTakesRouteFilesOnly) {

@@ -16,9 +16,11 @@
 #include "uFramePointsOnRoute.h"
 #include "uFrameSearchbar.h"
 #include "uFrameSettings_nautiloft.h"
+#include "uGeneralSettings.h"
 #include "uGroupSettings.h"
 #include "uJSONUtils.h"
 #include "uLayers.h"
+#include "uMaritimeConverters.h"
 #include "uMarkerFields.h"
 #include "uMyShip.h"
 #include "uNautiloft.h"
@@ -29,6 +31,7 @@
 #include "uRouteLineShape.h"
 #include "uRouteSettings.h"
 #include "uRoutes.h"
+#include "uRoutingService_Manual.h"
 #include "uRoutingServices_BuiltIn.h"
 #include "uSearchEngine.h"
 #include "uSearchSources.h"
@@ -39,13 +42,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QRegularExpression>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -714,6 +719,33 @@ TEST_F(RoutesOnMapTest, AnOpenedRouteListsTheLocksBesideItFromTheScanThread) {
     layer->SetShapes(nullptr);
 }
 
+// The ship settings always hold a home-harbour point: at 0,0 without a name until the user sets
+// one. The search bar offers the harbour only once it has a position.
+TEST_F(RoutesOnMapTest, TheSearchBarOffersTheHomeHarbourOnlyWhenOneIsSet) {
+    TFrameSearchbar* bar = Frame->SearchBar();
+    ASSERT_NE(bar, nullptr);
+    TWaypoint* home = fx->Root->MyShip()->HomeHarbourPoint();
+    const struct {
+        const char* Case;
+        double Lat, Lng;
+        const char* Name;
+        bool Offered;
+    } cases[] = {
+        {"none set", 0, 0, "", false},
+        {"a harbour", 52.84, 5.71, "Lemmer", true},
+        {"cleared again", 0, 0, "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        home->SetPosition(c.Lat, c.Lng);
+        home->SetName(QString::fromUtf8(c.Name));
+        QFocusEvent focus(QEvent::FocusIn);
+        QApplication::sendEvent(bar->editSearch, &focus);
+        QApplication::processEvents();
+        EXPECT_EQ(bar->btnHomeHarbour->isVisibleTo(bar), c.Offered) << "the row \"Thuishaven\"";
+    }
+}
+
 TEST_F(RoutesOnMapTest, TheSearchBarsHomeHarbourButtonStartsARouteToTheHomeHarbour) {
     TWaypoint* home = fx->Root->MyShip()->HomeHarbourPoint();
     ASSERT_NE(home, nullptr);
@@ -750,6 +782,25 @@ protected:
         Open(route);
         Edit().RouteShape_EditStart(route);
         return route;
+    }
+    // A manual route of waypoints named by their positions, open and being edited, as the
+    // user made it by hand (from the departure on) or from a marker (from the destination back).
+    TRoute* ManualRoute(TManualDirection aDirection, const std::vector<std::pair<double, double>>& aPoints) {
+        auto* manual = dynamic_cast<TRouteService_Manual*>(Service(cManualGUID()));
+        manual->SetManualDirection(aDirection);
+        TRoute* route = NewRoute(aPoints, manual);
+        for (TWaypoint* w : *route->Waypoints()) {
+            w->SetSource(TWaypointSource::wsMap);
+            w->SetName(PositionText(w));
+        }
+        Open(route);
+        Edit().RouteShape_EditStart(route);
+        return route;
+    }
+    QString PositionText(const TWaypoint* aPoint) const {
+        const TGeneralSettings* general = fx->Root->GeneralSettings();
+        return PositionAsString(aPoint->Latitude(), aPoint->Longitude(), general->FormatLatitude(),
+                                general->FormatLongitude(), general->Language());
     }
     static QStringList HandleTypes(TECShapeLine* aLine) {
         QStringList types;
@@ -884,6 +935,52 @@ TEST_F(RouteEditTest, AManualRouteGrowsByClicksOnTheChart) {
     bool cancel = false;
     Frame->Shapes().OnShapeDrag(Frame->Map, line, cancel);
     EXPECT_TRUE(cancel);
+}
+
+// The double-click as the window system delivers it (press, release, press, double-click,
+// release) on a shown frame: the point is inserted, and no click of it adds a waypoint.
+TEST_F(RouteEditTest, ADoubleClickOnTheLineOfAManualRouteInsertsOnePointAndAddsNoOther) {
+    for (TManualDirection direction :
+         {TManualDirection::mdDepartureToDestination, TManualDirection::mdDestinationToDeparture}) {
+        SCOPED_TRACE(direction == TManualDirection::mdDepartureToDestination ? "made by hand"
+                                                                             : "from a marker");
+        TRoute* route = ManualRoute(direction, {{52.3, 4.7}, {52.3, 5.1}});
+        TContentFrameRoute* page = dynamic_cast<TContentFrameRoute*>(route->TagObject());
+        ASSERT_NE(page, nullptr);
+        const QString total = page->FrameRouteInfo()->lblTotalDistance_Value->text();
+        const QPoint at = PixelOf(52.3, 4.9);
+        ASSERT_EQ(Frame->childAt(Frame->Map->mapTo(Frame.get(), at)), Frame->Map) << "the line lies free";
+        QTest::mouseDClick(Frame->windowHandle(), Qt::LeftButton, {}, Frame->Map->mapTo(Frame->window(), at));
+        QApplication::processEvents();
+        ASSERT_EQ(route->Waypoints()->Count(), 3);
+        EXPECT_DOUBLE_EQ(route->Waypoints()->First()->Longitude(), 4.7);
+        EXPECT_NEAR(route->Waypoints()->Items(1)->Longitude(), 4.9, 0.01);
+        EXPECT_DOUBLE_EQ(route->Waypoints()->Last()->Longitude(), 5.1);
+        EXPECT_EQ(RouteLineOf(route)->Count(), 3);
+        EXPECT_EQ(page->lbRoute->count(), 3) << "the page lists the three points";
+        EXPECT_EQ(page->FrameRouteInfo()->lblTotalDistance_Value->text(), total)
+            << "a point on the line leaves the length as it was";
+        Frame->ClosePage(Frame->PageByFrame(page), true);
+        QApplication::processEvents();
+    }
+}
+
+// A dragged point: its row names its new position, as the legs and the total follow it.
+TEST_F(RouteEditTest, ADraggedPointOfAManualRouteIsNamedByItsNewPosition) {
+    TRoute* route =
+        ManualRoute(TManualDirection::mdDepartureToDestination, {{52.3, 4.7}, {52.3, 4.9}, {52.3, 5.1}});
+    TContentFrameRoute* page = dynamic_cast<TContentFrameRoute*>(route->TagObject());
+    ASSERT_NE(page, nullptr);
+    const QString before = page->RowText(1);
+    TECShapeLine* line = RouteLineOf(route);
+    ASSERT_TRUE(line->EditDragPoint(1, 52.35, 4.9, false));
+    EXPECT_EQ(page->RowText(1), PositionText(route->Waypoints()->Items(1))) << "while it moves";
+    ASSERT_TRUE(line->EditDragPoint(1, 52.4, 4.9, true));
+    QApplication::processEvents();
+    const TWaypoint* moved = route->Waypoints()->Items(1);
+    ASSERT_DOUBLE_EQ(moved->Latitude(), 52.4);
+    EXPECT_NE(page->RowText(1), before);
+    EXPECT_EQ(page->RowText(1), PositionText(moved)) << "the row names where the point is now";
 }
 
 } // namespace

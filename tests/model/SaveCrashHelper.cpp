@@ -1,7 +1,9 @@
 // A helper program of the model tests: documents saved by a process that dies at any moment.
 //
 //   qfmx_save_crash_helper kill <format> <folder> <kills>
-//     Makes one document of <format> (settings, route, route-rename, track, notes, gpx) in
+//     Makes one document of <format> (settings, route, route-rename, track, notes; trash: a
+//     route moved to the trash and back; trash-batch: a folder of routes moved to the trash in
+//     one batch through the collection's trash writer, and back; gpx: a route's GPX export) in
 //     <folder>, then <kills> times starts a child that loads it and saves it in a loop, kills
 //     the child with SIGKILL at a random moment and checks (in another child) that the
 //     document is there, not empty and reads back whole. Exit 0 when every check held; the
@@ -17,12 +19,16 @@
 #include "uIniFile.h"
 #include "uNoteCollection.h"
 #include "uRoute.h"
+#include "uRouteTrashWriter.h"
+#include "uRoutes.h"
 #include "uTrack.h"
 #include "uTracks.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
+#include <QUuid>
 
 #include <chrono>
 #include <cstdio>
@@ -84,6 +90,15 @@ void LoadExportRoute(TRoute& aRoute, const QString& aFolder) {
 
 const QStringList cRenameTitles = {QStringLiteral("Noord"), QStringLiteral("Zuid")};
 
+constexpr int cBatchRoutes = 8;
+
+// Every trashed route of the folder listed again, as the trash dialog restores them.
+void RestoreTrash(const QString& aFolder) {
+    const QDir dir(aFolder);
+    for (const QString& name : dir.entryList({QStringLiteral("*.rte~")}, QDir::Files))
+        TRoute::RestoreFromTrash(dir.filePath(name));
+}
+
 QString NotesFile(const QString& aFolder) {
     return QDir(aFolder).filePath(QStringLiteral("havens.nte"));
 }
@@ -107,6 +122,21 @@ bool Prepare(const QString& aFormat, const QString& aFolder) {
         ConnectToFolder(route, aFolder);
         FillRoute(route, cRenameTitles[0]);
         return route.SaveToFile();
+    }
+    if (aFormat == u"trash") {
+        TRoute route;
+        FillRoute(route, QStringLiteral("Vecht"));
+        return route.SaveToFile(RouteFile(aFolder));
+    }
+    if (aFormat == u"trash-batch") {
+        for (int i = 0; i < cBatchRoutes; ++i) {
+            TRoute route;
+            ConnectToFolder(route, aFolder);
+            FillRoute(route, QStringLiteral("Route %1").arg(i));
+            if (!route.SaveToFile())
+                return false;
+        }
+        return true;
     }
     if (aFormat == u"track") {
         TTracks tracks(nullptr);
@@ -185,6 +215,35 @@ bool Prepare(const QString& aFormat, const QString& aFolder) {
             current = 1 - current;
             route.SetTitle(cRenameTitles[current]);
             route.SaveToFile();
+            saved();
+        }
+    }
+    if (aFormat == u"trash") {
+        // The route goes to the trash and comes back, again and again.
+        for (;;) {
+            RestoreTrash(aFolder);
+            TRoute route;
+            route.SetFilename(RouteFile(aFolder));
+            route.LoadFromFile(false);
+            route.SaveToTrash();
+            saved();
+        }
+    }
+    if (aFormat == u"trash-batch") {
+        // As the routes page deletes the checked routes: each route handed to the collection's
+        // trash writer and taken out of the list, then the trash restored for the next round.
+        for (;;) {
+            RestoreTrash(aFolder);
+            TRoutes routes(nullptr);
+            routes.SetRootDir(aFolder);
+            std::vector<TRoute*> all;
+            for (const auto& route : routes.Routes())
+                all.push_back(route.get());
+            for (TRoute* route : all) {
+                routes.TrashWriter().TrashRoute(route);
+                routes.Routes().Remove(route);
+            }
+            routes.TrashWriter().Flush();
             saved();
         }
     }
@@ -267,6 +326,31 @@ QString Check(const QString& aFormat, const QString& aFolder) {
                 return wrong;
         }
         return found.isEmpty() ? QStringLiteral("no route file left") : QString();
+    }
+    if (aFormat == u"trash" || aFormat == u"trash-batch") {
+        // Each route listed or in the trash, once; a listed file never says deleted (the
+        // account would be told to delete a route the user still has).
+        QMap<QUuid, QStringList> files;
+        const QDir dir(aFolder);
+        for (const QString& name :
+             dir.entryList({QStringLiteral("*.rte"), QStringLiteral("*.rte~")}, QDir::Files)) {
+            TRoute route;
+            route.SetFilename(dir.filePath(name));
+            route.LoadFromFile(true);
+            if (route.Waypoints()->Count() != cRoutePoints)
+                return QStringLiteral("%1 holds %2 waypoints").arg(name).arg(route.Waypoints()->Count());
+            if (name.endsWith(u".rte") &&
+                route.SyncData().LocalRouteStatus() == TLocalRouteStatus::lrsDeleted)
+                return QStringLiteral("%1 is listed but marked deleted").arg(name);
+            files[route.GUID()] << name;
+        }
+        const int expected = aFormat == u"trash" ? 1 : cBatchRoutes;
+        if (files.size() != expected)
+            return QStringLiteral("%1 routes instead of %2").arg(files.size()).arg(expected);
+        for (const QStringList& names : files)
+            if (names.size() != 1)
+                return QStringLiteral("one route in %1").arg(names.join(QStringLiteral(" and ")));
+        return QString();
     }
     if (aFormat == u"track") {
         const QString file = QDir(aFolder).filePath(QStringLiteral("Reis.trk"));

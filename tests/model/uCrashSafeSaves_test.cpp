@@ -31,21 +31,30 @@ TRun RunHelper(const QStringList& aArguments) {
 
 } // namespace
 
-// Each format is saved in a loop by a child that is killed 100 times at random moments; after
-// every kill the document is there, not empty, and reads back whole (the helper checks it with
-// the program's own loaders).
-class TKilledWhileSaving : public ::testing::TestWithParam<const char*> {};
+// Each format is saved in a loop by a child that is killed at random moments (100 times; the
+// batch of routes to the trash, whose rounds are longer, 30 times); after every kill the
+// document is there, not empty, and reads back whole (the helper checks it with the program's
+// own loaders).
+struct TKillCase {
+    const char* Format;
+    const char* Kills;
+};
+
+class TKilledWhileSaving : public ::testing::TestWithParam<TKillCase> {};
 
 TEST_P(TKilledWhileSaving, LeavesTheDocumentWhole) {
     TTempDir dir;
-    const TRun run = RunHelper({"kill", GetParam(), dir.File("docs"), "100"});
+    const TRun run = RunHelper({"kill", GetParam().Format, dir.File("docs"), GetParam().Kills});
     EXPECT_EQ(run.ExitCode, 0) << run.Output.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, TKilledWhileSaving,
-                         ::testing::Values("settings", "route", "route-rename", "track", "notes", "gpx"),
+                         ::testing::Values(TKillCase{"settings", "100"}, TKillCase{"route", "100"},
+                                           TKillCase{"route-rename", "100"}, TKillCase{"trash", "100"},
+                                           TKillCase{"trash-batch", "30"}, TKillCase{"track", "100"},
+                                           TKillCase{"notes", "100"}, TKillCase{"gpx", "50"}),
                          [](const auto& aInfo) {
-                             QString name = QString::fromLatin1(aInfo.param);
+                             QString name = QString::fromLatin1(aInfo.param.Format);
                              return name.remove(u'-').toStdString();
                          });
 

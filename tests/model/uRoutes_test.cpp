@@ -470,3 +470,60 @@ TEST(Routes, TemporariesOfSavesThatDiedGoWhenTheFolderIsListedAndAreNoRoutes) {
         EXPECT_EQ(QFile::exists(f.Folder(c.Name)), c.Kept);
     }
 }
+
+// A route file that an older version marked deleted and then failed to move to the trash is
+// listed again with its record as before the move (synced where the account knows it), its
+// dates and planner kept; a listed file never tells the sync to delete a route the user has.
+TEST(Routes, ARouteCutOffOnItsWayToTheTrashIsKeptWithItsRecordRestored) {
+    const struct {
+        bool Stored;
+        TLocalRouteStatus Expected;
+        const char* Why;
+    } cases[] = {
+        {true, TLocalRouteStatus::lrsSynced, "the account has it"},
+        {false, TLocalRouteStatus::lrsNotSynced, "never synced"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Why);
+        TRoutesFixture f;
+        f.fRoutes.SetRootDir(f.fFolder);
+        TRoute* route = f.NewSaved(QStringLiteral("Vecht"));
+        route->SyncData().SetLocalRouteStatus(TLocalRouteStatus::lrsDeleted);
+        if (c.Stored)
+            route->SyncData().RemoteRoute().ID = QUuid::createUuid();
+        ASSERT_TRUE(route->SaveToFile());
+        const TDateTime modified = route->DateModified();
+
+        TRoutes again(&f.fIni);
+        again.SetRouteServices(&f.fServices);
+        again.SetRootDir(f.fFolder);
+        ASSERT_EQ(Titles(again), QStringList({"Vecht"}));
+        EXPECT_EQ(again.Routes()[0]->SyncData().LocalRouteStatus(), c.Expected);
+        TRoute stored;
+        stored.SetRouteServices(&f.fServices);
+        stored.SetFilename(f.Folder("Vecht.rte"));
+        stored.LoadFromFile(true);
+        EXPECT_EQ(stored.SyncData().LocalRouteStatus(), c.Expected);
+        EXPECT_EQ(stored.DateModified(), modified);
+        EXPECT_EQ(stored.RouteService(), route->RouteService());
+        EXPECT_EQ(stored.RoutePoints()->Count(), 2);
+    }
+}
+
+// The move to the trash is one rename, over an older trashed file of the same name.
+TEST(Routes, AMoveToTheTrashReplacesAnOlderTrashedFileInOneStep) {
+    TRoutesFixture f;
+    f.fRoutes.SetRootDir(f.fFolder);
+    TRoute* route = f.NewSaved(QStringLiteral("Vecht"));
+    ASSERT_TRUE(WriteFile(f.Folder("Vecht.rte~"), "an older trashed Vecht"));
+    route->SaveToTrash();
+    EXPECT_EQ(f.Files(), QStringList({"Vecht.rte~"}));
+    TRoute trashed;
+    trashed.SetFilename(f.Folder("Vecht.rte~"));
+    trashed.LoadFromFile(true);
+    EXPECT_EQ(trashed.Title(), "Vecht");
+    EXPECT_EQ(trashed.SyncData().LocalRouteStatus(), TLocalRouteStatus::lrsDeleted);
+    // A file that is not there stays not there, and says so.
+    EXPECT_FALSE(TRoute::MoveFileToTrash(f.Folder("Weg.rte"), QByteArray("x")));
+    EXPECT_EQ(f.Files(), QStringList({"Vecht.rte~"}));
+}

@@ -120,6 +120,8 @@ void WriteMainIni(const TDemoPaths& aPaths, const TDemoOptions& aOptions) {
     ini.WriteInteger(ship, QStringLiteral("Height"), 1600);
     ini.WriteInteger(ship, QStringLiteral("MinHeight"), 1600);
     ini.WriteInteger(ship, QStringLiteral("Safetymargin"), 30);
+    // Its cruising speed in tenths of a knot, so that a new route shows its travel time at once.
+    ini.WriteInteger(ship, QStringLiteral("NominalSpeed"), 60);
     SaveIni(ini);
 }
 
@@ -203,7 +205,7 @@ void WriteDemoTrack(const TDemoPaths& aPaths, const TDemoVoyage& aVoyage) {
     if (TNote* note = track->Notes()->Add()) {
         note->SetLatitude(half.Lat);
         note->SetLongitude(half.Lng);
-        note->SetDateCreated(DateTimeFromQt(half.Time.toUTC()));
+        note->SetDateCreated(DateTimeFromQt(half.Time.toLocalTime())); // notes keep local times
     }
     if (!track->SaveToFile(QString(), false))
         throw std::runtime_error("cannot write the demo track in " + aPaths.TracksDir.toStdString());
@@ -420,7 +422,11 @@ TDemoReport MakeDemoProfile(const TDemoOptions& aOptions) {
     report.Bridges = bridges.Written;
     report.Dropped = locks.Dropped + bridges.Dropped;
 
-    const TDemoVoyage voyage = MakeDemoVoyage(coast);
+    // The voyage starts on the day the profile is made; played live, its fixes carry the clock's
+    // date and time anyway.
+    QDateTime start = QDateTime::currentDateTimeUtc();
+    start.setTime(QTime(start.time().hour(), start.time().minute(), start.time().second()));
+    const TDemoVoyage voyage = MakeDemoVoyage(coast, start);
     WriteVoyageFile(paths.Voyage, voyage);
     report.Fixes = int(voyage.Fixes.size());
     report.AISSentences = voyage.AISSentences;

@@ -38,7 +38,7 @@ struct TDemoOverview {
 inline constexpr TDemoOverview cDemoNetherlands{{3.0, 50.7, 7.3, 53.7}, 5, 9, 'f'};
 inline constexpr TDemoOverview cDemoNorthSea{{-4.0, 50.0, 10.0, 61.0}, 5, 7, 'i'};
 // Raised when what is written changes: an older profile is then made again.
-inline constexpr int cDemoProfileVersion = 8;
+inline constexpr int cDemoProfileVersion = 9;
 // Where scripts/run.sh plays the voyage and the profile's TCP source listens.
 inline constexpr quint16 cDemoFeederPort = 10110;
 

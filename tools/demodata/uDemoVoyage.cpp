@@ -191,9 +191,9 @@ std::vector<QPointF> DemoVoyageWaypoints() {
     return result;
 }
 
-TDemoVoyage MakeDemoVoyage(const TDemoCoastline& aCoast) {
+TDemoVoyage MakeDemoVoyage(const TDemoCoastline& aCoast, const QDateTime& aStartUTC) {
     TDemoVoyage voyage;
-    const QDateTime start(QDate(2026, 6, 20), QTime(10, 0, 0), Qt::UTC);
+    const QDateTime start = aStartUTC.toUTC();
     // The own ship along the legs, one fix a second.
     const double step = cOwnSpeedKn * cKnotMs;
     std::size_t leg = 0;

@@ -69,9 +69,9 @@ struct TDemoVoyage {
     int AISSentences = 0;
 };
 
-// The round trip of the demo, its fixes and every line of the file. Raises EDemoDataError
-// when a position of the own ship or of a vessel lies on land.
-TDemoVoyage MakeDemoVoyage(const TDemoCoastline& aCoast);
+// The round trip of the demo from aStartUTC on, its fixes and every line of the file. Raises
+// EDemoDataError when a position of the own ship or of a vessel lies on land.
+TDemoVoyage MakeDemoVoyage(const TDemoCoastline& aCoast, const QDateTime& aStartUTC);
 // The voyage's turning points, (latitude, longitude), from departure back to it.
 std::vector<QPointF> DemoVoyageWaypoints();
 const std::vector<TAISVessel>& DemoVessels();

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 constexpr double cClickSlack = 4;    // pixels a press may move and still be a click
@@ -378,10 +379,12 @@ bool TECMapShapes::EditMouse(QEvent* aEvent) {
     case QEvent::MouseButtonDblClick: {
         const TECShapeHit hit = HitTest(pos);
         if (const int index = handleIndex(hit.Shape); index >= 0) {
+            fEditDblClickRelease = true;
             line->EditDeletePoint(index);
             return true;
         }
         if (hit.Shape == line) {
+            fEditDblClickRelease = true;
             const int segment = NearestSegment(*line, fMap->ControlToMap(pos));
             if (segment >= 0)
                 line->EditInsertAfter(segment, at.Latitude, at.Longitude);
@@ -455,6 +458,12 @@ bool TECMapShapes::eventFilter(QObject* aWatched, QEvent* aEvent) {
     const QEvent::Type type = aEvent->type();
     if (type == QEvent::ToolTip)
         return ShowHint(aEvent);
+    // The release that ends a double-click used on the edited line is no click on the chart: it
+    // would add a waypoint where the point was just inserted.
+    if (type == QEvent::MouseButtonPress)
+        fEditDblClickRelease = false;
+    else if (type == QEvent::MouseButtonRelease && std::exchange(fEditDblClickRelease, false))
+        return true;
     if ((type == QEvent::MouseButtonPress || type == QEvent::MouseMove ||
          type == QEvent::MouseButtonRelease || type == QEvent::MouseButtonDblClick) &&
         EditMouse(aEvent))

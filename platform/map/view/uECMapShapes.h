@@ -126,6 +126,7 @@ private:
     std::weak_ptr<TECShape> fEdited;
     int fDragHandle = -1;
     bool fHandleMoved = false;
+    bool fEditDblClickRelease = false; // the edited line took a double-click: its release is no click
     std::unique_ptr<TECShapes> fShadowGroup;
     static inline std::atomic<TGroupPaintTimer> fGroupPaintTimer{nullptr};
     TECShapeLine* fShadow = nullptr;

@@ -3,6 +3,7 @@
 #include "uDM_Language.h"
 #include "uDlgNewUserlayerParameter.h"
 #include "uDlgYesNo.h"
+#include "uFMX.GraphicsUtils.h"
 #include "uFormat.h"
 #include "uFrameMarkerEditor.h"
 #include "uGlobalParams.h"
@@ -51,7 +52,7 @@ public:
         aPainter->setPen(selected ? aOption.palette.color(QPalette::HighlightedText)
                                   : QColor(0x80, 0x80, 0x80));
         QFont small = aPainter->font();
-        small.setPointSizeF(small.pointSizeF() * 0.85);
+        small = ScaledFont(small, 0.85);
         aPainter->setFont(small);
         aPainter->drawText(area.adjusted(0, area.height() / 2, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
                            aPainter->fontMetrics().elidedText(detail, Qt::ElideRight, area.width()));

@@ -26,6 +26,8 @@ TFrameFloat_MoB::TFrameFloat_MoB(QWidget* aOwner, const QString& aName, const QS
     rectTitle->setStyleSheet(QStringLiteral(
         "#rectTitle { background: #E00000; border-top-left-radius: 8px; border-top-right-radius: 8px; }"));
     lblTitle->setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));
+    // The title buttons' dark glyphs vanish on the red bar: they are white as the title is.
+    layoutButtons->setStyleSheet(QStringLiteral("QToolButton { color: white; }"));
     LED = AddTitleLED(rectTitle);
 
     auto* page = new QVBoxLayout(tiFullSize);

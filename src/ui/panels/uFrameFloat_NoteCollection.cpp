@@ -209,9 +209,13 @@ TFrameFloat_NoteCollection::TFrameFloat_NoteCollection(QWidget* aOwner, const QS
     lblNoContent1->setStyleSheet(QStringLiteral("font-weight: bold;"));
     lblNoContent2 = new QLabel(tiNoContent);
     lblNoContent2->setWordWrap(true);
+    // The labels take the page's width and centre their own text: a wrapped label aligned in the
+    // layout gets the height of its unwrapped width and loses its first and last lines.
+    for (QLabel* label : {lblNoContent1, lblNoContent2})
+        label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     empty->addStretch(1);
-    empty->addWidget(lblNoContent1, 0, Qt::AlignHCenter);
-    empty->addWidget(lblNoContent2, 0, Qt::AlignHCenter);
+    empty->addWidget(lblNoContent1);
+    empty->addWidget(lblNoContent2);
     empty->addStretch(1);
     tcNoteCollection->addWidget(tiNoContent);
 

@@ -2,6 +2,7 @@
 
 #include "TPUMar1.h"
 #include "uDM_Language.h"
+#include "uFMX.GraphicsUtils.h"
 #include "uFormat.h"
 #include "uFrameInfo_Route.h"
 #include "uFramePointsOnRoute.h"
@@ -130,7 +131,7 @@ TContentFrameRoute::TContentFrameRoute(QWidget* aOwner) : TCustomContentFrame(aO
     editTitle->setFrame(false);
     QFont titleFont = editTitle->font();
     titleFont.setBold(true);
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.2);
+    titleFont = ScaledFont(titleFont, 1.2);
     editTitle->setFont(titleFont);
     if (auto* bar = qobject_cast<QHBoxLayout*>(rectTop->layout())) {
         bar->insertWidget(0, editTitle, 1);

@@ -80,6 +80,8 @@ TFrameInfo_Route::TFrameInfo_Route(QWidget* aOwner) : QFrame(aOwner) {
     lblDescription_Value->setWordWrap(true);
     grid->addWidget(lblDescription_Value, row, 0, 1, 2);
     grid->setColumnStretch(1, 1);
+    // The rows keep to the top of a tall page; the room below stays empty.
+    grid->setRowStretch(row + 1, 1);
     QObject::connect(btnSpeedDown, &QPushButton::clicked, this, [this] { ChangeNominalSpeed(-0.5); });
     QObject::connect(btnSpeedUp, &QPushButton::clicked, this, [this] { ChangeNominalSpeed(0.5); });
     Display();

@@ -395,12 +395,16 @@ void TFramePointsOnRoute::UpdateFilterState() {
                                        !cbBridges->isChecked() && !cbLocks->isChecked());
     lblNoMatches->setVisible(lbPointsOnRoute->count() > 0 && visible == 0);
     const int all = lbPointsOnRoute->count();
+    // The count decides the noun's number: "1 aandachtspunt", "2 aandachtspunten".
     if (active) {
-        lblTitle->setText(Format(L("%d van %d aandachtspunten op de route"), {visible, all}));
+        lblTitle->setText(Format(all == 1 ? L("%d van %d aandachtspunt op de route")
+                                          : L("%d van %d aandachtspunten op de route"),
+                                 {visible, all}));
         SearchBox->setStyleSheet(QStringLiteral("QLineEdit { border: 2px solid #1F6FD1; }"));
         SearchBox->setProperty("searchStyle", QStringLiteral("pro_searchbox_active"));
     } else {
-        lblTitle->setText(Format(L("%d aandachtspunten op de route"), {all}));
+        lblTitle->setText(Format(
+            all == 1 ? L("%d aandachtspunt op de route") : L("%d aandachtspunten op de route"), {all}));
         SearchBox->setStyleSheet(QString());
         SearchBox->setProperty("searchStyle", QStringLiteral("pro_searchbox"));
     }

@@ -5,7 +5,6 @@
 #include "uLogging.h"
 #include "uMainThread.h"
 #include "uRouteListItems.h"
-#include "uRouteTrashWriter.h"
 #include "uRouteUiSettings.h"
 #include "uRoutes_helpers.h"
 #include "uSettingsFactory.h"
@@ -39,8 +38,7 @@ TRouteConvention ExportConvention(TRouteFormat aFormat) {
     return aFormat == TRouteFormat::rfKMZ ? TRouteConvention::rcZevro : TRouteConvention::rcNone;
 }
 
-TFrameSettings_Routes::TFrameSettings_Routes(QWidget* aOwner)
-    : TFrameSettings_Customlist(aOwner), fTrashWriter(std::make_unique<TRouteTrashWriter>()) {
+TFrameSettings_Routes::TFrameSettings_Routes(QWidget* aOwner) : TFrameSettings_Customlist(aOwner) {
     SetSettingsType(TSettingsType::stRoutes);
     SetSortEnabled(true);
     SetEditEnabled(true);
@@ -70,22 +68,20 @@ TFrameSettings_Routes::~TFrameSettings_Routes() {
     FDeleteTimer->stop();
     FOpenTrashTimer->stop();
     if (!FDeleteRouteIDs.empty()) {
-        // The user asked for these to go: the batch ends before the page does.
+        // The user asked for these to go: the rest of the batch is handed to the collection's
+        // trash writer before the page goes, in one pass over the collection. The files move
+        // on the writer's thread; the page does not wait for them (the collection does, when
+        // it goes).
         ListPopup_Hide();
         ClearRouteItems();
-        if (FDeleteIndex < 0)
-            FDeleteIndex = 0;
         try {
-            while (FDeleteIndex < static_cast<int>(FDeleteRouteIDs.size()))
-                DeleteNextRoute();
+            FinishBatchAtOnce();
         } catch (...) {
             Log(QStringLiteral("TFrameSettings_Routes.Destroy: ") + CurrentExceptionMessage(),
                 TLogLevel::llError);
         }
         FDeleteRouteIDs.clear();
     }
-    // The files of the routes taken out are in the trash before the page is gone.
-    fTrashWriter.reset();
     UnHookHandlers();
     ClearPreview();
     ItemPopup_Hide();

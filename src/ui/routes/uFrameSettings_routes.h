@@ -6,7 +6,8 @@
 // at a time or checked in a batch, opens the route trash, and watches a route sync run.
 //
 // The batch deletion runs on the main thread in slices of at most 15 ms, one every 10 ms,
-// with a progress bar; a page closed in the middle finishes the batch first. An active route
+// with a progress bar; a page closed in the middle hands the rest of the batch over at once.
+// The files move on the collection's trash writer, which outlives the page. An active route
 // (open on the chart) is never deleted. The sync itself belongs to the main window: the page
 // shows its visuals, chains its handlers into the sync object it is given, and tells through
 // DeletingRoutes whether a sync may start. The trash dialog is the main window's too; the
@@ -35,7 +36,6 @@ class QPushButton;
 class QRadioButton;
 class QTimer;
 class TRouteItemButtons;
-class TRouteTrashWriter;
 
 enum class TSyncState { ssNone, ssBeforeSync, ssAfterSync };
 
@@ -196,6 +196,8 @@ private:
     void ClearRouteItems();
     void MoveRouteToTrash(TRoute* aRoute);
     void DeleteNextRoute();
+    // What is left of the batch, handed to the trash writer in one pass (the page is going).
+    void FinishBatchAtOnce();
     void FinishDeletingRoutes();
     void DoAfterItemRestore(const QString& aTrashedFilename);
     void SetSyncVisuals(TSyncState aState);
@@ -236,7 +238,6 @@ private:
         TFrameSettings_Routes& Page;
     };
     int fCodeSelection = 0;
-    std::unique_ptr<TRouteTrashWriter> fTrashWriter;
     TRouteItemButtons* fItemButtons = nullptr; // owned by the list while shown
     QListWidgetItem* fButtonsItem = nullptr;   // the row that carries them
 };

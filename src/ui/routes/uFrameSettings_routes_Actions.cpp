@@ -19,6 +19,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -420,7 +421,7 @@ void TFrameSettings_Routes::btnShowTrashClick() {
 }
 
 bool TFrameSettings_Routes::DeletingRoutes() const {
-    return !FDeleteRouteIDs.empty() || (fTrashWriter && fTrashWriter->Busy());
+    return !FDeleteRouteIDs.empty() || (fRoutes && fRoutes->TrashBusy());
 }
 
 void TFrameSettings_Routes::OpenRouteTrash() {
@@ -428,7 +429,7 @@ void TFrameSettings_Routes::OpenRouteTrash() {
     if (!FDeleteRouteIDs.empty())
         return;
     // Files still on their way to the trash: it opens once they are there.
-    if (fTrashWriter && fTrashWriter->Busy()) {
+    if (fRoutes && fRoutes->TrashBusy()) {
         FOpenTrashTimer->start();
         return;
     }
@@ -507,7 +508,7 @@ void TFrameSettings_Routes::DeleteRoutesTick() {
         }
         pbSync->setValue(FDeleteIndex);
         // The batch ends once the last file is in the trash.
-        if (FDeleteIndex >= count && !fTrashWriter->Busy())
+        if (FDeleteIndex >= count && !(fRoutes && fRoutes->TrashBusy()))
             FinishDeletingRoutes();
         else
             FDeleteTimer->start();
@@ -530,6 +531,22 @@ void TFrameSettings_Routes::DeleteNextRoute() {
         }
 }
 
+void TFrameSettings_Routes::FinishBatchAtOnce() {
+    const int first = std::max(FDeleteIndex, 0);
+    FDeleteIndex = static_cast<int>(FDeleteRouteIDs.size());
+    if (!fRoutes)
+        return;
+    QSet<QUuid> left;
+    for (size_t i = static_cast<size_t>(first); i < FDeleteRouteIDs.size(); ++i)
+        left.insert(FDeleteRouteIDs[i]);
+    std::vector<TRoute*> going;
+    for (const auto& route : fRoutes->Routes())
+        if (left.contains(route->GUID()))
+            going.push_back(route.get());
+    for (TRoute* route : going)
+        MoveRouteToTrash(route);
+}
+
 void TFrameSettings_Routes::MoveRouteToTrash(TRoute* aRoute) {
     if (!aRoute || !fRoutes || IsActive(aRoute))
         return;
@@ -537,7 +554,7 @@ void TFrameSettings_Routes::MoveRouteToTrash(TRoute* aRoute) {
     const QString file = aRoute->Filename();
     // The file moves to the trash on the writer's thread: the route leaves the collection
     // without its file being removed here.
-    fTrashWriter->TrashRoute(aRoute);
+    fRoutes->TrashWriter().TrashRoute(aRoute);
     if (fRoutes->Routes().Remove(aRoute) == -1)
         Log(Format(QStringLiteral("Unable to delete Route %s (%s)"), {title, file}), TLogLevel::llInfo);
 }

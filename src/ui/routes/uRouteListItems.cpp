@@ -1,5 +1,6 @@
 #include "uRouteListItems.h"
 
+#include "uFMX.GraphicsUtils.h"
 #include "uRouteUiSettings.h"
 
 #include <QApplication>
@@ -34,7 +35,7 @@ void TRouteItemDelegate::paint(QPainter* aPainter, const QStyleOptionViewItem& a
         text.setRight(option.rect.right() - cButtonsWidth);
     QFont titleFont = option.font;
     titleFont.setBold(true);
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.1);
+    titleFont = ScaledFont(titleFont, 1.1);
     const QFontMetrics titleMetrics(titleFont);
     aPainter->setFont(titleFont);
     aPainter->setPen(option.palette.color(QPalette::Text));

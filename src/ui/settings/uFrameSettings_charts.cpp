@@ -36,6 +36,32 @@ QLabel* TextLabel(QWidget* aParent, bool aCentred = false) {
     return label;
 }
 
+// aText as far as it fits wrapped into aRect, the last line that fits ending in "…" when there
+// is more.
+QString WrappedToFit(const QString& aText, const QFontMetrics& aMetrics, const QRect& aRect) {
+    const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+    if (aMetrics.boundingRect(aRect, flags, aText).height() <= aRect.height())
+        return aText;
+    const int lines = std::max(1, aRect.height() / aMetrics.lineSpacing());
+    QString fitted;
+    QString rest = aText;
+    for (int line = 0; line < lines && !rest.isEmpty(); ++line) {
+        if (line == lines - 1) {
+            fitted += aMetrics.elidedText(rest, Qt::ElideRight, aRect.width());
+            break;
+        }
+        // The longest start of the rest that fills one line, broken at a space.
+        int take = rest.size();
+        while (take > 0 && aMetrics.horizontalAdvance(rest.left(take)) > aRect.width()) {
+            const int space = rest.lastIndexOf(u' ', take - 1);
+            take = space > 0 ? space : take - 1;
+        }
+        fitted += rest.left(take) + u'\n';
+        rest = rest.mid(take).trimmed();
+    }
+    return fitted;
+}
+
 // An overlay row: name and description, the check mark and (in expert mode) the information
 // button at the right.
 class TOverlayRowDelegate : public QStyledItemDelegate {
@@ -56,12 +82,19 @@ public:
         bold.setBold(true);
         aPainter->setFont(bold);
         aPainter->setPen(QColor(0x26, 0x33, 0x58));
-        const QRect text = r.adjusted(12, 6, -90, -r.height() / 2);
-        aPainter->drawText(text, Qt::AlignLeft | Qt::AlignBottom, aIndex.data(Qt::DisplayRole).toString());
+        const QFontMetrics titleMetrics(bold);
+        const QRect text = r.adjusted(12, 6, -90, 0);
+        aPainter->drawText(
+            text.left(), text.top(), text.width(), titleMetrics.height(), Qt::AlignLeft | Qt::AlignTop,
+            titleMetrics.elidedText(aIndex.data(Qt::DisplayRole).toString(), Qt::ElideRight, text.width()));
+        // The description wraps in the room under the title; only what is still left over ends
+        // in "…", and the row's hint holds it whole.
         aPainter->setFont(aOption.font);
         aPainter->setPen(QColor(0x5A, 0x64, 0x85));
-        aPainter->drawText(r.adjusted(12, r.height() / 2 + 2, -90, -4), Qt::AlignLeft | Qt::AlignTop,
-                           aIndex.data(cOverlayDetailRole).toString());
+        const QRect detail = r.adjusted(12, 6 + titleMetrics.height() + 1, -90, -3);
+        aPainter->drawText(
+            detail, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+            WrappedToFit(aIndex.data(cOverlayDetailRole).toString(), aOption.fontMetrics, detail));
         if (aIndex.data(cOverlayCheckRole).toBool()) {
             const QRect mark(r.right() - 34, r.center().y() - 11, 22, 22);
             aPainter->setPen(QPen(QColor(0x46, 0x63, 0xCA), 3));
@@ -290,6 +323,7 @@ QListWidgetItem* TFrameSettings_Charts::AddRow(QListWidget* aList, TOverlay* aOv
     auto* item = new QListWidgetItem(aOverlay->Displayname(), aList);
     item->setData(cOverlayRole, QVariant::fromValue(reinterpret_cast<quintptr>(aOverlay)));
     item->setData(cOverlayDetailRole, aOverlay->Description());
+    item->setToolTip(aOverlay->Description());
     item->setData(cOverlayCheckRole, aChecked);
     item->setData(cOverlayInfoVisibleRole, ExpertModus());
     return item;

@@ -86,6 +86,8 @@ TFrameSettings_Map::TFrameSettings_Map(QWidget* aOwner) : TFrameSettings_CustomS
     lblScaling = TextLabel(layoutMapControl);
     mapControl->addWidget(lblScaling);
     auto* scaling = new QHBoxLayout;
+    // The texts at the slider's ends keep off the panel's edges, as the rows below them do.
+    scaling->setContentsMargins(10, 0, 10, 0);
     lblScaleSmaller = LinkButton(layoutMapControl);
     tbScaling = new QSlider(Qt::Horizontal, layoutMapControl);
     tbScaling->setRange(50, 150); // the factor × 100

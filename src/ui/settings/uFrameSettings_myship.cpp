@@ -368,6 +368,7 @@ void TFrameSettings_MyShip::BuildLookAhead(QWidget* aParent) {
     v->addWidget(header);
     layoutLookAheadControl = new QWidget(aParent);
     auto* lv = new QVBoxLayout(layoutLookAheadControl);
+    lv->setContentsMargins(0, 0, 0, 0);
     tbLookAhead = new QSlider(Qt::Horizontal, layoutLookAheadControl);
     tbLookAhead->setRange(-8 * cLookAheadScale / 10, 8 * cLookAheadScale / 10);
     lv->addWidget(tbLookAhead);
@@ -376,14 +377,18 @@ void TFrameSettings_MyShip::BuildLookAhead(QWidget* aParent) {
     auto* centre =
         Caption(new QPushButton(layoutLookAheadControl), QStringLiteral("Gecentreerd op de kaart"));
     auto* ahead = Caption(new QPushButton(layoutLookAheadControl), QStringLiteral("Verder naar voren"));
-    for (QPushButton* label : {back, centre, ahead})
+    // Texts under the slider, as plain as labels.
+    for (QPushButton* label : {back, centre, ahead}) {
         label->setFlat(true);
+        label->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 2px 1px; }"));
+    }
+    // The ends under the slider's ends; the centre under its middle on a line of its own, as the
+    // three side by side are wider than the side panel.
     labels->addWidget(back);
-    labels->addStretch(1);
-    labels->addWidget(centre);
     labels->addStretch(1);
     labels->addWidget(ahead);
     lv->addLayout(labels);
+    lv->addWidget(centre, 0, Qt::AlignHCenter);
     v->addWidget(layoutLookAheadControl);
     rectShipCenter = new QWidget(aParent);
     rectShipCenter->setObjectName(QStringLiteral("rectShipCenter"));

@@ -121,6 +121,17 @@ TFrameNMEASourceManager::TFrameNMEASourceManager(QWidget* aOwner) : QFrame(aOwne
     BuildCard();
     BuildErrorPage();
     BuildPopups();
+    // A stack is as wide as its widest page: the card of a source, not shown, would make the list
+    // scroll sideways in the side panel. Only the page shown counts.
+    const auto sizeByCurrentPage = [this] {
+        for (int i = 0; i < tcMain->count(); ++i)
+            tcMain->widget(i)->setSizePolicy(
+                i == tcMain->currentIndex() ? QSizePolicy::Preferred : QSizePolicy::Ignored,
+                i == tcMain->currentIndex() ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+        tcMain->updateGeometry();
+    };
+    connect(tcMain, &QStackedWidget::currentChanged, this, sizeByCurrentPage);
+    sizeByCurrentPage();
 
     cbUseChecksumValidation->hide();
     btnSource_COM->setProperty(cClassProperty, QString::fromLatin1(TNMEASource_COM::StaticClassName()));

@@ -92,6 +92,8 @@ TFrameInfo_Track::TFrameInfo_Track(QWidget* aOwner) : QFrame(aOwner) {
     lblDescription->setContentsMargins(8, 8, 8, 8);
     grid->addWidget(lblDescription, 2, 0, 1, 2);
     grid->setColumnStretch(1, 1);
+    // The rows keep to the top of a tall page; the room below stays empty.
+    grid->setRowStretch(3, 1);
     Display();
 }
 

@@ -2,6 +2,7 @@
 
 #include "uDM_Language.h"
 #include "uDlgYesNo.h"
+#include "uFMX.GraphicsUtils.h"
 #include "uFormat.h"
 #include "uGuardedCall.h"
 #include "uLogging.h"
@@ -74,7 +75,7 @@ public:
                                aPainter->fontMetrics().elidedText(aIndex.data(Qt::DisplayRole).toString(),
                                                                   Qt::ElideRight, text.width()));
             font.setBold(false);
-            font.setPointSizeF(font.pointSizeF() * 0.9);
+            font = ScaledFont(font, 0.9);
             aPainter->setFont(font);
             aPainter->setPen(cDetailColor);
             aPainter->drawText(QRect(text.left(), text.top() + half, text.width(), text.height() - half),

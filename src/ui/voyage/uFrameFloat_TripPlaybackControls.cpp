@@ -6,6 +6,7 @@
 #include "uNotes.h"
 #include "uTrack.h"
 #include "uTrackingTypes.h"
+#include "uWatchSupport.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -251,7 +252,9 @@ void TFrameFloat_TripPlaybackControls::LayoutTimeline() {
     const double pps = PixelsPerSecond();
     for (QFrame* marker : fMarkers) {
         auto* note = static_cast<TNote*>(marker->property("note").value<void*>());
-        const double x = note ? static_cast<double>(WholeSeconds(fStartTime, note->DateCreated())) * pps : 0;
+        // A note keeps its local creation time, the points their UTC times: one clock for both.
+        const double x =
+            note ? static_cast<double>(WholeSeconds(fStartTime, LocalToUTCAt(note->DateCreated()))) * pps : 0;
         marker->setGeometry(static_cast<int>(std::lround(x)) - cMarkerWidth / 2, 0, cMarkerWidth,
                             cTimelineHeight);
     }
@@ -272,10 +275,11 @@ void TFrameFloat_TripPlaybackControls::LayoutTimeline() {
 void TFrameFloat_TripPlaybackControls::UpdateTimeline(TDateTime aTime) {
     fShownTime = aTime;
     QStringList text;
+    const double total = static_cast<double>(fDurationSeconds) / 60.0;
     if (aTime == cNoTime)
-        text = DurationToStr(0).split(';');
+        text = DurationToStr(0, total).split(';');
     else
-        text = DurationToStr(static_cast<double>(WholeSeconds(fStartTime, aTime)) / 60.0).split(';');
+        text = DurationToStr(static_cast<double>(WholeSeconds(fStartTime, aTime)) / 60.0, total).split(';');
     lblTime->setText(text.value(0));
     lblTime->setToolTip(text.value(1));
     LayoutTimeline();
@@ -445,17 +449,22 @@ bool TFrameFloat_TripPlaybackControls::eventFilter(QObject* aWatched, QEvent* aE
 }
 
 QString TFrameFloat_TripPlaybackControls::DurationToStr(double aMinutes) {
+    return DurationToStr(aMinutes, aMinutes);
+}
+
+QString TFrameFloat_TripPlaybackControls::DurationToStr(double aMinutes, double aScaleMinutes) {
     const std::int64_t total = std::llround(aMinutes * 60.0);
+    const std::int64_t scale = std::llround(aScaleMinutes * 60.0);
     const std::int64_t days = total / 86400;
     const std::int64_t hours = total % 86400 / 3600;
     const std::int64_t minutes = total % 3600 / 60;
     const std::int64_t seconds = total % 60;
     auto two = [](std::int64_t aValue) { return QStringLiteral("%1").arg(aValue, 2, 10, QLatin1Char('0')); };
-    if (days > 0)
+    if (scale >= 86400)
         return QStringLiteral("%1 %2:%3;").arg(days).arg(two(hours), two(minutes)) + L("dagen uren:minuten");
-    if (hours > 0)
-        return two(hours) + QLatin1Char(':') + two(minutes) + QLatin1Char(';') + L("uren:minuten");
-    if (total < 60)
-        return two(seconds) + QLatin1Char(';') + L("seconden");
-    return two(minutes) + QLatin1Char(':') + two(seconds) + QLatin1Char(';') + L("minuten:seconden");
+    if (scale >= 3600)
+        return two(total / 3600) + QLatin1Char(':') + two(minutes) + QLatin1Char(';') + L("uren:minuten");
+    if (scale < 60)
+        return two(total) + QLatin1Char(';') + L("seconden");
+    return two(total / 60) + QLatin1Char(':') + two(seconds) + QLatin1Char(';') + L("minuten:seconden");
 }

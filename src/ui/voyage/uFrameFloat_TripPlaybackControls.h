@@ -47,6 +47,9 @@ public:
     bool MultipleInstancesAllowed() const override { return false; }
     // "value;hint" of a duration in minutes.
     static QString DurationToStr(double aMinutes);
+    // aMinutes in the form DurationToStr gives aScaleMinutes: the elapsed time written as the
+    // total is, so that "00:03 / 02:08" never reads "03:30 / 02:08".
+    static QString DurationToStr(double aMinutes, double aScaleMinutes);
     // The multiplier of a speed-list item (Snelst: 0, no waiting); any other index gives 1.
     static double SpeedOfItem(int aIndex);
 

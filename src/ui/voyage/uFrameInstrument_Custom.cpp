@@ -165,8 +165,9 @@ TInstrumentRow TFrameInstrument_CustomValue::AddRow(const QString& aDutchTitle) 
     row.Title->setFixedWidth(75);
     row.Value = new QLabel(QStringLiteral("-"), row.Row);
     for (QLabel* l : {row.Title, row.Value}) {
+        // Sizes of this design are pixels: 16 points would not fit "Resterend" into its 75.
         QFont f(QStringLiteral("Roboto"));
-        f.setPointSize(16);
+        f.setPixelSize(16);
         l->setFont(f);
         l->setStyleSheet(QStringLiteral("color: dimgray;"));
     }

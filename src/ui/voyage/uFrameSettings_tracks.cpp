@@ -2,6 +2,7 @@
 
 #include "uDM_Language.h"
 #include "uDlgTrash.h"
+#include "uFMX.GraphicsUtils.h"
 #include "uFormat.h"
 #include "uGuardedCall.h"
 #include "uLogging.h"
@@ -73,7 +74,7 @@ public:
                            Qt::AlignLeft | Qt::AlignVCenter,
                            aPainter->fontMetrics().elidedText(title, Qt::ElideRight, text.width()));
         font.setBold(false);
-        font.setPointSizeF(font.pointSizeF() * 0.9);
+        font = ScaledFont(font, 0.9);
         aPainter->setFont(font);
         aPainter->setPen(QColor(0x80, 0x86, 0x99));
         aPainter->drawText(

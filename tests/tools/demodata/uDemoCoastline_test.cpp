@@ -146,7 +146,8 @@ TEST(DemoCoastline, VoyageOverLandIsRefused) {
     const TDemoCoastline coast = TDemoCoastline::FromDump(
         region, QByteArray("> Shore Bin # 1, Level 1\n4.5 52.5\n6.5 52.5\n6.5 53.5\n4.5 53.5\n4.5 52.5\n"));
     ASSERT_TRUE(coast.IsLand(52.8, 5.3));
-    EXPECT_THROW(MakeDemoVoyage(coast), EDemoDataError);
+    EXPECT_THROW(MakeDemoVoyage(coast, QDateTime(QDate(2025, 12, 30), QTime(10, 0), Qt::UTC)),
+                 EDemoDataError);
 }
 
 TEST(DemoCoastline, WorksFarFromAShoreAreLeftOut) {

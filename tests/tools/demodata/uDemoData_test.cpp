@@ -16,6 +16,7 @@
 #include "uIniFile.h"
 #include "uMarkerFiles.h"
 #include "uMarkerServices.h"
+#include "uMyShip.h"
 #include "uNMEAConsumer_Parser.h"
 #include "uNMEAFilter.h"
 #include "uNMEASource.h"
@@ -200,6 +201,7 @@ TEST_F(DemoChart, ProfileHoldsWhatTheProgramReads) {
     TTempDir dir;
     TDemoOptions options;
     options.Root = dir.File(QStringLiteral("demo"));
+    const QByteArray madeOn = QDateTime::currentDateTimeUtc().toString(QStringLiteral("ddMMyy")).toLatin1();
     // Two zoom levels keep the test short; the rest of the profile is the same.
     options.MinZoom = 8;
     options.MaxZoom = 9;
@@ -311,6 +313,18 @@ TEST_F(DemoChart, ProfileHoldsWhatTheProgramReads) {
     EXPECT_EQ(ini.ReadString(QStringLiteral("Overlays"), QStringLiteral("lasttileservername"), QString()),
               cDemoChartName);
     EXPECT_EQ(ini.ReadInteger(QStringLiteral("map"), QStringLiteral("zoomlevel"), 0), 10);
+    // The boat has a cruising speed, so that a new route shows its travel time at once.
+    TIniFile shipIni(paths.MainIni);
+    TMyShip ship(&shipIni);
+    ship.LoadProperties();
+    EXPECT_FLOAT_EQ(ship.NominalSpeed(), 6.0f);
+    // The recorded voyage starts on the day the profile was made.
+    QFile voyageFile(paths.Voyage);
+    ASSERT_TRUE(voyageFile.open(QIODevice::ReadOnly));
+    const QList<QByteArray> first = voyageFile.readLine().split(',');
+    ASSERT_TRUE(first.value(0).endsWith("RMC"));
+    const QByteArray today = QDateTime::currentDateTimeUtc().toString(QStringLiteral("ddMMyy")).toLatin1();
+    EXPECT_TRUE(first.value(9) == madeOn || first.value(9) == today) << first.value(9).toStdString();
 
     // The layers folder holds the two layer files, each shown from the start and named in the
     // user's language.
@@ -484,7 +498,7 @@ TEST_F(DemoChart, WorksCarryOperatingTimesForEveryDayOfTheYear) {
 }
 
 TEST_F(DemoChart, VoyageParsesAndStaysOnWater) {
-    const TDemoVoyage voyage = MakeDemoVoyage(*sCoast);
+    const TDemoVoyage voyage = MakeDemoVoyage(*sCoast, QDateTime(QDate(2025, 12, 30), QTime(10, 0), Qt::UTC));
     ASSERT_GT(voyage.Fixes.size(), 3600u);
     std::map<TSentenceType, int> seen;
     std::map<int, int> aisTypes;

@@ -21,15 +21,38 @@ const QByteArray cVoyage = "$GPRMC,100000.00,A,5230.000,N,00520.000,E,5.0,90.0,2
                            "$GPRMC,100002.00,A,5230.000,N,00520.060,E,5.0,90.0,281226,,,A*00\r\n"
                            "$GPHDT,90.0,T*00\r\n";
 
+// The longitude field of each RMC in the text, in order.
+QStringList RMCLongitudes(const QByteArray& aText) {
+    QStringList result;
+    for (const QByteArray& line : aText.split('\n'))
+        if (line.startsWith("$GPRMC"))
+            result << QString::fromLatin1(line.split(',').value(5));
+    return result;
+}
+
+bool ChecksumHolds(const QByteArray& aSentence) {
+    const int star = aSentence.lastIndexOf('*');
+    std::uint8_t sum = 0;
+    for (char c : aSentence.mid(1, star - 1))
+        sum ^= std::uint8_t(c);
+    return aSentence.mid(star + 1, 2).toUInt(nullptr, 16) == sum;
+}
+
 } // namespace
 
-TEST(DemoFeeder, PlaysOneFixPerTickInOrderAndStartsAgain) {
+TEST(DemoFeeder, PlaysOneFixPerTickInOrderAndStartsAgainOnTheClock) {
     TTempDir dir;
     dir.Write("voyage.nmea", cVoyage);
     TDemoFeeder feeder;
     QString error;
     ASSERT_TRUE(feeder.Load(dir.File("voyage.nmea"), error)) << error.toStdString();
     EXPECT_EQ(feeder.Fixes(), 3);
+    // A clock of its own: a second further at every tick.
+    QDateTime clock(QDate(2025, 12, 30), QTime(14, 15, 16), Qt::UTC);
+    feeder.SetClock([&] {
+        clock = clock.addSecs(1);
+        return clock;
+    });
     feeder.SetTickMs(20);
     ASSERT_TRUE(feeder.Listen(0, error)) << error.toStdString();
 
@@ -37,14 +60,50 @@ TEST(DemoFeeder, PlaysOneFixPerTickInOrderAndStartsAgain) {
     client.connectToHost(QStringLiteral("127.0.0.1"), feeder.Port());
     ASSERT_TRUE(WaitFor([&] { return client.state() == QAbstractSocket::ConnectedState; }));
     QByteArray received;
-    const QList<QByteArray> lines = cVoyage.split('\n');
     // Four fixes: the three of the voyage and the first one again.
     ASSERT_TRUE(WaitFor([&] {
         received += client.readAll();
         return received.count("RMC") >= 4;
     }));
-    const QByteArray expected = cVoyage + lines.at(0) + "\n";
-    EXPECT_TRUE(received.startsWith(expected)) << received.toStdString();
+    EXPECT_EQ(RMCLongitudes(received).mid(0, 4),
+              (QStringList{"00520.000", "00520.030", "00520.060", "00520.000"}));
+    const QList<QByteArray> lines = received.split('\n');
+    ASSERT_GE(lines.size(), 6);
+    EXPECT_TRUE(lines.at(0).startsWith("$GPRMC,141517.00,A,5230.000,N,00520.000,E,5.0,90.0,301225,"))
+        << lines.at(0).toStdString();
+    EXPECT_TRUE(lines.at(1).startsWith("$GPGGA,141517.00,5230.000,N"))
+        << "the fix's sentences share its time";
+    EXPECT_EQ(lines.at(2), cVoyage.split('\n').at(2)) << "AIS passes as it is";
+    EXPECT_TRUE(lines.at(3).startsWith("$GPRMC,141518.00,")) << "the next fix, a second later";
+}
+
+TEST(DemoFeeder, StampingSetsTimeAndDateAndTheChecksum) {
+    const QDateTime at(QDate(2025, 12, 30), QTime(9, 5, 7, 250), Qt::UTC);
+    const struct {
+        const char* In;
+        const char* Out; // without the checksum; empty: unchanged
+    } cases[] = {
+        {"$GPRMC,100000.00,A,5230.000,N,00520.000,E,5.0,90.0,200626,,,A*00",
+         "$GPRMC,090507.25,A,5230.000,N,00520.000,E,5.0,90.0,301225,,,A"},
+        {"$GPGGA,100000.00,5230.000,N,00520.000,E,1,08,1.0,0.0,M,0.0,M,,*00",
+         "$GPGGA,090507.25,5230.000,N,00520.000,E,1,08,1.0,0.0,M,0.0,M,,"},
+        {"$GPGLL,5230.000,N,00520.000,E,100000.00,A,A*00", "$GPGLL,5230.000,N,00520.000,E,090507.25,A,A"},
+        {"$GPZDA,100000.00,20,06,2026,00,00*00", "$GPZDA,090507.25,30,12,2025,00,00"},
+        {"$HEHDT,90.0,T*00", ""},
+        {"!AIVDM,1,1,,A,13aG?P0P00PD;88MD5MTDww@0000,0*00", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.In);
+        const QByteArray out = StampFix(QByteArray(c.In) + "\r\n", at);
+        ASSERT_TRUE(out.endsWith("\r\n"));
+        const QByteArray sentence = out.chopped(2);
+        if (*c.Out == 0) {
+            EXPECT_EQ(sentence, QByteArray(c.In));
+            continue;
+        }
+        EXPECT_EQ(sentence.left(sentence.lastIndexOf('*')), QByteArray(c.Out));
+        EXPECT_TRUE(ChecksumHolds(sentence)) << sentence.toStdString();
+    }
 }
 
 TEST(DemoFeeder, ClearErrorsForAMissingVoyageAndATakenPort) {

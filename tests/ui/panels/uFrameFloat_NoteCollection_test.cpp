@@ -89,6 +89,22 @@ TEST_F(NoteWindowTest, EmptyWindowAndList) {
     EXPECT_FALSE(fWindow->SearchBox->isVisibleTo(fWindow)) << "two notes fit";
 }
 
+// The help of the empty window in a narrow window: every line of it shows, none cut at the top or
+// the bottom.
+TEST_F(NoteWindowTest, TheEmptyWindowsHelpShowsWhole) {
+    fWindow->resize(300, 420);
+    fWindow->ShowNotes(&fLayer);
+    Settle();
+    ASSERT_EQ(fWindow->tcNoteCollection->currentWidget(), fWindow->tiNoContent);
+    QLabel* help = fWindow->lblNoContent2;
+    ASSERT_FALSE(help->text().isEmpty());
+    ASSERT_TRUE(help->isVisible());
+    const QRect lines = help->fontMetrics().boundingRect(help->contentsRect(),
+                                                         Qt::TextWordWrap | Qt::AlignHCenter, help->text());
+    EXPECT_GE(help->contentsRect().height(), lines.height()) << "the wrapped lines fit the label";
+    EXPECT_GT(lines.height(), help->fontMetrics().height()) << "the help wraps at this width";
+}
+
 TEST_F(NoteWindowTest, SingleNoteFromTheMap) {
     TNote* note = AddNote(QStringLiteral("Boei"));
     fWindow->EditNote(note, true);

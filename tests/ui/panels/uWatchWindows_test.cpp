@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QSlider>
 #include <QToolButton>
@@ -103,6 +104,26 @@ TEST(TFrameFloat_MoB, ShowsDashesUntilTheSecondFixThenCourseDistanceAndTime) {
     // More than a day later the elapsed time does not start again at 00:00.
     mob.Update(startUTC + 1 + 2.0 / 24, cLat + 0.1, cLng, 3, 0, 0);
     EXPECT_EQ(mob.lblTimePassedValue->text(), QStringLiteral("1d 02:00"));
+}
+
+// The minimise and close glyphs on the red title bar: light strokes, as the title's text.
+TEST(TFrameFloat_MoB, TheTitleButtonsGlyphsStandOutOnTheRedBar) {
+    TWatchHost<TFrameFloat_MoB> host;
+    for (QToolButton* button : {host.Frame->btnFrameSize, host.Frame->btnClose}) {
+        SCOPED_TRACE(button->text().toStdString());
+        ASSERT_TRUE(button->isVisible());
+        QWidget* bar = host.Frame->rectTitle;
+        const QImage image = bar->grab(QRect(button->mapTo(bar, QPoint(0, 0)), button->size())).toImage();
+        int light = 0, dark = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                light += c.red() > 200 && c.green() > 200 && c.blue() > 200;
+                dark += c.lightness() < 60;
+            }
+        EXPECT_GE(light, 3) << "a white glyph";
+        EXPECT_EQ(dark, 0) << "no dark glyph on the red";
+    }
 }
 
 TEST(TFrameFloat_MoB, StopSavesTheTrackWithItsPointsAndTheMoBPosition) {

@@ -8,6 +8,7 @@
 #include "uRoute.h"
 #include "uSettingsObject.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 
@@ -61,6 +62,18 @@ TEST(FrameInfoRoute, TravelTimeAtTheCruisingSpeed) {
     f.Frame.SetRoute(nullptr);
     EXPECT_EQ(f.Frame.lblTotalDistance_Value->text(), QStringLiteral("-"));
     EXPECT_EQ(f.Frame.lblTravelTime_Value->text(), QStringLiteral("-"));
+}
+
+// On a tall page the rows stay together at the top, one under the other.
+TEST(FrameInfoRoute, TheRowsKeepToTheTopOfATallPage) {
+    TInfoFixture f;
+    f.Frame.SetRoute(&f.Route);
+    f.Frame.resize(380, 700);
+    f.Frame.show();
+    QApplication::processEvents();
+    const int rowHeight = f.Frame.lblTotalDistance_Value->height();
+    EXPECT_LT(f.Frame.lblDateModified_Value->geometry().bottom(), 8 * (rowHeight + 12))
+        << "the last row stands right under the others, not at the page's foot";
 }
 
 TEST(FrameInfoRoute, SpeedStepsAreHalfUnitsOfTheUsersUnit) {

@@ -166,6 +166,29 @@ TEST(FramePointsOnRoute, FiltersCountAndTitleTheList) {
     EXPECT_TRUE(f.Frame.lblNoMatches->isHidden());
 }
 
+TEST(FramePointsOnRoute, TheTitleSaysOnePointInTheSingular) {
+    const struct {
+        int Points;
+        const char* Search;
+        const char* Title;
+    } cases[] = {
+        {1, "", "1 aandachtspunt op de route"},
+        {1, "Sluis", "1 van 1 aandachtspunt op de route"},
+        {2, "", "2 aandachtspunten op de route"},
+        {2, "Sluis", "1 van 2 aandachtspunten op de route"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Title);
+        std::vector<TPlace> places{{TGroupType::gtLocks, QStringLiteral("Sluis A"), 500, 0}};
+        if (c.Points == 2)
+            places.push_back({TGroupType::gtHarbours, QStringLiteral("Haven B"), 1000, 0});
+        TListFixture f(places);
+        f.Frame.SearchBox->setText(QString::fromUtf8(c.Search));
+        f.Frame.ApplyVisibility();
+        EXPECT_EQ(f.Frame.lblTitle->text(), QString::fromUtf8(c.Title));
+    }
+}
+
 TEST(FramePointsOnRoute, PassedAndUpcomingTextsFollowTheFixes) {
     // Points 1111.2 m and 20000 m along a route of 0.3° (33336 m).
     TListFixture f({{TGroupType::gtLocks, QStringLiteral("Sluis"), 1111.2, 0},

@@ -374,6 +374,8 @@ TEST_F(FrameSettingsRoutesTest, ClosingThePageMidBatchFinishesIt) {
     ASSERT_TRUE(Page->DeletingRoutes());
     Page.reset();
     EXPECT_EQ(Routes()->Routes().Count(), 0);
+    // The files go on moving to the trash after the page is gone, on the collection's writer.
+    ASSERT_TRUE(WaitFor([this] { return !Routes()->TrashBusy(); }, std::chrono::seconds(60)));
     EXPECT_EQ(FilesIn("*.rte~").size(), 300);
     EXPECT_EQ(FilesIn("*.rte").size(), 0);
 }

@@ -171,6 +171,31 @@ TEST_F(ChartsPageTest, DroppingARowReordersTheListAndTheMapLayers) {
     EXPECT_EQ(TFrameSettings_Charts::OverlayOf(Page.lbOverlays->item(1)), d);
 }
 
+// A description longer than the row is wide wraps under the title: the user reads it on two
+// lines instead of one cut off at the right.
+TEST_F(ChartsPageTest, ALongDescriptionWrapsUnderTheTitle) {
+    TOverlay* chart = Add(QStringLiteral("meren"), TOverlayType::otMap);
+    chart->SetDescription(QStringLiteral("IJsselmeer, Markermeer en Friese meren, met de havens en sluizen"));
+    Page.resize(380, 900);
+    Page.SetOverlays(Overlays.get());
+    Page.show();
+    QApplication::processEvents();
+    const QRect r = Page.lbTileServers->visualItemRect(Row(Page.lbTileServers, chart));
+    const QImage image = Page.lbTileServers->viewport()->grab(r).toImage();
+    // Bands of rows with ink, left of the check mark: the title and the description's lines.
+    int bands = 0;
+    bool inBand = false;
+    for (int y = 0; y < image.height() - 2; ++y) { // the row's bottom line is no text
+        bool ink = false;
+        for (int x = 0; x < image.width() - 90 && !ink; ++x)
+            ink = QColor(image.pixel(x, y)).lightness() < 180;
+        bands += ink && !inBand;
+        inBand = ink;
+    }
+    EXPECT_EQ(bands, 3) << "the title and two lines of description";
+    EXPECT_EQ(Row(Page.lbTileServers, chart)->toolTip(), chart->Description());
+}
+
 TEST_F(ChartsPageTest, TheInformationPopupOnlyInExpertModeAndWithoutSecrets) {
     TOverlay* depth = Add(QStringLiteral("depth"), TOverlayType::otOverlay);
     depth->SetURLMask(

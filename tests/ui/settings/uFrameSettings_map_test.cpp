@@ -17,6 +17,8 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <QScrollArea>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -187,6 +189,32 @@ TEST_F(MapPageTest, TheMarkerSizeSliderAndTheSettings) {
     Page->OnScaleChange = nullptr; // nobody listens: the setting stays too
     Page->lblScaleSmaller->click();
     EXPECT_FLOAT_EQ(MapSettings->ScaleFactor(), 1.5f);
+}
+
+// In the side panel of a window at its smallest size, in the program's own font: "Kleiner" and
+// "Groter" show whole beside the slider, off the panel's edges where its border would cut them.
+TEST_F(MapPageTest, TheSliderTextsShowWholeInTheSidePanel) {
+    const QFont saved = QApplication::font();
+    QFont font(QStringLiteral("Roboto"));
+    font.setPixelSize(12);
+    QApplication::setFont(font);
+    struct TRestore {
+        QFont Font;
+        ~TRestore() { QApplication::setFont(Font); }
+    } restore{saved};
+    Page->resize(400, 768);
+    Show();
+    Page->show();
+    QApplication::processEvents();
+    QWidget* viewport = Page->ScrollBox->viewport();
+    for (QPushButton* button : {Page->lblScaleSmaller, Page->lblScaleLarger}) {
+        SCOPED_TRACE(button->text().toStdString());
+        EXPECT_GE(button->contentsRect().width(), button->fontMetrics().horizontalAdvance(button->text()));
+        const QRect inView = button->rect().translated(button->mapTo(viewport, QPoint(0, 0)));
+        EXPECT_GE(inView.left(), 8) << "off the panel's edge";
+        EXPECT_LE(inView.right(), viewport->width() - 9) << "off the panel's edge";
+    }
+    EXPECT_FALSE(Page->ScrollBox->horizontalScrollBar()->isVisible());
 }
 
 TEST_F(MapPageTest, ThePageHoldsTheAreaPanel) {

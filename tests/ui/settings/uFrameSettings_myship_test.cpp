@@ -24,6 +24,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTest>
 #include <QVBoxLayout>
@@ -89,6 +91,29 @@ private:
 };
 
 } // namespace
+
+// In the side panel of a window at its smallest size the page needs no sideways scrolling, and
+// the vector's length shows whole beside its slider.
+TEST_F(MyShipPage, ThePageFitsTheSidePanelsWidth) {
+    // The program's own font: Roboto of 12 pixels.
+    const QFont saved = QApplication::font();
+    QFont font(QStringLiteral("Roboto"));
+    font.setPixelSize(12);
+    QApplication::setFont(font);
+    struct TRestore {
+        QFont Font;
+        ~TRestore() { QApplication::setFont(Font); }
+    } restore{saved};
+    Area.resize(400, 768);
+    Area.layout()->setContentsMargins(0, 0, 0, 0); // the side panel's width is the page's
+    Open();
+    EXPECT_FALSE(Page->ScrollBox->horizontalScrollBar()->isVisible());
+    EXPECT_GE(Page->lblVectorLength->width(), Page->lblVectorLength->sizeHint().width())
+        << Page->lblVectorLength->text().toStdString();
+    const QRect inView = Page->lblVectorLength->rect().translated(
+        Page->lblVectorLength->mapTo(Page->ScrollBox->viewport(), QPoint(0, 0)));
+    EXPECT_LE(inView.right(), Page->ScrollBox->viewport()->width()) << "not beyond the panel's edge";
+}
 
 TEST_F(MyShipPage, NumbersAreStoredInCentimetresAndKnots) {
     Open(TUnitSpeed::suKMH);

@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -106,4 +108,31 @@ TEST(TFrameSettings_sourcemanager, ClosingThePageEndsTheSearchWithoutItsCallback
     // Whatever the cancelled probe still reports reaches no frame.
     for (int i = 0; i < 50; ++i)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// In the side panel of a window at its smallest size, in the program's own font, the page needs
+// no sideways scrolling.
+TEST(TFrameSettings_sourcemanager, ThePageFitsTheSidePanelsWidth) {
+    const QFont saved = QApplication::font();
+    QFont font(QStringLiteral("Roboto"));
+    font.setPixelSize(12);
+    QApplication::setFont(font);
+    struct TRestore {
+        QFont Font;
+        ~TRestore() { QApplication::setFont(Font); }
+    } restore{saved};
+    TEngineRig rig;
+    rig.Add<TNMEASource_COM>("GPS");
+    QWidget area;
+    auto* layout = new QVBoxLayout(&area);
+    layout->setContentsMargins(0, 0, 0, 0);
+    TFrameSettings_sourcemanager page(&area);
+    layout->addWidget(&page);
+    page.SetEngine(rig.Engine.get());
+    page.SetSources(rig.Engine->Sources());
+    area.resize(400, 768);
+    area.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(page.ScrollBox->horizontalScrollBar()->isVisible());
+    EXPECT_LE(page.ScrollContent->width(), page.ScrollBox->viewport()->width());
 }

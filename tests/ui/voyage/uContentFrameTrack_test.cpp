@@ -73,6 +73,18 @@ private:
 
 } // namespace
 
+// On a tall page the track's rows stay together at the top, one under the other.
+TEST(ContentFrameTrack, TheInformationRowsKeepToTheTopOfATallPage) {
+    TFrameInfo_Track info(nullptr);
+    info.resize(380, 700);
+    info.show();
+    QApplication::processEvents();
+    const int rowHeight = info.lblTotalDistance_Value->height();
+    EXPECT_LT(info.lblDate_Value->geometry().top(),
+              info.lblTotalDistance_Value->geometry().bottom() + rowHeight)
+        << "the date stands right under the distance, not half a page down";
+}
+
 TEST(ContentFrameTrack, RouteListImagesAndTitle) {
     TPageFixture f;
     int titleChanges = 0;

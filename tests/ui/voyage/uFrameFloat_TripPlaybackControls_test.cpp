@@ -16,10 +16,32 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 namespace {
 
 constexpr double Second = 1.0 / 86400.0;
 const TDateTime cStart = DateTimeFromQt(QDateTime(QDate(2024, 6, 1), QTime(10, 0), Qt::UTC));
+
+// The process's local zone for a while.
+class TLocalZone {
+public:
+    explicit TLocalZone(const char* aZone) : fHad(qEnvironmentVariableIsSet("TZ")), fSaved(qgetenv("TZ")) {
+        qputenv("TZ", aZone);
+        tzset();
+    }
+    ~TLocalZone() {
+        if (fHad)
+            qputenv("TZ", fSaved);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool fHad;
+    QByteArray fSaved;
+};
 
 struct TControlsFixture {
     TControlsFixture() {
@@ -133,11 +155,14 @@ TEST(TripPlaybackControls, SpeedChangeOnlyOnANewChoiceAndTheFirstSnelstCounts) {
     EXPECT_EQ(TFrameFloat_TripPlaybackControls::SpeedOfItem(7), 1.0);
 }
 
+// A note keeps its local creation time and the points their UTC times: in a zone ahead of UTC
+// the marker still sits at the note's moment of the trip.
 TEST(TripPlaybackControls, ANoteAnHourIntoATwoHourTrackSitsMidTimeline) {
+    TLocalZone zone("Europe/Amsterdam");
     TControlsFixture f;
     f.MakeTrack(3, 3600);
     TNote* note = f.Track.Notes()->Add();
-    note->SetDateCreated(cStart + 3600 * Second);
+    note->SetDateCreated(DateTimeFromQt(DateTimeToQt(cStart + 3600 * Second, Qt::UTC).toLocalTime()));
     f.Init();
     EXPECT_EQ(f.Controls->DurationSeconds(), 7200);
     EXPECT_EQ(f.Controls->lblDuration->text(), "/ 02:00");
@@ -151,10 +176,12 @@ TEST(TripPlaybackControls, ANoteAnHourIntoATwoHourTrackSitsMidTimeline) {
         << "the sky-blue marker";
     EXPECT_NE(QColor(image.pixel(width / 4, image.height() / 2)), QColor(0x87, 0xCE, 0xEB));
 
-    // Half an hour played: the red bar reaches a quarter of the strip, the time shows 30:00.
+    // Half an hour played: the red bar reaches a quarter of the strip, the time shows 00:30 in
+    // the hours and minutes of the total.
     f.Controls->UpdateTimeline(cStart + 1800 * Second);
     QApplication::processEvents();
-    EXPECT_EQ(f.Controls->lblTime->text(), "30:00");
+    EXPECT_EQ(f.Controls->lblTime->text() + " " + f.Controls->lblDuration->text(), "00:30 / 02:00");
+    EXPECT_EQ(f.Controls->lblTime->toolTip(), "uren:minuten");
     const QImage played = f.Controls->rectTimeline->grab().toImage();
     EXPECT_EQ(QColor(played.pixel(width / 8, played.height() / 2)), QColor(Qt::red));
     EXPECT_NE(QColor(played.pixel(width * 3 / 8, played.height() / 2)), QColor(Qt::red));
@@ -213,4 +240,19 @@ TEST(TripPlaybackControls, DurationTexts) {
           TCase{61, "01:01;uren:minuten"}, TCase{1440 + 62, "1 01:02;dagen uren:minuten"}})
         EXPECT_EQ(TFrameFloat_TripPlaybackControls::DurationToStr(c.Minutes), QString::fromUtf8(c.Text))
             << c.Minutes;
+}
+
+// The elapsed time in the form of the total beside it.
+TEST(TripPlaybackControls, ElapsedTimesTakeTheFormOfTheTotal) {
+    struct TCase {
+        double Minutes, Total;
+        const char* Text;
+    };
+    for (const TCase& c :
+         {TCase{3.5, 128, "00:03;uren:minuten"}, TCase{0.5, 128, "00:00;uren:minuten"},
+          TCase{127, 128, "02:07;uren:minuten"}, TCase{0.5, 2, "00:30;minuten:seconden"},
+          TCase{90, 1440 + 62, "0 01:30;dagen uren:minuten"}, TCase{0.25, 0.5, "15;seconden"}})
+        EXPECT_EQ(TFrameFloat_TripPlaybackControls::DurationToStr(c.Minutes, c.Total),
+                  QString::fromUtf8(c.Text))
+            << c.Minutes << " of " << c.Total;
 }

@@ -10,6 +10,8 @@
 #include "uTrack.h"
 #include "uTrackSettings.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QToolButton>
@@ -186,6 +188,23 @@ TEST(Instruments, NextPointButtonsTitlesAndArrival) {
     EXPECT_EQ(end->rowDistance.Value->text(), "-");
     EXPECT_EQ(end->rowETA.Value->text(), "-");
     EXPECT_EQ(end->rowTime.Value->text(), "-");
+}
+
+// The row panels' titles show whole in their column, whatever the panel's width.
+TEST(Instruments, TheRowTitlesShowWhole) {
+    TInstrumentsFixture f;
+    auto* next = f.Add<TFrameInstrument_ToNextPoint>(K::instrToNextPoint);
+    auto* end = f.Add<TFrameInstrument_ToEndPoint>(K::instrToEndpoint);
+    auto* distances = f.Add<TFrameInstrument_Distances>(K::instrDistances);
+    f.Host.show();
+    QApplication::processEvents();
+    for (const TInstrumentRow* row :
+         {&next->rowETA, &next->rowTime, &next->rowDistance, &end->rowETA, &end->rowTime, &end->rowDistance,
+          &distances->rowSailed, &distances->rowRemaining, &distances->rowTotal}) {
+        SCOPED_TRACE(row->Title->text().toStdString());
+        EXPECT_LE(QFontMetrics(row->Title->font()).horizontalAdvance(row->Title->text()),
+                  row->Title->contentsRect().width());
+    }
 }
 
 TEST(Instruments, SpeedCourseAndNoNominalSpeed) {

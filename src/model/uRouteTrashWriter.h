@@ -5,9 +5,10 @@
 // the disk's time (the file and its folder are synced), which the window must not wait for.
 // A route held with its header only (as the route list holds them) is read from its file by
 // the writer's thread into a route of its own; a route with its body in memory is turned into
-// the bytes of its trashed file on the main thread. The writer writes the trashed file first
-// and then removes the route file, so the route is on disk under one of the two names at
-// every moment. A route whose file does not load is moved to the trash as it is.
+// the bytes of its trashed file on the main thread. Each file moves in one step and its
+// trashed content is written after (TRoute::MoveFileToTrash), so a kill at any moment leaves
+// the route listed or in the trash, never both. A route whose file does not load is moved to
+// the trash as it is.
 //
 // Contract: TrashRoute and Busy on the main thread; the writer's thread touches none of the
 // caller's routes, only the files named in its jobs and routes it makes itself. The

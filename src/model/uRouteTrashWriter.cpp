@@ -88,7 +88,6 @@ QByteArray TRouteTrashWriter::TrashedBytes(TRoute& aRoute) {
 }
 
 void TRouteTrashWriter::Write(TJob& aJob) {
-    const QString trash = aJob.Filename + QLatin1Char('~');
     if (aJob.LoadOnWriter) {
         try {
             TRoute route;
@@ -102,23 +101,6 @@ void TRouteTrashWriter::Write(TJob& aJob) {
             aJob.Rename = true;
         }
     }
-    if (aJob.Rename || aJob.Bytes.isEmpty()) {
-        QFile old(trash);
-        if (old.exists() && !old.remove())
-            LogError(Format("Unable to delete file %s (%s)", {trash, old.errorString()}));
-        QFile file(aJob.Filename);
-        if (file.exists() && !file.rename(trash))
-            LogError(
-                Format("Unable to rename file %s to %s (%s)", {aJob.Filename, trash, file.errorString()}));
-        return;
-    }
-    RemoveStaleTemporaries(trash);
-    QString error;
-    if (!WriteFileAtomically(trash, aJob.Bytes, &error)) {
-        // The route file stays: the route is back at the next start rather than lost.
-        LogError(Format("Unable to write file %s (%s)", {trash, error}));
-        return;
-    }
-    if (QFileInfo::exists(aJob.Filename) && !QFile::remove(aJob.Filename))
-        LogError(Format("Unable to delete file %s", {aJob.Filename}));
+    if (QFileInfo::exists(aJob.Filename))
+        TRoute::MoveFileToTrash(aJob.Filename, aJob.Rename ? QByteArray() : aJob.Bytes);
 }

@@ -1,0 +1,84 @@
+// A route's row in the route lists, painted offscreen under the program's own font, which is
+// sized in pixels: the title is drawn larger than the program's font, as it is meant to be.
+
+#include "uFMX.GraphicsUtils.h"
+#include "uRouteListItems.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+#include <QListWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The application font for a while, as the program sets its own (Roboto, 12 pixels).
+class TPixelAppFont {
+public:
+    TPixelAppFont() : fSaved(QApplication::font()) {
+        QFont font(QStringLiteral("Roboto"));
+        font.setPixelSize(12);
+        QApplication::setFont(font);
+    }
+    ~TPixelAppFont() { QApplication::setFont(fSaved); }
+
+private:
+    QFont fSaved;
+};
+
+// Qt's complaints while it lives.
+class TQtWarnings {
+public:
+    TQtWarnings() { fPrevious = qInstallMessageHandler(&TQtWarnings::Handle); }
+    ~TQtWarnings() { qInstallMessageHandler(fPrevious); }
+    static QStringList& Messages() {
+        static QStringList messages;
+        return messages;
+    }
+
+private:
+    static void Handle(QtMsgType, const QMessageLogContext&, const QString& aText) { Messages() << aText; }
+    QtMessageHandler fPrevious = nullptr;
+};
+
+// The leftmost and rightmost columns with dark ink in the rows aTop … aBottom.
+std::pair<int, int> InkColumns(const QImage& aImage, int aTop, int aBottom) {
+    int left = aImage.width(), right = -1;
+    for (int y = std::max(0, aTop); y <= std::min(aBottom, aImage.height() - 1); ++y)
+        for (int x = 0; x < aImage.width(); ++x)
+            if (QColor(aImage.pixel(x, y)).lightness() < 100) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    return {left, right};
+}
+
+} // namespace
+
+TEST(RouteListItems, TheTitleIsDrawnLargerThanThePixelSizedProgramFont) {
+    TPixelAppFont appFont;
+    TQtWarnings warnings;
+    TQtWarnings::Messages().clear();
+    QListWidget list;
+    list.setItemDelegate(new TRouteItemDelegate(&list));
+    list.resize(500, 200);
+    const QString title = QStringLiteral("MMMMMMMMMMMMMMMMMMMM");
+    list.addItem(title);
+    list.show();
+    QApplication::processEvents();
+    const QImage image = list.viewport()->grab().toImage();
+
+    QFont bold = list.font();
+    bold.setBold(true);
+    const int plain = QFontMetrics(bold).horizontalAdvance(title);
+    const int scaled = QFontMetrics(ScaledFont(bold, 1.1)).horizontalAdvance(title);
+    ASSERT_GT(scaled, plain + 10) << "the two sizes can be told apart";
+    // The title line, above the detail line.
+    const auto [left, right] = InkColumns(image, 0, TRouteItemDelegate::cRowHeight / 2);
+    ASSERT_GE(right, left);
+    EXPECT_NEAR(right - left + 1, scaled, 4) << "drawn 1.1 times the program's font";
+    EXPECT_FALSE(TQtWarnings::Messages().join(u'\n').contains(QStringLiteral("Point size")))
+        << TQtWarnings::Messages().join(u'\n').toStdString();
+}
