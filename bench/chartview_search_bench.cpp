@@ -1,7 +1,7 @@
 // One search-as-you-type step of the chart's search bar, the way the user gets it: the real
-// engine over a marker layer of 50,000 markers and a note collection of 5,000 notes, and the
-// bar's result list filled and shown (target ≤ 20 ms). The steps type a word letter by letter
-// and then clear it, as a user does.
+// engine over a marker layer of 50,000 markers and a note collection of 5,000 notes, and over
+// 100,000 markers and 10,000 notes, and the bar's result list filled and shown (target ≤ 5 ms
+// for the larger). The steps type a word letter by letter and then clear it, as a user does.
 
 #include "BenchMain.h"
 #include "TestSupport.h"
@@ -17,14 +17,12 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QListWidget>
 
 #include <random>
 
 namespace {
-
-constexpr int cMarkers = 50000;
-constexpr int cNotes = 5000;
 
 const char* const cWords[] = {"Sluis",     "Brug",   "Haven",    "Kade",     "Steiger", "Jachthaven",
                               "Gemaal",    "Oranje", "Prinses",  "Noord",    "Zuid",    "Oost",
@@ -49,14 +47,14 @@ struct TSearchRig {
     QWidget Parent;
     TFrameSearchbar* Bar = nullptr;
 
-    TSearchRig() {
+    TSearchRig(int aMarkers, int aNotes) {
         std::mt19937 random(11);
         std::uniform_real_distribution<double> lat(51.5, 53.3), lng(3.5, 7.1);
         Settings.StoreGroupType(TGroupType::gtLocks);
         Settings.CanSearch = true;
         Settings.Layer = &Layer;
         Group.SetData(&Settings);
-        for (int i = 0; i < cMarkers; ++i) {
+        for (int i = 0; i < aMarkers; ++i) {
             TECShapeMarker* marker = Group.Markers().Add(lat(random), lng(random));
             TECShapeHelper::SetPropertyValue(*marker, TPOIField::fldName, Name(random, i));
         }
@@ -65,7 +63,7 @@ struct TSearchRig {
         notes->SetName(QStringLiteral("Mijn notities"));
         // Filled in one go, as loading a collection file does: no save after every note.
         notes->DisableUpdate();
-        for (int i = 0; i < cNotes; ++i) {
+        for (int i = 0; i < aNotes; ++i) {
             TNote* note = notes->Add();
             note->SetTitle(Name(random, i));
             note->SetText(
@@ -87,12 +85,19 @@ struct TSearchRig {
     }
 };
 
-void BM_SearchAsYouType_50kMarkers5kNotes(benchmark::State& aState) {
-    TSearchRig rig;
+// Arguments: the number of markers and of notes.
+void BM_SearchAsYouType(benchmark::State& aState) {
+    TSearchRig rig(static_cast<int>(aState.range(0)), static_cast<int>(aState.range(1)));
     const QStringList steps{"h",         "ha",         "hav", "have", "haven", "haven o", "haven or",
                             "haven ora", "haven oran", "s",   "st",   "sta",   "stav",    "stavo"};
     qsizetype step = 0;
     qint64 rows = 0;
+    // The first keystroke also makes the searchable texts the later ones use: it is timed on
+    // its own, the steps after it are what typing costs.
+    QElapsedTimer first;
+    first.start();
+    rig.Bar->SearchFor(QStringLiteral("z"));
+    aState.counters["first_step_ms"] = static_cast<double>(first.nsecsElapsed()) / 1e6;
     for (auto _ : aState) {
         rig.Bar->SearchFor(steps[step]);
         rows += rig.Bar->lbResults->count();
@@ -100,7 +105,7 @@ void BM_SearchAsYouType_50kMarkers5kNotes(benchmark::State& aState) {
     }
     aState.counters["rows_per_step"] = benchmark::Counter(double(rows) / double(aState.iterations()));
 }
-BENCHMARK(BM_SearchAsYouType_50kMarkers5kNotes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchAsYouType)->Args({50000, 5000})->Args({100000, 10000})->Unit(benchmark::kMillisecond);
 
 } // namespace
 

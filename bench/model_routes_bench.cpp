@@ -1,15 +1,19 @@
 // Loading and saving a long route: a planner line of 10,000 points, as a route file and
-// through the GPX exchange; and a recorded track of 200,000 points imported as a route, with
-// the peak memory the import takes.
+// through the GPX exchange; a recorded track of 200,000 points imported as a route, with
+// the peak memory the import takes; and a route of 450,000 points through a whole GPX round
+// trip (imported and exported again), with its peak memory.
 
 #include "TestSupport.h"
 #include "uRoute.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+
+#include <cmath>
 
 #include <memory>
 
@@ -145,6 +149,65 @@ void BM_ImportGPXTrackAsRoute(benchmark::State& state) {
     state.counters["growth_per_file_size"] = growth / fileMiB;
 }
 BENCHMARK(BM_ImportGPXTrackAsRoute)->Unit(benchmark::kMillisecond);
+
+constexpr int cRoundTripPoints = 450000;
+
+// A route of 450,000 named points as other programs write one, written once per run.
+QString WriteLongRouteGPX() {
+    static TTempDir dir;
+    static QString written;
+    if (!written.isEmpty())
+        return written;
+    QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.1\" creator=\"bench\" "
+                      "xmlns=\"http://www.topografix.com/GPX/1/1\">\n  <rte>\n    <name>Lange route</name>\n";
+    text.reserve(cRoundTripPoints * 96);
+    for (int i = 0; i < cRoundTripPoints; ++i) {
+        // A wandering line, so the numbers have all their digits.
+        const double lat = 52.0 + 0.3 * std::sin(i * 1.3e-4) + (i % 977) * 1.0000003e-7;
+        const double lng = 5.0 + 0.6 * std::cos(i * 0.7e-4) + (i % 991) * 1.0000007e-7;
+        text += "    <rtept lat=\"";
+        text += QByteArray::number(lat, 'f', 9);
+        text += "\" lon=\"";
+        text += QByteArray::number(lng, 'f', 9);
+        text += "\">\n      <name>RPT";
+        text += QByteArray::number(i).rightJustified(6, '0');
+        text += "</name>\n    </rtept>\n";
+    }
+    text += "  </rte>\n</gpx>\n";
+    written = dir.Write("long-route.gpx", text);
+    return written;
+}
+
+// The import and the export of a user's round trip through GPX, as the route page does them.
+// Targets: faster than gpsbabel on the same file, and a peak within gpsbabel's.
+void BM_GPXRoundTrip450k(benchmark::State& state) {
+    const QString file = WriteLongRouteGPX();
+    TTempDir out;
+    double peak = 0, growth = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        malloc_trim(0);
+        const double before = ProcessStatusMiB("VmRSS");
+        ResetPeakMemory();
+        state.ResumeTiming();
+        auto route = std::make_unique<TRoute>();
+        route->SetFilename(out.File("long.rte"));
+        if (!route->Import(file) || route->RoutePoints()->Count() != cRoundTripPoints)
+            state.SkipWithError("the route did not import completely");
+        const QString exported = route->Export(TRouteFormat::rfGPX, TRouteConvention::rcNone);
+        if (QFileInfo(exported).size() < cRoundTripPoints * 100)
+            state.SkipWithError("the route was not exported");
+        state.PauseTiming();
+        peak = ProcessStatusMiB("VmHWM");
+        growth = peak - before;
+        route.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * cRoundTripPoints);
+    state.counters["peak_rss_MiB"] = peak;
+    state.counters["round_trip_peak_growth_MiB"] = growth;
+}
+BENCHMARK(BM_GPXRoundTrip450k)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -1,6 +1,9 @@
 // AIS decoding of what a busy receiver hears: mostly class A position reports, with
 // static data (two-part type 5), class B reports and static data report parts.
 #include "uAISParser.h"
+#include "uNMEAConsumer_Parser.h"
+
+#include <QString>
 
 #include <benchmark/benchmark.h>
 
@@ -87,5 +90,26 @@ static void BM_DecodeOnlyMix(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * payloads.size()));
 }
 BENCHMARK(BM_DecodeOnlyMix);
+
+// The program's own path for a sentence off the bus, as the parser consumer takes it: the type
+// from its first field, assembly and decoding, the parsed record. 100,000 messages of the mix
+// a run (target: at least three times gpsd's decoder on the same messages, whole process).
+static void BM_ParseSentences100k(benchmark::State& state) {
+    std::vector<QString> sentences;
+    const auto mix = RealisticMix();
+    for (std::size_t i = 0; i < 100000; ++i)
+        for (const auto& s : mix[i % mix.size()].Sentences)
+            sentences.push_back(QString::fromStdString(s));
+    std::size_t decoded = 0;
+    for (auto _ : state) {
+        decoded = 0;
+        for (const QString& s : sentences)
+            if (TNMEAConsumer_Parser::ParseSentence(s, {}, 1))
+                ++decoded;
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * 100000));
+    state.counters["decoded"] = static_cast<double>(decoded);
+}
+BENCHMARK(BM_ParseSentences100k)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -2,7 +2,8 @@
 // target reporting once a second and the own ship's fix once a second (which changes every
 // target's distance). Measured: the main thread's work per report (the registry merging it and
 // telling the list and the cards, with the fix's share counted in), and opening the list on
-// the 1,000 targets.
+// the 1,000 targets; and a click on a target in the list of a very busy area of 20,000 targets
+// until the window has shown its card (target ≤ 100 ms).
 
 #include "BenchMain.h"
 #include "uAISManager.h"
@@ -12,6 +13,10 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QRadioButton>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -38,9 +43,9 @@ TTarget Report(int aIndex, double aLat, double aLng) {
 }
 
 struct TBusyArea {
-    TBusyArea() {
+    explicit TBusyArea(int aTargets = cTargets) {
         Host.resize(1600, 1000);
-        for (int i = 0; i < cTargets; ++i)
+        for (int i = 0; i < aTargets; ++i)
             Registry.Add(Report(i, 52.0 + (i % 40) * 0.01, 4.0 + (i / 40) * 0.01))
                 ->SetVesselName(QStringLiteral("VESSEL %1").arg(i));
         Registry.SetShipPosition(52.2, 4.1);
@@ -99,6 +104,49 @@ void BM_OpenListOn1000Targets(benchmark::State& aState) {
     }
 }
 BENCHMARK(BM_OpenListOn1000Targets)->Unit(benchmark::kMillisecond);
+
+void Click(QWidget* aViewport, QPoint aAt) {
+    QMouseEvent press(QEvent::MouseButtonPress, aAt, aViewport->mapToGlobal(aAt), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(aViewport, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, aAt, aViewport->mapToGlobal(aAt), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(aViewport, &release);
+}
+
+// The clicks a user makes in the list window, each until the window has repainted: a target
+// (its card shows; Arg 0), the sort order (alphabetical and by distance in turn; Arg 1) and the
+// filter of moving ships (on and off in turn; Arg 2).
+void BM_ClickInListOf20000Targets(benchmark::State& aState) {
+    TBusyArea area(20000);
+    std::unique_ptr<TFrameFloat_AISTargets> list(area.OpenList());
+    list->resize(600, 800);
+    QApplication::processEvents();
+    QListWidget* items = list->findChild<QListWidget*>();
+    if (!items || items->count() < 3) {
+        aState.SkipWithError("no target list");
+        return;
+    }
+    bool odd = false;
+    for (auto _ : aState) {
+        switch (aState.range(0)) {
+        case 0:
+            Click(items->viewport(), items->visualItemRect(items->item(odd ? 1 : 2)).center());
+            break;
+        case 1:
+            (odd ? list->rbSortAZ : list->rbSortDistance)->click();
+            break;
+        default:
+            list->cbMovingOnly->click();
+            break;
+        }
+        odd = !odd;
+        list->repaint();
+        QApplication::processEvents();
+    }
+    aState.counters["targets"] = items->count();
+}
+BENCHMARK(BM_ClickInListOf20000Targets)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

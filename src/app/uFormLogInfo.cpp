@@ -12,6 +12,9 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -111,9 +114,24 @@ void TFormLogInfo::Flush() {
     // One append for the batch: the document lays out once.
     QScrollBar* bar = memoLog->verticalScrollBar();
     const bool atEnd = bar->value() >= bar->maximum() - 2;
+    DropOldestFor(static_cast<int>(lines.size()));
     memoLog->appendPlainText(lines.join(u'\n'));
     if (atEnd)
         bar->setValue(bar->maximum());
     fShown += lines.size();
     StatusBar->setText(QStringLiteral("%1 lines").arg(fShown));
+}
+
+void TFormLogInfo::DropOldestFor(int aNewLines) {
+    // The memo's own bound drops what is over it after an append by walking a cursor over
+    // those lines, which lays every one of them out: a whole batch of lines that are never
+    // shown. They go here first, at the cost of one line's layout; the one line the bound
+    // still takes after the append moves the view as it always did.
+    QTextDocument* document = memoLog->document();
+    const int excess = document->blockCount() + aNewLines - cMaxLines - 1;
+    if (excess <= 0 || document->isEmpty())
+        return;
+    QTextCursor cursor(document);
+    cursor.setPosition(document->findBlockByNumber(excess).position(), QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
 }

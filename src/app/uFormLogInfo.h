@@ -44,6 +44,8 @@ public:
     QToolButton* btnContinue = nullptr;
 
 private:
+    // Takes the oldest lines away that a batch of aNewLines would put over cMaxLines.
+    void DropOldestFor(int aNewLines);
     void SetButtons();
 
     std::shared_ptr<TLogLineQueue> fQueue;

@@ -1,33 +1,38 @@
 #include "uRouteExchange.h"
 
+#include "uAtomicFile.h"
+#include "uExchangeXMLWriter.h"
 #include "uFileUtils.h"
 #include "uFormat.h"
-#include "uGPXValues.h"
 #include "uLogging.h"
 #include "uObject.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
-#include <QXmlStreamWriter>
 
 #include <zip.h>
 
 #include <algorithm>
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <string>
 
 namespace {
 
-const QString cCRLF = QStringLiteral("\r\n");
-const QString cKMLNamespace = QStringLiteral("http://www.opengis.net/kml/2.2");
+constexpr std::string_view cKMLNamespace = "http://www.opengis.net/kml/2.2";
 // Names our own extension elements of a route KML; any fixed URI will do.
-const QString cRouteNamespace = QStringLiteral("https://quillmerefmx.app/xmlns/route/1");
-const QString cProductWebsite = QStringLiteral("https://quillmerefmx.app");
-const QString cXSINamespace = QStringLiteral("http://www.w3.org/2001/XMLSchema-instance");
-const QString cGPXNamespace = QStringLiteral("http://www.topografix.com/GPX/1/1");
-const QString cGPXSchema = QStringLiteral("http://www.topografix.com/GPX/1/1/gpx.xsd");
+constexpr std::string_view cRouteNamespace = "https://quillmerefmx.app/xmlns/route/1";
+constexpr std::string_view cGPXCreator = "Quillmeres App - https://quillmerefmx.app";
+constexpr std::string_view cXSINamespace = "http://www.w3.org/2001/XMLSchema-instance";
+constexpr std::string_view cGPXNamespace = "http://www.topografix.com/GPX/1/1";
+constexpr std::string_view cGPXSchemaLocation =
+    "http://www.topografix.com/GPX/1/1 http://www.topografix.com/GPX/1/1/gpx.xsd";
 // The line colour lives in TopoGrafix's own extension namespace, so the file stays valid GPX.
-const QString cTopografixNamespace = QStringLiteral("http://www.topografix.com/GPX/Private/TopoGrafix/0/1");
+constexpr std::string_view cTopografixNamespace = "http://www.topografix.com/GPX/Private/TopoGrafix/0/1";
 
 bool Fail(TRouteImportError& aError, TRouteImportErrorKind aKind, int aPointIndex = 0) {
     aError.Kind = aKind;
@@ -35,105 +40,96 @@ bool Fail(TRouteImportError& aError, TRouteImportErrorKind aKind, int aPointInde
     return false;
 }
 
-// Characters that XML 1.0 cannot carry at all are dropped from the texts we write.
-QString XMLSafe(const QString& aValue) {
-    QString out;
-    out.reserve(aValue.size());
-    for (qsizetype i = 0; i < aValue.size(); ++i) {
-        const QChar c = aValue.at(i);
-        const char16_t u = c.unicode();
-        if (c.isHighSurrogate() && i + 1 < aValue.size() && aValue.at(i + 1).isLowSurrogate()) {
-            out += c;
-            out += aValue.at(++i);
-            continue;
-        }
-        if (c.isSurrogate() || u == 0xFFFE || u == 0xFFFF)
-            continue;
-        if (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r')
-            continue;
-        out += c;
-    }
-    return out;
-}
-
-// A writer that lays the document out one element per line, CR LF line breaks and the
-// indentation given per line, so files look the same whatever Qt's own formatting does.
-class TLineWriter {
-public:
-    explicit TLineWriter(QString* aOut) : fXml(aOut) { fXml.setAutoFormatting(false); }
-    QXmlStreamWriter& Xml() { return fXml; }
-    void Indent(int aSpaces) { fXml.writeCharacters(QString(aSpaces, QLatin1Char(' '))); }
-    void Break() { fXml.writeCharacters(cCRLF); }
-    void Open(int aIndent, const QString& aName) {
-        Indent(aIndent);
-        fXml.writeStartElement(aName);
-    }
-    void OpenLine(int aIndent, const QString& aName) {
-        Open(aIndent, aName);
-        Break();
-    }
-    void CloseLine(int aIndent) {
-        Indent(aIndent);
-        fXml.writeEndElement();
-        Break();
-    }
-    void TextLine(int aIndent, const QString& aName, const QString& aText) {
-        Indent(aIndent);
-        fXml.writeTextElement(aName, XMLSafe(aText));
-        Break();
-    }
-
-private:
-    QXmlStreamWriter fXml;
-};
-
-QString KMLTuple(const TRouteExchangePoint& aPoint) {
-    return FormatExchangeNumber(aPoint.Lng) + QLatin1Char(',') + FormatExchangeNumber(aPoint.Lat);
+void WriteKMLTuple(TExchangeXMLWriter& aWriter, const TRouteExchangePoint& aPoint) {
+    aWriter.Number(aPoint.Lng);
+    aWriter.Raw(",");
+    aWriter.Number(aPoint.Lat);
 }
 
 // The names of the route's points, as a folder of point placemarks after the route's own
 // placemark (a line has no names of its own): other programs show them, and our reader gives
 // each name back to the route point at its position. No folder when no point has a name.
-void WriteKMLPointNames(TLineWriter& aWriter, const std::vector<TRouteExchangePoint>& aPoints) {
+void WriteKMLPointNames(TExchangeXMLWriter& aWriter, const std::vector<TRouteExchangePoint>& aPoints) {
     const bool anyName = std::any_of(aPoints.begin(), aPoints.end(),
                                      [](const TRouteExchangePoint& p) { return !p.Name.isEmpty(); });
     if (!anyName)
         return;
-    aWriter.OpenLine(4, QStringLiteral("Folder"));
-    aWriter.TextLine(6, QStringLiteral("name"), QStringLiteral("Route points"));
+    aWriter.OpenLine(4, "Folder");
+    aWriter.RawLine(6, "name", "Route points");
     for (size_t i = 0; i < aPoints.size(); ++i) {
         const TRouteExchangePoint& p = aPoints[i];
         if (p.Name.isEmpty())
             continue;
-        aWriter.OpenLine(6, QStringLiteral("Placemark"));
-        aWriter.TextLine(8, QStringLiteral("name"), p.Name);
+        aWriter.OpenLine(6, "Placemark");
+        aWriter.TextLine(8, "name", p.Name);
         // The point's place in the line (from 0), for a route that passes one place twice.
-        aWriter.OpenLine(8, QStringLiteral("ExtendedData"));
-        aWriter.TextLine(10, QStringLiteral("orvendqm:index"), QString::number(i));
-        aWriter.CloseLine(8);
-        aWriter.OpenLine(8, QStringLiteral("Point"));
-        aWriter.TextLine(10, QStringLiteral("coordinates"), KMLTuple(p));
-        aWriter.CloseLine(8);
-        aWriter.CloseLine(6);
+        aWriter.OpenLine(8, "ExtendedData");
+        aWriter.RawLine(10, "orvendqm:index", std::to_string(i));
+        aWriter.CloseLine(8, "ExtendedData");
+        aWriter.OpenLine(8, "Point");
+        aWriter.Indent(10);
+        aWriter.Raw("<coordinates>");
+        WriteKMLTuple(aWriter, p);
+        aWriter.Raw("</coordinates>");
+        aWriter.Break();
+        aWriter.CloseLine(8, "Point");
+        aWriter.CloseLine(6, "Placemark");
     }
-    aWriter.CloseLine(4);
+    aWriter.CloseLine(4, "Folder");
 }
 
-QString GPXSymbol(size_t aIndex, size_t aCount) {
+std::string_view GPXSymbol(size_t aIndex, size_t aCount) {
     if (aIndex == 0)
-        return QStringLiteral("Route Start");
+        return "Route Start";
     if (aIndex + 1 == aCount)
-        return QStringLiteral("Route End");
-    return QStringLiteral("Waypoint");
+        return "Route End";
+    return "Waypoint";
 }
 
-} // namespace
+// "<rtept lat=".." lon="..">" on a line of its own.
+void WriteGPXPointTag(TExchangeXMLWriter& aWriter, std::string_view aTag, const TRouteExchangePoint& aPoint) {
+    aWriter.StartTag(4, aTag);
+    aWriter.Raw(" lat=\"");
+    aWriter.Number(aPoint.Lat);
+    aWriter.Raw("\" lon=\"");
+    aWriter.Longitude(aPoint.Lng);
+    aWriter.Raw("\">");
+    aWriter.Break();
+}
 
-QString FormatExchangeNumber(double aValue) {
-    if (!std::isfinite(aValue))
-        return QStringLiteral("0");
-    if (aValue == 0)
-        return QStringLiteral("0");
+using TDocumentWriter = bool (*)(const TRouteExchangeOutput&, QIODevice&);
+
+// A document's UTF-8, with the byte-order mark where a file carries one.
+QByteArray DocumentBytes(const TRouteExchangeOutput& aRoute, TDocumentWriter aWrite, bool aMark) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (aMark)
+        buffer.write("\xEF\xBB\xBF", 3);
+    aWrite(aRoute, buffer);
+    return bytes;
+}
+
+QString DocumentText(const TRouteExchangeOutput& aRoute, TDocumentWriter aWrite) {
+    return QString::fromUtf8(DocumentBytes(aRoute, aWrite, false));
+}
+
+[[noreturn]] void FailExchangeFile(const QString& aFilename, const QString& aError) {
+    LogSaveFailure(QStringLiteral("WriteExchangeFile"), aFilename, aError);
+    throw EQuillError(Format("Cannot write file \"%s\". %s", {aFilename, aError}));
+}
+
+void WriteDocumentFile(const QString& aFilename, const TRouteExchangeOutput& aRoute, TDocumentWriter aWrite) {
+    TAtomicFile file(aFilename);
+    const bool ok = file.open(QIODevice::WriteOnly) && file.write("\xEF\xBB\xBF", 3) == 3 &&
+                    aWrite(aRoute, file) && file.Commit();
+    if (!ok)
+        FailExchangeFile(aFilename, file.ErrorText());
+}
+
+// FormatExchangeNumber the way Qt writes numbers; the writers leave to it only the values
+// AppendExchangeNumber cannot take the short way.
+QString QtExchangeNumber(double aValue) {
     QString text = QString::number(aValue, 'g', 15);
     if (!text.contains(QLatin1Char('e')))
         return text;
@@ -148,6 +144,55 @@ QString FormatExchangeNumber(double aValue) {
             text.chop(1);
     }
     return text;
+}
+
+// Whether the 15-digit rounding of aValue falls on an exact half: a value of exactly 16
+// significant digits ending in 5. std::to_chars rounds such a half to even, Qt away from
+// zero. Only a value with few binary fraction digits can be one.
+bool IsHalfAtDigit15(double aValue) {
+    int exponent = 0;
+    const double mantissa = std::frexp(std::fabs(aValue), &exponent);
+    const auto bits = static_cast<std::uint64_t>(std::ldexp(mantissa, 53));
+    const int lowest = exponent - 53 + std::countr_zero(bits);
+    // A whole number within the plain range has at most 15 digits; 2^-20 has 20 decimals,
+    // more than a value of 16 digits of at least 1e-4 can have.
+    if (lowest >= 0 || lowest < -20)
+        return false;
+    char exact[64];
+    const auto end =
+        std::to_chars(exact, exact + sizeof exact, aValue, std::chars_format::fixed, -lowest).ptr;
+    int digits = 0;
+    bool significant = false;
+    for (const char* p = exact; p < end; ++p) {
+        significant = significant || (*p >= '1' && *p <= '9');
+        if (significant && *p >= '0' && *p <= '9')
+            ++digits;
+    }
+    return digits == 16;
+}
+
+} // namespace
+
+void AppendExchangeNumber(double aValue, std::string& aOut) {
+    if (!std::isfinite(aValue) || aValue == 0) {
+        aOut += '0';
+        return;
+    }
+    // "%.15g" is the text Qt gives wherever it has no exponent, except at an exact half.
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, aValue, std::chars_format::general, 15).ptr;
+    const auto size = static_cast<std::size_t>(end - text);
+    if (std::memchr(text, 'e', size) == nullptr && !IsHalfAtDigit15(aValue)) {
+        aOut.append(text, size);
+        return;
+    }
+    aOut += QtExchangeNumber(aValue).toStdString();
+}
+
+QString FormatExchangeNumber(double aValue) {
+    std::string text;
+    AppendExchangeNumber(aValue, text);
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 bool TryParseExchangeNumber(const QString& aText, double& aValue) {
@@ -187,129 +232,138 @@ QString ShortenExchangeName(const QString& aValue) {
 // ---------------------------------------------------------------------------------------
 // KML (the reader is in uRouteKMLReader.cpp)
 
-QString WriteKMLDocument(const TRouteExchangeOutput& aRoute) {
-    QString out;
-    {
-        TLineWriter w(&out);
-        QXmlStreamWriter& x = w.Xml();
-        x.writeStartElement(QStringLiteral("kml"));
-        x.writeAttribute(QStringLiteral("xmlns"), cKMLNamespace);
-        w.Break();
-        w.Open(2, QStringLiteral("Document"));
-        x.writeAttribute(QStringLiteral("xmlns:orvendqm"), cRouteNamespace);
-        w.Break();
-        w.OpenLine(4, QStringLiteral("ExtendedData"));
-        w.TextLine(6, QStringLiteral("orvendqm:version"), QStringLiteral("Windows/3.0"));
-        w.CloseLine(4);
-        w.Open(4, QStringLiteral("Style"));
-        x.writeAttribute(QStringLiteral("id"), QStringLiteral("style1"));
-        w.Break();
-        w.OpenLine(6, QStringLiteral("LineStyle"));
-        w.TextLine(8, QStringLiteral("width"), QStringLiteral("1.5"));
-        w.TextLine(8, QStringLiteral("color"), QStringLiteral("7fff0000"));
-        w.CloseLine(6);
-        w.CloseLine(4);
-        w.OpenLine(4, QStringLiteral("Placemark"));
-        w.TextLine(6, QStringLiteral("name"), aRoute.Title);
-        // Written only when there is one, so a route without stays as it always was.
-        if (!aRoute.Description.isEmpty())
-            w.TextLine(6, QStringLiteral("description"), aRoute.Description);
-        w.OpenLine(6, QStringLiteral("ExtendedData"));
-        const QString created = QString::number(aRoute.CreatedUnixSeconds);
-        w.TextLine(8, QStringLiteral("orvendqm:tCreated"), created);
-        w.TextLine(8, QStringLiteral("orvendqm:tStart"), created);
-        w.TextLine(8, QStringLiteral("orvendqm:tEnd"), created);
-        w.TextLine(8, QStringLiteral("orvendqm:uniqueId"),
-                   QStringLiteral("TR") + QString::number(aRoute.GUID.data1) +
-                       QString::number(aRoute.GUID.data2));
-        w.TextLine(8, QStringLiteral("orvendqm:type"), QStringLiteral("route"));
-        w.TextLine(8, QStringLiteral("orvendqm:name"), aRoute.Title);
-        w.CloseLine(6);
-        w.TextLine(6, QStringLiteral("styleUrl"), QStringLiteral("#style1"));
-        w.OpenLine(6, QStringLiteral("LineString"));
-        w.TextLine(8, QStringLiteral("extrude"), QStringLiteral("1"));
-        w.TextLine(8, QStringLiteral("altitudeMode"), QStringLiteral("clampedToGround"));
-        w.OpenLine(8, QStringLiteral("coordinates"));
-        for (const TRouteExchangePoint& p : aRoute.Points) {
-            w.Indent(10);
-            x.writeCharacters(KMLTuple(p));
-            w.Break();
-        }
-        w.CloseLine(8);
-        w.CloseLine(6);
-        w.CloseLine(4);
-        WriteKMLPointNames(w, aRoute.Points);
-        w.CloseLine(2);
-        x.writeEndElement();
+bool WriteKMLDocument(const TRouteExchangeOutput& aRoute, QIODevice& aDevice) {
+    TExchangeXMLWriter w(aDevice);
+    w.StartTag(0, "kml");
+    w.Attribute("xmlns", cKMLNamespace);
+    w.EndTag();
+    w.Break();
+    w.StartTag(2, "Document");
+    w.Attribute("xmlns:orvendqm", cRouteNamespace);
+    w.EndTag();
+    w.Break();
+    w.OpenLine(4, "ExtendedData");
+    w.RawLine(6, "orvendqm:version", "Windows/3.0");
+    w.CloseLine(4, "ExtendedData");
+    w.StartTag(4, "Style");
+    w.Attribute("id", "style1");
+    w.EndTag();
+    w.Break();
+    w.OpenLine(6, "LineStyle");
+    w.RawLine(8, "width", "1.5");
+    w.RawLine(8, "color", "7fff0000");
+    w.CloseLine(6, "LineStyle");
+    w.CloseLine(4, "Style");
+    w.OpenLine(4, "Placemark");
+    w.TextLine(6, "name", aRoute.Title);
+    // Written only when there is one, so a route without stays as it always was.
+    if (!aRoute.Description.isEmpty())
+        w.TextLine(6, "description", aRoute.Description);
+    w.OpenLine(6, "ExtendedData");
+    const std::string created = std::to_string(aRoute.CreatedUnixSeconds);
+    w.RawLine(8, "orvendqm:tCreated", created);
+    w.RawLine(8, "orvendqm:tStart", created);
+    w.RawLine(8, "orvendqm:tEnd", created);
+    w.RawLine(8, "orvendqm:uniqueId",
+              "TR" + std::to_string(aRoute.GUID.data1) + std::to_string(aRoute.GUID.data2));
+    w.RawLine(8, "orvendqm:type", "route");
+    w.TextLine(8, "orvendqm:name", aRoute.Title);
+    w.CloseLine(6, "ExtendedData");
+    w.RawLine(6, "styleUrl", "#style1");
+    w.OpenLine(6, "LineString");
+    w.RawLine(8, "extrude", "1");
+    w.RawLine(8, "altitudeMode", "clampedToGround");
+    w.OpenLine(8, "coordinates");
+    for (const TRouteExchangePoint& p : aRoute.Points) {
+        w.Indent(10);
+        WriteKMLTuple(w, p);
         w.Break();
     }
-    return out;
+    w.CloseLine(8, "coordinates");
+    w.CloseLine(6, "LineString");
+    w.CloseLine(4, "Placemark");
+    WriteKMLPointNames(w, aRoute.Points);
+    w.CloseLine(2, "Document");
+    w.Raw("</kml>");
+    w.Break();
+    return w.Finish();
 }
 
 // ---------------------------------------------------------------------------------------
 // GPX (the reader is in uRouteGPXReader.cpp)
 
-QString WriteGPXDocument(const TRouteExchangeOutput& aRoute) {
-    QString out = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>") + cCRLF;
-    {
-        TLineWriter w(&out);
-        QXmlStreamWriter& x = w.Xml();
-        const QString name = ShortenExchangeName(aRoute.Title);
-        x.writeStartElement(QStringLiteral("gpx"));
-        x.writeAttribute(QStringLiteral("xmlns:xsi"), cXSINamespace);
-        x.writeAttribute(QStringLiteral("xmlns"), cGPXNamespace);
-        x.writeAttribute(QStringLiteral("xmlns:topografix"), cTopografixNamespace);
-        x.writeAttribute(QStringLiteral("xsi:schemaLocation"), cGPXNamespace + QLatin1Char(' ') + cGPXSchema);
-        x.writeAttribute(QStringLiteral("version"), QStringLiteral("1.1"));
-        x.writeAttribute(QStringLiteral("creator"), QStringLiteral("Quillmeres App - ") + cProductWebsite);
-        w.Break();
-        w.OpenLine(2, QStringLiteral("metadata"));
-        w.TextLine(4, QStringLiteral("name"), name);
-        w.TextLine(4, QStringLiteral("desc"), aRoute.Description);
-        w.TextLine(4, QStringLiteral("time"), aRoute.TimeUTC);
-        w.CloseLine(2);
+bool WriteGPXDocument(const TRouteExchangeOutput& aRoute, QIODevice& aDevice) {
+    TExchangeXMLWriter w(aDevice);
+    w.Raw("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>");
+    w.Break();
+    const QString name = ShortenExchangeName(aRoute.Title);
+    w.StartTag(0, "gpx");
+    w.Attribute("xmlns:xsi", cXSINamespace);
+    w.Attribute("xmlns", cGPXNamespace);
+    w.Attribute("xmlns:topografix", cTopografixNamespace);
+    w.Attribute("xsi:schemaLocation", cGPXSchemaLocation);
+    w.Attribute("version", "1.1");
+    w.Attribute("creator", cGPXCreator);
+    w.EndTag();
+    w.Break();
+    w.OpenLine(2, "metadata");
+    w.TextLine(4, "name", name);
+    w.TextLine(4, "desc", aRoute.Description);
+    w.TextLine(4, "time", aRoute.TimeUTC);
+    w.CloseLine(2, "metadata");
 
-        const size_t count = aRoute.Points.size();
-        w.OpenLine(2, QStringLiteral("rte"));
-        w.TextLine(4, QStringLiteral("name"), name);
-        w.TextLine(4, QStringLiteral("desc"), aRoute.Description);
-        w.TextLine(4, QStringLiteral("number"), QStringLiteral("1"));
-        w.OpenLine(4, QStringLiteral("extensions"));
-        w.TextLine(6, QStringLiteral("topografix:color"), QStringLiteral("ff0000"));
-        w.CloseLine(4);
-        for (size_t i = 0; i < count; ++i) {
-            const TRouteExchangePoint& p = aRoute.Points[i];
-            w.Break();
-            w.Open(4, QStringLiteral("rtept"));
-            x.writeAttribute(QStringLiteral("lat"), FormatExchangeNumber(p.Lat));
-            x.writeAttribute(QStringLiteral("lon"), FormatGPXLongitude(p.Lng, FormatExchangeNumber));
-            w.Break();
-            w.TextLine(6, QStringLiteral("name"),
-                       p.Name.isEmpty() ? QStringLiteral("W%1").arg(i) : ShortenExchangeName(p.Name));
-            w.TextLine(6, QStringLiteral("sym"), GPXSymbol(i, count));
-            w.CloseLine(4);
-        }
-        w.CloseLine(2);
-
-        w.OpenLine(2, QStringLiteral("trk"));
-        w.TextLine(4, QStringLiteral("name"), name);
-        w.OpenLine(4, QStringLiteral("trkseg"));
-        for (size_t i = 0; i < count; ++i) {
-            const TRouteExchangePoint& p = aRoute.Points[i];
-            w.Break();
-            w.Open(4, QStringLiteral("trkpt"));
-            x.writeAttribute(QStringLiteral("lat"), FormatExchangeNumber(p.Lat));
-            x.writeAttribute(QStringLiteral("lon"), FormatGPXLongitude(p.Lng, FormatExchangeNumber));
-            w.Break();
-            w.TextLine(6, QStringLiteral("sym"), GPXSymbol(i, count));
-            w.CloseLine(4);
-        }
-        w.CloseLine(4);
-        w.CloseLine(2);
-        x.writeEndElement();
+    const size_t count = aRoute.Points.size();
+    w.OpenLine(2, "rte");
+    w.TextLine(4, "name", name);
+    w.TextLine(4, "desc", aRoute.Description);
+    w.RawLine(4, "number", "1");
+    w.OpenLine(4, "extensions");
+    w.RawLine(6, "topografix:color", "ff0000");
+    w.CloseLine(4, "extensions");
+    for (size_t i = 0; i < count; ++i) {
+        const TRouteExchangePoint& p = aRoute.Points[i];
         w.Break();
+        WriteGPXPointTag(w, "rtept", p);
+        w.Indent(6);
+        w.Raw("<name>");
+        if (p.Name.isEmpty()) {
+            w.Raw("W");
+            w.Integer(static_cast<long long>(i));
+        } else if (p.Name.size() < 16) {
+            w.Text(p.Name);
+        } else {
+            w.Text(QStringView(p.Name).left(12));
+            w.Raw("...");
+        }
+        w.Raw("</name>");
+        w.Break();
+        w.RawLine(6, "sym", GPXSymbol(i, count));
+        w.CloseLine(4, "rtept");
     }
-    return out;
+    w.CloseLine(2, "rte");
+
+    w.OpenLine(2, "trk");
+    w.TextLine(4, "name", name);
+    w.OpenLine(4, "trkseg");
+    for (size_t i = 0; i < count; ++i) {
+        w.Break();
+        WriteGPXPointTag(w, "trkpt", aRoute.Points[i]);
+        w.RawLine(6, "sym", GPXSymbol(i, count));
+        w.CloseLine(4, "trkpt");
+    }
+    w.CloseLine(4, "trkseg");
+    w.CloseLine(2, "trk");
+    w.Raw("</gpx>");
+    w.Break();
+    return w.Finish();
+}
+
+QString WriteKMLDocument(const TRouteExchangeOutput& aRoute) {
+    return DocumentText(aRoute, &WriteKMLDocument);
+}
+
+QString WriteGPXDocument(const TRouteExchangeOutput& aRoute) {
+    return DocumentText(aRoute, &WriteGPXDocument);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -347,8 +401,16 @@ void WriteExchangeFile(const QString& aFilename, const QString& aText) {
     QByteArray bytes("\xEF\xBB\xBF");
     bytes += aText.toUtf8();
     QString error;
-    if (!SaveFileLogged(QStringLiteral("WriteExchangeFile"), aFilename, bytes, &error))
-        throw EQuillError(Format("Cannot write file \"%s\". %s", {aFilename, error}));
+    if (!WriteFileAtomically(aFilename, bytes, &error))
+        FailExchangeFile(aFilename, error);
+}
+
+void WriteGPXFile(const QString& aFilename, const TRouteExchangeOutput& aRoute) {
+    WriteDocumentFile(aFilename, aRoute, &WriteGPXDocument);
+}
+
+void WriteKMLFile(const QString& aFilename, const TRouteExchangeOutput& aRoute) {
+    WriteDocumentFile(aFilename, aRoute, &WriteKMLDocument);
 }
 
 namespace {
@@ -462,15 +524,16 @@ bool ReadKMZArchive(const QString& aFilename, QString& aKML, TRouteImportError& 
     return true;
 }
 
-void WriteKMZArchive(const QString& aArchive, const QString& aEntryName, const QString& aKML) {
+namespace {
+
+void WriteKMZBytes(const QString& aArchive, const QString& aEntryName, const QByteArray& aBytes) {
     int zipError = 0;
     // libzip writes the archive into a temporary file and renames it over the target on
     // close, so a failure never leaves a half-written KMZ behind.
     TZipPtr archive(zip_open(QFile::encodeName(aArchive).constData(), ZIP_CREATE | ZIP_TRUNCATE, &zipError));
     if (!archive)
         throw EQuillError(Format("Unable to create KMZ: %s", {aArchive}));
-    QByteArray bytes("\xEF\xBB\xBF");
-    bytes += aKML.toUtf8();
+    const QByteArray& bytes = aBytes;
     // The source copies nothing: the bytes must live until the archive is closed.
     zip_source_t* source =
         zip_source_buffer(archive.get(), bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0);
@@ -487,4 +550,16 @@ void WriteKMZArchive(const QString& aArchive, const QString& aEntryName, const Q
     if (zip_close(archive.get()) != 0)
         throw EQuillError(Format("Unable to create KMZ: %s", {aArchive}));
     archive.release(); // closed, so nothing left to discard
+}
+
+} // namespace
+
+void WriteKMZArchive(const QString& aArchive, const QString& aEntryName, const QString& aKML) {
+    QByteArray bytes("\xEF\xBB\xBF");
+    bytes += aKML.toUtf8();
+    WriteKMZBytes(aArchive, aEntryName, bytes);
+}
+
+void WriteKMZArchive(const QString& aArchive, const QString& aEntryName, const TRouteExchangeOutput& aRoute) {
+    WriteKMZBytes(aArchive, aEntryName, DocumentBytes(aRoute, &WriteKMLDocument, true));
 }

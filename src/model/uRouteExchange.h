@@ -7,10 +7,12 @@
 #include "uRouteTypes.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 #include <QUuid>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 // Imports refuse anything bigger than this: a route of a hundred thousand points is a few
@@ -38,6 +40,8 @@ struct TRouteExchangeData {
 // Numbers in exchange files: "." as decimal point, no grouping, shortest text of at most 15
 // significant digits, and never an exponent (GPX coordinates are xsd:decimal).
 QString FormatExchangeNumber(double aValue);
+// The same text appended to aOut, without a QString: the writers take it per coordinate.
+void AppendExchangeNumber(double aValue, std::string& aOut);
 // Strict reading of such a number: a decimal comma, NaN and infinities do not parse.
 bool TryParseExchangeNumber(const QString& aText, double& aValue);
 // Latitude and longitude as numbers within +-90 and +-180, bounds included.
@@ -71,15 +75,26 @@ struct TRouteExchangeOutput {
     std::vector<TRouteExchangePoint> Points;
 };
 
+// The documents as UTF-8 (without byte-order mark) into aDevice as they are laid out. False
+// when the device refused part of it: what it took is then to be thrown away.
+bool WriteGPXDocument(const TRouteExchangeOutput& aRoute, QIODevice& aDevice);
+bool WriteKMLDocument(const TRouteExchangeOutput& aRoute, QIODevice& aDevice);
+// The same documents as one text.
 QString WriteGPXDocument(const TRouteExchangeOutput& aRoute);
 QString WriteKMLDocument(const TRouteExchangeOutput& aRoute);
 
-// Writes a document as UTF-8 with byte-order mark, through a temporary file that replaces
-// aFilename only once it is complete. Raises EQuillError when that fails.
+// Write a route's document to aFilename as UTF-8 with byte-order mark, as it is laid out,
+// through a temporary file that replaces aFilename only once it is complete. Raise EQuillError
+// when that fails (and aFilename stays as it was).
+void WriteGPXFile(const QString& aFilename, const TRouteExchangeOutput& aRoute);
+void WriteKMLFile(const QString& aFilename, const TRouteExchangeOutput& aRoute);
+// The same for a document given as text.
 void WriteExchangeFile(const QString& aFilename, const QString& aText);
-// Writes a KMZ archive holding aKML as its only, deflated entry aEntryName; the archive is
-// replaced only once it is complete. Raises EQuillError with the failing step's message.
+// Writes a KMZ archive holding the KML (given as text, or the route's own) as its only,
+// deflated entry aEntryName; the archive is replaced only once it is complete. Raises
+// EQuillError with the failing step's message.
 void WriteKMZArchive(const QString& aArchive, const QString& aEntryName, const QString& aKML);
+void WriteKMZArchive(const QString& aArchive, const QString& aEntryName, const TRouteExchangeOutput& aRoute);
 
 // Reads a text file as UTF-8 (a byte-order mark is skipped). False when it cannot be read or
 // is larger than cMaxRouteDocumentBytes (aTooLarge tells which).

@@ -282,7 +282,7 @@ QString TRoute::ExportGPX(TRouteConvention aConvention, const QString& aDestinat
     const QString name = ExportFolder(aDestinationFolder) + (aConvention == TRouteConvention::rcZevro
                                                                  ? QStringLiteral("route.gpx")
                                                                  : ExportBaseName() + QStringLiteral(".GPX"));
-    WriteExchangeFile(name, WriteToGPXStr());
+    WriteGPXFile(name, OutputOf(*this));
     return name;
 }
 
@@ -290,7 +290,7 @@ QString TRoute::ExportKML(TRouteConvention aConvention, const QString& aDestinat
     const QString name = ExportFolder(aDestinationFolder) + (aConvention == TRouteConvention::rcZevro
                                                                  ? QStringLiteral("routes.kml")
                                                                  : ExportBaseName() + QStringLiteral(".KML"));
-    WriteExchangeFile(name, WriteToKMLStr());
+    WriteKMLFile(name, OutputOf(*this));
     return name;
 }
 
@@ -311,7 +311,7 @@ QString TRoute::ExportKMZ(TRouteConvention aConvention, const QString& aDestinat
     // The KML goes into the archive straight from memory: no loose KML file is written
     // beside the route (where it would replace an earlier export of the same name).
     try {
-        WriteKMZArchive(name, entry, WriteToKMLStr());
+        WriteKMZArchive(name, entry, OutputOf(*this));
     } catch (const EQuillError& e) {
         LogError(e.Message());
         return {};

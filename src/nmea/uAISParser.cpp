@@ -665,8 +665,18 @@ int TAISAssembler::Assemble(int aSourceID, const char* aSentence, TAIS_State& aC
 }
 
 int TAISAssembler::Assemble(int aSourceID, const QString& aSentence, TAIS_State& aComplete) {
-    const QByteArray text = aSentence.toLatin1();
-    return Assemble(aSourceID, text.constData(), aComplete);
+    // A sentence is a few dozen characters: its Latin-1 bytes on the stack, not in a new
+    // array per sentence (characters beyond Latin-1 become "?", as toLatin1() makes them).
+    char bytes[256];
+    if (aSentence.size() >= qsizetype(sizeof bytes)) {
+        const QByteArray text = aSentence.toLatin1();
+        return Assemble(aSourceID, text.constData(), aComplete);
+    }
+    qsizetype n = 0;
+    for (const QChar c : aSentence)
+        bytes[n++] = c.unicode() > 0xFF ? '?' : static_cast<char>(c.unicode());
+    bytes[n] = '\0';
+    return Assemble(aSourceID, bytes, aComplete);
 }
 
 std::size_t TAISAssembler::PendingCount() const {

@@ -35,6 +35,39 @@ void TNMEAConsumer_Parser::SetOnParsed(TNMEAParsedEvent aHandler) {
     UnLock();
 }
 
+namespace {
+
+// The first field of a sentence, as GetTokens would give it.
+QString FirstToken(const QString& aSentence) {
+    qsizetype end = 0;
+    while (end < aSentence.size() && aSentence[end] != u',' && aSentence[end] != u'*')
+        ++end;
+    return aSentence.left(end);
+}
+
+bool IsVDx(TSentenceType aType) {
+    return aType == TSentenceType::stVDM || aType == TSentenceType::stVDO;
+}
+
+std::unique_ptr<TParsedData> MarkedVDx(std::unique_ptr<TParsedData> aParsed, TSentenceType aSentenceType) {
+    if (auto* vdx = dynamic_cast<TParsedVDxData*>(aParsed.get())) {
+        if (aSentenceType == TSentenceType::stVDM)
+            vdx->IsVDM();
+        else
+            vdx->IsVDO();
+    }
+    return aParsed;
+}
+
+// AIS is most of what a busy receiver delivers: its sentences go to the assembler as they
+// are, not split into fields and joined again, where their text allows.
+std::unique_ptr<TParsedData> ParseVDxText(const QString& aSentence, TSentenceType aSentenceType,
+                                          const TLogProc& aLog, int aSourceID) {
+    return MarkedVDx(TParser_VDx::ParseText(aSentence, aLog, aSourceID), aSentenceType);
+}
+
+} // namespace
+
 std::unique_ptr<TParsedData> TNMEAConsumer_Parser::ParseSentence(const QStringList& aTokens,
                                                                  TSentenceType aSentenceType,
                                                                  const TLogProc& aLog, int aSourceID,
@@ -53,16 +86,8 @@ std::unique_ptr<TParsedData> TNMEAConsumer_Parser::ParseSentence(const QStringLi
     case TSentenceType::stTXT:
         return TParser_TXT::Parse(aTokens, aLog, aSourceID);
     case TSentenceType::stVDM:
-    case TSentenceType::stVDO: {
-        auto r = TParser_VDx::Parse(aTokens, aLog, aSourceID);
-        if (auto* vdx = dynamic_cast<TParsedVDxData*>(r.get())) {
-            if (aSentenceType == TSentenceType::stVDM)
-                vdx->IsVDM();
-            else
-                vdx->IsVDO();
-        }
-        return r;
-    }
+    case TSentenceType::stVDO:
+        return MarkedVDx(TParser_VDx::Parse(aTokens, aLog, aSourceID), aSentenceType);
     case TSentenceType::stMDA:
         return TParser_MDA::Parse(aTokens, aLog);
     case TSentenceType::stXDR:
@@ -80,22 +105,24 @@ std::unique_ptr<TParsedData> TNMEAConsumer_Parser::ParseSentence(const QString& 
                                                                  const TLogProc& aLog, int aSourceID) {
     if (aSentence.isEmpty())
         return nullptr;
+    const TSentenceType type = TSentenceTypeHelper::FromToken(FirstToken(aSentence));
+    if (IsVDx(type) && TParser_VDx::JoinsBackAsItIs(aSentence))
+        return ParseVDxText(aSentence, type, aLog, aSourceID);
     const QStringList tokens = GetTokens(aSentence);
-    return ParseSentence(tokens, TSentenceTypeHelper::FromToken(tokens.first()), aLog, aSourceID,
-                         aSentence.contains(u'*'));
+    return ParseSentence(tokens, type, aLog, aSourceID, aSentence.contains(u'*'));
 }
 
 void TNMEAConsumer_Parser::ProcessMessage(const TNMEADataMessage& aMsg) {
     TNMEAConsumer::ProcessMessage(aMsg);
-    const QStringList tokens = GetTokens(aMsg.Sentence);
-    if (tokens.isEmpty() || tokens.first().isEmpty()) {
+    const QString first = FirstToken(aMsg.Sentence);
+    if (first.isEmpty()) {
         QueueLog(QStringLiteral("Empty or malformed sentence: ") + aMsg.Sentence,
                  TEngineLogLevel::llDetailed);
         return;
     }
-    const TSentenceType sentenceType = TSentenceTypeHelper::FromToken(tokens.first());
+    const TSentenceType sentenceType = TSentenceTypeHelper::FromToken(first);
     if (sentenceType == TSentenceType::stUnknown) {
-        QueueLog(QStringLiteral("Invalid sentence type: ") + tokens.first(), TEngineLogLevel::llDetailed);
+        QueueLog(QStringLiteral("Invalid sentence type: ") + first, TEngineLogLevel::llDetailed);
         return;
     }
     try {
@@ -103,14 +130,17 @@ void TNMEAConsumer_Parser::ProcessMessage(const TNMEADataMessage& aMsg) {
             QueueLog(aText, aLevel);
         };
         std::unique_ptr<TParsedData> parsed =
-            ParseSentence(tokens, sentenceType, log, aMsg.SourceID, aMsg.Sentence.contains(u'*'));
+            IsVDx(sentenceType) && TParser_VDx::JoinsBackAsItIs(aMsg.Sentence)
+                ? ParseVDxText(aMsg.Sentence, sentenceType, log, aMsg.SourceID)
+                : ParseSentence(GetTokens(aMsg.Sentence), sentenceType, log, aMsg.SourceID,
+                                aMsg.Sentence.contains(u'*'));
         if (!parsed)
             return;
         parsed->SetSourceID(aMsg.SourceID);
         parsed->SetGeneration(aMsg.Generation);
         parsed->SetUTCTimestamp_Read(aMsg.UTCTimestamp);
-        parsed->SetPrefixType(TPrefixTypeHelper::FromToken(tokens.first()));
-        parsed->SetTalkerID(TalkerIDFromToken(tokens.first().mid(1)));
+        parsed->SetPrefixType(TPrefixTypeHelper::FromToken(first));
+        parsed->SetTalkerID(TalkerIDFromToken(first.mid(1)));
 
         TNMEAParsedEvent handler = GetOnParsed();
         std::unique_ptr<TParsedData> copy;

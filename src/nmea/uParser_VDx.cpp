@@ -20,6 +20,8 @@ template <typename TData, typename TMsg> std::unique_ptr<TParsedVDxData> Make(co
     return r;
 }
 
+std::unique_ptr<TParsedVDxData> Decode(const QString& aText, const TLogProc& aLog, int aSourceID);
+
 } // namespace
 
 QString TParser_VDx::DetermineVersion(const QStringList&, const TLogProc&) {
@@ -50,7 +52,24 @@ std::unique_ptr<TParsedVDxData> TParser_VDx::ParseV300(const QStringList& aToken
     }
     text += u'*';
     text += aTokens.last();
+    return Decode(text, aLog, aSourceID);
+}
 
+std::unique_ptr<TParsedData> TParser_VDx::ParseText(const QString& aSentence, const TLogProc& aLog,
+                                                    int aSourceID) {
+    return Guarded("VDx", aLog,
+                   [&]() -> std::unique_ptr<TParsedData> { return Decode(aSentence, aLog, aSourceID); });
+}
+
+bool TParser_VDx::JoinsBackAsItIs(const QString& aSentence) {
+    const qsizetype star = aSentence.indexOf(u'*');
+    return star >= 0 && aSentence.indexOf(u'*', star + 1) < 0 && aSentence.indexOf(u',', star + 1) < 0;
+}
+
+namespace {
+
+std::unique_ptr<TParsedVDxData> Decode(const QString& aText, const TLogProc& aLog, int aSourceID) {
+    const QString& text = aText;
     TAIS_State complete{};
     int result = CONST_INIT;
     try {
@@ -90,6 +109,8 @@ std::unique_ptr<TParsedVDxData> TParser_VDx::ParseV300(const QStringList& aToken
         return nullptr;
     }
 }
+
+} // namespace
 
 std::size_t TParser_VDx::PendingCount() {
     return AISAssembler().PendingCount();

@@ -17,6 +17,13 @@ public:
     static QString DetermineVersion(const QStringList& aTokens, const TLogProc& aLog);
     static std::unique_ptr<TParsedVDxData> ParseV300(const QStringList& aTokens, const TLogProc& aLog,
                                                      int aSourceID = -1);
+    // The same for a sentence whose text is what its tokens join back into (see
+    // JoinsBackAsItIs): nothing is split or joined again.
+    static std::unique_ptr<TParsedData> ParseText(const QString& aSentence, const TLogProc& aLog,
+                                                  int aSourceID = -1);
+    // Whether aSentence is the text ParseV300 joins its tokens back into: its fields separated
+    // by ",", and one "*" before the last.
+    static bool JoinsBackAsItIs(const QString& aSentence);
     // Multi-part messages waiting for their remaining fragments, over all sources.
     static std::size_t PendingCount();
     static void ClearPending();

@@ -10,6 +10,8 @@
 #include "uNoteCollections.h"
 #include "uecNativeShapeHelpers.h"
 
+#include <algorithm>
+
 namespace {
 
 TGroupSettings* SettingsOf(const TECShapes& aGroup) {
@@ -88,42 +90,76 @@ void TMapGroupSource::Details(const TECShapeMarker& aMarker, QString& aDetail, Q
     }
 }
 
+const TMapSource::TGroupTexts& TMapSource::TextsOf(const TECShapes& aGroup, std::vector<TGroupTexts>& aKept) {
+    const std::weak_ptr<int> alive = aGroup.AliveToken();
+    const auto same = [&](const TGroupTexts& t) {
+        // The token tells a group made anew at the address of one that went.
+        return t.Group == &aGroup && !t.Alive.owner_before(alive) && !alive.owner_before(t.Alive);
+    };
+    auto found = std::find_if(fTexts.begin(), fTexts.end(), same);
+    if (found != fTexts.end() && found->Changes == aGroup.Changes()) {
+        aKept.push_back(std::move(*found));
+        fTexts.erase(found);
+        return aKept.back();
+    }
+    TGroupTexts texts;
+    texts.Group = &aGroup;
+    texts.Alive = alive;
+    texts.Changes = aGroup.Changes();
+    const TECShapeArray markers = aGroup.Markers().ReadSnapshot();
+    texts.Markers.reserve(markers.size());
+    for (const auto& shape : markers) {
+        const auto* marker = static_cast<const TECShapeMarker*>(shape.get());
+        const int index = static_cast<int>(texts.Markers.size());
+        for (TPOIField field : fldsSearchable)
+            texts.Texts.Add(index, TECShapeHelper::GetPropertyValue(*marker, field));
+        texts.Markers.push_back(shape);
+    }
+    aKept.push_back(std::move(texts));
+    return aKept.back();
+}
+
 int TMapSource::Search(const QString& aArgument, TSearchResults& aSearchResults, int aSearchResultLimit) {
     Count = 0;
     const bool all = StarMatchesAll() && aArgument == QLatin1String("*");
     const QString folded = FoldForSearch(aArgument);
+    // The texts of the groups searched now; those of groups no longer searched go.
+    std::vector<TGroupTexts> kept;
     for (TECShapes* group : GroupsToSearch()) {
         if (!group || !Searchable(*group))
             continue;
         StartWatch();
         TSourceSearchResults* results = aSearchResults.Add(group->Name(), {}, this);
-        const TECShapeArray markers = group->Markers().ReadSnapshot();
-        for (const auto& shape : markers) {
-            auto* marker = static_cast<TECShapeMarker*>(shape.get());
-            if (!all) {
-                bool hit = false;
-                for (TPOIField field : fldsSearchable)
-                    if (Matches(folded, TECShapeHelper::GetPropertyValue(*marker, field))) {
-                        hit = true;
-                        break;
-                    }
-                if (!hit)
-                    continue;
-            }
+        const TGroupTexts& texts = TextsOf(*group, kept);
+        const auto list = [&](int aIndex) {
+            // Kept texts are of the group's markers as they are now: a marker taken away
+            // changed the group, and its texts went.
             ++results->NrOfResultItems;
             ++Count;
             if (static_cast<int>(results->Data.size()) >= aSearchResultLimit)
-                continue;
+                return;
+            const std::shared_ptr<TECShape> shape = texts.Markers[static_cast<size_t>(aIndex)].lock();
+            if (!shape)
+                return;
+            auto* marker = static_cast<TECShapeMarker*>(shape.get());
             QString detail, detail2;
             Details(*marker, detail, detail2);
             if (OnGetMarkerGraphic)
                 OnGetMarkerGraphic(this, marker);
             results->AddData(TECShapeHelper::GetPropertyValue(*marker, TPOIField::fldName), detail, detail2,
                              marker->Graphic(), TSearchTag{shape, nullptr});
+        };
+        if (all) {
+            for (int i = 0; i < static_cast<int>(texts.Markers.size()); ++i)
+                list(i);
+        } else {
+            for (int i : texts.Texts.Matching(folded))
+                list(i);
         }
         results->SortByTitle();
         results->ElapsedMilliseconds = StopWatch();
     }
+    fTexts = std::move(kept);
     return Count;
 }
 
@@ -137,6 +173,44 @@ std::uint64_t TMapSource::DataStamp() const {
     return stamp;
 }
 
+const TNoteCollectionsSource::TCollectionTexts&
+TNoteCollectionsSource::TextsOf(const TNoteCollection& aCollection, std::vector<TCollectionTexts>& aKept) {
+    const auto& notes = aCollection.Notes();
+    auto found = std::find_if(fTexts.begin(), fTexts.end(),
+                              [&](const TCollectionTexts& t) { return t.Collection == &aCollection; });
+    const auto sameText = [](const QString& aKept, const QString& aNow) {
+        return aKept.constData() == aNow.constData() && aKept.size() == aNow.size();
+    };
+    const auto unchanged = [&](const TCollectionTexts& t) {
+        if (t.Notes.size() != static_cast<size_t>(notes.Count()))
+            return false;
+        for (int i = 0; i < notes.Count(); ++i) {
+            const TNoteTexts& kept = t.Notes[static_cast<size_t>(i)];
+            const TNote* note = notes.Items(i);
+            if (kept.Note != note || !sameText(kept.Title, note->Title()) ||
+                !sameText(kept.Text, note->Text()))
+                return false;
+        }
+        return true;
+    };
+    if (found != fTexts.end() && unchanged(*found)) {
+        aKept.push_back(std::move(*found));
+        fTexts.erase(found);
+        return aKept.back();
+    }
+    TCollectionTexts texts;
+    texts.Collection = &aCollection;
+    texts.Notes.reserve(static_cast<size_t>(notes.Count()));
+    for (const auto& note : notes) {
+        const int index = static_cast<int>(texts.Notes.size());
+        texts.Texts.Add(index, note->Title());
+        texts.Texts.Add(index, note->Text());
+        texts.Notes.push_back({note.get(), note->Title(), note->Text()});
+    }
+    aKept.push_back(std::move(texts));
+    return aKept.back();
+}
+
 int TNoteCollectionsSource::Search(const QString& aArgument, TSearchResults& aSearchResults,
                                    int aSearchResultLimit) {
     Count = 0;
@@ -144,22 +218,32 @@ int TNoteCollectionsSource::Search(const QString& aArgument, TSearchResults& aSe
         return 0;
     const bool all = aArgument == QLatin1String("*");
     const QString folded = FoldForSearch(aArgument);
+    std::vector<TCollectionTexts> kept;
     for (TNoteCollection* collection : NoteCollections->NoteCollections()) {
         StartWatch();
         TSourceSearchResults* results =
             aSearchResults.Add(collection->Name(), TSearchTag{{}, collection}, this);
-        for (const auto& note : collection->Notes()) {
-            if (!all && !Matches(folded, note->Title()) && !Matches(folded, note->Text()))
-                continue;
+        const TCollectionTexts& texts = TextsOf(*collection, kept);
+        const auto& notes = collection->Notes();
+        const auto list = [&](int aIndex) {
+            TNote* note = notes.Items(aIndex);
             ++results->NrOfResultItems;
             ++Count;
             if (static_cast<int>(results->Data.size()) < aSearchResultLimit)
                 results->AddData(note->Title(), QString(), QString(), collection->Bitmap(),
-                                 TSearchTag{{}, note.get()});
+                                 TSearchTag{{}, note});
+        };
+        if (all) {
+            for (int i = 0; i < notes.Count(); ++i)
+                list(i);
+        } else {
+            for (int i : texts.Texts.Matching(folded))
+                list(i);
         }
         results->SortByTitle();
         results->ElapsedMilliseconds = StopWatch();
     }
+    fTexts = std::move(kept);
     return Count;
 }
 

@@ -4,12 +4,17 @@
 // of map groups (the home-harbour lookup), and the user's note collections.
 
 #include "uSearchEngine.h"
+#include "uSearchTexts.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
+class TECShape;
 class TECShapes;
 class TECShapeMarker;
+class TNote;
+class TNoteCollection;
 class TNoteCollections;
 
 // The marker layers of the map: every shape group of the map control, in the map's order.
@@ -34,6 +39,20 @@ protected:
     virtual bool Searchable(const TECShapes& aGroup) const;
     // The two detail lines of a listed marker.
     virtual void Details(const TECShapeMarker& aMarker, QString& aDetail, QString& aDetail2) const;
+
+private:
+    // A group's markers and their searchable fields, as they were at its count of changes;
+    // made again when the group changed (a property, a marker added or taken away).
+    struct TGroupTexts {
+        const TECShapes* Group = nullptr;
+        std::weak_ptr<int> Alive;
+        std::uint64_t Changes = 0;
+        std::vector<std::weak_ptr<TECShape>> Markers;
+        TSearchTexts Texts;
+    };
+    const TGroupTexts& TextsOf(const TECShapes& aGroup, std::vector<TGroupTexts>& aKept);
+
+    std::vector<TGroupTexts> fTexts;
 };
 
 // An explicit list of groups; "*" is searched literally and only harbours get details.
@@ -60,4 +79,21 @@ public:
     std::uint64_t DataStamp() const override;
     // The note is still in one of the collections (a deleted note's result is stale).
     bool IsLive(const TSearchResult& aResult) const override;
+
+private:
+    // A collection's notes with their title and text as they were folded. A note's texts are
+    // held here too: while they are, a changed title or text has other characters than these,
+    // which tells the change without a count of changes.
+    struct TNoteTexts {
+        const TNote* Note = nullptr;
+        QString Title, Text;
+    };
+    struct TCollectionTexts {
+        const TNoteCollection* Collection = nullptr;
+        std::vector<TNoteTexts> Notes;
+        TSearchTexts Texts;
+    };
+    const TCollectionTexts& TextsOf(const TNoteCollection& aCollection, std::vector<TCollectionTexts>& aKept);
+
+    std::vector<TCollectionTexts> fTexts;
 };

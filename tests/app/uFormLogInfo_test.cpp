@@ -9,6 +9,9 @@
 #include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -81,4 +84,39 @@ TEST_F(FormLogInfoTest, AFloodKeepsTheMemoBoundedAndSaysWhatWasSkipped) {
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(TFormLogInfo::Instance(), nullptr);
     Log(QStringLiteral("after close"));
+}
+
+// A full memo drops its oldest lines as new ones come: it holds the newest cMaxLines. Where
+// the user reads the newest lines they stay in view; where the user scrolled back, the view
+// keeps its place in the memo while the oldest lines go (following the one line the memo's
+// own bound takes away).
+TEST_F(FormLogInfoTest, AFullMemoDropsItsOldestLinesAndKeepsTheViewWhereTheUserHasIt) {
+    TFormLogInfo* form = TFormLogInfo::ShowFor(&fOwner);
+    form->resize(600, 300);
+    int next = 0;
+    const auto batch = [&] {
+        for (int i = 0; i < TFormLogInfo::cMaxBatch; ++i)
+            Log(QStringLiteral("regel %1").arg(next++));
+        form->Flush();
+        QApplication::processEvents();
+    };
+    const auto lineAt = [&](int aY) {
+        return form->memoLog->cursorForPosition(QPoint(5, aY)).block().text().section(u' ', -2);
+    };
+    while (next < TFormLogInfo::cMaxLines + 3 * TFormLogInfo::cMaxBatch)
+        batch();
+    QTextDocument* document = form->memoLog->document();
+    EXPECT_EQ(document->blockCount(), TFormLogInfo::cMaxLines);
+    EXPECT_EQ(document->firstBlock().text().section(u' ', -2),
+              QStringLiteral("regel %1").arg(next - TFormLogInfo::cMaxLines));
+    EXPECT_EQ(document->lastBlock().text().section(u' ', -2), QStringLiteral("regel %1").arg(next - 1));
+    const int bottom = form->memoLog->viewport()->height() - 8;
+    EXPECT_EQ(lineAt(bottom), QStringLiteral("regel %1").arg(next - 1)) << "the newest line in view";
+
+    QScrollBar* bar = form->memoLog->verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    QApplication::processEvents();
+    const int shown = lineAt(5).section(u' ', -1).toInt();
+    batch();
+    EXPECT_EQ(lineAt(5), QStringLiteral("regel %1").arg(shown + TFormLogInfo::cMaxBatch - 1));
 }

@@ -124,6 +124,16 @@ TEST(FullDiskSaves, EveryKindOfDocumentKeepsItsOldContentAndSaysWhy) {
              WriteExchangeFile(aFile, Filler(aRound));
              return true;
          }},
+        // Streamed to the file in pieces: the refusal comes after the first pieces went out.
+        {"route GPX export", [](const QString& f) { return In(f, "export.gpx"); },
+         [](const QString& aFile, int aRound) {
+             TRouteExchangeOutput route;
+             route.Title = QStringLiteral("Ronde %1").arg(aRound);
+             for (int i = 0; i < 4000; ++i)
+                 route.Points.push_back({52 + i * 1e-4, 5 + aRound + i * 1e-4, QString()});
+             WriteGPXFile(aFile, route);
+             return true;
+         }},
         {"NMEA text file", [](const QString& f) { return In(f, "opname.nmea"); },
          [](const QString& aFile, int aRound) {
              WriteTextFile(aFile, Filler(aRound));

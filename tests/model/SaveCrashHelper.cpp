@@ -3,7 +3,7 @@
 //   qfmx_save_crash_helper kill <format> <folder> <kills>
 //     Makes one document of <format> (settings, route, route-rename, track, notes; trash: a
 //     route moved to the trash and back; trash-batch: a folder of routes moved to the trash in
-//     one batch through the collection's trash writer, and back) in
+//     one batch through the collection's trash writer, and back; gpx: a route's GPX export) in
 //     <folder>, then <kills> times starts a child that loads it and saves it in a loop, kills
 //     the child with SIGKILL at a random moment and checks (in another child) that the
 //     document is there, not empty and reads back whole. Exit 0 when every check held; the
@@ -47,6 +47,8 @@ constexpr int cKeys = 40;
 constexpr int cRoutePoints = 100;
 constexpr int cTrackPoints = 500;
 constexpr int cNotes = 40;
+// Enough that an exported GPX goes to the file in several pieces, so kills land between them.
+constexpr int cExportPoints = 3000;
 
 // ---- the documents ----------------------------------------------------------------------
 
@@ -74,6 +76,16 @@ void FillRoute(TRoute& aRoute, const QString& aTitle) {
         aRoute.AddWaypoint(52 + i * 1e-3, 5 + i * 1e-3);
         aRoute.AddRoutepoint(52 + i * 1e-3, 5 + i * 1e-3);
     }
+}
+
+QString ExportFile(const QString& aFolder) {
+    return QDir(aFolder).filePath(QStringLiteral("Export.GPX"));
+}
+
+// The route whose GPX export is killed; an export is named after the route file.
+void LoadExportRoute(TRoute& aRoute, const QString& aFolder) {
+    aRoute.SetFilename(QDir(aFolder).filePath(QStringLiteral("Export.rte")));
+    aRoute.LoadFromFile(true);
 }
 
 const QStringList cRenameTitles = {QStringLiteral("Noord"), QStringLiteral("Zuid")};
@@ -137,6 +149,19 @@ bool Prepare(const QString& aFormat, const QString& aFolder) {
             track->TrackPoints()->AddPoint(p);
         }
         return track->SaveToFile(QString(), true);
+    }
+    if (aFormat == u"gpx") {
+        TRoute route;
+        route.SetTitle(QStringLiteral("Export"));
+        route.AddWaypoint(52, 5);
+        route.AddWaypoint(53, 6);
+        for (int i = 0; i < cExportPoints; ++i)
+            route.AddRoutepoint(52 + i * 1.1e-4, 5 + i * 1.3e-4);
+        if (!route.SaveToFile(QDir(aFolder).filePath(QStringLiteral("Export.rte"))))
+            return false;
+        TRoute saved;
+        LoadExportRoute(saved, aFolder);
+        return saved.Export(TRouteFormat::rfGPX, TRouteConvention::rcNone) == ExportFile(aFolder);
     }
     if (aFormat == u"notes") {
         TUserLayer c;
@@ -229,6 +254,14 @@ bool Prepare(const QString& aFormat, const QString& aFolder) {
         for (int round = 0; track;) {
             track->SetDescription(QStringLiteral("round %1").arg(++round));
             track->SaveToFile(QString(), true);
+            saved();
+        }
+    }
+    if (aFormat == u"gpx") {
+        TRoute route;
+        LoadExportRoute(route, aFolder);
+        for (;;) {
+            route.Export(TRouteFormat::rfGPX, TRouteConvention::rcNone);
             saved();
         }
     }
@@ -339,6 +372,15 @@ QString Check(const QString& aFormat, const QString& aFolder) {
         c.DisableUpdate();
         if (c.Count() != cNotes)
             return QStringLiteral("%1 holds %2 notes").arg(file).arg(c.Count());
+        return QString();
+    }
+    if (aFormat == u"gpx") {
+        const QString file = ExportFile(aFolder);
+        if (QString wrong = present(file); !wrong.isEmpty())
+            return wrong;
+        TRoute route;
+        if (!route.Import(file) || route.RoutePoints()->Count() != cExportPoints)
+            return QStringLiteral("%1 holds %2 points").arg(file).arg(route.RoutePoints()->Count());
         return QString();
     }
     return QStringLiteral("unknown format");

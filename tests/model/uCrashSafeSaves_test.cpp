@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, TKilledWhileSaving,
                          ::testing::Values(TKillCase{"settings", "100"}, TKillCase{"route", "100"},
                                            TKillCase{"route-rename", "100"}, TKillCase{"trash", "100"},
                                            TKillCase{"trash-batch", "30"}, TKillCase{"track", "100"},
-                                           TKillCase{"notes", "100"}),
+                                           TKillCase{"notes", "100"}, TKillCase{"gpx", "50"}),
                          [](const auto& aInfo) {
                              QString name = QString::fromLatin1(aInfo.param.Format);
                              return name.remove(u'-').toStdString();

@@ -17,7 +17,10 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <cmath>
+#include <limits>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -398,6 +401,111 @@ TEST(RouteExchange, RefusesDocumentsWithMorePointsThanARouteCanHave) {
     EXPECT_FALSE(ReadKMLDocument(KmlLine(coordinates), data, error));
     EXPECT_EQ(error.Kind, TRouteImportErrorKind::rieTooLarge);
     EXPECT_TRUE(data.Points.empty());
+}
+
+namespace {
+
+// Routes with what a writer can get wrong: numbers on the edges of their text form, texts
+// that need escapes or hold characters XML cannot carry, names cut inside a surrogate pair,
+// no points at all. Their GPX and KML documents as the program has always written them are
+// kept in fixtures/exchange/written (see the README there).
+struct TWrittenCase {
+    const char* Name;
+    TRouteExchangeOutput Route;
+};
+
+std::vector<TWrittenCase> WrittenCases() {
+    auto base = [](const QString& aTitle) {
+        TRouteExchangeOutput r;
+        r.Title = aTitle;
+        r.GUID = QUuid::fromString(QStringLiteral("{FFFFFFFF-FFFF-0000-8293-A4B5C6D7E8F9}"));
+        r.CreatedUnixSeconds = 1714564830;
+        r.TimeUTC = QStringLiteral("2024-05-01T12:00:30.123Z");
+        return r;
+    };
+    std::vector<TWrittenCase> cases;
+    cases.push_back({"sample", SampleRoute()});
+
+    TRouteExchangeOutput numbers = base(QStringLiteral("Getallen"));
+    numbers.Description = QStringLiteral("Randen van de getallen");
+    const double edges[][2] = {
+        {-33.918861, -70.6693},                  // negative
+        {0.0000001, -0.00000015},                // tiny: exponent form rewritten
+        {1e-5, -9.99999999999999e-5},            // the edge of Qt's decimal form
+        {0.1 + 0.2, 52.123456789012345},         // more digits than fit
+        {52.00006103515625, -5166550485.328125}, // exact halves at the last digit
+        {89.99999999999999, 179.99999999999999}, // rounds up to 90 and to 180
+        {-90, 180},                              // bounds: 180 is written as -180
+        {-0.0, 359.5},                           // negative zero; past the meridian
+        {123456789012345.6, 1e15},               // large
+        {9.999999999999999e22, -1e20},           // very large: all its digits
+        {4.9e-324, 2.2250738585072014e-308},     // the smallest doubles
+        {std::nan(""), std::numeric_limits<double>::infinity()},
+        {52.0 + 1.0 / 3.0, 5.0 - 2.0 / 3.0},
+        {0.000099999999999999995, 99999999999999.95}, // round up to the next power of ten
+    };
+    for (const auto& e : edges)
+        numbers.Points.push_back({e[0], e[1], QString()});
+    cases.push_back({"numbers", numbers});
+
+    TRouteExchangeOutput texts = base(QString::fromUtf8("<Wad> & \"Eilanden\" 'rondje' \xF0\x9F\x9A\xA2 é"));
+    texts.Description = QString::fromUtf8("Regel 1\r\nRegel 2\tmet tab\x01\x1F en \xEF\xBF\xBE ") +
+                        QChar(0xD800) + QStringLiteral(" eind ]]> &amp;");
+    texts.Points = {{53.1, 4.8, QStringLiteral("A&B<C>\"D\"")},
+                    {53.2, 4.9, QString::fromUtf8("Twaalf tekens\xF0\x9F\x9A\xA2 en meer")},
+                    {53.3, 5.0, QString::fromUtf8("abcdefghijk\xF0\x9F\x9A\xA2xyzuvw")},
+                    {53.4, 5.1, QString::fromUtf8("Ĳsselmeer\x07")},
+                    {53.5, 5.2, QStringLiteral("exactly 15 char")},
+                    {53.6, 5.3, QStringLiteral("exactly 16 chars")}};
+    cases.push_back({"texts", texts});
+
+    TRouteExchangeOutput empty = base(QString());
+    empty.GUID = QUuid();
+    empty.CreatedUnixSeconds = -86400;
+    empty.TimeUTC.clear();
+    cases.push_back({"empty", empty});
+
+    TRouteExchangeOutput single = base(QStringLiteral("Eén punt"));
+    single.Points = {{52.37, 4.89, QString()}};
+    cases.push_back({"single", single});
+
+    TRouteExchangeOutput unnamed = base(QStringLiteral("Zonder namen"));
+    for (int i = 0; i < 40; ++i)
+        unnamed.Points.push_back({51.9 + i * 0.0137, 4.4 - i * 0.0071, QString()});
+    cases.push_back({"unnamed", unnamed});
+    return cases;
+}
+
+} // namespace
+
+// The documents written now, to a file, as text and into a KMZ archive, are byte for byte those
+// kept: the same layout, numbers, escapes and left-out characters.
+TEST(RouteExchange, WritesTheDocumentsAsTheyWereAlwaysWritten) {
+    TTempDir dir;
+    for (const TWrittenCase& c : WrittenCases()) {
+        for (const bool kml : {false, true}) {
+            const QString name = QString::fromLatin1(c.Name) + (kml ? ".kml" : ".gpx");
+            SCOPED_TRACE(name.toStdString());
+            const QByteArray kept = ReadFixture(QStringLiteral("exchange/written/") + name);
+            ASSERT_FALSE(kept.isEmpty());
+            const QString file = dir.File(name);
+            if (kml)
+                WriteKMLFile(file, c.Route);
+            else
+                WriteGPXFile(file, c.Route);
+            EXPECT_EQ(ReadFile(file), kept);
+            const QString text = kml ? WriteKMLDocument(c.Route) : WriteGPXDocument(c.Route);
+            EXPECT_EQ("\xEF\xBB\xBF" + text.toUtf8(), kept);
+            if (kml) {
+                const QString archive = dir.File(QString::fromLatin1(c.Name) + ".kmz");
+                WriteKMZArchive(archive, QStringLiteral("route.KML"), c.Route);
+                QString entry;
+                TRouteImportError error;
+                ASSERT_TRUE(ReadKMZArchive(archive, entry, error));
+                EXPECT_EQ("\xEF\xBB\xBF" + entry.toUtf8(), kept);
+            }
+        }
+    }
 }
 
 TEST(RouteExchange, WrittenGPXIsValidGPX11AndReadsBack) {

@@ -458,3 +458,39 @@ TEST(ParseSentence, DispatchByTypeAndMarksVDMOrVDO) {
               nullptr);
     EXPECT_EQ(log.Lines, QStringList{"Unsupported sentencetype encountered: GSV"});
 }
+
+// AIS sentences reach the assembler as they are where that is the text their fields join back
+// into, and through their fields otherwise: either way a sentence decodes (or is refused) as
+// through its fields.
+TEST(ParseSentence, AISDecodesAsThroughItsFields) {
+    const char* cases[] = {
+        "!AIVDM,1,1,,A,15RTgt0PAso;90TKcjM8h6g208CQ,0*4A", // as receivers send it
+        "!AIVDO,1,1,,B,25Cjtd0Oj;Jp7ilG7=UkKBoB0<06,0*62", // the own ship's
+        "!AIVDM,2,1,3,A,55?MbV02;H;s<HtKR20EHE:0@T4@Dn2222222216L961O5Gf0NSQEp6ClRp8,0*1E",
+        "!AIVDM,2,2,3,A,88888888880,2*27",                  // the second part completes it
+        "!AIVDM,1,1,,A,15RTgt0PAso;90TKcjM8h6g208CQ,0",     // no checksum
+        "!AIVDM,1,1,,A,15RTgt0PAso;90TKcjM8h6g208CQ,0*4A,", // a field after the checksum
+        "!AIVDM,1,1,,A,15RTgt0PAso;90TKcjM8h6g208CQ*0*4A",  // a second "*"
+        "!AIVDM,1,1,,A,15RTgt0PAso;90TKcjM8h6g208CQ,0*4B",  // a wrong checksum
+    };
+    for (const char* text : cases) {
+        SCOPED_TRACE(text);
+        const auto whole = TNMEAConsumer_Parser::ParseSentence(QString::fromLatin1(text), {}, 7);
+        const auto fields = TParser_VDx::Parse(Tokens(text), {}, 8);
+        ASSERT_EQ(whole == nullptr, fields == nullptr);
+        if (!whole)
+            continue;
+        const auto* a = dynamic_cast<const TParsedVDxData*>(whole.get());
+        const auto* b = dynamic_cast<const TParsedVDxData*>(fields.get());
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->MessageID(), b->MessageID());
+        if (const auto* a1 = dynamic_cast<const TParsedVDxData_1*>(a)) {
+            const auto* b1 = dynamic_cast<const TParsedVDxData_1*>(b);
+            EXPECT_EQ(a1->Msg().userid, b1->Msg().userid);
+            EXPECT_EQ(a1->Msg().latitude, b1->Msg().latitude);
+        }
+        if (const auto* a5 = dynamic_cast<const TParsedVDxData_5*>(a))
+            EXPECT_STREQ(a5->Msg().name, dynamic_cast<const TParsedVDxData_5*>(b)->Msg().name);
+    }
+    EXPECT_EQ(TParser_VDx::PendingCount(), 0u);
+}

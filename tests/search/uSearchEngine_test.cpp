@@ -198,6 +198,68 @@ TEST(SearchEngine, NoteCollectionsAreSearchedAndADeletedNoteIsStale) {
     EXPECT_EQ(Titles(*engine.Search("cafe", 5).Groups[0]), QStringList{"Kade"});
 }
 
+// Search-as-you-type keeps the folded texts of markers and notes between keystrokes: every
+// change to what is searched shows at the next keystroke, as if nothing were kept.
+TEST(SearchEngine, KeptTextsFollowEveryChange) {
+    TTempDir dir;
+    auto layer = std::make_unique<TMarkerLayer>("Havens", TGroupType::gtHarbours);
+    TECShapeMarker* amsterdam = layer->Add("Amsterdam");
+    layer->Add("Hoorn", "Westfriesland");
+    TNoteCollections collections(nullptr);
+    collections.SetRootDir(dir.Path());
+    TNoteCollection* mine = collections.Add(TNoteCollectionKind::ncUserLayer);
+    mine->SetName("Mijn plekken");
+    TNote* note = mine->Add();
+    note->SetTitle("Kade");
+
+    std::vector<TECShapes*> groups{&layer->Group};
+    auto mapSource = std::make_unique<TMapSource>();
+    mapSource->Map = [&groups] { return groups; };
+    TMapSource* map = mapSource.get();
+    auto noteSource = std::make_unique<TNoteCollectionsSource>();
+    noteSource->NoteCollections = &collections;
+    TNoteCollectionsSource* notes = noteSource.get();
+    const auto found = [](TCustomSource& aSource, const char* aText) {
+        TSearchResults results;
+        aSource.Search(QString::fromUtf8(aText), results, 5);
+        QStringList titles;
+        for (const auto& group : results.Groups)
+            titles += Titles(*group);
+        return titles;
+    };
+
+    EXPECT_EQ(found(*map, "amst"), QStringList{"Amsterdam"});
+    EXPECT_EQ(found(*map, "west"), QStringList{"Hoorn"});
+    TECShapeHelper::SetPropertyValue(*amsterdam, TPOIField::fldName, "Amstelveen");
+    EXPECT_EQ(found(*map, "amst"), QStringList{"Amstelveen"}) << "a renamed marker";
+    EXPECT_EQ(found(*map, "dam"), QStringList{});
+    TECShapeHelper::SetPropertyValue(*amsterdam, TPOIField::fldWoonplaats, "Noord-Holland");
+    EXPECT_EQ(found(*map, "noord"), QStringList{"Amstelveen"}) << "a place given";
+    layer->Add("Edam");
+    EXPECT_EQ(found(*map, "dam"), QStringList{"Edam"}) << "a marker added";
+    layer->Group.Markers().Clear();
+    EXPECT_EQ(found(*map, "dam"), QStringList{}) << "the markers gone";
+    // The layer made anew (where the old one was, perhaps): its own markers are searched.
+    layer.reset();
+    layer = std::make_unique<TMarkerLayer>("Havens", TGroupType::gtHarbours);
+    layer->Add("Volendam");
+    groups = {&layer->Group};
+    EXPECT_EQ(found(*map, "dam"), QStringList{"Volendam"});
+
+    EXPECT_EQ(found(*notes, "kade"), QStringList{"Kade"});
+    note->SetTitle("Steiger");
+    EXPECT_EQ(found(*notes, "kade"), QStringList{}) << "a retitled note";
+    note->SetText("aan de kade");
+    EXPECT_EQ(found(*notes, "kade"), QStringList{"Steiger"}) << "a note's text changed";
+    TNote* second = mine->Add();
+    second->SetTitle("Kademuur");
+    EXPECT_EQ(found(*notes, "kade"), (QStringList{"Kademuur", "Steiger"})) << "a note added";
+    mine->Remove(note);
+    EXPECT_EQ(found(*notes, "kade"), QStringList{"Kademuur"}) << "a note removed";
+    collections.Add(TNoteCollectionKind::ncUserLayer)->Add()->SetTitle("Kaderand");
+    EXPECT_EQ(found(*notes, "kade"), (QStringList{"Kademuur", "Kaderand"})) << "a collection added";
+}
+
 TEST(SearchEngine, CloneOwnsItsPicture) {
     TSearchResult result;
     result.Title = "Amsterdam";

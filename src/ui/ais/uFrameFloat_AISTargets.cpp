@@ -256,9 +256,7 @@ void TFrameFloat_AISTargets::Display() {
             items.push_back(item);
             UpdateItem(item);
         }
-        std::stable_sort(
-            items.begin(), items.end(),
-            [this](const QListWidgetItem* a, const QListWidgetItem* b) { return SortCompare(a, b) < 0; });
+        SortItems(items);
         for (QListWidgetItem* item : items)
             lbTargets->addItem(item);
     }
@@ -365,17 +363,45 @@ int TFrameFloat_AISTargets::SortCompare(const QListWidgetItem* aItem1, const QLi
     return a->DistanceToShip() < b->DistanceToShip() ? -1 : 1;
 }
 
+void TFrameFloat_AISTargets::SortItems(std::vector<QListWidgetItem*>& aItems) const {
+    // The order SortCompare gives, with each item's target and key read once instead of at
+    // every comparison: a busy area's list has tens of thousands of rows.
+    struct TKeyed {
+        QListWidgetItem* Item;
+        const TAISTarget* Target;
+        QString Name;
+        double Distance;
+    };
+    std::vector<TKeyed> keyed;
+    keyed.reserve(aItems.size());
+    const bool byName = fSortOrder == TSortOrder::soAZ;
+    for (QListWidgetItem* item : aItems) {
+        const TAISTarget* target = TargetOf(item);
+        keyed.push_back({item, target, target && byName ? target->DisplayName() : QString(),
+                         target ? target->DistanceToShip() : 0});
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [byName](const TKeyed& a, const TKeyed& b) {
+        if (!a.Target || !b.Target)
+            return false;
+        if (byName)
+            return QString::localeAwareCompare(a.Name, b.Name) < 0;
+        return !SameDistance(a.Distance, b.Distance) && a.Distance < b.Distance;
+    });
+    for (std::size_t i = 0; i < keyed.size(); ++i)
+        aItems[i] = keyed[i].Item;
+}
+
 void TFrameFloat_AISTargets::ForceSort() {
     QListWidgetItem* selected = lbTargets->currentItem();
     lbTargets->setUpdatesEnabled(false);
     fSelecting = true;
+    // Taken from the end, which moves no other row; then back in the list's order.
     std::vector<QListWidgetItem*> items;
     items.reserve(static_cast<std::size_t>(lbTargets->count()));
     while (lbTargets->count() > 0)
-        items.push_back(lbTargets->takeItem(0));
-    std::stable_sort(items.begin(), items.end(), [this](const QListWidgetItem* a, const QListWidgetItem* b) {
-        return SortCompare(a, b) < 0;
-    });
+        items.push_back(lbTargets->takeItem(lbTargets->count() - 1));
+    std::reverse(items.begin(), items.end());
+    SortItems(items);
     for (QListWidgetItem* item : items)
         lbTargets->addItem(item);
     if (selected) {

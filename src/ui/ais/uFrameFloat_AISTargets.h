@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 class QCheckBox;
 class QFrame;
@@ -106,6 +107,8 @@ public:
     // The two items in sort order: negative, 0 or positive.
     int SortCompare(const QListWidgetItem* aItem1, const QListWidgetItem* aItem2) const;
     void ForceSort();
+    // Puts aItems in the order SortCompare gives them, equal ones as they were.
+    void SortItems(std::vector<QListWidgetItem*>& aItems) const;
     void OpenFilterPopup();
 
 private:
