@@ -77,6 +77,7 @@ TEST(ProgramIdentity, QtsDialogsSpeakTheProgramsLanguage) {
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.show();
+    // What the user reads, mnemonics left out (Qt gives the accept button one only at first).
     const auto texts = [&dialog] {
         QStringList result;
         for (const char* name : {"lookInLabel", "fileNameLabel", "fileTypeLabel"}) {
@@ -88,15 +89,15 @@ TEST(ProgramIdentity, QtsDialogsSpeakTheProgramsLanguage) {
             const QPushButton* button = box ? box->button(b) : nullptr;
             result << (button ? button->text() : QStringLiteral("?"));
         }
-        return result;
+        return result.join(QStringLiteral(" | ")).remove(u'&').toStdString();
     };
-    const QStringList dutch = {"Zoeken in:", "Bestands&naam:", "Bestanden van type:", "&Openen", "Annuleren"};
+    const std::string dutch = "Zoeken in: | Bestandsnaam: | Bestanden van type: | Openen | Annuleren";
     EXPECT_EQ(texts(), dutch);
     EXPECT_FALSE(dialog.grab().toImage().isNull());
 
     ASSERT_TRUE(DM_Language->LangManEngine.SetCurrentLanguage(QStringLiteral("en")));
     QCoreApplication::processEvents();
-    EXPECT_EQ(texts(), QStringList({"Look in:", "File &name:", "Files of type:", "&Open", "Cancel"}));
+    EXPECT_EQ(texts(), "Look in: | File name: | Files of type: | Open | Cancel");
 
     ASSERT_TRUE(DM_Language->LangManEngine.SetCurrentLanguage(QStringLiteral("nl")));
     QCoreApplication::processEvents();
