@@ -3,10 +3,11 @@
 // The program's own localisation engine. User texts are written in Dutch (the design
 // language) and looked up where they are used; a lexicon is one translation context, the
 // Dutch text its source text. Translations are Qt translation files (compiled .qm content)
-// named "<language>.lng" in a Languages folder (see LanguageFolders). A file counts as one of ours only when
-// it holds the signature entry: context "LanguageFile", source "Signature", translated as the engine's
-// signature text; the entries "Name" and "Code" of that context give the language's display name and
-// two-letter code (else the file's base name is the code). A text without a translation stays Dutch.
+// named "<language>.lng" in a Languages folder (see LanguageFolders). A file counts as one
+// of ours only when it holds the signature entry: context "LanguageFile", source "Signature",
+// translated as the engine's signature text; the entries "Name" and "Code" of that context
+// give the language's display name and two-letter code (else the file's base name is the
+// code). A text without a translation stays Dutch.
 
 #include <QObject>
 #include <QString>
