@@ -557,6 +557,46 @@ TEST(FormMainRouteSync, CloseIsRefusedWhileTheSyncIsBusy) {
     EndMainWindowServices();
 }
 
+// A closed route asked to sync during a run waits for the run's end and then goes alone; a
+// second save of it while it waits replaces the first, and nothing waits when the switch
+// "disableroutesync" is given or automatic sync is off.
+TEST_F(RouteSync, AClosedRouteWaitsForTheRunningSync) {
+    WriteRoute(Route("Vecht.rte"), QStringLiteral("Vecht"));
+    Gate.Close();
+    int completed = 0;
+    Sync.SyncRoutes(
+        {}, [&completed] { ++completed; }, false);
+    ASSERT_TRUE(WaitFor([this] { return Gate.Waiting(); }));
+
+    TRoute* route = Routes.Add();
+    route->SetTitle(QStringLiteral("Linge"));
+    route->AddWaypoint(51.9, 5.0);
+    route->AddWaypoint(51.85, 5.3);
+    route->UpdateRoutepointsFromWaypoints();
+    ASSERT_TRUE(route->SaveToFile());
+    Sync.SyncRoute(route);
+    route->SetDescription(QStringLiteral("langs Leerdam"));
+    ASSERT_TRUE(route->SaveToFile());
+    Sync.SyncRoute(route);
+    EXPECT_EQ(Sync.PendingRouteSyncs(), 1);
+    paramDisableRouteSync = true;
+    Sync.SyncRoute(route);
+    paramDisableRouteSync = false;
+    RouteSettings.SetEnableAutoSync(false);
+    Sync.SyncRoute(route);
+    RouteSettings.SetEnableAutoSync(true);
+    EXPECT_EQ(Sync.PendingRouteSyncs(), 1);
+
+    Gate.Open();
+    ASSERT_TRUE(WaitFor([&] {
+        return completed == 1 && Store.ByName("Linge").has_value() && Sync.PendingRouteSyncs() == 0 &&
+               !Sync.IsRouteSyncRunning();
+    }));
+    EXPECT_EQ(ListRequests(), 2);
+    EXPECT_EQ(Store.ByName("Linge")->Description, "langs Leerdam");
+    EXPECT_EQ(Store.Routes().size(), 2u);
+}
+
 // A route page closed on the chart saves its route and, with automatic sync on, sends that route
 // alone to the account: another route of the folder is not uploaded and a route stored with
 // the account is not downloaded. With automatic sync off the route is only saved.
