@@ -199,8 +199,10 @@ TEST_F(FormMainCommandsTest, NetworkTestPrintsTheCheckersAnswerFromLoopbackServe
     httplib::Server plain;
     for (httplib::Server* server : {static_cast<httplib::Server*>(&tls), &plain})
         server->Get(".*", [](const httplib::Request&, httplib::Response& aRes) { aRes.status = 200; });
-    ASSERT_TRUE(tls.bind_to_port("127.0.0.1", 443));
-    ASSERT_TRUE(plain.bind_to_port("127.0.0.1", 80));
+    // The checker probes the services' own ports; binding them wants root (or a lowered
+    // ip_unprivileged_port_start) and free ports: without both there is nothing to test against.
+    if (!tls.bind_to_port("127.0.0.1", 443) || !plain.bind_to_port("127.0.0.1", 80))
+        GTEST_SKIP() << "127.0.0.1:443 and :80 cannot be bound here (not root, or taken)";
     std::thread tlsThread([&] { tls.listen_after_bind(); });
     std::thread plainThread([&] { plain.listen_after_bind(); });
     ASSERT_TRUE(WaitFor([&] { return tls.is_running() && plain.is_running(); }));
