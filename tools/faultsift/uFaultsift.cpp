@@ -55,7 +55,8 @@ QString Bool(bool aValue) {
 
 void WriteUsage(QTextStream& aOut) {
     const QStringList lines = {
-        QStringLiteral("Faultsift \u2014 Collects crash reports (systemd-coredump) + app log into a ZIP bundle."),
+        QStringLiteral(
+            "Faultsift \u2014 Collects crash reports (systemd-coredump) + app log into a ZIP bundle."),
         QString(),
         QStringLiteral("Usage:"),
         QStringLiteral("  Faultsift --zip <path> --exe <name> [--days N] [--applog <path>]..."),

@@ -149,8 +149,9 @@ TEST(Faultsift, UsageErrorsEndWithTheUsageTextAndExitCodeOne) {
         const TRun r = Sift(c.Args, dir.File("nojournal"));
         EXPECT_EQ(r.ExitCode, c.Code);
         if (c.Code == 1) {
-            EXPECT_TRUE(r.Out.startsWith(QStringLiteral(
-                "Faultsift \u2014 Collects crash reports (systemd-coredump) + app log into a ZIP bundle.\n\nUsage:\n")));
+            EXPECT_TRUE(
+                r.Out.startsWith(QStringLiteral("Faultsift \u2014 Collects crash reports (systemd-coredump) "
+                                                "+ app log into a ZIP bundle.\n\nUsage:\n")));
             EXPECT_TRUE(r.Out.endsWith("Exit codes:  0=ok, 1=usage error, 2=runtime error.\n"));
         } else {
             EXPECT_TRUE(r.Out.contains("Faultsift starting (exe=Q, days=3)."));
