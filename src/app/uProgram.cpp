@@ -359,7 +359,15 @@ void Shutdown() {
         const QString updater = UpdaterFilename(QCoreApplication::applicationDirPath());
         RunLogged("Shutdown",
                   [&] { Log(Format(QStringLiteral("Starting update: %s"), {arguments.join(u' ')})); });
-        if (!QProcess::startDetached(updater, arguments)) {
+        // The updater outlives this process: it keeps none of its input and output, which end
+        // with it.
+        QProcess process;
+        process.setProgram(updater);
+        process.setArguments(arguments);
+        process.setStandardInputFile(QProcess::nullDevice());
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.setStandardErrorFile(QProcess::nullDevice());
+        if (!process.startDetached()) {
             ShowNativeError(
                 QStringLiteral("The update could not be started.\n\n") +
                 Format(QStringLiteral("Please start the update manually: %s"), {gCheckedInstallerFilename}) +

@@ -169,7 +169,8 @@ TEST(Faultsift, WithoutReportsTheBundleHoldsTheSummaryLogsAndManifestInOrder) {
     ASSERT_EQ(r.ExitCode, 0) << r.Out.toStdString();
     EXPECT_TRUE(r.Out.contains("  Found 0 report(s) (scanned 0 folder(s), 0 inaccessible path(s)).\n"));
     EXPECT_TRUE(r.Out.contains("  App log not added: " + missing + "\n"));
-    EXPECT_TRUE(r.Out.contains("  Run as root: False\n"));
+    const QString root = ::geteuid() == 0 ? "True" : "False";
+    EXPECT_TRUE(r.Out.contains("  Run as root: " + root + "\n"));
     EXPECT_TRUE(r.Out.endsWith("Bundle written: " + zip + "\n"));
     const auto entries = ZipEntries(zip);
     EXPECT_EQ(Names(entries), (QStringList{"wer-summary.txt", "Log.txt", "manifest.txt"}));
@@ -181,7 +182,8 @@ TEST(Faultsift, WithoutReportsTheBundleHoldsTheSummaryLogsAndManifestInOrder) {
         manifest.contains("Target exe    : QuillmereFMX\r\nDays filter   : 30\r\nTotal reports : 0\r\n"
                           "Recent reports: 0\r\nApp log added  : " +
                           log.toUtf8() + "\r\nApp log MISSING: " + missing.toUtf8() + "\r\n"));
-    EXPECT_TRUE(manifest.contains("\r\nRun as root   : False\r\n\r\n--- Scan statistics ---\r\n"));
+    EXPECT_TRUE(
+        manifest.contains("\r\nRun as root   : " + root.toUtf8() + "\r\n\r\n--- Scan statistics ---\r\n"));
     EXPECT_TRUE(manifest.contains("\r\nReportsRead         : 0\r\n"));
     EXPECT_TRUE(manifest.endsWith("MetadataFilesMatched: 0\r\n"));
 }

@@ -9,12 +9,10 @@
 
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -53,17 +51,6 @@ bool RunQuietly(const QString& aProgram, const QStringList& aArguments, const QP
 QString FindFile(const QString& aFolder, const QString& aName) {
     QDirIterator it(aFolder, {aName}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     return it.hasNext() ? it.next() : QString();
-}
-
-bool WaitFor(const std::function<bool()>& aCondition, int aTimeoutMs = 60000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!aCondition()) {
-        if (timer.elapsed() > aTimeoutMs)
-            return false;
-        QThread::msleep(50);
-    }
-    return true;
 }
 
 } // namespace
@@ -154,12 +141,14 @@ TEST(UpdaterHandOver, ShutdownStartsTheInstalledUpdaterWhichInstallsOnlyAPackage
 
         // The updater runs on once the program has ended.
         QString log;
-        const bool done = WaitFor([&] {
-            if (QFileInfo::exists(marker))
-                return true;
-            log = FindFile(home, "AppUpdater.txt");
-            return !log.isEmpty() && ReadFile(log).contains("Update failed");
-        });
+        const bool done = WaitFor(
+            [&] {
+                if (QFileInfo::exists(marker))
+                    return true;
+                log = FindFile(home, "AppUpdater.txt");
+                return !log.isEmpty() && ReadFile(log).contains("Update failed");
+            },
+            std::chrono::seconds(60));
         ASSERT_TRUE(done) << "the updater did not finish";
         log = FindFile(home, "AppUpdater.txt");
         ASSERT_FALSE(log.isEmpty());
@@ -174,7 +163,7 @@ TEST(UpdaterHandOver, ShutdownStartsTheInstalledUpdaterWhichInstallsOnlyAPackage
             EXPECT_NE(QFileInfo(staged).absolutePath(), QFileInfo(package).absolutePath());
             EXPECT_EQ(ReadFile(installed), ReadFile(package)) << "exactly the checked package was installed";
             EXPECT_TRUE(text.contains("Package installed")) << text.toStdString();
-            EXPECT_TRUE(WaitFor([&] { return ReadFile(marker) == "restarted\n"; }, 10000));
+            EXPECT_TRUE(WaitFor([&] { return ReadFile(marker) == "restarted\n"; }));
         } else {
             EXPECT_FALSE(QFileInfo::exists(installed));
             EXPECT_FALSE(QFileInfo::exists(marker)) << "a refused update restarts nothing";
@@ -192,8 +181,9 @@ TEST(UpdaterHandOver, ShutdownStartsTheInstalledUpdaterWhichInstallsOnlyAPackage
         if (!QString(c.Report).isEmpty()) {
             const QString report = QString::fromUtf8(ReadFile(log));
             EXPECT_TRUE(report.contains(QString("Report: ") + c.Report)) << report.toStdString();
-            if (QString(c.Language) == "en")
+            if (QString(c.Language) == "en") {
                 EXPECT_TRUE(report.contains("Please install the new version yourself from " + page));
+            }
         }
     }
 }

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 
@@ -23,6 +24,9 @@ bool HasDisplay() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The program that started this one has ended or is ending: output to what it left open
+    // fails quietly instead of ending the installation.
+    std::signal(SIGPIPE, SIG_IGN);
     std::unique_ptr<QCoreApplication> app;
     if (HasDisplay())
         app = std::make_unique<QApplication>(argc, argv);
