@@ -57,7 +57,8 @@ QString ProcessExecutable(qint64 aProcessID) {
 } // namespace
 
 bool TUpdaterRun::WaitForExit(qint64 aProcessID, const QString& aExecutable, int aTimeoutMs) {
-    const QString wanted = QFileInfo(aExecutable).canonicalFilePath();
+    const QString canonical = QFileInfo(aExecutable).canonicalFilePath();
+    const QString wanted = canonical.isEmpty() ? QDir::cleanPath(aExecutable) : canonical;
     QElapsedTimer timer;
     timer.start();
     for (;;) {
@@ -65,7 +66,7 @@ bool TUpdaterRun::WaitForExit(qint64 aProcessID, const QString& aExecutable, int
             return true;
         // A process that has ended but is not yet reaped has no executable any more.
         const QString running = ProcessExecutable(aProcessID);
-        if (running.isEmpty() || (!wanted.isEmpty() && QFileInfo(running).canonicalFilePath() != wanted))
+        if (running.isEmpty() || QFileInfo(running).canonicalFilePath() != wanted)
             return true;
         if (timer.elapsed() > aTimeoutMs)
             return false;
@@ -138,6 +139,8 @@ int TUpdaterRun::Run(const QStringList& aArguments, const TReportEvent& aReport)
     const QString dirIni = gAppDataProductPath + QStringLiteral("/directories.ini");
     CreateDirectoryNames(QFileInfo(dirIni).isFile() ? dirIni : QString());
     InitializeLanguageModules();
+    for (const QString& text : {cRefused, cNotInstalled, cNotEnded, cManually, cNotRestarted})
+        DM_Language->InlineLexicon.DefineItem(text);
     struct TFinalize {
         ~TFinalize() { FinalizeLanguageModules(); }
     } finalize;

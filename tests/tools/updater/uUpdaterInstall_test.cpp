@@ -5,8 +5,10 @@
 #include "TestSigner.h"
 #include "TestSupport.h"
 #include "uUpdaterInstall.h"
+#include "uUpdaterRun.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -101,4 +103,28 @@ TEST(UpdaterInstall, TakesExactlyTheProgramsCommandLine) {
         TUpdaterCommandLine l;
         EXPECT_FALSE(TUpdaterInstall::ParseArguments(bad, l, error)) << bad.join(' ').toStdString();
     }
+}
+
+// The updater waits for the program it was given; a process id that another program runs by
+// now counts as ended.
+TEST(UpdaterRun, WaitsUntilTheProgramHasEnded) {
+    QProcess shortRun;
+    shortRun.start("sleep", {"0.3"});
+    ASSERT_TRUE(shortRun.waitForStarted());
+    const QString sleep =
+        QFileInfo("/proc/" + QString::number(shortRun.processId()) + "/exe").symLinkTarget();
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_TRUE(TUpdaterRun::WaitForExit(shortRun.processId(), sleep, 10000));
+    EXPECT_GE(timer.elapsed(), 200) << "it waited for the end";
+    shortRun.waitForFinished();
+
+    QProcess longRun;
+    longRun.start("sleep", {"30"});
+    ASSERT_TRUE(longRun.waitForStarted());
+    EXPECT_FALSE(TUpdaterRun::WaitForExit(longRun.processId(), sleep, 200)) << "still running";
+    EXPECT_TRUE(TUpdaterRun::WaitForExit(longRun.processId(), "/usr/bin/QuillmereFMX", 200))
+        << "the id belongs to another program";
+    longRun.kill();
+    longRun.waitForFinished();
 }
