@@ -167,8 +167,9 @@ protected:
 } // namespace
 
 TEST_F(FormMainOnlineTest, TheSwitchAndTheOfflineModeReachTheChecker) {
-    fProfile.Write(fProfile.Home() + "/deployment.ini",
-                   QStringLiteral("[online]\nhost_updateserver=127.0.0.9\n"));
+    // The installation names the server; what the user's own settings say is not read.
+    fProfile.Write(gIniFilename, QStringLiteral("[online]\nhost_updateserver=127.0.0.8\n"));
+    WriteFile(fProfile.Home() + "/deployment.ini", "[online]\nhost_updateserver=127.0.0.9\n");
     TDeployment::Load(fProfile.Home() + "/deployment.ini");
     struct TCase {
         const char* Why;
@@ -204,8 +205,8 @@ TEST_F(FormMainOnlineTest, TheVersionVerdictDecidesWhetherTheStartupGoesOn) {
          "is de ondersteuning beeindigd"},
     };
     // The lists are enciphered with the profile's own pass phrase, not the built-in one.
-    fProfile.Write(fProfile.Home() + "/deployment.ini",
-                   QStringLiteral("[online]\nadminpassphrase=zeilboot\n"));
+    fProfile.Write(gIniFilename, QString());
+    WriteFile(fProfile.Home() + "/deployment.ini", "[online]\nadminpassphrase=zeilboot\n");
     TDeployment::Load(fProfile.Home() + "/deployment.ini");
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Why);
