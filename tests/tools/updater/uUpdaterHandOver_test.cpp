@@ -1,8 +1,9 @@
-// The hand-over at shutdown: the program's shutdown starts the updater where the package
-// installs it, with a package signed by the key of the settings the updater installs it (the
-// installer commands recorded by a stand-in) and starts the program again; a package signed by
-// another key is refused and the refusal reported in the user's language.
+// The hand-over at shutdown: the program's shutdown starts the updater where the program's own
+// package (made with cpack) installs it. With that package signed by the key of the settings the
+// updater installs it (the installer commands recorded by a stand-in) and starts the program
+// again; signed by another key it is refused and the refusal reported in the user's language.
 
+#include "QfmxVersion.h"
 #include "TestSigner.h"
 #include "TestSupport.h"
 #include "uUpdaterInstall.h"
@@ -19,20 +20,6 @@
 #if defined(QFMX_SHUTDOWN_PROGRAM)
 
 namespace {
-
-QString BuildPackage(const TTempDir& aDir) {
-    const QString root = aDir.File("pkgroot");
-    QDir().mkpath(root + "/DEBIAN");
-    QDir().mkpath(root + "/usr/share/doc/quillmerefmx");
-    WriteFile(root + "/usr/share/doc/quillmerefmx/README", "new version\n");
-    WriteFile(root + "/DEBIAN/control", "Package: quillmerefmx\nVersion: 1.1.0\nArchitecture: all\n"
-                                        "Maintainer: Test <t@example.invalid>\nDescription: test\n");
-    const QString out = aDir.File("Downloads/quillmerefmx_1.1.0_all.deb");
-    QDir().mkpath(QFileInfo(out).absolutePath());
-    QProcess dpkg;
-    dpkg.start("dpkg-deb", {"--root-owner-group", "--build", root, out});
-    return dpkg.waitForFinished(30000) && dpkg.exitCode() == 0 ? out : QString();
-}
 
 bool RunQuietly(const QString& aProgram, const QStringList& aArguments, const QProcessEnvironment& aEnv,
                 QString* aOutput = nullptr) {
@@ -57,15 +44,27 @@ QString FindFile(const QString& aFolder, const QString& aName) {
 
 TEST(UpdaterHandOver, ShutdownStartsTheInstalledUpdaterWhichInstallsOnlyAPackageSignedByTheSettingsKey) {
     TTempDir dir;
-    // The updater as the package installs it, and the program in the package's program folder.
-    const QString prefix = dir.File("usr");
+    // The program's own package, made as a release is made: it is the downloaded update, and
+    // unpacked it is the installation whose updater the shutdown finds.
     QString output;
-    ASSERT_TRUE(RunQuietly(
-        "cmake", {"--install", QStringLiteral(QFMX_BUILD_DIR), "--prefix", prefix, "--component", "updater"},
-        QProcessEnvironment::systemEnvironment(), &output))
+    ASSERT_TRUE(RunQuietly("cpack",
+                           {"--config", QStringLiteral(QFMX_BUILD_DIR) + "/CPackConfig.cmake", "-G", "DEB",
+                            "-B", dir.File("cpack")},
+                           QProcessEnvironment::systemEnvironment(), &output))
         << output.toStdString();
+    const QStringList built = QDir(dir.File("cpack")).entryList({"quillmerefmx_*.deb"}, QDir::Files);
+    ASSERT_EQ(built.size(), 1) << output.toStdString();
+    const QString package = dir.File("Downloads/" + built.first());
+    QDir().mkpath(dir.File("Downloads"));
+    ASSERT_TRUE(QFile::rename(dir.File("cpack/" + built.first()), package));
+    ASSERT_TRUE(RunQuietly("dpkg-deb", {"-x", package, dir.Path()}, QProcessEnvironment::systemEnvironment(),
+                           &output))
+        << output.toStdString();
+    const QString prefix = dir.File("usr");
+    ASSERT_TRUE(QFileInfo(prefix + "/lib/quillmerefmx/AppUpdater").isExecutable()) << "the package ships it";
+    // The program stands in for the packaged one, which it replaces.
     const QString program = prefix + "/" + QStringLiteral(QFMX_INSTALL_BINDIR) + "/QuillmereFMX";
-    QDir().mkpath(QFileInfo(program).absolutePath());
+    QFile::remove(program);
     ASSERT_TRUE(QFile::copy(QStringLiteral(QFMX_SHUTDOWN_PROGRAM), program));
     const QString languages = prefix + "/share/quillmerefmx/Languages";
     QDir().mkpath(languages);
@@ -88,8 +87,6 @@ TEST(UpdaterHandOver, ShutdownStartsTheInstalledUpdaterWhichInstallsOnlyAPackage
 
     TTestSigner maker;
     TTestSigner stranger;
-    const QString package = BuildPackage(dir);
-    ASSERT_FALSE(package.isEmpty()) << "dpkg-deb could not build the test package";
 
     struct TCase {
         const char* Name;
@@ -118,9 +115,11 @@ TEST(UpdaterHandOver, ShutdownStartsTheInstalledUpdaterWhichInstallsOnlyAPackage
         const QString home = dir.File(QStringLiteral("home%1").arg(++run));
         const QString settings = home + "/.config/Kestrava/QuillmereFMX/QuillmereFMX.ini";
         QDir().mkpath(QFileInfo(settings).absolutePath());
-        WriteFile(settings, ("[application]\nupdatesigningkey=" + maker.PublicKey() +
-                             "\n[application_update]\nappversionmajor=1\nappversionminor=1\n")
-                                .toUtf8());
+        WriteFile(settings,
+                  ("[application]\nupdatesigningkey=" + maker.PublicKey() +
+                   "\n[application_update]\nappversionmajor=" + QString::number(QFMX_VERSION_MAJOR) +
+                   "\nappversionminor=" + QString::number(QFMX_VERSION_MINOR) + "\n")
+                      .toUtf8());
         WriteFile(package + ".sig", c.Signer->Sign(ReadFile(package)));
         QFile::remove(calls);
         QFile::remove(installed);
