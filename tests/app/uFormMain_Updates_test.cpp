@@ -158,14 +158,9 @@ public:
         std::string items;
         std::lock_guard lock(fLock);
         for (const auto& [name, content] : aFiles) {
-            // Appended piece by piece: one long sum of strings made GCC warn of an overlap.
-            if (!items.empty())
-                items += ',';
-            items += R"({"filename":")";
-            items += name;
-            items += R"(","title":")";
-            items += name;
-            items += R"(","versionMajor":1,"versionMinor":0})";
+            items += items.empty() ? "" : ",";
+            items += R"({"filename":")" + name + R"(","title":")" + name +
+                     R"(","versionMajor":1,"versionMinor":0})";
             fFiles["/u/data/" + name] = content.toStdString();
         }
         fFiles["/u/data/catalog.json"] = R"({"allowLocalFiles":true,"items":[)" + items + "]}";
