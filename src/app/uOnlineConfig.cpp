@@ -97,6 +97,8 @@ QString TOnlineConfig::StatisticsURL(const TIniFile* aIniFile) {
 
 void TOnlineConfig::ApplyDeployment(const QString& aProgramDir) {
     TDeployment::Load(TDeployment::Find(aProgramDir));
+    // The start-up error window may send its ticket before the main window exists.
+    ApplySupportDesk(TDeployment::Ini());
     TRouteServiceDeployment& routes = RouteServiceDeployment();
     const TRouteServiceDeployment builtIn;
     routes.ZevroEndpoint = TDeployment::Value(QStringLiteral("zevrourl"), builtIn.ZevroEndpoint);

@@ -16,6 +16,7 @@
 #include "uGlobalParams.h"
 #include "uIniFile.h"
 #include "uOnlineConfig.h"
+#include "uQMSupportTicket.h"
 #include "uRoutingServices_BuiltIn.h"
 #include "uZevroAPIDataModule.h"
 
@@ -92,6 +93,7 @@ TEST(OnlineConfig, TheDeploymentFileBesideTheProgramNamesTheServices) {
         EXPECT_TRUE(logged.contains("update server   : https://127.0.0.1:8443/u/"))
             << logged.join('\n').toStdString();
         EXPECT_TRUE(logged.contains("support desk    : https://127.0.0.1:8443/desk"));
+        EXPECT_EQ(SupportTicketBaseURL(), "https://127.0.0.1:8443/desk") << "before any window";
         EXPECT_FALSE(logged.join(' ').contains("T0KEN")) << "keys stay out of the log";
         // A settings file without its own address takes the installation's.
         TIniFile user(dir.File("QuillmereFMX.ini"));
@@ -107,6 +109,7 @@ TEST(OnlineConfig, TheDeploymentFileBesideTheProgramNamesTheServices) {
     EXPECT_TRUE(TDeployment::Filename().isEmpty());
     EXPECT_EQ(TOnlineConfig::AccountURL(), cZevroDefaultBaseURL);
     EXPECT_EQ(RouteServiceDeployment().Zevro2Endpoint, builtIn.Zevro2Endpoint);
+    EXPECT_EQ(SupportTicketBaseURL(), cDefaultSupportTicketURL);
     TInternetServiceHelper::ResetHosts();
 }
 
