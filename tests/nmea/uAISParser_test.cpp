@@ -1,4 +1,7 @@
 #include "uAISParser.h"
+#include "uNMEAConsumer_Parser.h"
+#include "uParsedData.h"
+#include "uParser_VDx.h"
 
 #include <algorithm>
 #include <cstring>
@@ -786,37 +789,53 @@ TLossyCorpus MakeLossyCorpus(int aMessages, int aLossPercent, std::uint32_t aSee
 }
 } // namespace
 
-// Through the assembler as the sentence parser uses it: every type 5 record that comes out is
-// one a vessel sent, whole; none is made of two vessels' halves.
+// A lossy receiver's output, once through the assembler and once through the sentence parser
+// as the parser consumer hands it the received text: every type 5 record that comes out is one
+// a vessel sent, whole; none is made of two vessels' halves.
 TEST(AISAssembler, LostFragmentsNeverGiveSplicedRecords) {
     for (int loss : {5, 20, 40}) {
         SCOPED_TRACE(loss);
         const TLossyCorpus corpus = MakeLossyCorpus(3000, loss, 20240611u + static_cast<std::uint32_t>(loss));
+        struct TCount {
+            int Correct = 0;
+            int Wrong = 0;
+        };
+        auto count = [&corpus](TCount& aCount, const TAISMsg_5& m) {
+            const auto sent = std::find_if(corpus.Vessels.begin(), corpus.Vessels.end(), [&m](const auto& v) {
+                return v.MMSI == static_cast<std::uint32_t>(m.userid);
+            });
+            const bool whole = sent != corpus.Vessels.end() && Trimmed(m.name) == sent->Name &&
+                               Trimmed(m.callsign) == sent->Callsign && Trimmed(m.dest) == sent->Dest &&
+                               m.draught == 18 &&
+                               m.imo == static_cast<std::int32_t>(9000000u + sent->MMSI % 1000u);
+            (whole ? aCount.Correct : aCount.Wrong) += 1;
+        };
+
+        TCount assembled;
         TAISAssembler assembler;
-        int correct = 0;
-        int wrong = 0;
         for (const auto& s : corpus.Sentences) {
             TAIS_State complete{};
             if (assembler.Assemble(4, s.c_str(), complete) != CONST_PACKAGECOMPLETE)
                 continue;
             TAISMessage msg;
-            if (DecodeAISMessage(complete, msg) != AIS_DECODED)
-                continue;
-            const auto* m = std::get_if<TAISMsg_5>(&msg);
-            if (m == nullptr)
-                continue;
-            const auto sent = std::find_if(corpus.Vessels.begin(), corpus.Vessels.end(), [m](const auto& v) {
-                return v.MMSI == static_cast<std::uint32_t>(m->userid);
-            });
-            const bool whole = sent != corpus.Vessels.end() && Trimmed(m->name) == sent->Name &&
-                               Trimmed(m->callsign) == sent->Callsign && Trimmed(m->dest) == sent->Dest &&
-                               m->draught == 18 &&
-                               m->imo == static_cast<std::int32_t>(9000000u + sent->MMSI % 1000u);
-            (whole ? correct : wrong) += 1;
+            if (DecodeAISMessage(complete, msg) == AIS_DECODED)
+                if (const auto* m = std::get_if<TAISMsg_5>(&msg))
+                    count(assembled, *m);
         }
-        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(assembled.Wrong, 0);
         // Messages with both fragments kept and nothing lost just before them do come out.
-        EXPECT_GT(correct, corpus.Type5Sent * (100 - loss) * (100 - loss) / 100 / 100 / 2);
+        EXPECT_GT(assembled.Correct, corpus.Type5Sent * (100 - loss) * (100 - loss) / 100 / 100 / 2);
+
+        TCount parsed;
+        TParser_VDx::ClearPending();
+        for (const auto& s : corpus.Sentences) {
+            const auto data = TNMEAConsumer_Parser::ParseSentence(QString::fromLatin1(s), {}, 4);
+            if (const auto* m = dynamic_cast<const TParsedVDxData_5*>(data.get()))
+                count(parsed, m->Msg());
+        }
+        TParser_VDx::ClearPending();
+        EXPECT_EQ(parsed.Wrong, 0);
+        EXPECT_EQ(parsed.Correct, assembled.Correct);
     }
 }
 
