@@ -8,6 +8,8 @@
 
 #include <QRegion>
 
+#include <algorithm>
+
 namespace {
 constexpr int cPlaceStep = 8; // pixels between the places tried
 constexpr int cPlaceGap = 4;  // room kept between the window and a control
