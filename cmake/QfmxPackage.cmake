@@ -4,9 +4,6 @@
 if(TARGET QuillmereFMX)
   install(TARGETS QuillmereFMX RUNTIME DESTINATION bin)
 endif()
-if(TARGET qfmx-updater)
-  install(TARGETS qfmx-updater RUNTIME DESTINATION lib/quillmerefmx)
-endif()
 include(GNUInstallDirs)
 # The support assistant and the crash collector go beside the program: each of the three starts
 # the others from its own folder.
