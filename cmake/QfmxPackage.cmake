@@ -1,5 +1,5 @@
-# The program's own Debian package ("cpack -G DEB" in the build folder): the program and the
-# updater that installs later packages. Its name and version are what the update service checks
+# The program's own Debian package ("cpack -G DEB" in the build folder): the program, its support
+# tools and the updater that installs later packages (installed by its own folder). Its name and version are what the update service checks
 # in a downloaded package.
 if(TARGET QuillmereFMX)
   install(TARGETS QuillmereFMX RUNTIME DESTINATION bin)
@@ -9,7 +9,7 @@ include(GNUInstallDirs)
 # the others from its own folder.
 foreach(program IN ITEMS Faultdesk Faultsift)
   if(TARGET ${program})
-    install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    install(TARGETS ${program} RUNTIME DESTINATION ${QFMX_INSTALL_BINDIR})
   endif()
 endforeach()
 
