@@ -43,6 +43,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <QProcess>
 #include <QSocketNotifier>
@@ -173,8 +175,9 @@ void RunStartupSteps(TQuillApplication& aApp) {
     Log(QStringLiteral("Creating Language Modules"));
     InitializeLanguageModules();
     const QString languageISO = Session->LanguageISO();
-    if (!languageISO.isEmpty() && DM_Language)
-        DM_Language->LangManEngine.SetCurrentLanguage(languageISO);
+    // Qt's own dialogs speak the program's language too, also when it stays the design language.
+    if (DM_Language && (languageISO.isEmpty() || !DM_Language->LangManEngine.SetCurrentLanguage(languageISO)))
+        DM_Language->LangManEngine.ApplyQtTranslations();
 
     SetAppServiceHooks(TAppService::asDefaultFont, InitializeDefaultFont, FinalizeDefaultFont);
     SetAppServiceHooks(
@@ -411,10 +414,20 @@ void Shutdown() {
     ShutdownStep("FinalizeLanguageModules", [] { FinalizeLanguageModules(); });
 }
 
+void SetProgramIdentity(QGuiApplication& aApp) {
+    aApp.setApplicationName(QStringLiteral("QuillmereFMX"));
+    aApp.setDesktopFileName(QStringLiteral(QFMX_DESKTOP_FILE_NAME));
+    // The same pictures as the installed theme icon, built in, so that a program run from the
+    // build tree has its icon too and no image plugin is needed for it.
+    QIcon icon;
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/" QFMX_ICON_NAME "-%1.png").arg(size), QSize(size, size));
+    aApp.setWindowIcon(icon);
+}
+
 int RunQuillmereFMX(int& argc, char** argv) {
     TQuillApplication app(argc, argv);
-    app.setApplicationName(QStringLiteral("QuillmereFMX"));
-    app.setDesktopFileName(QStringLiteral("QuillmereFMX"));
+    SetProgramIdentity(app);
     if (RunApplication(app) == TRunOutcome::roSecondInstance)
         return 0;
     Shutdown();
