@@ -69,9 +69,10 @@ TRESTResponse ExecuteRESTRequest(const TRESTRequest& aRequest) {
     std::unique_ptr<QNetworkReply> owner(reply);
 
     QEventLoop loop;
-    QTimer connectTimer, responseTimer;
+    QTimer connectTimer, responseTimer, deadlineTimer;
     connectTimer.setSingleShot(true);
     responseTimer.setSingleShot(true);
+    deadlineTimer.setSingleShot(true);
     QString failure;
     auto stop = [&](const QString& aText) {
         if (!failure.isEmpty())
@@ -90,6 +91,11 @@ TRESTResponse ExecuteRESTRequest(const TRESTRequest& aRequest) {
     });
     QObject::connect(&responseTimer, &QTimer::timeout,
                      [&] { stop(QStringLiteral("No response from %1 in time").arg(aRequest.Url.host())); });
+    QObject::connect(&deadlineTimer, &QTimer::timeout, [&] {
+        stop(QStringLiteral("The request to %1 did not end within %2 s")
+                 .arg(aRequest.Url.host())
+                 .arg(QString::number(aRequest.DeadlineMs / 1000.0, 'g', 3)));
+    });
     QObject::connect(reply, &QNetworkReply::encrypted, kick);
     QObject::connect(reply, &QNetworkReply::uploadProgress, [&](qint64, qint64) { kick(); });
     QObject::connect(reply, &QNetworkReply::metaDataChanged, kick);
@@ -102,10 +108,13 @@ TRESTResponse ExecuteRESTRequest(const TRESTRequest& aRequest) {
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (aRequest.ConnectTimeoutMs > 0)
         connectTimer.start(aRequest.ConnectTimeoutMs);
+    if (aRequest.DeadlineMs > 0)
+        deadlineTimer.start(aRequest.DeadlineMs);
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     connectTimer.stop();
     responseTimer.stop();
+    deadlineTimer.stop();
     if (failure.isEmpty())
         response.Content += reply->readAll();
 

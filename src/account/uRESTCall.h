@@ -42,6 +42,9 @@ struct TRESTRequest {
     QList<TRESTFormPart> Form; // when not empty it becomes the body, in this order
     int ConnectTimeoutMs = 15000;
     int ResponseTimeoutMs = 60000;
+    // The whole request, answer included: a server that dribbles its reply never trips the
+    // idle time-outs. 0 = none.
+    int DeadlineMs = 5 * 60 * 1000;
     qint64 MaxReplyBytes = 16LL * 1024 * 1024;
 };
 

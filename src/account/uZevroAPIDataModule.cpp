@@ -97,6 +97,11 @@ QFMX_LOCKED_SETTER(BaseURL, fBaseURL)
 #undef QFMX_LOCKED_GETTER
 #undef QFMX_LOCKED_SETTER
 
+void TZevroAPIDataModule::SetRequestDeadlineMs(int aValue) {
+    TLock lock(fMonitor);
+    fRequestDeadlineMs = aValue;
+}
+
 void TZevroAPIDataModule::SetShipData(const TZevroShipData& aValue) {
     TLock lock(fMonitor);
     fShipData = aValue;
@@ -220,6 +225,7 @@ TRESTRequest TZevroAPIDataModule::BaseRequest(const QByteArray& aMethod, const Q
                        {"Accept-Charset", "utf-8, *;q=0.8"}};
     request.ConnectTimeoutMs = cConnectTimeoutMs;
     request.ResponseTimeoutMs = cResponseTimeoutMs;
+    request.DeadlineMs = fRequestDeadlineMs;
     return request;
 }
 
@@ -529,7 +535,7 @@ bool TZevroAPIDataModule::GetRoute(const TRemoteRoute* aRemoteRoute, const QStri
         const QUrl address = QUrl::fromEncoded(url.toUtf8(), QUrl::StrictMode);
         (void)BaseRequest("GET", address); // refuses an address that is not https
         const TRouteDownloadOutcome outcome =
-            DownloadRouteFile(address, target, cConnectTimeoutMs, cResponseTimeoutMs);
+            DownloadRouteFile(address, target, cConnectTimeoutMs, cResponseTimeoutMs, fRequestDeadlineMs);
         fStatus = outcome.Status;
         if (!outcome.Stored) {
             fErrorMessage = outcome.Reason;

@@ -118,6 +118,8 @@ public:
     // The service's address, "https://…/app_webservices/quillmeres"; only https is used.
     QString BaseURL() const;
     void SetBaseURL(const QString& aValue);
+    // The longest a whole request may take, reply included (5 minutes unless set).
+    void SetRequestDeadlineMs(int aValue);
 
     // --- Events (install and read them under the monitor lock) ---------------------------
     TZevroStatusEvent OnOkStatusEvent;
@@ -185,6 +187,7 @@ private:
 
     mutable std::recursive_mutex fMonitor;
     QString fBaseURL = cZevroDefaultBaseURL;
+    int fRequestDeadlineMs = 5 * 60 * 1000;
     TAccessRequestModel fAccessRequest;
     TCloudRequestModel fCloudRequest;
     std::int32_t fStatus = 0;

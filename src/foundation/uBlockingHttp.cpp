@@ -1,10 +1,13 @@
 #include "uBlockingHttp.h"
 
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
+
+#include <algorithm>
 
 QByteArray THttpResponseHead::Header(const QByteArray& aName) const {
     for (const auto& [name, value] : Headers)
@@ -19,10 +22,18 @@ bool IsRedirect(int aStatus) {
     return aStatus == 301 || aStatus == 302 || aStatus == 303 || aStatus == 307 || aStatus == 308;
 }
 
+QString DeadlineText(const THttpCall& aCall) {
+    return QStringLiteral("The request to %1 did not end within %2 s")
+        .arg(aCall.Url.host())
+        .arg(QString::number(aCall.DeadlineMs / 1000.0, 'g', 3));
+}
+
 // One request without following redirects. When aMayRedirect and the answer is a redirect
 // with a usable target, aRedirect gets the target and nothing is handed to the callbacks.
+// aDeadline is that of the whole call, shared by every hop.
 THttpOutcome RunOnce(const THttpCall& aCall, const QUrl& aUrl, const QByteArray& aMethod,
-                     const QByteArray& aBody, bool aMayRedirect, QUrl& aRedirect) {
+                     const QByteArray& aBody, bool aMayRedirect, const QDeadlineTimer& aDeadline,
+                     QUrl& aRedirect) {
     THttpOutcome outcome;
     QNetworkAccessManager manager;
     manager.setProxy(aCall.Proxy);
@@ -39,9 +50,10 @@ THttpOutcome RunOnce(const THttpCall& aCall, const QUrl& aUrl, const QByteArray&
         request.setRawHeader(name, value);
 
     QEventLoop loop;
-    QTimer connectTimer, responseTimer, cancelPoll;
+    QTimer connectTimer, responseTimer, deadlineTimer, cancelPoll;
     connectTimer.setSingleShot(true);
     responseTimer.setSingleShot(true);
+    deadlineTimer.setSingleShot(true);
 
     QNetworkReply* reply = aMethod == "HEAD"  ? manager.head(request)
                            : aMethod == "GET" ? manager.get(request)
@@ -114,6 +126,7 @@ THttpOutcome RunOnce(const THttpCall& aCall, const QUrl& aUrl, const QByteArray&
     QObject::connect(&responseTimer, &QTimer::timeout, [&] {
         stop(false, true, QStringLiteral("No response from %1 in time").arg(aCall.Url.host()));
     });
+    QObject::connect(&deadlineTimer, &QTimer::timeout, [&] { stop(false, true, DeadlineText(aCall)); });
     QObject::connect(&cancelPoll, &QTimer::timeout, [&] {
         if (aCall.Cancel && aCall.Cancel->load())
             stop(true, false, QStringLiteral("Operation canceled"));
@@ -135,12 +148,19 @@ THttpOutcome RunOnce(const THttpCall& aCall, const QUrl& aUrl, const QByteArray&
 
     if (aCall.ConnectionTimeoutMs > 0)
         connectTimer.start(aCall.ConnectionTimeoutMs);
+    if (!aDeadline.isForever()) {
+        if (aDeadline.hasExpired())
+            stop(false, true, DeadlineText(aCall));
+        else
+            deadlineTimer.start(std::max<qint64>(aDeadline.remainingTime(), 1));
+    }
     if (aCall.Cancel)
         cancelPoll.start(20);
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     connectTimer.stop();
     responseTimer.stop();
+    deadlineTimer.stop();
     cancelPoll.stop();
 
     if (!outcome.StoppedByCaller && !outcome.TimedOut)
@@ -171,10 +191,12 @@ THttpOutcome RunOnce(const THttpCall& aCall, const QUrl& aUrl, const QByteArray&
 THttpOutcome RunHttpCall(const THttpCall& aCall) {
     QUrl url = aCall.Url;
     QByteArray method = aCall.Method;
+    const QDeadlineTimer deadline =
+        aCall.DeadlineMs > 0 ? QDeadlineTimer(aCall.DeadlineMs) : QDeadlineTimer(QDeadlineTimer::Forever);
     for (int hop = 0;; ++hop) {
         QUrl next;
         THttpOutcome outcome =
-            RunOnce(aCall, url, method, method == "GET" ? QByteArray() : aCall.Body, hop < 5, next);
+            RunOnce(aCall, url, method, method == "GET" ? QByteArray() : aCall.Body, hop < 5, deadline, next);
         if (next.isEmpty())
             return outcome;
         // 303 asks for a GET; so do 301 and 302 for anything but GET and HEAD, as browsers do.

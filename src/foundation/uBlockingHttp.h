@@ -17,6 +17,9 @@
 #include <functional>
 #include <memory>
 
+// Long enough for any document or form a service exchanges; file transfers set their own.
+inline constexpr int cHttpDefaultDeadlineMs = 5 * 60 * 1000;
+
 struct THttpResponseHead {
     int Status = 0; // 0 while no response came back
     QString Reason; // the status line's reason text
@@ -34,6 +37,9 @@ struct THttpCall {
     QByteArray Body;
     int ConnectionTimeoutMs = 60000; // until the request has gone out; 0 = none
     int ResponseTimeoutMs = 60000;   // longest wait for the next sign of the response; 0 = none
+    // The whole request, redirects included: a server that keeps the connection alive with a
+    // byte now and then never trips the idle time-outs above. 0 = none.
+    int DeadlineMs = cHttpDefaultDeadlineMs;
     QNetworkProxy Proxy = QNetworkProxy(QNetworkProxy::DefaultProxy);
     // Called once the final response's head is known, before any body is handed on;
     // false stops the transfer (the body of an error page is then never read).
@@ -51,8 +57,8 @@ struct THttpOutcome {
     bool Responded = false;       // a status line arrived
     bool Completed = false;       // the transfer ended without error
     bool StoppedByCaller = false; // OnHead/OnData/OnProgress/Cancel stopped it
-    bool TimedOut = false;
-    QString ErrorText; // what went wrong, empty when Completed
+    bool TimedOut = false;        // an idle time-out or the deadline ended it
+    QString ErrorText;            // what went wrong, empty when Completed
 };
 
 THttpOutcome RunHttpCall(const THttpCall& aCall);

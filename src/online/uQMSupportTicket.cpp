@@ -20,6 +20,7 @@ namespace {
 std::mutex gConfigLock;
 QString gBaseURL = cDefaultSupportTicketURL;
 QString gSupportEMail = cDefaultSupportEMail;
+std::atomic<int> gDeadlineMs{cSupportTicketDeadlineMs};
 
 // Replies are short verdicts; a larger body is no reply of the support desk.
 constexpr qint64 cMaxReplyBytes = 1024 * 1024;
@@ -73,6 +74,14 @@ QString SupportTicketBaseURL() {
 void SetSupportTicketBaseURL(const QString& aValue) {
     std::lock_guard guard(gConfigLock);
     gBaseURL = aValue.trimmed().isEmpty() ? cDefaultSupportTicketURL : aValue.trimmed();
+}
+
+int SupportTicketDeadlineMs() {
+    return gDeadlineMs.load();
+}
+
+void SetSupportTicketDeadlineMs(int aValue) {
+    gDeadlineMs = aValue > 0 ? aValue : cSupportTicketDeadlineMs;
 }
 
 QString SupportEMail() {
@@ -135,6 +144,7 @@ TSupportTicketResult SendSupportTicket(const QString& aRequesterName, const QStr
     call.Body = body;
     call.ConnectionTimeoutMs = cSupportTicketConnectTimeoutMs;
     call.ResponseTimeoutMs = cSupportTicketResponseTimeoutMs;
+    call.DeadlineMs = SupportTicketDeadlineMs();
     call.Cancel = aCancel;
     QByteArray reply;
     bool tooLarge = false;

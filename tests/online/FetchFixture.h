@@ -35,7 +35,8 @@ public:
         std::string Body;
         bool Cut = false;
         bool Loop = false;
-        std::string Location; // redirects there
+        std::string Location{}; // redirects there
+        int DribbleMs = 0;      // above 0: sent one byte per this many milliseconds
     };
 
     TFetchServer()
@@ -58,6 +59,11 @@ public:
             // A 200 is left to the server library, which makes it a 206 for a range.
             if (doc.Status != 200)
                 aRes.status = doc.Status;
+            if (doc.DribbleMs > 0) {
+                SetDribblingContent(aRes, doc.Body, std::chrono::milliseconds(doc.DribbleMs),
+                                    "application/octet-stream");
+                return;
+            }
             if (!doc.Cut) {
                 aRes.set_content(doc.Body, "application/octet-stream");
                 return;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QTcpServer>
 
 #include <chrono>
@@ -131,6 +132,24 @@ TEST(SupportTicket, NoRequestWithoutEMailAndTransportFailuresAreUncertain) {
     EXPECT_TRUE(refused.ErrorMessage.isEmpty());
     EXPECT_TRUE(refused.TransportError.startsWith(QStringLiteral("EHttpCallError: ")))
         << refused.TransportError.toStdString();
+}
+
+TEST(SupportTicket, ADeskThatDribblesItsReplyEndsAtTheDeadline) {
+    ASSERT_TRUE(Pki().Ok);
+    TTicketServer desk;
+    desk.DribbleInterval = std::chrono::milliseconds(300); // the 17-byte verdict takes five seconds
+    SetSupportTicketDeadlineMs(700);
+    QElapsedTimer clock;
+    clock.start();
+    const TSupportTicketResult result = SendSupportTicket(QString(), QStringLiteral("k@example.nl"),
+                                                          QStringLiteral("S"), QStringLiteral("B"), {});
+    const qint64 elapsed = clock.elapsed();
+    SetSupportTicketDeadlineMs(cSupportTicketDeadlineMs);
+    EXPECT_TRUE(result.TransportFailed);
+    EXPECT_FALSE(result.Success);
+    EXPECT_TRUE(result.TransportError.contains(QStringLiteral("did not end within 0.7 s")))
+        << result.TransportError.toStdString();
+    EXPECT_LT(elapsed, 3000);
 }
 
 TEST(SupportTicket, LogAttachmentsAreCutAtTenMiBAndMissingFilesSkipped) {
