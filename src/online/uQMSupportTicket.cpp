@@ -5,6 +5,7 @@
 #include "uGuardedCall.h"
 #include "uLogging.h"
 #include "uMainThread.h"
+#include "uNetworkIdentityLogger.h"
 
 #include <QFileInfo>
 #include <QMimeDatabase>
@@ -107,14 +108,19 @@ QByteArray AttachmentContentType(const QString& aFilename) {
 }
 
 TSupportTicketAttachments LogFileAttachments(const QString& aLogFile, const QString& aExceptionsFile) {
+    // A log written before MAC addresses were masked may still hold one in clear, and the
+    // account's device token follows from it. Masking keeps every length.
+    const auto masked = [](const QByteArray& aBytes) {
+        return MaskMacAddresses(QString::fromLatin1(aBytes)).toLatin1();
+    };
     TSupportTicketAttachments list;
     if (!aLogFile.isEmpty() && QFileInfo::exists(aLogFile))
         list.push_back({QFileInfo(aLogFile).fileName(),
-                        TruncateLogFileKeepingHeader(aLogFile, QStringLiteral("Application.Run"),
-                                                     cMaxLogAttachmentBytes)});
+                        masked(TruncateLogFileKeepingHeader(aLogFile, QStringLiteral("Application.Run"),
+                                                            cMaxLogAttachmentBytes))});
     if (!aExceptionsFile.isEmpty() && QFileInfo::exists(aExceptionsFile))
         list.push_back({QFileInfo(aExceptionsFile).fileName(),
-                        TruncateFileToTail(aExceptionsFile, cMaxLogAttachmentBytes)});
+                        masked(TruncateFileToTail(aExceptionsFile, cMaxLogAttachmentBytes))});
     return list;
 }
 

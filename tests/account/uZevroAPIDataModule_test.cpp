@@ -75,6 +75,8 @@ TEST(ZevroBodies, TemplatesAndModelBody) {
     EXPECT_TRUE(nlohmann::json::accept(m.ToJSON().toStdString()));
     EXPECT_FALSE(m.ToJSON(true).contains(QLatin1String("TOK")));
     EXPECT_TRUE(m.ToJSON(true).contains(QLatin1String("\"Password\":\"***\"")));
+    EXPECT_TRUE(m.ToJSON(true).contains(QLatin1String("\"MacAddress\":\"00:1A:2B:xx:xx:xx\"")))
+        << "the debug copy: the device token follows from the full address";
     m.RequestType = "AccountLogout";
     EXPECT_FALSE(m.ToJSON().contains(QLatin1String("Password")));
 

@@ -181,6 +181,23 @@ TEST(SupportTicket, LogAttachmentsAreCutAtTenMiBAndMissingFilesSkipped) {
     EXPECT_TRUE(LogFileAttachments(QString(), dir.File(QStringLiteral("none.txt"))).empty());
 }
 
+TEST(SupportTicket, LogAttachmentsNameNoFullMacAddress) {
+    // A log of an older version may hold the address in clear; the device token follows from it.
+    TTempDir dir;
+    const QString log =
+        dir.Write(QStringLiteral("Log.txt"), "#000001  Header\r\n"
+                                             "Adapter: eth0 | MAC: 00:1A:2B:3C:4D:5E | IP: 10.0.0.2\r\n"
+                                             "#000002  Application.Run\r\n");
+    const QString exceptions =
+        dir.Write(QStringLiteral("Log_exceptions.txt"), "\"MacAddress\":\"00-1a-2b-3c-4d-5e\" \xc3\xa9\r\n");
+    const TSupportTicketAttachments files = LogFileAttachments(log, exceptions);
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_TRUE(files[0].Data.contains("MAC: 00:1A:2B:xx:xx:xx | IP: 10.0.0.2"))
+        << files[0].Data.toStdString();
+    EXPECT_EQ(files[1].Data, "\"MacAddress\":\"00-1a-2b-xx-xx-xx\" \xc3\xa9\r\n")
+        << "other bytes stay as they were";
+}
+
 TEST(SupportTicketSender, TheResultArrivesOnTheMainThreadAndADroppedSenderEndsAtOnce) {
     ASSERT_TRUE(Pki().Ok);
     TTicketServer desk;
