@@ -1,10 +1,9 @@
 #pragma once
 
-// One request to the cloud account service, run to its end on the calling thread: a method,
-// a URL, headers and a body (JSON text or a multipart form built here in a fixed field order),
-// over HTTPS with the certificate checks of the TLS defaults and bounded time-outs. Qt's
-// network classes are asynchronous, so each call gets its own network manager and a local
-// event loop on the thread that makes it.
+// One request to the cloud account service: a method, a URL, headers and a body (JSON text or
+// a multipart form built here in a fixed field order), over HTTPS with the certificate checks
+// of the TLS defaults, bounded time-outs, a deadline and a cap on the reply. It runs on the
+// foundation's HTTP core; ExecuteRESTRequest blocks the calling worker thread until the reply.
 
 #include <QByteArray>
 #include <QList>
@@ -56,7 +55,8 @@ struct TRESTResponse {
 };
 
 // Raises ERESTRequestError ("REST request failed: <reason>") when no HTTP reply came back;
-// every HTTP status, also 4xx and 5xx, is a reply.
+// every HTTP status, also 4xx and 5xx, is a reply. A worker thread's call: on the main thread
+// it would nest an event loop.
 TRESTResponse ExecuteRESTRequest(const TRESTRequest& aRequest);
 
 // The multipart body of aParts under aBoundary.
