@@ -36,6 +36,12 @@ QString ParametersJSON(const QList<QPair<QString, QString>>& aParameters) {
     return QLatin1Char('{') + entries.join(QLatin1Char(',')) + QLatin1Char('}');
 }
 
+// The query of an authorised request: the token and the XAID, then aExtra.
+QList<QPair<QString, QString>> AuthorisedQuery(const QString& aToken, const QString& aXAID,
+                                               const QList<QPair<QString, QString>>& aExtra) {
+    return QList<QPair<QString, QString>>{{"token", aToken}, {"xaid", aXAID}} + aExtra;
+}
+
 QString MaskToken(const QString& aName, const QString& aValue) {
     return aName == QLatin1String("token") && !aValue.isEmpty() ? cMaskedSecret : aValue;
 }
@@ -227,6 +233,15 @@ TRESTRequest TZevroAPIDataModule::BaseRequest(const QByteArray& aMethod, const Q
     request.ResponseTimeoutMs = cResponseTimeoutMs;
     request.DeadlineMs = fRequestDeadlineMs;
     return request;
+}
+
+TZevroAPIDataModule::TCall
+TZevroAPIDataModule::AuthorisedCall(const QString& aName, const QByteArray& aMethod, const QString& aResource,
+                                    const QString& aToken, const QString& aXAID,
+                                    const QList<QPair<QString, QString>>& aExtra) const {
+    const QList<QPair<QString, QString>> query = AuthorisedQuery(aToken, aXAID, aExtra);
+    return TCall{aName, BaseRequest(aMethod, ResourceURL(aResource, query)), MaskedURL(aResource, query),
+                 ParametersJSON(AuthorisedQuery(cMaskedSecret, aXAID, aExtra))};
 }
 
 void TZevroAPIDataModule::Execute(TCall& aCall, TReplyHandler aHandler) {
@@ -439,11 +454,8 @@ bool TZevroAPIDataModule::GetMyRoutesList() {
     FillCloudModel();
     if (MissingParameter("GetMyRoutesList", {&fCloudRequest.Token, &fCloudRequest.XAID}))
         return false;
-    const QList<QPair<QString, QString>> query = {{"token", fCloudRequest.Token},
-                                                  {"xaid", fCloudRequest.XAID}};
-    TCall call{QStringLiteral("RESTRequest_Zevro_GetMyRoutesList"),
-               BaseRequest("GET", ResourceURL(cResourceMyRoutes, query)), MaskedURL(cResourceMyRoutes, query),
-               ParametersJSON({{"token", cMaskedSecret}, {"xaid", fCloudRequest.XAID}})};
+    TCall call = AuthorisedCall(QStringLiteral("RESTRequest_Zevro_GetMyRoutesList"), "GET", cResourceMyRoutes,
+                                fCloudRequest.Token, fCloudRequest.XAID);
     Execute(call, &TZevroAPIDataModule::GetRoutesListAfterExecute);
     return true;
 }
@@ -453,11 +465,8 @@ bool TZevroAPIDataModule::GetCurratedRoutesList() {
     FillCloudModel();
     if (MissingParameter("GetCurratedRoutesList", {&fCloudRequest.Token, &fCloudRequest.XAID}))
         return false;
-    const QList<QPair<QString, QString>> query = {{"token", fCloudRequest.Token},
-                                                  {"xaid", fCloudRequest.XAID}};
-    TCall call{QStringLiteral("RESTRequest_Zevro_GetCurratedRoutesList"),
-               BaseRequest("GET", ResourceURL(cResourceRoutes, query)), MaskedURL(cResourceRoutes, query),
-               ParametersJSON({{"token", cMaskedSecret}, {"xaid", fCloudRequest.XAID}})};
+    TCall call = AuthorisedCall(QStringLiteral("RESTRequest_Zevro_GetCurratedRoutesList"), "GET",
+                                cResourceRoutes, fCloudRequest.Token, fCloudRequest.XAID);
     Execute(call, &TZevroAPIDataModule::GetCurratedRoutesListAfterExecute);
     return true;
 }
@@ -517,8 +526,8 @@ bool TZevroAPIDataModule::GetRoute(const TRemoteRoute* aRemoteRoute, const QStri
         LogWarning(Format("TZevroAPIDataModule.GetRoute - Refused file name: %s", {aRemoteRoute->Filename}));
         return false;
     }
-    const QList<QPair<QString, QString>> query = {
-        {"token", fCloudRequest.Token}, {"xaid", fCloudRequest.XAID}, {"id", fCloudRequest.RouteID}};
+    const QList<QPair<QString, QString>> query =
+        AuthorisedQuery(fCloudRequest.Token, fCloudRequest.XAID, {{"id", fCloudRequest.RouteID}});
     const QString url = QString::fromUtf8(ResourceURL(cResourceMyRoutes, query).toEncoded());
     const QString maskedURL = MaskedURL(cResourceMyRoutes, query);
     // An existing file is never overwritten: the download gets the first free name.
@@ -570,7 +579,7 @@ bool TZevroAPIDataModule::RouteFileCall(const char* aOperation, const QByteArray
         return false;
     }
     const QByteArray content = file.readAll();
-    QList<QPair<QString, QString>> fields = {{"token", fAccessRequest.Token}, {"xaid", fAccessRequest.XAID}};
+    QList<QPair<QString, QString>> fields = AuthorisedQuery(fAccessRequest.Token, fAccessRequest.XAID, {});
     if (aRouteID)
         fields.append({"id", GUIDToBracedText(*aRouteID)});
     fields.append({{"name", aRouteName},
@@ -633,13 +642,8 @@ bool TZevroAPIDataModule::DeleteRoute(const QUuid& aRouteID) {
     fCloudRequest.RouteID = GUIDToPlainText(aRouteID);
     if (MissingParameter("DeleteRoute", {&fCloudRequest.Token, &fCloudRequest.XAID, &fCloudRequest.RouteID}))
         return false;
-    const QList<QPair<QString, QString>> query = {
-        {"token", fCloudRequest.Token}, {"xaid", fCloudRequest.XAID}, {"id", fCloudRequest.RouteID}};
-    TCall call{QStringLiteral("RESTRequest_Zevro_DeleteRoute"),
-               BaseRequest("DELETE", ResourceURL(cResourceMyRoutes, query)),
-               MaskedURL(cResourceMyRoutes, query),
-               ParametersJSON(
-                   {{"token", cMaskedSecret}, {"xaid", fCloudRequest.XAID}, {"id", fCloudRequest.RouteID}})};
+    TCall call = AuthorisedCall(QStringLiteral("RESTRequest_Zevro_DeleteRoute"), "DELETE", cResourceMyRoutes,
+                                fCloudRequest.Token, fCloudRequest.XAID, {{"id", fCloudRequest.RouteID}});
     Execute(call, &TZevroAPIDataModule::DeleteRouteAfterExecute);
     return true;
 }
@@ -663,11 +667,8 @@ bool TZevroAPIDataModule::GetShipData() {
     EnsureAccessToken();
     if (MissingParameter("GetShipData", {&fAccessRequest.Token, &fAccessRequest.XAID}))
         return false;
-    const QList<QPair<QString, QString>> query = {{"token", fAccessRequest.Token},
-                                                  {"xaid", fAccessRequest.XAID}};
-    TCall call{QStringLiteral("RESTRequest_Zevro_GetShipData"),
-               BaseRequest("GET", ResourceURL(cResourceBoat, query)), MaskedURL(cResourceBoat, query),
-               ParametersJSON({{"token", cMaskedSecret}, {"xaid", fAccessRequest.XAID}})};
+    TCall call = AuthorisedCall(QStringLiteral("RESTRequest_Zevro_GetShipData"), "GET", cResourceBoat,
+                                fAccessRequest.Token, fAccessRequest.XAID);
     Execute(call, &TZevroAPIDataModule::GetShipDataAfterExecute);
     return true;
 }

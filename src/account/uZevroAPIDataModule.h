@@ -157,6 +157,11 @@ private:
     QUrl ResourceURL(const QString& aResource, const QList<QPair<QString, QString>>& aQuery) const;
     QString MaskedURL(const QString& aResource, const QList<QPair<QString, QString>>& aQuery) const;
     TRESTRequest BaseRequest(const QByteArray& aMethod, const QUrl& aUrl) const;
+    // A request authorised by the token and the XAID in its query (aExtra after them), with
+    // its debug copies, the token masked.
+    TCall AuthorisedCall(const QString& aName, const QByteArray& aMethod, const QString& aResource,
+                         const QString& aToken, const QString& aXAID,
+                         const QList<QPair<QString, QString>>& aExtra = {}) const;
     bool AccountCall(const QString& aBody, const QString& aMaskedBody, TReplyHandler aHandler);
     void Execute(TCall& aCall, TReplyHandler aHandler);
     bool RouteFileCall(const char* aOperation, const QByteArray& aMethod, const QString& aRouteFile,
