@@ -55,6 +55,7 @@ THttpCall RESTHttpCall(const TRESTRequest& aRequest) {
     call.ResponseTimeoutMs = aRequest.ResponseTimeoutMs;
     call.DeadlineMs = aRequest.DeadlineMs;
     call.MaxBytes = aRequest.MaxReplyBytes;
+    call.Cancel = aRequest.Cancel;
     return call;
 }
 

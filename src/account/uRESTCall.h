@@ -11,6 +11,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <atomic>
+#include <memory>
 #include <stdexcept>
 
 // A transport failure: no connection, a TLS failure, a time-out, a reply too large.
@@ -45,6 +47,8 @@ struct TRESTRequest {
     // idle time-outs. 0 = none.
     int DeadlineMs = 5 * 60 * 1000;
     qint64 MaxReplyBytes = 16LL * 1024 * 1024;
+    // Set from any thread to end the request ("Operation canceled").
+    std::shared_ptr<std::atomic<bool>> Cancel;
 };
 
 struct TRESTResponse {

@@ -42,6 +42,8 @@ QList<QPair<QString, QString>> AuthorisedQuery(const QString& aToken, const QStr
     return QList<QPair<QString, QString>>{{"token", aToken}, {"xaid", aXAID}} + aExtra;
 }
 
+thread_local std::shared_ptr<std::atomic<bool>> tThreadCancel;
+
 QString MaskToken(const QString& aName, const QString& aValue) {
     return aName == QLatin1String("token") && !aValue.isEmpty() ? cMaskedSecret : aValue;
 }
@@ -102,6 +104,10 @@ QFMX_LOCKED_SETTER(BaseURL, fBaseURL)
 
 #undef QFMX_LOCKED_GETTER
 #undef QFMX_LOCKED_SETTER
+
+void TZevroAPIDataModule::SetThreadCancel(std::shared_ptr<std::atomic<bool>> aCancel) {
+    tThreadCancel = std::move(aCancel);
+}
 
 void TZevroAPIDataModule::SetRequestDeadlineMs(int aValue) {
     TLock lock(fMonitor);
@@ -232,6 +238,7 @@ TRESTRequest TZevroAPIDataModule::BaseRequest(const QByteArray& aMethod, const Q
     request.ConnectTimeoutMs = cConnectTimeoutMs;
     request.ResponseTimeoutMs = cResponseTimeoutMs;
     request.DeadlineMs = fRequestDeadlineMs;
+    request.Cancel = tThreadCancel;
     return request;
 }
 

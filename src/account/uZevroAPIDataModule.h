@@ -25,8 +25,10 @@
 #include <QString>
 #include <QUuid>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 using TZevroStatusEvent = TZevroEvent<TObject*, std::int32_t, const QString&>;
@@ -120,6 +122,10 @@ public:
     void SetBaseURL(const QString& aValue);
     // The longest a whole request may take, reply included (5 minutes unless set).
     void SetRequestDeadlineMs(int aValue);
+    // A flag that ends the requests the calling thread makes from now on once it is set (from
+    // any thread); null for none. A worker that runs calls for a window sets it, so that the
+    // window can close without waiting for a slow service.
+    static void SetThreadCancel(std::shared_ptr<std::atomic<bool>> aCancel);
 
     // --- Events (install and read them under the monitor lock) ---------------------------
     TZevroStatusEvent OnOkStatusEvent;

@@ -8,6 +8,7 @@
 #include "uLanguageSelector.h"
 #include "uLogging.h"
 #include "uMailUtils.h"
+#include "uMainThread.h"
 #include "uSettingsObject.h"
 #include "uZevroAPIDataModule.h"
 
@@ -16,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -103,13 +105,24 @@ TDlgFirstTime::TDlgFirstTime(QWidget* aParent, TZevroAPIDataModule* aModule)
     editPassword->clear();
     layoutRegister->hide();
     ShowEMail_Error(QString());
+    // The account client raises its events on the worker that makes the call.
     if (TZevroAPIDataModule* module = Module())
-        module->OnErrorStatusEvent.Set([this](TObject*, std::int32_t aStatus,
-                                              const QString& aMessage) { DoErrorStatus(aStatus, aMessage); },
-                                       this);
+        module->OnErrorStatusEvent.Set(
+            [guard = QPointer<TDlgFirstTime>(this)](TObject*, std::int32_t aStatus, const QString& aMessage) {
+                QueueToMain([guard, aStatus, aMessage] {
+                    if (guard)
+                        guard->DoErrorStatus(aStatus, aMessage);
+                });
+            },
+            this);
 }
 
 TDlgFirstTime::~TDlgFirstTime() {
+    // A call in progress ends at once (its request is cancelled); its answer finds no wizard.
+    if (fAccountCancel)
+        fAccountCancel->store(true);
+    if (fAccountCall.joinable())
+        fAccountCall.join();
     timerWelcome->stop();
     aniTitleFadeOut->stop();
     aniTitleFadeIn->stop();
@@ -357,6 +370,8 @@ void TDlgFirstTime::InvalidateServices() const {
 }
 
 void TDlgFirstTime::btnOKClick() {
+    if (fBusy)
+        return; // Enter in a field while a call is in progress
     SetBody(QString());
     TZevroAPIDataModule* module = Module();
     try {
@@ -367,9 +382,9 @@ void TDlgFirstTime::btnOKClick() {
                 return;
             }
             if (module && ServicesReachable()) {
-                btnOK->setEnabled(false);
-                module->OnCheckUsername.Set([this](TObject*) { DoAfterCheckUsername(); }, this);
-                module->CheckUsername(email);
+                module->OnCheckUsername.Set(OnMainThread(&TDlgFirstTime::DoAfterCheckUsername), this);
+                RunAccountCall(QStringLiteral("CheckUsername"),
+                               [email](TZevroAPIDataModule& aModule) { aModule.CheckUsername(email); });
             } else {
                 feMail = email;
                 GotoPassword();
@@ -378,13 +393,17 @@ void TDlgFirstTime::btnOKClick() {
             const QString email = editEMail->text().trimmed();
             const QString password = editPassword->text().trimmed();
             if (module && ServicesReachable()) {
-                btnOK->setEnabled(false);
                 if (fNeedsNewAccount) {
-                    module->OnAccountCreate.Set([this](TObject*) { DoAfterAccountCreate(); }, this);
-                    module->AccountCreate(email, password);
+                    module->OnAccountCreate.Set(OnMainThread(&TDlgFirstTime::DoAfterAccountCreate), this);
+                    RunAccountCall(QStringLiteral("AccountCreate"),
+                                   [email, password](TZevroAPIDataModule& aModule) {
+                                       aModule.AccountCreate(email, password);
+                                   });
                 } else {
-                    module->OnLogin.Set([this](TObject*) { DoAfterLogin(); }, this);
-                    module->Login(email, password);
+                    module->OnLogin.Set(OnMainThread(&TDlgFirstTime::DoAfterLogin), this);
+                    RunAccountCall(QStringLiteral("Login"), [email, password](TZevroAPIDataModule& aModule) {
+                        aModule.Login(email, password);
+                    });
                 }
             } else {
                 fPassword = password;
@@ -394,10 +413,59 @@ void TDlgFirstTime::btnOKClick() {
     } catch (const std::exception& e) {
         LogError(Format(QStringLiteral("TDlgFirstTime.btnOKClick: %s: %s"),
                         {ExceptionClassName(e), ExceptionMessage(e)}));
-        InvalidateServices();
-        SetBody(AccountNoConnectionText(), true);
-        btnOK->setEnabled(true);
+        DoAccountCallFailed(ExceptionMessage(e));
     }
+}
+
+std::function<void(TObject*)> TDlgFirstTime::OnMainThread(void (TDlgFirstTime::*aHandler)()) {
+    return [guard = QPointer<TDlgFirstTime>(this), aHandler](TObject*) {
+        QueueToMain([guard, aHandler] {
+            if (guard)
+                (guard.data()->*aHandler)();
+        });
+    };
+}
+
+void TDlgFirstTime::RunAccountCall(const QString& aWhat, std::function<void(TZevroAPIDataModule&)> aCall) {
+    if (fAccountCall.joinable())
+        fAccountCall.join(); // the last one has ended: its answer came in
+    TZevroAPIDataModule* module = Module();
+    fBusy = true;
+    btnOK->setEnabled(false);
+    fAccountCancel = std::make_shared<std::atomic<bool>>(false);
+    QPointer<TDlgFirstTime> guard(this);
+    fAccountCall = std::thread([module, cancel = fAccountCancel, guard, aWhat, call = std::move(aCall)] {
+        TZevroAPIDataModule::SetThreadCancel(cancel);
+        QString failure;
+        try {
+            call(*module);
+        } catch (const std::exception& e) {
+            failure = ExceptionMessage(e);
+            LogError(
+                Format(QStringLiteral("TDlgFirstTime.%s: %s: %s"), {aWhat, ExceptionClassName(e), failure}));
+        }
+        TZevroAPIDataModule::SetThreadCancel(nullptr);
+        // After the call's own events, so the wizard is no longer busy when they have run.
+        QueueToMain([guard, failure, canceled = cancel->load()] {
+            if (!guard || canceled)
+                return;
+            if (failure.isEmpty())
+                guard->EndAccountCall();
+            else
+                guard->DoAccountCallFailed(failure);
+        });
+    });
+}
+
+void TDlgFirstTime::EndAccountCall() {
+    fBusy = false;
+    btnOK->setEnabled(true);
+}
+
+void TDlgFirstTime::DoAccountCallFailed(const QString&) {
+    EndAccountCall();
+    InvalidateServices();
+    SetBody(AccountNoConnectionText(), true);
 }
 
 void TDlgFirstTime::DoAfterCheckUsername() {
