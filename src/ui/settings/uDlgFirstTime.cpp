@@ -1,5 +1,6 @@
 #include "uDlgFirstTime.h"
 
+#include "uAccountCallWorker.h"
 #include "uAccountLinks.h"
 #include "uCheckInternet.h"
 #include "uDM_Language.h"
@@ -8,7 +9,6 @@
 #include "uLanguageSelector.h"
 #include "uLogging.h"
 #include "uMailUtils.h"
-#include "uMainThread.h"
 #include "uSettingsObject.h"
 #include "uZevroAPIDataModule.h"
 
@@ -17,7 +17,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -106,23 +105,19 @@ TDlgFirstTime::TDlgFirstTime(QWidget* aParent, TZevroAPIDataModule* aModule)
     layoutRegister->hide();
     ShowEMail_Error(QString());
     // The account client raises its events on the worker that makes the call.
+    fAccountCalls = std::make_unique<TAccountCallWorker>();
     if (TZevroAPIDataModule* module = Module())
         module->OnErrorStatusEvent.Set(
-            [guard = QPointer<TDlgFirstTime>(this)](TObject*, std::int32_t aStatus, const QString& aMessage) {
-                QueueToMain([guard, aStatus, aMessage] {
-                    if (guard)
-                        guard->DoErrorStatus(aStatus, aMessage);
-                });
-            },
+            fAccountCalls->OnMain(std::function<void(TObject*, std::int32_t, QString)>(
+                [this](TObject*, std::int32_t aStatus, const QString& aMessage) {
+                    DoErrorStatus(aStatus, aMessage);
+                })),
             this);
 }
 
 TDlgFirstTime::~TDlgFirstTime() {
     // A call in progress ends at once (its request is cancelled); its answer finds no wizard.
-    if (fAccountCancel)
-        fAccountCancel->store(true);
-    if (fAccountCall.joinable())
-        fAccountCall.join();
+    fAccountCalls.reset();
     timerWelcome->stop();
     aniTitleFadeOut->stop();
     aniTitleFadeIn->stop();
@@ -370,7 +365,7 @@ void TDlgFirstTime::InvalidateServices() const {
 }
 
 void TDlgFirstTime::btnOKClick() {
-    if (fBusy)
+    if (Busy())
         return; // Enter in a field while a call is in progress
     SetBody(QString());
     TZevroAPIDataModule* module = Module();
@@ -413,57 +408,29 @@ void TDlgFirstTime::btnOKClick() {
     } catch (const std::exception& e) {
         LogError(Format(QStringLiteral("TDlgFirstTime.btnOKClick: %s: %s"),
                         {ExceptionClassName(e), ExceptionMessage(e)}));
-        DoAccountCallFailed(ExceptionMessage(e));
+        DoAccountCallEnded(ExceptionMessage(e));
     }
 }
 
+bool TDlgFirstTime::Busy() const {
+    return fAccountCalls->Busy();
+}
+
 std::function<void(TObject*)> TDlgFirstTime::OnMainThread(void (TDlgFirstTime::*aHandler)()) {
-    return [guard = QPointer<TDlgFirstTime>(this), aHandler](TObject*) {
-        QueueToMain([guard, aHandler] {
-            if (guard)
-                (guard.data()->*aHandler)();
-        });
-    };
+    return fAccountCalls->OnMain(
+        std::function<void(TObject*)>([this, aHandler](TObject*) { (this->*aHandler)(); }));
 }
 
 void TDlgFirstTime::RunAccountCall(const QString& aWhat, std::function<void(TZevroAPIDataModule&)> aCall) {
-    if (fAccountCall.joinable())
-        fAccountCall.join(); // the last one has ended: its answer came in
-    TZevroAPIDataModule* module = Module();
-    fBusy = true;
-    btnOK->setEnabled(false);
-    fAccountCancel = std::make_shared<std::atomic<bool>>(false);
-    QPointer<TDlgFirstTime> guard(this);
-    fAccountCall = std::thread([module, cancel = fAccountCancel, guard, aWhat, call = std::move(aCall)] {
-        TZevroAPIDataModule::SetThreadCancel(cancel);
-        QString failure;
-        try {
-            call(*module);
-        } catch (const std::exception& e) {
-            failure = ExceptionMessage(e);
-            LogError(
-                Format(QStringLiteral("TDlgFirstTime.%s: %s: %s"), {aWhat, ExceptionClassName(e), failure}));
-        }
-        TZevroAPIDataModule::SetThreadCancel(nullptr);
-        // After the call's own events, so the wizard is no longer busy when they have run.
-        QueueToMain([guard, failure, canceled = cancel->load()] {
-            if (!guard || canceled)
-                return;
-            if (failure.isEmpty())
-                guard->EndAccountCall();
-            else
-                guard->DoAccountCallFailed(failure);
-        });
-    });
+    if (fAccountCalls->Run(QStringLiteral("TDlgFirstTime.") + aWhat, Module(), std::move(aCall),
+                           [this](const QString& aFailure) { DoAccountCallEnded(aFailure); }))
+        btnOK->setEnabled(false);
 }
 
-void TDlgFirstTime::EndAccountCall() {
-    fBusy = false;
+void TDlgFirstTime::DoAccountCallEnded(const QString& aFailure) {
     btnOK->setEnabled(true);
-}
-
-void TDlgFirstTime::DoAccountCallFailed(const QString&) {
-    EndAccountCall();
+    if (aFailure.isEmpty())
+        return;
     InvalidateServices();
     SetBody(AccountNoConnectionText(), true);
 }

@@ -14,11 +14,9 @@
 #include <QString>
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <thread>
 
 class QGraphicsOpacityEffect;
 class QLabel;
@@ -29,6 +27,7 @@ class QStackedWidget;
 class QTimer;
 class QWidget;
 class TLanguageSelector;
+class TAccountCallWorker;
 class TObject;
 class TZevroAPIDataModule;
 
@@ -57,7 +56,7 @@ public:
     // returns; the wizard answers when the reply is in.
     void btnOKClick();
     // Whether an account call is in progress.
-    bool Busy() const { return fBusy; }
+    bool Busy() const;
 
     const QString& EMail() const { return feMail; }
     const QString& Password() const { return fPassword; }
@@ -119,11 +118,10 @@ private:
     void DoAfterLogin();
     void DoAfterAccountCreate();
     void DoErrorStatus(std::int32_t aStatus, const QString& aMessage);
-    // Runs aCall on the worker; its failure reaches DoAccountCallFailed on the main thread.
+    // Runs aCall on the worker; its end reaches DoAccountCallEnded on the main thread.
     void RunAccountCall(const QString& aWhat, std::function<void(TZevroAPIDataModule&)> aCall);
-    void DoAccountCallFailed(const QString& aMessage);
-    void EndAccountCall();
-    // aHandler on the main thread, when the wizard still exists.
+    void DoAccountCallEnded(const QString& aFailure);
+    // aHandler on the main thread, while the wizard exists.
     std::function<void(TObject*)> OnMainThread(void (TDlgFirstTime::*aHandler)());
 
     TZevroAPIDataModule* fModule = nullptr;
@@ -133,7 +131,5 @@ private:
     std::int32_t fWelcomeIndex = 0;
     QGraphicsOpacityEffect* fTitleOpacity = nullptr;
     TDesignTexts fTexts;
-    std::thread fAccountCall;
-    std::shared_ptr<std::atomic<bool>> fAccountCancel;
-    bool fBusy = false;
+    std::unique_ptr<TAccountCallWorker> fAccountCalls;
 };
