@@ -31,12 +31,17 @@ namespace fetchtest {
 class TFetchServer {
 public:
     struct TDocument {
-        int Status = 200;
+        // Brace lists give the leading members; the rest keep their defaults.
+        TDocument(int aStatus = 200, std::string aBody = {}, bool aCut = false, bool aLoop = false,
+                  std::string aLocation = {}, int aDribbleMs = 0)
+            : Status(aStatus), Body(std::move(aBody)), Cut(aCut), Loop(aLoop), Location(std::move(aLocation)),
+              DribbleMs(aDribbleMs) {}
+        int Status;
         std::string Body;
-        bool Cut = false;
-        bool Loop = false;
-        std::string Location{}; // redirects there
-        int DribbleMs = 0;      // above 0: sent one byte per this many milliseconds
+        bool Cut;
+        bool Loop;
+        std::string Location; // redirects there
+        int DribbleMs;        // above 0: sent one byte per this many milliseconds
     };
 
     TFetchServer()
