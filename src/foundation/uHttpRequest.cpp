@@ -82,7 +82,10 @@ void THttpRequest::Begin() {
 }
 
 void THttpRequest::Abort() {
-    Stop(TStop::ByCaller, QStringLiteral("Operation canceled"));
+    // Through the event loop, so the callback never runs inside the caller's Abort and the
+    // request's own deletion happens on the loop.
+    QMetaObject::invokeMethod(
+        this, [this] { Stop(TStop::ByCaller, QStringLiteral("Operation canceled")); }, Qt::QueuedConnection);
 }
 
 void THttpRequest::StartHop() {

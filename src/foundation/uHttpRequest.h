@@ -89,7 +89,7 @@ public:
     THttpRequest& operator=(const THttpRequest&) = delete;
 
     void Begin();
-    // Ends the call as stopped by the caller; aOnDone still runs.
+    // Ends the call as stopped by the caller, on the event loop; aOnDone still runs, later.
     void Abort();
     bool Done() const { return fDone; }
 
