@@ -30,6 +30,7 @@
 #include "uMarkerLayerAccess.h"
 #include "uMarkerPanels.h"
 #include "uObject.h"
+#include "uOnlineConfig.h"
 #include "uQuillApplication.h"
 #include "uSession.h"
 #include "uSingleInstance.h"
@@ -161,6 +162,8 @@ void RunStartupSteps(TQuillApplication& aApp) {
         return;
     }
 
+    TOnlineConfig::ApplyDeployment(QCoreApplication::applicationDirPath());
+
     if (!StartupGoesOn("the session"))
         return;
     Session = new TSession(SessionFilename());
@@ -260,6 +263,7 @@ void RunStartupSteps(TQuillApplication& aApp) {
             // The account client the route sync, the account pages and the device identity use.
             Log(QStringLiteral("Creating TDataModuleGPS"));
             AccountModule() = std::make_unique<TZevroAPIDataModule>();
+            AccountModule()->SetBaseURL(TOnlineConfig::AccountURL());
             ZevroAPIDataModule = AccountModule().get();
         });
 
@@ -352,11 +356,18 @@ void Shutdown() {
         const QStringList arguments =
             UpdaterArguments(QCoreApplication::applicationPid(), QCoreApplication::applicationFilePath(),
                              gCheckedInstallerFilename, language);
-        const QString updater =
-            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("AppUpdater"));
+        const QString updater = UpdaterFilename(QCoreApplication::applicationDirPath());
         RunLogged("Shutdown",
                   [&] { Log(Format(QStringLiteral("Starting update: %s"), {arguments.join(u' ')})); });
-        if (!QProcess::startDetached(updater, arguments)) {
+        // The updater outlives this process: it keeps none of its input and output, which end
+        // with it.
+        QProcess process;
+        process.setProgram(updater);
+        process.setArguments(arguments);
+        process.setStandardInputFile(QProcess::nullDevice());
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.setStandardErrorFile(QProcess::nullDevice());
+        if (!process.startDetached()) {
             ShowNativeError(
                 QStringLiteral("The update could not be started.\n\n") +
                 Format(QStringLiteral("Please start the update manually: %s"), {gCheckedInstallerFilename}) +
