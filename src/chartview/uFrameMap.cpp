@@ -5,6 +5,7 @@
 #include "uControlUtils.h"
 #include "uDM_Language.h"
 #include "uDirectories.h"
+#include "uFrameInfoboxCustom.h"
 #include "uFrameMapAIS.h"
 #include "uFrameMapAdvisedRoutes.h"
 #include "uFrameMapBarometer.h"
@@ -53,6 +54,7 @@ namespace {
 constexpr int cMapTypeItemHeight = 50;
 constexpr int cMapTypeMaxRows = 6;
 constexpr int cHostCheckTimeoutMs = 3000;
+constexpr int cDefaultInstruments = 0;
 
 // A port-80 probe on a pool thread; the answer is queued to the main thread.
 void CheckHostOnPool(const QString& aHost, std::function<void(bool)> aDone) {
@@ -78,9 +80,7 @@ TFrameMap::TFrameMap(QWidget* aOwner)
     CreateInfoPane();
     CreateActions();
     CreateMoreActions();
-    timerCloseFloatingFrame.setInterval(cCloseFloatingFrameMs);
-    connect(&timerCloseFloatingFrame, &QTimer::timeout, this, [this] { timerCloseFloatingFrameTimer(); });
-    layoutMain->installEventFilter(this);
+    fFloatingFrames = std::make_unique<TFloatingFrames>(layoutMapControls, layoutMain, Map);
 
     gMap = Map;
     Map->SetOnlyLocal(gMapOnlyLocal);
@@ -201,17 +201,9 @@ void TFrameMap::AddRouteHomePort() {
 TFrameMap::~TFrameMap() {
     fDestroying = true;
     timerShowMap.stop();
-    timerCloseFloatingFrame.stop();
-    layoutMain->removeEventFilter(this);
     // The windows and pages go before the members their handlers use.
-    for (const auto& entry : std::map<const TFrameFloatCustom*, std::type_index>(fFloatFrameClasses))
-        QObject::disconnect(entry.first, nullptr, this, nullptr);
-    fFloatFrameClasses.clear();
-    QObject::disconnect(PageControl, nullptr, this, nullptr);
-    QObject::disconnect(PageControl->tabBar(), nullptr, this, nullptr);
-    delete layoutInfoPane;
-    layoutInfoPane = nullptr;
-    PageControl = nullptr; // went with the pane: nothing asks it for pages any more
+    fFloatingFrames->Shutdown();
+    fInfoPane->Destroy();
     SetAISListener_Map(nullptr);
     fMapMeasure.SetMap(nullptr);
     fScaleMap.SetMap(nullptr);
@@ -225,6 +217,41 @@ TFrameMap::~TFrameMap() {
         gMap = nullptr;
     if (FrameMap == this)
         FrameMap = nullptr;
+}
+
+void TFrameMap::RepositionMapAttachedFrames() {
+    if (fInfobox)
+        fInfobox->MovePosition();
+    fFloatingFrames->RepositionAttached();
+}
+
+void TFrameMap::CreateInfoPane() {
+    fInfoPane = new TInfoPane(this);
+    fInfoPane->Create(tiMain, layoutMain);
+    fInfoPane->RouteRequestRunning = [this] { return RouteRequestRunning && RouteRequestRunning(); };
+    fInfoPane->OnPageAdded = [this](QWidget* aPage) {
+        SetPageAttributes(aPage);
+        UpdateTripRecordControl();
+    };
+    fInfoPane->OnPageClosed = [this] {
+        HideMapPointer();
+        if (OnShowInstruments)
+            OnShowInstruments(this, cDefaultInstruments);
+        UpdateTripRecordControl();
+    };
+    fInfoPane->OnActivePageChanged = [this](TCustomContentFrame* aFrame) {
+        if (fAdvisedRoutesView)
+            fAdvisedRoutesView->UpdateNoticeRouteSelectionMode(aFrame);
+    };
+    fInfoPane->OnNotify = [this](TObject* aSender, TMsgDlgType aType, const QString& aText, TAudioType aAudio,
+                                 const QString& aFile, bool aAutoHide, int& aResult) {
+        DoNotify(aSender, aType, aText, aAudio, aFile, aAutoHide, aResult);
+    };
+    fInfoPane->OnNotifyAsk = [this](TObject* aSender, TMsgDlgType aType, const QString& aText,
+                                    std::function<void(int)> aOnResult, TAudioType aAudio,
+                                    const QString& aFile) {
+        DoNotifyAsk(aSender, aType, aText, std::move(aOnResult), aAudio, aFile);
+    };
 }
 
 void TFrameMap::CreateControls() {
@@ -367,26 +394,6 @@ bool TFrameMap::eventFilter(QObject* aWatched, QEvent* aEvent) {
     if (aWatched == layoutMapControls && aEvent->type() == QEvent::Resize) {
         PlaceControls();
         StatusbarPositionUpdate();
-    }
-    if (aWatched == layoutMain &&
-        (aEvent->type() == QEvent::MouseMove || aEvent->type() == QEvent::MouseButtonRelease)) {
-        const auto* mouse = static_cast<QMouseEvent*>(aEvent);
-        const QPointF at = mouse->position();
-        if (aEvent->type() == QEvent::MouseMove)
-            layoutMainMouseMove(mouse->buttons(), static_cast<float>(at.x()), static_cast<float>(at.y()));
-        else
-            layoutMainMouseUp(static_cast<float>(at.x()), static_cast<float>(at.y()));
-    }
-    if (aWatched == Splitter &&
-        (aEvent->type() == QEvent::MouseMove || aEvent->type() == QEvent::MouseButtonRelease)) {
-        // The splitter drags the pane's width; its release stores the width of the mode.
-        const auto* mouse = static_cast<QMouseEvent*>(aEvent);
-        if (aEvent->type() == QEvent::MouseMove && (mouse->buttons() & Qt::LeftButton))
-            layoutInfoPane->setFixedWidth(
-                std::max({cTabStripWidth, fSplitterMinSize,
-                          layoutInfoPane->width() + static_cast<int>(mouse->position().x())}));
-        else if (aEvent->type() == QEvent::MouseButtonRelease)
-            SplitterMouseUp();
     }
     if (aWatched == Map && (aEvent->type() == QEvent::KeyPress || aEvent->type() == QEvent::KeyRelease))
         MapKeyPan(*static_cast<QKeyEvent*>(aEvent));

@@ -256,7 +256,7 @@ TEST_F(RoutesOnMapTest, AnOpenedRouteShowsItsPageAndItsLineInTheRouteColourFitte
     ASSERT_TRUE(page);
     EXPECT_EQ(page->Route(), route);
     EXPECT_EQ(gMapModus, TMapModus::mmEditRoute);
-    EXPECT_EQ(Frame->PageControl->tabText(0), "Proefvaart");
+    EXPECT_EQ(Frame->InfoPane().PageControl->tabText(0), "Proefvaart");
     EXPECT_EQ(MapRoutes().GetOpenRoute(), route);
     TECShapeLine* line = RouteLineOf(route);
     ASSERT_TRUE(line);
@@ -277,7 +277,7 @@ TEST_F(RoutesOnMapTest, AnOpenedRouteShowsItsPageAndItsLineInTheRouteColourFitte
     EXPECT_EQ(Frame->PageCount(), 1);
 
     // Closing the page takes the line off the map and saves the route.
-    Frame->ClosePage(Frame->PageControl->widget(0), false);
+    Frame->ClosePage(Frame->InfoPane().PageControl->widget(0), false);
     QApplication::processEvents();
     EXPECT_FALSE(route->RouteShape());
     EXPECT_EQ(Frame->Shapes().Group(TFrameMapRoutes::RouteGroupName())->Lines().Count(), 0);
@@ -435,7 +435,7 @@ TEST_F(RoutesOnMapTest, OnlyRoutesThatMeetTheirPlannersRequirementsAreSent) {
         EXPECT_EQ(Requests().DeterminingRoute(), c.Sent);
         EXPECT_TRUE(WaitFor([&] { return !Requests().DeterminingRoute(); }));
         EXPECT_EQ(Planner.Requests().size() > before, c.Sent);
-        Frame->ClosePage(Frame->PageControl->widget(0), false);
+        Frame->ClosePage(Frame->InfoPane().PageControl->widget(0), false);
         QApplication::processEvents();
     }
 }
@@ -482,7 +482,7 @@ TEST_F(RoutesOnMapTest, PlannerAnswersReachTheLineThePageAndTheNotices) {
         }
         EXPECT_TRUE(log.Holds(QStringLiteral("route request finished")));
         EXPECT_FALSE(log.Text().contains("SecretKey123")) << "the key never reaches the log";
-        Frame->ClosePage(Frame->PageControl->widget(0), false);
+        Frame->ClosePage(Frame->InfoPane().PageControl->widget(0), false);
         QApplication::processEvents();
     }
 }
@@ -505,7 +505,7 @@ TEST_F(RoutesOnMapTest, ARunningRequestRefusesRouteActionsAndAPageClosedMidReque
     EXPECT_EQ(Frame->PageCount(), 1);
 
     // The page goes while the planner is still thinking: the request ends with it.
-    Frame->ClosePage(Frame->PageControl->widget(0), false);
+    Frame->ClosePage(Frame->InfoPane().PageControl->widget(0), false);
     EXPECT_FALSE(Requests().DeterminingRoute());
     EXPECT_EQ(after, 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(1700));
@@ -546,7 +546,7 @@ TEST_F(RoutesOnMapTest, NewRoutesFromTheMenuAMarkerAndAPosition) {
     EXPECT_EQ(manual->Waypoints()->Count(), 1) << "a manual route starts with one empty waypoint";
     EXPECT_TRUE(Edit().Editing(manual)) << "and goes into editing";
     EXPECT_TRUE(manual->Title().startsWith("Nieuwe route - "));
-    Frame->ClosePage(Frame->PageControl->widget(0), false);
+    Frame->ClosePage(Frame->InfoPane().PageControl->widget(0), false);
     QApplication::processEvents();
 
     Planner.Answer(cThreePointRoute);
@@ -714,7 +714,7 @@ TEST_F(RoutesOnMapTest, AnOpenedRouteListsTheLocksBesideItFromTheScanThread) {
     route->Waypoints()->Last()->SetLongitude(4.4);
     route->UpdateRoutepointsFromWaypoints();
     page->FillPointsOnRoute();
-    Frame->ClosePage(Frame->PageControl->widget(0), false);
+    Frame->ClosePage(Frame->InfoPane().PageControl->widget(0), false);
     EXPECT_TRUE(WaitFor([&] { return Frame->PointsOnRouteThreadCount() == 0; }));
     layer->SetShapes(nullptr);
 }
@@ -1084,7 +1084,7 @@ TEST_F(RoutesOnMapTest, TheRoutePageListsTheProductsAlongTheRouteAndItsMarksFoll
 
     // A product shown when the page closes leaves the chart; the page's view of the catalogue ends.
     Frame->MapNautiloft().NLF_ShowCatalogItem(along);
-    Frame->ClosePage(Frame->PageControl->widget(0), false);
+    Frame->ClosePage(Frame->InfoPane().PageControl->widget(0), false);
     EXPECT_TRUE(WaitFor([&] { return !shop.Catalog()->HasViewers(); }));
     EXPECT_TRUE(Frame->MapNautiloft().ShapesOf(along).empty());
     Frame->SetNautiloft(nullptr);
