@@ -90,6 +90,8 @@ public:
     void DoStartMoveSizeFrame(TObject* Sender, float X, float Y, TFrameFloatMoveType aMoveType);
     void layoutMainMouseMove(Qt::MouseButtons aButtons, float X, float Y);
     void layoutMainMouseUp(float X, float Y);
+    // Where the windows float (the map area).
+    QWidget* Area() const { return fParent; }
     // The window being dragged (null when none).
     TFrameFloatCustom* FloatingFrame() const { return fFloatingFrame; }
 

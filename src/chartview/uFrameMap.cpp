@@ -23,6 +23,7 @@
 #include "uLogging.h"
 #include "uMainThread.h"
 #include "uMapSettings.h"
+#include "uMapTools.h"
 #include "uMyShip.h"
 #include "uOverlays.h"
 #include "uRouteEditMode.h"
@@ -102,7 +103,6 @@ TFrameMap::TFrameMap(QWidget* aOwner)
     CreateAISMarkers();
     fScaleMap.OnChange = [this](TECNativeScaleMap* aSender) { DoNotifyScale(aSender); };
     fScaleMap.SetMap(Map);
-    fMeasuring = false;
 
     Map->SetLongClickTime(1500);
     Map->SetPrechargingTiles(false);
@@ -140,6 +140,7 @@ TFrameMap::TFrameMap(QWidget* aOwner)
     };
     fRouteRequests = std::make_unique<TFrameMapRouteRequests>(*this);
     fRouteEdit = std::make_unique<TRouteEditMode>(*this);
+    CreateMapTools();
     // Tracks on the chart; it takes the routes' start of a navigation track.
     fTracks = std::make_unique<TFrameMapTracks>(*this);
     // The planner's route alternatives on the chart, with their chooser; the requests remove
@@ -161,7 +162,7 @@ TFrameMap::TFrameMap(QWidget* aOwner)
             OnAfterLoadOverlays(this);
     };
     fNotices = std::make_unique<TFrameMapNotices>(*this);
-    fNautiloftItems = std::make_unique<TFrameMapNautiloft>(*this);
+    fNautiloftItems = std::make_unique<TFrameMapNautiloft>(MapContext());
     fNautiloftItems->ShowBounds = [] { return paramNautiloftShowBounds; };
     // The search's hits may be products of the catalogue being replaced.
     fNautiloftItems->OnClearSearch = [this] {
@@ -203,6 +204,8 @@ TFrameMap::~TFrameMap() {
     timerShowMap.stop();
     // The windows and pages go before the members their handlers use.
     fFloatingFrames->Shutdown();
+    if (fMapTools)
+        fMapTools->Uninstall(); // the map's mode is the handle's again
     fInfoPane->Destroy();
     SetAISListener_Map(nullptr);
     fMapMeasure.SetMap(nullptr);
@@ -217,6 +220,39 @@ TFrameMap::~TFrameMap() {
         gMap = nullptr;
     if (FrameMap == this)
         FrameMap = nullptr;
+}
+
+TMapContext TFrameMap::MapContext() {
+    TMapContext context{*Map, *fShapes, *fInfoPane, *fFloatingFrames, {}, {}, {}};
+    context.Notify = [this](TMsgDlgType aType, const QString& aText, bool aAutoHide) {
+        Notify(aType, aText, aAutoHide);
+    };
+    context.CenterOnMap = [this](double aLat, double aLng) { MapCenterOnMap(aLat, aLng); };
+    context.CoveredTop = [this] { return CoveredTop(); };
+    return context;
+}
+
+void TFrameMap::CreateMapTools() {
+    fMapTools = std::make_unique<TMapTools>(std::make_unique<TMapToolPan>([this] {
+        if (fSearchBar)
+            fSearchBar->HideResults();
+    }));
+    fRouteEditTool = fMapTools->Add(std::make_unique<TMapToolRouteEdit>(*fRouteEdit));
+    fMeasureTool = fMapTools->Add(std::make_unique<TMapToolMeasure>(fMapMeasure, *fShapes, *Map,
+                                                                    btnMeasureDistance, actMeasureDistance));
+    // Whatever the tool, a click on the chart closes the webshop's cards.
+    fMapTools->OnBeforeClick = [this](double, double) {
+        if (fNautiloftItems)
+            fNautiloftItems->HideCatalogItemsAndMarks();
+    };
+    TECMapShapes& shapes = *fShapes;
+    auto dbl = std::move(shapes.OnShapeDblClick);
+    shapes.OnShapeDblClick = [this, dbl](TECNativeMap* aMap, TECShape* aShape) {
+        fMapTools->DoubleClick(aShape);
+        if (dbl)
+            dbl(aMap, aShape);
+    };
+    fMapTools->Install();
 }
 
 void TFrameMap::RepositionMapAttachedFrames() {
@@ -377,9 +413,22 @@ void TFrameMap::BindMapEvents() {
     };
     Map->OnChangeMapZoom = [this](TECNativeMap*) { MapChangeMapZoom(); };
     Map->OnMapMove = [this](TECNativeMap*) { RepositionMapAttachedFrames(); };
-    Map->OnMapMouseMove = [this](TECNativeMap*, double aLat, double aLng) { MapMapMouseMove(aLat, aLng); };
-    Map->OnMapMouseDown = [this](TECNativeMap*, double aLat, double aLng) { MapMapMouseDown(aLat, aLng); };
-    Map->OnMapMouseUp = [this](TECNativeMap*, double aLat, double aLng) { MapMapMouseUp(aLat, aLng); };
+    // The frame's own part of the mouse (keep-centred, the cursor position), then the tool's.
+    Map->OnMapMouseMove = [this](TECNativeMap*, double aLat, double aLng) {
+        MapMapMouseMove(aLat, aLng);
+        if (fMapTools)
+            fMapTools->MouseMove(aLat, aLng);
+    };
+    Map->OnMapMouseDown = [this](TECNativeMap*, double aLat, double aLng) {
+        MapMapMouseDown(aLat, aLng);
+        if (fMapTools)
+            fMapTools->MousePress(aLat, aLng);
+    };
+    Map->OnMapMouseUp = [this](TECNativeMap*, double aLat, double aLng) {
+        MapMapMouseUp(aLat, aLng);
+        if (fMapTools)
+            fMapTools->MouseRelease(aLat, aLng);
+    };
     Map->installEventFilter(this); // its arrow keys
     connect(Map, &TECNativeMap::ViewChanged, this, [this] {
         if (Map->size() == fLastMapSize)
@@ -395,8 +444,12 @@ bool TFrameMap::eventFilter(QObject* aWatched, QEvent* aEvent) {
         PlaceControls();
         StatusbarPositionUpdate();
     }
-    if (aWatched == Map && (aEvent->type() == QEvent::KeyPress || aEvent->type() == QEvent::KeyRelease))
-        MapKeyPan(*static_cast<QKeyEvent*>(aEvent));
+    if (aWatched == Map && (aEvent->type() == QEvent::KeyPress || aEvent->type() == QEvent::KeyRelease)) {
+        const auto& key = *static_cast<QKeyEvent*>(aEvent);
+        if (fMapTools && fMapTools->Key(key))
+            return true;
+        MapKeyPan(key);
+    }
     if (aWatched == arcDial && aEvent->type() == QEvent::MouseButtonDblClick) {
         if (lblDialSource->text() == QStringLiteral("Ship"))
             DoDialDblClick_Ship();

@@ -22,6 +22,7 @@
 #include "uFloatingFrames.h"
 #include "uFrameFloatCustom.h"
 #include "uInfoPane.h"
+#include "uMapContext.h"
 #include "uMapMeasure.h"
 #include "uMapPopupMenu.h"
 #include "uMarkerTypes.h"
@@ -72,6 +73,8 @@ class TFrameMapTracks;
 class TFrameMapRouteRequests;
 class TFrameMapAdvisedRoutes;
 class TRouteEditMode;
+class TMapTool;
+class TMapTools;
 class TRoute;
 class TContentFrameRoute;
 class TFrameFloat_Terminal;
@@ -330,8 +333,12 @@ public:
     TECNativeScaleMap& ScaleMap() { return fScaleMap; }
     void DoNotifyScale(TECNativeScaleMap* Sender);
     TMapMeasure& MapMeasure() { return fMapMeasure; }
-    bool Measuring() const { return fMeasuring; }
+    bool Measuring() const;
     void actMeasureDistanceExecute();
+    // What the mouse and keys do on the chart (uMapTools.h): one tool at a time.
+    TMapTools& MapTools() { return *fMapTools; }
+    TMapTool* RouteEditTool() const { return fRouteEditTool; }
+    TMapTool* MeasureTool() const { return fMeasureTool; }
 
     // Route results of the map's routing engine reach the route post-processing through this
     // observer; its add, change and error all go to OnRouteRequestResult.
@@ -625,6 +632,9 @@ public:
     void FinalizeUpdate(TUpdateType aUpdateType);
     // The webshop products on the chart (uFrameMapNautiloft.h).
     TFrameMapNautiloft& MapNautiloft() { return *fNautiloftItems; }
+    // What a chart feature is made with (uMapContext.h): the map, the shapes, the info pane,
+    // the floating windows and the frame's notify, centring and covered-top hooks.
+    TMapContext MapContext();
     void SetNautiloft(TNautiloft* aValue);
     void NLF_ShowCatalogItem(TCatalogItem* aItem);
     void NLF_HideCatalogItem(TCatalogItem* aItem);
@@ -637,6 +647,7 @@ protected:
 
 private:
     void CreateInfoPane();
+    void CreateMapTools();
     void UpdateMarkerPagePictures();
 
     // Hooks the info box's buttons to the frame's events and sets what every kind of box shows;
@@ -693,7 +704,6 @@ private:
     std::weak_ptr<TECShape> fMapBoundingShape;
     TECNativeScaleMap fScaleMap;
     TMapMeasure fMapMeasure{true};
-    bool fMeasuring = false;
     TNativeMapObserver fRequestObserver;
     std::shared_ptr<IAISListener> fAISListener_Map;
     TAISListener_Map* fAISMarkers = nullptr; // owned through fAISListener_Map
@@ -735,6 +745,10 @@ private:
     std::unique_ptr<TFrameMapLayers> fDataLayers; // first to go: a running load stops
     std::unique_ptr<TFrameMapNotices> fNotices;
     std::unique_ptr<TFrameMapNautiloft> fNautiloftItems;
+    // Last in, first out: the tools refer to the route editing, the measuring and the shapes.
+    std::unique_ptr<TMapTools> fMapTools;
+    TMapTool* fRouteEditTool = nullptr; // owned by fMapTools
+    TMapTool* fMeasureTool = nullptr;   // owned by fMapTools
 };
 
 extern TFrameMap* FrameMap;
