@@ -183,7 +183,100 @@ TFrameMap::TFrameMap(QWidget* aOwner)
     tcMain->setCurrentWidget(tiNoMap);
     setUpdatesEnabled(true);
     fNotes = std::make_unique<TFrameMapNotes>(*this);
+    if (Settings)
+        fSettingsSubscription = Settings->Subscribe(
+            [this](TObject* aSender, TPropID aProperty) { SettingChanged(aSender, aProperty); });
     Log(QStringLiteral("TFrameMap.Create - end"));
+}
+
+void TFrameMap::SettingChanged(TObject* Sender, TPropID aProperty) {
+    switch (aProperty) {
+    case TPropID::pidMyShip_ShipName:
+    case TPropID::pidMyShip_VesselType:
+    case TPropID::pidMyShip_BoatAppearance:
+        UpdateBoatAppearance();
+        break;
+    case TPropID::pidMyShip_ShowVector:
+        ShowHideVector();
+        break;
+    case TPropID::pidMyShip_VectorLengthMeter:
+        UpdateVectorLength();
+        break;
+    case TPropID::pidMyShip_KeepCentered:
+        SetKeepCentered();
+        break;
+    case TPropID::pidMyShip_LookAhead:
+        UpdateLastBoatPosition();
+        break;
+    case TPropID::pidMyShip_NominalSpeed:
+        UpdateNominalSpeed();
+        break;
+    case TPropID::pidMapSettings_UseLocalCache:
+        PrepareLocalCache();
+        break;
+    case TPropID::pidMapSettings_MaxDaysInCache:
+        SetMaxDaysInCache();
+        break;
+    case TPropID::pidMapSettings_UseMouseWheelZoom:
+        if (Settings && Settings->MapSettings())
+            Map->SetMouseWheelZoom(Settings->MapSettings()->UseMouseWheelZoom());
+        break;
+    case TPropID::pidGeneralSettings_FormatLatitude:
+        UpdateUnitsAndFormats({TUnitAndFormat::uafLatitudeFormat});
+        break;
+    case TPropID::pidGeneralSettings_FormatLongitude:
+        UpdateUnitsAndFormats({TUnitAndFormat::uafLongitudeFormat});
+        break;
+    case TPropID::pidGeneralSettings_FormatCourse:
+        UpdateUnitsAndFormats({TUnitAndFormat::uafCourseFormat});
+        break;
+    case TPropID::pidGeneralSettings_FormatSpeed:
+        UpdateUnitsAndFormats({TUnitAndFormat::uafSpeedFormat});
+        break;
+    case TPropID::pidGeneralSettings_UnitSpeed:
+        UpdateUnitsAndFormats({TUnitAndFormat::uafSpeedUnit});
+        break;
+    case TPropID::pidGeneralSettings_FormatDistance:
+        UpdateUnitsAndFormats({TUnitAndFormat::uafDistanceFormat});
+        break;
+    case TPropID::pidGeneralSettings_FormatTime:
+        UpdateUnitsAndFormats({TUnitAndFormat::uafTimeFormat});
+        break;
+    case TPropID::pidGeneralSettings_UnitDistance:
+        UpdateUnitsAndFormats({TUnitAndFormat::uafDistanceUnit});
+        break;
+    case TPropID::pidRouteService_AccountForShipDimensions:
+    case TPropID::pidRouteService_LoweringMastAllowed:
+        Map->update();
+        break;
+    case TPropID::pidOverlay_IsDefaultTileServer:
+        if (auto* overlay = dynamic_cast<TOverlay*>(Sender); overlay && overlay->IsDefaultTileServer())
+            SetTileServer(overlay);
+        break;
+    case TPropID::pidOverlay_Visible:
+        if (auto* overlay = dynamic_cast<TOverlay*>(Sender))
+            ShowOverlay(overlay);
+        break;
+    case TPropID::pidAIS_ShowLabel:
+    case TPropID::pidAIS_ShowSpeed:
+    case TPropID::pidAIS_ShowCourse:
+    case TPropID::pidAIS_ShowTrail:
+    case TPropID::pidAIS_HideNonMovingTargets:
+        // The AIS markers follow their display options at once.
+        if (Settings && Settings->AISSettings())
+            ApplyAISSettings();
+        break;
+    case TPropID::pidNotices_Visible:
+        if (const TCustomNotices* notices = Settings ? Settings->Notices() : nullptr) {
+            if (notices->Visible())
+                DisplayNoticeMarkers();
+            else
+                HideNoticeMarkers();
+        }
+        break;
+    default:
+        break;
+    }
 }
 
 void TFrameMap::DisplayRouteAsync(TRoute* aRoute, std::function<void(TContentFrameRoute*)> aOnDone) {
@@ -202,6 +295,7 @@ void TFrameMap::AddRouteHomePort() {
 TFrameMap::~TFrameMap() {
     fDestroying = true;
     timerShowMap.stop();
+    fSettingsSubscription.reset(); // no setting reaches a frame that is going
     // The windows and pages go before the members their handlers use.
     fFloatingFrames->Shutdown();
     if (fMapTools)

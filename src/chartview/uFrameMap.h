@@ -27,6 +27,7 @@
 #include "uMapPopupMenu.h"
 #include "uMarkerTypes.h"
 #include "uPageTypes.h"
+#include "uPropertyID.h"
 #include "uShipMarker.h"
 #include "uThreadPointsOnRoute.h"
 #include "uTileErrorGuard.h"
@@ -642,6 +643,11 @@ public:
     // A changed cruising speed reaches the open route page.
     void UpdateNominalSpeed();
 
+    // The settings the chart shows (the ship's look and vector, keep-centred, the cache, the
+    // mouse wheel, units and formats, chart sources, route services, AIS, notices, the
+    // cruising speed): the frame hears them from the settings tree itself.
+    void SettingChanged(TObject* Sender, TPropID aProperty);
+
 protected:
     bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
 
@@ -745,6 +751,7 @@ private:
     std::unique_ptr<TFrameMapLayers> fDataLayers; // first to go: a running load stops
     std::unique_ptr<TFrameMapNotices> fNotices;
     std::unique_ptr<TFrameMapNautiloft> fNautiloftItems;
+    std::shared_ptr<TPropertyNotifyEvent> fSettingsSubscription;
     // Last in, first out: the tools refer to the route editing, the measuring and the shapes.
     std::unique_ptr<TMapTools> fMapTools;
     TMapTool* fRouteEditTool = nullptr; // owned by fMapTools

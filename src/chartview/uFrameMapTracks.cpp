@@ -104,6 +104,19 @@ private:
 
 TFrameMapTracks::TFrameMapTracks(TFrameMap& aFrame) : fFrame(aFrame) {
     MakeTrackPage = [] { return new TContentFrameTrack(nullptr); };
+    if (Settings)
+        fSettingsSubscription = Settings->Subscribe([this](TObject*, TPropID aProperty) {
+            switch (aProperty) {
+            case TPropID::pidTrackSettings_FillColor:
+            case TPropID::pidTrackSettings_StrokeThickness:
+            case TPropID::pidTrackSettings_StrokeColor:
+            case TPropID::pidTrackSettings_Thickness:
+                UpdateTrackAppearance();
+                break;
+            default:
+                break;
+            }
+        });
     RegisterPageType();
     fPreviousPageClosing = std::move(fFrame.InfoPane().OnPageClosing);
     fFrame.InfoPane().OnPageClosing = [this](QWidget* aPage, TPageType aType, TCustomContentFrame* aFrame) {

@@ -221,9 +221,7 @@ void TFrameMap::SetCoveredTop(int aBottom) {
         return;
     fCoveredTop = aBottom;
     // The windows that keep clear of the panels over the chart follow them.
-    for (TFrameFloatCustom* frame : fFloatingFrames.Frames())
-        if (const TFloatFrameClass* info = FloatFrameClassOf(frame); info && info->PlaceOnResize)
-            info->PlaceOnResize(frame);
+    fFloatingFrames->PlaceOnResize();
     if (fAdvisedRoutesView)
         fAdvisedRoutesView->PositionAdvisedRoutesFrame();
 }
