@@ -157,8 +157,9 @@ public:
         std::string items;
         std::lock_guard lock(fLock);
         for (const auto& [name, content] : aFiles) {
-            items += (items.empty() ? "" : ",") + std::string(R"({"filename":")") + name + R"(","title":")" +
-                     name + R"(","versionMajor":1,"versionMinor":0})";
+            items += items.empty() ? "" : ",";
+            items += R"({"filename":")" + name + R"(","title":")" + name +
+                     R"(","versionMajor":1,"versionMinor":0})";
             fFiles["/u/data/" + name] = content.toStdString();
         }
         fFiles["/u/data/catalog.json"] = R"({"allowLocalFiles":true,"items":[)" + items + "]}";
