@@ -218,6 +218,8 @@ private:
     void WriteLayout(TStream& aStream, TDateTime aModified, bool aClearFlags);
     void LinkWaypoint(TWaypoint* aWaypoint);
     void LinkRoutepoint(TWaypoint* aPoint);
+    // What every route point reports a move to, made with the first of them.
+    TGeoPointEvent fRoutepointMoved;
     // Loads the body for an operation that needs it; true when it had to.
     bool EnsureBody();
     void ApplyImport(TRouteExchangeData& aData, bool aWaypointsFirst);
