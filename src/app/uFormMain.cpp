@@ -1,5 +1,6 @@
 #include "uFormMain.h"
 #include "uContentFrameRoute.h"
+#include "uDeployment.h"
 #include "uDlgInfoCustom.h"
 #include "uFormMain_Badges.h"
 #include "uFormMain_Commands.h"
@@ -246,8 +247,8 @@ void TFormMain::AfterConstruction() {
     fSettings->LoadProperties(TSettingsGroups{TSettingsGroup::sgAppSettings});
     TranslateNotices();
     // The checker's servers and its switch come from this profile before any online question.
-    TOnlineConfig::ApplyHosts(fSettings->IniFile());
-    TOnlineConfig::ApplySupportDesk(fSettings->IniFile());
+    TOnlineConfig::ApplyHosts(TDeployment::Ini());
+    TOnlineConfig::ApplySupportDesk(TDeployment::Ini());
     if (CheckInternet)
         CheckInternet->SetSkipTest(paramDisableInternetCheck);
 
