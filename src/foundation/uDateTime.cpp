@@ -29,6 +29,24 @@ QDateTime DateTimeToQt(TDateTime aValue, Qt::TimeSpec aSpec) {
     return QDateTime(date, time, aSpec);
 }
 
-TDateTime NowLocal() { return DateTimeFromQt(QDateTime::currentDateTime()); }
+TDateTime NowLocal() {
+    return DateTimeFromQt(QDateTime::currentDateTime());
+}
 
-TDateTime NowUTC() { return DateTimeFromQt(QDateTime::currentDateTimeUtc()); }
+TDateTime NowUTC() {
+    // The readers stamp every sentence with this, hundreds of thousands a second under a
+    // flood: the value is worked out from the clock's milliseconds as DateTimeFromQt would
+    // from the date and time of day, without building a QDateTime each time.
+    constexpr qint64 msPerDay = 86400000;
+    constexpr qint64 unixEpochDay = 25569; // 1970-01-01 counted from 1899-12-30
+    const qint64 ms = QDateTime::currentMSecsSinceEpoch();
+    qint64 day = ms / msPerDay;
+    qint64 msOfDay = ms % msPerDay;
+    if (msOfDay < 0) {
+        --day;
+        msOfDay += msPerDay;
+    }
+    const qint64 days = day + unixEpochDay;
+    const double fraction = static_cast<double>(msOfDay) / kMsPerDay;
+    return days >= 0 ? days + fraction : days - fraction;
+}

@@ -7,10 +7,56 @@
 #include <QString>
 #include <QUuid>
 
+#include <atomic>
+#include <cstddef>
 #include <functional>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 using TNotifyEvent = std::function<void(TObject* aSender)>;
+
+// The event slot of a position object: a TNotifyEvent as seen by its users (assigned from a
+// handler or nullptr, tested, called, handed out as a TNotifyEvent), kept as one pointer to a
+// shared handler. A route or a track holds hundreds of thousands of points, most with no
+// handler and the rest with one handler shared by all of them: a copy of the slot costs a
+// count, not a copy of the handler.
+class TGeoPointEvent {
+public:
+    TGeoPointEvent() = default;
+    TGeoPointEvent(std::nullptr_t) {}
+    template <typename F>
+    requires(!std::is_same_v<std::decay_t<F>, TGeoPointEvent> && std::is_constructible_v<TNotifyEvent, F>)
+        TGeoPointEvent(F&& aHandler) {
+        TNotifyEvent handler(std::forward<F>(aHandler));
+        if (handler)
+            fShared = new TShared{1, std::move(handler)};
+    }
+    TGeoPointEvent(const TGeoPointEvent& aOther) : fShared(aOther.fShared) {
+        if (fShared)
+            fShared->Refs.fetch_add(1, std::memory_order_relaxed);
+    }
+    TGeoPointEvent(TGeoPointEvent&& aOther) noexcept : fShared(std::exchange(aOther.fShared, nullptr)) {}
+    TGeoPointEvent& operator=(TGeoPointEvent aOther) noexcept {
+        std::swap(fShared, aOther.fShared);
+        return *this;
+    }
+    ~TGeoPointEvent() {
+        if (fShared && fShared->Refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            delete fShared;
+    }
+
+    explicit operator bool() const { return fShared != nullptr; }
+    void operator()(TObject* aSender) const { fShared->Handler(aSender); }
+    operator TNotifyEvent() const { return fShared ? fShared->Handler : TNotifyEvent(); }
+
+private:
+    struct TShared {
+        std::atomic<int> Refs;
+        TNotifyEvent Handler;
+    };
+    TShared* fShared = nullptr;
+};
 
 // A plain pair of coordinates in degrees.
 struct TGeoPointF {
@@ -114,8 +160,8 @@ public:
     double DistanceTo(double aLat, double aLng) const;
     double BearingTo(double aLat, double aLng) const;
 
-    TNotifyEvent OnHasChanged;
-    TNotifyEvent OnPositionChanged;
+    TGeoPointEvent OnHasChanged;
+    TGeoPointEvent OnPositionChanged;
 
     // aValue × 1 000 000 rounded to an integer with halves to even, × 0.000001.
     static double RoundTo6(double aValue);
@@ -132,8 +178,6 @@ private:
     void ApplyLatitude(double aValue);
     void ApplyLongitude(double aValue);
 
-    bool fHasChanged = false;
-    bool fUpdating = false;
     QUuid fGUID;
     double fLatitude = 0;
     double fLongitude = 0;
@@ -142,7 +186,10 @@ private:
     double fLngR = 0;
     TObject* fTagObject = nullptr;
     QString fTagString;
+    // The small fields together at the end, where they share one word.
     int fTagInt = 0;
     bool fTagBool = false;
     bool fSelected = false;
+    bool fHasChanged = false;
+    bool fUpdating = false;
 };

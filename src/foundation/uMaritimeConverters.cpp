@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 const std::array<QString, cMaskCount> mMask = {
     QStringLiteral("-"),
@@ -799,11 +801,31 @@ QString ValueToString(double aValue, const TMaskInfo* aMaskInfo, int& aCode) {
 }
 
 QString ValueToStringEx(double aValue, TMask aMask, TLanguage aLanguage, int& aCode, bool aShowLeadingZero) {
-    TMaskInfo info;
-    info.SetMask(aMask);
-    info.SetLanguage(aLanguage);
-    info.SetShowLeadingZero(aShowLeadingZero);
-    const QString text = info.ValueToString(aValue, aCode);
+    // The instruments format every fix of a playback this way: a mask's texts (worked out
+    // from the fixed tables of the language) are made once per mask, language and leading
+    // zero, not twice per value.
+    struct TCached {
+        TMask Mask;
+        TLanguage Language;
+        bool ShowLeadingZero;
+        std::unique_ptr<TMaskInfo> Info;
+    };
+    thread_local std::vector<TCached> cache;
+    const TMaskInfo* info = nullptr;
+    for (const TCached& c : cache)
+        if (c.Mask == aMask && c.Language == aLanguage && c.ShowLeadingZero == aShowLeadingZero) {
+            info = c.Info.get();
+            break;
+        }
+    if (info == nullptr) {
+        auto made = std::make_unique<TMaskInfo>();
+        made->SetMask(aMask);
+        made->SetLanguage(aLanguage);
+        made->SetShowLeadingZero(aShowLeadingZero);
+        info = made.get();
+        cache.push_back(TCached{aMask, aLanguage, aShowLeadingZero, std::move(made)});
+    }
+    const QString text = info->ValueToString(aValue, aCode);
     return aCode == -1 ? QString() : text;
 }
 

@@ -401,7 +401,10 @@ void TRoute::LinkWaypoint(TWaypoint* aWaypoint) {
 }
 
 void TRoute::LinkRoutepoint(TWaypoint* aPoint) {
-    aPoint->OnPositionChanged = [this](TObject* Sender) { DoRoutePointPositionChanged(Sender); };
+    // One handler for all the route's points, shared, not one copy per point.
+    if (!fRoutepointMoved)
+        fRoutepointMoved = [this](TObject* Sender) { DoRoutePointPositionChanged(Sender); };
+    aPoint->OnPositionChanged = fRoutepointMoved;
 }
 
 TWaypoint* TRoute::AddWaypoint() {

@@ -213,13 +213,16 @@ private:
     // the bytes are released once read, before the route's points are made.
     bool ReadFromGPXBytes(QByteArray& aUtf8);
     bool ReadFromKMLBytes(QByteArray& aUtf8);
-    bool ApplyRead(const TRouteExchangeData& aData, bool aWaypointsFirst);
+    // Both empty aData's points as the route takes them.
+    bool ApplyRead(TRouteExchangeData& aData, bool aWaypointsFirst);
     void WriteLayout(TStream& aStream, TDateTime aModified, bool aClearFlags);
     void LinkWaypoint(TWaypoint* aWaypoint);
     void LinkRoutepoint(TWaypoint* aPoint);
+    // What every route point reports a move to, made with the first of them.
+    TGeoPointEvent fRoutepointMoved;
     // Loads the body for an operation that needs it; true when it had to.
     bool EnsureBody();
-    void ApplyImport(const TRouteExchangeData& aData, bool aWaypointsFirst);
+    void ApplyImport(TRouteExchangeData& aData, bool aWaypointsFirst);
     QString ExportFolder(const QString& aDestinationFolder) const;
     QString ExportBaseName() const;
     bool MatchesWaypoints(int aOffset) const;

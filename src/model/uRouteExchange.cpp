@@ -40,6 +40,24 @@ bool Fail(TRouteImportError& aError, TRouteImportErrorKind aKind, int aPointInde
     return false;
 }
 
+// The points of an output: its list, or read one at a time where they are kept.
+class TOutputPoints {
+public:
+    explicit TOutputPoints(const TRouteExchangeOutput& aRoute) : fRoute(aRoute) {}
+    size_t size() const { return fRoute.ReadPoint ? fRoute.PointCount : fRoute.Points.size(); }
+    // Valid until the next call.
+    const TRouteExchangePoint& operator[](size_t aIndex) {
+        if (!fRoute.ReadPoint)
+            return fRoute.Points[aIndex];
+        fRoute.ReadPoint(aIndex, fPoint);
+        return fPoint;
+    }
+
+private:
+    const TRouteExchangeOutput& fRoute;
+    TRouteExchangePoint fPoint;
+};
+
 void WriteKMLTuple(TExchangeXMLWriter& aWriter, const TRouteExchangePoint& aPoint) {
     aWriter.Number(aPoint.Lng);
     aWriter.Raw(",");
@@ -49,9 +67,10 @@ void WriteKMLTuple(TExchangeXMLWriter& aWriter, const TRouteExchangePoint& aPoin
 // The names of the route's points, as a folder of point placemarks after the route's own
 // placemark (a line has no names of its own): other programs show them, and our reader gives
 // each name back to the route point at its position. No folder when no point has a name.
-void WriteKMLPointNames(TExchangeXMLWriter& aWriter, const std::vector<TRouteExchangePoint>& aPoints) {
-    const bool anyName = std::any_of(aPoints.begin(), aPoints.end(),
-                                     [](const TRouteExchangePoint& p) { return !p.Name.isEmpty(); });
+void WriteKMLPointNames(TExchangeXMLWriter& aWriter, TOutputPoints& aPoints) {
+    bool anyName = false;
+    for (size_t i = 0; i < aPoints.size() && !anyName; ++i)
+        anyName = !aPoints[i].Name.isEmpty();
     if (!anyName)
         return;
     aWriter.OpenLine(4, "Folder");
@@ -274,15 +293,16 @@ bool WriteKMLDocument(const TRouteExchangeOutput& aRoute, QIODevice& aDevice) {
     w.RawLine(8, "extrude", "1");
     w.RawLine(8, "altitudeMode", "clampedToGround");
     w.OpenLine(8, "coordinates");
-    for (const TRouteExchangePoint& p : aRoute.Points) {
+    TOutputPoints points(aRoute);
+    for (size_t i = 0; i < points.size(); ++i) {
         w.Indent(10);
-        WriteKMLTuple(w, p);
+        WriteKMLTuple(w, points[i]);
         w.Break();
     }
     w.CloseLine(8, "coordinates");
     w.CloseLine(6, "LineString");
     w.CloseLine(4, "Placemark");
-    WriteKMLPointNames(w, aRoute.Points);
+    WriteKMLPointNames(w, points);
     w.CloseLine(2, "Document");
     w.Raw("</kml>");
     w.Break();
@@ -312,7 +332,8 @@ bool WriteGPXDocument(const TRouteExchangeOutput& aRoute, QIODevice& aDevice) {
     w.TextLine(4, "time", aRoute.TimeUTC);
     w.CloseLine(2, "metadata");
 
-    const size_t count = aRoute.Points.size();
+    TOutputPoints points(aRoute);
+    const size_t count = points.size();
     w.OpenLine(2, "rte");
     w.TextLine(4, "name", name);
     w.TextLine(4, "desc", aRoute.Description);
@@ -321,7 +342,7 @@ bool WriteGPXDocument(const TRouteExchangeOutput& aRoute, QIODevice& aDevice) {
     w.RawLine(6, "topografix:color", "ff0000");
     w.CloseLine(4, "extensions");
     for (size_t i = 0; i < count; ++i) {
-        const TRouteExchangePoint& p = aRoute.Points[i];
+        const TRouteExchangePoint& p = points[i];
         w.Break();
         WriteGPXPointTag(w, "rtept", p);
         w.Indent(6);
@@ -347,7 +368,7 @@ bool WriteGPXDocument(const TRouteExchangeOutput& aRoute, QIODevice& aDevice) {
     w.OpenLine(4, "trkseg");
     for (size_t i = 0; i < count; ++i) {
         w.Break();
-        WriteGPXPointTag(w, "trkpt", aRoute.Points[i]);
+        WriteGPXPointTag(w, "trkpt", points[i]);
         w.RawLine(6, "sym", GPXSymbol(i, count));
         w.CloseLine(4, "trkpt");
     }

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -31,10 +32,14 @@ struct TRouteExchangePoint {
     qint64 TimeMSecsUTC = 0;
 };
 
+// The points as read: a list that gives its memory back from the front as it is emptied, so
+// that a long route is not held twice while the route fills from it.
+using TRouteExchangePoints = std::deque<TRouteExchangePoint>;
+
 struct TRouteExchangeData {
     QString Title;
     QString Description;
-    std::vector<TRouteExchangePoint> Points;
+    TRouteExchangePoints Points;
 };
 
 // Numbers in exchange files: "." as decimal point, no grouping, shortest text of at most 15
@@ -73,6 +78,10 @@ struct TRouteExchangeOutput {
     qint64 CreatedUnixSeconds = 0; // creation time, UTC
     QString TimeUTC;               // ISO 8601 with milliseconds and "Z", for the GPX metadata
     std::vector<TRouteExchangePoint> Points;
+    // Instead of Points, the points where they are kept: PointCount of them, each read by
+    // ReadPoint as it is written, so that a long route is not copied to be written.
+    size_t PointCount = 0;
+    std::function<void(size_t aIndex, TRouteExchangePoint& aPoint)> ReadPoint;
 };
 
 // The documents as UTF-8 (without byte-order mark) into aDevice as they are laid out. False

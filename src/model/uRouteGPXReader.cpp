@@ -78,7 +78,7 @@ struct TGPXCandidate {
     std::string Description;
     bool DescriptionSeen = false;
     int DescriptionDepth = 0;
-    std::vector<TRouteExchangePoint> Points;
+    TRouteExchangePoints Points;
     // The first point whose coordinates do not read, 1-based, with its attributes as written.
     int InvalidPoint = 0;
     QString InvalidAttributes;
@@ -217,7 +217,7 @@ void TGPXRouteReader::Start(std::string_view aName, bool aPlain, int aAttributeC
         const bool isRte = c == &fRte;
         if (!c->Active) {
             if (!c->Accepted && aName == (isRte ? "rte" : "trk")) {
-                std::vector<TRouteExchangePoint> points = std::move(c->Points);
+                TRouteExchangePoints points = std::move(c->Points);
                 points.clear();
                 *c = TGPXCandidate();
                 c->Points = std::move(points);
@@ -362,19 +362,7 @@ bool TGPXRouteReader::Parse(const QByteArray& aUtf8) {
     return wellFormed;
 }
 
-// How often aTag occurs in the text: the lists are made that large at once, instead of
-// growing (and being copied) as a long track is read.
-size_t CountOf(const QByteArray& aUtf8, std::string_view aTag) {
-    const std::string_view text(aUtf8.constData(), static_cast<size_t>(aUtf8.size()));
-    size_t count = 0;
-    for (size_t at = text.find(aTag); at != std::string_view::npos; at = text.find(aTag, at + aTag.size()))
-        ++count;
-    return std::min(count, static_cast<size_t>(cMaxRouteDocumentPoints));
-}
-
 bool TGPXRouteReader::Read(const QByteArray& aUtf8, TRouteExchangeData& aData, TRouteImportError& aError) {
-    fRte.Points.reserve(CountOf(aUtf8, "<rtept"));
-    fTrk.Points.reserve(CountOf(aUtf8, "<trkpt"));
     const bool wellFormed = Parse(aUtf8);
     if (fDocumentType) {
         LogWarning(QStringLiteral("Document type declarations and entities are not accepted in route files"));

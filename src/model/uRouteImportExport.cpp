@@ -134,12 +134,14 @@ bool TRoute::ImportKMZ(const QString& aFilename) {
     return result;
 }
 
-void TRoute::ApplyImport(const TRouteExchangeData& aData, bool aWaypointsFirst) {
+void TRoute::ApplyImport(TRouteExchangeData& aData, bool aWaypointsFirst) {
     const bool doUpdate = fDoUpdate;
     fDoUpdate = false; // one distance at the end instead of one per point
-    const auto& points = aData.Points;
+    auto& points = aData.Points;
+    const TRouteExchangePoint first = points.front();
+    const TRouteExchangePoint last = points.back();
     auto addWaypoints = [&] {
-        for (const TRouteExchangePoint* p : {&points.front(), &points.back()}) {
+        for (const TRouteExchangePoint* p : {&first, &last}) {
             TWaypoint* w = AddWaypoint(p->Lat, p->Lng);
             w->SetSource(TWaypointSource::wsMap);
         }
@@ -149,7 +151,10 @@ void TRoute::ApplyImport(const TRouteExchangeData& aData, bool aWaypointsFirst) 
     const int32_t count = static_cast<int32_t>(points.size());
     int32_t times = 0;
     for (int32_t i = 0; i < count; ++i) {
-        const TRouteExchangePoint& p = points[static_cast<size_t>(i)];
+        // Each point read goes as the route takes it: the memory it held serves the route's
+        // own points.
+        const TRouteExchangePoint p = std::move(points.front());
+        points.pop_front();
         TWaypoint* r = AddRoutepoint(p.Lat, p.Lng);
         if (!p.Name.isEmpty())
             r->SetName(p.Name);
@@ -170,7 +175,7 @@ void TRoute::ApplyImport(const TRouteExchangeData& aData, bool aWaypointsFirst) 
     CalcRouteDistance();
 }
 
-bool TRoute::ApplyRead(const TRouteExchangeData& aData, bool aWaypointsFirst) {
+bool TRoute::ApplyRead(TRouteExchangeData& aData, bool aWaypointsFirst) {
     // Title and description are stored without marking the route changed.
     fTitle = aData.Title;
     fDescription = aData.Description;
@@ -221,9 +226,15 @@ TRouteExchangeOutput OutputOf(const TRoute& aRoute) {
     out.GUID = aRoute.GUID();
     out.CreatedUnixSeconds = DateTimeToQt(aRoute.DateCreated(), Qt::LocalTime).toSecsSinceEpoch();
     out.TimeUTC = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ"));
-    out.Points.reserve(static_cast<size_t>(aRoute.RoutePoints()->Count()));
-    for (const TWaypoint* p : *aRoute.RoutePoints())
-        out.Points.push_back({p->Latitude(), p->Longitude(), p->Name(), false, 0, false, 0});
+    // Read from the route as they are written: a long route is not copied first.
+    const TWaypoints* points = aRoute.RoutePoints();
+    out.PointCount = static_cast<size_t>(points->Count());
+    out.ReadPoint = [points](size_t aIndex, TRouteExchangePoint& aPoint) {
+        const TWaypoint* p = points->Items(static_cast<int>(aIndex));
+        aPoint.Lat = p->Latitude();
+        aPoint.Lng = p->Longitude();
+        aPoint.Name = p->Name();
+    };
     return out;
 }
 

@@ -248,8 +248,7 @@ int ReadTuple(const QString& aTuple, QStringList& aParts, double& aLat, double& 
 // way, with the point's index, and converters write a placemark per route point): each name
 // goes to the point of its index when that point is at its position, else to the first
 // unnamed route point at exactly that position from where the previous one matched.
-void NameRoutePoints(const std::vector<TKMLPlacemark>& aPlacemarks,
-                     std::vector<TRouteExchangePoint>& aPoints) {
+void NameRoutePoints(const std::vector<TKMLPlacemark>& aPlacemarks, TRouteExchangePoints& aPoints) {
     std::vector<int> order(aPoints.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = static_cast<int>(i);
@@ -352,7 +351,6 @@ bool ReadKMLDocument(const QString& aText, TRouteExchangeData& aData, TRouteImpo
         return Fail(aError, TRouteImportErrorKind::rieInvalidPoint, count);
     }
     aData.Points.clear();
-    aData.Points.reserve(tuples.size());
     for (int i = 0; i < count; ++i) {
         switch (ReadTuple(tuples[i], parts, lat, lng)) {
         case 1:

@@ -5,14 +5,19 @@
 // udev) also sees the devices that udev never announces: pseudo-terminals and other
 // manually added device paths.
 
+#include "uNMEADataMessageQueue.h"
 #include "uObject.h"
 
 #include <QString>
 #include <QStringList>
 #include <QTimer>
 
+#include <condition_variable>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <set>
+#include <thread>
 
 using TCOMDeviceEvent = std::function<void(TObject* Sender, const QString& aDeviceName)>;
 
@@ -20,18 +25,39 @@ class TCOMDeviceWatcher : public TObject {
 public:
     explicit TCOMDeviceWatcher(int aIntervalMS = 1000);
     ~TCOMDeviceWatcher() override;
+    TCOMDeviceWatcher(const TCOMDeviceWatcher&) = delete;
+    TCOMDeviceWatcher& operator=(const TCOMDeviceWatcher&) = delete;
 
     // The first look only takes stock: ports present at the start are no arrivals.
     void Start();
     void Stop();
     bool Active() const { return fTimer.isActive(); }
-    // One look now; also what the timer runs.
+    // One look now, on the calling thread.
     void Poll();
 
     TCOMDeviceEvent OnDeviceArrival;
     TCOMDeviceEvent OnDeviceRemoval;
 
 private:
+    // The timer's looks: the system's port list takes tens of milliseconds to gather, which
+    // the main thread must not wait for once a second. A worker of the watcher's own takes
+    // the look and hands the list back to the main thread, where it is compared.
+    void RequestLook();
+    void LookerLoop();
+    void Compare(const QStringList& aPresent);
+
     QTimer fTimer;
     std::set<QString> fKnown;
+    // Counts the starts and stops: a look asked for before either is not compared.
+    int fRun = 0;
+    bool fLookPending = false;
+    // Closed when the watcher goes, so that no look handed back reaches it after.
+    std::shared_ptr<TCallGate> fGate = std::make_shared<TCallGate>();
+
+    std::mutex fLookLock;
+    std::condition_variable fLookWanted;
+    bool fLookRequested = false;
+    int fLookRun = 0;
+    bool fLookerStop = false;
+    std::thread fLooker;
 };

@@ -142,22 +142,44 @@ bool TNMEAFilter::InBoundingBox(const QString& aSentence) const {
 }
 
 bool TNMEAFilter::Passes(const QString& aSentence) const {
+    return Judge(aSentence).Passes;
+}
+
+TNMEAFilter::TJudgement TNMEAFilter::Judge(const QString& aSentence) const {
+    // A reader asks this for every sentence of a flood: the settings are read under one
+    // lock, the position (when the box asks for it) is parsed after it.
+    TJudgement result;
     TFilterMode mode;
+    bool boxApplies;
+    double neLat, neLng, swLat, swLng;
     {
         std::lock_guard guard(fLock);
         if (!fEnabled)
-            return true;
+            return result;
         mode = fFilterMode;
-        if (fList.empty())
-            return mode != TFilterMode::fmWhitelist;
+        if (fList.empty()) {
+            result.Passes = mode != TFilterMode::fmWhitelist;
+            return result;
+        }
+        const TSentenceType type = TSentenceTypeHelper::FromSentence(aSentence);
+        result.Listed = std::find(fList.begin(), fList.end(), type) != fList.end();
+        boxApplies = !fIsWholeWorld && fEnableBoundingBoxFilter;
+        neLat = fNELat;
+        neLng = fNELng;
+        swLat = fSWLat;
+        swLng = fSWLng;
     }
-    const TSentenceType t = TSentenceTypeHelper::FromSentence(aSentence);
-    bool typeOk = true;
+    result.TypeChecked = mode == TFilterMode::fmWhitelist || mode == TFilterMode::fmBlacklist;
     if (mode == TFilterMode::fmWhitelist)
-        typeOk = ContainsSentence(t);
+        result.Passes = result.Listed;
     else if (mode == TFilterMode::fmBlacklist)
-        typeOk = !ContainsSentence(t);
-    return typeOk && InBoundingBox(aSentence);
+        result.Passes = !result.Listed;
+    if (result.Passes && boxApplies) {
+        double lat = 0, lng = 0;
+        if (TryParseFix(aSentence, lat, lng))
+            result.Passes = CheckBoundingBox(lat, lng, neLat, neLng, swLat, swLng);
+    }
+    return result;
 }
 
 void TNMEAFilter::Assign(const TNMEAFilter* aSource) {

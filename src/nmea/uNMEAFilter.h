@@ -56,6 +56,15 @@ public:
     bool InBoundingBox(const QString& aSentence) const;
     // The whole decision of a reader for one sentence that passed its validity check.
     bool Passes(const QString& aSentence) const;
+    // The same decision taken under one look at the settings, with what the reader counts:
+    // whether the type list was consulted (a white or black list with members) and whether
+    // the sentence's type is on it.
+    struct TJudgement {
+        bool Passes = true;
+        bool TypeChecked = false;
+        bool Listed = false;
+    };
+    TJudgement Judge(const QString& aSentence) const;
 
     void Assign(const TNMEAFilter* aSource);
     std::unique_ptr<TNMEAFilter> Clone() const;

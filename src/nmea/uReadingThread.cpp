@@ -23,6 +23,17 @@ std::int64_t WholeMilliSecondsBetween(TDateTime a, TDateTime b) {
     return static_cast<std::int64_t>(std::floor(std::abs(a - b) * MSPerDay + 1e-6));
 }
 
+// The value of a hexadecimal digit, -1 for any other character.
+int HexDigitValue(char16_t aChar) {
+    if (aChar >= u'0' && aChar <= u'9')
+        return aChar - u'0';
+    if (aChar >= u'A' && aChar <= u'F')
+        return aChar - u'A' + 10;
+    if (aChar >= u'a' && aChar <= u'f')
+        return aChar - u'a' + 10;
+    return -1;
+}
+
 std::function<void(bool)>& KeepAwakeHandler() {
     static std::function<void(bool)> handler;
     return handler;
@@ -242,8 +253,15 @@ void TReadingThread::Log(const QString& aMsg, TEngineLogLevel aLogLevel) {
 }
 
 void TReadingThread::LogSentence(const QString& aSentence, TSentenceStates aStates) {
-    if (!GetOnSentenceReceived())
-        return;
+    {
+        std::lock_guard guard(fCriticalSection);
+        if (!fOnSentenceReceived)
+            return;
+    }
+    ReportSentence(aSentence, aStates);
+}
+
+void TReadingThread::ReportSentence(const QString& aSentence, TSentenceStates aStates) {
     // Reports wait in a list of their own; one queued call hands over all that have come
     // by the time it runs, in order. At full speed that is one call for many sentences
     // instead of one each, which the main thread's event loop would not keep up with.
@@ -355,6 +373,17 @@ TNMEADataMessage TReadingThread::ReadSentence() {
 }
 
 bool TReadingThread::ValidateSentence(const QString& aSentence, bool aUpdateStatistics) {
+    bool detailed, checksum;
+    {
+        std::lock_guard guard(fCriticalSection);
+        detailed = fLogDetailed;
+        checksum = fValidateChecksum;
+    }
+    return CheckSentence(aSentence, aUpdateStatistics, detailed, checksum);
+}
+
+bool TReadingThread::CheckSentence(const QString& aSentence, bool aUpdateStatistics, bool aDetailed,
+                                   bool aValidateChecksum) {
     bool valid = true;
     if (aSentence.isEmpty()) {
         Log(QStringLiteral("Sentence is empty"), TEngineLogLevel::llDetailed);
@@ -374,19 +403,36 @@ bool TReadingThread::ValidateSentence(const QString& aSentence, bool aUpdateStat
     if (valid) {
         // Each bad character has its line in the detailed log; without that log the first one
         // settles it, so that garbage (a line of NUL bytes) is refused at reading speed.
-        const bool detailed = GetLogDetailed();
         for (QChar c : aSentence) {
             const char16_t u = c.unicode();
             if (u == u'\n' || u == u'\r' || (u >= 32 && u <= 126))
                 continue;
             valid = false;
-            if (!detailed)
+            if (!aDetailed)
                 break;
             Log(Format(QStringLiteral("Invalid character in sentence: \"%s\""), {aSentence}),
                 TEngineLogLevel::llDetailed);
         }
     }
-    if (valid && GetValidateChecksum()) {
+    if (valid && aValidateChecksum) {
+        // Every sentence of a flood passes here: two hexadecimal digits behind the star are
+        // read in place, anything else goes the long way, which tells what is wrong.
+        const qsizetype n = aSentence.size();
+        const char16_t* s = reinterpret_cast<const char16_t*>(aSentence.constData());
+        int high = -1, low = -1;
+        if (star + 2 < n) {
+            high = HexDigitValue(s[star + 1]);
+            low = HexDigitValue(s[star + 2]);
+        }
+        if (high >= 0 && low >= 0) {
+            std::uint8_t sum = 0;
+            for (qsizetype i = 1; i < star; ++i)
+                sum ^= static_cast<std::uint8_t>(s[i] & 0xFF);
+            valid = sum == high * 16 + low;
+            if (aUpdateStatistics)
+                (valid ? fMessagesValidated : fMessagesInvalidated).fetch_add(1, std::memory_order_relaxed);
+            return valid;
+        }
         const QString tail = aSentence.mid(star + 1);
         if (tail.size() < 2) {
             Log(QStringLiteral("Invalid checksum format"), TEngineLogLevel::llDetailed);
@@ -411,19 +457,16 @@ bool TReadingThread::ValidateSentence(const QString& aSentence, bool aUpdateStat
 }
 
 bool TReadingThread::PassesFilter(const QString& aSentence) {
-    TNMEAFilter* filter = GetFilter();
-    if (filter == nullptr || !filter->GetEnabled())
+    return PassesFilter(GetFilter(), aSentence);
+}
+
+bool TReadingThread::PassesFilter(TNMEAFilter* aFilter, const QString& aSentence) {
+    if (aFilter == nullptr)
         return true;
-    const TFilterMode mode = filter->GetFilterMode();
-    if (filter->GetCount() == 0)
-        return mode != TFilterMode::fmWhitelist;
-    const bool listed = filter->ContainsSentence(TSentenceTypeHelper::FromSentence(aSentence));
-    bool passes = true;
-    if (mode == TFilterMode::fmWhitelist || mode == TFilterMode::fmBlacklist) {
-        (listed ? fMessagesIncluded : fMessagesExcluded).fetch_add(1, std::memory_order_relaxed);
-        passes = mode == TFilterMode::fmWhitelist ? listed : !listed;
-    }
-    return passes && filter->InBoundingBox(aSentence);
+    const TNMEAFilter::TJudgement judgement = aFilter->Judge(aSentence);
+    if (judgement.TypeChecked)
+        (judgement.Listed ? fMessagesIncluded : fMessagesExcluded).fetch_add(1, std::memory_order_relaxed);
+    return judgement.Passes;
 }
 
 bool TReadingThread::PushToQueue(const TNMEADataMessage& aMessage) {
@@ -503,14 +546,25 @@ void TReadingThread::RunBody() {
     TNMEADataMessage msg;
     for (;;) {
         const bool cancelled = waitsForItsMedium ? CancelRequested() : WaitForCancel(fPassInterval);
-        if (cancelled || GetDone() || fTerminated.load())
+        // A flood passes here hundreds of thousands of times a second: the settings the
+        // main thread may change are read in one go, before the read (what the time-out
+        // needs) and after it (what the sentence needs, as it stands once it has come).
+        bool done;
+        std::uint32_t timeout;
+        TDateTime lastReceived;
+        {
+            std::lock_guard guard(fCriticalSection);
+            done = fDone;
+            timeout = fNMEATimeOut;
+            lastReceived = fLastReceived;
+        }
+        if (cancelled || done || fTerminated.load())
             break;
         TSentenceStates states;
 
-        const std::uint32_t timeout = GetNMEATimeOut();
         if (timeout > 0) {
             const TDateTime now = NowUTC();
-            if (WholeMilliSecondsBetween(now, GetLastReceived()) > timeout) {
+            if (WholeMilliSecondsBetween(now, lastReceived) > timeout) {
                 TReadingTimeOutEvent handler = GetOnNMEATimeOut();
                 if (handler) {
                     const int id = GetSourceID();
@@ -533,13 +587,22 @@ void TReadingThread::RunBody() {
             Log(QStringLiteral("End of data signal received."), TEngineLogLevel::llDetailed);
             break;
         }
+        bool detailed, checksum, reports;
+        TNMEAFilter* filter;
+        {
+            std::lock_guard guard(fCriticalSection);
+            detailed = fLogDetailed;
+            checksum = fValidateChecksum;
+            reports = static_cast<bool>(fOnSentenceReceived);
+            filter = fFilter;
+        }
         if (!msg.Sentence.isEmpty()) {
-            if (!ValidateSentence(msg.Sentence, true)) {
+            if (!CheckSentence(msg.Sentence, true, detailed, checksum)) {
                 states.Include(TSentenceState::ssDiscarded);
-                if (GetLogDetailed())
+                if (detailed)
                     Log(Format(QStringLiteral("Invalid: \"%s\""), {msg.Sentence}),
                         TEngineLogLevel::llDetailed);
-            } else if (PassesFilter(msg.Sentence)) {
+            } else if (PassesFilter(filter, msg.Sentence)) {
                 // Only a sentence the queue took counts as delivered and as data for
                 // the no-data time-out; a refused one is counted as dropped.
                 const bool pushed =
@@ -552,12 +615,13 @@ void TReadingThread::RunBody() {
                 } else {
                     fMessagesDropped.fetch_add(1, std::memory_order_relaxed);
                 }
-            } else {
+            } else if (detailed) {
                 Log(Format(QStringLiteral("Filtered out: \"%s\""), {msg.Sentence}),
                     TEngineLogLevel::llDetailed);
             }
         }
-        LogSentence(msg.Sentence, states);
+        if (reports)
+            ReportSentence(msg.Sentence, states);
     }
 
     bool cancelled;

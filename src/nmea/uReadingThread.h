@@ -236,6 +236,12 @@ protected:
 private:
     void Execute();
     void RunBody();
+    // ValidateSentence and PassesFilter with the settings already read.
+    bool CheckSentence(const QString& aSentence, bool aUpdateStatistics, bool aDetailed,
+                       bool aValidateChecksum);
+    bool PassesFilter(TNMEAFilter* aFilter, const QString& aSentence);
+    // LogSentence for a reader known to have a handler.
+    void ReportSentence(const QString& aSentence, TSentenceStates aStates);
     void DeliverSentenceReports();
 
     mutable std::recursive_mutex fCriticalSection;

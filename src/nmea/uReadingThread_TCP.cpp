@@ -312,6 +312,10 @@ bool TTcpReadingThread::TakeSentence(QString& aSentence) {
 
 TNMEADataMessage TTcpReadingThread::ReadSentence() {
     TNMEADataMessage msg = TReadingThread::ReadSentence();
+    // What was read already holds sentences most of the time a source is busy: they are
+    // handed out without the bookkeeping of a wait.
+    if (fTCPClient && !StopRequested() && !EndsHere() && TakeSentence(msg.Sentence))
+        return msg;
     const std::uint32_t start = Tick();
 
     if (!fTCPClient && !fGaveUp && !StopRequested()) {

@@ -43,6 +43,20 @@ TEST(TDateTime, KnownValues) {
     }
 }
 
+// NowUTC works the days out from the clock's milliseconds itself: it must land where the
+// conversion of the clock's QDateTime lands, on the same millisecond grid.
+TEST(TDateTime, NowUTCAgreesWithTheClock) {
+    for (int i = 0; i < 100; ++i) {
+        const TDateTime before = DateTimeFromQt(QDateTime::currentDateTimeUtc());
+        const TDateTime now = NowUTC();
+        const TDateTime after = DateTimeFromQt(QDateTime::currentDateTimeUtc());
+        ASSERT_LE(before, now);
+        ASSERT_LE(now, after);
+        const double ms = (now - std::floor(now)) * MSPerDay;
+        ASSERT_NEAR(ms, std::round(ms), 1e-3);
+    }
+}
+
 TEST(Format, ClassicSpecifiers) {
     struct TCase {
         const char* Format;

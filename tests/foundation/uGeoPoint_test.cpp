@@ -343,3 +343,34 @@ TEST(TGeoPoint, NewPointsHaveDistinctVersion4GUIDs) {
     std::sort(ids.begin(), ids.end());
     EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
 }
+
+// A handler given to many points is shared by them: each point still calls it, one point let
+// go of it leaves the others theirs, and a copy handed out outlives the points.
+TEST(TGeoPoint, OneHandlerSharedByManyPoints) {
+    std::vector<TObject*> senders;
+    TGeoPointEvent moved = [&senders](TObject* aSender) { senders.push_back(aSender); };
+    TNotifyEvent kept;
+    {
+        TGeoPoint a(1, 1), b(2, 2);
+        a.OnPositionChanged = moved;
+        b.OnPositionChanged = moved;
+        a.SetLatitude(1.5);
+        b.SetLatitude(2.5);
+        EXPECT_EQ(senders, (std::vector<TObject*>{&a, &b}));
+        a.OnPositionChanged = nullptr;
+        EXPECT_FALSE(a.OnPositionChanged);
+        a.SetLatitude(1.75);
+        b.SetLatitude(2.75);
+        EXPECT_EQ(senders.size(), 3u);
+        EXPECT_EQ(senders.back(), &b);
+        kept = b.OnPositionChanged;
+        moved = nullptr;
+    }
+    ASSERT_TRUE(kept);
+    kept(nullptr);
+    EXPECT_EQ(senders.size(), 4u);
+    // An empty handler leaves the slot empty.
+    TGeoPoint c;
+    c.OnHasChanged = TNotifyEvent();
+    EXPECT_FALSE(c.OnHasChanged);
+}

@@ -496,6 +496,15 @@ TEST(RouteExchange, WritesTheDocumentsAsTheyWereAlwaysWritten) {
             EXPECT_EQ(ReadFile(file), kept);
             const QString text = kml ? WriteKMLDocument(c.Route) : WriteGPXDocument(c.Route);
             EXPECT_EQ("\xEF\xBB\xBF" + text.toUtf8(), kept);
+            // A route hands its points over one at a time instead of as a list: the same bytes.
+            TRouteExchangeOutput read = c.Route;
+            read.Points.clear();
+            read.PointCount = c.Route.Points.size();
+            read.ReadPoint = [&c](size_t aIndex, TRouteExchangePoint& aPoint) {
+                aPoint = c.Route.Points[aIndex];
+            };
+            const QString readText = kml ? WriteKMLDocument(read) : WriteGPXDocument(read);
+            EXPECT_EQ("\xEF\xBB\xBF" + readText.toUtf8(), kept);
             if (kml) {
                 const QString archive = dir.File(QString::fromLatin1(c.Name) + ".kmz");
                 WriteKMZArchive(archive, QStringLiteral("route.KML"), c.Route);

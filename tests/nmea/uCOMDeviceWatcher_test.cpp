@@ -5,10 +5,12 @@
 #include "TestSupport.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 TEST(COMDeviceWatcher, ArrivalAndRemovalOfAManualDevice) {
@@ -47,5 +49,38 @@ TEST(COMDeviceWatcher, ArrivalAndRemovalOfAManualDevice) {
     EXPECT_EQ(arrived.size(), 1u);
     watcher.Stop();
     EXPECT_FALSE(watcher.Active());
+    TComPortAliases::Clear();
+}
+
+// The timer's looks are taken on a worker and handed back: a watcher that goes (or stops)
+// while a look is under way hears nothing of it afterwards.
+TEST(COMDeviceWatcher, LookUnderWayWhenTheWatcherGoesOrStops) {
+    TComPortAliases::Clear();
+    TTempDir dir;
+    const QString node = dir.File("ttyLate");
+    TComPortAliases::AddManualDevice(node);
+    int arrivals = 0;
+    for (const bool destroy : {true, false}) {
+        SCOPED_TRACE(destroy ? "destroyed" : "stopped");
+        auto watcher = std::make_unique<TCOMDeviceWatcher>(1);
+        watcher->OnDeviceArrival = [&](TObject*, const QString&) { ++arrivals; };
+        watcher->Start();
+        dir.Write("ttyLate", "");
+        // Let the timer ask for looks, then end the watcher before their answers are taken.
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 5)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        if (destroy)
+            watcher.reset();
+        else
+            watcher->Stop();
+        arrivals = 0;
+        clock.restart();
+        while (clock.elapsed() < 200)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        EXPECT_EQ(arrivals, 0);
+        QFile::remove(node);
+    }
     TComPortAliases::Clear();
 }
