@@ -280,10 +280,14 @@ void TFrameMapWatch::PlaceClearOfControls(TFrameFloatCustom* aFrame) {
 void TFrameMapWatch::KeepClearOfControls(TFrameFloatCustom* aFrame) {
     if (!aFrame)
         return;
-    if (aFrame->HasStoredPosition())
+    if (aFrame->HasStoredPosition()) {
         fFrame.RePositionFloatFrame(aFrame); // where the user put it, inside the chart
-    else
-        PlaceClearOfControls(aFrame);
+        return;
+    }
+    // Placed anew from the default corner: the clearing only ever moves a window left and up,
+    // so a window cleared in a narrow chart would stay far left once the chart widens again.
+    fFrame.PositionFloatFrame(aFrame);
+    PlaceClearOfControls(aFrame);
 }
 
 // Anchor watch ---------------------------------------------------------------------------------
