@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class TECShapes;
@@ -117,13 +118,45 @@ public:
     const std::vector<std::shared_ptr<TECShape>>& Singles() const { return fSingles; }
     // Was this marker taken into a cluster by the last build (so it is not drawn by itself)?
     bool Absorbed(const TECShapeMarker& aMarker) const;
-    int Builds() const { return fBuilds; } // how many times the clusters were rebuilt
-    void Invalidate() { fBuiltRevision = ~0ull; }
+    int Builds() const { return fBuilds; }         // how many times the clusters were brought up to date
+    int FullBuilds() const { return fFullBuilds; } // of those, how many joined every marker anew
+    void Invalidate() {
+        fBuiltRevision = ~0ull;
+        fJoined = false;
+    }
 
 private:
-    void Rebuild(int aZoom);
+    // The joining below, for managers without a most count: markers are taken in list order,
+    // and each joins the first marker before it (in list order) that seeded a cluster and lies
+    // within MaxPixelDistance, or seeds one itself. What a marker joins then depends on the
+    // markers before it only, so markers added to the group (or changed at its end) are
+    // joined by themselves, without the rest.
+    struct TJoin {
+        int Seed = 0;             // the marker that seeded it, by its place in fMarkers
+        std::vector<int> Members; // the markers it took, in list order
+        TClusterRef Cluster;      // as shown; none while it has no members
+        bool Dirty = true;        // its members changed since the clusters were last made
+    };
+    void Rebuild(int aZoom); // with a most count: all at once, each seed taking its nearest cells first
+    void Join(int aZoom, bool aFresh);
+    void Unjoin(int aFrom);
+    void JoinMarkers(const std::vector<std::shared_ptr<TECShape>>& aMarkers);
+    bool MakeClusters(bool aFresh);
+    void ClearJoins();
 
     TECShapes* fGroup;
+    std::vector<std::shared_ptr<TECShape>> fMarkers; // what the joins were made from, in list order
+    std::vector<double> fX, fY;
+    std::vector<std::int64_t> fCellX, fCellY;
+    std::vector<int> fJoinOf; // per marker: the join it seeded or joined; −1: not clustered
+    std::vector<char> fShown, fTaken;
+    std::vector<TJoin> fJoins;                                     // by their seeds' places
+    std::unordered_map<std::int64_t, std::vector<int>> fSeedCells; // joins by their seed's cell
+    std::unordered_map<std::int64_t, TClusterRef> fDropped;        // clusters of joins undone, by seed id
+    double fCells = 1, fReach2 = 0;
+    std::int64_t fAcross = 0;
+    std::uint64_t fBuiltMark = 0;
+    bool fJoined = false; // the joins above are those of fBuiltZoom
     int fMinZoom = 0, fMaxZoom = 30;
     int fMaxPixelDistance = 60;
     std::vector<TClusterRef> fClusters;
@@ -132,5 +165,5 @@ private:
     std::uint64_t fBuiltRevision = ~0ull;
     std::uint64_t fStamp = 0;
     bool fActive = false;
-    int fBuilds = 0;
+    int fBuilds = 0, fFullBuilds = 0;
 };
