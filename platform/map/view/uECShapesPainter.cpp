@@ -212,6 +212,12 @@ TECShapesPainter::TOrder& TECShapesPainter::OrderOf(TECShapes& aGroup) {
         !order.Alive.owner_before(alive) && !alive.owner_before(order.Alive) && !order.Alive.expired();
     if (same && order.Revision == aGroup.Revision())
         return order;
+    // From where each list is taken again: only what was added or touched since, while every
+    // list is drawn in its own order.
+    const std::uint64_t touched = same ? aGroup.TouchedSince(order.Mark, true) : 0;
+    const bool fresh =
+        touched == 0 || !std::all_of(std::begin(order.InListOrder), std::end(order.InListOrder),
+                                     [](bool aInOrder) { return aInOrder; });
     order.Alive = alive;
     order.Revision = aGroup.Revision();
     const TECShapeKind kinds[] = {TECShapeKind::skPolygone, TECShapeKind::skLine, TECShapeKind::skPOI,
@@ -219,15 +225,33 @@ TECShapesPainter::TOrder& TECShapesPainter::OrderOf(TECShapes& aGroup) {
     const auto byZ = [](const TECShape* a, const TECShape* b) { return a->ZIndex() < b->ZIndex(); };
     for (int k = 0; k < 4; ++k) {
         std::vector<TECShape*>& shapes = order.Shapes[k];
-        shapes.clear();
-        for (const auto& shape : aGroup.ListOf(kinds[k]).ReadSnapshot())
+        std::size_t kept = 0;
+        if (!fresh)
+            kept = static_cast<std::size_t>(std::partition_point(shapes.begin(), shapes.end(),
+                                                                 [touched](const TECShape* aShape) {
+                                                                     return aShape->AddedAt() < touched;
+                                                                 }) -
+                                            shapes.begin());
+        shapes.resize(kept);
+        for (const auto& shape : aGroup.ListOf(kinds[k]).ReadSnapshot(static_cast<int>(kept)))
             shapes.push_back(shape.get());
-        if (!std::is_sorted(shapes.begin(), shapes.end(), byZ)) // mostly all on one z
+        order.InListOrder[k] = std::is_sorted(shapes.begin(), shapes.end(), byZ); // mostly all on one z
+        if (!order.InListOrder[k]) {
             std::stable_sort(shapes.begin(), shapes.end(), byZ);
-        if (k >= 2)
-            order.Placed[k - 2].Build(shapes);
+            kept = 0;
+        }
+        if (k >= 2) {
+            if (kept == 0)
+                order.Placed[k - 2].Build(shapes);
+            else
+                order.Placed[k - 2].Update(shapes, kept);
+        }
+        if (k == 3) {
+            order.RecordsMade = std::min(order.RecordsMade, kept);
+            order.PreparedUpTo = std::min(order.PreparedUpTo, kept);
+        }
     }
-    order.RecordChanges = ~0ull;
+    order.Mark = aGroup.Mark();
     return order;
 }
 
@@ -462,17 +486,31 @@ const std::vector<TECShapesPainter::TMarkerRecord>* TECShapesPainter::Records(TO
                                                                               TECShapes& aGroup) {
     if (aGroup.OnGetScale)
         return nullptr;
-    if (aOrder.RecordChanges == aGroup.Changes() && aOrder.RecordHooks == TECDrawHook::Assignments())
-        return &aOrder.Records;
-    aOrder.RecordChanges = aGroup.Changes();
-    aOrder.RecordHooks = TECDrawHook::Assignments();
     const std::vector<TECShape*>& shapes = aOrder.Shapes[3];
+    if (aOrder.RecordHooks != TECDrawHook::Assignments() || !aOrder.InListOrder[3]) {
+        aOrder.RecordsMade = 0;
+    } else if (aOrder.RecordsMade > 0) { // those the group told of a change of since, on
+        const std::uint64_t touched = aGroup.TouchedSince(aOrder.RecordMark, false);
+        if (touched != ~0ull)
+            aOrder.RecordsMade = static_cast<std::size_t>(
+                std::partition_point(
+                    shapes.begin(), shapes.begin() + static_cast<std::ptrdiff_t>(aOrder.RecordsMade),
+                    [touched](const TECShape* aShape) { return aShape->AddedAt() < touched; }) -
+                shapes.begin());
+    }
+    aOrder.RecordHooks = TECDrawHook::Assignments();
+    aOrder.RecordMark = aGroup.Mark();
+    if (aOrder.RecordsMade == shapes.size() && aOrder.Records.size() == shapes.size())
+        return &aOrder.Records;
+    if (aOrder.RecordsMade == 0) {
+        aOrder.Pictures.clear();
+        aOrder.PictureAt.clear();
+    }
+    aOrder.PreparedUpTo = std::min(aOrder.PreparedUpTo, aOrder.RecordsMade);
     aOrder.Records.resize(shapes.size());
-    aOrder.Pictures.clear();
-    std::unordered_map<qint64, int> pictures; // by cache key, to the index in Pictures
     qint64 lastKey = 0;
     int lastPicture = -1;
-    for (std::size_t i = 0; i < shapes.size(); ++i) {
+    for (std::size_t i = aOrder.RecordsMade; i < shapes.size(); ++i) {
         auto& marker = static_cast<TECShapeMarker&>(*shapes[i]);
         TMarkerRecord& record = aOrder.Records[i];
         record.Visible = marker.Visible();
@@ -488,7 +526,8 @@ const std::vector<TECShapesPainter::TMarkerRecord>* TECShapesPainter::Records(TO
             continue;
         const qint64 key = graphic.cacheKey();
         if (key != lastKey || lastPicture < 0) { // mostly one picture shared by the layer
-            const auto [found, added] = pictures.try_emplace(key, static_cast<int>(aOrder.Pictures.size()));
+            const auto [found, added] =
+                aOrder.PictureAt.try_emplace(key, static_cast<int>(aOrder.Pictures.size()));
             if (added)
                 aOrder.Pictures.push_back(graphic);
             lastPicture = found->second;
@@ -496,6 +535,7 @@ const std::vector<TECShapesPainter::TMarkerRecord>* TECShapesPainter::Records(TO
         }
         record.Picture = lastPicture;
     }
+    aOrder.RecordsMade = shapes.size();
     return &aOrder.Records;
 }
 
@@ -561,21 +601,24 @@ const TECShapesPainter::TPrepared* TECShapesPainter::Prepared(const QImage& aGra
     return fLastPrepared;
 }
 
-void TECShapesPainter::Prepare(TECShapes& aGroup) {
+void TECShapesPainter::Prepare(TECShapes& aGroup, double aZoom) {
     if (fPainting > 0) // a draw hook's bracket: the order being drawn stays as it is
         return;
+    if (aGroup.Clusterable() && !aGroup.IsUpdating())
+        aGroup.ClusterManager().Refresh(aZoom);
     TOrder& order = OrderOf(aGroup);
     const std::vector<TMarkerRecord>* records = Records(order, aGroup);
     if (records)
         for (const QImage& picture : order.Pictures)
             Prepared(picture);
-    for (std::size_t i = 0; i < order.Shapes[3].size(); ++i) {
+    for (std::size_t i = order.PreparedUpTo; i < order.Shapes[3].size(); ++i) {
         if (records && (*records)[i].Picture >= 0)
             continue;
         const auto& marker = static_cast<const TECShapeMarker&>(*order.Shapes[3][i]);
         if (HasPicture(marker))
             Prepared(marker.Graphic());
     }
+    order.PreparedUpTo = order.Shapes[3].size();
 }
 
 void TECShapesPainter::PaintMarkerInPlace(QPainter& aPainter, TECCanvas& aCanvas,
