@@ -17,6 +17,8 @@ TECClusterManager& TECCluster::ClusterManager() const {
 }
 
 TECShape* TECCluster::Shape(int aIndex) const {
+    if (fStore)
+        Fill();
     return aIndex >= 0 && aIndex < Count() ? fShapes[static_cast<std::size_t>(aIndex)].get() : nullptr;
 }
 
@@ -49,12 +51,27 @@ void TECClusterManager::Refresh(double aZoom) {
     }
     if (fActive && zoom == fBuiltZoom && fGroup->Revision() == fBuiltRevision)
         return;
-    if (MaxCount > 0) {
+    if (MaxCount > 0 || OnAddShapeToCluster) {
         ClearJoins();
         Rebuild(zoom);
         return;
     }
     Join(zoom, !(fActive && fJoined && zoom == fBuiltZoom));
+}
+
+const std::vector<std::shared_ptr<TECShape>>& TECClusterManager::Singles() const {
+    if (!fJoined)
+        return fSingles;
+    if (fSinglesDirty) {
+        fSinglesDirty = false;
+        fSinglesMade.clear();
+        for (const auto& shape : fMarkers) // taken: its stamp is this build's
+            if (shape->Visible() && static_cast<const TECShapeMarker&>(*shape).ClusterStamp != fStamp)
+                fSinglesMade.push_back(shape);
+        std::stable_sort(fSinglesMade.begin(), fSinglesMade.end(),
+                         [](const auto& a, const auto& b) { return a->ZIndex() < b->ZIndex(); });
+    }
+    return fSinglesMade;
 }
 
 void TECClusterManager::ClearJoins() {
@@ -65,11 +82,54 @@ void TECClusterManager::ClearJoins() {
     fCellX.clear();
     fCellY.clear();
     fJoinOf.clear();
-    fShown.clear();
-    fTaken.clear();
     fJoins.clear();
+    fDirty.clear();
     fSeedCells.clear();
     fDropped.clear();
+    fWithCluster.clear();
+    fSinglesMade.clear();
+    fSinglesDirty = true;
+}
+
+namespace {
+std::uint64_t MemberSignature(const TECShape& aShape, unsigned aCell) {
+    std::uint64_t x = static_cast<std::uint64_t>(static_cast<std::uint32_t>(aShape.Id())) << 4 | aCell;
+    x ^= x >> 33; // a 64-bit mix, so that the exclusive or of a set tells sets apart
+    x *= 0xff51afd7ed558ccdull;
+    x ^= x >> 33;
+    x *= 0xc4ceb9fe1a85ec53ull;
+    x ^= x >> 33;
+    return x;
+}
+} // namespace
+
+void TECCluster::Fill() const {
+    if (!fStore)
+        return;
+    const TECClusterStore& store = *fStore;
+    const auto count = static_cast<std::size_t>(fCount);
+    fShapes.reserve(count);
+    fShapes.push_back(store.Shapes[0]);
+    for (unsigned char cell = 0; cell < 9; ++cell)
+        for (std::size_t k = 1; k < count; ++k)
+            if (store.Cells[k] == cell)
+                fShapes.push_back(store.Shapes[k]);
+    fStore.reset();
+}
+
+void TECClusterManager::Touch(int aJoin) {
+    TJoin& join = fJoins[static_cast<std::size_t>(aJoin)];
+    if (!join.Dirty) {
+        join.Dirty = true;
+        fDirty.push_back(aJoin);
+    }
+}
+
+void TECClusterManager::Release(TClusterRef& aCluster) {
+    // Held by the join and the cluster list; anyone else holding it still reads its markers.
+    if (aCluster && aCluster.use_count() > 2)
+        aCluster->Fill();
+    aCluster.reset();
 }
 
 void TECClusterManager::Join(int aZoom, bool aFresh) {
@@ -86,6 +146,7 @@ void TECClusterManager::Join(int aZoom, bool aFresh) {
             from = static_cast<int>(at - fMarkers.begin());
         }
     }
+    const bool hadClusters = !fClusters.empty();
     ++fBuilds;
     if (aFresh) {
         ++fFullBuilds;
@@ -104,44 +165,60 @@ void TECClusterManager::Join(int aZoom, bool aFresh) {
         fCellX.clear();
         fCellY.clear();
         fJoinOf.clear();
-        fShown.clear();
-        fTaken.clear();
         fJoins.clear();
+        fDirty.clear();
         fSeedCells.clear();
+        fWithCluster.clear();
     } else {
         Unjoin(from);
     }
-    const bool hadClusters = !fClusters.empty();
     fActive = true;
     fJoined = true;
+    fSinglesDirty = true;
     fBuiltZoom = aZoom;
     fBuiltRevision = fGroup->Revision();
     JoinMarkers(fGroup->Markers().ReadSnapshot(from));
     fBuiltMark = fGroup->Mark();
     // A build from scratch that finds nothing where there was nothing still tells.
-    const bool changed = MakeClusters(aFresh) || (aFresh && !hadClusters);
+    const bool changed = MakeClusters() || (aFresh && !hadClusters);
     if (changed && OnClustersRebuilt)
         OnClustersRebuilt();
 }
 
 void TECClusterManager::Unjoin(int aFrom) {
+    auto stamp = [this](std::size_t aAt, std::uint64_t aStamp) {
+        static_cast<TECShapeMarker&>(*fMarkers[aAt]).ClusterStamp = aStamp;
+    };
     for (int i = static_cast<int>(fMarkers.size()) - 1; i >= aFrom; --i) {
-        const int at = fJoinOf[static_cast<std::size_t>(i)];
+        const auto m = static_cast<std::size_t>(i);
+        const int at = fJoinOf[m];
         if (at < 0)
             continue;
         TJoin& join = fJoins[static_cast<std::size_t>(at)];
-        if (join.Seed == i) { // the last join: its members came after it and are gone already
+        stamp(m, 0);
+        if (join.Seed == i) {
+            // The last join: its members came after it and are gone already. Its store stays
+            // as it was for its cluster, which is kept if the seed takes the same markers again.
             if (join.Cluster)
                 fDropped.emplace(join.Cluster->fCell, std::move(join.Cluster));
-            const std::size_t m = static_cast<std::size_t>(i);
+            fWithCluster.erase(at);
             fSeedCells[fCellY[m] * fAcross + fCellX[m]].pop_back();
             fJoins.pop_back();
-        } else {
-            join.Members.pop_back();
-            join.Dirty = true;
+            continue;
         }
+        // A cluster someone holds keeps the markers it had.
+        if (join.Cluster && join.Cluster.use_count() > 2)
+            join.Cluster->Fill();
+        TECClusterStore& store = *join.Store;
+        join.Signature ^= MemberSignature(*fMarkers[m], store.Cells.back());
+        store.Shapes.pop_back();
+        store.Cells.pop_back();
+        store.SumX.pop_back();
+        store.SumY.pop_back();
+        if (store.Shapes.size() == 1) // the seed alone again
+            stamp(static_cast<std::size_t>(join.Seed), 0);
+        Touch(at);
     }
-    // Their clusters' stamps are cleared when the clusters are made again.
     const auto from = static_cast<std::size_t>(aFrom);
     fMarkers.resize(from);
     fX.resize(from);
@@ -149,13 +226,11 @@ void TECClusterManager::Unjoin(int aFrom) {
     fCellX.resize(from);
     fCellY.resize(from);
     fJoinOf.resize(from);
-    fShown.resize(from);
-    fTaken.resize(from);
 }
 
 void TECClusterManager::JoinMarkers(const std::vector<std::shared_ptr<TECShape>>& aMarkers) {
     for (const auto& shape : aMarkers) {
-        const auto& marker = static_cast<const TECShapeMarker&>(*shape);
+        auto& marker = static_cast<TECShapeMarker&>(*shape);
         const int i = static_cast<int>(fMarkers.size());
         fMarkers.push_back(shape);
         const double x = marker.WorldX(), y = marker.WorldY();
@@ -165,8 +240,6 @@ void TECClusterManager::JoinMarkers(const std::vector<std::shared_ptr<TECShape>>
         fY.push_back(y);
         fCellX.push_back(cellX);
         fCellY.push_back(cellY);
-        fShown.push_back(marker.Visible());
-        fTaken.push_back(0);
         fJoinOf.push_back(-1);
         if (!marker.Visible() || !marker.Clusterable())
             continue;
@@ -190,133 +263,99 @@ void TECClusterManager::JoinMarkers(const std::vector<std::shared_ptr<TECShape>>
             }
         if (best >= 0) {
             TJoin& join = fJoins[static_cast<std::size_t>(best)];
-            join.Members.push_back(i);
-            join.Dirty = true;
+            const auto seed = static_cast<std::size_t>(join.Seed);
+            const auto cell =
+                static_cast<unsigned char>((cellY - fCellY[seed] + 1) * 3 + cellX - fCellX[seed] + 1);
+            TECClusterStore& store = *join.Store;
+            store.Shapes.push_back(shape);
+            store.Cells.push_back(cell);
+            store.SumX.push_back(store.SumX.back() + x);
+            store.SumY.push_back(store.SumY.back() + y);
+            join.Signature ^= MemberSignature(marker, cell);
+            marker.ClusterStamp = fStamp;
+            static_cast<TECShapeMarker&>(*fMarkers[seed]).ClusterStamp = fStamp;
             fJoinOf.back() = best;
+            Touch(best);
             continue;
         }
-        fJoinOf.back() = static_cast<int>(fJoins.size());
-        fSeedCells[cellY * fAcross + cellX].push_back(static_cast<int>(fJoins.size()));
+        const int at = static_cast<int>(fJoins.size());
+        fJoinOf.back() = at;
+        fSeedCells[cellY * fAcross + cellX].push_back(at);
         TJoin join;
         join.Seed = i;
+        join.Store = std::make_shared<TECClusterStore>();
+        join.Store->Shapes.push_back(shape);
+        join.Store->Cells.push_back(4);
+        join.Store->SumX.push_back(x);
+        join.Store->SumY.push_back(y);
+        join.Signature = MemberSignature(marker, 4);
         fJoins.push_back(std::move(join));
     }
 }
 
-bool TECClusterManager::MakeClusters(bool aFresh) {
+bool TECClusterManager::MakeClusters() {
     bool changed = false;
-    auto release = [](const TECCluster& aCluster) {
-        for (const auto& shape : aCluster.fShapes)
-            static_cast<TECShapeMarker&>(*shape).ClusterStamp = 0;
-    };
-    // First every cluster that goes lets go of its markers, then the new ones take theirs: a
-    // marker may move from one to another.
-    struct TMade {
-        TJoin* Join;
-        std::vector<int> Shapes; // the seed, then its members cell by cell around the seed's, row by row
-        TClusterRef Old;
-        bool Same = false;
-    };
-    std::vector<TMade> made;
-    for (TJoin& join : fJoins) {
+    for (const int at : fDirty) {
+        if (at >= static_cast<int>(fJoins.size()))
+            continue; // undone meanwhile
+        TJoin& join = fJoins[static_cast<std::size_t>(at)];
         if (!join.Dirty)
             continue;
         join.Dirty = false;
-        TMade next;
-        next.Join = &join;
-        next.Old = std::move(join.Cluster);
-        if (!next.Old && !fDropped.empty()) {
-            const auto found = fDropped.find(fMarkers[static_cast<std::size_t>(join.Seed)]->Id());
+        const TECClusterStore& store = *join.Store;
+        const int count = static_cast<int>(store.Shapes.size());
+        TClusterRef old = std::move(join.Cluster);
+        if (!old && !fDropped.empty()) {
+            const auto found = fDropped.find(store.Shapes[0]->Id());
             if (found != fDropped.end()) {
-                next.Old = std::move(found->second);
+                old = std::move(found->second);
                 fDropped.erase(found);
             }
         }
-        if (!join.Members.empty()) {
-            const auto seed = static_cast<std::size_t>(join.Seed);
-            std::vector<int> byCell[9];
-            for (const int at : join.Members) {
-                const auto m = static_cast<std::size_t>(at);
-                byCell[(fCellY[m] - fCellY[seed] + 1) * 3 + fCellX[m] - fCellX[seed] + 1].push_back(at);
-            }
-            next.Shapes.reserve(join.Members.size() + 1);
-            next.Shapes.push_back(join.Seed);
-            for (const std::vector<int>& cell : byCell)
-                next.Shapes.insert(next.Shapes.end(), cell.begin(), cell.end());
-        }
-        next.Same =
-            next.Old && std::equal(next.Old->fShapes.begin(), next.Old->fShapes.end(), next.Shapes.begin(),
-                                   next.Shapes.end(), [this](const auto& aShape, int aAt) {
-                                       return aShape == fMarkers[static_cast<std::size_t>(aAt)];
-                                   });
-        if (next.Old && !next.Same) {
-            release(*next.Old);
-            changed = true;
-        }
-        made.push_back(std::move(next));
-    }
-    for (const auto& [key, cluster] : fDropped) {
-        release(*cluster);
-        changed = true;
-    }
-    fDropped.clear();
-    for (TMade& next : made) {
-        TJoin& join = *next.Join;
-        if (next.Same) {
-            if (aFresh) // this build's stamp
-                for (const int at : next.Shapes)
-                    static_cast<TECShapeMarker&>(*fMarkers[static_cast<std::size_t>(at)]).ClusterStamp =
-                        fStamp;
-            join.Cluster = std::move(next.Old);
+        if (old && old->fCount == count && old->fSignature == join.Signature) {
+            // The same markers: the same cluster, read (until filled) from the join's store,
+            // which holds them as its own did.
+            if (old->fStore)
+                old->fStore = join.Store;
+            join.Cluster = std::move(old);
+            fWithCluster.insert(at); // a join made again keeps the cluster of the one undone
             continue;
         }
-        if (next.Shapes.empty())
+        if (old) {
+            fWithCluster.erase(at);
+            changed = true;
+            Release(old);
+        }
+        if (count < 2)
             continue;
         changed = true;
         auto cluster = std::make_shared<TECCluster>();
         cluster->fGroup = fGroup;
-        cluster->fCell = fMarkers[static_cast<std::size_t>(join.Seed)]->Id();
-        double sumX = 0, sumY = 0;
-        for (const int at : next.Shapes) {
-            sumX += fX[static_cast<std::size_t>(at)];
-            sumY += fY[static_cast<std::size_t>(at)];
-        }
-        const double n = static_cast<double>(next.Shapes.size());
-        cluster->fWorldX = sumX / n;
-        cluster->fWorldY = sumY / n;
+        cluster->fCell = store.Shapes[0]->Id();
+        cluster->fCount = count;
+        cluster->fSignature = join.Signature;
+        cluster->fStore = join.Store;
+        const double n = static_cast<double>(count);
+        cluster->fWorldX = store.SumX.back() / n;
+        cluster->fWorldY = store.SumY.back() / n;
         const TLatLng centre = WorldToLatLng({cluster->fWorldX, cluster->fWorldY});
         cluster->fLatitude = centre.Latitude;
         cluster->fLongitude = centre.Longitude;
-        cluster->fShapes.reserve(next.Shapes.size());
-        for (const int at : next.Shapes) {
-            const std::shared_ptr<TECShape>& shape = fMarkers[static_cast<std::size_t>(at)];
-            bool cancel = false;
-            if (OnAddShapeToCluster)
-                OnAddShapeToCluster(cluster.get(), shape.get(), cancel);
-            if (cancel)
-                continue;
-            static_cast<TECShapeMarker&>(*shape).ClusterStamp = fStamp;
-            cluster->fShapes.push_back(shape);
-        }
-        if (cluster->fShapes.size() < 2) { // the event kept it down to one marker: no cluster
-            release(*cluster);
-            continue;
-        }
         join.Cluster = std::move(cluster);
+        fWithCluster.insert(at);
     }
-    if (changed || aFresh) {
+    fDirty.clear();
+    for (auto& [key, cluster] : fDropped) {
+        changed = true;
+        Release(cluster); // one held elsewhere was filled before its store lost markers
+    }
+    fDropped.clear();
+    if (changed) {
         fClusters.clear();
-        for (const TJoin& join : fJoins)
-            if (join.Cluster)
-                fClusters.push_back(join.Cluster);
+        fClusters.reserve(fWithCluster.size());
+        for (const int at : fWithCluster)
+            fClusters.push_back(fJoins[static_cast<std::size_t>(at)].Cluster);
     }
-    fSingles.clear();
-    for (std::size_t i = 0; i < fMarkers.size(); ++i) // taken: its stamp is this build's
-        if (fShown[i] && static_cast<const TECShapeMarker&>(*fMarkers[i]).ClusterStamp != fStamp)
-            fSingles.push_back(fMarkers[i]);
-    const auto byZ = [](const auto& a, const auto& b) { return a->ZIndex() < b->ZIndex(); };
-    if (!std::is_sorted(fSingles.begin(), fSingles.end(), byZ))
-        std::stable_sort(fSingles.begin(), fSingles.end(), byZ);
     return changed;
 }
 
@@ -427,6 +466,7 @@ void TECClusterManager::Rebuild(int aZoom) {
             cluster->fShapes.push_back(markers[at]);
             members.push_back(at);
         }
+        cluster->fCount = static_cast<int>(cluster->fShapes.size());
         if (cluster->fShapes.size() < 2) { // the event kept it down to one marker: no cluster
             for (const auto& shape : cluster->fShapes)
                 static_cast<TECShapeMarker&>(*shape).ClusterStamp = 0;

@@ -284,22 +284,9 @@ void TECShapesPainter::Paint(QPainter& aPainter, const TECMapView& aView, TECSha
     for (int k = 0; k < 4; ++k) {
         if (!aGroup.ShowsAt(*lists[k], zoom))
             continue;
-        if (k == 3 && clusters) { // the markers left single, then the clusters
-            for (const auto& shape : clusters->Singles()) {
-                if (!shape->Visible() || shape->getGroup() != &aGroup)
-                    continue;
-                const QPointF pixel = mapper(shape->WorldX(), shape->WorldY());
-                if (clip.contains(pixel))
-                    PaintMarker(aPainter, canvas, aGroup, static_cast<TECShapeMarker&>(*shape), pixel,
-                                aGroup.Markers().Labels().Visible ? aGroup.Markers().IndexOf(shape.get())
-                                                                  : -1,
-                                groupOpacity * shape->Opacity() / 100.0);
-            }
-            FlushCopies(aPainter);
-            continue;
-        }
-        if (k >= 2) {
-            PaintPlaced(aPainter, canvas, aView, aGroup, order, k, mapper, clip, groupOpacity);
+        if (k >= 2) { // with clusters, the markers they did not take, then the clusters
+            PaintPlaced(aPainter, canvas, aView, aGroup, order, k, mapper, clip, groupOpacity,
+                        k == 3 ? clusters : nullptr);
             continue;
         }
         for (TECShape* shape : order.Shapes[k]) {
@@ -330,7 +317,8 @@ void TECShapesPainter::Paint(QPainter& aPainter, const TECMapView& aView, TECSha
 
 void TECShapesPainter::PaintPlaced(QPainter& aPainter, TECCanvas& aCanvas, const TECMapView& aView,
                                    TECShapes& aGroup, const TOrder& aOrder, int aKind,
-                                   const TECPixelMapper& aMapper, const QRectF& aClip, double aGroupOpacity) {
+                                   const TECPixelMapper& aMapper, const QRectF& aClip, double aGroupOpacity,
+                                   const TECClusterManager* aClusters) {
     const std::vector<TECShape*>& shapes = aOrder.Shapes[aKind];
     const TECPlacedIndex& placed = aOrder.Placed[aKind - 2];
     const double left = aClip.left(), right = aClip.right(), top = aClip.top(), bottom = aClip.bottom();
@@ -353,7 +341,8 @@ void TECShapesPainter::PaintPlaced(QPainter& aPainter, TECCanvas& aCanvas, const
             if (pixel.x() < left || pixel.x() > right || pixel.y() < top || pixel.y() > bottom)
                 continue;
             const TMarkerRecord& record = (*records)[static_cast<std::size_t>(i)];
-            if (!record.Visible)
+            if (!record.Visible || (aClusters && aClusters->Absorbed(static_cast<TECShapeMarker&>(
+                                                     *shapes[static_cast<std::size_t>(i)]))))
                 continue;
             const double opacity = aGroupOpacity * record.Opacity / 100.0;
             if (record.Picture < 0) {
@@ -385,10 +374,16 @@ void TECShapesPainter::PaintPlaced(QPainter& aPainter, TECCanvas& aCanvas, const
         if (!shape->Visible())
             continue;
         const double opacity = aGroupOpacity * shape->Opacity() / 100.0;
-        if (aKind == 2)
+        if (aKind == 2) {
             PaintPoi(aPainter, aCanvas, aView, aGroup, static_cast<TECShapePOI&>(*shape), pixel, opacity);
-        else
-            PaintMarker(aPainter, aCanvas, aGroup, static_cast<TECShapeMarker&>(*shape), pixel, i, opacity);
+            continue;
+        }
+        auto& marker = static_cast<TECShapeMarker&>(*shape);
+        if (aClusters && aClusters->Absorbed(marker))
+            continue;
+        // A clustered group's labels count the markers in their list.
+        const int index = !aClusters || aOrder.InListOrder[3] ? i : aGroup.Markers().IndexOf(shape);
+        PaintMarker(aPainter, aCanvas, aGroup, marker, pixel, index, opacity);
     }
     FlushCopies(aPainter);
     fNear = std::move(near);

@@ -104,9 +104,10 @@ private:
     // group's markers cannot be drawn from records (a scale hook of the group answers per marker).
     const std::vector<TMarkerRecord>* Records(TOrder& aOrder, TECShapes& aGroup);
     // The POIs (aKind 2) or markers (3) of the order that are in aClip.
+    // aClusters: the markers' clusters, whose markers are left out.
     void PaintPlaced(QPainter& aPainter, TECCanvas& aCanvas, const TECMapView& aView, TECShapes& aGroup,
                      const TOrder& aOrder, int aKind, const TECPixelMapper& aMapper, const QRectF& aClip,
-                     double aGroupOpacity);
+                     double aGroupOpacity, const TECClusterManager* aClusters = nullptr);
     // Markers whose picture is a plain copy go on a list drawn by FlushCopies; the others
     // (and every marker with a label or a draw hook) are drawn at once, after the list.
     void PaintMarker(QPainter& aPainter, TECCanvas& aCanvas, TECShapes& aGroup, TECShapeMarker& aMarker,

@@ -453,7 +453,10 @@ TEST(TECClusterManager, BatchByBatchGivesWhatAllAtOnceGives) {
             }
             batched.ClusterManager().Refresh(c.Zoom);
         }
-        EXPECT_EQ(batched.ClusterManager().FullBuilds(), 1) << c.Why << ": only the first batch joins all";
+        if (!c.Cancel) { // an add event has every build join all, as it may answer otherwise now
+            EXPECT_EQ(batched.ClusterManager().FullBuilds(), 1)
+                << c.Why << ": only the first batch joins all";
+        }
         EXPECT_GT(rebuilt, 1) << c.Why;
         for (int i = 0; i < batched.Markers().Count(); ++i) {
             const TECShapeMarker& from = *batched.Markers().getMarker(i);
@@ -464,8 +467,12 @@ TEST(TECClusterManager, BatchByBatchGivesWhatAllAtOnceGives) {
         whole.ClusterManager().Refresh(c.Zoom);
         const TClusterView expected = ViewOf(whole), got = ViewOf(batched);
         EXPECT_FALSE(expected.Clusters.empty()) << c.Why;
-        EXPECT_EQ(got.Clusters, expected.Clusters) << c.Why;
-        EXPECT_EQ(got.Centres, expected.Centres) << c.Why;
+        EXPECT_TRUE(got.Clusters == expected.Clusters) << c.Why;
+        ASSERT_EQ(got.Centres.size(), expected.Centres.size()) << c.Why;
+        for (std::size_t i = 0; i < got.Centres.size(); ++i) { // summed in another order
+            EXPECT_NEAR(got.Centres[i].first, expected.Centres[i].first, 1e-12) << c.Why;
+            EXPECT_NEAR(got.Centres[i].second, expected.Centres[i].second, 1e-12) << c.Why;
+        }
         EXPECT_EQ(got.Singles, expected.Singles) << c.Why;
         for (int i = 0; i < whole.Markers().Count(); ++i)
             EXPECT_EQ(batched.ClusterManager().Absorbed(*batched.Markers().getMarker(i)),
