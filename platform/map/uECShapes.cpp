@@ -692,6 +692,8 @@ void TECShapeList::Clear() {
 }
 
 void TECShapeList::SetVisible(bool aValue) {
+    if (fVisible == aValue) // nothing to draw again (a layer's load ends by showing what shows)
+        return;
     fVisible = aValue;
     fGroup->Changed(true);
 }

@@ -235,7 +235,10 @@ TECShapesPainter::TOrder& TECShapesPainter::OrderOf(TECShapes& aGroup) {
         shapes.resize(kept);
         for (const auto& shape : aGroup.ListOf(kinds[k]).ReadSnapshot(static_cast<int>(kept)))
             shapes.push_back(shape.get());
-        order.InListOrder[k] = std::is_sorted(shapes.begin(), shapes.end(), byZ); // mostly all on one z
+        // Mostly all on one z; the kept front is in order already.
+        const std::size_t checkFrom = kept > 0 ? kept - 1 : 0;
+        order.InListOrder[k] =
+            std::is_sorted(shapes.begin() + static_cast<std::ptrdiff_t>(checkFrom), shapes.end(), byZ);
         if (!order.InListOrder[k]) {
             std::stable_sort(shapes.begin(), shapes.end(), byZ);
             kept = 0;
