@@ -1,9 +1,8 @@
 # Every outside library the project uses, found once here.
 find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network SerialPort Positioning Svg Xml
-                                         Multimedia Charts Test DBus)
+                                         Multimedia Test DBus)
 find_package(Threads REQUIRED)
 find_package(SQLite3 REQUIRED)
-find_package(ZLIB REQUIRED)
 find_package(OpenSSL REQUIRED COMPONENTS Crypto)
 find_package(nlohmann_json 3.10 REQUIRED)
 find_package(PkgConfig REQUIRED)
@@ -17,6 +16,9 @@ pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
 find_package(Boost 1.74 REQUIRED)
 if(QFMX_TESTS)
   find_package(GTest REQUIRED)
+  # A test writes PNG chunks by hand and needs their CRC; the program itself uses zlib only
+  # through libzip.
+  find_package(ZLIB REQUIRED)
   pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 endif()
 if(QFMX_BENCH)

@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QLocale>
+#include <QStandardPaths>
 #include <QTranslator>
 
 #include <algorithm>
@@ -18,14 +20,37 @@ TLexiconEngine::TLexiconEngine() {
 }
 
 TLexiconEngine::~TLexiconEngine() {
-    if (fTranslator && QCoreApplication::instance())
+    if (!QCoreApplication::instance())
+        return;
+    if (fTranslator)
         QCoreApplication::removeTranslator(fTranslator.get());
+    if (fQtTranslator)
+        QCoreApplication::removeTranslator(fQtTranslator.get());
 }
 
-QString TLexiconEngine::ResolvedLanguageFolder() const {
+QStringList TLexiconEngine::LanguageFolders() const {
     if (!LanguageFolder.isEmpty())
-        return LanguageFolder;
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Languages"));
+        return {LanguageFolder};
+    QStringList folders;
+    const auto add = [&folders](const QString& aFolder) {
+        const QString folder = QDir::cleanPath(aFolder);
+        if (!aFolder.isEmpty() && !folders.contains(folder))
+            folders.append(folder);
+    };
+    add(UserLanguageFolder);
+    const QString programDir = QCoreApplication::applicationDirPath();
+    if (!DataFolderName.isEmpty()) {
+        const QString languages = DataFolderName + QStringLiteral("/Languages");
+        // Installed as <prefix>/bin/program with its data in <prefix>/share/<name>.
+        add(QDir(programDir).filePath(QStringLiteral("../share/") + languages));
+        // The user's own data folder is UserLanguageFolder; only the system's folders count here.
+        QStringList systemFolders = QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
+        systemFolders.removeAll(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+        for (const QString& data : systemFolders)
+            add(QDir(data).filePath(languages));
+    }
+    add(QDir(programDir).filePath(QStringLiteral("Languages")));
+    return folders;
 }
 
 bool TLexiconEngine::LoadFile(const QString& aPath, QTranslator& aTranslator,
@@ -50,24 +75,27 @@ bool TLexiconEngine::LoadFile(const QString& aPath, QTranslator& aTranslator,
 std::vector<TLexiconLanguage> TLexiconEngine::Languages() const {
     std::vector<TLexiconLanguage> result;
     result.push_back({DesignLanguageName, DesignLanguageCode, QString()});
-    const QDir folder(ResolvedLanguageFolder());
-    const QFileInfoList files =
-        folder.entryInfoList({QLatin1Char('*') + LanguageFileExt}, QDir::Files | QDir::Readable, QDir::Name);
     std::vector<TLexiconLanguage> found;
-    for (const QFileInfo& file : files) {
-        // The mask ignores case on some systems only; the extension must match exactly.
-        if (!file.fileName().endsWith(LanguageFileExt, Qt::CaseInsensitive))
-            continue;
-        QTranslator translator;
-        TLexiconLanguage language;
-        if (!LoadFile(file.absoluteFilePath(), translator, language))
-            continue;
-        if (language.Code.compare(DesignLanguageCode, Qt::CaseInsensitive) == 0)
-            continue;
-        const bool twice = std::any_of(found.begin(), found.end(),
-                                       [&](const TLexiconLanguage& l) { return l.Code == language.Code; });
-        if (!twice)
-            found.push_back(language);
+    for (const QString& path : LanguageFolders()) {
+        const QDir folder(path);
+        const QFileInfoList files = folder.entryInfoList({QLatin1Char('*') + LanguageFileExt},
+                                                         QDir::Files | QDir::Readable, QDir::Name);
+        for (const QFileInfo& file : files) {
+            // The mask ignores case on some systems only; the extension must match exactly.
+            if (!file.fileName().endsWith(LanguageFileExt, Qt::CaseInsensitive))
+                continue;
+            QTranslator translator;
+            TLexiconLanguage language;
+            if (!LoadFile(file.absoluteFilePath(), translator, language))
+                continue;
+            if (language.Code.compare(DesignLanguageCode, Qt::CaseInsensitive) == 0)
+                continue;
+            const bool twice = std::any_of(found.begin(), found.end(), [&](const TLexiconLanguage& l) {
+                return l.Code == language.Code;
+            });
+            if (!twice)
+                found.push_back(language);
+        }
     }
     std::sort(found.begin(), found.end(),
               [](const TLexiconLanguage& a, const TLexiconLanguage& b) { return a.Code < b.Code; });
@@ -117,7 +145,25 @@ bool TLexiconEngine::SetCurrentLanguage(const QString& aCode) {
         if (next)
             QCoreApplication::installTranslator(next.get());
     }
+    ApplyQtTranslations();
     return true;
+}
+
+bool TLexiconEngine::ApplyQtTranslations() {
+    if (!QCoreApplication::instance())
+        return false;
+    const QString folder = QtTranslationsFolder.isEmpty() ? QLibraryInfo::path(QLibraryInfo::TranslationsPath)
+                                                          : QtTranslationsFolder;
+    // "qt_<code>.qm" gathers the translations of Qt's modules (qtbase, qtmultimedia, ...).
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(QLocale(CurrentLanguageCode()), QStringLiteral("qt"), QStringLiteral("_"), folder))
+        translator.reset();
+    if (fQtTranslator)
+        QCoreApplication::removeTranslator(fQtTranslator.get());
+    fQtTranslator = std::move(translator);
+    if (fQtTranslator)
+        QCoreApplication::installTranslator(fQtTranslator.get());
+    return fQtTranslator != nullptr;
 }
 
 QString TLexiconEngine::Translate(const char* aContext, const QString& aSource) const {

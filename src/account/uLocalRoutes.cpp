@@ -67,18 +67,8 @@ void TLocalRoutes::Update() {
             TRoute route;
             route.SetFilename(path);
             route.LoadFromFile(false);
-            auto record = std::make_unique<TLocalRoute>();
-            record->CopyFrom(&route.SyncData());
-            record->LocalRouteID = route.GUID();
-            record->LocalRouteName = route.Title();
-            record->LocalRouteDescription = route.Description();
-            record->LocalRouteDistance = route.GetRouteDistance();
-            record->LocalRoutePath = WithDelimiter(QFileInfo(path).absolutePath());
-            record->SetLocalRouteFilename(name);
-            record->LocalRouteModified = route.DateModified();
-            if (trashed)
-                record->SetLocalRouteStatus(TLocalRouteStatus::lrsDeleted);
-            else if (record->RestoreInterruptedDeletion())
+            std::unique_ptr<TLocalRoute> record = LocalRouteOf(route, path);
+            if (!trashed && record->RestoreInterruptedDeletion())
                 LogWarning(Format("TLocalRoutes.Update: '%s' is listed but marked deleted; kept", {name}));
             fItems.push_back(std::move(record));
         } catch (...) {
@@ -86,6 +76,22 @@ void TLocalRoutes::Update() {
             LogCurrentException("TLocalRoutes.Update");
         }
     }
+}
+
+std::unique_ptr<TLocalRoute> LocalRouteOf(TRoute& aRoute, const QString& aFullFilename) {
+    const QFileInfo file(aFullFilename);
+    auto record = std::make_unique<TLocalRoute>();
+    record->CopyFrom(&aRoute.SyncData());
+    record->LocalRouteID = aRoute.GUID();
+    record->LocalRouteName = aRoute.Title();
+    record->LocalRouteDescription = aRoute.Description();
+    record->LocalRouteDistance = aRoute.GetRouteDistance();
+    record->LocalRoutePath = WithDelimiter(file.absolutePath());
+    record->SetLocalRouteFilename(file.fileName());
+    record->LocalRouteModified = aRoute.DateModified();
+    if (file.fileName().endsWith(QLatin1String(".rte~")))
+        record->SetLocalRouteStatus(TLocalRouteStatus::lrsDeleted);
+    return record;
 }
 
 TLocalRoute* TLocalRoutes::Add(std::unique_ptr<TLocalRoute> aRoute) {

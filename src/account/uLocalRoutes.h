@@ -14,6 +14,7 @@
 #include <vector>
 
 class TObject;
+class TRoute;
 
 // One route file's sync record with the local fields a folder scan fills in.
 class TLocalRoute : public TRouteSyncData {
@@ -66,3 +67,8 @@ private:
     QString fRootDir;
     std::vector<std::unique_ptr<TLocalRoute>> fItems;
 };
+
+// The record a folder scan makes of aRoute stored as aFullFilename: its sync record with the
+// route's identity, title, description, distance and modification time; a route in the trash
+// (".rte~") is marked deleted.
+std::unique_ptr<TLocalRoute> LocalRouteOf(TRoute& aRoute, const QString& aFullFilename);

@@ -1,4 +1,6 @@
 #include "uFormMain.h"
+#include "uContentFrameRoute.h"
+#include "uDeployment.h"
 #include "uDlgInfoCustom.h"
 #include "uFormMain_Badges.h"
 #include "uFormMain_Commands.h"
@@ -14,6 +16,7 @@
 #include "uFormMain_Updates.h"
 #include "uFrameMapLayers.h"
 #include "uFrameMapNotices.h"
+#include "uFrameMapRoutes.h"
 #include "uMarkerLayerAccess.h"
 #include "uNautiloft.h"
 #include "uRouteSettings.h"
@@ -244,8 +247,8 @@ void TFormMain::AfterConstruction() {
     fSettings->LoadProperties(TSettingsGroups{TSettingsGroup::sgAppSettings});
     TranslateNotices();
     // The checker's servers and its switch come from this profile before any online question.
-    TOnlineConfig::ApplyHosts(fSettings->IniFile());
-    TOnlineConfig::ApplySupportDesk(fSettings->IniFile());
+    TOnlineConfig::ApplyHosts(TDeployment::Ini());
+    TOnlineConfig::ApplySupportDesk(TDeployment::Ini());
     if (CheckInternet)
         CheckInternet->SetSkipTest(paramDisableInternetCheck);
 
@@ -331,6 +334,16 @@ void TFormMain::AfterConstruction() {
     fRouteSync->OnNotify = [this](TMsgDlgType aType, const QString& aText) { Notify(aType, aText); };
     fRouteSync->OnLog = [this](const QString& aText, TLogLevel aLevel) { DoLog(aText, aLevel); };
     fRouteSync->OnCloseUnderWay = [this] { return fCloseQueryPending || fIsClosing; };
+    // A route saved as its page closes reaches the account through the same sync; a link in
+    // the page's warning line runs what the program's own messages link to.
+    if (fFrameMap)
+        fFrameMap->Routes().OnWireRoutePage = [this](TContentFrameRoute* aFrame) {
+            aFrame->OnSyncRoute = [this](TObject*, TRoute* aRoute) {
+                if (fRouteSync)
+                    fRouteSync->SyncRoute(aRoute);
+            };
+            aFrame->OnCommandLink = [](const QString& aTarget) { DoCommandLink(aTarget); };
+        };
     // The update orchestration and the resets; the update service is bound in the delayed
     // start-up.
     fUpdates = std::make_unique<TFormMainUpdates>(*this);

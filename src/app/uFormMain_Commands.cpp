@@ -2,6 +2,7 @@
 
 #include "uAISRectangle.h"
 #include "uAppSettings.h"
+#include "uCheckInternet.h"
 #include "uDM_Language.h"
 #include "uDM_NMEAEngine.h"
 #include "uDM_UpdateService.h"
@@ -9,6 +10,7 @@
 #include "uDlgGraphics.h"
 #include "uDlgInfo.h"
 #include "uDlgInfoCommands.h"
+#include "uDlgNotify.h"
 #include "uEasyCrypt.h"
 #include "uFMX.ClipboardUtils.h"
 #include "uFMX.ShellUtils.h"
@@ -29,6 +31,7 @@
 #include "uFormStartupError.h"
 #include "uFormat.h"
 #include "uFrameFloat_Terminal.h"
+#include "uFrameInitialize.h"
 #include "uFrameMap.h"
 #include "uFrameMapAIS.h"
 #include "uFrameMapLayers.h"
@@ -514,7 +517,23 @@ void TFormMainCommands::CmdEnable(const QString& aArg) {
 
 void TFormMainCommands::CmdLayers(const QString& aArg) {
     TLayers* layers = fOwner.SettingsRoot() ? fOwner.SettingsRoot()->Layers() : nullptr;
-    if (aArg == subLayersShowAll || aArg == subLayersShowDefault) {
+    if (aArg == subLayersLoad) {
+        TFrameMap* map = fOwner.FrameMap();
+        if (fOwner.Updates() && fOwner.Updates()->RunBusy()) {
+            if (!TFrameInitialize::UpdateMsg())
+                TDlgNotify::NotifyUser(
+                    InlineText(QStringLiteral("De app is bezig met een update die niet kan "
+                                              "worden onderbroken. Een moment geduld graag.")),
+                    TLogLevel::llWarning);
+        } else if (gLayerLoadStatus != TLayerLoadStatus::llsNone ||
+                   (map && map->DataLayers().LayersLoading())) {
+            TDlgNotify::NotifyUser(
+                InlineText(QStringLiteral("De kaartgegevens worden al geladen. Een moment geduld graag.")),
+                TLogLevel::llWarning);
+        } else {
+            fOwner.ReloadDataLayers();
+        }
+    } else if (aArg == subLayersShowAll || aArg == subLayersShowDefault) {
         if (layers)
             layers->SetAllListable(aArg == subLayersShowAll);
     } else if (aArg == subLayersAssignMarkerImages) {
@@ -716,12 +735,75 @@ void TFormMainCommands::CmdFaultdesk() {
 }
 
 void TFormMainCommands::CmdNetwork(const QString& aArg) {
-    if (aArg == subNetworkTest)
-        return; // the test itself comes with the connectivity checker's diagnostics
+    if (aArg == subNetworkTest) {
+        NetworkTest();
+        return;
+    }
     if (TFrameFloat_Terminal* t = Terminal()) {
         t->PrintHdr(sCmdNetwork);
         t->Print(Format(QStringLiteral("Use \"%s %s\""), {sCmdNetwork, subNetworkTest})).PrintCRLF();
     }
+}
+
+void TFormMainCommands::NetworkTest() {
+    TFrameFloat_Terminal* t = Terminal();
+    TCheckInternet* checker = CheckInternet;
+    if (!t || !checker)
+        return;
+    t->PrintHdr(Format(QStringLiteral("%s %s"), {sCmdNetwork, subNetworkTest}));
+    t->Print(Format(QStringLiteral("Network connected : %s"), {YesNo(checker->WindowsNetworkConnected())}));
+    t->Print(Format(QStringLiteral("Windows internet  : %s (advisory)"),
+                    {YesNo(checker->WindowsInternetConnected())}));
+    t->Print(Format(QStringLiteral("User offline      : %s"),
+                    {YesNo(checker->InternetUseMode() == TInternetUseMode::iumOfflineByUser)}));
+    t->Print(Format(QStringLiteral("SkipTest          : %s (ignored by this diagnostic)"),
+                    {YesNo(checker->SkipTest())}));
+    t->Print(QStringLiteral("DNS values show availability, not the address family actually used."));
+    t->Print(QStringLiteral("Testing configured services (2 second probe, then 5 second retry)..."));
+    // The answer comes back on the main thread; with the map frame gone it is dropped.
+    TFrameMap* map = fOwner.FrameMap();
+    const bool started =
+        checker->RequestNetworkTestAsync(map, [map](const std::vector<TNetworkTestResult>& aResults) {
+            if (TFrameFloat_Terminal* terminal = map->GetTerminal())
+                PrintNetworkTestResults(*terminal, aResults);
+        });
+    if (!started)
+        t->Print(QStringLiteral("A network test is already running.")).PrintCRLF();
+}
+
+void PrintNetworkTestResults(TFrameFloat_Terminal& aTerminal,
+                             const std::vector<TNetworkTestResult>& aResults) {
+    int reachable = 0;
+    for (const TNetworkTestResult& r : aResults) {
+        if (r.Available)
+            ++reachable;
+        const QString address =
+            Format(QStringLiteral("%s:%d"), {TInternetServiceHelper::Host(r.Service),
+                                             static_cast<int>(TInternetServiceHelper::Port(r.Service))});
+        aTerminal.Print(
+            Format(QStringLiteral("[%-6s] %-24s %-42s %6d ms"),
+                   {r.Available ? QStringLiteral("OK") : QStringLiteral("FAILED"),
+                    TInternetServiceHelper::ToString(r.Service), address, static_cast<qint64>(r.ElapsedMs)}));
+        QString dns = r.DNSLookupSucceeded
+                          ? Format(QStringLiteral("IPv4=%s, IPv6=%s"),
+                                   {TFormMainCommands::YesNo(r.HasIPv4), TFormMainCommands::YesNo(r.HasIPv6)})
+                          : QStringLiteral("lookup failed");
+        if (!r.DNSErrorText.isEmpty())
+            dns += QStringLiteral(": ") + r.DNSErrorText;
+        aTerminal.Print(Format(QStringLiteral("         DNS      : %s"), {dns}));
+        aTerminal.Print(Format(QStringLiteral("         Probe    : %s"), {r.ProbeURL}));
+        const QString status =
+            r.HTTPStatusCode > 0 ? QString::number(r.HTTPStatusCode) : QStringLiteral("no response");
+        aTerminal.Print(Format(QStringLiteral("         HTTP     : %s; attempts=%d"), {status, r.Attempts}));
+        if (!r.Available && !r.ErrorText.isEmpty())
+            aTerminal.Print(Format(
+                QStringLiteral("         Error [%s]: %s"),
+                {r.ErrorCategory.isEmpty() ? QStringLiteral("UNKNOWN") : r.ErrorCategory, r.ErrorText}));
+    }
+    aTerminal.PrintCRLF();
+    aTerminal.Print(Format(QStringLiteral("Result: %d of %d services reachable"),
+                           {reachable, static_cast<int>(aResults.size())}));
+    aTerminal.PrintCRLF();
 }
 
 void TFormMainCommands::CmdUpdateReset(TCommand aCmd, const QString& aArg, const QString& aValue) {

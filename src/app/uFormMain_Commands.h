@@ -13,12 +13,14 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 class TFormMain;
 class TIterativeLanguages;
 class TFrameFloat_Terminal;
 class TFormMainDiagnostics;
 class TFormMainAreas;
+struct TNetworkTestResult;
 
 class TFormMainCommands {
 public:
@@ -61,6 +63,9 @@ private:
     void CmdGraphics();
     void CmdFaultdesk();
     void CmdNetwork(const QString& aArg);
+    // "/NETWORK TEST": the checker's view of the network, then every service probed; the
+    // results reach the terminal when the test has ended.
+    void NetworkTest();
     void CmdGoto(const QString& aArg);
     void CmdUpdateReset(TCommand aCmd, const QString& aArg, const QString& aValue);
     void CmdNautiloft(const QString& aArg, const QString& aValue);
@@ -74,6 +79,10 @@ private:
     std::unique_ptr<TFormMainDiagnostics> fDiagnostics;
     std::unique_ptr<TFormMainAreas> fAreas;
 };
+
+// The network test's answer, one block per service and the count of reachable ones.
+void PrintNetworkTestResults(TFrameFloat_Terminal& aTerminal,
+                             const std::vector<TNetworkTestResult>& aResults);
 
 // Gives the report dialogs what only the shell knows: the version block and the typed
 // commands of the registry.

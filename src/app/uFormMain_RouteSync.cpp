@@ -278,6 +278,8 @@ void TRouteSyncController::RemoteListArrived() {
         Log(Format("Failed to get remote routes: %s", {fetch->FatalError()}), TLogLevel::llError);
     } else if (fetch->Listed && fetch->Status == 200) {
         remote = fetch->Remote.get();
+        if (fPending.SingleRoute && fetch->Remote)
+            fetch->Remote->RemoveExcept(fPending.RemoteID);
     } else if (fetch->Listed) {
         Log(Format("Failed to get remote routes: (%d) %s", {fetch->Status, fetch->ErrorMessage}),
             TLogLevel::llError);
@@ -293,12 +295,14 @@ void TRouteSyncController::RemoteListArrived() {
         Log(QStringLiteral("Sync: sync dialog closed before the remote routes arrived"), TLogLevel::llInfo);
         CancelPageSync();
         Complete(std::exchange(fSyncCompleteCallback, nullptr));
+        QueuePendingRouteSync();
         return;
     }
     if (!remote) {
         Log(QStringLiteral("Sync: remote routes not available"), TLogLevel::llInfo);
         CancelPageSync();
         Complete(std::exchange(fSyncCompleteCallback, nullptr));
+        QueuePendingRouteSync();
         return;
     }
     // A close asked for meanwhile was refused; the run itself still goes.
@@ -315,6 +319,7 @@ void TRouteSyncController::StartWorker(TSyncOptions aOptions, std::unique_ptr<TL
         LogCurrentException("TFormMain.SyncRoutes");
         CancelPageSync();
         Complete(std::exchange(fSyncCompleteCallback, nullptr));
+        QueuePendingRouteSync();
         return;
     }
     fSyncRoutesThread = worker;
@@ -405,6 +410,68 @@ void TRouteSyncController::ExecSyncCommand(const QString& aArgument) {
         // The dialog frees itself when it has closed.
         dialog->ShowAsync(nullptr);
     }
+}
+
+// A closed route ------------------------------------------------------------------------------
+
+void TRouteSyncController::SyncRoute(TRoute* aRoute) {
+    TRouteSettings* settings = RouteSettings();
+    if (!aRoute || paramDisableRouteSync || !settings || !settings->EnableAutoSync())
+        return;
+    RunLogged("TContentFrameRoute.SyncRoute", [&] {
+        if (!aRoute->BodyLoaded())
+            aRoute->LoadFromFile(true);
+        std::unique_ptr<TLocalRoute> record = LocalRouteOf(*aRoute, aRoute->FullFilename());
+        std::erase_if(fPendingRoutes, [&record](const auto& aWaiting) {
+            return aWaiting->LocalRouteID == record->LocalRouteID;
+        });
+        fPendingRoutes.push_back(std::move(record));
+    });
+    StartPendingRouteSync();
+}
+
+void TRouteSyncController::QueuePendingRouteSync() {
+    if (!fPendingRoutes.empty())
+        Queue(0, [this] { StartPendingRouteSync(); });
+}
+
+void TRouteSyncController::StartPendingRouteSync() {
+    if (fPendingRoutes.empty())
+        return;
+    if (OnCloseUnderWay && OnCloseUnderWay()) {
+        // The routes are saved; the next sync takes them along.
+        Log(Format("TContentFrameRoute.SyncRoute: window closing, %d route(s) not synced",
+                   {static_cast<int>(fPendingRoutes.size())}),
+            TLogLevel::llInfo);
+        fPendingRoutes.clear();
+        return;
+    }
+    if (IsRouteSyncRunning() || (Page.DeletingRoutes && Page.DeletingRoutes()))
+        return; // the end of the run queues this again
+    if (fSyncRoutesThread) {
+        fSyncRoutesThread = nullptr;
+        FreeFinishedWorkers();
+    }
+    std::unique_ptr<TLocalRoute> record = std::move(fPendingRoutes.front());
+    fPendingRoutes.erase(fPendingRoutes.begin());
+    TCheckInternet* checker = Checker();
+    if (!checker || !checker->ServiceAvailable(TInternetService::isZevroRouteSyncService) || !Module()) {
+        // The route stays saved here; an unreachable service is no news to the user.
+        LogDetailed(Format("TContentFrameRoute.SyncRoute: service not available, '%s' not synced",
+                           {record->LocalRouteName}));
+        QueuePendingRouteSync();
+        return;
+    }
+    if (Page.PrepareForSync)
+        RunLogged("TContentFrameRoute.SyncRoute", [&] { Page.PrepareForSync(); });
+    TPendingStart start;
+    start.SingleRoute = true;
+    start.RemoteID = record->RemoteRoute().ID;
+    start.Local = std::make_unique<TLocalRoutes>();
+    start.Local->SetRootDir(record->LocalRoutePath);
+    start.Local->Add(std::move(record));
+    fSyncCompleteCallback = nullptr;
+    FetchRemoteList(std::move(start));
 }
 
 // Imports -------------------------------------------------------------------------------------
@@ -605,6 +672,7 @@ void TRouteSyncController::FinishAfterSync(TObject* Sender) {
     std::function<void()> callback = std::exchange(fSyncCompleteCallback, nullptr);
     if (FImportSyncPending)
         Queue(0, [this] { StartPendingImportSync(); });
+    QueuePendingRouteSync();
     Complete(callback);
     QueueFreeFinishedWorkers();
 }
@@ -652,6 +720,7 @@ void TRouteSyncController::Shutdown() {
     // Queued steps (the import sync, the freeing) are dropped with their context.
     fContext.reset();
     FImportSyncPending = false;
+    fPendingRoutes.clear();
     // The dialogs refer to the workers and their actions: they go first.
     delete fResultDialog.data();
     delete fSyncDialog.data();

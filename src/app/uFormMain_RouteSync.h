@@ -21,6 +21,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QUuid>
 
 #include <functional>
 #include <memory>
@@ -33,6 +34,8 @@ class TCheckInternet;
 class TDlgSync;
 class TDlgSyncResult;
 class TRemoteRoutes;
+class TLocalRoute;
+class TRoute;
 class TRouteSettings;
 class TRoutes;
 class TZevroAPIDataModule;
@@ -95,6 +98,13 @@ public:
     // The routes page imported routes: one background sync follows, however many imports came.
     void DoRoutesImported();
     void StartPendingImportSync();
+    // A route saved as its page closed, with automatic sync on: it alone is exchanged with the
+    // account (the local list holds that route, the account's list only its stored copy). A
+    // request during a run, or while another route waits, waits for the run's end; a newer save
+    // of a waiting route replaces the older one. None starts while the window closes.
+    void SyncRoute(TRoute* aRoute);
+    void StartPendingRouteSync();
+    int PendingRouteSyncs() const { return static_cast<int>(fPendingRoutes.size()); }
     // Deletes every route stored with the account.
     void SyncRoutes_DeleteRemote();
     // "/SYNC" with its argument (upper case).
@@ -127,6 +137,9 @@ private:
         TSyncOptions Options;
         std::unique_ptr<TLocalRoutes> Local;
         bool ForDialog = false;
+        // One closed route: the account's list is cut to its stored copy.
+        bool SingleRoute = false;
+        QUuid RemoteID;
     };
 
     void Complete(const std::function<void()>& aOnComplete);
@@ -145,6 +158,7 @@ private:
     // Frees the workers that ended and that nothing shows any more.
     void FreeFinishedWorkers();
     void QueueFreeFinishedWorkers();
+    void QueuePendingRouteSync();
     // Runs aCall after aDelayMs on the main thread, unless the window has gone by then.
     void Queue(int aDelayMs, std::function<void()> aCall);
 
@@ -159,6 +173,8 @@ private:
     TZevroAPI_SyncRoutes* fSyncRoutesThread = nullptr;
     std::function<void()> fSyncCompleteCallback;
     bool FImportSyncPending = false;
+    // Closed routes waiting for their sync, oldest first.
+    std::vector<std::unique_ptr<TLocalRoute>> fPendingRoutes;
     // The workers started here, and those whose run deletes every stored route.
     std::set<const TZevroAPI_SyncRoutes*> fStarted;
     std::set<const TZevroAPI_SyncRoutes*> fDeleteAllRuns;

@@ -618,7 +618,10 @@ void TFormMainSideBar::UpdateMicroMessage() {
         return;
     TAppSettings* app = Settings ? Settings->AppSettings() : nullptr;
     TLocalMicroMessage* msg = app ? app->MicroMsg() : nullptr;
-    fMenu->SetMicroMessage(msg && msg->MustShow(NowLocal()) ? msg->Title() : QString());
+    if (msg && msg->MustShow(NowLocal()))
+        fMenu->SetMicroMessage(msg->Title(), msg->Bitmap());
+    else
+        fMenu->SetMicroMessage(QString());
 }
 
 // Openers -----------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "uAppSettings.h"
 #include "uDM_Language.h"
 #include "uDM_NMEAEngine.h"
+#include "uDeployment.h"
 #include "uDeviceIdentity.h"
 #include "uDirectories.h"
 #include "uDlgAutoStartFailure.h"
@@ -78,7 +79,7 @@ void TFormMain::DelayedStartup() {
     // verdict, and a version past its end closes the window, which ends the program.
     if (AdminTasks) {
         std::lock_guard guard(AdminTasks->Lock());
-        AdminTasks->SetKey(TOnlineConfig::AdminPassPhrase(fSettings->IniFile()));
+        AdminTasks->SetKey(TOnlineConfig::AdminPassPhrase(TDeployment::Ini()));
         AdminTasks->LoadFromFile(QDir(gAdminTasksDir).filePath(QStringLiteral("Tasks.json")));
     }
     QPointer<TFormMain> self(this);

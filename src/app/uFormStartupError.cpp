@@ -1,8 +1,13 @@
 #include "uFormStartupError.h"
 
+#include "uAccountSettings.h"
 #include "uDM_Language.h"
+#include "uFMX.ShellUtils.h"
+#include "uGlobal.h"
 #include "uGuardedCall.h"
 #include "uLogging.h"
+#include "uQMSupportTicket.h"
+#include "uSettingsObject.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -86,6 +91,9 @@ TFormStartupError::TFormStartupError() {
     connect(btnOpenLog, &QPushButton::clicked, this, [this] { btnOpenLogClick(); });
 }
 
+// The sender stops its request and waits for its thread.
+TFormStartupError::~TFormStartupError() = default;
+
 void TFormStartupError::btnStartFaultdeskClick() {
     // An argument list, no shell: the path is never parsed as a command line.
     if (!QProcess::startDetached(FaultdeskFilename(), {QStringLiteral("-factoryreset")})) {
@@ -98,17 +106,49 @@ void TFormStartupError::btnStartFaultdeskClick() {
 void TFormStartupError::btnOpenLogClick() {
     btnOpenLog->setEnabled(false);
     repaint();
-    // Support tickets go through the online services, which this build does not have: the
-    // report is therefore handed to the user to send by hand.
+    const TSupportTicketAttachments attachments = LogFileAttachments(GetLogFilename(), QString());
+    QString email =
+        Settings && Settings->AccountSettings() ? Settings->AccountSettings()->EMail() : QString();
+    if (email.isEmpty())
+        email = ReadAccountEMailFromFile();
+    if (email.isEmpty()) {
+        SendFailed();
+        return;
+    }
+    if (!fSender)
+        fSender = std::make_unique<TSupportTicketSender>();
+    // The answer comes on the main thread; the sender goes with the window and then never calls.
+    const bool started = fSender->Start(QString(), email, QStringLiteral("Opstartfout"), lblTitle->text(),
+                                        attachments, [this](const TSupportTicketResult& aResult) {
+                                            if (aResult.Success)
+                                                SendSucceeded();
+                                            else
+                                                SendFailed();
+                                        });
+    if (!started)
+        SendFailed();
+}
+
+void TFormStartupError::SendSucceeded() {
+    QPalette palette = lblStatus->palette();
+    palette.setColor(QPalette::WindowText, QColor(0x00, 0x80, 0x00));
+    lblStatus->setPalette(palette);
+    lblStatus->setText(InlineText(QStringLiteral("Verstuurd. Je ontvangt een bevestiging per e-mail.")));
+    btnOpenLog->setText(InlineText(QStringLiteral("Verstuurd")));
+}
+
+void TFormStartupError::SendFailed() {
     QPalette palette = lblStatus->palette();
     palette.setColor(QPalette::WindowText, QColor(0xFF, 0x00, 0x00));
     lblStatus->setPalette(palette);
     lblStatus->setText(InlineText(
         QStringLiteral("Versturen mislukt -- het logbestand wordt geopend, mail het handmatig door.")));
+    // The user sends it by hand: the log in an editor, the contact page in the browser.
     RunLogged("TFormStartupError.btnOpenLogClick", [] {
         LogStop();
         ShowLogInExplorer();
         OpenLogAsTextFile();
+        ShowURL(cProductSiteURL + QStringLiteral("/contact/"));
     });
     btnOpenLog->setEnabled(true);
 }

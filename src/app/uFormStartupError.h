@@ -1,17 +1,23 @@
 #pragma once
 
 // Shown when the environment check fails: the program cannot start. Two ways on: start the
-// support assistant Faultdesk for a factory reset, or send the log to support.
+// support assistant Faultdesk for a factory reset, or send the log to support as a ticket
+// (off the main thread); when that fails the user gets the log and the contact page to send it
+// by hand.
 
 #include <QDialog>
+
+#include <memory>
 
 class QLabel;
 class QPushButton;
 class QWidget;
+class TSupportTicketSender;
 
 class TFormStartupError : public QDialog {
 public:
     TFormStartupError();
+    ~TFormStartupError() override;
 
     QLabel* lblTitle = nullptr;
     QWidget* layoutStartFaultdesk = nullptr;
@@ -28,4 +34,10 @@ public:
 
     void btnStartFaultdeskClick();
     void btnOpenLogClick();
+
+private:
+    void SendSucceeded();
+    void SendFailed();
+
+    std::unique_ptr<TSupportTicketSender> fSender;
 };

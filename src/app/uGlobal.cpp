@@ -70,6 +70,14 @@ QStringList UpdaterArguments(qint64 aPid, const QString& aExe, const QString& aI
             aLanguageISO};
 }
 
+QString UpdaterFilename(const QString& aExeDir) {
+    const QDir folder(aExeDir);
+    const QString beside = folder.filePath(QStringLiteral("AppUpdater"));
+    if (QFileInfo(beside).isExecutable())
+        return beside;
+    return QDir::cleanPath(folder.filePath(QStringLiteral(QFMX_UPDATER_FROM_BINDIR)));
+}
+
 TUpdateResetTrigger StartupTrigger(bool aFirstTime) {
     if (paramUpdate)
         return TUpdateResetTrigger::urtUpdateParam;

@@ -68,6 +68,9 @@ inline const QString cProductSiteURL = QStringLiteral("https://www.quillmere.nl"
 // language, a delay and the language.
 QStringList UpdaterArguments(qint64 aPid, const QString& aExe, const QString& aInstaller,
                              const QString& aLanguageISO);
+// The updater program for the program in aExeDir: "AppUpdater" beside it (a build folder) when
+// that exists, else the installed one in the package's updater folder.
+QString UpdaterFilename(const QString& aExeDir);
 
 // The global save lock: only the auto-save task and the final save take it.
 extern std::mutex gLock;

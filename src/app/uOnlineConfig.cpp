@@ -1,11 +1,15 @@
 #include "uOnlineConfig.h"
 
 #include "uAdminTasks.h"
+#include "uAppSettings.h"
+#include "uDeployment.h"
 #include "uFormat.h"
 #include "uIniFile.h"
 #include "uKestravaAPIDataModule.h"
 #include "uLogging.h"
 #include "uQMSupportTicket.h"
+#include "uRoutingServices_BuiltIn.h"
+#include "uZevroAPIDataModule.h"
 
 #include <QRegularExpression>
 #include <QUrl>
@@ -89,6 +93,51 @@ void TOnlineConfig::ApplySupportDesk(const TIniFile* aIniFile) {
 QString TOnlineConfig::StatisticsURL(const TIniFile* aIniFile) {
     const QString value = HttpsURL(aIniFile, "statisticsurl");
     return value.isEmpty() ? TKestravaAPIDataModule::cDefaultBaseURL : value;
+}
+
+void TOnlineConfig::ApplyDeployment(const QString& aProgramDir) {
+    TDeployment::Load(TDeployment::Find(aProgramDir));
+    // The start-up error window may send its ticket before the main window exists.
+    ApplySupportDesk(TDeployment::Ini());
+    TRouteServiceDeployment& routes = RouteServiceDeployment();
+    const TRouteServiceDeployment builtIn;
+    routes.ZevroEndpoint = TDeployment::Value(QStringLiteral("zevrourl"), builtIn.ZevroEndpoint);
+    routes.Zevro2Endpoint = TDeployment::Value(QStringLiteral("zevro2url"), builtIn.Zevro2Endpoint);
+    routes.Zevro2AccessToken = TDeployment::Value(QStringLiteral("zevro2token"), builtIn.Zevro2AccessToken);
+    routes.VavuveZuzoEndpoint =
+        TDeployment::Value(QStringLiteral("vavuvezuzourl"), builtIn.VavuveZuzoEndpoint);
+    routes.VavuveZuzoDefaultKeyCoded =
+        TDeployment::Value(QStringLiteral("vavuvezuzokey"), builtIn.VavuveZuzoDefaultKeyCoded);
+    routes.OSRMEndpoint = TDeployment::Value(QStringLiteral("osrmurl"), builtIn.OSRMEndpoint);
+    const QString file = TDeployment::Filename();
+    Log(file.isEmpty() ? QStringLiteral("SERVICE ADDRESSES (built in, no deployment.ini)")
+                       : QStringLiteral("SERVICE ADDRESSES (from %1)").arg(file));
+    for (const QString& line : ServiceAddresses())
+        Log(QStringLiteral("  ") + line);
+}
+
+QString TOnlineConfig::AccountURL() {
+    return TDeployment::Value(QStringLiteral("accounturl"), cZevroDefaultBaseURL);
+}
+
+QStringList TOnlineConfig::ServiceAddresses() {
+    const TRouteServiceDeployment& routes = RouteServiceDeployment();
+    const TIniFile* ini = TDeployment::Ini();
+    const QString supportDesk = HttpsURL(ini, "supportticketurl");
+    return {
+        QStringLiteral("account service : ") + AccountURL(),
+        QStringLiteral("route planner 1 : ") + routes.ZevroEndpoint,
+        QStringLiteral("route planner 2 : ") + routes.Zevro2Endpoint,
+        QStringLiteral("VavuveZuzo      : ") + routes.VavuveZuzoEndpoint,
+        QStringLiteral("OSRM            : ") + routes.OSRMEndpoint,
+        QStringLiteral("update server   : ") +
+            TDeployment::Value(QStringLiteral("updateurl"), TAppSettings::cDefaultUpdateURL),
+        QStringLiteral("webshop         : ") +
+            TDeployment::Value(QStringLiteral("nautilofturl"), TAppSettings::cDefaultNautiloftURL),
+        QStringLiteral("support desk    : ") +
+            (supportDesk.isEmpty() ? cDefaultSupportTicketURL : supportDesk),
+        QStringLiteral("statistics      : ") + StatisticsURL(ini),
+    };
 }
 
 QString TOnlineConfig::StatisticsAPIKey(const TIniFile* aIniFile) {

@@ -1,8 +1,9 @@
 #pragma once
 
-// What the online services read from the main ini file's section "online": the host of every
-// server the connectivity checker probes (each key empty or absent keeps the program's own
-// server) and the pass phrase of enciphered admin-task lists.
+// What the online services read from the installation's deployment file (section "online",
+// uDeployment): the address of every service, the host of every server the connectivity checker
+// probes (each key empty or absent keeps the program's own server) and the pass phrase of
+// enciphered admin-task lists. The user's settings file holds none of them.
 
 #include "uCheckInternet.h"
 
@@ -30,4 +31,13 @@ struct TOnlineConfig {
     static inline const QString cDefaultStatisticsAPIKey = QStringLiteral("55718F1D3B094180AE8845B76A8");
     static QString StatisticsURL(const TIniFile* aIniFile);
     static QString StatisticsAPIKey(const TIniFile* aIniFile);
+
+    // Loads the deployment file found beside the program (or in the installed data folder),
+    // hands the route planners their hosts and keys and logs the addresses in use. Main thread,
+    // before the settings tree is built.
+    static void ApplyDeployment(const QString& aProgramDir);
+    // The cloud account service's address.
+    static QString AccountURL();
+    // "name: address" of every service, as logged at start-up.
+    static QStringList ServiceAddresses();
 };

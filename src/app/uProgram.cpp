@@ -30,6 +30,7 @@
 #include "uMarkerLayerAccess.h"
 #include "uMarkerPanels.h"
 #include "uObject.h"
+#include "uOnlineConfig.h"
 #include "uQuillApplication.h"
 #include "uSession.h"
 #include "uSingleInstance.h"
@@ -42,6 +43,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <QProcess>
 #include <QSocketNotifier>
@@ -161,6 +164,8 @@ void RunStartupSteps(TQuillApplication& aApp) {
         return;
     }
 
+    TOnlineConfig::ApplyDeployment(QCoreApplication::applicationDirPath());
+
     if (!StartupGoesOn("the session"))
         return;
     Session = new TSession(SessionFilename());
@@ -170,8 +175,9 @@ void RunStartupSteps(TQuillApplication& aApp) {
     Log(QStringLiteral("Creating Language Modules"));
     InitializeLanguageModules();
     const QString languageISO = Session->LanguageISO();
-    if (!languageISO.isEmpty() && DM_Language)
-        DM_Language->LangManEngine.SetCurrentLanguage(languageISO);
+    // Qt's own dialogs speak the program's language too, also when it stays the design language.
+    if (DM_Language && (languageISO.isEmpty() || !DM_Language->LangManEngine.SetCurrentLanguage(languageISO)))
+        DM_Language->LangManEngine.ApplyQtTranslations();
 
     SetAppServiceHooks(TAppService::asDefaultFont, InitializeDefaultFont, FinalizeDefaultFont);
     SetAppServiceHooks(
@@ -260,6 +266,7 @@ void RunStartupSteps(TQuillApplication& aApp) {
             // The account client the route sync, the account pages and the device identity use.
             Log(QStringLiteral("Creating TDataModuleGPS"));
             AccountModule() = std::make_unique<TZevroAPIDataModule>();
+            AccountModule()->SetBaseURL(TOnlineConfig::AccountURL());
             ZevroAPIDataModule = AccountModule().get();
         });
 
@@ -352,11 +359,18 @@ void Shutdown() {
         const QStringList arguments =
             UpdaterArguments(QCoreApplication::applicationPid(), QCoreApplication::applicationFilePath(),
                              gCheckedInstallerFilename, language);
-        const QString updater =
-            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("AppUpdater"));
+        const QString updater = UpdaterFilename(QCoreApplication::applicationDirPath());
         RunLogged("Shutdown",
                   [&] { Log(Format(QStringLiteral("Starting update: %s"), {arguments.join(u' ')})); });
-        if (!QProcess::startDetached(updater, arguments)) {
+        // The updater outlives this process: it keeps none of its input and output, which end
+        // with it.
+        QProcess process;
+        process.setProgram(updater);
+        process.setArguments(arguments);
+        process.setStandardInputFile(QProcess::nullDevice());
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.setStandardErrorFile(QProcess::nullDevice());
+        if (!process.startDetached()) {
             ShowNativeError(
                 QStringLiteral("The update could not be started.\n\n") +
                 Format(QStringLiteral("Please start the update manually: %s"), {gCheckedInstallerFilename}) +
@@ -400,10 +414,20 @@ void Shutdown() {
     ShutdownStep("FinalizeLanguageModules", [] { FinalizeLanguageModules(); });
 }
 
+void SetProgramIdentity(QGuiApplication& aApp) {
+    aApp.setApplicationName(QStringLiteral("QuillmereFMX"));
+    aApp.setDesktopFileName(QStringLiteral(QFMX_DESKTOP_FILE_NAME));
+    // The same pictures as the installed theme icon, built in, so that a program run from the
+    // build tree has its icon too and no image plugin is needed for it.
+    QIcon icon;
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/" QFMX_ICON_NAME "-%1.png").arg(size), QSize(size, size));
+    aApp.setWindowIcon(icon);
+}
+
 int RunQuillmereFMX(int& argc, char** argv) {
     TQuillApplication app(argc, argv);
-    app.setApplicationName(QStringLiteral("QuillmereFMX"));
-    app.setDesktopFileName(QStringLiteral("QuillmereFMX"));
+    SetProgramIdentity(app);
     if (RunApplication(app) == TRunOutcome::roSecondInstance)
         return 0;
     Shutdown();

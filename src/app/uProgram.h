@@ -5,6 +5,7 @@
 
 #include <QString>
 
+class QGuiApplication;
 class TQuillApplication;
 
 enum class TRunOutcome {
@@ -24,6 +25,10 @@ QString UncleanExitDateText(double aSessionStart);
 
 // Frees the main window, at process exit after the shutdown steps (the log has stopped).
 void FreeMainForm();
+
+// The program as the desktop knows it: the application name, the menu entry it belongs to
+// (QFMX_DESKTOP_FILE_NAME ".desktop") and the window icon of every window.
+void SetProgramIdentity(QGuiApplication& aApp);
 
 // The whole program as main runs it: the application object under the program's name, the run,
 // the shutdown steps and the main window freed. The process's exit code.

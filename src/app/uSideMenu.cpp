@@ -14,9 +14,11 @@
 #include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -228,6 +230,7 @@ void TSideMenu::CreateTitle() {
     lblMicroMsg = new QLabel(layoutMV_Title);
     lblMicroMsg->setObjectName(QStringLiteral("lblMicroMsg"));
     lblMicroMsg->setStyleSheet(QStringLiteral("color: #6B7785;"));
+    lblMicroMsg->hide();
     texts->addWidget(lblMicroMsg);
     layout->addLayout(texts, 1);
     btnCloseMaster =
@@ -678,6 +681,18 @@ void TSideMenu::Translate() {
         lblSettings->setText(TSettingsTypeHelper::ToString(fCurrSettings->SettingsType()));
 }
 
-void TSideMenu::SetMicroMessage(const QString& aText) {
+void TSideMenu::SetMicroMessage(const QString& aText, const QImage& aPicture) {
+    layoutMV_Title->setUpdatesEnabled(false);
     lblMicroMsg->setText(aText);
+    lblMicroMsg->setVisible(!aText.isEmpty());
+    const QIcon icon = QApplication::windowIcon();
+    if (!aText.isEmpty() && !aPicture.isNull()) {
+        imgApp->setPixmap(QPixmap::fromImage(
+            aPicture.scaled(imgApp->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        imgApp->setVisible(true);
+    } else {
+        imgApp->setPixmap(icon.pixmap(48, 48));
+        imgApp->setVisible(!icon.isNull());
+    }
+    layoutMV_Title->setUpdatesEnabled(true);
 }

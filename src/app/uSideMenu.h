@@ -14,6 +14,7 @@
 #include "uSideMenuItems.h"
 
 #include <QFrame>
+#include <QImage>
 #include <QPointer>
 
 #include <functional>
@@ -82,7 +83,9 @@ public:
 
     // Texts in the current language again.
     void Translate();
-    void SetMicroMessage(const QString& aText);
+    // The micro message under the title: its text and, when it has one, its picture in the
+    // place of the program's icon. An empty text hides it and brings the icon back.
+    void SetMicroMessage(const QString& aText, const QImage& aPicture = QImage());
 
     // The widgets, named as the window describes them.
     QWidget* layoutMV_Title = nullptr;

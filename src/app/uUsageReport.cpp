@@ -2,6 +2,7 @@
 
 #include "uAccountSettings.h"
 #include "uCheckInternet.h"
+#include "uDeployment.h"
 #include "uGuardedCall.h"
 #include "uKestravaAPI.h"
 #include "uOnlineConfig.h"
@@ -27,7 +28,7 @@ void ReportUsageStatistics() {
             inputs.XAID = ZevroAPIDataModule->XAID();
         }
         inputs.Version = GetVersion();
-        const TIniFile* ini = Settings ? Settings->IniFile() : nullptr;
+        const TIniFile* ini = TDeployment::Ini();
         inputs.BaseURL = TOnlineConfig::StatisticsURL(ini);
         inputs.APIKey = TOnlineConfig::StatisticsAPIKey(ini);
 

@@ -8,7 +8,8 @@
 // Contract:
 // - Both instruments read the own ship's barometer model; they let go of it when the chart
 //   view closes (a close hook), before the own ship is freed.
-// - One barometer window at most: a second click brings the open one back.
+// - One barometer window at most: a second click brings the open one back. Opened for the
+//   first time (no stored place), it stands where it covers none of the chart's controls.
 // - Main thread only.
 
 #include <memory>
@@ -16,6 +17,7 @@
 class QWidget;
 class TBarometerInstrumentMini;
 class TFrameFloat_Barometer;
+class TFrameFloatCustom;
 class TFrameMap;
 class TRWOShip;
 
@@ -46,6 +48,9 @@ public:
 
 private:
     void RegisterWindow();
+    // The window's first place: the default corner, or the nearest place from there where it
+    // covers none of the controls over the chart (the zoom column, the strips, the dial).
+    void PlaceClearOfControls(TFrameFloatCustom* aWindow);
 
     TFrameMap& fFrame;
     std::shared_ptr<TRWOShip> fShip; // held while the instruments read its barometer

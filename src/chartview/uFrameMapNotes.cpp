@@ -315,6 +315,8 @@ TFrameFloat_NoteCollection* TFrameMapNotes::ShowNote(TNote* aNote) {
     window->ShowNote(aNote, true);
     window->show();
     window->raise();
+    // Placed at the note before it took the note's size: kept inside the chart now.
+    fFrame.RePositionFloatFrame(window);
     return window;
 }
 
@@ -328,6 +330,8 @@ TFrameFloat_NoteCollection* TFrameMapNotes::EditNote(TNote* aNote) {
     window->EditNote(aNote, true);
     window->show();
     window->raise();
+    // Placed at the note before it took the note's size: kept inside the chart now.
+    fFrame.RePositionFloatFrame(window);
     window->SetFocusToNote();
     return window;
 }

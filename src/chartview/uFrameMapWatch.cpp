@@ -159,6 +159,7 @@ void TFrameMapWatch::RegisterWindows() {
             aOnResult(aYes);
         });
     };
+    anchor.PlaceOnResize = [this](TFrameFloatCustom* aFrame) { KeepClearOfControls(aFrame); };
     TFrameMap::RegisterFloatFrameClass(typeid(TFrameFloat_AnchorWatch), anchor);
 
     TFloatFrameClass mob;
@@ -168,6 +169,7 @@ void TFrameMapWatch::RegisterWindows() {
     mob.CloseQueryAsync = [this](TFrameFloatCustom*, std::function<void(bool)> aOnResult) {
         CloseQueryMoBAsync([this, aOnResult](bool aYes) { aOnResult(aYes && StopMoB()); });
     };
+    mob.PlaceOnResize = [this](TFrameFloatCustom* aFrame) { KeepClearOfControls(aFrame); };
     TFrameMap::RegisterFloatFrameClass(typeid(TFrameFloat_MoB), mob);
 
     TFloatFrameClass recorder;
@@ -250,6 +252,11 @@ void TFrameMapWatch::PlaceClearOfControls(TFrameFloatCustom* aFrame) {
         return QRect(parent->mapFromGlobal(aControl->mapToGlobal(QPoint(0, 0))), aControl->size());
     };
     QRect frame = aFrame->geometry();
+    // Below the main window's panels where they stand over the chart (the strip of instruments
+    // takes two rows in a narrow window).
+    const int top = std::max(m.top(), fFrame.CoveredTop() > 0 ? fFrame.CoveredTop() + cGap + m.top() : 0);
+    if (frame.top() < top)
+        frame.moveTop(top);
     // The right-hand column: the zoom buttons, the button bar under them and the watch buttons.
     int right = frame.right();
     for (const QWidget* control :
@@ -262,12 +269,21 @@ void TFrameMapWatch::PlaceClearOfControls(TFrameFloatCustom* aFrame) {
     // The bottom strip's buttons: above them when the window fits there, else beside them.
     const QRect strip = rectOf(fFrame.rectButtons);
     if (!strip.isEmpty() && frame.intersects(strip)) {
-        if (strip.top() - cGap - m.bottom() - frame.height() >= m.top())
+        if (strip.top() - cGap - m.bottom() - frame.height() >= top)
             frame.moveBottom(strip.top() - cGap - m.bottom() - 1);
         else
             frame.moveRight(strip.left() - cGap - m.right() - 1);
     }
-    aFrame->move(std::max(m.left(), frame.left()), std::max(m.top(), frame.top()));
+    aFrame->move(std::max(m.left(), frame.left()), std::max(top, frame.top()));
+}
+
+void TFrameMapWatch::KeepClearOfControls(TFrameFloatCustom* aFrame) {
+    if (!aFrame)
+        return;
+    if (aFrame->HasStoredPosition())
+        fFrame.RePositionFloatFrame(aFrame); // where the user put it, inside the chart
+    else
+        PlaceClearOfControls(aFrame);
 }
 
 // Anchor watch ---------------------------------------------------------------------------------

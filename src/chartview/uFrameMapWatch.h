@@ -96,6 +96,9 @@ private:
     // bars) and above the bottom button strip, so it covers none of their buttons. A window at
     // a place the user gave it stays there.
     void PlaceClearOfControls(TFrameFloatCustom* aFrame);
+    // On a resize of the chart: a window the user placed is kept inside it, one placed by the
+    // default rule is placed clear of the controls again.
+    void KeepClearOfControls(TFrameFloatCustom* aFrame);
     void ButtonsLater();
 
     TFrameMap& fFrame;

@@ -222,10 +222,12 @@ void TFrameMap::SetCoveredTop(int aBottom) {
     if (aBottom == fCoveredTop)
         return;
     fCoveredTop = aBottom;
+    // The windows that keep clear of the panels over the chart follow them.
+    for (TFrameFloatCustom* frame : fFloatingFrames.Frames())
+        if (const TFloatFrameClass* info = FloatFrameClassOf(frame); info && info->PlaceOnResize)
+            info->PlaceOnResize(frame);
     if (fAdvisedRoutesView)
         fAdvisedRoutesView->PositionAdvisedRoutesFrame();
-    if (fNautiloftItems)
-        fNautiloftItems->PositionNautiloftFrame(false);
 }
 
 void TFrameMap::SetRectButtonsWidth() {

@@ -1,5 +1,6 @@
 #include "uDM_Language.h"
 
+#include "uDirectories.h"
 #include "uMaritimeConverters.h"
 
 TDM_Language* DM_Language = nullptr;
@@ -14,6 +15,11 @@ TDM_Language::TDM_Language()
     LangManEngine.DefaultLanguage = QStringLiteral("Nederlands");
     LangManEngine.LanguageFileExt = QStringLiteral(".lng");
     LangManEngine.Signature = QStringLiteral("QUILLMERE_LANGUAGE_FILE");
+    // The user's own language files in the data folder, then the installed ones in
+    // /usr/share/quillmerefmx/Languages (or beside the program in the build tree).
+    if (!gDataProductPath.isEmpty())
+        LangManEngine.UserLanguageFolder = gDataProductPath + QStringLiteral("/Languages");
+    LangManEngine.DataFolderName = QStringLiteral("quillmerefmx");
     DataModuleCreate();
 }
 

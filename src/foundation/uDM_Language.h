@@ -46,6 +46,9 @@ void FinalizeLanguageModules();
 QString UnitText(const QString& aDutch);
 QString GlobalText(const QString& aDutch);
 QString InlineText(const QString& aDutch);
+inline QString InlineText(const char16_t* aDutch) {
+    return InlineText(QString::fromUtf16(aDutch));
+}
 QString HelperText(const QString& aDutch);
 QString MarkerText(const QString& aDutch);
 QString EngineText(const QString& aDutch);

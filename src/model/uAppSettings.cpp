@@ -1,5 +1,6 @@
 #include "uAppSettings.h"
 
+#include "uDeployment.h"
 #include "uFMX.Base64Utils.h"
 #include "uIniFile.h"
 #include "uJSONUtils.h"
@@ -304,7 +305,8 @@ void TLocalApp::SaveProperties(TIniFile* aIniFile) {
 
 TAppSettings::TAppSettings(TIniFile* aIniFile)
     : TSettingsObject(aIniFile), fUpdateControlfile(QStringLiteral("updates.json")),
-      fUpdateURL(cDefaultUpdateURL), fNautiloftURL(cDefaultNautiloftURL),
+      fUpdateURL(TDeployment::Value(QStringLiteral("updateurl"), cDefaultUpdateURL)),
+      fNautiloftURL(TDeployment::Value(QStringLiteral("nautilofturl"), cDefaultNautiloftURL)),
       fNautiloftAPIKey(cDefaultNautiloftAPIKey), fTips(TCustomNewsItems::Create()),
       fNews(TCustomNewsItems::Create()), fMicroMsg(std::make_unique<TLocalMicroMessage>()),
       fAppInfo(std::make_unique<TLocalApp>()), fLocalLibrary(std::make_unique<TLocalLibrary>()) {
@@ -348,8 +350,11 @@ void TAppSettings::_LoadProperties() {
     NoteMissingSection(cSection);
     std::lock_guard lock(Monitor());
     fUpdateStartInterval = ReadInteger(cSection, QStringLiteral("updatestartinterval"), 30);
-    fUpdateURL = ReadString(cSection, QStringLiteral("updateurl"), cDefaultUpdateURL);
-    fNautiloftURL = ReadString(cSection, QStringLiteral("nautilofturl"), cDefaultNautiloftURL);
+    // The installation's addresses are the defaults (uDeployment).
+    fUpdateURL = ReadString(cSection, QStringLiteral("updateurl"),
+                            TDeployment::Value(QStringLiteral("updateurl"), cDefaultUpdateURL));
+    fNautiloftURL = ReadString(cSection, QStringLiteral("nautilofturl"),
+                               TDeployment::Value(QStringLiteral("nautilofturl"), cDefaultNautiloftURL));
     // Read only, as an administrator sets them: the key is never written out in the clear.
     fNautiloftAPIKey = ReadString(cSection, QStringLiteral("nautiloftkey"), cDefaultNautiloftAPIKey);
     fUpdateControlfile = ReadString(cSection, QStringLiteral("updatecf"), QStringLiteral("updates.json"));

@@ -612,48 +612,40 @@ void TAISAssembler::DropExpired(TClock::time_point aNow) {
 
 int TAISAssembler::Assemble(int aSourceID, const char* aSentence, TAIS_State& aComplete,
                             TClock::time_point aNow) {
-    // The checks of AssembleVDM come first, on a scratch state, so that a refused sentence
-    // never touches a message being assembled.
+    // The checks of AssembleVDM come first, so that a refused sentence never touches a
+    // message being assembled.
     int refused = CONST_INIT;
     const char* start = CheckedAISStart(aSentence, refused);
     if (start == nullptr)
         return refused;
-    const char* p = NMEANextField(start);
-    const std::uint32_t total = NMEAUInt(p);
-    p = NMEANextField(p);
-    const std::uint32_t num = NMEAUInt(p);
-    p = NMEANextField(p);
-    const std::uint32_t sequence = NMEAUInt(p);
-    const char* channel = NMEANextField(p);
 
-    if (total <= 1) {
-        TAIS_State single;
-        single.total = 0;
-        single.msgid = 0;
-        const int result = AssembleChecked(single, start);
-        if (result == CONST_PACKAGECOMPLETE)
-            aComplete = single;
-        return result;
-    }
-
-    const TKey key{aSourceID, *channel, sequence};
     std::lock_guard guard(fLock);
     DropExpired(aNow);
-    auto it = fPending.find(key);
-    if (num <= 1) {
+    auto it = fPending.find(aSourceID);
+    TAIS_State idle;
+    TAIS_State* state = &idle;
+    if (it != fPending.end()) {
+        state = &it->second.State;
+    } else {
+        idle.total = 0;
+        idle.num = 0;
+        idle.sequence = 0;
+        idle.msgid = 0;
+    }
+    const int result = AssembleChecked(*state, start);
+    if (result == CONST_PACKAGECOMPLETE)
+        aComplete = *state;
+
+    if (state->total == 0) {
+        // Complete, or the message in progress was dropped: nothing waits for this source.
         if (it != fPending.end())
             fPending.erase(it);
-        it = fPending.emplace(key, TPending{TAIS_State{}, 0, aNow}).first;
-    } else if (it == fPending.end()) {
-        return CONST_OUTOFSEQUENCEPACKET; // its first fragment was missed
+        return result;
+    }
+    if (it == fPending.end()) {
+        it = fPending.emplace(aSourceID, TPending{idle, 0, aNow}).first;
     }
     it->second.Stamp = ++fClock;
-    const int result = AssembleChecked(it->second.State, start);
-    if (result == CONST_PACKAGECOMPLETE)
-        aComplete = it->second.State;
-    if (result == CONST_PACKAGECOMPLETE || result == CONST_OUTOFSEQUENCEPACKET || it->second.State.total == 0)
-        fPending.erase(it);
-
     while (fPending.size() > fMaxPending) {
         auto oldest = fPending.begin();
         for (auto i = fPending.begin(); i != fPending.end(); ++i)

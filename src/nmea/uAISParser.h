@@ -270,15 +270,17 @@ int DecodeAISMessage(TAIS_State& State, TAISMessage& Msg);
 
 // How long the fragments of a multi-part message may take to come together. A transmitter
 // sends them in consecutive slots, well within a second; a message still incomplete after
-// this long has lost a fragment, and a later fragment with the same sequential id belongs to
-// another message.
+// this long has lost a fragment and is forgotten.
 constexpr std::chrono::milliseconds AISFragmentMaxAge{4000};
 
-// Fragment assembly kept apart per source, radio channel and sequential message id, so
-// that multi-part messages of several sources, or interleaved on the two channels, all
-// complete. Safe to use from several threads. Partial messages whose remaining fragments
-// never arrive are dropped once they are older than AISFragmentMaxAge, or once more than
-// aMaxPending others are waiting.
+// Fragment assembly, one message at a time per source: each source's sentences go through
+// the matching rules of AssembleVDM on that source's own state, so that a source (a port
+// scan of another port, say) cannot break or complete another source's message. Within one
+// source the radio channel plays no part: a fragment belongs to the message in progress only
+// when it carries the same sequential id and fragment count and is the next one in order;
+// any other sentence drops that message and is dropped itself. Safe to use from several
+// threads. A message still incomplete AISFragmentMaxAge after its first fragment is
+// forgotten, and at most aMaxPending sources keep a message in progress.
 class TAISAssembler {
 public:
     using TClock = std::chrono::steady_clock;
@@ -287,24 +289,16 @@ public:
 
     // Takes one sentence of the source aSourceID. On CONST_PACKAGECOMPLETE aComplete holds
     // the whole payload with its read position at the start; on any other result it is
-    // left as it was. The results are those of AssembleVDM; in addition a first fragment
-    // always starts a new message (the earlier one with the same key was lost anyway), and
-    // a later fragment of a message begun more than AISFragmentMaxAge before aNow is out of
-    // sequence.
+    // left as it was. The results are those of AssembleVDM on the source's state.
     int Assemble(int aSourceID, const char* aSentence, TAIS_State& aComplete);
     int Assemble(int aSourceID, const QString& aSentence, TAIS_State& aComplete);
     int Assemble(int aSourceID, const char* aSentence, TAIS_State& aComplete, TClock::time_point aNow);
 
+    // The number of sources with a message in progress.
     std::size_t PendingCount() const;
     void Clear();
 
 private:
-    struct TKey {
-        int SourceID;
-        char Channel;
-        std::uint32_t Sequence;
-        auto operator<=>(const TKey&) const = default;
-    };
     struct TPending {
         TAIS_State State;
         std::uint64_t Stamp;
@@ -314,6 +308,6 @@ private:
 
     std::size_t fMaxPending;
     mutable std::mutex fLock;
-    std::map<TKey, TPending> fPending;
+    std::map<int, TPending> fPending; // by source; only sources with a message in progress
     std::uint64_t fClock = 0;
 };

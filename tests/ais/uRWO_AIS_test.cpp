@@ -180,7 +180,8 @@ struct TShipLog {
 };
 
 // A recorded voyage off IJmuiden: the own ship's GPS sentences with AIS traffic of every
-// kind the receiver hears, two-part static reports interleaved on both radio channels.
+// kind the receiver hears, two-part static reports on both radio channels, and two whose
+// fragments came in interleaved (which belong to no message and give no record).
 QByteArray Recording() {
     QStringList lines;
     lines << Sealed("$GPRMC,120000.00,A,5230.0000,N,00430.0000,E,6.0,45.0,010624,,")
@@ -188,11 +189,16 @@ QByteArray Recording() {
           << Sealed("$GPGGA,120000.00,5230.0000,N,00430.0000,E,1,08,1.0,1.0,M,46.0,M,,")
           << Sealed("$HEHDT,44.0,T");
     lines << AISSentences(AISClassA(1, 244123456, 0, 10, 83, 52.51, 4.52, 1234, 125, 8), 'A');
-    // Type 5 of two vessels, the fragments interleaved over channels A and B.
+    // Type 5 of two vessels, one on channel A and one on channel B, numbered in turn.
     const QStringList a5 =
         AISSentences(AISStatic5(244123456, 9123456, "PD1234", "RIJNVAART 7", "ROTTERDAM"), 'A', 1);
-    const QStringList b5 = AISSentences(AISStatic5(244654321, 0, "PH4321", "ZEEMEEUW", "IJMUIDEN"), 'B', 1);
-    lines << a5[0] << b5[0] << a5[1] << b5[1];
+    const QStringList b5 = AISSentences(AISStatic5(244654321, 0, "PH4321", "ZEEMEEUW", "IJMUIDEN"), 'B', 2);
+    lines << a5[0] << a5[1] << b5[0] << b5[1];
+    // Two more whose fragments interleave over the channels: the second first fragment drops
+    // the message begun, and is dropped with it.
+    const QStringList c5 = AISSentences(AISStatic5(244900003, 0, "PF1111", "VERLOREN", "DEN HELDER"), 'A', 3);
+    const QStringList d5 = AISSentences(AISStatic5(244900004, 0, "PF2222", "GEMENGD", "ZAANDAM"), 'B', 4);
+    lines << c5[0] << d5[0] << c5[1] << d5[1];
     lines << AISSentences(AISClassA(2, 244654321, 5, 0, 0, 52.49, 4.48, 0, 511), 'B');
     lines << AISSentences(AISClassA(3, 245000111, 7, -128, 31, 52.6, 4.6, 3000, 300), 'A');
     lines << AISSentences(AISClassB18(244700001, 55, 52.45, 4.40, 2700, 511), 'B');
@@ -285,6 +291,8 @@ TEST(RWO_AIS, RecordedVoyageThroughAFileSourceGivesTargetsAndTheOwnShip) {
     EXPECT_NEAR(rijn->RoT(), 4.46392384, 1e-9);
     EXPECT_FALSE(registry.Targets().ByMMSI(244654321)->Available().fHeading); // 511
     EXPECT_EQ(registry.Targets().ByMMSI(992446001), nullptr); // aids to navigation are not vessels
+    EXPECT_EQ(registry.Targets().ByMMSI(244900003), nullptr); // interleaved fragments: no record
+    EXPECT_EQ(registry.Targets().ByMMSI(244900004), nullptr);
     EXPECT_EQ(registry.Cache().Count(), 6);
 
     // The own ship followed the GPS values: RMC and GGA positions, VTG speed and course,

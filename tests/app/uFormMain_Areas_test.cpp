@@ -184,13 +184,11 @@ TEST_F(FormMainAreasTest, TheQueueDownloadsInOrderAndGoesOnAfterAnError) {
     EXPECT_FALSE(text.contains(QStringLiteral("Area 60"))) << text.toStdString();
     EXPECT_EQ(pageReady, 1);
 
-    std::vector<std::string> terminalDownloads;
-    for (const std::string& path : Downloaded())
-        if (path != "/area60.sqlite")
-            terminalDownloads.push_back(path);
+    // The page's own area-60 download runs beside the queue; left out before the requests of one
+    // download are collapsed, so its requests cannot split one of the queue's downloads in two.
     const std::vector<std::string> order{"/area49.sqlite", "/area52.sqlite", "/area50.sqlite",
                                          "/area49.sqlite"};
-    EXPECT_EQ(terminalDownloads, order);
+    EXPECT_EQ(Downloaded("/area60.sqlite"), order);
     EXPECT_TRUE(a49->IsLocalAvailable());
     EXPECT_TRUE(a50->IsLocalAvailable());
     EXPECT_TRUE(a60->IsLocalAvailable());

@@ -2,16 +2,20 @@
 // what reaches the terminal, the notification bar, the switches and the clipboard; the
 // sentence filter on a boat-data source over TCP on 127.0.0.1; the command links of messages.
 
+#include "AccountTestServer.h"
 #include "MainWindowProfile.h"
 #include "TestSupport.h"
 #include "uAISRectangle.h"
+#include "uCheckInternet.h"
 #include "uCommandEngine.h"
 #include "uDM_NMEAEngine.h"
 #include "uDirectories.h"
 #include "uDlgCleanTracks.h"
 #include "uDlgGraphics.h"
 #include "uDlgInfoCommands.h"
+#include "uDlgNotify.h"
 #include "uDlgTrash.h"
+#include "uECNativeMap.h"
 #include "uEasyCrypt.h"
 #include "uFormMain.h"
 #include "uFormMain_Commands.h"
@@ -20,10 +24,12 @@
 #include "uFormMain_Updates.h"
 #include "uFrameFloat_Terminal.h"
 #include "uFrameMap.h"
+#include "uFrameMapLayers.h"
 #include "uFrameMapNautiloft.h"
 #include "uFrameNotification.h"
 #include "uGlobal.h"
 #include "uGlobalParams.h"
+#include "uHTMLText.h"
 #include "uJSONUtils.h"
 #include "uLayers.h"
 #include "uLogging.h"
@@ -49,6 +55,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -182,6 +189,105 @@ TEST_F(FormMainCommandsTest, LinesGiveTheirTerminalTextNotificationOrSwitch) {
     Type("/ENABLE AUTOSAVE");
     EXPECT_FALSE(paramDisableAutosave);
     EXPECT_EQ(Notification(), "Automatisch bewaren geactiveerd.");
+}
+
+// "/NETWORK TEST" against loopback servers: the checker's view of the network at once, then one
+// block per service when the probes have ended; a second test while one runs is refused.
+TEST_F(FormMainCommandsTest, NetworkTestPrintsTheCheckersAnswerFromLoopbackServers) {
+    ASSERT_TRUE(AccountPki().Ok);
+    httplib::SSLServer tls(AccountPki().Cert.toStdString().c_str(), AccountPki().Key.toStdString().c_str());
+    httplib::Server plain;
+    for (httplib::Server* server : {static_cast<httplib::Server*>(&tls), &plain})
+        server->Get(".*", [](const httplib::Request&, httplib::Response& aRes) { aRes.status = 200; });
+    // The checker probes the services' own ports; binding them wants root (or a lowered
+    // ip_unprivileged_port_start) and free ports: without both there is nothing to test against.
+    if (!tls.bind_to_port("127.0.0.1", 443) || !plain.bind_to_port("127.0.0.1", 80))
+        GTEST_SKIP() << "127.0.0.1:443 and :80 cannot be bound here (not root, or taken)";
+    std::thread tlsThread([&] { tls.listen_after_bind(); });
+    std::thread plainThread([&] { plain.listen_after_bind(); });
+    ASSERT_TRUE(WaitFor([&] { return tls.is_running() && plain.is_running(); }));
+    for (auto setting : {TServiceHostSetting::hsSearchEngine, TServiceHostSetting::hsUpdateServer,
+                         TServiceHostSetting::hsWebshop, TServiceHostSetting::hsUsageStatistics,
+                         TServiceHostSetting::hsCloudService, TServiceHostSetting::hsSatelliteImagery})
+        TInternetServiceHelper::SetHost(setting, QStringLiteral("127.0.0.1"));
+    // Nothing listens on the web site's address: its two services fail.
+    TInternetServiceHelper::SetHost(TServiceHostSetting::hsWebsite, QStringLiteral("127.65.13.1"));
+    const bool ownChecker = CheckInternet == nullptr;
+    if (ownChecker)
+        InitializeCheckInternet();
+
+    Type(QStringLiteral("/network test"));
+    DoCommands(QStringLiteral("/NETWORK TEST"));
+    const QString start = TerminalText();
+    EXPECT_TRUE(start.startsWith(QStringLiteral("/NETWORK TEST\n-------------\nNetwork connected : ")))
+        << start.toStdString();
+    EXPECT_TRUE(start.contains(QStringLiteral("User offline      : NO\n"))) << start.toStdString();
+    EXPECT_TRUE(start.contains(QStringLiteral("SkipTest          : %1 (ignored by this diagnostic)\n")
+                                   .arg(CheckInternet->SkipTest() ? "YES" : "NO")));
+    EXPECT_TRUE(start.contains(
+        QStringLiteral("Testing configured services (2 second probe, then 5 second retry)...")));
+    EXPECT_EQ(start.count(QStringLiteral("A network test is already running.")), 1);
+
+    ASSERT_TRUE(WaitFor([&] { return TerminalText().contains(QStringLiteral("Result: ")); },
+                        std::chrono::seconds(60)));
+    const QString text = TerminalText();
+    EXPECT_TRUE(text.contains(QStringLiteral("Result: 10 of 12 services reachable"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral(
+        R"(\[OK    \] Route Sync Service +127\.0\.0\.1:443 +\d+ ms\n +DNS +: IPv4=YES, IPv6=NO\n +Probe +: https://127\.0\.0\.1/?\S*\n +HTTP +: 200; attempts=1\n)"))))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral(
+        R"(\[FAILED\] Feedback Service +127\.65\.13\.1:443 +\d+ ms\n(.*\n){2} +HTTP +: no response; attempts=2\n +Error \[\w+\]: )"))))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("[OK    ] ArcGIS World Imagery")));
+
+    if (ownChecker)
+        FinalizeCheckInternet();
+    TInternetServiceHelper::ResetHosts();
+    tls.stop();
+    plain.stop();
+    tlsThread.join();
+    plainThread.join();
+}
+
+// "/LAYERS LOAD" loads the layers of the layers folder onto the chart; asked while a load runs,
+// it says so and starts nothing.
+TEST_F(FormMainCommandsTest, LayersLoadLoadsTheLayersOnceAtATime) {
+    constexpr double lat = 52.20, lng = 5.40;
+    ASSERT_TRUE(
+        WriteFile(gLayerDir + "bruggen.txt", LayerText("bridgefixed", "Bruggen", cBridgeColour, lat, lng)));
+    TFrameMap* map = fForm->FrameMap();
+    TECNativeMap* chart = map->Map;
+    auto bridgeDrawn = [&] {
+        map->MapCenter(52.14, 5.23);
+        map->ZoomTo(8);
+        QApplication::processEvents();
+        const QPoint at = chart->MapToControl(chart->LatLngToXY(lat, lng)).toPoint();
+        return AnyNear(chart->ScreenShot(), at, 8, cBridgeColour);
+    };
+    ASSERT_FALSE(bridgeDrawn()) << "the layer came after the start";
+
+    // The layer load of the start-up (or of an update) still runs.
+    gLayerLoadStatus = TLayerLoadStatus::llsAsync;
+    Type(QStringLiteral("/LAYERS LOAD"));
+    gLayerLoadStatus = TLayerLoadStatus::llsNone;
+    TDlgNotify* busy = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* dialog = dynamic_cast<TDlgNotify*>(w); dialog && dialog->isVisible())
+            busy = dialog;
+    ASSERT_NE(busy, nullptr);
+    EXPECT_EQ(busy->textBody->HTML(),
+              QStringLiteral("De kaartgegevens worden al geladen. Een moment geduld graag."));
+    EXPECT_EQ(busy->glyphStateIndex, 1);
+    busy->btnOK->click();
+    EXPECT_EQ(LogText().count(QStringLiteral("TFrameMap.LoadLayers_Async - start")), 0);
+    EXPECT_FALSE(bridgeDrawn());
+
+    Type(QStringLiteral("/layers load"));
+    ASSERT_TRUE(WaitFor(
+        [&] { return !map->DataLayers().LayersLoading() && gLayerLoadStatus == TLayerLoadStatus::llsNone; },
+        std::chrono::seconds(60)));
+    EXPECT_EQ(LogText().count(QStringLiteral("TFrameMap.LoadLayers_Async - start")), 1);
+    EXPECT_TRUE(bridgeDrawn());
 }
 
 TEST_F(FormMainCommandsTest, SetFilterChangesTheFilterOnlyForAValidModeAndList) {

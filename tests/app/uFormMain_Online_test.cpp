@@ -5,8 +5,10 @@
 #include "MainWindowProfile.h"
 #include "TestSupport.h"
 #include "uAdminTasks.h"
+#include "uAppSettings.h"
 #include "uAppVersionInfo.h"
 #include "uCheckInternet.h"
+#include "uDeployment.h"
 #include "uDirectories.h"
 #include "uDlgStartDisabled.h"
 #include "uFormMain.h"
@@ -14,6 +16,9 @@
 #include "uGlobalParams.h"
 #include "uIniFile.h"
 #include "uOnlineConfig.h"
+#include "uQMSupportTicket.h"
+#include "uRoutingServices_BuiltIn.h"
+#include "uZevroAPIDataModule.h"
 
 #include <QApplication>
 #include <QDate>
@@ -58,6 +63,56 @@ TEST(OnlineConfig, HostsAndThePassPhraseComeFromTheOnlineSection) {
     EXPECT_TRUE(TOnlineConfig::KeyOf(TServiceHostSetting::hsUnknown).isEmpty());
 }
 
+// The installation's deployment file names every service; the user's settings name none, and a
+// key the file leaves out keeps the built-in address.
+TEST(OnlineConfig, TheDeploymentFileBesideTheProgramNamesTheServices) {
+    TTempDir dir;
+    const QString program = dir.File("usr/bin");
+    QDir().mkpath(program);
+    EXPECT_TRUE(TDeployment::Find(program).isEmpty());
+    const TRouteServiceDeployment builtIn;
+    struct TCase {
+        const char* Why;
+        QString File; // relative to dir
+    } const cases[] = {{"beside the program", "usr/bin/deployment.ini"},
+                       {"in the installed data folder", "usr/share/quillmerefmx/deployment.ini"}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Why);
+        QDir().mkpath(QFileInfo(dir.File(c.File)).absolutePath());
+        dir.Write(c.File, "[online]\naccounturl=https://127.0.0.1:8443/account\n"
+                          "zevro2url=https://127.0.0.1:8443/v2\nzevro2token=T0KEN\n"
+                          "updateurl=https://127.0.0.1:8443/u/\nnautilofturl=https://127.0.0.1:8443/shop\n"
+                          "supportticketurl=https://127.0.0.1:8443/desk\nhost_updateserver=127.0.0.1\n");
+        TOnlineConfig::ApplyDeployment(program);
+        EXPECT_EQ(TDeployment::Filename(), QDir::cleanPath(dir.File(c.File)));
+        EXPECT_EQ(TOnlineConfig::AccountURL(), "https://127.0.0.1:8443/account");
+        EXPECT_EQ(RouteServiceDeployment().Zevro2Endpoint, "https://127.0.0.1:8443/v2");
+        EXPECT_EQ(RouteServiceDeployment().Zevro2AccessToken, "T0KEN");
+        EXPECT_EQ(RouteServiceDeployment().OSRMEndpoint, builtIn.OSRMEndpoint);
+        const QStringList logged = TOnlineConfig::ServiceAddresses();
+        EXPECT_TRUE(logged.contains("update server   : https://127.0.0.1:8443/u/"))
+            << logged.join('\n').toStdString();
+        EXPECT_TRUE(logged.contains("support desk    : https://127.0.0.1:8443/desk"));
+        EXPECT_EQ(SupportTicketBaseURL(), "https://127.0.0.1:8443/desk") << "before any window";
+        EXPECT_FALSE(logged.join(' ').contains("T0KEN")) << "keys stay out of the log";
+        // A settings file without its own address takes the installation's.
+        TIniFile user(dir.File("QuillmereFMX.ini"));
+        TAppSettings settings(&user);
+        settings.LoadProperties();
+        EXPECT_EQ(settings.UpdateURL(), "https://127.0.0.1:8443/u/");
+        EXPECT_EQ(settings.NautiloftURL(), "https://127.0.0.1:8443/shop");
+        TOnlineConfig::ApplyHosts(TDeployment::Ini());
+        EXPECT_EQ(TInternetServiceHelper::HostOf(TServiceHostSetting::hsUpdateServer), "127.0.0.1");
+        QFile::remove(dir.File(c.File));
+    }
+    TOnlineConfig::ApplyDeployment(program);
+    EXPECT_TRUE(TDeployment::Filename().isEmpty());
+    EXPECT_EQ(TOnlineConfig::AccountURL(), cZevroDefaultBaseURL);
+    EXPECT_EQ(RouteServiceDeployment().Zevro2Endpoint, builtIn.Zevro2Endpoint);
+    EXPECT_EQ(SupportTicketBaseURL(), cDefaultSupportTicketURL);
+    TInternetServiceHelper::ResetHosts();
+}
+
 class FormMainOnlineTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -75,6 +130,7 @@ protected:
         FinalizeAdminTasks();
         FinalizeCheckInternet();
         TInternetServiceHelper::ResetHosts();
+        TDeployment::Load(QString());
         paramDisableInternetCheck = false;
         EndMainWindowServices();
     }
@@ -114,7 +170,10 @@ protected:
 } // namespace
 
 TEST_F(FormMainOnlineTest, TheSwitchAndTheOfflineModeReachTheChecker) {
-    fProfile.Write(gIniFilename, QStringLiteral("[online]\nhost_updateserver=127.0.0.9\n"));
+    // The installation names the server; what the user's own settings say is not read.
+    fProfile.Write(gIniFilename, QStringLiteral("[online]\nhost_updateserver=127.0.0.8\n"));
+    WriteFile(fProfile.Home() + "/deployment.ini", "[online]\nhost_updateserver=127.0.0.9\n");
+    TDeployment::Load(fProfile.Home() + "/deployment.ini");
     struct TCase {
         const char* Why;
         bool Switch;
@@ -149,7 +208,9 @@ TEST_F(FormMainOnlineTest, TheVersionVerdictDecidesWhetherTheStartupGoesOn) {
          "is de ondersteuning beeindigd"},
     };
     // The lists are enciphered with the profile's own pass phrase, not the built-in one.
-    fProfile.Write(gIniFilename, QStringLiteral("[online]\nadminpassphrase=zeilboot\n"));
+    fProfile.Write(gIniFilename, QString());
+    WriteFile(fProfile.Home() + "/deployment.ini", "[online]\nadminpassphrase=zeilboot\n");
+    TDeployment::Load(fProfile.Home() + "/deployment.ini");
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Why);
         WriteVersionTasks(QStringLiteral("zeilboot"), c.EosDays, c.EolDays);

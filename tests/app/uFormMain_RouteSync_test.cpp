@@ -2,11 +2,15 @@
 #include "RouteStoreServer.h"
 #include "uCheckInternet.h"
 #include "uCommandEngine.h"
+#include "uContentFrameRoute.h"
+#include "uDlgInfoCommands.h"
 #include "uDlgSync.h"
 #include "uDlgSyncResult.h"
 #include "uDlgTrash.h"
 #include "uFormMain_RouteSync.h"
 #include "uFormMain_RoutesPage.h"
+#include "uFrameMap.h"
+#include "uFrameMapRoutes.h"
 #include "uFrameNotification.h"
 #include "uFrameSettings_routes.h"
 #include "uGlobalParams.h"
@@ -18,9 +22,11 @@
 #include "uZevroAPI_SyncTypes.h"
 #include "uZevroAPI_Utils.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QListWidget>
 #include <QPointer>
 #include <QProgressBar>
@@ -548,6 +554,133 @@ TEST(FormMainRouteSync, CloseIsRefusedWhileTheSyncIsBusy) {
         EndMainWindow(form);
         server.Stop();
     }
+    EndMainWindowServices();
+}
+
+// A closed route asked to sync during a run waits for the run's end and then goes alone; a
+// second save of it while it waits replaces the first, and nothing waits when the switch
+// "disableroutesync" is given or automatic sync is off.
+TEST_F(RouteSync, AClosedRouteWaitsForTheRunningSync) {
+    WriteRoute(Route("Vecht.rte"), QStringLiteral("Vecht"));
+    Gate.Close();
+    int completed = 0;
+    Sync.SyncRoutes(
+        {}, [&completed] { ++completed; }, false);
+    ASSERT_TRUE(WaitFor([this] { return Gate.Waiting(); }));
+
+    TRoute* route = Routes.Add();
+    route->SetTitle(QStringLiteral("Linge"));
+    route->AddWaypoint(51.9, 5.0);
+    route->AddWaypoint(51.85, 5.3);
+    route->UpdateRoutepointsFromWaypoints();
+    ASSERT_TRUE(route->SaveToFile());
+    Sync.SyncRoute(route);
+    route->SetDescription(QStringLiteral("langs Leerdam"));
+    ASSERT_TRUE(route->SaveToFile());
+    Sync.SyncRoute(route);
+    EXPECT_EQ(Sync.PendingRouteSyncs(), 1);
+    paramDisableRouteSync = true;
+    Sync.SyncRoute(route);
+    paramDisableRouteSync = false;
+    RouteSettings.SetEnableAutoSync(false);
+    Sync.SyncRoute(route);
+    RouteSettings.SetEnableAutoSync(true);
+    EXPECT_EQ(Sync.PendingRouteSyncs(), 1);
+
+    Gate.Open();
+    ASSERT_TRUE(WaitFor([&] {
+        return completed == 1 && Store.ByName("Linge").has_value() && Sync.PendingRouteSyncs() == 0 &&
+               !Sync.IsRouteSyncRunning();
+    }));
+    EXPECT_EQ(ListRequests(), 2);
+    EXPECT_EQ(Store.ByName("Linge")->Description, "langs Leerdam");
+    EXPECT_EQ(Store.Routes().size(), 2u);
+}
+
+// A route page closed on the chart saves its route and, with automatic sync on, sends that route
+// alone to the account: another route of the folder is not uploaded and a route stored with
+// the account is not downloaded. With automatic sync off the route is only saved.
+TEST(FormMainRouteSync, AClosedRoutePageSyncsItsRouteAlone) {
+    ASSERT_TRUE(AccountPki().Ok);
+    TMainWindowProfile profile;
+    profile.Prepare();
+    profile.Write(gIniFilename, QStringLiteral("[general]\nautosaveintervalsec=600\n"));
+    const QString logFile = profile.Home() + "/test-log.txt";
+    ASSERT_TRUE(BeginMainWindowTest(logFile));
+    InitializeCommandEngine();
+    {
+        TAccountServer server;
+        TRouteStore store{server};
+        store.Put("aaaaaaaa-0000-0000-0000-000000000001", Stored("IJssel", "IJssel.kmz", 1766000000, 3));
+        server.Start();
+        TZevroAPIDataModule module;
+        PrepareModule(module, server);
+        module.OverrideToken(QStringLiteral("TOKEN-1"));
+        TCheckInternet checker;
+        checker.SetSkipTest(true);
+
+        std::unique_ptr<TFormMain> form;
+        StartMainWindow(form);
+        TRouteSyncController* sync = form->RouteSync();
+        ASSERT_NE(sync, nullptr);
+        sync->SetModule(&module);
+        sync->SetChecker(&checker);
+        TRoutes* routes = form->SettingsRoot()->Routes();
+        TRouteSettings* routeSettings = form->SettingsRoot()->RouteSettings();
+        const QString folder = routes->RootDir();
+        WriteRoute(QDir(folder).filePath(QStringLiteral("Maas.rte")), QStringLiteral("Maas"));
+        routes->Reload();
+
+        struct TCase {
+            const char* Title;
+            bool AutoSync;
+        };
+        for (const TCase& c : {TCase{"Vecht", true}, TCase{"Linge", false}}) {
+            SCOPED_TRACE(c.Title);
+            routeSettings->SetEnableAutoSync(c.AutoSync);
+            TRoute* route = routes->Add();
+            route->SetTitle(QString::fromLatin1(c.Title));
+            route->AddWaypoint(52.05, 5.25);
+            route->AddWaypoint(52.15, 5.30);
+            route->UpdateRoutepointsFromWaypoints();
+            bool opened = false;
+            form->FrameMap()->Routes().DisplayRouteAsync(
+                route, [&](TContentFrameRoute* aPage) { opened = aPage != nullptr; });
+            ASSERT_TRUE(WaitFor([&] { return opened; }));
+            QWidget* page = form->FrameMap()->Routes().RoutePageWidget();
+            ASSERT_NE(page, nullptr);
+            if (c.AutoSync) {
+                // A link in the page's warning line runs its command.
+                auto* panel = dynamic_cast<TContentFrameRoute*>(form->FrameMap()->GetContentFrame(page));
+                ASSERT_NE(panel, nullptr);
+                emit panel->lblWarning->linkActivated(QStringLiteral("/?"));
+                TDlgInfoCommands* help = nullptr;
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* dialog = dynamic_cast<TDlgInfoCommands*>(w); dialog && dialog->isVisible())
+                        help = dialog;
+                ASSERT_NE(help, nullptr);
+                delete help;
+            }
+            form->FrameMap()->ClosePage(page, false);
+            const QString file = QDir(folder).filePath(QString::fromLatin1(c.Title) + QStringLiteral(".rte"));
+            ASSERT_TRUE(WaitFor([&] { return QFile::exists(file); }));
+            if (c.AutoSync) {
+                ASSERT_TRUE(WaitFor([&] { return store.ByName(c.Title).has_value(); }));
+                ASSERT_TRUE(WaitFor([&] { return !sync->IsRouteSyncRunning(); }));
+                EXPECT_EQ(Load(file).Status, TLocalRouteStatus::lrsSynced);
+            } else {
+                EXPECT_FALSE(sync->IsRouteSyncRunning());
+                EXPECT_EQ(Load(file).Status, TLocalRouteStatus::lrsNotSynced);
+            }
+        }
+        EXPECT_FALSE(store.ByName("Linge").has_value());
+        EXPECT_FALSE(store.ByName("Maas").has_value());
+        EXPECT_FALSE(QFile::exists(QDir(folder).filePath(QStringLiteral("IJssel.rte"))));
+        EXPECT_EQ(sync->PendingRouteSyncs(), 0);
+        EndMainWindow(form);
+        server.Stop();
+    }
+    FinalizeCommandEngine();
     EndMainWindowServices();
 }
 

@@ -9,6 +9,7 @@
 #include "uCheckInternet.h"
 #include "uCommandEngine.h"
 #include "uDM_UpdateService.h"
+#include "uDeployment.h"
 #include "uDirectories.h"
 #include "uDlgFirstTime.h"
 #include "uECNativeMap.h"
@@ -157,8 +158,9 @@ public:
         std::string items;
         std::lock_guard lock(fLock);
         for (const auto& [name, content] : aFiles) {
-            items += (items.empty() ? "" : ",") + std::string(R"({"filename":")") + name + R"(","title":")" +
-                     name + R"(","versionMajor":1,"versionMinor":0})";
+            items += items.empty() ? "" : ",";
+            items += R"({"filename":")" + name + R"(","title":")" + name +
+                     R"(","versionMajor":1,"versionMinor":0})";
             fFiles["/u/data/" + name] = content.toStdString();
         }
         fFiles["/u/data/catalog.json"] = R"({"allowLocalFiles":true,"items":[)" + items + "]}";
@@ -204,6 +206,7 @@ protected:
         FinalizeCheckInternet();
         paramDisableInternetCheck = false;
         paramMasterURL.clear();
+        TDeployment::Load(QString());
         gUpdateResetTrigger = TUpdateResetTrigger::urtNone;
         EndMainWindowServices();
     }
@@ -227,6 +230,17 @@ protected:
     QString fLogFile;
     std::unique_ptr<TFormMain> fForm;
 };
+
+// An installation's deployment file names the update server; the user's settings name none.
+TEST_F(FormMainUpdatesTest, TheDeploymentFileNamesTheUpdateServer) {
+    paramMasterURL.clear();
+    const QString deployment = fProfile.Home() + "/deployment.ini";
+    WriteFile(deployment, ("[online]\nupdateurl=" + fServer.Url() + "\n").toUtf8());
+    TDeployment::Load(deployment);
+    TFormMain& form = StartForm();
+    EXPECT_GE(fServer.fRequests.load(), 1) << "the run asked the loopback server";
+    EXPECT_EQ(form.Updates()->Service()->MasterURL(), fServer.Url());
+}
 
 TEST_F(FormMainUpdatesTest, TheTimerRetriesTwiceThenPausesAndASuccessWaitsADay) {
     TFormMain& form = StartForm();

@@ -34,14 +34,21 @@ protected:
         QFile::setPermissions(fRoot.File("run"),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         // Every service the program reaches out to lives on this machine, where nothing
-        // answers; the program stays off this machine's own serial ports.
-        QString ini = QStringLiteral("[application]\nnautilofturl=https://127.0.0.1:9/\n"
-                                     "updateurl=https://127.0.0.1:9/\n[online]\n");
+        // answers, named by the installation's deployment file beside the program; the program
+        // stays off this machine's own serial ports.
+        QString deployment = QStringLiteral("[online]\nnautilofturl=https://127.0.0.1:9/\n"
+                                            "updateurl=https://127.0.0.1:9/\n"
+                                            "accounturl=https://127.0.0.1:9/account\n");
         for (const char* key : {"host_searchengine", "host_updateserver", "host_webshop", "host_website",
                                 "host_usagestatistics", "host_cloudservice", "host_satelliteimagery",
                                 "host_osconnectivityprobe", "host_cdnprobe"})
-            ini += QString::fromLatin1(key) + QStringLiteral("=127.0.0.1\n");
-        fRoot.Write("home/.config/Kestrava/QuillmereFMX/QuillmereFMX.ini", ini.toUtf8());
+            deployment += QString::fromLatin1(key) + QStringLiteral("=127.0.0.1\n");
+        QDir().mkpath(fRoot.File("bin"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QFMX_APP_EXE), Program()));
+        fRoot.Write("bin/deployment.ini", deployment.toUtf8());
+        // The user's own settings name no service: what they held is no longer read.
+        fRoot.Write("home/.config/Kestrava/QuillmereFMX/QuillmereFMX.ini",
+                    "[online]\nhost_updateserver=evil.example\n");
         fRoot.Write("home/.local/share/Kestrava/QuillmereFMX/NMEAEngine/SourceProfiles.json",
                     R"({"sources":[],"autodetect":false})");
     }
@@ -53,10 +60,12 @@ protected:
             env.insert(key, aExtra.value(key));
         process->setProcessEnvironment(env);
         process->setProcessChannelMode(QProcess::MergedChannels);
-        process->start(QStringLiteral(QFMX_APP_EXE), aArguments);
+        process->start(Program(), aArguments);
         EXPECT_TRUE(process->waitForStarted(20000));
         return process;
     }
+    // The program as installed with its deployment file beside it.
+    QString Program() const { return fRoot.File("bin/QuillmereFMX"); }
     QString LogFile() const { return fRoot.File("home/Documents/Kestrava/QuillmereFMX/Logs/Log.txt"); }
     QString SessionFile() const {
         return fRoot.File("home/.cache/Kestrava/QuillmereFMX/Temp/QuillmereFMX.~tmp");
@@ -123,6 +132,12 @@ TEST_F(TProgramTest, StartsRunsAndShutsDownInOrder) {
                                      "Creating TFormMain", "Cleaning for close", "Stopping session",
                                      "Application closed correctly", "VERSION INFORMATION",
                                      "Afsluiting: normaal (gebruiker heeft de applicatie afgesloten)"}))
+        << LogTexts().join('\n').toStdString();
+    // The services named by the deployment file, none by the user's settings.
+    EXPECT_TRUE(InOrder(LogTexts(), {"SERVICE ADDRESSES (from " + fRoot.File("bin/deployment.ini") + ")",
+                                     "  account service : https://127.0.0.1:9/account",
+                                     "  update server   : https://127.0.0.1:9/",
+                                     "  webshop         : https://127.0.0.1:9/"}))
         << LogTexts().join('\n').toStdString();
     const QString session = QString::fromUtf8(ReadFile(SessionFile()));
     EXPECT_TRUE(session.contains("number_of_sessions=2\n"))

@@ -293,3 +293,26 @@ TEST_F(SideMenuTest, ServiceSubMenuShowsBadgesAboveZeroAndTheLibraryOnlyWithCont
 }
 
 } // namespace
+
+// A micro message shows its title under the program's name and its picture in the place of the
+// icon; without one the line is gone and the icon is back.
+TEST_F(SideMenuTest, TheMicroMessageShowsItsTitleAndPictureInTheTitle) {
+    Open();
+    QImage picture(64, 64, QImage::Format_RGB32);
+    picture.fill(QColor(200, 30, 40));
+    auto redInIcon = [this](const QImage& aShot) {
+        const QPoint centre = fMenu->imgApp->mapTo(&fWindow, fMenu->imgApp->rect().center());
+        const QColor c = aShot.pixelColor(centre);
+        return fMenu->imgApp->isVisible() && c.red() > 180 && c.green() < 60 && c.blue() < 70;
+    };
+    fMenu->SetMicroMessage(QStringLiteral("Zomertijd: klokken een uur vooruit"), picture);
+    QImage shot = Grab();
+    EXPECT_TRUE(fMenu->lblMicroMsg->isVisible());
+    EXPECT_EQ(fMenu->lblMicroMsg->text(), QStringLiteral("Zomertijd: klokken een uur vooruit"));
+    EXPECT_TRUE(redInIcon(shot));
+
+    fMenu->SetMicroMessage(QString());
+    shot = Grab();
+    EXPECT_FALSE(fMenu->lblMicroMsg->isVisible());
+    EXPECT_FALSE(redInIcon(shot));
+}

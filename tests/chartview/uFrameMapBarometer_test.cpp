@@ -20,7 +20,9 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QLabel>
 #include <QMouseEvent>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -172,4 +174,46 @@ TEST_F(FrameMapBarometerTest, AClickOpensOneBarometerWindowWithTheDialBound) {
     fFrame->BarometerView().Release();
     EXPECT_EQ(window->BarometerDial->Barometer(), nullptr);
     EXPECT_EQ(Mini()->Barometer(), nullptr);
+}
+
+// Opened for the first time the window stands in the top-right corner of the chart, but left
+// of the zoom column: it covers none of the controls over the chart, and the zoom buttons still
+// show as they did.
+TEST_F(FrameMapBarometerTest, TheWindowFirstStandsWhereItCoversNoControl) {
+    fFrame->ShowMap(false);
+    QCoreApplication::processEvents();
+    QWidget* layer = fFrame->layoutMapControls;
+    const QImage before = layer->grab().toImage();
+    fFrame->BarometerView().StartBarometer();
+    TFrameFloat_Barometer* window = fFrame->BarometerView().Window();
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->parentWidget(), layer);
+    QCoreApplication::processEvents();
+
+    const QRect placed = window->geometry();
+    EXPECT_TRUE(layer->rect().contains(placed));
+    EXPECT_EQ(placed.top(), 50) << "the default row: nothing else stands there";
+    QRegion controls;
+    for (QWidget* control : std::initializer_list<QWidget*>{fFrame->sbZoomIn, fFrame->sbZoomOut,
+                                                            fFrame->txtZoomLevel, fFrame->rectButtonsRight,
+                                                            fFrame->rectButtons, fFrame->layoutDial, Mini()})
+        if (control && control->isVisibleTo(layer))
+            controls += QRect(control->mapTo(layer, QPoint(0, 0)), control->size());
+    EXPECT_FALSE(controls.intersects(placed));
+    const QRect zoom(fFrame->rectZoom->mapTo(layer, QPoint(0, 0)), fFrame->rectZoom->size());
+    EXPECT_LE(placed.right(), zoom.left()) << "left of the zoom column, as near to the corner as that allows";
+    EXPECT_GT(placed.right(), zoom.left() - 40);
+
+    const QImage after = layer->grab().toImage();
+    for (QWidget* button : std::initializer_list<QWidget*>{fFrame->sbZoomIn, fFrame->sbZoomOut}) {
+        const QRect r(button->mapTo(layer, QPoint(0, 0)), button->size());
+        int changed = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                changed += before.pixel(x, y) != after.pixel(x, y) ? 1 : 0;
+        EXPECT_EQ(changed, 0) << button->objectName().toStdString();
+    }
+    // The window itself shows where it stands (its black page below the dial).
+    const QColor page = after.pixelColor(placed.left() + 20, placed.bottom() - 12);
+    EXPECT_LT(page.lightness(), 40) << page.name().toStdString();
 }

@@ -155,6 +155,31 @@ TEST_F(FrameMapNotesTest, FirstNoteOfAFreshProfileHasOneMarker) {
     EXPECT_FALSE(WindowShown());
 }
 
+// A note taken near the chart's right or bottom edge: its window opens whole on the chart, not
+// cut off by the edge it was placed against.
+TEST_F(FrameMapNotesTest, ANoteNearTheEdgeOpensItsWindowWholeOnTheChart) {
+    const QSize chart = fFrame->Map->size();
+    struct TCase {
+        QPointF At;
+        const char* Why;
+    } cases[] = {
+        {{chart.width() - 20.0, chart.height() / 2.0}, "near the right edge"},
+        {{chart.width() / 2.0, chart.height() - 20.0}, "near the bottom"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Why);
+        const TLatLng at = fFrame->Map->ControlToLatLng(c.At);
+        TNote* note = Notes().TakeNoteAt(at.Latitude, at.Longitude);
+        ASSERT_TRUE(note);
+        TFrameFloat_NoteCollection* window = Notes().Window();
+        ASSERT_TRUE(window && window->isVisible());
+        const QRect shown(fFrame->mapFromGlobal(window->mapToGlobal(QPoint(0, 0))), window->size());
+        EXPECT_TRUE(fFrame->rect().contains(shown))
+            << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
+        window->hide();
+    }
+}
+
 TEST_F(FrameMapNotesTest, DetachedMarkerOfADeletedNoteLeadsNowhere) {
     TNote* note = Notes().TakeNoteAt(20, 10);
     TUserNotes* notes = Settings->Collections()->GetUserNotes();

@@ -262,6 +262,32 @@ TEST_F(FrameMapWatchTest, TheWatchWindowsOpenClearOfTheControlBarsButtons) {
     EXPECT_EQ(fFrame->grab().toImage().pixel(zoomIn), zoomPixel);
 }
 
+// The window narrows to its minimum and the main window's instrument strip takes two rows over
+// the chart: the watch windows move with it, inside the chart and below the strip, so neither the
+// strip's buttons nor the chart's own cover their title bars.
+TEST_F(FrameMapWatchTest, TheWatchWindowsStayClearWhenTheChartNarrowsAndThePanelsGrow) {
+    fFrame->resize(1200, 900);
+    QCoreApplication::processEvents();
+    Watch().StartAnchorwatch();
+    Watch().StartMOB();
+    const std::vector<TFrameFloatCustom*> windows{Watch().AnchorWatch(), Watch().MoB()};
+    fFrame->resize(1024, 768); // the main window's minimum size
+    QCoreApplication::processEvents();
+    constexpr int cStripBottom = 100; // two rows of instruments and buttons
+    fFrame->SetCoveredTop(cStripBottom);
+    const std::vector<QRect> buttons = ControlButtons(*fFrame);
+    for (TFrameFloatCustom* window : windows) {
+        ASSERT_NE(window, nullptr);
+        const QRect at(fFrame->mapFromGlobal(window->mapToGlobal(QPoint(0, 0))), window->size());
+        EXPECT_TRUE(fFrame->rect().contains(at)) << window->objectName().toStdString() << " at " << at.x()
+                                                 << "," << at.y() << " " << at.width() << "x" << at.height();
+        EXPECT_GT(at.top(), cStripBottom) << window->objectName().toStdString();
+        for (const QRect& button : buttons)
+            EXPECT_FALSE(at.intersects(button)) << window->objectName().toStdString()
+                                                << " covers a button at " << button.x() << "," << button.y();
+    }
+}
+
 TEST_F(FrameMapWatchTest, TheRecorderAsksAtStopAndANoKeepsItRecording) {
     Watch().StartTripRecording();
     TFrameFloat_TripRecorder* recorder = Watch().TripRecorder();

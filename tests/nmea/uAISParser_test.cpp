@@ -1,5 +1,9 @@
 #include "uAISParser.h"
+#include "uNMEAConsumer_Parser.h"
+#include "uParsedData.h"
+#include "uParser_VDx.h"
 
+#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
@@ -545,7 +549,9 @@ TEST(AISParser, UndecodedTypesGiveNoRecord) {
     EXPECT_TRUE(std::holds_alternative<std::monostate>(msg));
 }
 
-TEST(AISAssembler, InterleavedMessagesOfSeveralSourcesAllComplete) {
+// The sources' own states: two sources interleaving the same sequential id both complete, and
+// a source's sentences neither break nor complete another's message.
+TEST(AISAssembler, SourcesAreKeptApart) {
     const std::string p1 = "55?MbV02;H;s<HtKR20EHE:0@T4@Dn2222222216L961O5Gf0NSQEp6ClRp8";
     const std::string p2 = "88888888880";
     auto frag = [](int aNum, int aSeq, char aChannel, const std::string& aPayload, int aFill) {
@@ -554,18 +560,16 @@ TEST(AISAssembler, InterleavedMessagesOfSeveralSourcesAllComplete) {
     };
     TAISAssembler assembler;
     TAIS_State done{};
-    // Source 1 and source 2 (a port scan of another port, say) interleave the same
-    // sequential id, and source 1 also has a second message on the other channel.
     EXPECT_EQ(assembler.Assemble(1, frag(1, 4, 'A', p1, 0).c_str(), done), CONST_PACKAGEINCOMPLETE);
     EXPECT_EQ(assembler.Assemble(2, frag(1, 4, 'A', p1, 0).c_str(), done), CONST_PACKAGEINCOMPLETE);
-    EXPECT_EQ(assembler.Assemble(1, frag(1, 4, 'B', p1, 0).c_str(), done), CONST_PACKAGEINCOMPLETE);
-    EXPECT_EQ(assembler.Assemble(1, "!AIVDM,1,1,,A,15RTgt0PAso;90TKcjM8h6g208CQ,0*4A", done),
+    // A single message of a third source in between.
+    EXPECT_EQ(assembler.Assemble(3, "!AIVDM,1,1,,A,15RTgt0PAso;90TKcjM8h6g208CQ,0*4A", done),
               CONST_PACKAGECOMPLETE);
-    EXPECT_EQ(assembler.PendingCount(), 3u);
-    for (auto [source, channel] : {std::pair{2, 'A'}, std::pair{1, 'B'}, std::pair{1, 'A'}}) {
+    EXPECT_EQ(assembler.PendingCount(), 2u);
+    for (int source : {2, 1}) {
         SCOPED_TRACE(source);
         TAIS_State complete{};
-        ASSERT_EQ(assembler.Assemble(source, frag(2, 4, channel, p2, 2).c_str(), complete),
+        ASSERT_EQ(assembler.Assemble(source, frag(2, 4, 'A', p2, 2).c_str(), complete),
                   CONST_PACKAGECOMPLETE);
         TAISMessage msg;
         ASSERT_EQ(DecodeAISMessage(complete, msg), AIS_DECODED);
@@ -574,9 +578,13 @@ TEST(AISAssembler, InterleavedMessagesOfSeveralSourcesAllComplete) {
         EXPECT_EQ(m->userid, 351759000);
     }
     EXPECT_EQ(assembler.PendingCount(), 0u);
+    // The second fragment of source 1 does not complete the message source 2 began.
+    EXPECT_EQ(assembler.Assemble(2, frag(1, 5, 'A', p1, 0).c_str(), done), CONST_PACKAGEINCOMPLETE);
+    EXPECT_EQ(assembler.Assemble(1, frag(2, 5, 'A', p2, 2).c_str(), done), CONST_OUTOFSEQUENCEPACKET);
+    EXPECT_EQ(assembler.PendingCount(), 1u);
 }
 
-TEST(AISAssembler, RefusedAndStaleFragments) {
+TEST(AISAssembler, RefusedSentencesAndTheLimitOfSources) {
     const std::string p1 = "55?MbV02;H;s<HtKR20EHE:0@T4@Dn2222222216L961O5Gf0NSQEp6ClRp8";
     TAISAssembler assembler(4);
     TAIS_State done{};
@@ -587,31 +595,29 @@ TEST(AISAssembler, RefusedAndStaleFragments) {
               CONST_CHECKSUMFAILED);
     EXPECT_EQ(assembler.Assemble(1, Sentence("$GPRMC,1,2").c_str(), done), CONST_NOT_AIS);
     EXPECT_EQ(done.msgid, 77); // untouched
-    // A first fragment whose second never comes is replaced by the next first fragment of
-    // the same key, and at most four partial messages are kept.
-    for (int seq = 0; seq < 9; ++seq)
-        assembler.Assemble(1, Sentence("!AIVDM,2,1," + std::to_string(seq) + ",A," + p1 + ",0").c_str(),
-                           done);
+    EXPECT_EQ(assembler.PendingCount(), 0u);
+    // A first fragment on each of nine sources: the four most recent keep theirs.
+    for (int source = 0; source < 9; ++source)
+        assembler.Assemble(source, Sentence("!AIVDM,2,1,3,A," + p1 + ",0").c_str(), done);
     EXPECT_EQ(assembler.PendingCount(), 4u);
-    assembler.Assemble(1, Sentence("!AIVDM,2,1,8,A," + p1 + ",0").c_str(), done);
-    EXPECT_EQ(assembler.PendingCount(), 4u);
-    EXPECT_EQ(assembler.Assemble(1, Sentence("!AIVDM,2,2,8,A,88888888880,2").c_str(), done),
+    EXPECT_EQ(assembler.Assemble(8, Sentence("!AIVDM,2,2,3,A,88888888880,2").c_str(), done),
               CONST_PACKAGECOMPLETE);
-    // Keys that were pushed out are gone.
-    EXPECT_EQ(assembler.Assemble(1, Sentence("!AIVDM,2,2,0,A,88888888880,2").c_str(), done),
-              CONST_OUTOFSEQUENCEPACKET);
+    EXPECT_EQ(assembler.Assemble(0, Sentence("!AIVDM,2,2,3,A,88888888880,2").c_str(), done),
+              CONST_OUTOFSEQUENCEPACKET); // pushed out
     assembler.Clear();
     EXPECT_EQ(assembler.PendingCount(), 0u);
 }
 
-// Each case feeds fragments of source 1 to one assembler, each at its moment after the first,
+// Each case feeds fragments of one source to one assembler, each at its moment after the first,
 // and names the result each one must give.
 TEST(AISAssembler, FragmentsCompleteOnlyWithTheirOwnMessage) {
     const std::string p1 = "55?MbV02;H;s<HtKR20EHE:0@T4@Dn2222222216L961O5Gf0NSQEp6ClRp8";
     const std::string p2 = "88888888880";
-    auto frag = [](int aTotal, int aNum, int aSeq, const std::string& aPayload, int aFill) {
+    const std::string single = "!AIVDM,1,1,,A,15RTgt0PAso;90TKcjM8h6g208CQ,0*4A";
+    auto frag = [](int aTotal, int aNum, int aSeq, const std::string& aPayload, int aFill,
+                   char aChannel = 'A') {
         return Sentence("!AIVDM," + std::to_string(aTotal) + "," + std::to_string(aNum) + "," +
-                        std::to_string(aSeq) + ",A," + aPayload + "," + std::to_string(aFill));
+                        std::to_string(aSeq) + "," + aChannel + "," + aPayload + "," + std::to_string(aFill));
     };
     using namespace std::chrono_literals;
     struct TStep {
@@ -626,28 +632,68 @@ TEST(AISAssembler, FragmentsCompleteOnlyWithTheirOwnMessage) {
         {"the second fragment soon after the first completes the message",
          {{frag(2, 1, 3, p1, 0), 0ms, CONST_PACKAGEINCOMPLETE},
           {frag(2, 2, 3, p2, 2), 50ms, CONST_PACKAGECOMPLETE}}},
+        {"the channel plays no part: a second fragment on the other channel completes",
+         {{frag(2, 1, 3, p1, 0, 'A'), 0ms, CONST_PACKAGEINCOMPLETE},
+          {frag(2, 2, 3, p2, 2, 'B'), 50ms, CONST_PACKAGECOMPLETE}}},
+        {"two messages interleaved on the two channels: the second first fragment drops both",
+         {{frag(2, 1, 3, p1, 0, 'A'), 0ms, CONST_PACKAGEINCOMPLETE},
+          {frag(2, 1, 4, p1, 0, 'B'), 10ms, CONST_OUTOFSEQUENCEPACKET},
+          {frag(2, 2, 3, p2, 2, 'A'), 20ms, CONST_OUTOFSEQUENCEPACKET},
+          {frag(2, 2, 4, p2, 2, 'B'), 30ms, CONST_OUTOFSEQUENCEPACKET}}},
+        {"a lost second fragment: the next message's first fragment drops the broken one and "
+         "itself, so its second fragment completes nothing",
+         {{frag(2, 1, 3, p1, 0), 0ms, CONST_PACKAGEINCOMPLETE},
+          {frag(2, 1, 4, p1, 0), 10ms, CONST_OUTOFSEQUENCEPACKET},
+          {frag(2, 2, 4, p2, 2), 20ms, CONST_OUTOFSEQUENCEPACKET},
+          {frag(2, 1, 5, p1, 0), 30ms, CONST_PACKAGEINCOMPLETE},
+          {frag(2, 2, 5, p2, 2), 40ms, CONST_PACKAGECOMPLETE}}},
+        {"a lost second and a lost first fragment with the same id: a single message between "
+         "them drops the broken one, so the two halves are never joined",
+         {{frag(2, 1, 3, p1, 0), 0ms, CONST_PACKAGEINCOMPLETE},
+          {single, 10ms, CONST_OUTOFSEQUENCEPACKET},
+          {frag(2, 2, 3, p2, 2), 20ms, CONST_OUTOFSEQUENCEPACKET},
+          {single, 30ms, CONST_PACKAGECOMPLETE}}},
+        {"a fragment of another sequential id in place of the second",
+         {{frag(2, 1, 3, p1, 0), 0ms, CONST_PACKAGEINCOMPLETE},
+          {frag(2, 2, 4, p2, 2), 10ms, CONST_OUTOFSEQUENCEPACKET},
+          {frag(2, 2, 3, p2, 2), 20ms, CONST_OUTOFSEQUENCEPACKET}}},
+        {"reordered: the second fragment before the first",
+         {{frag(2, 2, 3, p2, 2), 0ms, CONST_OUTOFSEQUENCEPACKET},
+          {frag(2, 1, 3, p1, 0), 10ms, CONST_PACKAGEINCOMPLETE},
+          {single, 20ms, CONST_OUTOFSEQUENCEPACKET}}},
+        {"three fragments with the middle one lost",
+         {{frag(3, 1, 6, p1.substr(0, 30), 0), 0ms, CONST_PACKAGEINCOMPLETE},
+          {frag(3, 3, 6, p2, 2), 10ms, CONST_OUTOFSEQUENCEPACKET}}},
+        {"three fragments in order complete",
+         {{frag(3, 1, 6, p1.substr(0, 30), 0), 0ms, CONST_PACKAGEINCOMPLETE},
+          {frag(3, 2, 6, p1.substr(30), 0), 10ms, CONST_PACKAGEINCOMPLETE},
+          {frag(3, 3, 6, p2, 2), 20ms, CONST_PACKAGECOMPLETE}}},
+        {"a fragment taken twice is out of order",
+         {{frag(2, 1, 3, p1, 0), 0ms, CONST_PACKAGEINCOMPLETE},
+          {frag(2, 1, 3, p1, 0), 10ms, CONST_OUTOFSEQUENCEPACKET},
+          {frag(2, 2, 3, p2, 2), 20ms, CONST_OUTOFSEQUENCEPACKET}}},
         {"a second fragment just within the age still completes",
          {{frag(2, 1, 3, p1, 0), 0ms, CONST_PACKAGEINCOMPLETE},
           {frag(2, 2, 3, p2, 2), AISFragmentMaxAge, CONST_PACKAGECOMPLETE}}},
-        {"a first fragment that waited too long has lost its second: an unrelated later one with "
-         "the same id does not complete it",
+        {"a first fragment that waited too long is forgotten: a later second fragment with the "
+         "same id does not complete it",
          {{frag(2, 1, 3, p1, 0), 0ms, CONST_PACKAGEINCOMPLETE},
           {frag(2, 2, 3, p2, 2), AISFragmentMaxAge + 1ms, CONST_OUTOFSEQUENCEPACKET}}},
-        {"after an aged-out message the same id starts afresh",
+        {"after a forgotten message a new one starts afresh",
          {{frag(2, 1, 3, p1, 0), 0ms, CONST_PACKAGEINCOMPLETE},
-          {frag(2, 1, 3, p1, 0), AISFragmentMaxAge + 1ms, CONST_PACKAGEINCOMPLETE},
-          {frag(2, 2, 3, p2, 2), AISFragmentMaxAge + 2ms, CONST_PACKAGECOMPLETE}}},
+          {frag(2, 1, 4, p1, 0), AISFragmentMaxAge + 1ms, CONST_PACKAGEINCOMPLETE},
+          {frag(2, 2, 4, p2, 2), AISFragmentMaxAge + 2ms, CONST_PACKAGECOMPLETE}}},
         {"a later fragment of a message with another fragment count does not belong to it",
          {{frag(2, 1, 3, p1, 0), 0ms, CONST_PACKAGEINCOMPLETE},
           {frag(3, 2, 3, p2, 2), 10ms, CONST_OUTOFSEQUENCEPACKET},
           {frag(2, 2, 3, p2, 2), 20ms, CONST_OUTOFSEQUENCEPACKET}}},
-        {"a count that grows between fragments is refused, not read as a longer message",
-         {{frag(2, 1, 3, p1, 0), 0ms, CONST_PACKAGEINCOMPLETE},
-          {frag(3, 2, 3, p1, 0), 10ms, CONST_OUTOFSEQUENCEPACKET},
-          {frag(3, 3, 3, p2, 2), 20ms, CONST_OUTOFSEQUENCEPACKET}}},
         {"a fragment count of 0 is refused and leaves the message in progress alone",
          {{frag(2, 1, 3, p1, 0), 0ms, CONST_PACKAGEINCOMPLETE},
           {frag(0, 2, 3, p2, 2), 10ms, CONST_FIELDERROR},
+          {frag(2, 2, 3, p2, 2), 20ms, CONST_PACKAGECOMPLETE}}},
+        {"a sentence with a bad checksum leaves the message in progress alone",
+         {{frag(2, 1, 3, p1, 0), 0ms, CONST_PACKAGEINCOMPLETE},
+          {"!AIVDM,1,1,,A,15RTgt0PAso;90TKcjM8h6g208CQ,0*4B", 10ms, CONST_CHECKSUMFAILED},
           {frag(2, 2, 3, p2, 2), 20ms, CONST_PACKAGECOMPLETE}}},
     };
     for (const auto& c : cases) {
@@ -657,9 +703,17 @@ TEST(AISAssembler, FragmentsCompleteOnlyWithTheirOwnMessage) {
         for (std::size_t i = 0; i < c.Steps.size(); ++i) {
             SCOPED_TRACE(i);
             TAIS_State done{};
-            EXPECT_EQ(assembler.Assemble(1, c.Steps[i].Sentence.c_str(), done, start + c.Steps[i].At),
-                      c.Steps[i].Result);
+            const int result =
+                assembler.Assemble(1, c.Steps[i].Sentence.c_str(), done, start + c.Steps[i].At);
+            EXPECT_EQ(result, c.Steps[i].Result);
+            if (result != CONST_PACKAGECOMPLETE)
+                continue;
+            // What completes is always one whole message of its own.
+            TAISMessage msg;
+            ASSERT_EQ(DecodeAISMessage(done, msg), AIS_DECODED);
+            EXPECT_FALSE(std::holds_alternative<std::monostate>(msg));
         }
+        EXPECT_EQ(assembler.PendingCount(), c.Steps.back().Result == CONST_PACKAGEINCOMPLETE ? 1u : 0u);
     }
 }
 
@@ -668,14 +722,121 @@ TEST(AISAssembler, AgedFragmentsDoNotPileUp) {
     TAISAssembler assembler;
     const auto start = TAISAssembler::TClock::now();
     TAIS_State done{};
-    for (int seq = 0; seq < 5; ++seq)
-        assembler.Assemble(1, Sentence("!AIVDM,2,1," + std::to_string(seq) + ",A," + p1 + ",0").c_str(), done,
-                           start);
+    for (int source = 0; source < 5; ++source)
+        assembler.Assemble(source, Sentence("!AIVDM,2,1,3,A," + p1 + ",0").c_str(), done, start);
     EXPECT_EQ(assembler.PendingCount(), 5u);
-    // Any later sentence clears what has aged out, whatever its key.
-    assembler.Assemble(2, Sentence("!AIVDM,2,1,9,B," + p1 + ",0").c_str(), done,
+    // Any later sentence clears what has aged out, whatever its source.
+    assembler.Assemble(9, Sentence("!AIVDM,2,1,9,B," + p1 + ",0").c_str(), done,
                        start + AISFragmentMaxAge + std::chrono::milliseconds(1));
     EXPECT_EQ(assembler.PendingCount(), 1u);
+}
+
+namespace {
+// One receiver's output with losses: type 5 reports of many vessels in two fragments, with the
+// sequential id counting 0 to 9 over the multi-part messages as a receiver numbers them, on
+// both channels, among class A position reports; a fixed pseudo-random choice of sentences
+// is lost on the way.
+struct TLossyCorpus {
+    struct TVessel {
+        std::uint32_t MMSI;
+        std::string Name, Callsign, Dest;
+    };
+    std::vector<TVessel> Vessels;
+    std::vector<std::string> Sentences;
+    int Type5Sent = 0;
+};
+
+TLossyCorpus MakeLossyCorpus(int aMessages, int aLossPercent, std::uint32_t aSeed) {
+    TLossyCorpus corpus;
+    for (int i = 0; i < 40; ++i) {
+        const std::string n = std::to_string(i);
+        corpus.Vessels.push_back({244000000u + static_cast<std::uint32_t>(i) * 1117u, "VESSEL " + n, "PD" + n,
+                                  n + " HARBOUR " + n});
+    }
+    std::uint32_t random = aSeed;
+    auto next = [&random] {
+        random = random * 1103515245u + 12345u;
+        return (random >> 16) & 0x7FFF;
+    };
+    auto keep = [&](const std::string& aSentence) {
+        if (static_cast<int>(next() % 100) >= aLossPercent)
+            corpus.Sentences.push_back(aSentence);
+    };
+    int sequence = 0;
+    for (int m = 0; m < aMessages; ++m) {
+        const auto& v = corpus.Vessels[next() % corpus.Vessels.size()];
+        const char channel = (next() & 1) != 0 ? 'A' : 'B';
+        if (m % 3 != 0) {
+            keep(Vdm(Type1Payload(0x3412140u + static_cast<std::uint32_t>(m), 0x6791AC0u, 0), 0,
+                     std::string("!AIVDM,1,1,,") + channel + ","));
+            continue;
+        }
+        TPayloadWriter w;
+        w.Put(5, 6).Put(0, 2).Put(v.MMSI, 30).Put(0, 2).Put(9000000u + v.MMSI % 1000u, 30);
+        w.PutText(v.Callsign.c_str(), 7).PutText(v.Name.c_str(), 20).Put(37, 8).Put(10, 9).Put(5, 9);
+        w.Put(3, 6).Put(2, 6).Put(1, 4).Put(0x5A5A5, 20).Put(18, 8).PutText(v.Dest.c_str(), 20);
+        w.Put(0, 1).Put(0, 1);
+        int fill = 0;
+        const std::string payload = w.Armoured(fill);
+        const std::string seq = std::to_string(sequence);
+        sequence = (sequence + 1) % 10;
+        const std::string head = std::string(",") + seq + "," + channel + ",";
+        keep(Sentence("!AIVDM,2,1" + head + payload.substr(0, 60) + ",0"));
+        keep(Sentence("!AIVDM,2,2" + head + payload.substr(60) + "," + std::to_string(fill)));
+        ++corpus.Type5Sent;
+    }
+    return corpus;
+}
+} // namespace
+
+// A lossy receiver's output, once through the assembler and once through the sentence parser
+// as the parser consumer hands it the received text: every type 5 record that comes out is one
+// a vessel sent, whole; none is made of two vessels' halves.
+TEST(AISAssembler, LostFragmentsNeverGiveSplicedRecords) {
+    for (int loss : {5, 20, 40}) {
+        SCOPED_TRACE(loss);
+        const TLossyCorpus corpus = MakeLossyCorpus(3000, loss, 20240611u + static_cast<std::uint32_t>(loss));
+        struct TCount {
+            int Correct = 0;
+            int Wrong = 0;
+        };
+        auto count = [&corpus](TCount& aCount, const TAISMsg_5& m) {
+            const auto sent = std::find_if(corpus.Vessels.begin(), corpus.Vessels.end(), [&m](const auto& v) {
+                return v.MMSI == static_cast<std::uint32_t>(m.userid);
+            });
+            const bool whole = sent != corpus.Vessels.end() && Trimmed(m.name) == sent->Name &&
+                               Trimmed(m.callsign) == sent->Callsign && Trimmed(m.dest) == sent->Dest &&
+                               m.draught == 18 &&
+                               m.imo == static_cast<std::int32_t>(9000000u + sent->MMSI % 1000u);
+            (whole ? aCount.Correct : aCount.Wrong) += 1;
+        };
+
+        TCount assembled;
+        TAISAssembler assembler;
+        for (const auto& s : corpus.Sentences) {
+            TAIS_State complete{};
+            if (assembler.Assemble(4, s.c_str(), complete) != CONST_PACKAGECOMPLETE)
+                continue;
+            TAISMessage msg;
+            if (DecodeAISMessage(complete, msg) == AIS_DECODED)
+                if (const auto* m = std::get_if<TAISMsg_5>(&msg))
+                    count(assembled, *m);
+        }
+        EXPECT_EQ(assembled.Wrong, 0);
+        // Messages with both fragments kept and nothing lost just before them do come out.
+        EXPECT_GT(assembled.Correct, corpus.Type5Sent * (100 - loss) * (100 - loss) / 100 / 100 / 2);
+
+        TCount parsed;
+        TParser_VDx::ClearPending();
+        for (const auto& s : corpus.Sentences) {
+            const auto data = TNMEAConsumer_Parser::ParseSentence(QString::fromLatin1(s), {}, 4);
+            if (const auto* m = dynamic_cast<const TParsedVDxData_5*>(data.get()))
+                count(parsed, m->Msg());
+        }
+        TParser_VDx::ClearPending();
+        EXPECT_EQ(parsed.Wrong, 0);
+        EXPECT_EQ(parsed.Correct, assembled.Correct);
+    }
 }
 
 // Types 1 to 3 carry the special manoeuvre indicator (2 bits) and 3 spare bits between the time

@@ -489,8 +489,9 @@ TEST(ParseSentence, AISDecodesAsThroughItsFields) {
             EXPECT_EQ(a1->Msg().userid, b1->Msg().userid);
             EXPECT_EQ(a1->Msg().latitude, b1->Msg().latitude);
         }
-        if (const auto* a5 = dynamic_cast<const TParsedVDxData_5*>(a))
+        if (const auto* a5 = dynamic_cast<const TParsedVDxData_5*>(a)) {
             EXPECT_STREQ(a5->Msg().name, dynamic_cast<const TParsedVDxData_5*>(b)->Msg().name);
+        }
     }
     EXPECT_EQ(TParser_VDx::PendingCount(), 0u);
 }

@@ -31,10 +31,15 @@ namespace fetchtest {
 class TFetchServer {
 public:
     struct TDocument {
-        int Status = 200;
+        // Brace lists give the leading members; the rest keep their defaults.
+        TDocument(int aStatus = 200, std::string aBody = {}, bool aCut = false, bool aLoop = false,
+                  std::string aLocation = {})
+            : Status(aStatus), Body(std::move(aBody)), Cut(aCut), Loop(aLoop),
+              Location(std::move(aLocation)) {}
+        int Status;
         std::string Body;
-        bool Cut = false;
-        bool Loop = false;
+        bool Cut;
+        bool Loop;
         std::string Location; // redirects there
     };
 

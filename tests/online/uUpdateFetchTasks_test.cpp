@@ -51,7 +51,8 @@ TEST(FetchTasks, TipsAndNewsAreMergedCountedAndReported) {
          "notify code 12 %d utTips!", 1},
         {"nothing new", true, 1, "[" + one + "]", "notify code 11 %d utTips!", 1},
         {"news at ten stays at ten", false, 10,
-         "[" + NewsItem(Guid(70), "n") + "," + NewsItem(Guid(71), "m") + "]", "notify code 23 2 utNews!", 10},
+         std::string("[") + NewsItem(Guid(70), "n") + "," + NewsItem(Guid(71), "m") + "]",
+         "notify code 23 2 utNews!", 10},
         {"a broken document is a failure", false, 0, "{not json", "notify code 24 %d utNews!", 0},
         {"an invalid GUID is a failure", true, 0, R"([{"gUID":"not a guid","title":"x"}])",
          "notify code 14 %d utTips!", 0},
@@ -61,9 +62,10 @@ TEST(FetchTasks, TipsAndNewsAreMergedCountedAndReported) {
          1},
         {"an HTML page with 200", true, 1, cHtmlPage, "notify code 14 %d utTips!", 1},
         {"an empty answer", false, 1, "", "notify code 24 %d utNews!", 1},
-        {"a cut answer", true, 1, "[" + NewsItem(Guid(80), "a") + "]", "notify code 14 %d utTips!", 1, true},
-        {"a redirect loop", false, 1, "[" + NewsItem(Guid(81), "a") + "]", "notify code 24 %d utNews!", 1,
-         false, true},
+        {"a cut answer", true, 1, std::string("[") + NewsItem(Guid(80), "a") + "]",
+         "notify code 14 %d utTips!", 1, true},
+        {"a redirect loop", false, 1, std::string("[") + NewsItem(Guid(81), "a") + "]",
+         "notify code 24 %d utNews!", 1, false, true},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -94,9 +96,10 @@ TEST(FetchTasks, TipsAndNewsAreMergedCountedAndReported) {
 TEST(FetchTasks, ThreeNewTipsAreCountedInTheLogAndTheNewsTagCarriesTheCount) {
     ASSERT_TRUE(Pki().Ok);
     TFetchFixture fx;
-    fx.Server.Serve("/u/tips.json", {200, "[" + NewsItem(Guid(1), "a") + "," + NewsItem(Guid(2), "b") + "]"});
-    fx.Server.Serve("/u/news.json", {200, "[" + NewsItem(Guid(3), "a") + "," + NewsItem(Guid(4), "b") + "," +
-                                              NewsItem(Guid(5), "c") + "]"});
+    fx.Server.Serve("/u/tips.json",
+                    {200, std::string("[") + NewsItem(Guid(1), "a") + "," + NewsItem(Guid(2), "b") + "]"});
+    fx.Server.Serve("/u/news.json", {200, std::string("[") + NewsItem(Guid(3), "a") + "," +
+                                              NewsItem(Guid(4), "b") + "," + NewsItem(Guid(5), "c") + "]"});
     ASSERT_TRUE(fx.Run(TUpdateType::utTips));
     ASSERT_TRUE(fx.Run(TUpdateType::utNews));
     EXPECT_TRUE(fx.Has("log utTips!: 2 new tips")) << fx.Dump().toStdString();

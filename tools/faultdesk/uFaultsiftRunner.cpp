@@ -25,7 +25,7 @@ QString TFaultsiftRunner::MakeZipPath(const QString& aExeName, const QString& aA
     const QString name = QFileInfo(aExeName).fileName();
     QString stem = name.contains(u'.') ? name.left(name.lastIndexOf(u'.')) : name;
     if (stem.isEmpty())
-        stem = QStringLiteral("WER");
+        stem = QStringLiteral("Crash");
     const QString base =
         QDir(SupportDir(aAppDocumentsDir))
             .filePath(stem + u'_' + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
@@ -76,7 +76,7 @@ TFaultsiftResult TFaultsiftRunner::Run(const QString& aFaultsiftPath, const QStr
     TFaultsiftResult result;
     result.ZipPath = aZipPath;
     if (!QFileInfo(aFaultsiftPath).isFile()) {
-        result.ErrorMsg = InlineText(QStringLiteral("Faultsift.exe niet gevonden: ")) + aFaultsiftPath;
+        result.ErrorMsg = InlineText(QStringLiteral("Faultsift niet gevonden: ")) + aFaultsiftPath;
         return result;
     }
     const QString faultsift = ResolveFinalPath(aFaultsiftPath);

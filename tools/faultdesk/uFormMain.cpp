@@ -45,7 +45,7 @@ const TTileSpec Tiles[] = {
     {3, "btn4", "Factory reset",
      "Restore Quillmeres to its default settings. Your routes and tracks will stay available.",
      "factoryreset", &TFormMain::DoFactoryReset},
-    {4, "btn5", "Show log in explorer",
+    {4, "btn5", "Show log in file manager",
      "Show the location of the log from the most recent time you started Quillmeres.", "showloginexplorer",
      &TFormMain::DoShowLogInExplorer},
     {2, "btn6", "Get extended log", "Retrieve the extended log and send it to Quillmeres Support.",
@@ -277,7 +277,7 @@ void TFormMain::DoGetExtendedLog() {
         return;
     const QString faultsift = TFaultsiftRunner::LocateFaultsift(fEnv.AppDir);
     if (!QFileInfo(faultsift).isFile()) {
-        ShowMsg(Text("Faultsift.exe was not found next to this program."));
+        ShowMsg(Text("Faultsift was not found next to this program."));
         return;
     }
     const QString zip = TFaultsiftRunner::MakeZipPath(ProgramName, fEnv.AppDocumentsDir);

@@ -55,14 +55,15 @@ QString Bool(bool aValue) {
 
 void WriteUsage(QTextStream& aOut) {
     const QStringList lines = {
-        QStringLiteral("Faultsift \u2014 Collects WER reports + app log into a ZIP bundle."),
+        QStringLiteral(
+            "Faultsift \u2014 Collects crash reports (systemd-coredump) + app log into a ZIP bundle."),
         QString(),
         QStringLiteral("Usage:"),
         QStringLiteral("  Faultsift --zip <path> --exe <name> [--days N] [--applog <path>]..."),
         QString(),
         QStringLiteral("Required:"),
         QStringLiteral("  --zip <path>   Output ZIP file path."),
-        QStringLiteral("  --exe <name>   Executable name to scan (e.g. QuillmereFMX.exe)."),
+        QStringLiteral("  --exe <name>   Executable name to scan (e.g. QuillmereFMX)."),
         QString(),
         QStringLiteral("Optional:"),
         QStringLiteral("  --days N       Max age in days for full reports (default %1).").arg(DefaultDays),
@@ -149,7 +150,7 @@ int FaultsiftMain(const QStringList& aArgs, QTextStream& aOut) {
         const bool elevated = TWERReportReader::IsRunningElevated();
         aOut << QStringLiteral("Faultsift starting (exe=%1, days=%2).").arg(args.ExeName).arg(args.Days)
              << '\n';
-        aOut << QStringLiteral("  Elevated: %1").arg(Bool(elevated)) << '\n';
+        aOut << QStringLiteral("  Run as root: %1").arg(Bool(elevated)) << '\n';
         QStringList crashFolders;
         for (const QString& log : args.AppLogs)
             if (!log.isEmpty())
@@ -228,12 +229,12 @@ int FaultsiftMain(const QStringList& aArgs, QTextStream& aOut) {
                      << QStringLiteral("Total reports : %1").arg(reports.size())
                      << QStringLiteral("Recent reports: %1").arg(recent.size());
             manifest << logLines;
-            manifest << QStringLiteral("Elevated     : ") + Bool(elevated) << QString()
+            manifest << QStringLiteral("Run as root   : ") + Bool(elevated) << QString()
                      << QStringLiteral("--- Scan statistics ---")
                      << QStringLiteral("PathsExisting       : %1").arg(stats.PathsExisting)
                      << QStringLiteral("PathsInaccessible   : %1").arg(stats.PathsInaccessible)
                      << QStringLiteral("TotalFoldersScanned : %1").arg(stats.TotalFoldersScanned)
-                     << QStringLiteral("FoldersWithReportWer: %1").arg(stats.FoldersWithReportWer)
+                     << QStringLiteral("ReportsRead         : %1").arg(stats.FoldersWithReportWer)
                      << QStringLiteral("FoldersMatched      : %1").arg(stats.FoldersMatched)
                      << QStringLiteral("MetadataFilesScanned: %1").arg(stats.MetadataFilesScanned)
                      << QStringLiteral("MetadataFilesMatched: %1").arg(stats.MetadataFilesMatched);

@@ -263,7 +263,7 @@ QString TWERReportReader::FormatSummary(const TWERReport& aReport) {
     if (!aReport.BucketID.isEmpty())
         lines << QStringLiteral("  Bucket    : ") + aReport.BucketID;
     if (aReport.HasMiniDump)
-        lines << QStringLiteral("  MiniDump  : ") + aReport.MiniDumpPath;
+        lines << QStringLiteral("  Core file : ") + aReport.MiniDumpPath;
     for (QString& line : lines)
         while (!line.isEmpty() && line.back().isSpace())
             line.chop(1);
@@ -272,8 +272,8 @@ QString TWERReportReader::FormatSummary(const TWERReport& aReport) {
 
 QString TWERReportReader::FormatFullReport(const TWERReport& r) {
     QStringList lines;
-    lines << QStringLiteral("=== WER Report ===") << QStringLiteral("Folder        : ") + r.Folder
-          << QStringLiteral("Report.wer    : ") + r.RawReportPath;
+    lines << QStringLiteral("=== Crash report ===") << QStringLiteral("Folder        : ") + r.Folder
+          << QStringLiteral("Source        : ") + r.RawReportPath;
     if (!r.ParseError.isEmpty())
         lines << QStringLiteral("ParseError    : ") + r.ParseError;
     lines << QString() << QStringLiteral("--- Geinterpreteerde velden ---");
@@ -286,11 +286,11 @@ QString TWERReportReader::FormatFullReport(const TWERReport& r) {
           << QStringLiteral("ExceptionCode : ") + r.ExceptionCode
           << QStringLiteral("FaultModule   : ") + r.FaultModule
           << QStringLiteral("BucketID      : ") + r.BucketID
-          << QStringLiteral("HasMiniDump   : ") +
+          << QStringLiteral("HasCoreFile   : ") +
                  (r.HasMiniDump ? QStringLiteral("True") : QStringLiteral("False"));
     if (r.HasMiniDump)
-        lines << QStringLiteral("MiniDumpPath  : ") + r.MiniDumpPath;
-    lines << QString() << QStringLiteral("--- Raw Report.wer (alle key=value paren) ---");
+        lines << QStringLiteral("CoreFilePath  : ") + r.MiniDumpPath;
+    lines << QString() << QStringLiteral("--- Raw report (alle key=value paren) ---");
     for (const auto& p : r.RawKeyValues)
         lines << p.Key + u'=' + p.Value;
     QString text = lines.join(u'\n') + u'\n';

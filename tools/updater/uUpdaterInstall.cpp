@@ -40,32 +40,58 @@ bool RunCommand(const QStringList& aCommand, QString& aError) {
 TUpdaterInstall::TUpdaterInstall() = default;
 TUpdaterInstall::~TUpdaterInstall() = default;
 
-bool TUpdaterInstall::ParseArguments(const QStringList& aArguments, TUpdaterRequest& aRequest,
+bool TUpdaterInstall::ParseArguments(const QStringList& aArguments, TUpdaterCommandLine& aCommandLine,
                                      QString& aError) {
-    static const QRegularExpression version(QStringLiteral("^(\\d+)\\.(\\d+)$"));
-    for (int i = 0; i < aArguments.size(); ++i) {
-        const QString& argument = aArguments[i];
-        if (argument == QLatin1String("--key") && i + 1 < aArguments.size()) {
-            aRequest.PublicKey = aArguments[++i];
-        } else if (argument == QLatin1String("--version") && i + 1 < aArguments.size()) {
-            const auto match = version.match(aArguments[++i]);
-            if (!match.hasMatch()) {
-                aError = QStringLiteral("invalid version %1").arg(aArguments[i]);
-                return false;
-            }
-            aRequest.VersionMajor = match.captured(1).toInt();
-            aRequest.VersionMinor = match.captured(2).toInt();
-        } else if (!argument.startsWith(QLatin1Char('-')) && aRequest.Package.isEmpty()) {
-            aRequest.Package = argument;
-        } else {
-            aError = QStringLiteral("unexpected argument %1").arg(argument);
+    static const QRegularExpression language(QStringLiteral("^[A-Za-z]{2,3}$"));
+    const QString usage =
+        QStringLiteral("usage: AppUpdater PID EXECUTABLE INSTALLER DOWNLOADPAGE [--delay MS] [--lang CODE]");
+    aCommandLine = TUpdaterCommandLine();
+    if (aArguments.size() < 4) {
+        aError = usage;
+        return false;
+    }
+    for (int i = 0; i < 4; ++i) {
+        if (aArguments[i].isEmpty() || aArguments[i].startsWith(QLatin1Char('-'))) {
+            aError = QStringLiteral("unexpected argument %1; %2").arg(aArguments[i], usage);
             return false;
         }
     }
-    if (aRequest.Package.isEmpty() || aRequest.PublicKey.isEmpty() ||
-        (aRequest.VersionMajor == 0 && aRequest.VersionMinor == 0)) {
-        aError = QStringLiteral("usage: qfmx-updater --key KEY --version MAJOR.MINOR PACKAGE.deb");
+    bool ok = false;
+    aCommandLine.ProcessID = aArguments[0].toLongLong(&ok);
+    if (!ok || aCommandLine.ProcessID <= 0) {
+        aError = QStringLiteral("invalid process id %1").arg(aArguments[0]);
         return false;
+    }
+    aCommandLine.Executable = aArguments[1];
+    aCommandLine.Installer = aArguments[2];
+    aCommandLine.DownloadPage = aArguments[3];
+    if (!QFileInfo(aCommandLine.Executable).isAbsolute() || !QFileInfo(aCommandLine.Installer).isAbsolute()) {
+        aError = QStringLiteral("the program and the installer are named by absolute paths");
+        return false;
+    }
+    for (int i = 4; i < aArguments.size(); i += 2) {
+        const QString& option = aArguments[i];
+        if (i + 1 >= aArguments.size()) {
+            aError = QStringLiteral("%1 without a value; %2").arg(option, usage);
+            return false;
+        }
+        const QString& value = aArguments[i + 1];
+        if (option == QLatin1String("--delay")) {
+            aCommandLine.DelayMs = value.toInt(&ok);
+            if (!ok || aCommandLine.DelayMs < 0 || aCommandLine.DelayMs > 60000) {
+                aError = QStringLiteral("invalid delay %1").arg(value);
+                return false;
+            }
+        } else if (option == QLatin1String("--lang")) {
+            if (!language.match(value).hasMatch()) {
+                aError = QStringLiteral("invalid language %1").arg(value);
+                return false;
+            }
+            aCommandLine.Language = value.toLower();
+        } else {
+            aError = QStringLiteral("unexpected argument %1; %2").arg(option, usage);
+            return false;
+        }
     }
     return true;
 }
@@ -114,10 +140,18 @@ QStringList TUpdaterInstall::AptCommand(const QString& aStagedPackage) {
 }
 
 bool TUpdaterInstall::Install(const QString& aStagedPackage, QString& aError) {
+    // A stand-in runs the same commands in their place; it changes only who carries out the
+    // installation of the checked copy.
+    const QString standIn = qEnvironmentVariable(cInstallerVariable);
+    const auto command = [&standIn](QStringList aCommand) {
+        if (!standIn.isEmpty())
+            aCommand.prepend(standIn);
+        return aCommand;
+    };
     QString packageKitError;
-    if (RunCommand(PackageKitCommand(aStagedPackage), packageKitError))
+    if (RunCommand(command(PackageKitCommand(aStagedPackage)), packageKitError))
         return true;
-    if (RunCommand(AptCommand(aStagedPackage), aError))
+    if (RunCommand(command(AptCommand(aStagedPackage)), aError))
         return true;
     aError = packageKitError + QStringLiteral("; ") + aError;
     return false;

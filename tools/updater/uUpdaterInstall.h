@@ -19,6 +19,17 @@ struct TUpdaterRequest {
     int VersionMinor = 0;
 };
 
+// What the program hands over at shutdown: "PID EXECUTABLE INSTALLER DOWNLOADPAGE
+// --delay MS --lang CODE".
+struct TUpdaterCommandLine {
+    qint64 ProcessID = 0;
+    QString Executable;
+    QString Installer;
+    QString DownloadPage;
+    int DelayMs = 1000;
+    QString Language = QStringLiteral("nl");
+};
+
 class TUpdaterInstall {
 public:
     TUpdaterInstall();
@@ -26,8 +37,12 @@ public:
     TUpdaterInstall(const TUpdaterInstall&) = delete;
     TUpdaterInstall& operator=(const TUpdaterInstall&) = delete;
 
-    // "--key K --version M.N FILE"; false with aError for anything else.
-    static bool ParseArguments(const QStringList& aArguments, TUpdaterRequest& aRequest, QString& aError);
+    // The program's command line; false with aError for anything else.
+    static bool ParseArguments(const QStringList& aArguments, TUpdaterCommandLine& aCommandLine,
+                               QString& aError);
+    // The environment variable naming a program that runs every install command in its place,
+    // with the command as its arguments (tests record the installation with it).
+    static constexpr const char* cInstallerVariable = "QFMX_UPDATER_INSTALLER";
     // Copies the package (and its ".sig" beside it) into a private folder and checks the copy;
     // the checked copy's name, or empty with aError.
     QString Prepare(const TUpdaterRequest& aRequest, QString& aError);

@@ -22,10 +22,6 @@
 
 namespace {
 
-QString T(const char16_t* aDutch) {
-    return InlineText(QString::fromUtf16(aDutch));
-}
-
 const QString cUse = QStringLiteral("use");
 
 } // namespace
@@ -91,12 +87,12 @@ TGroupTypes TDlgTestLayers::Choose(QWidget* aParent) {
 }
 
 void TDlgTestLayers::TranslateDesignTexts() {
-    setWindowTitle(T(u"Test modus"));
-    lblTitle->setText(T(u"Test modus"));
-    lblSubTitle->setText(T(u"Selecteer de te laden lagen"));
-    btnSelectNone->setText(T(u"Selecteer niets"));
-    btnSelectAll->setText(T(u"Selecteer alles"));
-    btnOK->setText(T(u"OK"));
+    setWindowTitle(InlineText(u"Test modus"));
+    lblTitle->setText(InlineText(u"Test modus"));
+    lblSubTitle->setText(InlineText(u"Selecteer de te laden lagen"));
+    btnSelectNone->setText(InlineText(u"Selecteer niets"));
+    btnSelectAll->setText(InlineText(u"Selecteer alles"));
+    btnOK->setText(InlineText(u"OK"));
 }
 
 void TDlgTestLayers::changeEvent(QEvent* aEvent) {

@@ -15,10 +15,6 @@
 
 namespace {
 
-QString T(const char16_t* aDutch) {
-    return InlineText(QString::fromUtf16(aDutch));
-}
-
 // A layer row: the base look with the image, then at the right the loading, error and check
 // marks.
 class TLayerRowDelegate : public QStyledItemDelegate {
@@ -80,26 +76,26 @@ TFrameSettings_CustomLayersList::TFrameSettings_CustomLayersList(QWidget* aOwner
 void TFrameSettings_CustomLayersList::TranslateDesignTexts() {
     TFrameSettings_Customlist::TranslateDesignTexts();
     if (btnShowAll)
-        btnShowAll->setText(T(u"Toon alles"));
+        btnShowAll->setText(InlineText(u"Toon alles"));
 }
 
 QString TFrameSettings_CustomLayersList::GetItemsSelected_None() {
-    return T(u"Selecteer items in de lijst voor deze verwerkingen");
+    return InlineText(u"Selecteer items in de lijst voor deze verwerkingen");
 }
 QString TFrameSettings_CustomLayersList::GetItemsSelected_One() {
-    return T(u"Pas deze acties toe op het geselecteerde item");
+    return InlineText(u"Pas deze acties toe op het geselecteerde item");
 }
 QString TFrameSettings_CustomLayersList::GetItemsSelected_More() {
-    return T(u"Pas deze acties toe op de %d items die je hebt geselecteerd");
+    return InlineText(u"Pas deze acties toe op de %d items die je hebt geselecteerd");
 }
 QString TFrameSettings_CustomLayersList::GetDeleteItems_None() {
-    return T(u"Verwijder de items");
+    return InlineText(u"Verwijder de items");
 }
 QString TFrameSettings_CustomLayersList::GetDeleteItems_One() {
-    return T(u"Verwijder het item");
+    return InlineText(u"Verwijder het item");
 }
 QString TFrameSettings_CustomLayersList::GetDeleteItems_More() {
-    return T(u"Verwijder de %d items");
+    return InlineText(u"Verwijder de %d items");
 }
 
 bool TFrameSettings_CustomLayersList::SetItemTagObjectVisibility(QListWidgetItem*, bool) {
@@ -161,7 +157,7 @@ void TFrameSettings_CustomLayersList::UpdateControls() {
     const int n = ItemsCount();
     const int s = ItemsSelectedCount();
     btnShowAll->setVisible(fShowAllEnabled && n > 1);
-    btnShowAll->setText(s == n ? T(u"Verberg alles") : T(u"Toon alles"));
+    btnShowAll->setText(s == n ? InlineText(u"Verberg alles") : InlineText(u"Toon alles"));
     btnSort->setVisible(SortEnabled() && n > 1);
 }
 
@@ -173,7 +169,7 @@ void TFrameSettings_CustomLayersList::lbSettingsMouseDown(const QPoint& aViewpor
 }
 
 void TFrameSettings_CustomLayersList::btnShowAllClick() {
-    ShowAllItems(btnShowAll->text() == T(u"Toon alles"));
+    ShowAllItems(btnShowAll->text() == InlineText(u"Toon alles"));
     UpdateControls();
 }
 

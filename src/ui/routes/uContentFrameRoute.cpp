@@ -26,12 +26,14 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QDrag>
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -91,6 +93,7 @@ public:
         btnMove = new QToolButton(this);
         btnMove->setText(QStringLiteral("≡"));
         btnMove->setAutoRaise(true);
+        btnMove->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(btnMove);
         btnMore = new QToolButton(this);
         btnMore->setText(QStringLiteral("…"));
@@ -103,6 +106,29 @@ public:
     QToolButton* btnMove;
     QToolButton* btnMore;
     int Glyph = 0;
+};
+
+// The waypoint list. A row is dragged by its handle (which lets the press through to the list)
+// and shows itself as the drag picture; the row widget is not what the list would paint.
+class TRoutePointList : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+
+protected:
+    void startDrag(Qt::DropActions aActions) override {
+        QListWidgetItem* item = currentItem();
+        QMimeData* data = item ? model()->mimeData({currentIndex()}) : nullptr;
+        if (!data) {
+            LogError(QStringLiteral("Error rearranging routepoints"));
+            return;
+        }
+        auto* drag = new QDrag(this);
+        drag->setMimeData(data);
+        if (QWidget* row = itemWidget(item))
+            drag->setPixmap(row->grab());
+        // The list moves the row on the drop itself (an internal move).
+        drag->exec(aActions, Qt::MoveAction);
+    }
 };
 
 TRoutePointRow* RowOf(QListWidget* aList, QListWidgetItem* aItem) {
@@ -156,7 +182,7 @@ TContentFrameRoute::TContentFrameRoute(QWidget* aOwner) : TCustomContentFrame(aO
     tiRoute = new QWidget(tcMain);
     auto* route = new QVBoxLayout(tiRoute);
     route->setContentsMargins(0, 0, 0, 0);
-    lbRoute = new QListWidget(tiRoute);
+    lbRoute = new TRoutePointList(tiRoute);
     lbRoute->setDragDropMode(QAbstractItemView::InternalMove);
     lbRoute->setSelectionMode(QAbstractItemView::SingleSelection);
     lbRoute->setMinimumHeight(120);

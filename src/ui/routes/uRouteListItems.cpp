@@ -3,16 +3,55 @@
 #include "uFMX.GraphicsUtils.h"
 #include "uRouteUiSettings.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QListWidgetItem>
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolButton>
+#include <QToolTip>
 
 QSize TRouteItemDelegate::sizeHint(const QStyleOptionViewItem& aOption, const QModelIndex& aIndex) const {
     return {QStyledItemDelegate::sizeHint(aOption, aIndex).width(), cRowHeight};
 }
+
+namespace {
+
+// The places of a row's texts and of its cloud mark, shared by the painting and the hint.
+struct TRouteRowLayout {
+    QRect Text;
+    QRect Title;
+    QFont TitleFont;
+    QRect Mark; // empty for a row that is not uploaded
+    int DetailLeft = 0;
+    int LineTop = 0;
+};
+
+TRouteRowLayout LayoutRow(const QStyleOptionViewItem& aOption, const QModelIndex& aIndex, bool aSelected) {
+    TRouteRowLayout layout;
+    const QWidget* widget = aOption.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    layout.Text = style->subElementRect(QStyle::SE_ItemViewItemText, &aOption, widget).adjusted(8, 6, -4, -6);
+    if (aSelected)
+        layout.Text.setRight(aOption.rect.right() - TRouteItemDelegate::cButtonsWidth);
+    QFont titleFont = aOption.font;
+    titleFont.setBold(true);
+    layout.TitleFont = ScaledFont(titleFont, 1.1);
+    const QFontMetrics titleMetrics(layout.TitleFont);
+    layout.Title = QRect(layout.Text.left(), layout.Text.top(), layout.Text.width(), titleMetrics.height());
+    layout.LineTop = layout.Title.bottom() + 4;
+    layout.DetailLeft = layout.Text.left();
+    if (aIndex.data(cRouteTagRole).toInt() == 1) {
+        const int h = QFontMetrics(aOption.font).height();
+        layout.Mark = QRect(layout.Text.left(), layout.LineTop, h * 4 / 3, h);
+        layout.DetailLeft += h * 3 / 2 + 4;
+    }
+    return layout;
+}
+
+} // namespace
 
 void TRouteItemDelegate::paint(QPainter* aPainter, const QStyleOptionViewItem& aOption,
                                const QModelIndex& aIndex) const {
@@ -30,24 +69,18 @@ void TRouteItemDelegate::paint(QPainter* aPainter, const QStyleOptionViewItem& a
     QStyle* style = widget ? widget->style() : QApplication::style();
     style->drawControl(QStyle::CE_ItemViewItem, &option, aPainter, widget);
 
-    QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &option, widget).adjusted(8, 6, -4, -6);
-    if (selected)
-        text.setRight(option.rect.right() - cButtonsWidth);
-    QFont titleFont = option.font;
-    titleFont.setBold(true);
-    titleFont = ScaledFont(titleFont, 1.1);
-    const QFontMetrics titleMetrics(titleFont);
-    aPainter->setFont(titleFont);
+    const TRouteRowLayout layout = LayoutRow(option, aIndex, selected);
+    const QFontMetrics titleMetrics(layout.TitleFont);
+    aPainter->setFont(layout.TitleFont);
     aPainter->setPen(option.palette.color(QPalette::Text));
-    const QRect titleRect(text.left(), text.top(), text.width(), titleMetrics.height());
-    aPainter->drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
-                       titleMetrics.elidedText(title, Qt::ElideRight, titleRect.width()));
+    aPainter->drawText(layout.Title, Qt::AlignLeft | Qt::AlignVCenter,
+                       titleMetrics.elidedText(title, Qt::ElideRight, layout.Title.width()));
 
-    int left = text.left();
-    const int lineTop = titleRect.bottom() + 4;
     const QFontMetrics detailMetrics(option.font);
-    if (aIndex.data(cRouteTagRole).toInt() == 1) {
+    if (!layout.Mark.isEmpty()) {
         // The cloud mark of a route stored with the account.
+        const int left = layout.Mark.left();
+        const int lineTop = layout.LineTop;
         const int h = detailMetrics.height();
         QPainterPath cloud;
         cloud.addEllipse(QRectF(left, lineTop + h * 0.35, h * 0.6, h * 0.55));
@@ -55,15 +88,33 @@ void TRouteItemDelegate::paint(QPainter* aPainter, const QStyleOptionViewItem& a
         cloud.addEllipse(QRectF(left + h * 0.7, lineTop + h * 0.35, h * 0.6, h * 0.55));
         aPainter->setRenderHint(QPainter::Antialiasing);
         aPainter->fillPath(cloud.simplified(), UploadedColor());
-        left += h * 3 / 2 + 4;
     }
     aPainter->setFont(option.font);
     aPainter->setPen(DetailColor());
-    const QRect detailRect(left, lineTop, text.right() - left, detailMetrics.height());
+    const QRect detailRect(layout.DetailLeft, layout.LineTop, layout.Text.right() - layout.DetailLeft,
+                           detailMetrics.height());
     aPainter->drawText(detailRect, Qt::AlignLeft | Qt::AlignVCenter,
                        detailMetrics.elidedText(aIndex.data(cRouteDetailRole).toString(), Qt::ElideRight,
                                                 detailRect.width()));
     aPainter->restore();
+}
+
+QRect TRouteItemDelegate::UploadedMarkRect(const QStyleOptionViewItem& aOption,
+                                           const QModelIndex& aIndex) const {
+    QStyleOptionViewItem option = aOption;
+    initStyleOption(&option, aIndex);
+    const bool selected = aIndex.data(cRouteStyleRole).toString() == QLatin1String(cRouteItemSelected);
+    return LayoutRow(option, aIndex, selected).Mark;
+}
+
+bool TRouteItemDelegate::helpEvent(QHelpEvent* aEvent, QAbstractItemView* aView,
+                                   const QStyleOptionViewItem& aOption, const QModelIndex& aIndex) {
+    if (aEvent && aEvent->type() == QEvent::ToolTip &&
+        UploadedMarkRect(aOption, aIndex).contains(aEvent->pos())) {
+        QToolTip::showText(aEvent->globalPos(), RouteText("Datum laatst geupload"), aView);
+        return true;
+    }
+    return QStyledItemDelegate::helpEvent(aEvent, aView, aOption, aIndex);
 }
 
 namespace {

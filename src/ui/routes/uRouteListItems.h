@@ -30,6 +30,11 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& aOption, const QModelIndex& aIndex) const override;
     void paint(QPainter* aPainter, const QStyleOptionViewItem& aOption,
                const QModelIndex& aIndex) const override;
+    // The cloud mark's hint: "Datum laatst geupload".
+    bool helpEvent(QHelpEvent* aEvent, QAbstractItemView* aView, const QStyleOptionViewItem& aOption,
+                   const QModelIndex& aIndex) override;
+    // Where the cloud mark of an uploaded row lies; empty for any other row.
+    QRect UploadedMarkRect(const QStyleOptionViewItem& aOption, const QModelIndex& aIndex) const;
 
     // The colours of the look.
     static QColor SelectedBackground() { return QColor(0xDD, 0xEB, 0xFA); }

@@ -30,10 +30,6 @@
 
 namespace {
 
-QString T(const char16_t* aDutch) {
-    return InlineText(QString::fromUtf16(aDutch));
-}
-
 QString BoolText(bool aValue) {
     return aValue ? QStringLiteral("True") : QStringLiteral("False");
 }
@@ -193,13 +189,14 @@ void TFrameAreaManager::AttachToDownloads() {
 }
 
 void TFrameAreaManager::TranslateDesignTexts() {
-    lblRootTitle->setToolTip(fAllowShowInExplorer ? T(u"Klik om de map met bestanden te zien") : QString());
-    lblLocalCatalog_NoContent->setText(T(u"Geen gebieden gevonden"));
-    btnGetCatalog->setText(T(u"Haal de catalogus op"));
-    lblUpdate->setText(T(u"Geen internet beschikbaar"));
+    lblRootTitle->setToolTip(fAllowShowInExplorer ? InlineText(u"Klik om de map met bestanden te zien")
+                                                  : QString());
+    lblLocalCatalog_NoContent->setText(InlineText(u"Geen gebieden gevonden"));
+    btnGetCatalog->setText(InlineText(u"Haal de catalogus op"));
+    lblUpdate->setText(InlineText(u"Geen internet beschikbaar"));
     lblHdr1->setText(
-        T(u"Wanneer je geen Internet aan boord gebruikt, haal dan alvast de vaargebieden op die je "
-          u"gaat gebruiken. Bijvoorbeeld vanuit huis of in de haven."));
+        InlineText(u"Wanneer je geen Internet aan boord gebruikt, haal dan alvast de vaargebieden op die je "
+                   u"gaat gebruiken. Bijvoorbeeld vanuit huis of in de haven."));
 }
 
 void TFrameAreaManager::changeEvent(QEvent* aEvent) {
@@ -234,7 +231,7 @@ void TFrameAreaManager::SetMapSettings(TMapSettings* aValue) {
 void TFrameAreaManager::SetAllowShowInExplorer(bool aValue) {
     fAllowShowInExplorer = aValue;
     lblRootTitle->setCursor(aValue ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    lblRootTitle->setToolTip(aValue ? T(u"Klik om de map met bestanden te zien") : QString());
+    lblRootTitle->setToolTip(aValue ? InlineText(u"Klik om de map met bestanden te zien") : QString());
 }
 
 void TFrameAreaManager::Display() {
@@ -337,7 +334,7 @@ void TFrameAreaManager::AddCountryItem(TLocalAreaCatalogItem* aCountry) {
 }
 
 void TFrameAreaManager::SetCountryDetail(TAreaItemRow* aRow, TLocalAreaCatalogItem* aCountry) {
-    aRow->SetDetail(Format(T(u"%d gebieden, %d lokaal beschikbaar"),
+    aRow->SetDetail(Format(InlineText(u"%d gebieden, %d lokaal beschikbaar"),
                            {aCountry->Count(), aCountry->LocalAvailableCount()}));
 }
 
@@ -353,10 +350,10 @@ void TFrameAreaManager::SetHeightForRows(int aRows) {
 
 void TFrameAreaManager::UpdateRootTitle() {
     if (!fCurrRoot || fCurrRoot->IsRoot()) {
-        lblRootTitle->setText(T(u"Beschikbare gebieden"));
+        lblRootTitle->setText(InlineText(u"Beschikbare gebieden"));
         btnBack->setVisible(false);
     } else {
-        lblRootTitle->setText(Format(T(u"%s - %d gebieden, %d lokaal beschikbaar"),
+        lblRootTitle->setText(Format(InlineText(u"%s - %d gebieden, %d lokaal beschikbaar"),
                                      {InlineText(TLocalAreaCatalogItem::Translate(fCurrRoot->Title())),
                                       fCurrRoot->Count(), fCurrRoot->LocalAvailableCount()}));
         btnBack->setVisible(true);
@@ -401,43 +398,44 @@ void TFrameAreaManager::SetListItemStyle(QListWidgetItem* aListItem, bool aImmed
         return;
     row->BeginUpdate();
     const bool service = fDownloadAreaServiceAvailable;
-    const QString remoteSize = Format(T(u"%d MB"), {area->RemoteSize()});
+    const QString remoteSize = Format(InlineText(u"%d MB"), {area->RemoteSize()});
     auto download = [this](QPushButton* aSender) { DoDownload(aSender); };
     auto remove = [this](QPushButton* aSender) { DoDelete(aSender); };
     row->SetText(area->Title());
     if (area->IsDownloading()) {
         row->SetStyleLookup(cDownloadingStyle);
-        row->ConfigureButton(cButton, true, area, T(u"Afbreken"),
+        row->ConfigureButton(cButton, true, area, InlineText(u"Afbreken"),
                              [this](QPushButton* aSender) { DoCancel(aSender); });
         row->SetProgress(row->ProgressMax(), 0);
     } else if (area->IsPartialDownloaded()) {
         row->SetStyleLookup(QStringLiteral("pro_areaitem_resumedelete"));
-        row->SetDetail(T(u"De download was onderbroken."));
+        row->SetDetail(InlineText(u"De download was onderbroken."));
         row->SetSize(remoteSize);
-        row->ConfigureButton(cButton, service, area, T(u"Ga verder"), download);
+        row->ConfigureButton(cButton, service, area, InlineText(u"Ga verder"), download);
         row->ConfigureButton(cButtonDelete, true, area, QString(), remove);
     } else if (area->IsLocalAvailable() && area->IsUpdateAvailable()) {
         row->SetStyleLookup(QStringLiteral("pro_areaitem_updateavailable"));
         row->SetDetail(area->Description());
         row->SetSize(remoteSize);
-        row->ConfigureButton(cButton, service, area, T(u"Update"),
+        row->ConfigureButton(cButton, service, area, InlineText(u"Update"),
                              [this](QPushButton* aSender) { DoUpdate(aSender); });
     } else if (area->IsLocalAvailable() && area->IsDiscontinued()) {
         row->SetStyleLookup(QStringLiteral("pro_areaitem_discontinued"));
-        row->SetDetail(T(u"Dit gebied wordt niet meer ondersteund."));
+        row->SetDetail(InlineText(u"Dit gebied wordt niet meer ondersteund."));
         row->SetSize(remoteSize);
-        row->ConfigureButton(cButton, true, area, T(u"Verwijder"), remove);
+        row->ConfigureButton(cButton, true, area, InlineText(u"Verwijder"), remove);
     } else if (area->IsLocalAvailable()) {
         row->SetStyleLookup(QStringLiteral("pro_areaitem_localavailable"));
         row->SetDetail(area->Description());
         row->SetSize(remoteSize);
-        row->ConfigureButton(cButton, true, area, T(u"Verwijder"), remove);
+        row->ConfigureButton(cButton, true, area, InlineText(u"Verwijder"), remove);
     } else {
         const bool lost = area->AreaStates().Contains(TAreaState::asLocalNotFoundError);
         row->SetStyleLookup(QStringLiteral("pro_areaitem_notlocalavailable"));
-        row->SetDetail(lost ? T(u"Dit gebied is niet meer op je computer aanwezig.") : area->Description());
+        row->SetDetail(lost ? InlineText(u"Dit gebied is niet meer op je computer aanwezig.")
+                            : area->Description());
         row->SetSize(remoteSize);
-        row->ConfigureButton(cButton, service, area, T(u"Ophalen"), download);
+        row->ConfigureButton(cButton, service, area, InlineText(u"Ophalen"), download);
     }
     row->EndUpdate();
 }
@@ -610,7 +608,7 @@ void TFrameAreaManager::DoDownloadError(TObject*, TLocalAreaCatalogItem* aArea, 
     LogError(Format(QStringLiteral("Area download Error - %s: %s (%d)"), {aArea->URi(), aMessage, aStatus}));
     if (aStatus == errDiskFull)
         if (TAreaItemRow* row = RowByArea(aArea))
-            row->SetDetail(T(u"Onvoldoende schijfruimte beschikbaar."));
+            row->SetDetail(InlineText(u"Onvoldoende schijfruimte beschikbaar."));
 }
 
 void TFrameAreaManager::DoDownloadReady(TObject*, TLocalAreaCatalogItem* aArea) {
@@ -631,7 +629,7 @@ void TFrameAreaManager::DoTerminated(TObject*, TLocalAreaCatalogItem* aArea) {
         TAreaItemRow* row = RowOf(item);
         const QString detail = row ? row->Detail() : QString();
         SetListItemStyle(item, true);
-        if (row && detail == T(u"Onvoldoende schijfruimte beschikbaar."))
+        if (row && detail == InlineText(u"Onvoldoende schijfruimte beschikbaar."))
             row->SetDetail(detail);
         return;
     }

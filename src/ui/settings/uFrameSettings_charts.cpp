@@ -22,10 +22,6 @@
 
 namespace {
 
-QString T(const char16_t* aDutch) {
-    return InlineText(QString::fromUtf16(aDutch));
-}
-
 QLabel* TextLabel(QWidget* aParent, bool aCentred = false) {
     auto* label = new QLabel(aParent);
     label->setWordWrap(true);
@@ -282,15 +278,15 @@ void TFrameSettings_Charts::Register() {
 }
 
 void TFrameSettings_Charts::TranslateDesignTexts() {
-    Label1->setText(T(u"Geen informatie gevonden"));
-    lblBackgroundsTitle->setText(T(u"Kies de service die als achtergrond kaart wordt gebruikt"));
-    lblBackgroundsNoContent->setText(T(u"Geen informatie gevonden"));
-    lblBackgroundsOSM->setText(T(u"De ingebouwde Open Streetmap achtergrond kaart is actief"));
-    btnAbortOSM->setText(T(u"Toon beschikbare achtergrond kaarten"));
-    lblOverlaysTitle_A->setText(T(u"Kies overlays die over de achtergrond kaart worden gelegd."));
-    lblOverlaysTitle_B->setText(T(u"Versleep regels om de tekenvolgorde te veranderen."));
-    lblOverlaysNoContent->setText(T(u"Geen informatie gevonden"));
-    btnAllowDragItems->setText(fDragMode ? T(u"Klaar") : T(u"Verander volgorde"));
+    Label1->setText(InlineText(u"Geen informatie gevonden"));
+    lblBackgroundsTitle->setText(InlineText(u"Kies de service die als achtergrond kaart wordt gebruikt"));
+    lblBackgroundsNoContent->setText(InlineText(u"Geen informatie gevonden"));
+    lblBackgroundsOSM->setText(InlineText(u"De ingebouwde Open Streetmap achtergrond kaart is actief"));
+    btnAbortOSM->setText(InlineText(u"Toon beschikbare achtergrond kaarten"));
+    lblOverlaysTitle_A->setText(InlineText(u"Kies overlays die over de achtergrond kaart worden gelegd."));
+    lblOverlaysTitle_B->setText(InlineText(u"Versleep regels om de tekenvolgorde te veranderen."));
+    lblOverlaysNoContent->setText(InlineText(u"Geen informatie gevonden"));
+    btnAllowDragItems->setText(fDragMode ? InlineText(u"Klaar") : InlineText(u"Verander volgorde"));
 }
 
 void TFrameSettings_Charts::SetOverlays(TOverlays* aValue) {
@@ -400,7 +396,7 @@ void TFrameSettings_Charts::btnAllowDragItemsClick() {
     lbOverlays->setDragEnabled(fDragMode);
     lbOverlays->setAcceptDrops(fDragMode);
     lbOverlays->setDragDropMode(fDragMode ? QAbstractItemView::InternalMove : QAbstractItemView::NoDragDrop);
-    btnAllowDragItems->setText(fDragMode ? T(u"Klaar") : T(u"Verander volgorde"));
+    btnAllowDragItems->setText(fDragMode ? InlineText(u"Klaar") : InlineText(u"Verander volgorde"));
 }
 
 void TFrameSettings_Charts::lbSettingsDragChange(QListWidgetItem* aSourceItem, QListWidgetItem* aDestItem,

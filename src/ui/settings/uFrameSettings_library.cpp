@@ -21,10 +21,6 @@
 
 namespace {
 
-QString T(const char16_t* aDutch) {
-    return InlineText(QString::fromUtf16(aDutch));
-}
-
 // The list's two pictures: a book for a PDF, an "i" for a how-to page.
 QIcon LibraryIcon(bool aBook) {
     QPixmap pixmap(32, 32);
@@ -148,7 +144,7 @@ void TFrameSettings_library::Register() {
 }
 
 void TFrameSettings_library::TranslateDesignTexts() {
-    lblNoItems1->setText(T(u"Geen naslagwerken gevonden"));
+    lblNoItems1->setText(InlineText(u"Geen naslagwerken gevonden"));
 }
 
 void TFrameSettings_library::SetAppSettings(TAppSettings* aValue) {

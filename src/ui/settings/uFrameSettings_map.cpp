@@ -31,10 +31,6 @@
 
 namespace {
 
-QString T(const char16_t* aDutch) {
-    return InlineText(QString::fromUtf16(aDutch));
-}
-
 QWidget* Section(QWidget* aParent, QLabel*& aTitle, QWidget** aTitleRect = nullptr) {
     auto* title = new QWidget(aParent);
     title->setAttribute(Qt::WA_StyledBackground, true);
@@ -210,21 +206,21 @@ void TFrameSettings_Map::Register() {
 }
 
 void TFrameSettings_Map::TranslateDesignTexts() {
-    lblMapControl_Title->setText(T(u"Kaartbediening & weergave"));
-    lblScaling->setText(T(u"Stel de grootte van de markers naar behoefte in."));
-    lblScaleSmaller->setText(T(u"Kleiner"));
-    lblScaleLarger->setText(T(u"Groter"));
-    lblMouseWheelZoom->setText(T(u"Gebruik het muiswiel voor in- en uitzoomen"));
-    lblLocalCache_Title->setText(T(u"Lokale buffer (30 dagen)"));
-    lblUseLocalCache->setText(T(u"Bewaar de kaartdelen lokaal"));
-    lblMaxDaysInCache->setText(T(u"Maximaal aantal dagen te bewaren"));
+    lblMapControl_Title->setText(InlineText(u"Kaartbediening & weergave"));
+    lblScaling->setText(InlineText(u"Stel de grootte van de markers naar behoefte in."));
+    lblScaleSmaller->setText(InlineText(u"Kleiner"));
+    lblScaleLarger->setText(InlineText(u"Groter"));
+    lblMouseWheelZoom->setText(InlineText(u"Gebruik het muiswiel voor in- en uitzoomen"));
+    lblLocalCache_Title->setText(InlineText(u"Lokale buffer (30 dagen)"));
+    lblUseLocalCache->setText(InlineText(u"Bewaar de kaartdelen lokaal"));
+    lblMaxDaysInCache->setText(InlineText(u"Maximaal aantal dagen te bewaren"));
     lblLocalCacheSize->setText(
-        T(u"Van Internet opgehaalde kaartdelen worden lokaal bewaard zodat ze een volgende keer "
-          u"dat ze nodig zijn, snel getoond kunnen worden. Dit is de ruimte die hiervoor "
-          u"gebruikt wordt."));
-    btnClearCache->setText(T(u"Verwijder kaartdelen"));
-    lblAreaManager_Title->setText(T(u"Offline kaarten (vooraf downloaden)"));
-    btnWorkingOffLine_Tips->setText(T(u"Tips"));
+        InlineText(u"Van Internet opgehaalde kaartdelen worden lokaal bewaard zodat ze een volgende keer "
+                   u"dat ze nodig zijn, snel getoond kunnen worden. Dit is de ruimte die hiervoor "
+                   u"gebruikt wordt."));
+    btnClearCache->setText(InlineText(u"Verwijder kaartdelen"));
+    lblAreaManager_Title->setText(InlineText(u"Offline kaarten (vooraf downloaden)"));
+    btnWorkingOffLine_Tips->setText(InlineText(u"Tips"));
 }
 
 void TFrameSettings_Map::SetMapSettings(TMapSettings* aValue) {
@@ -303,9 +299,9 @@ void TFrameSettings_Map::UpdateCacheMetrics() {
 }
 
 void TFrameSettings_Map::ShowCacheMetrics(std::int64_t aUsed, std::int64_t aFree) {
-    lblCacheSize->setText(Format(T(u"Gebruikte ruimte: %s"), {::ConvertBytes(aUsed)}));
+    lblCacheSize->setText(Format(InlineText(u"Gebruikte ruimte: %s"), {::ConvertBytes(aUsed)}));
     lblFreeSize->setText(
-        Format(T(u"Beschikbare ruimte: %s"), {::ConvertBytes(std::max<std::int64_t>(aFree, 0))}));
+        Format(InlineText(u"Beschikbare ruimte: %s"), {::ConvertBytes(std::max<std::int64_t>(aFree, 0))}));
     if (aFree <= 0) {
         // No share of nothing: the drive's free space is unknown or nil.
         pieCacheSize->SetSweep(0);

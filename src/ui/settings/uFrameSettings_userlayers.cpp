@@ -1,5 +1,6 @@
 #include "uFrameSettings_userlayers.h"
 
+#include "uCalloutPopup.h"
 #include "uDM_Language.h"
 #include "uDirectories.h"
 #include "uDlgMessage.h"
@@ -14,16 +15,16 @@
 #include "uNoteCollections.h"
 #include "uSettingsFactory.h"
 
-#include <QActionGroup>
 #include <QApplication>
 #include <QBoxLayout>
+#include <QButtonGroup>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLayout>
-#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
@@ -33,33 +34,59 @@ TFrameSettings_UserLayers::TFrameSettings_UserLayers(QWidget* aOwner) : TFrameSe
     SetSortEnabled(true);
     SetEditEnabled(true);
     SetMoreEnabled(true);
-    PopupItem = new QMenu(this);
-    PopupItem->setObjectName(QStringLiteral("PopupItem"));
-    btnDeleteLayer = PopupItem->addAction(QString());
-    btnEditLayer = PopupItem->addAction(QString());
-    btnShowLayerList = PopupItem->addAction(QString());
-    PopupItem->addSeparator();
-    ExportFormat = new QActionGroup(PopupItem);
-    rbNTE = PopupItem->addAction(QString());
-    rbGPX = PopupItem->addAction(QString());
-    for (QAction* radio : {rbNTE, rbGPX}) {
-        radio->setCheckable(true);
-        ExportFormat->addAction(radio);
-    }
-    rbGPX->setChecked(true);
-    btnExportLayer = PopupItem->addAction(QString());
-    btnSaveOnline = PopupItem->addAction(QString());
-    btnSaveOnline->setVisible(false);
+    CreateItemPopup();
     TranslateActions();
-    connect(btnDeleteLayer, &QAction::triggered, this, [this] { btnDeleteLayerClick(); });
-    connect(btnEditLayer, &QAction::triggered, this, [this] {
+    connect(btnDeleteLayer, &QPushButton::clicked, this, [this] { btnDeleteLayerClick(); });
+    connect(btnEditLayer, &QPushButton::clicked, this, [this] {
         RunLogged("TFrameSettings_UserLayers.btnEditLayerClick", [this] { btnEditLayerClick(); });
     });
-    connect(btnExportLayer, &QAction::triggered, this, [this] {
+    connect(btnExportLayer, &QPushButton::clicked, this, [this] {
         RunLogged("TFrameSettings_UserLayers.btnExportLayerClick", [this] { btnExportLayerClick(); });
     });
-    connect(btnShowLayerList, &QAction::triggered, this, [this] { btnShowLayerListClick(); });
+    connect(btnShowLayerList, &QPushButton::clicked, this, [this] { btnShowLayerListClick(); });
     CreateButtons();
+}
+
+void TFrameSettings_UserLayers::CreateItemPopup() {
+    PopupItem = new TCalloutPopup(this);
+    PopupItem->setObjectName(QStringLiteral("PopupItem"));
+    auto* items = new QVBoxLayout(PopupItem->Body());
+    items->setContentsMargins(4, 4, 4, 4);
+    items->setSpacing(0);
+    auto button = [this, items](QPushButton*& aButton, const char* aName, QStyle::StandardPixmap aIcon) {
+        aButton = new QPushButton(PopupItem->Body());
+        aButton->setObjectName(QString::fromLatin1(aName));
+        aButton->setProperty("styleLookup", QStringLiteral("pro_btnPopupAction"));
+        aButton->setIcon(style()->standardIcon(aIcon));
+        aButton->setFlat(true);
+        aButton->setStyleSheet(QStringLiteral("text-align: left; padding: 6px 10px;"));
+        aButton->setCursor(Qt::PointingHandCursor);
+        items->addWidget(aButton);
+    };
+    button(btnDeleteLayer, "btnDeleteLayer", QStyle::SP_TrashIcon);
+    button(btnEditLayer, "btnEditLayer", QStyle::SP_FileDialogDetailedView);
+    button(btnShowLayerList, "btnShowLayerList", QStyle::SP_FileDialogListView);
+    auto* line = new QFrame(PopupItem->Body());
+    line->setFrameShape(QFrame::HLine);
+    line->setStyleSheet(QStringLiteral("color: #E0E2E8;"));
+    items->addWidget(line);
+    button(btnExportLayer, "btnExportLayer", QStyle::SP_DialogSaveButton);
+    // The export formats below their button, one of them chosen.
+    auto* formats = new QWidget(PopupItem->Body());
+    auto* row = new QHBoxLayout(formats);
+    row->setContentsMargins(28, 0, 0, 4);
+    ExportFormat = new QButtonGroup(formats);
+    ExportFormat->setObjectName(QStringLiteral("ExportFormatUserLayers"));
+    for (QRadioButton** radio : {&rbNTE, &rbGPX}) {
+        *radio = new QRadioButton(formats);
+        ExportFormat->addButton(*radio);
+        row->addWidget(*radio);
+    }
+    row->addStretch(1);
+    items->addWidget(formats);
+    rbGPX->setChecked(true);
+    button(btnSaveOnline, "btnSaveOnline", QStyle::SP_ArrowUp);
+    btnSaveOnline->setVisible(false);
 }
 
 void TFrameSettings_UserLayers::CreateButtons() {
@@ -348,8 +375,12 @@ void TFrameSettings_UserLayers::ItemPopup_Show() {
         return;
     btnExportLayer->setEnabled(paramExpertModus || layer->CanShare());
     btnDeleteLayer->setEnabled(paramExpertModus || layer->CanDelete());
-    const QRect rect = lbSettings->visualItemRect(SelectedItem());
-    PopupItem->popup(lbSettings->viewport()->mapToGlobal(rect.topRight()));
+    // Right of the selected row, pointing at its "more" button (at the row's right edge).
+    QRect anchor = lbSettings->visualItemRect(SelectedItem());
+    if (const QToolButton* more = ItemMoreButton(SelectedItem()); more && more->isVisible())
+        anchor = QRect(more->mapTo(lbSettings->viewport(), QPoint(0, 0)), more->size());
+    anchor.moveTopLeft(lbSettings->viewport()->mapToGlobal(anchor.topLeft()));
+    PopupItem->PopupRightOf(anchor);
 }
 
 void TFrameSettings_UserLayers::ItemPopup_Hide() {

@@ -20,9 +20,10 @@
 #include <cstdint>
 #include <functional>
 
-class QActionGroup;
-class QMenu;
+class QButtonGroup;
 class QPushButton;
+class QRadioButton;
+class TCalloutPopup;
 class QToolButton;
 class TNoteCollection;
 class TNoteCollections;
@@ -90,15 +91,16 @@ public:
     void ItemPopup_Hide();
     // The selected layer's button that opens the item pop-up (none for the user's own notes).
     QToolButton* ItemMoreButton(QListWidgetItem* aItem) const;
-    QMenu* PopupItem = nullptr;
-    QAction* btnDeleteLayer = nullptr;
-    QAction* btnExportLayer = nullptr;
-    QAction* btnShowLayerList = nullptr;
-    QAction* btnEditLayer = nullptr;
-    QAction* btnSaveOnline = nullptr; // hidden, without function
-    QActionGroup* ExportFormat = nullptr;
-    QAction* rbNTE = nullptr;
-    QAction* rbGPX = nullptr;
+    // The item pop-up: a callout to the right of the selected item.
+    TCalloutPopup* PopupItem = nullptr;
+    QPushButton* btnDeleteLayer = nullptr;
+    QPushButton* btnExportLayer = nullptr;
+    QPushButton* btnShowLayerList = nullptr;
+    QPushButton* btnEditLayer = nullptr;
+    QPushButton* btnSaveOnline = nullptr; // hidden, without function
+    QButtonGroup* ExportFormat = nullptr;
+    QRadioButton* rbNTE = nullptr;
+    QRadioButton* rbGPX = nullptr;
     QPushButton* btnNewUserLayer = nullptr;
     QPushButton* btnCreateUserLayer = nullptr;
     QPushButton* btnImport2 = nullptr;
@@ -122,6 +124,7 @@ private:
     void StyleItem(QListWidgetItem* aItem, bool aSelected);
     void BindImportEvents(bool aBind);
     void CreateButtons();
+    void CreateItemPopup();
     void TranslateActions();
     // The selected item's text, detail and picture after its collection changed.
     void RefreshItem(QListWidgetItem* aItem);

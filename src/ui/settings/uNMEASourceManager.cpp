@@ -35,10 +35,6 @@ namespace {
 constexpr int cSourceIDRole = Qt::UserRole + 1;
 const char* const cClassProperty = "qfmxSourceClass";
 
-QString T(const char16_t* aDutch) {
-    return InlineText(QString::fromUtf16(aDutch));
-}
-
 QString ColorName(unsigned aARGB) {
     return QColor::fromRgba(aARGB).name();
 }
@@ -352,8 +348,9 @@ void TFrameNMEASourceManager::GotoList() {
 
 void TFrameNMEASourceManager::NoContentUpdate() {
     DeviceArrivalRemoval_EnableControls(true);
-    lblNoContent->setText(!fSources || fSources->Count() == 0 ? T(u"Er zijn geen koppelingen geconfigureerd")
-                                                              : QString());
+    lblNoContent->setText(!fSources || fSources->Count() == 0
+                              ? InlineText(u"Er zijn geen koppelingen geconfigureerd")
+                              : QString());
     {
         const bool was = fUpdatingControls;
         fUpdatingControls = true;
@@ -601,10 +598,10 @@ void TFrameNMEASourceManager::UpdateConnectivityStatus_Card(TNMEASource* aSource
         } else {
             const TTrafficTypes traffic = aSource->DetectedTraffic();
             if (o.ForAISData() && !traffic.Contains(TTrafficType::ttAISData))
-                red(T(u"Geen AIS informatie ontvangen"));
+                red(InlineText(u"Geen AIS informatie ontvangen"));
             else if (o.ForNavigationData())
-                red(o.ForNavigationData_VDO() ? T(u"Geen VDO informatie ontvangen")
-                                              : T(u"Geen GPS informatie ontvangen"));
+                red(o.ForNavigationData_VDO() ? InlineText(u"Geen VDO informatie ontvangen")
+                                              : InlineText(u"Geen GPS informatie ontvangen"));
         }
     }
     const TTrafficTypes traffic = aSource->DetectedTraffic();
@@ -677,8 +674,8 @@ void TFrameNMEASourceManager::btnDeleteClick() {
         return;
     const int id = fCurrSource->ID();
     QPointer<TFrameNMEASourceManager> self(this);
-    TDlgConfirm::Confirm(this, T(u"Verwijder koppeling"),
-                         Format(T(u"Koppeling \"%s\" verwijderen?"), {fCurrSource->DisplayName()}),
+    TDlgConfirm::Confirm(this, InlineText(u"Verwijder koppeling"),
+                         Format(InlineText(u"Koppeling \"%s\" verwijderen?"), {fCurrSource->DisplayName()}),
                          [self, id](TModalResult aResult) {
                              if (!self || aResult != TModalResult::mrOk)
                                  return;

@@ -22,10 +22,6 @@
 
 namespace {
 
-QString T(const char16_t* aDutch) {
-    return InlineText(QString::fromUtf16(aDutch));
-}
-
 QLabel* TextLabel(const QString& aText, QWidget* aParent) {
     auto* label = new QLabel(aText, aParent);
     label->setWordWrap(true);
@@ -89,7 +85,7 @@ void TFrameNMEASourceManager::BuildListPage() {
     auto* header = new QHBoxLayout();
     header->setContentsMargins(8, 6, 8, 6);
     btnSettings = Button(QStringLiteral("\u2699"), tiContent, QStringLiteral("pro_btnroundrect_white"));
-    btnNewSource = Button(T(u"Nieuw"), tiContent, QStringLiteral("pro_btnroundrect"));
+    btnNewSource = Button(InlineText(u"Nieuw"), tiContent, QStringLiteral("pro_btnroundrect"));
     header->addWidget(btnSettings);
     header->addStretch(1);
     header->addWidget(btnNewSource);
@@ -109,14 +105,15 @@ void TFrameNMEASourceManager::BuildNoContentPage() {
     lblNoContent->setAlignment(Qt::AlignCenter);
     lblNoContent->setStyleSheet(QStringLiteral("color: #424F78; font-size: 16px;"));
     layout->addWidget(lblNoContent);
-    btnNewSource2 =
-        Button(T(u"Maak een nieuwe koppeling"), tiNoContent, QStringLiteral("pro_btnroundrect_green"));
+    btnNewSource2 = Button(InlineText(u"Maak een nieuwe koppeling"), tiNoContent,
+                           QStringLiteral("pro_btnroundrect_green"));
     layout->addWidget(btnNewSource2, 0, Qt::AlignHCenter);
     layoutAutodetect2 = new QWidget(tiNoContent);
     auto* auto2 = new QHBoxLayout(layoutAutodetect2);
     auto2->setContentsMargins(0, 8, 0, 8);
-    cbAutodetect2 = new QCheckBox(T(u"Detecteer automatisch als apparaten met de computer worden verbonden."),
-                                  layoutAutodetect2);
+    cbAutodetect2 =
+        new QCheckBox(InlineText(u"Detecteer automatisch als apparaten met de computer worden verbonden."),
+                      layoutAutodetect2);
     auto2->addWidget(cbAutodetect2);
     layout->addWidget(layoutAutodetect2);
 
@@ -136,16 +133,16 @@ void TFrameNMEASourceManager::BuildNoContentPage() {
     wait->addWidget(lbPortsToTest);
     layoutWaitButtons = new QWidget(layoutWait);
     auto* waitButtons = new QHBoxLayout(layoutWaitButtons);
-    btnReadyShow = Button(T(u"Klaar"), layoutWaitButtons, QStringLiteral("pro_btnroundrect_white"));
-    btnReadyStart =
-        Button(T(u"Start de koppelingen"), layoutWaitButtons, QStringLiteral("pro_btnroundrect_green"));
+    btnReadyShow = Button(InlineText(u"Klaar"), layoutWaitButtons, QStringLiteral("pro_btnroundrect_white"));
+    btnReadyStart = Button(InlineText(u"Start de koppelingen"), layoutWaitButtons,
+                           QStringLiteral("pro_btnroundrect_green"));
     waitButtons->addWidget(btnReadyShow);
     waitButtons->addWidget(btnReadyStart);
     wait->addWidget(layoutWaitButtons);
     layout->addWidget(layoutWait);
 
-    btnDetectDevices =
-        Button(T(u"Zoek nieuw aangesloten apparaten"), tiNoContent, QStringLiteral("pro_btnroundrect"));
+    btnDetectDevices = Button(InlineText(u"Zoek nieuw aangesloten apparaten"), tiNoContent,
+                              QStringLiteral("pro_btnroundrect"));
     layout->addWidget(btnDetectDevices, 0, Qt::AlignHCenter);
     layoutTestCancelled = new QWidget(tiNoContent);
     auto* cancelled = new QHBoxLayout(layoutTestCancelled);
@@ -160,7 +157,7 @@ void TFrameNMEASourceManager::BuildNoContentPage() {
 void TFrameNMEASourceManager::BuildErrorPage() {
     tiError = new QWidget(tcMain);
     auto* layout = new QVBoxLayout(tiError);
-    lblError_Message = TextLabel(T(u"Geen koppeling beschikbaar"), tiError);
+    lblError_Message = TextLabel(InlineText(u"Geen koppeling beschikbaar"), tiError);
     lblError_Message->setAlignment(Qt::AlignCenter);
     layout->addWidget(lblError_Message);
     layout->addStretch(1);
@@ -178,7 +175,7 @@ void TFrameNMEASourceManager::BuildInfoPages() {
         tcSource->addWidget(p);
         return p;
     };
-    tiSourceFile = page({T(u"Gebruik deze koppeling om een NMEA-logbestand af te spelen.")});
+    tiSourceFile = page({InlineText(u"Gebruik deze koppeling om een NMEA-logbestand af te spelen.")});
     tiSourceCOM = new QWidget(tcSource);
     auto* comLayout = new QVBoxLayout(tiSourceCOM);
     comLayout->setContentsMargins(0, 0, 0, 0);
@@ -197,16 +194,16 @@ void TFrameNMEASourceManager::BuildInfoPages() {
     {
         auto* l = new QVBoxLayout(tiInfoGPS);
         l->setContentsMargins(8, 6, 8, 6);
-        l->addWidget(
-            TextLabel(T(u"De Quillmere detecteert of er een bruikbaar signaal van uw GPS of GNSS "
-                        u"Ontvanger wordt ontvangen. Om een GPS of GNSS Ontvanger via USB te gebruiken "
-                        u"heeft u een 'driver' nodig. U vindt deze op de website van de fabrikant van "
-                        u"uw ontvanger."),
-                      tiInfoGPS));
         l->addWidget(TextLabel(
-            T(u"De Quillmere kan gegevens uitlezen van elke GPS of GNSS Ontvanger die NMEA0183 ondersteunt."),
+            InlineText(u"De Quillmere detecteert of er een bruikbaar signaal van uw GPS of GNSS "
+                       u"Ontvanger wordt ontvangen. Om een GPS of GNSS Ontvanger via USB te gebruiken "
+                       u"heeft u een 'driver' nodig. U vindt deze op de website van de fabrikant van "
+                       u"uw ontvanger."),
             tiInfoGPS));
-        lblHelpGPSDrivers = link(T(u"Hoe installeer je de GPS driver"), tiInfoGPS);
+        l->addWidget(TextLabel(InlineText(u"De Quillmere kan gegevens uitlezen van elke GPS of GNSS "
+                                          u"Ontvanger die NMEA0183 ondersteunt."),
+                               tiInfoGPS));
+        lblHelpGPSDrivers = link(InlineText(u"Hoe installeer je de GPS driver"), tiInfoGPS);
         l->addWidget(lblHelpGPSDrivers);
     }
     tiInfoAIS = new QWidget(tcInfo_COM);
@@ -214,18 +211,20 @@ void TFrameNMEASourceManager::BuildInfoPages() {
         auto* l = new QVBoxLayout(tiInfoAIS);
         l->setContentsMargins(8, 6, 8, 6);
         l->addWidget(TextLabel(
-            T(u"We hebben ons uiterste best gedaan om de AIS detectie zo eenvoudig mogelijk te laten "
-              u"verlopen. "
-              u"Echter, in sommige situaties zal eerst een stukje software moeten worden geinstalleerd op de "
-              u"computer: de driver software. Meer informatie hierover vindt je op onze site."),
+            InlineText(
+                u"We hebben ons uiterste best gedaan om de AIS detectie zo eenvoudig mogelijk te laten "
+                u"verlopen. "
+                u"Echter, in sommige situaties zal eerst een stukje software moeten worden geinstalleerd op "
+                u"de "
+                u"computer: de driver software. Meer informatie hierover vindt je op onze site."),
             tiInfoAIS));
-        lblHelpAISDrivers = link(T(u"Hoe installeer je de AIS driver"), tiInfoAIS);
+        lblHelpAISDrivers = link(InlineText(u"Hoe installeer je de AIS driver"), tiInfoAIS);
         l->addWidget(lblHelpAISDrivers);
-        cbAISShowLabel_Name = new QCheckBox(T(u"Toon scheepsnaam/MMSI"), tiInfoAIS);
-        cbAISShowLabel_CoG = new QCheckBox(T(u"Toon ook de koers"), tiInfoAIS);
-        cbAISShowLabel_SoG = new QCheckBox(T(u"Toon ook de snelheid"), tiInfoAIS);
-        cbHideNonMovingTargets = new QCheckBox(T(u"Toon alleen de varende schepen"), tiInfoAIS);
-        cbAISShowTrail = new QCheckBox(T(u"Toon ook de afgelegde weg"), tiInfoAIS);
+        cbAISShowLabel_Name = new QCheckBox(InlineText(u"Toon scheepsnaam/MMSI"), tiInfoAIS);
+        cbAISShowLabel_CoG = new QCheckBox(InlineText(u"Toon ook de koers"), tiInfoAIS);
+        cbAISShowLabel_SoG = new QCheckBox(InlineText(u"Toon ook de snelheid"), tiInfoAIS);
+        cbHideNonMovingTargets = new QCheckBox(InlineText(u"Toon alleen de varende schepen"), tiInfoAIS);
+        cbAISShowTrail = new QCheckBox(InlineText(u"Toon ook de afgelegde weg"), tiInfoAIS);
         for (QCheckBox* c : {cbAISShowLabel_Name, cbAISShowLabel_CoG, cbAISShowLabel_SoG,
                              cbHideNonMovingTargets, cbAISShowTrail})
             l->addWidget(c);
@@ -234,28 +233,30 @@ void TFrameNMEASourceManager::BuildInfoPages() {
     {
         auto* l = new QVBoxLayout(tiInfoMETEO);
         l->setContentsMargins(8, 6, 8, 6);
-        l->addWidget(TextLabel(T(u"De Quillmere kan gegevens uitlezen van meteorologische instrumenten die "
-                                 u"NMEA0183 ondersteunen."),
-                               tiInfoMETEO));
         l->addWidget(
-            TextLabel(T(u"Deze mogelijkheid is in ontwikkeling en zal in de loop van het seizoen "
-                        u"uitgebreid worden. Op dit moment wordt de meting van de luchtdruk ondersteund "
-                        u"voor instrumenten die de NMEA zinnen XDR of MDA versturen."),
+            TextLabel(InlineText(u"De Quillmere kan gegevens uitlezen van meteorologische instrumenten die "
+                                 u"NMEA0183 ondersteunen."),
                       tiInfoMETEO));
+        l->addWidget(TextLabel(
+            InlineText(u"Deze mogelijkheid is in ontwikkeling en zal in de loop van het seizoen "
+                       u"uitgebreid worden. Op dit moment wordt de meting van de luchtdruk ondersteund "
+                       u"voor instrumenten die de NMEA zinnen XDR of MDA versturen."),
+            tiInfoMETEO));
     }
     for (QWidget* p : {tiInfoGPS, tiInfoAIS, tiInfoMETEO})
         tcInfo_COM->addWidget(p);
-    tiSourceTCP = page(
-        {T(u"De app kan ook werken met GPS en/of AIS informatie wat via een boordnetwerk worden aangeboden. "
-           u"In dat geval wordt de informatie van bovenstaande server betrokken."),
-         T(u"Raadpleeg de handleiding van je boordnetwerk om deze gegevens te achterhalen.")});
-    tiSourceManual = page({T(u"Vul hieronder de NMEA-zinnen in")});
+    tiSourceTCP =
+        page({InlineText(u"De app kan ook werken met GPS en/of AIS informatie wat via een boordnetwerk "
+                         u"worden aangeboden. "
+                         u"In dat geval wordt de informatie van bovenstaande server betrokken."),
+              InlineText(u"Raadpleeg de handleiding van je boordnetwerk om deze gegevens te achterhalen.")});
+    tiSourceManual = page({InlineText(u"Vul hieronder de NMEA-zinnen in")});
     memoNMEAManual = new QPlainTextEdit(tiSourceManual);
     tiSourceManual->layout()->addWidget(memoNMEAManual);
     tiSourceMouseClick =
-        page({T(u"Voor simulatie doeleinden. Een klik op de kaart wordt verzonden als RMC-zin.")});
+        page({InlineText(u"Voor simulatie doeleinden. Een klik op de kaart wordt verzonden als RMC-zin.")});
     // No Windows sensor here: the source uses the system's location service.
-    tiSourceWLS = page({T(u"Gebruik de GPS-locatie van de locatiedienst van deze computer.")});
+    tiSourceWLS = page({InlineText(u"Gebruik de GPS-locatie van de locatiedienst van deze computer.")});
 }
 
 void TFrameNMEASourceManager::BuildSettingsPages() {
@@ -274,42 +275,44 @@ void TFrameNMEASourceManager::BuildSettingsPages() {
                              "115200", "230400", "460800", "921600"})
         cbCOM_Baud->addItem(QString::fromLatin1(rate));
     cbCOM_Baud->setCurrentIndex(-1);
-    tiSettings_COM->layout()->addWidget(Row(T(u"Poort"), tiSettings_COM, {cbCOM_Port}));
-    tiSettings_COM->layout()->addWidget(Row(T(u"Baudrate"), tiSettings_COM, {cbCOM_Baud}));
+    tiSettings_COM->layout()->addWidget(Row(InlineText(u"Poort"), tiSettings_COM, {cbCOM_Port}));
+    tiSettings_COM->layout()->addWidget(Row(InlineText(u"Baudrate"), tiSettings_COM, {cbCOM_Baud}));
 
     tiSettings_File = page();
     editFilename = new QLineEdit(tiSettings_File);
     btnFileSelect = new QPushButton(QStringLiteral("..."), tiSettings_File);
     nbStartline = new QSpinBox(tiSettings_File);
     nbStartline->setRange(0, 100000000);
-    tiSettings_File->layout()->addWidget(Row(T(u"Bestand"), tiSettings_File, {editFilename, btnFileSelect}));
-    tiSettings_File->layout()->addWidget(Row(T(u"Start regel"), tiSettings_File, {nbStartline}));
+    tiSettings_File->layout()->addWidget(
+        Row(InlineText(u"Bestand"), tiSettings_File, {editFilename, btnFileSelect}));
+    tiSettings_File->layout()->addWidget(Row(InlineText(u"Start regel"), tiSettings_File, {nbStartline}));
 
     tiSettings_TCP = page();
     editTCPHost = new QLineEdit(tiSettings_TCP);
-    editTCPHost->setPlaceholderText(T(u"voer hier het server adres in"));
+    editTCPHost->setPlaceholderText(InlineText(u"voer hier het server adres in"));
     editTCPPort = new QLineEdit(tiSettings_TCP);
-    editTCPPort->setPlaceholderText(T(u"en de poort"));
-    tiSettings_TCP->layout()->addWidget(Row(T(u"Server"), tiSettings_TCP, {editTCPHost}));
-    tiSettings_TCP->layout()->addWidget(Row(T(u"Poort"), tiSettings_TCP, {editTCPPort}));
+    editTCPPort->setPlaceholderText(InlineText(u"en de poort"));
+    tiSettings_TCP->layout()->addWidget(Row(InlineText(u"Server"), tiSettings_TCP, {editTCPHost}));
+    tiSettings_TCP->layout()->addWidget(Row(InlineText(u"Poort"), tiSettings_TCP, {editTCPPort}));
 
     tiSettings_Manual = page();
     editManual_Delay = new QSpinBox(tiSettings_Manual);
     editManual_Delay->setRange(0, 3600000);
     tiSettings_Manual->layout()->addWidget(
-        Row(T(u"Vertraging (msec)"), tiSettings_Manual, {editManual_Delay}));
+        Row(InlineText(u"Vertraging (msec)"), tiSettings_Manual, {editManual_Delay}));
 
     tiSettings_MouseClick = page();
     tiSettings_MouseClick->layout()->addWidget(
-        TextLabel(T(u"[geen properties nodig]"), tiSettings_MouseClick));
+        TextLabel(InlineText(u"[geen properties nodig]"), tiSettings_MouseClick));
 
     tiSettings_WLS = page();
     editWLS_Interval = new QSpinBox(tiSettings_WLS);
     editWLS_Interval->setRange(0, 3600000);
     editWLS_Testfilename = new QLineEdit(tiSettings_WLS);
     btnWLS_Testfilename = new QPushButton(QStringLiteral("..."), tiSettings_WLS);
-    layoutWLS_Interval = Row(T(u"Interval (msec)"), tiSettings_WLS, {editWLS_Interval});
-    layoutWLS_Testfile = Row(T(u"WLS Testfile"), tiSettings_WLS, {editWLS_Testfilename, btnWLS_Testfilename});
+    layoutWLS_Interval = Row(InlineText(u"Interval (msec)"), tiSettings_WLS, {editWLS_Interval});
+    layoutWLS_Testfile =
+        Row(InlineText(u"WLS Testfile"), tiSettings_WLS, {editWLS_Testfilename, btnWLS_Testfilename});
     tiSettings_WLS->layout()->addWidget(layoutWLS_Interval);
     tiSettings_WLS->layout()->addWidget(layoutWLS_Testfile);
 }
@@ -321,7 +324,7 @@ void TFrameNMEASourceManager::BuildCard() {
     card->setSpacing(8);
 
     auto* nameRow = new QHBoxLayout();
-    lblDisplayName = new QLabel(T(u"Naam"), tiSource);
+    lblDisplayName = new QLabel(InlineText(u"Naam"), tiSource);
     editDisplayName = new QLineEdit(tiSource);
     nameRow->addWidget(lblDisplayName);
     nameRow->addWidget(editDisplayName, 1);
@@ -351,9 +354,9 @@ void TFrameNMEASourceManager::BuildCard() {
         l->addWidget(aLabel);
     };
     deliveryRow(layoutForNavigationData, cbForNavigationData, rectLabel_NAV,
-                T(u"Beschikbaar als bron voor navigatiegegevens"), QStringLiteral("NAV"));
-    deliveryRow(layoutForAISData, cbForAISdata, rectLabel_AIS, T(u"Beschikbaar als bron voor AIS-gegevens"),
-                QStringLiteral("AIS"));
+                InlineText(u"Beschikbaar als bron voor navigatiegegevens"), QStringLiteral("NAV"));
+    deliveryRow(layoutForAISData, cbForAISdata, rectLabel_AIS,
+                InlineText(u"Beschikbaar als bron voor AIS-gegevens"), QStringLiteral("AIS"));
     rows->addWidget(layoutForNavigationData);
     rows->addWidget(layoutForAISData);
     connection->addLayout(rows, 1);
@@ -368,7 +371,7 @@ void TFrameNMEASourceManager::BuildCard() {
     layoutConnectivityError = new QWidget(rectSettings);
     auto* test = new QHBoxLayout(layoutConnectivityError);
     test->setContentsMargins(0, 0, 0, 0);
-    btnTestSource = Button(T(u"Test"), layoutConnectivityError, QStringLiteral("pro_btnroundrect"));
+    btnTestSource = Button(InlineText(u"Test"), layoutConnectivityError, QStringLiteral("pro_btnroundrect"));
     aniTest = Busy(layoutConnectivityError);
     lblConnectivityError = new QLabel(layoutConnectivityError);
     lblConnectivityError->setWordWrap(true);
@@ -383,7 +386,7 @@ void TFrameNMEASourceManager::BuildCard() {
     rectAutoStart = CardPanel(tiSource);
     auto* autoStart = new QHBoxLayout(rectAutoStart);
     autoStart->setContentsMargins(6, 4, 6, 4);
-    cbAutoStart = new QCheckBox(T(u"Start de koppeling als het programma start"), rectAutoStart);
+    cbAutoStart = new QCheckBox(InlineText(u"Start de koppeling als het programma start"), rectAutoStart);
     rectLabel_Auto = MakeSourceLabel(QStringLiteral("AUTO"), rectAutoStart);
     autoStart->addWidget(cbAutoStart, 1);
     autoStart->addWidget(rectLabel_Auto);
@@ -393,30 +396,30 @@ void TFrameNMEASourceManager::BuildCard() {
     rectButtons = new QFrame(tiSource);
     auto* buttons = new QHBoxLayout(rectButtons);
     buttons->setContentsMargins(0, 4, 0, 4);
-    btnStart = Button(T(u"Start"), rectButtons, QStringLiteral("pro_btnroundrect_disabled_gray"));
-    btnStart->setToolTip(T(u"Start de koppeling"));
+    btnStart = Button(InlineText(u"Start"), rectButtons, QStringLiteral("pro_btnroundrect_disabled_gray"));
+    btnStart->setToolTip(InlineText(u"Start de koppeling"));
     btnStart->setEnabled(false);
-    btnStop = Button(T(u"Stop"), rectButtons, QStringLiteral("pro_btnroundrect_disabled_gray"));
-    btnStop->setToolTip(T(u"Stop de koppeling"));
+    btnStop = Button(InlineText(u"Stop"), rectButtons, QStringLiteral("pro_btnroundrect_disabled_gray"));
+    btnStop->setToolTip(InlineText(u"Stop de koppeling"));
     btnStop->setEnabled(false);
-    btnDelete = Button(T(u"Verwijder"), rectButtons, QStringLiteral("pro_btnroundrect_red"));
-    btnSave = Button(T(u"Bewaar"), rectButtons, QStringLiteral("pro_btnroundrect"));
+    btnDelete = Button(InlineText(u"Verwijder"), rectButtons, QStringLiteral("pro_btnroundrect_red"));
+    btnSave = Button(InlineText(u"Bewaar"), rectButtons, QStringLiteral("pro_btnroundrect"));
     for (QPushButton* b : {btnStart, btnStop, btnDelete, btnSave})
         buttons->addWidget(b);
     card->addWidget(rectButtons);
     card->addStretch(1);
 
-    btnBack = Button(T(u"Terug"), this, QStringLiteral("pro_btnroundrect_white"));
+    btnBack = Button(InlineText(u"Terug"), this, QStringLiteral("pro_btnroundrect_white"));
     btnBack->hide();
     tcMain->addWidget(tiSource);
 
-    OpenDialog = new QFileDialog(this, T(u"Open een NMEA logfile"));
+    OpenDialog = new QFileDialog(this, InlineText(u"Open een NMEA logfile"));
     OpenDialog->setFileMode(QFileDialog::ExistingFile);
     OpenDialog->setDefaultSuffix(QStringLiteral("log"));
     // Linux file names are case-sensitive: both letter cases are listed.
     OpenDialog->setNameFilters(
-        {T(u"NMEA Bestanden") + QStringLiteral(" (*.txt *.TXT *.nmea *.NMEA *.log *.LOG)"),
-         T(u"Alle bestanden (*.*)").replace(QStringLiteral("(*.*)"), QStringLiteral("(*)"))});
+        {InlineText(u"NMEA Bestanden") + QStringLiteral(" (*.txt *.TXT *.nmea *.NMEA *.log *.LOG)"),
+         InlineText(u"Alle bestanden (*.*)").replace(QStringLiteral("(*.*)"), QStringLiteral("(*)"))});
 }
 
 void TFrameNMEASourceManager::BuildPopups() {
@@ -433,9 +436,9 @@ void TFrameNMEASourceManager::BuildPopups() {
     auto* sources = new QVBoxLayout(popupSources);
     sources->setContentsMargins(4, 4, 4, 4);
     sources->setSpacing(0);
-    btnSource_GPS = popupButton(T(u"GPS apparaat"), popupSources, sources);
-    btnSource_TCP = popupButton(T(u"Apparaat op TCP netwerk"), popupSources, sources);
-    btnSource_AIS = popupButton(T(u"AIS apparaat"), popupSources, sources);
+    btnSource_GPS = popupButton(InlineText(u"GPS apparaat"), popupSources, sources);
+    btnSource_TCP = popupButton(InlineText(u"Apparaat op TCP netwerk"), popupSources, sources);
+    btnSource_AIS = popupButton(InlineText(u"AIS apparaat"), popupSources, sources);
     layoutExpert = new QWidget(popupSources);
     auto* expert = new QVBoxLayout(layoutExpert);
     expert->setContentsMargins(0, 0, 0, 0);
@@ -444,55 +447,57 @@ void TFrameNMEASourceManager::BuildPopups() {
     line->setFrameShape(QFrame::HLine);
     line->setFixedHeight(2);
     expert->addWidget(line);
-    btnSource_COM = popupButton(T(u"Ander NMEA apparaat"), layoutExpert, expert);
-    btnSource_File = popupButton(T(u"NMEA logbestand"), layoutExpert, expert);
-    btnSource_Manual = popupButton(T(u"Handmatige NMEA zinnen"), layoutExpert, expert);
-    btnSource_MouseClick = popupButton(T(u"Muis-klik op de kaart"), layoutExpert, expert);
+    btnSource_COM = popupButton(InlineText(u"Ander NMEA apparaat"), layoutExpert, expert);
+    btnSource_File = popupButton(InlineText(u"NMEA logbestand"), layoutExpert, expert);
+    btnSource_Manual = popupButton(InlineText(u"Handmatige NMEA zinnen"), layoutExpert, expert);
+    btnSource_MouseClick = popupButton(InlineText(u"Muis-klik op de kaart"), layoutExpert, expert);
     sources->addWidget(layoutExpert);
     // The location source of this system is its location service, not a Windows sensor.
-    btnSource_WLS = popupButton(T(u"Locatiedienst van het systeem"), popupSources, sources);
+    btnSource_WLS = popupButton(InlineText(u"Locatiedienst van het systeem"), popupSources, sources);
     popupSources->setFixedWidth(260);
 
     popupSettings = Popup(this);
     auto* settings = new QVBoxLayout(popupSettings);
     settings->setContentsMargins(6, 6, 6, 6);
-    btnRefreshList = popupButton(T(u"Ververs de lijst"), popupSettings, settings);
-    cbUseChecksumValidation = new QCheckBox(T(u"Gebruik NMEA Checksum validatie"), popupSettings);
+    btnRefreshList = popupButton(InlineText(u"Ververs de lijst"), popupSettings, settings);
+    cbUseChecksumValidation = new QCheckBox(InlineText(u"Gebruik NMEA Checksum validatie"), popupSettings);
     settings->addWidget(cbUseChecksumValidation);
-    btnChangeDelivery = popupButton(T(u"Wijzig koppeling toewijzingen"), popupSettings, settings);
-    cbAutoDetect =
-        new QCheckBox(T(u"Detecteer koppelingen automatisch als apparaten met de computer worden verbonden."),
-                      popupSettings);
+    btnChangeDelivery = popupButton(InlineText(u"Wijzig koppeling toewijzingen"), popupSettings, settings);
+    cbAutoDetect = new QCheckBox(
+        InlineText(u"Detecteer koppelingen automatisch als apparaten met de computer worden verbonden."),
+        popupSettings);
     settings->addWidget(cbAutoDetect);
-    btnGoDetectDevices = popupButton(T(u"Zoek nieuw aangesloten apparaten"), popupSettings, settings);
+    btnGoDetectDevices =
+        popupButton(InlineText(u"Zoek nieuw aangesloten apparaten"), popupSettings, settings);
     popupSettings->setFixedSize(320, 232);
 
     popupTraffic = Popup(this);
     auto* traffic = new QVBoxLayout(popupTraffic);
-    auto* trafficTitle = TextLabel(T(u"Koppeling informatie"), popupTraffic);
+    auto* trafficTitle = TextLabel(InlineText(u"Koppeling informatie"), popupTraffic);
     trafficTitle->setStyleSheet(QStringLiteral("font-weight: bold; color: #424F78;"));
     traffic->addWidget(trafficTitle);
-    traffic->addWidget(TextLabel(T(u"Ontvangen zinnen"), popupTraffic));
+    traffic->addWidget(TextLabel(InlineText(u"Ontvangen zinnen"), popupTraffic));
     tcTraffic = new QStackedWidget(popupTraffic);
     lbEncounteredSentences = new QListWidget(tcTraffic);
     tcTraffic->addWidget(lbEncounteredSentences);
-    tcTraffic->addWidget(TextLabel(T(u"Geen zinnen ontvangen"), tcTraffic));
+    tcTraffic->addWidget(TextLabel(InlineText(u"Geen zinnen ontvangen"), tcTraffic));
     traffic->addWidget(tcTraffic);
-    btnClearSentenceTypes = Button(T(u"Verwijder"), popupTraffic, QStringLiteral("pro_btnroundrect_white"));
+    btnClearSentenceTypes =
+        Button(InlineText(u"Verwijder"), popupTraffic, QStringLiteral("pro_btnroundrect_white"));
     traffic->addWidget(btnClearSentenceTypes);
-    traffic->addWidget(TextLabel(T(u"Ontvangen verkeer"), popupTraffic));
+    traffic->addWidget(TextLabel(InlineText(u"Ontvangen verkeer"), popupTraffic));
     lbTrafficTypes = new QListWidget(popupTraffic);
     traffic->addWidget(lbTrafficTypes);
     popupTraffic->setFixedSize(300, 360);
 
     popupConnection = Popup(this);
     auto* connection = new QVBoxLayout(popupConnection);
-    auto* connectionTitle = TextLabel(T(u"Koppeling informatie"), popupConnection);
+    auto* connectionTitle = TextLabel(InlineText(u"Koppeling informatie"), popupConnection);
     connectionTitle->setStyleSheet(QStringLiteral("font-weight: bold; color: #424F78;"));
     connection->addWidget(connectionTitle);
     connection->addWidget(
-        TextLabel(T(u"Een koppeling levert informatie aan de app. Omdat er meerdere koppelingen "
-                    u"dezelfde soort informatie kunnen leveren, is een keuze nodig."),
+        TextLabel(InlineText(u"Een koppeling levert informatie aan de app. Omdat er meerdere koppelingen "
+                             u"dezelfde soort informatie kunnen leveren, is een keuze nodig."),
                   popupConnection));
     lblInfo_Connection_Message = TextLabel(QString(), popupConnection);
     connection->addWidget(lblInfo_Connection_Message);

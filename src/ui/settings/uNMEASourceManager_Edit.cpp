@@ -32,10 +32,6 @@
 
 namespace {
 
-QString T(const char16_t* aDutch) {
-    return InlineText(QString::fromUtf16(aDutch));
-}
-
 // Tag strings and tag objects of the port lists.
 constexpr int cTagObjectRole = Qt::UserRole;
 constexpr int cTagStringRole = Qt::UserRole + 2;
@@ -58,7 +54,7 @@ void TFrameNMEASourceManager::EditSource(TNMEASource* aSource) {
         fNewSource.reset(); // a new source left for another is dropped
     fCurrSource = aSource;
     if (!aSource) {
-        ShowError(T(u"Geen koppeling beschikbaar"));
+        ShowError(InlineText(u"Geen koppeling beschikbaar"));
         return;
     }
     tcSource->setUpdatesEnabled(false);
@@ -80,11 +76,12 @@ void TFrameNMEASourceManager::EditSource(TNMEASource* aSource) {
 
 void TFrameNMEASourceManager::SetConnectionMessage(bool aColon, bool aWithAIS) {
     QStringList lines;
-    lines << (aColon ? T(u"Kies de informatie die deze koppeling gaat leveren aan de app:")
-                     : T(u"Kies de informatie die deze koppeling gaat leveren aan de app."));
-    lines << T(u"- navigatie gegevens: de positie, snelheid en koers van het eigen schip.");
+    lines << (aColon ? InlineText(u"Kies de informatie die deze koppeling gaat leveren aan de app:")
+                     : InlineText(u"Kies de informatie die deze koppeling gaat leveren aan de app."));
+    lines << InlineText(u"- navigatie gegevens: de positie, snelheid en koers van het eigen schip.");
     if (aWithAIS)
-        lines << T(u"- AIS gegevens: de gegevens van schepen in de buurt die een AIS-transponder gebruiken.");
+        lines << InlineText(
+            u"- AIS gegevens: de gegevens van schepen in de buurt die een AIS-transponder gebruiken.");
     lblInfo_Connection_Message->setText(lines.join(QStringLiteral("\r\n")));
 }
 
@@ -323,7 +320,7 @@ void TFrameNMEASourceManager::FillComPorts() {
             savedFound = true;
     }
     if (!savedFound && !saved.isEmpty() && saved != QLatin1String("none")) {
-        cbCOM_Port->addItem(Format(QStringLiteral("%s - %s"), {saved, T(u"Poort niet gevonden")}));
+        cbCOM_Port->addItem(Format(QStringLiteral("%s - %s"), {saved, InlineText(u"Poort niet gevonden")}));
         const int index = cbCOM_Port->count() - 1;
         cbCOM_Port->setItemData(index, QVariant::fromValue(Tag(fCurrSource)), cTagObjectRole);
         cbCOM_Port->setItemData(index, saved, cTagStringRole);
@@ -352,7 +349,7 @@ void TFrameNMEASourceManager::cbCOM_PortChange() {
         return;
     const quintptr owner = cbCOM_Port->itemData(index, cTagObjectRole).value<quintptr>();
     if (owner != 0 && owner != Tag(fCurrSource)) {
-        ShowConnectivityMsg(T(u"Poort is al toegewezen"), cStatusErrorColor);
+        ShowConnectivityMsg(InlineText(u"Poort is al toegewezen"), cStatusErrorColor);
         btnTestSource->setEnabled(false);
         return;
     }
@@ -361,7 +358,7 @@ void TFrameNMEASourceManager::cbCOM_PortChange() {
     if (IsComPortAvailable(cbCOM_Port->itemData(index, cTagStringRole).toString(), reason, code)) {
         btnTestSource->setEnabled(true);
     } else {
-        ShowConnectivityMsg(Format(T(u"Poort niet beschikbaar: %s"), {reason}), cStatusErrorColor);
+        ShowConnectivityMsg(Format(InlineText(u"Poort niet beschikbaar: %s"), {reason}), cStatusErrorColor);
         btnTestSource->setEnabled(false);
     }
 }
@@ -383,7 +380,7 @@ void TFrameNMEASourceManager::BrowseFile(bool aForTestFile) {
 
 bool TFrameNMEASourceManager::ReadyToTest(TNMEASource* aSource) {
     const auto refuse = [this](const char16_t* aText) {
-        ShowConnectivityMsg(T(aText), cStatusErrorColor);
+        ShowConnectivityMsg(InlineText(aText), cStatusErrorColor);
         return false;
     };
     if (dynamic_cast<TNMEASource_File*>(aSource))
@@ -471,7 +468,7 @@ void TFrameNMEASourceManager::StartDetection() {
             TFrameNMEASourceManager& f = *self;
             f.DeviceArrivalRemoval_EnableControls(false);
             f.ShowWaitArea(true);
-            f.lblWait->setText(T(u"Zoeken naar nieuwe apparaten..."));
+            f.lblWait->setText(InlineText(u"Zoeken naar nieuwe apparaten..."));
             f.RepaintWaitArea();
         },
         [self](const TCommPorts& aPorts) {
@@ -488,16 +485,16 @@ void TFrameNMEASourceManager::StartDetection() {
                 item->setData(cTagStringRole, port);
                 item->setData(cTagObjectRole, QVariant::fromValue(quintptr(0)));
                 item->setData(Qt::UserRole + 5, QStringLiteral("pro_listboxitem_detecteddevice"));
-                SetPortItem(item, port, T(u"Wacht op testen..."));
+                SetPortItem(item, port, InlineText(u"Wacht op testen..."));
                 item->setSizeHint(QSize(0, cPortItemHeight));
             }
             f.lbPortsToTest->setUpdatesEnabled(true);
             const int count = f.lbPortsToTest->count();
             f.lbPortsToTest->setVisible(count > 0);
             f.lbPortsToTest->setFixedHeight(std::min(count, 5) * cPortItemHeight + 4);
-            f.lblWait->setText(count == 0   ? T(u"Geen poort(en) gevonden")
-                               : count == 1 ? T(u"Poort wordt getest...")
-                                            : T(u"Poorten worden getest..."));
+            f.lblWait->setText(count == 0   ? InlineText(u"Geen poort(en) gevonden")
+                               : count == 1 ? InlineText(u"Poort wordt getest...")
+                                            : InlineText(u"Poorten worden getest..."));
             f.RepaintWaitArea();
         },
         [self, wasStarted] {
@@ -507,7 +504,7 @@ void TFrameNMEASourceManager::StartDetection() {
             f.DeviceArrivalRemoval_EnableControls(true);
             if (!*wasStarted) {
                 f.layoutTestCancelled->show();
-                f.lblTestCancelled->setText(T(u"Geen nieuwe apparaten gevonden."));
+                f.lblTestCancelled->setText(InlineText(u"Geen nieuwe apparaten gevonden."));
                 f.RepaintWaitArea();
                 return;
             }
@@ -518,16 +515,18 @@ void TFrameNMEASourceManager::StartDetection() {
             const int found = e ? e->DetectSuccessCount() : 0;
             f.btnReadyStart->setEnabled(found > 0);
             if (found == 1)
-                f.btnReadyStart->setText(T(u"Start de koppeling"));
+                f.btnReadyStart->setText(InlineText(u"Start de koppeling"));
             else if (found > 1)
-                f.btnReadyStart->setText(T(u"Start de koppelingen"));
+                f.btnReadyStart->setText(InlineText(u"Start de koppelingen"));
             const TDetectCancelReason reason = e ? e->DetectCancelReason() : TDetectCancelReason::dcrNone;
             if (reason == TDetectCancelReason::dcrDeviceArrived) {
                 f.layoutTestCancelled->show();
-                f.lblTestCancelled->setText(T(u"Zoeken afgebroken: er is een apparaat aangesloten."));
+                f.lblTestCancelled->setText(
+                    InlineText(u"Zoeken afgebroken: er is een apparaat aangesloten."));
             } else if (reason == TDetectCancelReason::dcrDeviceRemoved) {
                 f.layoutTestCancelled->show();
-                f.lblTestCancelled->setText(T(u"Zoeken afgebroken: er is een apparaat losgekoppeld."));
+                f.lblTestCancelled->setText(
+                    InlineText(u"Zoeken afgebroken: er is een apparaat losgekoppeld."));
             } else {
                 f.layoutTestCancelled->hide();
             }
@@ -566,7 +565,7 @@ void TFrameNMEASourceManager::ScanDetect(TNMEASource* aSource, TDeviceArrivalSta
         if (!searching)
             ShowWaitArea(false);
         else if (item)
-            SetPortItem(item, QString(), T(u"Wordt getest..."));
+            SetPortItem(item, QString(), InlineText(u"Wordt getest..."));
     } else if (IsFoundState(aState)) {
         DeviceArrivalRemoval_EnableControls(true);
         if (!searching) {
@@ -574,7 +573,7 @@ void TFrameNMEASourceManager::ScanDetect(TNMEASource* aSource, TDeviceArrivalSta
             EditSource(aSource);
         } else if (item && com) {
             SetPortItem(item, Format(QStringLiteral("%s %s"), {com->COMPort(), com->DisplayName()}),
-                        Format(T(u"NMEA apparaat '%s' gevonden"), {com->DisplayName()}));
+                        Format(InlineText(u"NMEA apparaat '%s' gevonden"), {com->DisplayName()}));
             item->setData(cTagObjectRole, QVariant::fromValue(Tag(com)));
         }
     } else if (aState == TDeviceArrivalState::dasInvalid) {
@@ -583,7 +582,7 @@ void TFrameNMEASourceManager::ScanDetect(TNMEASource* aSource, TDeviceArrivalSta
             HideWaitArea();
         else if (item && com)
             SetPortItem(item, Format(QStringLiteral("%s -"), {com->COMPort()}),
-                        T(u"Geen NMEA apparaat gevonden"));
+                        InlineText(u"Geen NMEA apparaat gevonden"));
     }
     RepaintWaitArea();
 }

@@ -2,8 +2,10 @@
 
 #include "uBarometerPaint.h"
 #include "uBarometerTrendPanel.h"
+#include "uDM_Language.h"
 #include "uGuardedCall.h"
 
+#include <QFontMetricsF>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -600,4 +602,37 @@ void TBarometerDial::DrawOverlay(QPainter& aCanvas) {
     panel.ShowTrendArrow = fShowTrendArrow;
     panel.ShowTrendRate = fShowTrendRate;
     panel.Draw(aCanvas, TrendPanelRect(), R);
+}
+
+QRectF TBarometerDial::LegendRect() const {
+    const QPointF c = Center();
+    const double R = Radius();
+    return QRectF(QPointF(c.x() - 0.4 * R, c.y() + 0.72 * R), QPointF(c.x() + 0.4 * R, c.y() + 0.95 * R));
+}
+
+void TBarometerDial::DoDrawLegend(QPainter& aCanvas) {
+    const QRectF box = LegendRect();
+    const double R = Radius();
+    const double half = box.width() / 2;
+    const double dot = 0.025 * R;
+    const std::pair<QString, QRgb> entries[] = {{InlineText(QStringLiteral("Min vandaag")), 0xFF42A5F5u},
+                                                {InlineText(QStringLiteral("Max vandaag")), 0xFFFFB74Du}};
+    // Both texts in one size, the trend panel's, or smaller where a translation would not fit.
+    const double room = half - 4 * dot;
+    double size = 0.07 * R;
+    for (const auto& entry : entries) {
+        const double width = QFontMetricsF(BarometerTexts::SymbolFont(size)).horizontalAdvance(entry.first);
+        if (width > room && width > 0)
+            size *= room / width;
+    }
+    aCanvas.save();
+    aCanvas.setRenderHint(QPainter::Antialiasing);
+    for (int i = 0; i < 2; ++i) {
+        const double left = box.left() + i * half;
+        BarometerPaint::Disc(aCanvas, QPointF(left + 2 * dot, box.center().y()), dot, entries[i].second, 0.9);
+        const QRectF text(QPointF(left + 4 * dot, box.top()), QPointF(left + half, box.bottom()));
+        BarometerPaint::Text(aCanvas, text, entries[i].first, 0xFFB0BEC5, size,
+                             Qt::AlignLeading | Qt::AlignVCenter, 0.9);
+    }
+    aCanvas.restore();
 }

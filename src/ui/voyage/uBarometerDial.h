@@ -164,6 +164,13 @@ public:
     double ClampPressure(double aPressure) const;
     QRectF TrendPanelRect() const;
     QRectF GraphRect() const;
+    // The box of the legend of today's markers, below the trend panel's middle.
+    QRectF LegendRect() const;
+
+    // The legend of today's markers: "Min vandaag" and "Max vandaag", each behind a dot in its
+    // marker's colour, side by side in LegendRect. The dial's own painting leaves it out; a
+    // subclass or a host that wants it draws it on its painter over the dial.
+    virtual void DoDrawLegend(QPainter& aCanvas);
 
     // Re-reads the data status, eases the needle one step and repaints (the timer's work).
     void TimerTick();

@@ -3,6 +3,7 @@
 #include "uLexicon.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
 #include <QFile>
 
@@ -103,6 +104,86 @@ TEST(LexiconEngine, TranslatesPerLexiconAndFallsBackToDutch) {
     EXPECT_EQ(inlineLexicon(denied), denied);
     EXPECT_GT(counter.Count, afterEnglish);
     QCoreApplication::instance()->removeEventFilter(&counter);
+}
+
+// Installed, the program finds its language files in the user's data folder and in the system's
+// data folders, not beside itself in /usr/bin; the user's file of a language wins. The build
+// tree's folder beside the program comes last.
+TEST(LexiconEngine, LooksInTheUsersAndTheInstalledDataFolders) {
+    TTempDir root;
+    const QString user = root.File(QStringLiteral("home/data/Kestrava/QuillmereFMX/Languages"));
+    const QString system = root.File(QStringLiteral("usr/share"));
+    const QString installed = system + QStringLiteral("/quillmerefmx/Languages");
+    const auto copy = [](const char* aName, const QString& aFolder) {
+        QDir().mkpath(aFolder);
+        const QString file = QString::fromLatin1(aName) + QStringLiteral(".lng");
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QFMX_LANGUAGES_DIR "/") + file, aFolder + u'/' + file));
+    };
+    copy("en", user);
+    copy("en", installed);
+    copy("de", installed);
+    const QByteArray savedDirs = qgetenv("XDG_DATA_DIRS");
+    const QByteArray savedHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_DIRS",
+            (system + QStringLiteral(":") + root.File(QStringLiteral("opt/share"))).toLocal8Bit());
+    qputenv("XDG_DATA_HOME", root.File(QStringLiteral("home/data")).toLocal8Bit());
+
+    TLexiconEngine engine;
+    engine.Signature = kSignature;
+    engine.UserLanguageFolder = user;
+    engine.DataFolderName = QStringLiteral("quillmerefmx");
+    const QString programDir = QCoreApplication::applicationDirPath();
+    const QStringList folders = engine.LanguageFolders();
+    const QStringList expected = {
+        user,
+        QDir::cleanPath(programDir + QStringLiteral("/../share/quillmerefmx/Languages")),
+        installed,
+        root.File(QStringLiteral("opt/share/quillmerefmx/Languages")),
+        programDir + QStringLiteral("/Languages"),
+    };
+    EXPECT_EQ(folders, expected);
+
+    const std::vector<TLexiconLanguage> languages = engine.Languages();
+    ASSERT_EQ(languages.size(), 3u);
+    EXPECT_EQ(languages[1].Code, QStringLiteral("de"));
+    EXPECT_EQ(languages[1].FileName, installed + QStringLiteral("/de.lng"));
+    EXPECT_EQ(languages[2].Code, QStringLiteral("en"));
+    EXPECT_EQ(languages[2].FileName, user + QStringLiteral("/en.lng"));
+    ASSERT_TRUE(engine.SetCurrentLanguage(QStringLiteral("de")));
+    EXPECT_EQ(engine.Translate("InlineLexicon", QStringLiteral("Toegang geweigerd")),
+              QStringLiteral("Zugriff verweigert"));
+
+    // A folder set by hand is the only one.
+    engine.LanguageFolder = installed;
+    EXPECT_EQ(engine.LanguageFolders(), QStringList{installed});
+    EXPECT_EQ(engine.Languages()[2].FileName, installed + QStringLiteral("/en.lng"));
+
+    qputenv("XDG_DATA_DIRS", savedDirs);
+    qputenv("XDG_DATA_HOME", savedHome);
+}
+
+// Qt's own texts (here the file dialog's) follow the current language when Qt has a
+// translation for it, and are Qt's English otherwise.
+TEST(LexiconEngine, QtsOwnTextsFollowTheLanguage) {
+    TLanguagesFolder folder;
+    TLexiconEngine engine;
+    engine.Signature = kSignature;
+    engine.LanguageFolder = folder.Dir.Path();
+    const auto lookIn = [] { return QCoreApplication::translate("QFileDialog", "Look in:"); };
+    ASSERT_EQ(lookIn(), QStringLiteral("Look in:"));
+    ASSERT_TRUE(engine.ApplyQtTranslations())
+        << "Qt's translations (qt6-translations-l10n) are not installed";
+    EXPECT_EQ(lookIn(), QStringLiteral("Zoeken in:"));
+    ASSERT_TRUE(engine.SetCurrentLanguage(QStringLiteral("de")));
+    EXPECT_EQ(lookIn(), QStringLiteral("Suchen in:"));
+    ASSERT_TRUE(engine.SetCurrentLanguage(QStringLiteral("en")));
+    EXPECT_EQ(lookIn(), QStringLiteral("Look in:"));
+
+    // Without Qt's translations the dialogs stay English, and the switch itself still works.
+    engine.QtTranslationsFolder = folder.Dir.File(QStringLiteral("missing"));
+    ASSERT_TRUE(engine.SetCurrentLanguage(QStringLiteral("nl")));
+    EXPECT_FALSE(engine.ApplyQtTranslations());
+    EXPECT_EQ(lookIn(), QStringLiteral("Look in:"));
 }
 
 TEST(LexiconEngine, LookupsFromWorkersDuringASwitch) {

@@ -112,8 +112,8 @@ TEST(FaultsiftRunner, BundlesGoToFreeNamesInTheSupportFolder) {
     const struct {
         QString Exe;
         QString Prefix;
-    } cases[] = {{"", "WER_"},
-                 {".exe", "WER_"},
+    } cases[] = {{"", "Crash_"},
+                 {".exe", "Crash_"},
                  {"QuillmereFMX.exe", "QuillmereFMX_"},
                  {"QuillmereFMX", "QuillmereFMX_"}};
     for (const auto& c : cases) {
@@ -140,7 +140,7 @@ TEST(FaultsiftRunner, ResultsOfEveryOutcome) {
         TFaultsiftRunner::Run(missing, "QuillmereFMX", dir.File("Support/a.zip"), 30, nullptr, {});
     EXPECT_FALSE(r.Launched);
     EXPECT_EQ(r.ExitCode, -1);
-    EXPECT_EQ(r.ErrorMsg, "Faultsift.exe niet gevonden: " + missing);
+    EXPECT_EQ(r.ErrorMsg, "Faultsift niet gevonden: " + missing);
 
     // A usage error (a negative number of days) and a bundle that cannot be written.
     r = TFaultsiftRunner::Run(FAULTSIFT_EXE, "QuillmereFMX", dir.File("Support/b.zip"), -1, nullptr, {});
@@ -177,6 +177,7 @@ TEST(Faultdesk, SwitchesOnlyHighlightTheirTiles) {
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(form.Tile(i)->Selected(), i == 0 || i == 5) << i;
     EXPECT_EQ(form.Tile(5)->txtTitle->text(), "Get extended log");
+    EXPECT_EQ(form.Tile(4)->txtTitle->text(), "Show log in file manager");
     EXPECT_TRUE(desk.Opened.isEmpty() && desk.Shown.isEmpty()) << "nothing runs until a click";
 
     // What the user sees: a blue border around tiles 1 and 6 only.
@@ -228,7 +229,7 @@ TEST(Faultdesk, TilesTellWhatIsMissing) {
     }
     form.HideMsg();
     Click(form.Tile(5));
-    EXPECT_EQ(form.Message(), "Faultsift.exe was not found next to this program.");
+    EXPECT_EQ(form.Message(), "Faultsift was not found next to this program.");
     Click(form.Tile(0));
     EXPECT_EQ(desk.Opened, QStringList{"http://127.0.0.1:9/contact"});
 }

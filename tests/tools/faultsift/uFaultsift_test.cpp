@@ -149,8 +149,9 @@ TEST(Faultsift, UsageErrorsEndWithTheUsageTextAndExitCodeOne) {
         const TRun r = Sift(c.Args, dir.File("nojournal"));
         EXPECT_EQ(r.ExitCode, c.Code);
         if (c.Code == 1) {
-            EXPECT_TRUE(r.Out.startsWith(QStringLiteral(
-                "Faultsift \u2014 Collects WER reports + app log into a ZIP bundle.\n\nUsage:\n")));
+            EXPECT_TRUE(
+                r.Out.startsWith(QStringLiteral("Faultsift \u2014 Collects crash reports (systemd-coredump) "
+                                                "+ app log into a ZIP bundle.\n\nUsage:\n")));
             EXPECT_TRUE(r.Out.endsWith("Exit codes:  0=ok, 1=usage error, 2=runtime error.\n"));
         } else {
             EXPECT_TRUE(r.Out.contains("Faultsift starting (exe=Q, days=3)."));
@@ -168,6 +169,8 @@ TEST(Faultsift, WithoutReportsTheBundleHoldsTheSummaryLogsAndManifestInOrder) {
     ASSERT_EQ(r.ExitCode, 0) << r.Out.toStdString();
     EXPECT_TRUE(r.Out.contains("  Found 0 report(s) (scanned 0 folder(s), 0 inaccessible path(s)).\n"));
     EXPECT_TRUE(r.Out.contains("  App log not added: " + missing + "\n"));
+    const QString root = ::geteuid() == 0 ? "True" : "False";
+    EXPECT_TRUE(r.Out.contains("  Run as root: " + root + "\n"));
     EXPECT_TRUE(r.Out.endsWith("Bundle written: " + zip + "\n"));
     const auto entries = ZipEntries(zip);
     EXPECT_EQ(Names(entries), (QStringList{"wer-summary.txt", "Log.txt", "manifest.txt"}));
@@ -179,6 +182,9 @@ TEST(Faultsift, WithoutReportsTheBundleHoldsTheSummaryLogsAndManifestInOrder) {
         manifest.contains("Target exe    : QuillmereFMX\r\nDays filter   : 30\r\nTotal reports : 0\r\n"
                           "Recent reports: 0\r\nApp log added  : " +
                           log.toUtf8() + "\r\nApp log MISSING: " + missing.toUtf8() + "\r\n"));
+    EXPECT_TRUE(
+        manifest.contains("\r\nRun as root   : " + root.toUtf8() + "\r\n\r\n--- Scan statistics ---\r\n"));
+    EXPECT_TRUE(manifest.contains("\r\nReportsRead         : 0\r\n"));
     EXPECT_TRUE(manifest.endsWith("MetadataFilesMatched: 0\r\n"));
 }
 
@@ -216,13 +222,13 @@ TEST(Faultsift, CoredumpsOfTheJournalBecomeReportsInTheirOrder) {
     EXPECT_TRUE(summary.startsWith("Total reports: 3\r\n\r\n" +
                                    second.toString("yyyy-MM-dd HH:mm:ss").toUtf8() +
                                    "  SIGSEGV  QuillmereFMX\r\n  Exception : 11\r\n"
-                                   "  MiniDump  : /var/lib/systemd/coredump/core.QuillmereFMX.1.zst\r\n\r\n"))
+                                   "  Core file : /var/lib/systemd/coredump/core.QuillmereFMX.1.zst\r\n\r\n"))
         << summary.toStdString();
     const QByteArray full = Entry(entries, "wer-full/" + stamp + ".txt");
-    EXPECT_TRUE(full.startsWith("=== WER Report ===\r\nFolder        : " + journal.Path().toUtf8() +
-                                "\r\nReport.wer    : journal:"));
+    EXPECT_TRUE(full.startsWith("=== Crash report ===\r\nFolder        : " + journal.Path().toUtf8() +
+                                "\r\nSource        : journal:"));
     EXPECT_TRUE(full.contains("\r\nExeVersion    : \r\nOSVersion     : \r\nExceptionCode : 11\r\n"));
-    EXPECT_TRUE(full.contains("HasMiniDump   : True\r\nMiniDumpPath  : /var/lib/systemd/coredump/"));
+    EXPECT_TRUE(full.contains("HasCoreFile   : True\r\nCoreFilePath  : /var/lib/systemd/coredump/"));
     EXPECT_TRUE(full.contains(
         "\r\nMESSAGE=Process 4711 (QuillmereFMX) of user 1000 dumped core.\r\n\r\n#0  0x0000 Fault\r\n"))
         << full.toStdString();

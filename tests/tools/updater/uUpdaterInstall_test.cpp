@@ -5,8 +5,10 @@
 #include "TestSigner.h"
 #include "TestSupport.h"
 #include "uUpdaterInstall.h"
+#include "uUpdaterRun.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -73,19 +75,56 @@ TEST(UpdaterInstall, OnlyTheCheckedPrivateCopyIsInstalled) {
     }
 }
 
-TEST(UpdaterInstall, ArgumentsAreStrict) {
-    TUpdaterRequest request;
+TEST(UpdaterInstall, TakesExactlyTheProgramsCommandLine) {
+    TUpdaterCommandLine line;
     QString error;
-    EXPECT_TRUE(
-        TUpdaterInstall::ParseArguments({"--key", "K", "--version", "1.2", "/d/q.deb"}, request, error));
-    EXPECT_EQ(request.Package, "/d/q.deb");
-    EXPECT_EQ(request.VersionMinor, 2);
-    for (const QStringList& bad :
-         std::vector<QStringList>{{"--key", "K", "/d/q.deb"},
-                                  {"--key", "K", "--version", "x", "/d/q.deb"},
-                                  {"--key", "K", "--version", "1.2", "-rf"},
-                                  {"--key", "K", "--version", "1.2", "a.deb", "b.deb"}}) {
-        TUpdaterRequest r;
-        EXPECT_FALSE(TUpdaterInstall::ParseArguments(bad, r, error)) << bad.join(' ').toStdString();
+    ASSERT_TRUE(TUpdaterInstall::ParseArguments({"4242", "/opt/q/QuillmereFMX", "/home/me/Down loads/q.deb",
+                                                 "https://www.quillmere.nl/en/linux-download/", "--delay",
+                                                 "1000", "--lang", "EN"},
+                                                line, error))
+        << error.toStdString();
+    EXPECT_EQ(line.ProcessID, 4242);
+    EXPECT_EQ(line.Executable, "/opt/q/QuillmereFMX");
+    EXPECT_EQ(line.Installer, "/home/me/Down loads/q.deb");
+    EXPECT_EQ(line.DownloadPage, "https://www.quillmere.nl/en/linux-download/");
+    EXPECT_EQ(line.DelayMs, 1000);
+    EXPECT_EQ(line.Language, "en");
+    const QStringList good{"4242", "/opt/q/QuillmereFMX", "/d/q.deb", "https://x/"};
+    for (const QStringList& bad : std::vector<QStringList>{
+             {"--key", "K", "--version", "1.2", "/d/q.deb"},
+             {"0", "/opt/q/QuillmereFMX", "/d/q.deb", "https://x/"},
+             {"4242", "QuillmereFMX", "/d/q.deb", "https://x/"},
+             {"4242", "/opt/q/QuillmereFMX", "-rf", "https://x/"},
+             good + QStringList{"--delay", "soon"},
+             good + QStringList{"--lang", "../../etc"},
+             good + QStringList{"--lang"},
+             good + QStringList{"--install", "now"},
+         }) {
+        TUpdaterCommandLine l;
+        EXPECT_FALSE(TUpdaterInstall::ParseArguments(bad, l, error)) << bad.join(' ').toStdString();
     }
+}
+
+// The updater waits for the program it was given; a process id that another program runs by
+// now counts as ended.
+TEST(UpdaterRun, WaitsUntilTheProgramHasEnded) {
+    QProcess shortRun;
+    shortRun.start("sleep", {"0.3"});
+    ASSERT_TRUE(shortRun.waitForStarted());
+    const QString sleep =
+        QFileInfo("/proc/" + QString::number(shortRun.processId()) + "/exe").symLinkTarget();
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_TRUE(TUpdaterRun::WaitForExit(shortRun.processId(), sleep, 10000));
+    EXPECT_GE(timer.elapsed(), 200) << "it waited for the end";
+    shortRun.waitForFinished();
+
+    QProcess longRun;
+    longRun.start("sleep", {"30"});
+    ASSERT_TRUE(longRun.waitForStarted());
+    EXPECT_FALSE(TUpdaterRun::WaitForExit(longRun.processId(), sleep, 200)) << "still running";
+    EXPECT_TRUE(TUpdaterRun::WaitForExit(longRun.processId(), "/usr/bin/QuillmereFMX", 200))
+        << "the id belongs to another program";
+    longRun.kill();
+    longRun.waitForFinished();
 }

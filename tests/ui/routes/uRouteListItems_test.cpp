@@ -7,8 +7,10 @@
 #include <QApplication>
 #include <QFont>
 #include <QFontMetrics>
+#include <QHelpEvent>
 #include <QImage>
 #include <QListWidget>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -81,4 +83,56 @@ TEST(RouteListItems, TheTitleIsDrawnLargerThanThePixelSizedProgramFont) {
     EXPECT_NEAR(right - left + 1, scaled, 4) << "drawn 1.1 times the program's font";
     EXPECT_FALSE(TQtWarnings::Messages().join(u'\n').contains(QStringLiteral("Point size")))
         << TQtWarnings::Messages().join(u'\n').toStdString();
+}
+
+// An uploaded row shows its cloud mark, whose hint names it; the same place on a row that is not
+// uploaded has neither.
+TEST(RouteListItems, TheUploadedMarkIsDrawnAndHintedOnlyOnAnUploadedRow) {
+    TPixelAppFont appFont;
+    QListWidget list;
+    auto* delegate = new TRouteItemDelegate(&list);
+    list.setItemDelegate(delegate);
+    list.resize(500, 200);
+    for (int tag : {1, 0}) {
+        auto* item = new QListWidgetItem(QStringLiteral("Vecht"), &list);
+        item->setData(cRouteDetailRole, QStringLiteral("Totale afstand: 12 km"));
+        item->setData(cRouteTagRole, tag);
+    }
+    list.show();
+    QApplication::processEvents();
+    const QImage image = list.viewport()->grab().toImage();
+
+    QStyleOptionViewItem option;
+    option.initFrom(list.viewport());
+    option.font = list.font();
+    option.widget = &list;
+    const QModelIndex uploaded = list.model()->index(0, 0);
+    option.rect = list.visualRect(uploaded);
+    const QRect mark = delegate->UploadedMarkRect(option, uploaded);
+    ASSERT_FALSE(mark.isEmpty());
+    const QPoint centre = mark.center();
+    auto drawnInCloudColour = [&](QPoint aAt) {
+        const QColor c = image.pixelColor(aAt);
+        const QColor want = TRouteItemDelegate::UploadedColor();
+        return std::abs(c.red() - want.red()) < 30 && std::abs(c.green() - want.green()) < 30 &&
+               std::abs(c.blue() - want.blue()) < 30;
+    };
+    EXPECT_TRUE(drawnInCloudColour(centre));
+    const QPoint below = centre + QPoint(0, TRouteItemDelegate::cRowHeight);
+    EXPECT_FALSE(drawnInCloudColour(below));
+
+    QHelpEvent onMark(QEvent::ToolTip, centre, list.viewport()->mapToGlobal(centre));
+    EXPECT_TRUE(delegate->helpEvent(&onMark, &list, option, uploaded));
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("Datum laatst geupload"));
+    // The title of the same row has no hint.
+    const QPoint title(centre.x() + 40, option.rect.top() + 12);
+    QHelpEvent onTitle(QEvent::ToolTip, title, list.viewport()->mapToGlobal(title));
+    EXPECT_FALSE(delegate->helpEvent(&onTitle, &list, option, uploaded));
+
+    const QModelIndex plain = list.model()->index(1, 0);
+    option.rect = list.visualRect(plain);
+    EXPECT_TRUE(delegate->UploadedMarkRect(option, plain).isEmpty());
+    QHelpEvent onPlain(QEvent::ToolTip, below, list.viewport()->mapToGlobal(below));
+    EXPECT_FALSE(delegate->helpEvent(&onPlain, &list, option, plain));
+    QToolTip::hideText();
 }

@@ -6,6 +6,7 @@
 
 #include "SettingsTestSupport.h"
 
+#include "uCalloutPopup.h"
 #include "uDirectories.h"
 #include "uDlgExportUserlayer.h"
 #include "uDlgMessage.h"
@@ -26,6 +27,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
@@ -257,6 +259,63 @@ TEST_F(UserLayersPage, ASelectedLayerOpensItsPopUpWithinItsPermissions) {
     }
 }
 
+// The item pop-up is a callout: a white card right of the selected row whose arrow points at
+// the row's "more" button, with the actions and the export formats written on it.
+TEST_F(UserLayersPage, TheItemPopUpIsACalloutPointingAtTheSelectedItem) {
+    QListWidgetItem* item = Page->SelectItemByTagObject(Layer(QStringLiteral("b.nte")));
+    ASSERT_NE(item, nullptr);
+    Settle();
+    QToolButton* more = Page->ItemMoreButton(item);
+    ASSERT_NE(more, nullptr);
+    QTest::mouseClick(more, Qt::LeftButton);
+    Settle();
+    TCalloutPopup* popup = Page->PopupItem;
+    ASSERT_TRUE(popup->isVisible());
+    SaveShot(popup, QStringLiteral("userlayers_item_popup.png"));
+
+    // Where it stands: the arrow's tip at the middle of the button's right edge.
+    const QPoint tip = popup->mapToGlobal(popup->ArrowTip());
+    const QRect button(more->mapToGlobal(QPoint(0, 0)), more->size());
+    EXPECT_NEAR(tip.x(), button.right() + 1, 1);
+    EXPECT_NEAR(tip.y(), button.center().y(), 1);
+
+    const QImage shown = popup->grab().toImage();
+    const QRect card = popup->CardRect();
+    auto white = [&](int aX, int aY) {
+        const QColor c = shown.pixelColor(aX, aY);
+        return c.alpha() > 240 && c.red() > 245 && c.green() > 245 && c.blue() > 245;
+    };
+    // The arrow: white just outside the card's left edge at the tip's height, nothing there
+    // well above or below it; the card itself white.
+    const QPoint local = popup->ArrowTip();
+    EXPECT_TRUE(white(card.left() - TCalloutPopup::cArrowLength / 2, local.y()));
+    EXPECT_FALSE(
+        white(card.left() - TCalloutPopup::cArrowLength / 2, local.y() - TCalloutPopup::cArrowWidth));
+    EXPECT_FALSE(
+        white(card.left() - TCalloutPopup::cArrowLength / 2, local.y() + TCalloutPopup::cArrowWidth));
+    EXPECT_TRUE(white(card.center().x(), card.top() + 2));
+    EXPECT_TRUE(white(card.right() - 3, card.bottom() - 3 - TCalloutPopup::cRadius));
+    // Outside the card and its arrow the pop-up is see-through but for the faint shadow.
+    EXPECT_LT(shown.pixelColor(0, 0).alpha(), 60);
+    EXPECT_LT(shown.pixelColor(shown.width() - 1, 0).alpha(), 60);
+
+    // The actions are written on the card, the online one hidden.
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{Page->btnDeleteLayer, Page->btnEditLayer, Page->btnShowLayerList,
+                                         Page->btnExportLayer, Page->rbNTE, Page->rbGPX}) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        ASSERT_TRUE(w->isVisible());
+        EXPECT_TRUE(card.contains(RectIn(popup, w)));
+        EXPECT_GT(InkIn(shown, RectIn(popup, w)), 20);
+    }
+    EXPECT_EQ(Page->btnDeleteLayer->text(), QStringLiteral("Verwijder deze collectie"));
+    EXPECT_EQ(Page->rbNTE->text(), QStringLiteral("Quillmere"));
+    EXPECT_FALSE(Page->btnSaveOnline->isVisible());
+    // An action closes it first.
+    Page->btnShowLayerList->click();
+    EXPECT_FALSE(popup->isVisible());
+}
+
 TEST_F(UserLayersPage, ACollectionExportWritesTheCopyWithTheChosenPermissionsOnOK) {
     TNoteCollection* layer = Layer(QStringLiteral("b.nte"));
     const bool mayEditItems = layer->CanEditItems();
@@ -265,7 +324,7 @@ TEST_F(UserLayersPage, ACollectionExportWritesTheCopyWithTheChosenPermissionsOnO
     Shares.Write("b.nte", "in use");
     Page->SelectItemByTagObject(layer);
     Page->rbNTE->setChecked(true);
-    Page->btnExportLayer->trigger();
+    Page->btnExportLayer->click();
     auto* dialog = OpenDialog<TDlgExportUserlayer>();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->lblTitle->text(), QStringLiteral("Exporteer Beta"));
@@ -344,7 +403,7 @@ TEST_F(UserLayersPage, EditingALayerSavesItAndTellsTheChart) {
     };
     Page->OnLayerChanged = [&](TObject*, TNoteCollection* aLayer) { events << "changed:" + aLayer->Name(); };
     Page->SelectItemByTagObject(layer);
-    Page->btnEditLayer->trigger();
+    Page->btnEditLayer->click();
     auto* dialog = OpenDialog<TDlgNewUserLayer>();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(events, QStringList{"before:Beta"});
@@ -383,7 +442,7 @@ TEST_F(UserLayersPage, ALayerWhoseFileIsGoneIsNotEditedNorListed) {
     bool shown = false;
     Page->OnShowUserCollection = [&](TObject*, TNoteCollection*) { shown = true; };
     Page->SelectItemByTagObject(layer);
-    Page->btnShowLayerList->trigger();
+    Page->btnShowLayerList->click();
     EXPECT_FALSE(shown);
 }
 

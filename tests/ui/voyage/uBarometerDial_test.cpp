@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 
 #include <QImage>
+#include <QPainter>
 
 #include <cmath>
 #include <numbers>
@@ -302,6 +303,70 @@ TEST(BarometerDial, TodayMarkersFollowTheSamplesSinceMidnight) {
     EXPECT_EQ(TDialFixture::At(fx.Dial, image, at1013, 0.92),
               TDialFixture::At(fx.Dial, without, at1013, 0.92))
         << "no dot at a fixed 1013";
+}
+
+namespace {
+// A dial that draws the legend over its own painting, as a subclass that wants it does.
+class TDialWithLegend : public TBarometerDial {
+protected:
+    void paintEvent(QPaintEvent* aEvent) override {
+        TBarometerDial::paintEvent(aEvent);
+        QPainter canvas(this);
+        DoDrawLegend(canvas);
+    }
+};
+
+// Pixels in aBox where aWith is lighter than aWithout: what a drawing over the dial added.
+int LighterIn(const QImage& aWith, const QImage& aWithout, const QRectF& aBox) {
+    int count = 0;
+    const QRect box = aBox.toAlignedRect().intersected(aWith.rect());
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            count += aWith.pixelColor(x, y).lightness() > aWithout.pixelColor(x, y).lightness() + 40 ? 1 : 0;
+    return count;
+}
+} // namespace
+
+// The legend of today's markers: a blue dot with "Min vandaag" on the left half of its box and
+// an orange one with "Max vandaag" on the right; the dial alone does not draw it.
+TEST(BarometerDial, LegendOfTodaysMarkersWhereADrawerAsksForIt) {
+    TDialWithLegend withLegend;
+    TBarometerDial plain;
+    QImage images[2];
+    TBarometerDial* dials[2] = {&withLegend, &plain};
+    for (int i = 0; i < 2; ++i) {
+        dials[i]->resize(552, 530);
+        images[i] = QImage(dials[i]->size(), QImage::Format_ARGB32);
+        images[i].fill(Qt::black);
+        dials[i]->render(&images[i], QPoint(), QRegion(), QWidget::DrawChildren);
+    }
+    if (const QString folder = qEnvironmentVariable("QFMX_TEST_IMAGES"); !folder.isEmpty())
+        images[0].save(folder + QStringLiteral("/LegendOfTodaysMarkers.png"));
+    const QRectF box = withLegend.LegendRect();
+    const double R = withLegend.Radius();
+    EXPECT_NEAR(box.left(), withLegend.Center().x() - 0.4 * R, 1e-9);
+    EXPECT_NEAR(box.bottom(), withLegend.Center().y() + 0.95 * R, 1e-9);
+    const QPoint minDot(static_cast<int>(box.left() + 0.05 * R), static_cast<int>(box.center().y()));
+    const QPoint maxDot(static_cast<int>(box.center().x() + 0.05 * R), static_cast<int>(box.center().y()));
+    const QColor blue = images[0].pixelColor(minDot);
+    const QColor orange = images[0].pixelColor(maxDot);
+    EXPECT_LT(Distance(blue, Blend(0xFF42A5F5, 0.9, images[1].pixelColor(minDot))), 12)
+        << blue.name().toStdString();
+    EXPECT_LT(Distance(orange, Blend(0xFFFFB74D, 0.9, images[1].pixelColor(maxDot))), 12)
+        << orange.name().toStdString();
+    // The texts right of the dots, each in its own half.
+    const QRectF minText(QPointF(box.left() + 0.1 * R, box.top()), QPointF(box.center().x(), box.bottom()));
+    const QRectF maxText(QPointF(box.center().x() + 0.1 * R, box.top()), QPointF(box.right(), box.bottom()));
+    EXPECT_GT(LighterIn(images[0], images[1], minText), 40);
+    EXPECT_GT(LighterIn(images[0], images[1], maxText), 40);
+    // Nothing of it outside its box.
+    const QRectF around = box.adjusted(-2, -2, 2, 2);
+    EXPECT_EQ(LighterIn(images[0], images[1], QRectF(0, 0, around.left(), images[0].height())), 0);
+    EXPECT_EQ(LighterIn(images[0], images[1], QRectF(around.right(), 0, R, images[0].height())), 0);
+    EXPECT_EQ(LighterIn(images[0], images[1], QRectF(0, around.bottom(), images[0].width(), R)), 0);
+    // The dial alone has no dots there.
+    EXPECT_GT(Distance(images[1].pixelColor(minDot), blue), 40);
+    EXPECT_GT(Distance(images[1].pixelColor(maxDot), orange), 40);
 }
 
 TEST(BarometerDial, UnbindsFromTheModelWhenDestroyed) {

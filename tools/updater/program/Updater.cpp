@@ -1,29 +1,45 @@
-// qfmx-updater --key KEY --version MAJOR.MINOR PACKAGE.deb: checks and installs a downloaded
-// program package. Exit code 0 when installed, 1 on a refused package, 2 on a failed install.
+// AppUpdater PID EXECUTABLE INSTALLER DOWNLOADPAGE --delay MS --lang CODE: started by the
+// program at shutdown; installs the downloaded package once the program has ended and starts
+// the program again. Exit code 0 when installed, 1 on a refused package, 2 on a failed install.
 
-#include "uUpdaterInstall.h"
+#include "uUpdaterRun.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMessageBox>
 
+#include <csignal>
 #include <cstdio>
+#include <memory>
+
+namespace {
+
+// A window can be shown only with a display; without one the report goes to the log and the
+// error output alone.
+bool HasDisplay() {
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    TUpdaterRequest request;
-    QString error;
-    if (!TUpdaterInstall::ParseArguments(app.arguments().mid(1), request, error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return 1;
-    }
-    TUpdaterInstall install;
-    const QString staged = install.Prepare(request, error);
-    if (staged.isEmpty()) {
-        std::fprintf(stderr, "package refused: %s\n", qPrintable(error));
-        return 1;
-    }
-    if (!install.Install(staged, error)) {
-        std::fprintf(stderr, "installation failed: %s\n", qPrintable(error));
-        return 2;
-    }
-    return 0;
+    // The program that started this one has ended or is ending: output to what it left open
+    // fails quietly instead of ending the installation.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::unique_ptr<QCoreApplication> app;
+    if (HasDisplay())
+        app = std::make_unique<QApplication>(argc, argv);
+    else
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    app->setApplicationName(QStringLiteral("AppUpdater"));
+    const auto report = [](const QString& aText) {
+        std::fprintf(stderr, "%s\n", qPrintable(aText));
+        // The offscreen platform of a test run has nobody to answer a window.
+        if (qobject_cast<QApplication*>(QCoreApplication::instance()) &&
+            QApplication::platformName() != QLatin1String("offscreen") &&
+            QApplication::platformName() != QLatin1String("minimal"))
+            QMessageBox::warning(nullptr, QStringLiteral("QuillmereFMX"), aText);
+    };
+    return TUpdaterRun::Run(app->arguments().mid(1), report);
 }
