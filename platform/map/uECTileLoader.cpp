@@ -115,14 +115,17 @@ void TTileLoader::Run() {
             fLoading.insert(job.Key);
         }
         TTileResult result = Process(job, manager);
+        const bool loaded = result.Outcome == TTileOutcome::toLoaded;
         // Handed on before it stops counting as loading, so Pending() never reads 0 early.
         Deliver(std::move(result));
         {
             std::lock_guard lock(fLock);
             fLoading.erase(job.Key);
             // Wanted again meanwhile: asked for once more (from memory, when this load put it there).
+            // After a failure the map's pause before asking again holds.
             if (const auto again = fAfterLoad.find(job.Key); again != fAfterLoad.end()) {
-                fQueue.push_front(std::move(again->second));
+                if (loaded)
+                    fQueue.push_front(std::move(again->second));
                 fAfterLoad.erase(again);
             }
         }
