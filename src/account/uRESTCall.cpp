@@ -1,13 +1,8 @@
 #include "uRESTCall.h"
 
-#include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QTimer>
-#include <QUuid>
+#include "uBlockingHttp.h"
 
-#include <memory>
+#include <QUuid>
 
 namespace {
 
@@ -41,86 +36,54 @@ QByteArray BuildMultipartBody(const QList<TRESTFormPart>& aParts, const QByteArr
     return body;
 }
 
-TRESTResponse ExecuteRESTRequest(const TRESTRequest& aRequest) {
-    TRESTResponse response;
-    QNetworkAccessManager manager;
-    manager.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
-    QNetworkRequest request(aRequest.Url);
-    request.setRawHeader("Accept-Encoding", "identity");
-    for (const auto& [name, value] : aRequest.Headers)
-        request.setRawHeader(name, value);
+namespace {
 
-    QByteArray body = aRequest.Body;
+THttpCall RESTHttpCall(const TRESTRequest& aRequest) {
+    THttpCall call;
+    call.Method = aRequest.Method;
+    call.Url = aRequest.Url;
+    call.Headers = aRequest.Headers;
+    call.Body = aRequest.Body;
     if (!aRequest.Form.isEmpty()) {
         const QByteArray boundary = "----QfmxFormBoundary" + QUuid::createUuid().toByteArray(QUuid::Id128);
-        body = BuildMultipartBody(aRequest.Form, boundary);
-        request.setRawHeader("Content-Type", "multipart/form-data; boundary=" + boundary);
+        call.Body = BuildMultipartBody(aRequest.Form, boundary);
+        call.Headers.append({"Content-Type", "multipart/form-data; boundary=" + boundary});
     } else if (!aRequest.ContentType.isEmpty()) {
-        request.setRawHeader("Content-Type", aRequest.ContentType);
+        call.Headers.append({"Content-Type", aRequest.ContentType});
     }
+    call.ConnectionTimeoutMs = aRequest.ConnectTimeoutMs;
+    call.ResponseTimeoutMs = aRequest.ResponseTimeoutMs;
+    call.DeadlineMs = aRequest.DeadlineMs;
+    call.MaxBytes = aRequest.MaxReplyBytes;
+    call.Cancel = aRequest.Cancel;
+    return call;
+}
 
-    QNetworkReply* reply = nullptr;
-    if (aRequest.Method == "GET")
-        reply = manager.get(request);
-    else if (aRequest.Method == "DELETE" && body.isEmpty())
-        reply = manager.deleteResource(request);
-    else
-        reply = manager.sendCustomRequest(request, aRequest.Method, body);
-    std::unique_ptr<QNetworkReply> owner(reply);
-
-    QEventLoop loop;
-    QTimer connectTimer, responseTimer;
-    connectTimer.setSingleShot(true);
-    responseTimer.setSingleShot(true);
-    QString failure;
-    auto stop = [&](const QString& aText) {
-        if (!failure.isEmpty())
-            return;
-        failure = aText;
-        if (!reply->isFinished())
-            reply->abort();
-    };
-    auto kick = [&] {
-        connectTimer.stop();
-        if (aRequest.ResponseTimeoutMs > 0)
-            responseTimer.start(aRequest.ResponseTimeoutMs);
-    };
-    QObject::connect(&connectTimer, &QTimer::timeout, [&] {
-        stop(QStringLiteral("The connection to %1 timed out").arg(aRequest.Url.host()));
-    });
-    QObject::connect(&responseTimer, &QTimer::timeout,
-                     [&] { stop(QStringLiteral("No response from %1 in time").arg(aRequest.Url.host())); });
-    QObject::connect(reply, &QNetworkReply::encrypted, kick);
-    QObject::connect(reply, &QNetworkReply::uploadProgress, [&](qint64, qint64) { kick(); });
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, kick);
-    QObject::connect(reply, &QNetworkReply::readyRead, [&] {
-        kick();
-        response.Content += reply->readAll();
-        if (response.Content.size() > aRequest.MaxReplyBytes)
-            stop(QStringLiteral("The reply of %1 is too large").arg(aRequest.Url.host()));
-    });
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (aRequest.ConnectTimeoutMs > 0)
-        connectTimer.start(aRequest.ConnectTimeoutMs);
-    if (!reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    connectTimer.stop();
-    responseTimer.stop();
-    if (failure.isEmpty())
-        response.Content += reply->readAll();
-
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!failure.isEmpty() || !status.isValid()) {
-        const QString reason = !failure.isEmpty() ? failure : reply->errorString();
+TRESTResponse RESTResponseOf(const TRESTRequest& aRequest, const THttpOutcome& aOutcome,
+                             const QByteArray& aContent) {
+    // Every HTTP status is a reply; a transfer that broke off after its status line is not.
+    if (!aOutcome.Responded || !aOutcome.Completed) {
+        const QString reason = aOutcome.TooLarge
+                                   ? QStringLiteral("The reply of %1 is too large").arg(aRequest.Url.host())
+                                   : aOutcome.ErrorText;
         throw ERESTRequestError(QStringLiteral("REST request failed: %1").arg(reason));
     }
-    // A reply that broke off after its status line is no reply either.
-    const auto error = reply->error();
-    if (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied &&
-        error != QNetworkReply::OperationCanceledError)
-        throw ERESTRequestError(QStringLiteral("REST request failed: %1").arg(reply->errorString()));
-    response.StatusCode = status.toInt();
-    response.StatusText = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-    response.ContentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    TRESTResponse response;
+    response.StatusCode = aOutcome.Head.Status;
+    response.StatusText = aOutcome.Head.Reason;
+    response.ContentType = aOutcome.Head.Header("Content-Type");
+    response.Content = aContent;
     return response;
+}
+
+} // namespace
+
+TRESTResponse ExecuteRESTRequest(const TRESTRequest& aRequest) {
+    THttpCall call = RESTHttpCall(aRequest);
+    QByteArray content;
+    call.OnData = [&content](const QByteArray& aData) {
+        content += aData;
+        return true;
+    };
+    return RESTResponseOf(aRequest, RunHttpCall(call), content);
 }

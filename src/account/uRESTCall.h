@@ -1,10 +1,9 @@
 #pragma once
 
-// One request to the cloud account service, run to its end on the calling thread: a method,
-// a URL, headers and a body (JSON text or a multipart form built here in a fixed field order),
-// over HTTPS with the certificate checks of the TLS defaults and bounded time-outs. Qt's
-// network classes are asynchronous, so each call gets its own network manager and a local
-// event loop on the thread that makes it.
+// One request to the cloud account service: a method, a URL, headers and a body (JSON text or
+// a multipart form built here in a fixed field order), over HTTPS with the certificate checks
+// of the TLS defaults, bounded time-outs, a deadline and a cap on the reply. It runs on the
+// foundation's HTTP core; ExecuteRESTRequest blocks the calling worker thread until the reply.
 
 #include <QByteArray>
 #include <QList>
@@ -12,6 +11,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <atomic>
+#include <memory>
 #include <stdexcept>
 
 // A transport failure: no connection, a TLS failure, a time-out, a reply too large.
@@ -42,7 +43,12 @@ struct TRESTRequest {
     QList<TRESTFormPart> Form; // when not empty it becomes the body, in this order
     int ConnectTimeoutMs = 15000;
     int ResponseTimeoutMs = 60000;
+    // The whole request, answer included: a server that dribbles its reply never trips the
+    // idle time-outs. 0 = none.
+    int DeadlineMs = 5 * 60 * 1000;
     qint64 MaxReplyBytes = 16LL * 1024 * 1024;
+    // Set from any thread to end the request ("Operation canceled").
+    std::shared_ptr<std::atomic<bool>> Cancel;
 };
 
 struct TRESTResponse {
@@ -53,7 +59,8 @@ struct TRESTResponse {
 };
 
 // Raises ERESTRequestError ("REST request failed: <reason>") when no HTTP reply came back;
-// every HTTP status, also 4xx and 5xx, is a reply.
+// every HTTP status, also 4xx and 5xx, is a reply. A worker thread's call: on the main thread
+// it would nest an event loop.
 TRESTResponse ExecuteRESTRequest(const TRESTRequest& aRequest);
 
 // The multipart body of aParts under aBoundary.

@@ -36,6 +36,14 @@ QString ParametersJSON(const QList<QPair<QString, QString>>& aParameters) {
     return QLatin1Char('{') + entries.join(QLatin1Char(',')) + QLatin1Char('}');
 }
 
+// The query of an authorised request: the token and the XAID, then aExtra.
+QList<QPair<QString, QString>> AuthorisedQuery(const QString& aToken, const QString& aXAID,
+                                               const QList<QPair<QString, QString>>& aExtra) {
+    return QList<QPair<QString, QString>>{{"token", aToken}, {"xaid", aXAID}} + aExtra;
+}
+
+thread_local std::shared_ptr<std::atomic<bool>> tThreadCancel;
+
 QString MaskToken(const QString& aName, const QString& aValue) {
     return aName == QLatin1String("token") && !aValue.isEmpty() ? cMaskedSecret : aValue;
 }
@@ -96,6 +104,15 @@ QFMX_LOCKED_SETTER(BaseURL, fBaseURL)
 
 #undef QFMX_LOCKED_GETTER
 #undef QFMX_LOCKED_SETTER
+
+void TZevroAPIDataModule::SetThreadCancel(std::shared_ptr<std::atomic<bool>> aCancel) {
+    tThreadCancel = std::move(aCancel);
+}
+
+void TZevroAPIDataModule::SetRequestDeadlineMs(int aValue) {
+    TLock lock(fMonitor);
+    fRequestDeadlineMs = aValue;
+}
 
 void TZevroAPIDataModule::SetShipData(const TZevroShipData& aValue) {
     TLock lock(fMonitor);
@@ -220,7 +237,18 @@ TRESTRequest TZevroAPIDataModule::BaseRequest(const QByteArray& aMethod, const Q
                        {"Accept-Charset", "utf-8, *;q=0.8"}};
     request.ConnectTimeoutMs = cConnectTimeoutMs;
     request.ResponseTimeoutMs = cResponseTimeoutMs;
+    request.DeadlineMs = fRequestDeadlineMs;
+    request.Cancel = tThreadCancel;
     return request;
+}
+
+TZevroAPIDataModule::TCall
+TZevroAPIDataModule::AuthorisedCall(const QString& aName, const QByteArray& aMethod, const QString& aResource,
+                                    const QString& aToken, const QString& aXAID,
+                                    const QList<QPair<QString, QString>>& aExtra) const {
+    const QList<QPair<QString, QString>> query = AuthorisedQuery(aToken, aXAID, aExtra);
+    return TCall{aName, BaseRequest(aMethod, ResourceURL(aResource, query)), MaskedURL(aResource, query),
+                 ParametersJSON(AuthorisedQuery(cMaskedSecret, aXAID, aExtra))};
 }
 
 void TZevroAPIDataModule::Execute(TCall& aCall, TReplyHandler aHandler) {
@@ -433,11 +461,8 @@ bool TZevroAPIDataModule::GetMyRoutesList() {
     FillCloudModel();
     if (MissingParameter("GetMyRoutesList", {&fCloudRequest.Token, &fCloudRequest.XAID}))
         return false;
-    const QList<QPair<QString, QString>> query = {{"token", fCloudRequest.Token},
-                                                  {"xaid", fCloudRequest.XAID}};
-    TCall call{QStringLiteral("RESTRequest_Zevro_GetMyRoutesList"),
-               BaseRequest("GET", ResourceURL(cResourceMyRoutes, query)), MaskedURL(cResourceMyRoutes, query),
-               ParametersJSON({{"token", cMaskedSecret}, {"xaid", fCloudRequest.XAID}})};
+    TCall call = AuthorisedCall(QStringLiteral("RESTRequest_Zevro_GetMyRoutesList"), "GET", cResourceMyRoutes,
+                                fCloudRequest.Token, fCloudRequest.XAID);
     Execute(call, &TZevroAPIDataModule::GetRoutesListAfterExecute);
     return true;
 }
@@ -447,11 +472,8 @@ bool TZevroAPIDataModule::GetCurratedRoutesList() {
     FillCloudModel();
     if (MissingParameter("GetCurratedRoutesList", {&fCloudRequest.Token, &fCloudRequest.XAID}))
         return false;
-    const QList<QPair<QString, QString>> query = {{"token", fCloudRequest.Token},
-                                                  {"xaid", fCloudRequest.XAID}};
-    TCall call{QStringLiteral("RESTRequest_Zevro_GetCurratedRoutesList"),
-               BaseRequest("GET", ResourceURL(cResourceRoutes, query)), MaskedURL(cResourceRoutes, query),
-               ParametersJSON({{"token", cMaskedSecret}, {"xaid", fCloudRequest.XAID}})};
+    TCall call = AuthorisedCall(QStringLiteral("RESTRequest_Zevro_GetCurratedRoutesList"), "GET",
+                                cResourceRoutes, fCloudRequest.Token, fCloudRequest.XAID);
     Execute(call, &TZevroAPIDataModule::GetCurratedRoutesListAfterExecute);
     return true;
 }
@@ -511,8 +533,8 @@ bool TZevroAPIDataModule::GetRoute(const TRemoteRoute* aRemoteRoute, const QStri
         LogWarning(Format("TZevroAPIDataModule.GetRoute - Refused file name: %s", {aRemoteRoute->Filename}));
         return false;
     }
-    const QList<QPair<QString, QString>> query = {
-        {"token", fCloudRequest.Token}, {"xaid", fCloudRequest.XAID}, {"id", fCloudRequest.RouteID}};
+    const QList<QPair<QString, QString>> query =
+        AuthorisedQuery(fCloudRequest.Token, fCloudRequest.XAID, {{"id", fCloudRequest.RouteID}});
     const QString url = QString::fromUtf8(ResourceURL(cResourceMyRoutes, query).toEncoded());
     const QString maskedURL = MaskedURL(cResourceMyRoutes, query);
     // An existing file is never overwritten: the download gets the first free name.
@@ -529,7 +551,7 @@ bool TZevroAPIDataModule::GetRoute(const TRemoteRoute* aRemoteRoute, const QStri
         const QUrl address = QUrl::fromEncoded(url.toUtf8(), QUrl::StrictMode);
         (void)BaseRequest("GET", address); // refuses an address that is not https
         const TRouteDownloadOutcome outcome =
-            DownloadRouteFile(address, target, cConnectTimeoutMs, cResponseTimeoutMs);
+            DownloadRouteFile(address, target, cConnectTimeoutMs, cResponseTimeoutMs, fRequestDeadlineMs);
         fStatus = outcome.Status;
         if (!outcome.Stored) {
             fErrorMessage = outcome.Reason;
@@ -564,7 +586,7 @@ bool TZevroAPIDataModule::RouteFileCall(const char* aOperation, const QByteArray
         return false;
     }
     const QByteArray content = file.readAll();
-    QList<QPair<QString, QString>> fields = {{"token", fAccessRequest.Token}, {"xaid", fAccessRequest.XAID}};
+    QList<QPair<QString, QString>> fields = AuthorisedQuery(fAccessRequest.Token, fAccessRequest.XAID, {});
     if (aRouteID)
         fields.append({"id", GUIDToBracedText(*aRouteID)});
     fields.append({{"name", aRouteName},
@@ -627,13 +649,8 @@ bool TZevroAPIDataModule::DeleteRoute(const QUuid& aRouteID) {
     fCloudRequest.RouteID = GUIDToPlainText(aRouteID);
     if (MissingParameter("DeleteRoute", {&fCloudRequest.Token, &fCloudRequest.XAID, &fCloudRequest.RouteID}))
         return false;
-    const QList<QPair<QString, QString>> query = {
-        {"token", fCloudRequest.Token}, {"xaid", fCloudRequest.XAID}, {"id", fCloudRequest.RouteID}};
-    TCall call{QStringLiteral("RESTRequest_Zevro_DeleteRoute"),
-               BaseRequest("DELETE", ResourceURL(cResourceMyRoutes, query)),
-               MaskedURL(cResourceMyRoutes, query),
-               ParametersJSON(
-                   {{"token", cMaskedSecret}, {"xaid", fCloudRequest.XAID}, {"id", fCloudRequest.RouteID}})};
+    TCall call = AuthorisedCall(QStringLiteral("RESTRequest_Zevro_DeleteRoute"), "DELETE", cResourceMyRoutes,
+                                fCloudRequest.Token, fCloudRequest.XAID, {{"id", fCloudRequest.RouteID}});
     Execute(call, &TZevroAPIDataModule::DeleteRouteAfterExecute);
     return true;
 }
@@ -657,11 +674,8 @@ bool TZevroAPIDataModule::GetShipData() {
     EnsureAccessToken();
     if (MissingParameter("GetShipData", {&fAccessRequest.Token, &fAccessRequest.XAID}))
         return false;
-    const QList<QPair<QString, QString>> query = {{"token", fAccessRequest.Token},
-                                                  {"xaid", fAccessRequest.XAID}};
-    TCall call{QStringLiteral("RESTRequest_Zevro_GetShipData"),
-               BaseRequest("GET", ResourceURL(cResourceBoat, query)), MaskedURL(cResourceBoat, query),
-               ParametersJSON({{"token", cMaskedSecret}, {"xaid", fAccessRequest.XAID}})};
+    TCall call = AuthorisedCall(QStringLiteral("RESTRequest_Zevro_GetShipData"), "GET", cResourceBoat,
+                                fAccessRequest.Token, fAccessRequest.XAID);
     Execute(call, &TZevroAPIDataModule::GetShipDataAfterExecute);
     return true;
 }

@@ -25,8 +25,10 @@
 #include <QString>
 #include <QUuid>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 using TZevroStatusEvent = TZevroEvent<TObject*, std::int32_t, const QString&>;
@@ -118,6 +120,12 @@ public:
     // The service's address, "https://…/app_webservices/quillmeres"; only https is used.
     QString BaseURL() const;
     void SetBaseURL(const QString& aValue);
+    // The longest a whole request may take, reply included (5 minutes unless set).
+    void SetRequestDeadlineMs(int aValue);
+    // A flag that ends the requests the calling thread makes from now on once it is set (from
+    // any thread); null for none. A worker that runs calls for a window sets it, so that the
+    // window can close without waiting for a slow service.
+    static void SetThreadCancel(std::shared_ptr<std::atomic<bool>> aCancel);
 
     // --- Events (install and read them under the monitor lock) ---------------------------
     TZevroStatusEvent OnOkStatusEvent;
@@ -155,6 +163,11 @@ private:
     QUrl ResourceURL(const QString& aResource, const QList<QPair<QString, QString>>& aQuery) const;
     QString MaskedURL(const QString& aResource, const QList<QPair<QString, QString>>& aQuery) const;
     TRESTRequest BaseRequest(const QByteArray& aMethod, const QUrl& aUrl) const;
+    // A request authorised by the token and the XAID in its query (aExtra after them), with
+    // its debug copies, the token masked.
+    TCall AuthorisedCall(const QString& aName, const QByteArray& aMethod, const QString& aResource,
+                         const QString& aToken, const QString& aXAID,
+                         const QList<QPair<QString, QString>>& aExtra = {}) const;
     bool AccountCall(const QString& aBody, const QString& aMaskedBody, TReplyHandler aHandler);
     void Execute(TCall& aCall, TReplyHandler aHandler);
     bool RouteFileCall(const char* aOperation, const QByteArray& aMethod, const QString& aRouteFile,
@@ -185,6 +198,7 @@ private:
 
     mutable std::recursive_mutex fMonitor;
     QString fBaseURL = cZevroDefaultBaseURL;
+    int fRequestDeadlineMs = 5 * 60 * 1000;
     TAccessRequestModel fAccessRequest;
     TCloudRequestModel fCloudRequest;
     std::int32_t fStatus = 0;

@@ -1,5 +1,6 @@
 #include "uZevroAPIRequestModels.h"
 
+#include "uNetworkIdentityLogger.h"
 #include "uZevroAPI_Utils.h"
 
 #include <QCryptographicHash>
@@ -21,7 +22,7 @@ QString TAccessRequestModel::ToJSON(bool aMasked) const {
     const std::pair<const char*, QString> fields[] = {
         {"Language", Language},
         {"XAID", XAID},
-        {"MacAddress", MacAddress},
+        {"MacAddress", aMasked ? MaskedMacAddress(MacAddress) : MacAddress},
         {"OSDetails", OSDetails},
         {"DeviceName", DeviceName},
         {"Token", aMasked && !Token.isEmpty() ? cMaskedSecret : Token},

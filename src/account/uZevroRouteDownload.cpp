@@ -9,7 +9,7 @@
 #include <QTemporaryFile>
 
 TRouteDownloadOutcome DownloadRouteFile(const QUrl& aUrl, const QString& aTargetFile, int aConnectTimeoutMs,
-                                        int aResponseTimeoutMs) {
+                                        int aResponseTimeoutMs, int aDeadlineMs) {
     QTemporaryFile temporary(QFileInfo(aTargetFile).absolutePath() + QStringLiteral("/.download-XXXXXX"));
     if (!temporary.open())
         throw EQuillError(Format("%s: %s", {aTargetFile, temporary.errorString()}));
@@ -18,6 +18,7 @@ TRouteDownloadOutcome DownloadRouteFile(const QUrl& aUrl, const QString& aTarget
     call.Headers = {{"Accept", "*/*"}};
     call.ConnectionTimeoutMs = aConnectTimeoutMs;
     call.ResponseTimeoutMs = aResponseTimeoutMs;
+    call.DeadlineMs = aDeadlineMs;
     int status = 0;
     qint64 written = 0;
     bool writeFailed = false;

@@ -18,4 +18,4 @@ inline constexpr qint64 cMaxRouteFileBytes = 64LL * 1024 * 1024;
 // Raises ERESTRequestError when no reply came back or the transfer of a 200 reply broke off,
 // EQuillError when the file cannot be written or the reply is above cMaxRouteFileBytes.
 TRouteDownloadOutcome DownloadRouteFile(const QUrl& aUrl, const QString& aTargetFile, int aConnectTimeoutMs,
-                                        int aResponseTimeoutMs);
+                                        int aResponseTimeoutMs, int aDeadlineMs);

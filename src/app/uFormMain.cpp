@@ -437,7 +437,8 @@ void TFormMain::DoSettingChanged(TObject* Sender, TPropID aProperty) {
     // Changes while the settings load during the construction are not reactions to the user.
     if (!fFrameMap)
         return;
-    // The other reactions to setting changes arrive with the settings pages.
+    // What the chart shows, the map frame and its features hear from the settings tree
+    // themselves; here is what belongs to the main window.
     switch (aProperty) {
     case TPropID::pidMyShip_Length:
     case TPropID::pidMyShip_Width:
@@ -462,66 +463,24 @@ void TFormMain::DoSettingChanged(TObject* Sender, TPropID aProperty) {
     case TPropID::pidMyShip_ShipName:
     case TPropID::pidMyShip_VesselType:
         SetAppCaption();
-        fFrameMap->UpdateBoatAppearance();
-        break;
-    case TPropID::pidMyShip_BoatAppearance:
-        fFrameMap->UpdateBoatAppearance();
-        break;
-    case TPropID::pidMyShip_ShowVector:
-        fFrameMap->ShowHideVector();
-        break;
-    case TPropID::pidMyShip_VectorLengthMeter:
-        fFrameMap->UpdateVectorLength();
         break;
     case TPropID::pidMyShip_KeepCentered:
-        fFrameMap->SetKeepCentered();
         if (fStrip)
             SetButtons();
-        break;
-    case TPropID::pidMyShip_LookAhead:
-        fFrameMap->UpdateLastBoatPosition();
-        break;
-    case TPropID::pidMapSettings_UseLocalCache:
-        fFrameMap->PrepareLocalCache();
-        break;
-    case TPropID::pidMapSettings_MaxDaysInCache:
-        fFrameMap->SetMaxDaysInCache();
-        break;
-    case TPropID::pidMapSettings_UseMouseWheelZoom:
-        if (Settings && Settings->MapSettings())
-            fFrameMap->Map->SetMouseWheelZoom(Settings->MapSettings()->UseMouseWheelZoom());
         break;
     case TPropID::pidGeneralSettings_Language:
         Translate();
         break;
     case TPropID::pidGeneralSettings_FormatLatitude:
-        SetInstrumentsFormat({TInstrument::instrMouseCoords, TInstrument::instrGPSCoords});
-        fFrameMap->UpdateUnitsAndFormats({TUnitAndFormat::uafLatitudeFormat});
-        break;
     case TPropID::pidGeneralSettings_FormatLongitude:
         SetInstrumentsFormat({TInstrument::instrMouseCoords, TInstrument::instrGPSCoords});
-        fFrameMap->UpdateUnitsAndFormats({TUnitAndFormat::uafLongitudeFormat});
         break;
     case TPropID::pidGeneralSettings_FormatCourse:
         SetInstrumentsFormat({TInstrument::instrCoG, TInstrument::instrCtS});
-        fFrameMap->UpdateUnitsAndFormats({TUnitAndFormat::uafCourseFormat});
         break;
     case TPropID::pidGeneralSettings_FormatSpeed:
-        SetInstrumentsFormat({TInstrument::instrSoG});
-        fFrameMap->UpdateUnitsAndFormats({TUnitAndFormat::uafSpeedFormat});
-        break;
     case TPropID::pidGeneralSettings_UnitSpeed:
         SetInstrumentsFormat({TInstrument::instrSoG});
-        fFrameMap->UpdateUnitsAndFormats({TUnitAndFormat::uafSpeedUnit});
-        break;
-    case TPropID::pidGeneralSettings_FormatDistance:
-        fFrameMap->UpdateUnitsAndFormats({TUnitAndFormat::uafDistanceFormat});
-        break;
-    case TPropID::pidGeneralSettings_FormatTime:
-        fFrameMap->UpdateUnitsAndFormats({TUnitAndFormat::uafTimeFormat});
-        break;
-    case TPropID::pidGeneralSettings_UnitDistance:
-        fFrameMap->UpdateUnitsAndFormats({TUnitAndFormat::uafDistanceUnit});
         break;
     case TPropID::pidGeneralSettings_PreventSleep:
         if (Settings && Settings->GeneralSettings())
@@ -535,49 +494,17 @@ void TFormMain::DoSettingChanged(TObject* Sender, TPropID aProperty) {
             fFrameMap->Map->update();
         }
         break;
-    case TPropID::pidRouteService_AccountForShipDimensions:
-    case TPropID::pidRouteService_LoweringMastAllowed:
-        fFrameMap->Map->update();
-        break;
-    case TPropID::pidOverlay_IsDefaultTileServer:
-        if (auto* overlay = dynamic_cast<TOverlay*>(Sender); overlay && overlay->IsDefaultTileServer())
-            fFrameMap->SetTileServer(overlay);
-        break;
-    case TPropID::pidOverlay_Visible:
-        if (auto* overlay = dynamic_cast<TOverlay*>(Sender))
-            fFrameMap->ShowOverlay(overlay);
-        break;
     case TPropID::pidNoteCollection_Visible:
         if (auto* collection = dynamic_cast<TNoteCollection*>(Sender))
             ApplyNoteCollectionVisible(fFrameMap->Notes(), collection);
-        break;
-    case TPropID::pidTrackSettings_FillColor:
-    case TPropID::pidTrackSettings_StrokeThickness:
-    case TPropID::pidTrackSettings_StrokeColor:
-    case TPropID::pidTrackSettings_Thickness:
-        fFrameMap->Tracks().UpdateTrackAppearance();
         break;
     case TPropID::pidAIS_ShowLabel:
     case TPropID::pidAIS_ShowSpeed:
     case TPropID::pidAIS_ShowCourse:
     case TPropID::pidAIS_ShowTrail:
     case TPropID::pidAIS_HideNonMovingTargets:
-        // The AIS markers follow their display options at once.
-        if (fFrameMap && Settings && Settings->AISSettings())
-            fFrameMap->ApplyAISSettings();
         if (fStrip)
             SetButtons();
-        break;
-    case TPropID::pidNotices_Visible:
-        if (const TCustomNotices* notices = Settings ? Settings->Notices() : nullptr) {
-            if (notices->Visible())
-                fFrameMap->DisplayNoticeMarkers();
-            else
-                fFrameMap->HideNoticeMarkers();
-        }
-        break;
-    case TPropID::pidMyShip_NominalSpeed:
-        fFrameMap->UpdateNominalSpeed();
         break;
     default:
         break;

@@ -5,6 +5,7 @@
 #include "uControlUtils.h"
 #include "uDM_Language.h"
 #include "uDirectories.h"
+#include "uFrameInfoboxCustom.h"
 #include "uFrameMapAIS.h"
 #include "uFrameMapAdvisedRoutes.h"
 #include "uFrameMapBarometer.h"
@@ -22,6 +23,7 @@
 #include "uLogging.h"
 #include "uMainThread.h"
 #include "uMapSettings.h"
+#include "uMapTools.h"
 #include "uMyShip.h"
 #include "uOverlays.h"
 #include "uRouteEditMode.h"
@@ -53,6 +55,7 @@ namespace {
 constexpr int cMapTypeItemHeight = 50;
 constexpr int cMapTypeMaxRows = 6;
 constexpr int cHostCheckTimeoutMs = 3000;
+constexpr int cDefaultInstruments = 0;
 
 // A port-80 probe on a pool thread; the answer is queued to the main thread.
 void CheckHostOnPool(const QString& aHost, std::function<void(bool)> aDone) {
@@ -78,9 +81,7 @@ TFrameMap::TFrameMap(QWidget* aOwner)
     CreateInfoPane();
     CreateActions();
     CreateMoreActions();
-    timerCloseFloatingFrame.setInterval(cCloseFloatingFrameMs);
-    connect(&timerCloseFloatingFrame, &QTimer::timeout, this, [this] { timerCloseFloatingFrameTimer(); });
-    layoutMain->installEventFilter(this);
+    fFloatingFrames = std::make_unique<TFloatingFrames>(layoutMapControls, layoutMain, Map);
 
     gMap = Map;
     Map->SetOnlyLocal(gMapOnlyLocal);
@@ -102,7 +103,6 @@ TFrameMap::TFrameMap(QWidget* aOwner)
     CreateAISMarkers();
     fScaleMap.OnChange = [this](TECNativeScaleMap* aSender) { DoNotifyScale(aSender); };
     fScaleMap.SetMap(Map);
-    fMeasuring = false;
 
     Map->SetLongClickTime(1500);
     Map->SetPrechargingTiles(false);
@@ -140,6 +140,7 @@ TFrameMap::TFrameMap(QWidget* aOwner)
     };
     fRouteRequests = std::make_unique<TFrameMapRouteRequests>(*this);
     fRouteEdit = std::make_unique<TRouteEditMode>(*this);
+    CreateMapTools();
     // Tracks on the chart; it takes the routes' start of a navigation track.
     fTracks = std::make_unique<TFrameMapTracks>(*this);
     // The planner's route alternatives on the chart, with their chooser; the requests remove
@@ -161,7 +162,7 @@ TFrameMap::TFrameMap(QWidget* aOwner)
             OnAfterLoadOverlays(this);
     };
     fNotices = std::make_unique<TFrameMapNotices>(*this);
-    fNautiloftItems = std::make_unique<TFrameMapNautiloft>(*this);
+    fNautiloftItems = std::make_unique<TFrameMapNautiloft>(MapContext());
     fNautiloftItems->ShowBounds = [] { return paramNautiloftShowBounds; };
     // The search's hits may be products of the catalogue being replaced.
     fNautiloftItems->OnClearSearch = [this] {
@@ -182,7 +183,100 @@ TFrameMap::TFrameMap(QWidget* aOwner)
     tcMain->setCurrentWidget(tiNoMap);
     setUpdatesEnabled(true);
     fNotes = std::make_unique<TFrameMapNotes>(*this);
+    if (Settings)
+        fSettingsSubscription = Settings->Subscribe(
+            [this](TObject* aSender, TPropID aProperty) { SettingChanged(aSender, aProperty); });
     Log(QStringLiteral("TFrameMap.Create - end"));
+}
+
+void TFrameMap::SettingChanged(TObject* Sender, TPropID aProperty) {
+    switch (aProperty) {
+    case TPropID::pidMyShip_ShipName:
+    case TPropID::pidMyShip_VesselType:
+    case TPropID::pidMyShip_BoatAppearance:
+        UpdateBoatAppearance();
+        break;
+    case TPropID::pidMyShip_ShowVector:
+        ShowHideVector();
+        break;
+    case TPropID::pidMyShip_VectorLengthMeter:
+        UpdateVectorLength();
+        break;
+    case TPropID::pidMyShip_KeepCentered:
+        SetKeepCentered();
+        break;
+    case TPropID::pidMyShip_LookAhead:
+        UpdateLastBoatPosition();
+        break;
+    case TPropID::pidMyShip_NominalSpeed:
+        UpdateNominalSpeed();
+        break;
+    case TPropID::pidMapSettings_UseLocalCache:
+        PrepareLocalCache();
+        break;
+    case TPropID::pidMapSettings_MaxDaysInCache:
+        SetMaxDaysInCache();
+        break;
+    case TPropID::pidMapSettings_UseMouseWheelZoom:
+        if (Settings && Settings->MapSettings())
+            Map->SetMouseWheelZoom(Settings->MapSettings()->UseMouseWheelZoom());
+        break;
+    case TPropID::pidGeneralSettings_FormatLatitude:
+        UpdateUnitsAndFormats({TUnitAndFormat::uafLatitudeFormat});
+        break;
+    case TPropID::pidGeneralSettings_FormatLongitude:
+        UpdateUnitsAndFormats({TUnitAndFormat::uafLongitudeFormat});
+        break;
+    case TPropID::pidGeneralSettings_FormatCourse:
+        UpdateUnitsAndFormats({TUnitAndFormat::uafCourseFormat});
+        break;
+    case TPropID::pidGeneralSettings_FormatSpeed:
+        UpdateUnitsAndFormats({TUnitAndFormat::uafSpeedFormat});
+        break;
+    case TPropID::pidGeneralSettings_UnitSpeed:
+        UpdateUnitsAndFormats({TUnitAndFormat::uafSpeedUnit});
+        break;
+    case TPropID::pidGeneralSettings_FormatDistance:
+        UpdateUnitsAndFormats({TUnitAndFormat::uafDistanceFormat});
+        break;
+    case TPropID::pidGeneralSettings_FormatTime:
+        UpdateUnitsAndFormats({TUnitAndFormat::uafTimeFormat});
+        break;
+    case TPropID::pidGeneralSettings_UnitDistance:
+        UpdateUnitsAndFormats({TUnitAndFormat::uafDistanceUnit});
+        break;
+    case TPropID::pidRouteService_AccountForShipDimensions:
+    case TPropID::pidRouteService_LoweringMastAllowed:
+        Map->update();
+        break;
+    case TPropID::pidOverlay_IsDefaultTileServer:
+        if (auto* overlay = dynamic_cast<TOverlay*>(Sender); overlay && overlay->IsDefaultTileServer())
+            SetTileServer(overlay);
+        break;
+    case TPropID::pidOverlay_Visible:
+        if (auto* overlay = dynamic_cast<TOverlay*>(Sender))
+            ShowOverlay(overlay);
+        break;
+    case TPropID::pidAIS_ShowLabel:
+    case TPropID::pidAIS_ShowSpeed:
+    case TPropID::pidAIS_ShowCourse:
+    case TPropID::pidAIS_ShowTrail:
+    case TPropID::pidAIS_HideNonMovingTargets:
+        // The AIS markers follow their display options at once.
+        if (Settings && Settings->AISSettings())
+            ApplyAISSettings();
+        break;
+    case TPropID::pidNotices_Visible:
+        if (const TCustomNotices* notices = Settings ? Settings->Notices() : nullptr) {
+            if (notices->Visible())
+                DisplayNoticeMarkers();
+            else
+                HideNoticeMarkers();
+        }
+        break;
+    default:
+        break;
+    }
 }
 
 void TFrameMap::DisplayRouteAsync(TRoute* aRoute, std::function<void(TContentFrameRoute*)> aOnDone) {
@@ -201,17 +295,12 @@ void TFrameMap::AddRouteHomePort() {
 TFrameMap::~TFrameMap() {
     fDestroying = true;
     timerShowMap.stop();
-    timerCloseFloatingFrame.stop();
-    layoutMain->removeEventFilter(this);
+    fSettingsSubscription.reset(); // no setting reaches a frame that is going
     // The windows and pages go before the members their handlers use.
-    for (const auto& entry : std::map<const TFrameFloatCustom*, std::type_index>(fFloatFrameClasses))
-        QObject::disconnect(entry.first, nullptr, this, nullptr);
-    fFloatFrameClasses.clear();
-    QObject::disconnect(PageControl, nullptr, this, nullptr);
-    QObject::disconnect(PageControl->tabBar(), nullptr, this, nullptr);
-    delete layoutInfoPane;
-    layoutInfoPane = nullptr;
-    PageControl = nullptr; // went with the pane: nothing asks it for pages any more
+    fFloatingFrames->Shutdown();
+    if (fMapTools)
+        fMapTools->Uninstall(); // the map's mode is the handle's again
+    fInfoPane->Destroy();
     SetAISListener_Map(nullptr);
     fMapMeasure.SetMap(nullptr);
     fScaleMap.SetMap(nullptr);
@@ -225,6 +314,74 @@ TFrameMap::~TFrameMap() {
         gMap = nullptr;
     if (FrameMap == this)
         FrameMap = nullptr;
+}
+
+TMapContext TFrameMap::MapContext() {
+    TMapContext context{*Map, *fShapes, *fInfoPane, *fFloatingFrames, {}, {}, {}};
+    context.Notify = [this](TMsgDlgType aType, const QString& aText, bool aAutoHide) {
+        Notify(aType, aText, aAutoHide);
+    };
+    context.CenterOnMap = [this](double aLat, double aLng) { MapCenterOnMap(aLat, aLng); };
+    context.CoveredTop = [this] { return CoveredTop(); };
+    return context;
+}
+
+void TFrameMap::CreateMapTools() {
+    fMapTools = std::make_unique<TMapTools>(std::make_unique<TMapToolPan>([this] {
+        if (fSearchBar)
+            fSearchBar->HideResults();
+    }));
+    fRouteEditTool = fMapTools->Add(std::make_unique<TMapToolRouteEdit>(*fRouteEdit));
+    fMeasureTool = fMapTools->Add(std::make_unique<TMapToolMeasure>(fMapMeasure, *fShapes, *Map,
+                                                                    btnMeasureDistance, actMeasureDistance));
+    // Whatever the tool, a click on the chart closes the webshop's cards.
+    fMapTools->OnBeforeClick = [this](double, double) {
+        if (fNautiloftItems)
+            fNautiloftItems->HideCatalogItemsAndMarks();
+    };
+    TECMapShapes& shapes = *fShapes;
+    auto dbl = std::move(shapes.OnShapeDblClick);
+    shapes.OnShapeDblClick = [this, dbl](TECNativeMap* aMap, TECShape* aShape) {
+        fMapTools->DoubleClick(aShape);
+        if (dbl)
+            dbl(aMap, aShape);
+    };
+    fMapTools->Install();
+}
+
+void TFrameMap::RepositionMapAttachedFrames() {
+    if (fInfobox)
+        fInfobox->MovePosition();
+    fFloatingFrames->RepositionAttached();
+}
+
+void TFrameMap::CreateInfoPane() {
+    fInfoPane = new TInfoPane(this);
+    fInfoPane->Create(tiMain, layoutMain);
+    fInfoPane->RouteRequestRunning = [this] { return RouteRequestRunning && RouteRequestRunning(); };
+    fInfoPane->OnPageAdded = [this](QWidget* aPage) {
+        SetPageAttributes(aPage);
+        UpdateTripRecordControl();
+    };
+    fInfoPane->OnPageClosed = [this] {
+        HideMapPointer();
+        if (OnShowInstruments)
+            OnShowInstruments(this, cDefaultInstruments);
+        UpdateTripRecordControl();
+    };
+    fInfoPane->OnActivePageChanged = [this](TCustomContentFrame* aFrame) {
+        if (fAdvisedRoutesView)
+            fAdvisedRoutesView->UpdateNoticeRouteSelectionMode(aFrame);
+    };
+    fInfoPane->OnNotify = [this](TObject* aSender, TMsgDlgType aType, const QString& aText, TAudioType aAudio,
+                                 const QString& aFile, bool aAutoHide, int& aResult) {
+        DoNotify(aSender, aType, aText, aAudio, aFile, aAutoHide, aResult);
+    };
+    fInfoPane->OnNotifyAsk = [this](TObject* aSender, TMsgDlgType aType, const QString& aText,
+                                    std::function<void(int)> aOnResult, TAudioType aAudio,
+                                    const QString& aFile) {
+        DoNotifyAsk(aSender, aType, aText, std::move(aOnResult), aAudio, aFile);
+    };
 }
 
 void TFrameMap::CreateControls() {
@@ -350,9 +507,22 @@ void TFrameMap::BindMapEvents() {
     };
     Map->OnChangeMapZoom = [this](TECNativeMap*) { MapChangeMapZoom(); };
     Map->OnMapMove = [this](TECNativeMap*) { RepositionMapAttachedFrames(); };
-    Map->OnMapMouseMove = [this](TECNativeMap*, double aLat, double aLng) { MapMapMouseMove(aLat, aLng); };
-    Map->OnMapMouseDown = [this](TECNativeMap*, double aLat, double aLng) { MapMapMouseDown(aLat, aLng); };
-    Map->OnMapMouseUp = [this](TECNativeMap*, double aLat, double aLng) { MapMapMouseUp(aLat, aLng); };
+    // The frame's own part of the mouse (keep-centred, the cursor position), then the tool's.
+    Map->OnMapMouseMove = [this](TECNativeMap*, double aLat, double aLng) {
+        MapMapMouseMove(aLat, aLng);
+        if (fMapTools)
+            fMapTools->MouseMove(aLat, aLng);
+    };
+    Map->OnMapMouseDown = [this](TECNativeMap*, double aLat, double aLng) {
+        MapMapMouseDown(aLat, aLng);
+        if (fMapTools)
+            fMapTools->MousePress(aLat, aLng);
+    };
+    Map->OnMapMouseUp = [this](TECNativeMap*, double aLat, double aLng) {
+        MapMapMouseUp(aLat, aLng);
+        if (fMapTools)
+            fMapTools->MouseRelease(aLat, aLng);
+    };
     Map->installEventFilter(this); // its arrow keys
     connect(Map, &TECNativeMap::ViewChanged, this, [this] {
         if (Map->size() == fLastMapSize)
@@ -368,28 +538,12 @@ bool TFrameMap::eventFilter(QObject* aWatched, QEvent* aEvent) {
         PlaceControls();
         StatusbarPositionUpdate();
     }
-    if (aWatched == layoutMain &&
-        (aEvent->type() == QEvent::MouseMove || aEvent->type() == QEvent::MouseButtonRelease)) {
-        const auto* mouse = static_cast<QMouseEvent*>(aEvent);
-        const QPointF at = mouse->position();
-        if (aEvent->type() == QEvent::MouseMove)
-            layoutMainMouseMove(mouse->buttons(), static_cast<float>(at.x()), static_cast<float>(at.y()));
-        else
-            layoutMainMouseUp(static_cast<float>(at.x()), static_cast<float>(at.y()));
+    if (aWatched == Map && (aEvent->type() == QEvent::KeyPress || aEvent->type() == QEvent::KeyRelease)) {
+        const auto& key = *static_cast<QKeyEvent*>(aEvent);
+        if (fMapTools && fMapTools->Key(key))
+            return true;
+        MapKeyPan(key);
     }
-    if (aWatched == Splitter &&
-        (aEvent->type() == QEvent::MouseMove || aEvent->type() == QEvent::MouseButtonRelease)) {
-        // The splitter drags the pane's width; its release stores the width of the mode.
-        const auto* mouse = static_cast<QMouseEvent*>(aEvent);
-        if (aEvent->type() == QEvent::MouseMove && (mouse->buttons() & Qt::LeftButton))
-            layoutInfoPane->setFixedWidth(
-                std::max({cTabStripWidth, fSplitterMinSize,
-                          layoutInfoPane->width() + static_cast<int>(mouse->position().x())}));
-        else if (aEvent->type() == QEvent::MouseButtonRelease)
-            SplitterMouseUp();
-    }
-    if (aWatched == Map && (aEvent->type() == QEvent::KeyPress || aEvent->type() == QEvent::KeyRelease))
-        MapKeyPan(*static_cast<QKeyEvent*>(aEvent));
     if (aWatched == arcDial && aEvent->type() == QEvent::MouseButtonDblClick) {
         if (lblDialSource->text() == QStringLiteral("Ship"))
             DoDialDblClick_Ship();

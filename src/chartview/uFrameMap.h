@@ -19,11 +19,15 @@
 #include "uECMapShapes.h"
 #include "uECNativeMap.h"
 #include "uECNativeScaleMap.h"
+#include "uFloatingFrames.h"
 #include "uFrameFloatCustom.h"
+#include "uInfoPane.h"
+#include "uMapContext.h"
 #include "uMapMeasure.h"
 #include "uMapPopupMenu.h"
 #include "uMarkerTypes.h"
 #include "uPageTypes.h"
+#include "uPropertyID.h"
 #include "uShipMarker.h"
 #include "uThreadPointsOnRoute.h"
 #include "uTileErrorGuard.h"
@@ -70,6 +74,8 @@ class TFrameMapTracks;
 class TFrameMapRouteRequests;
 class TFrameMapAdvisedRoutes;
 class TRouteEditMode;
+class TMapTool;
+class TMapTools;
 class TRoute;
 class TContentFrameRoute;
 class TFrameFloat_Terminal;
@@ -85,35 +91,6 @@ class TFrameMapNautiloft;
 class TNautiloft;
 class TCatalogItem;
 enum class TSensorKind : std::uint8_t;
-
-// How the map frame makes and closes one floating-window class: its name prefix ("%s" becomes a
-// new GUID), its display options and wiring, and the hooks of its close chain. The feature
-// folders register their classes; a class without registration keeps its class name and the
-// options it set itself.
-struct TFloatFrameClass {
-    QString NamePrefix;
-    bool CanMove = true;
-    bool CanResize = false;
-    bool CanMinimize = false;
-    bool AutoClose = false;
-    bool HideOnClose = false; // only hidden and kept for the next open (the note collection)
-    std::function<void(TFrameFloatCustom* aFrame)> Wire;
-    // Asked before the window closes; a no keeps it open.
-    std::function<void(TFrameFloatCustom* aFrame, std::function<void(bool)> aOnResult)> CloseQueryAsync;
-    // Clean-up just before the window is hidden for good.
-    std::function<void(TFrameFloatCustom* aFrame)> BeforeFinish;
-    // Re-places a window that follows a map object (when the map moves).
-    std::function<void(TFrameFloatCustom* aFrame)> RepositionAttached;
-    // A window with a fixed place on the chart (man overboard, anchor watch, the AIS list)
-    // takes it again when the map area changes size; others are only kept inside it.
-    std::function<void(TFrameFloatCustom* aFrame)> PlaceOnResize;
-    // The window's own close event goes here instead of the close chain.
-    std::function<void(TFrameFloatCustom* aFrame)> OnClose;
-    // A window that can be attached to a map position (a note): where that position is (false
-    // when there is none), and the mark set when the user drops the window near it or far away.
-    std::function<bool(TFrameFloatCustom* aFrame, double& aLat, double& aLng)> AttachPosition;
-    std::function<void(TFrameFloatCustom* aFrame, bool aAttached)> SetAttached;
-};
 
 // What the frame knows of the own ship: fed by the own-ship display. Setting it shows, hides
 // and places the ship marker.
@@ -357,8 +334,12 @@ public:
     TECNativeScaleMap& ScaleMap() { return fScaleMap; }
     void DoNotifyScale(TECNativeScaleMap* Sender);
     TMapMeasure& MapMeasure() { return fMapMeasure; }
-    bool Measuring() const { return fMeasuring; }
+    bool Measuring() const;
     void actMeasureDistanceExecute();
+    // What the mouse and keys do on the chart (uMapTools.h): one tool at a time.
+    TMapTools& MapTools() { return *fMapTools; }
+    TMapTool* RouteEditTool() const { return fRouteEditTool; }
+    TMapTool* MeasureTool() const { return fMeasureTool; }
 
     // Route results of the map's routing engine reach the route post-processing through this
     // observer; its add, change and error all go to OnRouteRequestResult.
@@ -412,91 +393,84 @@ public:
     // The short description under the marker's name (the marker layers install theirs).
     static QString MarkerShortDescription(const TECShapeMarker* aMarker);
 
-    // Floating windows over the chart.
-    static constexpr int cCloseFloatingFrameMs = 200;
-    static void RegisterFloatFrameClass(std::type_index aClass, TFloatFrameClass aInfo);
-    template <typename T> T* FrameFloatFactory() {
-        if (T* existing = fFloatingFrames.InstanceOf<T>();
-            existing && !existing->MultipleInstancesAllowed()) {
-            existing->setVisible(true);
-            return existing;
-        }
-        auto* frame = new T(layoutMapControls, FloatFrameClassName(typeid(T)), FloatFrameIniFile());
-        frame->AfterConstruction();
-        SetupFloatFrame(frame, typeid(T));
-        return frame;
+    // Floating windows over the chart (uFloatingFrames.h); the frame forwards.
+    static constexpr int cCloseFloatingFrameMs = TFloatingFrames::cCloseFloatingFrameMs;
+    static void RegisterFloatFrameClass(std::type_index aClass, TFloatFrameClass aInfo) {
+        TFloatingFrames::RegisterFloatFrameClass(aClass, std::move(aInfo));
     }
-    TFloatingFrames& FloatingFrames() { return fFloatingFrames; }
+    template <typename T> T* FrameFloatFactory() { return fFloatingFrames->FrameFloatFactory<T>(); }
+    TFloatingFrames& FloatingFrames() { return *fFloatingFrames; }
     // The output window of typed commands: the open one, or a new one below the search bar
     // (or where it stands, before it is made) with its width (uFrameMap_Terminal.cpp).
     TFrameFloat_Terminal* GetTerminal();
-    void DoCloseFrameFloat(TObject* Sender);
-    void timerCloseFloatingFrameTimer();
-    void DoStartMoveSizeFrame(TObject* Sender, float X, float Y, TFrameFloatMoveType aMoveType);
-    void layoutMainMouseMove(Qt::MouseButtons aButtons, float X, float Y);
-    void layoutMainMouseUp(float X, float Y);
-    void RePositionFloatFrame(TFrameFloatCustom* aFrame);
-    void PositionFloatFrame(TFrameFloatCustom* aFrame);
+    void timerCloseFloatingFrameTimer() { fFloatingFrames->timerCloseFloatingFrameTimer(); }
+    void RePositionFloatFrame(TFrameFloatCustom* aFrame) { fFloatingFrames->RePositionFloatFrame(aFrame); }
+    void PositionFloatFrame(TFrameFloatCustom* aFrame) { fFloatingFrames->PositionFloatFrame(aFrame); }
     void PositionFloatFrame(TFrameFloatCustom* aFrame, double aLat, double aLng, double aOffsetX = 0,
-                            double aOffsetY = 0);
-    void PositionFloatFrame(TFrameFloatCustom* aFrame, const TECCluster* aCluster);
-    void PositionFloatFrame(TFrameFloatCustom* aFrame, const TECShape* aShape);
-    void PositionFloatFrameXY(TFrameFloatCustom* aFrame, double aX, double aY);
-    void PositionBottomCentre(TFrameFloatCustom* aFrame);
+                            double aOffsetY = 0) {
+        fFloatingFrames->PositionFloatFrame(aFrame, aLat, aLng, aOffsetX, aOffsetY);
+    }
+    void PositionFloatFrame(TFrameFloatCustom* aFrame, const TECCluster* aCluster) {
+        fFloatingFrames->PositionFloatFrame(aFrame, aCluster);
+    }
+    void PositionFloatFrame(TFrameFloatCustom* aFrame, const TECShape* aShape) {
+        fFloatingFrames->PositionFloatFrame(aFrame, aShape);
+    }
+    void PositionFloatFrameXY(TFrameFloatCustom* aFrame, double aX, double aY) {
+        fFloatingFrames->PositionFloatFrameXY(aFrame, aX, aY);
+    }
+    void PositionBottomCentre(TFrameFloatCustom* aFrame) { fFloatingFrames->PositionBottomCentre(aFrame); }
     void RepositionMapAttachedFrames();
-    TFrameFloatCustom* FloatingFrame() const { return fFloatingFrame; }
-    QTimer timerCloseFloatingFrame;
+    TFrameFloatCustom* FloatingFrame() const { return fFloatingFrames->FloatingFrame(); }
 
-    // The info pane beside the chart and its pages.
-    static constexpr int cTabStripWidth = 36;
-    static constexpr int cInfoPaneAnimationMs = 200;
-    // The page type of a content panel; the feature folders install the classes they build
-    // (route, track, playback, notices). Marker panels are almanac pages without it.
-    std::function<TPageType(TCustomContentFrame* aFrame)> OnPageTypeOf;
+    // The info pane beside the chart and its pages (uInfoPane.h); the frame forwards.
+    TInfoPane& InfoPane() { return *fInfoPane; }
+    const TInfoPane& InfoPane() const { return *fInfoPane; }
+    static constexpr int cTabStripWidth = TInfoPane::cTabStripWidth;
+    static constexpr int cInfoPaneAnimationMs = TInfoPane::cInfoPaneAnimationMs;
     TShowInstrumentsEvent OnShowInstruments;
-    // Raised while a page closes, after its panel was finalised: the route, track and notices
-    // parts release what the page held on the map and in the settings.
-    std::function<void(QWidget* aPage, TPageType aType, TCustomContentFrame* aFrame)> OnPageClosing;
     // Drop distances of an attachable window from its map position, in pixels.
-    static constexpr int cAttachDistance = 30;
-    static constexpr int cDetachDistance = 100;
-    // Adds a page holding aFrame (parented to the page) and activates it.
-    QWidget* AddPage(TCustomContentFrame* aFrame, const QString& aCaption);
-    void ShowInfoPane(bool aShow, bool aPermanent, bool aAnimate, std::function<void()> aOnComplete);
-    void DoHideInfoPane(TObject* Sender);
-    void DoCheckAnimation(TObject*, bool& aIsAnimating) { aIsAnimating = fAnimating; }
-    TPageType PageType(QWidget* aPage) const;
-    TCustomContentFrame* GetContentFrame(QWidget* aPage) const;
-    TCustomContentFrame* GetContentFrame(int aPageIndex) const;
-    TCustomContentFrame* GetContentFrame(TPageType aType) const;
-    QWidget* PageByMarker(const TECShapeMarker* aMarker) const;
-    QWidget* PageByFrame(const TCustomContentFrame* aFrame) const;
-    QWidget* PageByType(TPageType aType) const;
-    bool PageExists(TPageType aType) const { return PageByType(aType) != nullptr; }
-    bool PageIsOpen(QWidget* aPage) const;
-    bool IsPageClosing(QWidget* aPage) const;
-    void CanCloseRouteAsync(QWidget* aPage, std::function<void(bool)> aOnResult, bool aForce);
-    void CanCloseTrackAsync(QWidget* aPage, std::function<void(bool)> aOnResult, bool aForce);
-    void ClosePage(QWidget* aPage, bool aDeferred);
-    void _ClosePage(QWidget* aPage, const QString& aSource);
-    void RemoveClosedPage(QWidget* aPage);
-    void ScheduleRemoveClosedPage(QWidget* aPage);
-    void ConflictingPagesClosedAsync(std::function<void(bool)> aOnResult);
-    void ChangePage();
-    void ShowInfoPaneCloseSnapshot(QWidget* aPage);
-    void PageControlBeforeClosePage(int aIndex);
-    void PageControlClick();
-    void itemCloseTabClick();
-    void itemCloseOtherTabsClick();
-    void SplitterMouseUp();
-    int PaneWidthOf(TMapModus aMode) const;
-    bool InfoPaneVisible() const;
-    bool InfoPaneCollapsed() const;
-    bool InfoPaneAnimating() const { return fAnimating; }
-    int PageCount() const;
-    QWidget* ActivePage() const;
-    // The active page for the log: its title and, for a marker page, the marker.
-    QString LogActivePage() const;
+    static constexpr int cAttachDistance = TFloatingFrames::cAttachDistance;
+    static constexpr int cDetachDistance = TFloatingFrames::cDetachDistance;
+    QWidget* AddPage(TCustomContentFrame* aFrame, const QString& aCaption) {
+        return fInfoPane->AddPage(aFrame, aCaption);
+    }
+    void ShowInfoPane(bool aShow, bool aPermanent, bool aAnimate, std::function<void()> aOnComplete) {
+        fInfoPane->ShowInfoPane(aShow, aPermanent, aAnimate, std::move(aOnComplete));
+    }
+    void DoHideInfoPane(TObject* Sender) { fInfoPane->DoHideInfoPane(Sender); }
+    TPageType PageType(QWidget* aPage) const { return fInfoPane->PageType(aPage); }
+    TCustomContentFrame* GetContentFrame(QWidget* aPage) const { return fInfoPane->GetContentFrame(aPage); }
+    TCustomContentFrame* GetContentFrame(int aPageIndex) const {
+        return fInfoPane->GetContentFrame(aPageIndex);
+    }
+    TCustomContentFrame* GetContentFrame(TPageType aType) const { return fInfoPane->GetContentFrame(aType); }
+    QWidget* PageByMarker(const TECShapeMarker* aMarker) const { return fInfoPane->PageByMarker(aMarker); }
+    QWidget* PageByFrame(const TCustomContentFrame* aFrame) const { return fInfoPane->PageByFrame(aFrame); }
+    QWidget* PageByType(TPageType aType) const { return fInfoPane->PageByType(aType); }
+    bool PageExists(TPageType aType) const { return fInfoPane->PageExists(aType); }
+    bool PageIsOpen(QWidget* aPage) const { return fInfoPane->PageIsOpen(aPage); }
+    bool IsPageClosing(QWidget* aPage) const { return fInfoPane->IsPageClosing(aPage); }
+    void CanCloseTrackAsync(QWidget* aPage, std::function<void(bool)> aOnResult, bool aForce) {
+        fInfoPane->CanCloseTrackAsync(aPage, std::move(aOnResult), aForce);
+    }
+    void ClosePage(QWidget* aPage, bool aDeferred) { fInfoPane->ClosePage(aPage, aDeferred); }
+    void ConflictingPagesClosedAsync(std::function<void(bool)> aOnResult) {
+        fInfoPane->ConflictingPagesClosedAsync(std::move(aOnResult));
+    }
+    void ChangePage() { fInfoPane->ChangePage(); }
+    void PageControlBeforeClosePage(int aIndex) { fInfoPane->PageControlBeforeClosePage(aIndex); }
+    void PageControlClick() { fInfoPane->PageControlClick(); }
+    void itemCloseTabClick() { fInfoPane->itemCloseTabClick(); }
+    void itemCloseOtherTabsClick() { fInfoPane->itemCloseOtherTabsClick(); }
+    int PaneWidthOf(TMapModus aMode) const { return fInfoPane->PaneWidthOf(aMode); }
+    bool InfoPaneVisible() const { return fInfoPane->InfoPaneVisible(); }
+    bool InfoPaneCollapsed() const { return fInfoPane->InfoPaneCollapsed(); }
+    bool InfoPaneAnimating() const { return fInfoPane->InfoPaneAnimating(); }
+    int PageCount() const { return fInfoPane->PageCount(); }
+    QWidget* ActivePage() const { return fInfoPane->ActivePage(); }
+    QString LogActivePage() const { return fInfoPane->LogActivePage(); }
+    void SetSplitterMinSize(int aValue) { fInfoPane->SetSplitterMinSize(aValue); }
 
     // A marker's details page (uFrameMap_Details.cpp): opened once per marker, an open one is
     // made active again. Markers whose kind has no panel get none.
@@ -514,20 +488,6 @@ public:
     void SetPageAttributes(QWidget* aPage);
     // The route button of a marker's details page goes where the info box's does.
     void DoRouteClick(TObject* Sender, TECShapeMarker* aMarker);
-
-    QWidget* layoutBody = nullptr;
-    QWidget* layoutInfoPane = nullptr;
-    QTabWidget* PageControl = nullptr;
-    QWidget* Splitter = nullptr;
-    // The narrowest the splitter lets the pane be dragged (the playback page needs a little more).
-    int SplitterMinSize() const { return fSplitterMinSize; }
-    void SetSplitterMinSize(int aValue) { fSplitterMinSize = aValue; }
-    QLabel* imgInfoPaneSnapshot = nullptr;
-    QVariantAnimation* aniShowInfoPane = nullptr;
-    QVariantAnimation* aniHideInfoPane = nullptr;
-    QMenu* popupPageControl = nullptr;
-    QAction* itemCloseTab = nullptr;
-    QAction* itemCloseOtherTabs = nullptr;
 
     // The form.
     QStackedWidget* tcMain = nullptr;
@@ -607,7 +567,9 @@ public:
     // Language, units and scale (uFrameMap_Controls.cpp).
     void UpdateLanguage();
     void UpdateUnitsAndFormats(const TUnitsAndFormats& aUnitsAndFormats);
-    void DoRequestUnitsAndFormats(TObject* Sender, TUnitsAndFormatsRec& aRec);
+    void DoRequestUnitsAndFormats(TObject* Sender, TUnitsAndFormatsRec& aRec) {
+        TFloatingFrames::DoRequestUnitsAndFormats(Sender, aRec);
+    }
     void UpdateScale(float aValue);
     void SetMouseWheelZoom(bool aValue);
     // The system the scale computer and the measuring tool follow.
@@ -629,14 +591,16 @@ public:
     std::function<void(TNoteCollection* aLayer, double aLat, double aLng)> OnNewUserLayerItem;
 
     // The page kinds (uPageTypes.h): the feature folders fill in their row.
-    TPageTypes& PageTypes() { return fPageTypes; }
-    // The page of the kind that shows aSubject (a route, a track, a marker).
-    QWidget* PageBySubject(TPageType aType, const void* aSubject) const;
-    template <typename T> T* GetContentFrameAs(TPageType aType) const {
-        return dynamic_cast<T*>(GetContentFrame(aType));
+    TPageTypes& PageTypes() { return fInfoPane->PageTypes(); }
+    QWidget* PageBySubject(TPageType aType, const void* aSubject) const {
+        return fInfoPane->PageBySubject(aType, aSubject);
     }
-    // Asks the page's panel as its kind says; a page without a panel or kind agrees.
-    void CanClosePageAsync(QWidget* aPage, bool aForce, std::function<void(bool)> aOnResult);
+    template <typename T> T* GetContentFrameAs(TPageType aType) const {
+        return fInfoPane->GetContentFrameAs<T>(aType);
+    }
+    void CanClosePageAsync(QWidget* aPage, bool aForce, std::function<void(bool)> aOnResult) {
+        fInfoPane->CanClosePageAsync(aPage, aForce, std::move(aOnResult));
+    }
 
     // The windows and work that the program's close asks about, stops and cleans up, in the
     // order added (uFrameMap_Close.cpp).
@@ -669,6 +633,9 @@ public:
     void FinalizeUpdate(TUpdateType aUpdateType);
     // The webshop products on the chart (uFrameMapNautiloft.h).
     TFrameMapNautiloft& MapNautiloft() { return *fNautiloftItems; }
+    // What a chart feature is made with (uMapContext.h): the map, the shapes, the info pane,
+    // the floating windows and the frame's notify, centring and covered-top hooks.
+    TMapContext MapContext();
     void SetNautiloft(TNautiloft* aValue);
     void NLF_ShowCatalogItem(TCatalogItem* aItem);
     void NLF_HideCatalogItem(TCatalogItem* aItem);
@@ -676,25 +643,18 @@ public:
     // A changed cruising speed reaches the open route page.
     void UpdateNominalSpeed();
 
+    // The settings the chart shows (the ship's look and vector, keep-centred, the cache, the
+    // mouse wheel, units and formats, chart sources, route services, AIS, notices, the
+    // cruising speed): the frame hears them from the settings tree itself.
+    void SettingChanged(TObject* Sender, TPropID aProperty);
+
 protected:
     bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
 
 private:
-    // Floating windows, info pane (uFrameMap_Float.cpp, uFrameMap_InfoPane.cpp).
-    static QString FloatFrameClassName(const std::type_info& aClass);
-    static QString FloatFrameIniFile();
-    void SetupFloatFrame(TFrameFloatCustom* aFrame, std::type_index aClass);
-    const TFloatFrameClass* FloatFrameClassOf(const TFrameFloatCustom* aFrame) const;
-    void FinishFloatFrame(TFrameFloatCustom* aFrame);
     void CreateInfoPane();
-    void SetPaneWidth(int aWidth);
-    void aniShowInfoPaneFinish();
-    void aniHideInfoPaneFinish();
-    void RunPaneStep(bool aShow, bool aPermanent, bool aAnimate, std::function<void()> aOnComplete);
-    void TakeAndRunCompletion();
+    void CreateMapTools();
     void UpdateMarkerPagePictures();
-    QWidget* NextOpenPageFor(QWidget* aPage) const;
-    void ClosePageConfirmed(QWidget* aPage);
 
     // Hooks the info box's buttons to the frame's events and sets what every kind of box shows;
     // returns the box as the full info box when it is one, else nullptr.
@@ -705,23 +665,8 @@ private:
     std::map<TGroupType, std::pair<std::type_index, TInfoboxMaker>> fInfoboxClasses;
     TFrameStatusbar* fStatusbar = nullptr;
     bool fStatusbarCanDisplay = false;
-    TFloatingFrames fFloatingFrames;
-    std::vector<QPointer<TFrameFloatCustom>> fFloatingFramesToClose;
-    std::map<const TFrameFloatCustom*, std::type_index> fFloatFrameClasses;
-    QPointer<TFrameFloatCustom> fFloatingFrame;
-    QPointer<QWidget> fMovingControl;
-    TFrameFloatMoveType fFloatingFrameMoveType = TFrameFloatMoveType::ffmtMove;
-    QPointF fMoveStartPoint;
-    QPointF fResizeStartPoint;
-    QPointF fOrigDimensions;
-    std::vector<QPointer<QWidget>> fClosingPages;
-    bool fAnimating = false;
-    bool fInfoPaneCollapsed = false;
-    int fSplitterMinSize = 400;
-    bool fHidePermanent = false;
-    std::function<void()> fShowInfoPaneOnComplete;
-    std::function<void()> fPendingShowInfoPane;
-    double fSnapshotRightGap = 0;
+    std::unique_ptr<TFloatingFrames> fFloatingFrames;
+    TInfoPane* fInfoPane = nullptr; // a child object of the frame
     void CreateAISMarkers();
     void CreateControls();
     void CreateActions();
@@ -735,7 +680,6 @@ private:
     void CreateMoreActions();
     std::unique_ptr<TMapPopupMenu> fPopupMenu;
     TMapPopupContext fMapPopupContext;
-    TPageTypes fPageTypes;
     std::vector<TCloseHook> fCloseHooks;
     std::vector<std::unique_ptr<TGetPointsOnRouteThread>> fGetPointsOnRouteThreads;
     TMeasureSystem fScaleSystem = TMeasureSystem::msNautical;
@@ -766,7 +710,6 @@ private:
     std::weak_ptr<TECShape> fMapBoundingShape;
     TECNativeScaleMap fScaleMap;
     TMapMeasure fMapMeasure{true};
-    bool fMeasuring = false;
     TNativeMapObserver fRequestObserver;
     std::shared_ptr<IAISListener> fAISListener_Map;
     TAISListener_Map* fAISMarkers = nullptr; // owned through fAISListener_Map
@@ -808,6 +751,11 @@ private:
     std::unique_ptr<TFrameMapLayers> fDataLayers; // first to go: a running load stops
     std::unique_ptr<TFrameMapNotices> fNotices;
     std::unique_ptr<TFrameMapNautiloft> fNautiloftItems;
+    std::shared_ptr<TPropertyNotifyEvent> fSettingsSubscription;
+    // Last in, first out: the tools refer to the route editing, the measuring and the shapes.
+    std::unique_ptr<TMapTools> fMapTools;
+    TMapTool* fRouteEditTool = nullptr; // owned by fMapTools
+    TMapTool* fMeasureTool = nullptr;   // owned by fMapTools
 };
 
 extern TFrameMap* FrameMap;

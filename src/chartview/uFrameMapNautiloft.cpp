@@ -3,10 +3,12 @@
 #include "uCatalogueAdvice.h"
 #include "uCustomContentFrame.h"
 #include "uECMapShapes.h"
+#include "uECNativeMap.h"
+#include "uFloatingFrames.h"
 #include "uFrameFloat_NautiloftCatalogItem.h"
-#include "uFrameMap.h"
 #include "uGroupScaling.h"
 #include "uGuardedCall.h"
+#include "uInfoPane.h"
 #include "uLogging.h"
 #include "uNautiloft.h"
 #include "uNautiloftTypes.h"
@@ -77,7 +79,7 @@ public:
     }
 };
 
-TFrameMapNautiloft::TFrameMapNautiloft(TFrameMap& aFrame) : fFrame(aFrame) {
+TFrameMapNautiloft::TFrameMapNautiloft(TMapContext aContext) : fContext(std::move(aContext)) {
     RegisterCard();
 }
 
@@ -113,8 +115,8 @@ void TFrameMapNautiloft::RegisterCard() {
     card.Wire = [this, alive](TFrameFloatCustom* aFrame) {
         if (auto* window = dynamic_cast<TFrameFloat_NautiloftCatalogItem*>(aFrame))
             window->OnRequestMaxHeight = [this, alive](TObject*, double& aMaxHeight) {
-                if (alive.lock() && fFrame.layoutMapControls)
-                    aMaxHeight = std::max(0, fFrame.layoutMapControls->height() - CardTop() - cCardTop);
+                if (alive.lock() && fContext.FloatingFrames.Area())
+                    aMaxHeight = std::max(0, fContext.FloatingFrames.Area()->height() - CardTop() - cCardTop);
             };
     };
     // Closing the card hides its product.
@@ -131,7 +133,7 @@ void TFrameMapNautiloft::RegisterCard() {
         if (alive.lock())
             PositionNautiloftFrame(false);
     };
-    TFrameMap::RegisterFloatFrameClass(typeid(TFrameFloat_NautiloftCatalogItem), card);
+    TFloatingFrames::RegisterFloatFrameClass(typeid(TFrameFloat_NautiloftCatalogItem), card);
 }
 
 void TFrameMapNautiloft::SetNautiloft(TNautiloft* aValue) {
@@ -173,7 +175,7 @@ TFrameMapNautiloft::TShapeRecord* TFrameMapNautiloft::RecordOf(const TObject* aI
 }
 
 TECShapes* TFrameMapNautiloft::Group() {
-    TECShapes* group = fFrame.ShapesGroup(cCatalogItemsGroup);
+    TECShapes* group = fContext.Shapes.Group(cCatalogItemsGroup);
     group->OnGetScale = GetScale;
     return group;
 }
@@ -372,8 +374,9 @@ void TFrameMapNautiloft::ShowCatalogItemShape(TCatalogItem* aItem) {
         return;
     const QRectF& b = record->Bounds;
     const double neLat = b.top(), neLng = b.right(), swLat = b.bottom(), swLng = b.left();
-    fFrame.MapCenterOnMap((neLat + swLat) / 2, (neLng + swLng) / 2);
-    TECNativeMap* map = fFrame.Map;
+    if (fContext.CenterOnMap)
+        fContext.CenterOnMap((neLat + swLat) / 2, (neLng + swLng) / 2);
+    TECNativeMap* map = &fContext.Map;
     if (neLng < map->NorthEastLongitude() && neLat < map->NorthEastLatitude() &&
         swLng > map->SouthWestLongitude() && swLat > map->SouthWestLatitude())
         return;
@@ -384,7 +387,7 @@ void TFrameMapNautiloft::ShowCatalogItemShape(TCatalogItem* aItem) {
 
 std::vector<TCatalogItem*> TFrameMapNautiloft::GetVisibleCatalogItems() const {
     std::vector<TCatalogItem*> items;
-    const TECShapes* group = fFrame.Shapes().FindGroup(cCatalogItemsGroup);
+    const TECShapes* group = fContext.Shapes.FindGroup(cCatalogItemsGroup);
     if (!group)
         return items;
     std::unordered_set<const TShapeRecord*> seen;
@@ -412,7 +415,7 @@ void TFrameMapNautiloft::HideCatalogItemShape(TCatalogItem* aItem) {
         aItem->SetTagObject(nullptr);
         aItem->SetVisibleOnMap(false);
     }
-    if (TECShapes* rectangles = fFrame.Shapes().FindGroup(cBoundingRectanglesGroup))
+    if (TECShapes* rectangles = fContext.Shapes.FindGroup(cBoundingRectanglesGroup))
         for (int i = 0; i < rectangles->Lines().Count(); ++i)
             if (rectangles->Lines().Item(i)->TagObject() == aItem) {
                 rectangles->Lines().Delete(i);
@@ -428,12 +431,12 @@ void TFrameMapNautiloft::HideCatalogItemShapes() {
     }
     fShown.clear();
     fEmphasised = nullptr;
-    fFrame.Shapes().RemoveGroup(cCatalogItemsGroup);
+    fContext.Shapes.RemoveGroup(cCatalogItemsGroup);
     NLF_HideCatalogItemBounds();
 }
 
 TFrameFloat_NautiloftCatalogItem* TFrameMapNautiloft::CatalogItemFrame() const {
-    return fFrame.FloatingFrames().InstanceOf<TFrameFloat_NautiloftCatalogItem>();
+    return fContext.FloatingFrames.InstanceOf<TFrameFloat_NautiloftCatalogItem>();
 }
 
 void TFrameMapNautiloft::HideCatalogItemFrame() {
@@ -460,7 +463,7 @@ void TFrameMapNautiloft::ShowCatalogItemBoundary(TCatalogItem* aItem) {
     const TShapeRecord* record = RecordOf(aItem);
     if (!record || !record->HasBounds)
         return;
-    TECShapes* rectangles = fFrame.ShapesGroup(cBoundingRectanglesGroup);
+    TECShapes* rectangles = fContext.Shapes.Group(cBoundingRectanglesGroup);
     for (int i = 0; i < rectangles->Lines().Count(); ++i)
         if (rectangles->Lines().Item(i)->TagObject() == aItem)
             return; // one rectangle per product
@@ -481,7 +484,7 @@ void TFrameMapNautiloft::NLF_ShowCatalogItemBounds() {
 }
 
 void TFrameMapNautiloft::NLF_HideCatalogItemBounds() {
-    if (TECShapes* rectangles = fFrame.Shapes().FindGroup(cBoundingRectanglesGroup))
+    if (TECShapes* rectangles = fContext.Shapes.FindGroup(cBoundingRectanglesGroup))
         rectangles->Clear();
 }
 
@@ -497,7 +500,7 @@ void TFrameMapNautiloft::NLF_ShowCatalogItem(TCatalogItem* aItem) {
 }
 
 void TFrameMapNautiloft::ShowCatalogItemFrame(TCatalogItem* aItem) {
-    auto* card = fFrame.FrameFloatFactory<TFrameFloat_NautiloftCatalogItem>();
+    auto* card = fContext.FloatingFrames.FrameFloatFactory<TFrameFloat_NautiloftCatalogItem>();
     if (!card)
         return;
     card->SetNautiloft(fNautiloft);
@@ -522,7 +525,7 @@ void TFrameMapNautiloft::PositionNautiloftFrame(bool aCenter) {
 }
 
 int TFrameMapNautiloft::CardTop() const {
-    return std::max(cCardTop, fFrame.CoveredTop() + cCardGap);
+    return std::max(cCardTop, (fContext.CoveredTop ? fContext.CoveredTop() : 0) + cCardGap);
 }
 
 void TFrameMapNautiloft::DoCatalogItemShapeClick(TECShape* aShape) {
@@ -538,7 +541,7 @@ void TFrameMapNautiloft::DoCatalogItemShapeClick(TECShape* aShape) {
 std::vector<TCatalogueAdvicePage*> TFrameMapNautiloft::AdvicePages() const {
     std::vector<TCatalogueAdvicePage*> pages;
     for (TPageType type : {TPageType::ptRoute, TPageType::ptTrack})
-        if (auto* page = dynamic_cast<TCatalogueAdvicePage*>(fFrame.GetContentFrame(type)))
+        if (auto* page = dynamic_cast<TCatalogueAdvicePage*>(fContext.InfoPane.GetContentFrame(type)))
             pages.push_back(page);
     return pages;
 }

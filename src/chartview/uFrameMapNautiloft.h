@@ -21,6 +21,8 @@
 // - A product has at most one bounding rectangle.
 // - Main thread only.
 
+#include "uMapContext.h"
+
 #include <QRectF>
 #include <QString>
 #include <QStringList>
@@ -39,7 +41,6 @@ class TECShapeLine;
 class TECShapes;
 class TCatalogueAdvicePage;
 class TFrameFloat_NautiloftCatalogItem;
-class TFrameMap;
 class TNautiloft;
 class TObject;
 
@@ -47,7 +48,7 @@ enum class TPolyColorStyle { csHighlight, csNormal, csRed };
 
 class TFrameMapNautiloft {
 public:
-    explicit TFrameMapNautiloft(TFrameMap& aFrame);
+    explicit TFrameMapNautiloft(TMapContext aContext);
     ~TFrameMapNautiloft();
     TFrameMapNautiloft(const TFrameMapNautiloft&) = delete;
     TFrameMapNautiloft& operator=(const TFrameMapNautiloft&) = delete;
@@ -134,7 +135,7 @@ private:
     void RegisterCard();
     const QImage& MarkerBitmap();
 
-    TFrameMap& fFrame;
+    TMapContext fContext;
     TNautiloft* fNautiloft = nullptr;
     QRectF fSupportedArea;
     QStringList fBackupCatalogItems;

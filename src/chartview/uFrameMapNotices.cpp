@@ -68,8 +68,8 @@ TNotices* SettingsNotices() {
 TFrameMapNotices::TFrameMapNotices(TFrameMap& aFrame) : NoticesList(SettingsNotices), fFrame(aFrame) {
     RegisterPageType();
     RegisterPanels();
-    fPreviousPageClosing = std::move(fFrame.OnPageClosing);
-    fFrame.OnPageClosing = [this](QWidget* aPage, TPageType aType, TCustomContentFrame* aContent) {
+    fPreviousPageClosing = std::move(fFrame.InfoPane().OnPageClosing);
+    fFrame.InfoPane().OnPageClosing = [this](QWidget* aPage, TPageType aType, TCustomContentFrame* aContent) {
         if (fPreviousPageClosing)
             fPreviousPageClosing(aPage, aType, aContent);
         if (aType == TPageType::ptNotices)
@@ -272,7 +272,7 @@ void TFrameMapNotices::DisplayNotices() {
         RunLogged("TFrameMap.DisplayNotices", [&] { list->LoadFromFile(); });
     EnsureNoticeHashes(list);
     if (QWidget* page = NoticesPageWidget()) {
-        fFrame.PageControl->setCurrentWidget(page);
+        fFrame.InfoPane().PageControl->setCurrentWidget(page);
         fFrame.ShowInfoPane(true, false, true, nullptr);
         return;
     }
@@ -287,8 +287,8 @@ void TFrameMapNotices::DisplayNotices() {
         return;
     }
     QWidget* page = fFrame.AddPage(frame, InlineText(QStringLiteral("Scheepvaartberichten")));
-    fFrame.PageControl->setTabIcon(
-        fFrame.PageControl->indexOf(page),
+    fFrame.InfoPane().PageControl->setTabIcon(
+        fFrame.InfoPane().PageControl->indexOf(page),
         QIcon(QPixmap::fromImage(list->Bitmap().isNull() ? FallbackNoticePicture() : list->Bitmap())));
     std::weak_ptr<int> alive = fAlive;
     frame->OnLocateOnMap = [this, alive](TObject* aSender, const QString& aHashMD5) {
@@ -300,7 +300,7 @@ void TFrameMapNotices::DisplayNotices() {
             DoRequestNtMUpdate(aSender);
     };
     fFrame.SetPageAttributes(page);
-    fFrame.PageControl->setCurrentWidget(page);
+    fFrame.InfoPane().PageControl->setCurrentWidget(page);
     if (fFrame.PageCount() == 1)
         fFrame.ChangePage();
     fFrame.ShowInfoPane(true, false, true, nullptr);
@@ -387,7 +387,7 @@ void TFrameMapNotices::UpdateNoticeConsumers() {
 
 void TFrameMapNotices::ReconcileNoticeFrames() {
     for (int i = 0; i < fFrame.PageCount(); ++i) {
-        QWidget* page = fFrame.PageControl->widget(i);
+        QWidget* page = fFrame.InfoPane().PageControl->widget(i);
         if (fFrame.IsPageClosing(page))
             continue;
         if (auto* frame = dynamic_cast<TContentFrameNotice*>(fFrame.GetContentFrame(page)))

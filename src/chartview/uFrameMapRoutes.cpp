@@ -66,8 +66,8 @@ TFrameMapRoutes::TFrameMapRoutes(TFrameMap& aFrame)
     : fFrame(aFrame), fWaypointSearch([] { return SearchEngine; }) {
     MakeRoutePage = [] { return new TContentFrameRoute(nullptr); };
     RegisterPageType();
-    fPreviousPageClosing = std::move(fFrame.OnPageClosing);
-    fFrame.OnPageClosing = [this](QWidget* aPage, TPageType aType, TCustomContentFrame* aFrame) {
+    fPreviousPageClosing = std::move(fFrame.InfoPane().OnPageClosing);
+    fFrame.InfoPane().OnPageClosing = [this](QWidget* aPage, TPageType aType, TCustomContentFrame* aFrame) {
         PageClosing(aPage, aType, aFrame);
     };
 }
@@ -156,7 +156,7 @@ void TFrameMapRoutes::DisplayRouteAsync(TRoute* aRoute, std::function<void(TCont
         return;
     }
     if (QWidget* page = fFrame.PageBySubject(TPageType::ptRoute, aRoute)) {
-        fFrame.PageControl->setCurrentWidget(page);
+        fFrame.InfoPane().PageControl->setCurrentWidget(page);
         fFrame.ChangePage();
         fFrame.ShowInfoPane(true, false, true, nullptr);
         done(dynamic_cast<TContentFrameRoute*>(fFrame.GetContentFrame(page)));
@@ -192,9 +192,9 @@ void TFrameMapRoutes::OpenNewPage(TRoute* aRoute, std::function<void(TContentFra
     if (TRoutes* routes = RoutesList())
         routes->MarkRouteActive(aRoute);
     QWidget* page = fFrame.AddPage(frame, aRoute->Title());
-    if (const int index = fFrame.PageControl->indexOf(page); index > 0) {
-        fFrame.PageControl->tabBar()->moveTab(index, 0);
-        fFrame.PageControl->setCurrentWidget(page);
+    if (const int index = fFrame.InfoPane().PageControl->indexOf(page); index > 0) {
+        fFrame.InfoPane().PageControl->tabBar()->moveTab(index, 0);
+        fFrame.InfoPane().PageControl->setCurrentWidget(page);
     }
     CreateRouteOnMap(aRoute);
     WirePage(frame);
@@ -203,7 +203,7 @@ void TFrameMapRoutes::OpenNewPage(TRoute* aRoute, std::function<void(TContentFra
     if (OnWireRoutePage)
         OnWireRoutePage(frame);
     fFrame.SetPageAttributes(page);
-    fFrame.PageControl->setCurrentWidget(page);
+    fFrame.InfoPane().PageControl->setCurrentWidget(page);
     fFrame.ChangePage();
     QPointer<QWidget> guard(page);
     std::weak_ptr<int> alive = fAlive;
@@ -504,7 +504,8 @@ void TFrameMapRoutes::DoTitleChange(TObject* Sender) {
     QWidget* page = frame ? fFrame.PageByFrame(frame) : nullptr;
     if (!page)
         return;
-    fFrame.PageControl->setTabText(fFrame.PageControl->indexOf(page), frame->GetTitle());
+    fFrame.InfoPane().PageControl->setTabText(fFrame.InfoPane().PageControl->indexOf(page),
+                                              frame->GetTitle());
 }
 
 void TFrameMapRoutes::DoRouteChanged(TObject*, TRoute* aRoute) {

@@ -48,8 +48,8 @@ TFrameMapTrackPlayback::TFrameMapTrackPlayback(TFrameMap& aFrame, TFrameMapTrack
             fFrame.ClosePage(page, true);
     };
     TFrameMap::RegisterFloatFrameClass(typeid(TFrameFloat_TripPlaybackControls), controls);
-    fPreviousPageClosing = std::move(fFrame.OnPageClosing);
-    fFrame.OnPageClosing = [this](QWidget* aPage, TPageType aType, TCustomContentFrame* aFrame) {
+    fPreviousPageClosing = std::move(fFrame.InfoPane().OnPageClosing);
+    fFrame.InfoPane().OnPageClosing = [this](QWidget* aPage, TPageType aType, TCustomContentFrame* aFrame) {
         PageClosing(aPage, aType, aFrame);
     };
 }
@@ -109,7 +109,7 @@ void TFrameMapTrackPlayback::DisplayTrackPlaybackConfirmed(TTrack* aTrack) {
     if (!aTrack)
         return;
     if (QWidget* page = fFrame.PageBySubject(TPageType::ptTrackPlayback, aTrack)) {
-        fFrame.PageControl->setCurrentWidget(page);
+        fFrame.InfoPane().PageControl->setCurrentWidget(page);
         fFrame.ChangePage();
         fFrame.ShowInfoPane(true, false, true, nullptr);
         return;
@@ -131,8 +131,8 @@ void TFrameMapTrackPlayback::DisplayTrackPlaybackConfirmed(TTrack* aTrack) {
         Log(Format(QStringLiteral("TFrameMap.DisplayTrackPlaybackConfirmed - playing '%s'"),
                    {aTrack->Title()}));
         QWidget* page = fFrame.AddPage(frame, aTrack->Title());
-        if (const int index = fFrame.PageControl->indexOf(page); index > 0)
-            fFrame.PageControl->tabBar()->moveTab(index, 0);
+        if (const int index = fFrame.InfoPane().PageControl->indexOf(page); index > 0)
+            fFrame.InfoPane().PageControl->tabBar()->moveTab(index, 0);
         frame->SetTrack(aTrack);
         if (TTracks* tracks = TracksList())
             tracks->MarkTrackPlaybackActive(aTrack);
@@ -149,7 +149,7 @@ void TFrameMapTrackPlayback::DisplayTrackPlaybackConfirmed(TTrack* aTrack) {
         controls->show();
         PlaceControls(controls);
         fFrame.SetPageAttributes(page);
-        fFrame.PageControl->setCurrentWidget(page);
+        fFrame.InfoPane().PageControl->setCurrentWidget(page);
         if (fFrame.PageCount() == 1)
             fFrame.ChangePage();
         QPointer<QWidget> guard(page);

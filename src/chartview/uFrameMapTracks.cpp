@@ -104,9 +104,22 @@ private:
 
 TFrameMapTracks::TFrameMapTracks(TFrameMap& aFrame) : fFrame(aFrame) {
     MakeTrackPage = [] { return new TContentFrameTrack(nullptr); };
+    if (Settings)
+        fSettingsSubscription = Settings->Subscribe([this](TObject*, TPropID aProperty) {
+            switch (aProperty) {
+            case TPropID::pidTrackSettings_FillColor:
+            case TPropID::pidTrackSettings_StrokeThickness:
+            case TPropID::pidTrackSettings_StrokeColor:
+            case TPropID::pidTrackSettings_Thickness:
+                UpdateTrackAppearance();
+                break;
+            default:
+                break;
+            }
+        });
     RegisterPageType();
-    fPreviousPageClosing = std::move(fFrame.OnPageClosing);
-    fFrame.OnPageClosing = [this](QWidget* aPage, TPageType aType, TCustomContentFrame* aFrame) {
+    fPreviousPageClosing = std::move(fFrame.InfoPane().OnPageClosing);
+    fFrame.InfoPane().OnPageClosing = [this](QWidget* aPage, TPageType aType, TCustomContentFrame* aFrame) {
         PageClosing(aPage, aType, aFrame);
     };
     fFrame.Routes().OnUseRouteDeferred = [this](TRoute* aRoute) { UseRoute(aRoute); };
@@ -189,7 +202,7 @@ void TFrameMapTracks::DisplayTrackAsync(TTrack* aTrack, std::function<void(bool)
     };
     if (aTrack) {
         if (QWidget* page = fFrame.PageBySubject(TPageType::ptTrack, aTrack)) {
-            fFrame.PageControl->setCurrentWidget(page);
+            fFrame.InfoPane().PageControl->setCurrentWidget(page);
             fFrame.ChangePage();
             fFrame.ShowInfoPane(true, false, true, nullptr);
             done(true);
@@ -221,8 +234,8 @@ void TFrameMapTracks::OpenNewPage(TTrack* aTrack, std::function<void(bool)> aOnR
     if (fPreview == aTrack)
         fPreview = nullptr; // the page holds it from now on
     QWidget* page = fFrame.AddPage(frame, aTrack->Title());
-    if (const int index = fFrame.PageControl->indexOf(page); index > 0)
-        fFrame.PageControl->tabBar()->moveTab(index, 0);
+    if (const int index = fFrame.InfoPane().PageControl->indexOf(page); index > 0)
+        fFrame.InfoPane().PageControl->tabBar()->moveTab(index, 0);
     aTrack->SetTagObject(frame);
     WirePage(frame);
     frame->SetTrack(aTrack);
@@ -232,7 +245,7 @@ void TFrameMapTracks::OpenNewPage(TTrack* aTrack, std::function<void(bool)> aOnR
     if (TTracks* tracks = TracksList())
         tracks->MarkTrackActive(aTrack);
     fFrame.SetPageAttributes(page);
-    fFrame.PageControl->setCurrentWidget(page);
+    fFrame.InfoPane().PageControl->setCurrentWidget(page);
     if (fFrame.PageCount() == 1)
         fFrame.ChangePage();
     QPointer<QWidget> guard(page);
@@ -647,7 +660,8 @@ void TFrameMapTracks::DoTitleChange(TObject* Sender) {
     QWidget* page = frame ? fFrame.PageByFrame(frame) : nullptr;
     if (!page)
         return;
-    fFrame.PageControl->setTabText(fFrame.PageControl->indexOf(page), frame->GetTitle());
+    fFrame.InfoPane().PageControl->setTabText(fFrame.InfoPane().PageControl->indexOf(page),
+                                              frame->GetTitle());
 }
 
 void TFrameMapTracks::DoRequestPointsOnRoute(TObject* Sender, TWaypoints* aWaypoints) {

@@ -14,6 +14,7 @@
 // - Deleting a track from its page moves it to the trash only after its page has closed.
 
 #include "uDateTime.h"
+#include "uPropertyID.h"
 
 #include <QPointer>
 #include <QString>
@@ -120,4 +121,6 @@ private:
     std::function<void(QWidget*, TPageType, TCustomContentFrame*)> fPreviousPageClosing;
     std::unique_ptr<TFrameMapTrackPlayback> fPlayback;
     std::shared_ptr<int> fAlive = std::make_shared<int>(0);
+    // The track settings' look: the lines follow it (held while this object lives).
+    std::shared_ptr<std::function<void(TObject*, TPropID)>> fSettingsSubscription;
 };

@@ -6,8 +6,8 @@
 #include "uCustomContentFrame.h"
 #include "uDM_Language.h"
 #include "uFrameMap.h"
-#include "uFrameMapWatch.h"
 #include "uFrameMapLayers.h"
+#include "uFrameMapWatch.h"
 #include "uLogging.h"
 #include "uMainThread.h"
 #include "uMapSettings.h"
@@ -76,39 +76,13 @@ void TFrameMap::AddPointsOnRouteThread(std::unique_ptr<TGetPointsOnRouteThread> 
     fGetPointsOnRouteThreads.push_back(std::move(aThread));
 }
 
-void TFrameMap::CanClosePageAsync(QWidget* aPage, bool aForce, std::function<void(bool)> aOnResult) {
-    if (!aOnResult)
-        return;
-    const TPageType type = PageType(aPage);
-    const TPageTypeRow& row = fPageTypes.Row(type);
-    if (row.CanCloseAsync) {
-        if (TCustomContentFrame* frame = GetContentFrame(aPage))
-            row.CanCloseAsync(frame, aForce, std::move(aOnResult));
-        else
-            aOnResult(true);
-        return;
-    }
-    switch (type) {
-    case TPageType::ptRoute:
-        CanCloseRouteAsync(aPage, std::move(aOnResult), aForce);
-        break;
-    case TPageType::ptTrack:
-    case TPageType::ptTrackPlayback:
-        CanCloseTrackAsync(aPage, std::move(aOnResult), aForce);
-        break;
-    default:
-        aOnResult(true);
-        break;
-    }
-}
-
 void TFrameMap::CloseQueryAsync(std::function<void(bool)> aOnResult) {
     Log(QStringLiteral("TFrameMap.CloseQueryAsync"));
     auto answer = std::make_shared<TCloseAnswer>(std::move(aOnResult));
     QStringList warnings;
     for (TPageType type : {TPageType::ptAlmanac, TPageType::ptRoute, TPageType::ptTrack,
                            TPageType::ptTrackPlayback, TPageType::ptNotices})
-        if (fPageTypes.Row(type).WarnsAtClose)
+        if (fInfoPane->PageTypes().Row(type).WarnsAtClose)
             if (TCustomContentFrame* frame = GetContentFrame(type))
                 if (const QString text = frame->GetCloseWarningText(); !text.isEmpty())
                     warnings << text;
@@ -134,7 +108,7 @@ void TFrameMap::CloseQueryAsync(std::function<void(bool)> aOnResult) {
 }
 
 void TFrameMap::DoForceCloseAndFinish(std::shared_ptr<TCloseAnswer> aAnswer) {
-    ForceCloseStep(std::move(aAnswer), fPageTypes.ForcedCloseOrder(), 0);
+    ForceCloseStep(std::move(aAnswer), fInfoPane->PageTypes().ForcedCloseOrder(), 0);
 }
 
 void TFrameMap::ForceCloseStep(std::shared_ptr<TCloseAnswer> aAnswer, std::vector<TPageType> aOrder,
@@ -192,7 +166,7 @@ void TFrameMap::DoCleanupAndFinish(std::shared_ptr<TCloseAnswer> aAnswer) {
     ShowInfoPane(false, true, false, nullptr);
     while (PageCount() > 0) {
         const int before = PageCount();
-        ClosePage(PageControl->widget(0), false);
+        ClosePage(fInfoPane->PageControl->widget(0), false);
         if (PageCount() >= before) {
             LogWarning(QStringLiteral("TFrameMap.DoCleanupAndFinish - a page would not close"));
             break;

@@ -182,9 +182,7 @@ void TFrameMap::ResizeControlsOnMap() {
     layoutMap->setGeometry(0, 0, size.width(), size.height());
     if (!layoutControls)
         return;
-    for (TFrameFloatCustom* frame : fFloatingFrames.Frames())
-        if (const TFloatFrameClass* info = FloatFrameClassOf(frame); info && info->PlaceOnResize)
-            info->PlaceOnResize(frame);
+    fFloatingFrames->PlaceOnResize();
 
     // The strip is as high as its tallest part.
     const int strip = std::max(layoutScale->height(), rectButtons->height()) + cEdge;
@@ -208,7 +206,7 @@ void TFrameMap::ResizeControlsOnMap() {
     for (QWidget* w : {layoutControls, layoutRight, layoutDial})
         w->raise();
     // The floating windows (the product card, the AIS windows ...) stay over the controls.
-    for (TFrameFloatCustom* frame : fFloatingFrames.Frames())
+    for (TFrameFloatCustom* frame : fFloatingFrames->Frames())
         if (frame->isVisible())
             frame->raise();
     PlaceDataLayerControls();
@@ -223,9 +221,7 @@ void TFrameMap::SetCoveredTop(int aBottom) {
         return;
     fCoveredTop = aBottom;
     // The windows that keep clear of the panels over the chart follow them.
-    for (TFrameFloatCustom* frame : fFloatingFrames.Frames())
-        if (const TFloatFrameClass* info = FloatFrameClassOf(frame); info && info->PlaceOnResize)
-            info->PlaceOnResize(frame);
+    fFloatingFrames->PlaceOnResize();
     if (fAdvisedRoutesView)
         fAdvisedRoutesView->PositionAdvisedRoutesFrame();
 }
@@ -288,12 +284,12 @@ void TFrameMap::UpdateLanguage() {
     fPopupMenu->UpdateLanguage();
     if (fInfobox)
         fInfobox->UpdateLanguage();
-    fFloatingFrames.UpdateLanguage();
+    fFloatingFrames->UpdateLanguage();
     for (int i = 0; i < PageCount(); ++i) {
         if (TCustomContentFrame* frame = GetContentFrame(i))
             frame->UpdateLanguage();
-        if (PageType(PageControl->widget(i)) == TPageType::ptNotices)
-            PageControl->setTabText(i, InlineText(QStringLiteral("Scheepvaartberichten")));
+        if (PageType(fInfoPane->PageControl->widget(i)) == TPageType::ptNotices)
+            fInfoPane->PageControl->setTabText(i, InlineText(QStringLiteral("Scheepvaartberichten")));
     }
     if (TOverlay* current = GetCurrentTileServerOverlay())
         imgMapTypes->setToolTip(fChartSources.MapTypeHint(current));
@@ -334,7 +330,7 @@ void TFrameMap::UpdateUnitsAndFormats(const TUnitsAndFormats& aUnitsAndFormats) 
             frame->UpdateUnitsAndFormats(aUnitsAndFormats);
     if (fInfobox)
         fInfobox->UpdateUnitsAndFormats();
-    for (TFrameFloatCustom* frame : fFloatingFrames.Frames())
+    for (TFrameFloatCustom* frame : fFloatingFrames->Frames())
         frame->UpdateUnitsAndFormats(aUnitsAndFormats);
     if (std::find(aUnitsAndFormats.begin(), aUnitsAndFormats.end(), TUnitAndFormat::uafDistanceUnit) !=
         aUnitsAndFormats.end())

@@ -47,7 +47,7 @@ void TFrameMap::DisplayDetails(TECShapeMarker* aMarker) {
     if (!aMarker || !ContentFrameFactory || !ContentFrameFactory->FrameExists(aMarker))
         return;
     if (QWidget* open = PageByMarker(aMarker)) {
-        PageControl->setCurrentWidget(open);
+        fInfoPane->PageControl->setCurrentWidget(open);
         if (fAdvisedRoutesView)
             fAdvisedRoutesView->UpdateNoticeRouteSelectionMode(GetContentFrame(open));
         ShowInfoPane(true, false, true, nullptr);
@@ -56,19 +56,19 @@ void TFrameMap::DisplayDetails(TECShapeMarker* aMarker) {
 
     const QString title =
         aMarker->Name().isEmpty() ? InlineText(QStringLiteral("[onbekend]")) : aMarker->Name();
-    auto* page = new QWidget(PageControl);
+    auto* page = new QWidget(fInfoPane->PageControl);
     auto* layout = new QHBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     // The first tab becomes the current one at once, before it holds its panel; the page
     // change is run again below once it does.
-    PageControl->addTab(page, title);
+    fInfoPane->PageControl->addTab(page, title);
     Log(QStringLiteral("TFrameMap.DisplayDetails - %1").arg(title));
 
     TCustomContentFrame* frame = nullptr;
     RunLogged("TFrameMap.DisplayDetails", [&] { frame = ContentFrameFactory->CreateFrame(page, aMarker); });
     if (!frame) {
         // No panel was made (none registered for the kind, or it failed): no empty page stays.
-        PageControl->removeTab(PageControl->indexOf(page));
+        fInfoPane->PageControl->removeTab(fInfoPane->PageControl->indexOf(page));
         delete page;
         return;
     }
@@ -88,15 +88,15 @@ void TFrameMap::DisplayDetails(TECShapeMarker* aMarker) {
     }
 
     SetPageAttributes(page);
-    PageControl->setCurrentWidget(page);
+    fInfoPane->PageControl->setCurrentWidget(page);
     if (PageCount() == 1)
         ChangePage();
     ShowInfoPane(true, false, true, nullptr);
 }
 
 void TFrameMap::SetPageAttributes(QWidget* aPage) {
-    const int index = PageControl->indexOf(aPage);
-    TInfoPaneTabBar* tabs = TabsOf(PageControl);
+    const int index = fInfoPane->PageControl->indexOf(aPage);
+    TInfoPaneTabBar* tabs = TabsOf(fInfoPane->PageControl);
     if (index < 0 || !tabs)
         return;
     switch (PageType(aPage)) {
@@ -104,7 +104,7 @@ void TFrameMap::SetPageAttributes(QWidget* aPage) {
         tabs->SetTabColours(index, cMarkerPageColours);
         auto* frame = dynamic_cast<TCustomContentMarkerFrame*>(GetContentFrame(aPage));
         if (const QIcon picture = MarkerPicture(frame ? frame->Marker() : nullptr); !picture.isNull())
-            PageControl->setTabIcon(index, picture);
+            fInfoPane->PageControl->setTabIcon(index, picture);
         break;
     }
     case TPageType::ptRoute:
@@ -125,9 +125,9 @@ void TFrameMap::UpdateMarkerPagePictures() {
             continue;
         frame->MarkerImageChanged();
         // Only a tab that shows a picture takes the new one.
-        if (!PageControl->tabIcon(i).isNull())
+        if (!fInfoPane->PageControl->tabIcon(i).isNull())
             if (const QIcon picture = MarkerPicture(frame->Marker()); !picture.isNull())
-                PageControl->setTabIcon(i, picture);
+                fInfoPane->PageControl->setTabIcon(i, picture);
     }
 }
 
@@ -142,7 +142,7 @@ void TFrameMap::KeepInViewAfterResize() {
         MapReCenter();
         return;
     }
-    if (PageCount() == 0 || !layoutInfoPane->isVisibleTo(this))
+    if (PageCount() == 0 || !fInfoPane->layoutInfoPane->isVisibleTo(this))
         return;
     const auto* frame = dynamic_cast<TCustomContentMarkerFrame*>(GetContentFrame(ActivePage()));
     const TECShapeMarker* marker = frame ? frame->Marker() : nullptr;

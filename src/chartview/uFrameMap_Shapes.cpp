@@ -8,6 +8,7 @@
 #include "uFrameMapAIS.h"
 #include "uFrameMapNautiloft.h"
 #include "uFrameSearchbar.h"
+#include "uMapTools.h"
 #include "uRouteEditMode.h"
 #include "uSettingsObject.h"
 
@@ -309,31 +310,14 @@ void TFrameMap::DoNotifyScale(TECNativeScaleMap* Sender) {
                               cScaleHeight);
 }
 
+bool TFrameMap::Measuring() const {
+    return fMapTools && fMapTools->IsActive(fMeasureTool);
+}
+
 void TFrameMap::actMeasureDistanceExecute() {
-    if (fMeasuring) {
-        fMapMeasure.SetMap(nullptr);
-        fMeasuring = false;
-        btnMeasureDistance->setToolTip(InlineText(QStringLiteral("Meet een afstand")));
-        btnMeasureDistance->setProperty("styleLookup", QStringLiteral("pro_btnMeasureDistance_unpressed"));
-    } else {
-        const TGeneralSettings* general = Settings ? Settings->GeneralSettings() : nullptr;
-        if (general)
-            fMapMeasure.setMesureSystem(general->UnitDistance() == TUnitDistance::duMile
-                                            ? TMeasureSystem::msNautical
-                                            : TMeasureSystem::msMetric);
-        fMapMeasure.SetMap(fShapes.get());
-        fMeasuring = true;
-        btnMeasureDistance->setToolTip(InlineText(QStringLiteral("Stop met meten")));
-        btnMeasureDistance->setProperty("styleLookup", QStringLiteral("pro_btnMeasureDistance_pressed"));
-    }
-    actMeasureDistance->setChecked(fMeasuring);
-    Map->SetDoubleClickZoom(!fMeasuring);
+    fMapTools->SetActive(Measuring() ? fMapTools->PageTool() : fMeasureTool);
 }
 
 void TFrameMap::MapMapClick(double aLat, double aLng) {
-    fRouteEdit->MapMapClick(aLat, aLng);
-    if (fSearchBar)
-        fSearchBar->HideResults();
-    fMapMeasure.SetPoint(aLat, aLng);
-    fNautiloftItems->HideCatalogItemsAndMarks();
+    fMapTools->Click(aLat, aLng);
 }

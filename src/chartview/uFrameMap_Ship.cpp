@@ -112,7 +112,7 @@ void TFrameMap::SetRectButtonsRightHeight() {
 }
 
 void TFrameMap::UpdateTripRecordControl() {
-    if (!btnTripRecord || !PageControl)
+    if (!btnTripRecord || !fInfoPane || !fInfoPane->PageControl)
         return;
     btnTripRecord->setVisible(ShipVisible() && !fIsRecording && !PageExists(TPageType::ptTrack) &&
                               !PageExists(TPageType::ptTrackPlayback));

@@ -17,7 +17,7 @@ constexpr int cTerminalGap = 8;
 } // namespace
 
 TFrameFloat_Terminal* TFrameMap::GetTerminal() {
-    if (auto* open = fFloatingFrames.InstanceOf<TFrameFloat_Terminal>()) {
+    if (auto* open = fFloatingFrames->InstanceOf<TFrameFloat_Terminal>()) {
         open->setVisible(true);
         return open;
     }

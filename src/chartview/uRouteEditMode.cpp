@@ -87,12 +87,7 @@ TRouteEditMode::TRouteEditMode(TFrameMap& aFrame) : fFrame(aFrame) {
     fFrame.ActiveRouteEditable = [this] { return Editing(fFrame.Routes().GetCurrRoute()); };
     TECMapShapes& shapes = fFrame.Shapes();
     shapes.OnEditMapClick = [this](TECNativeMap*, double aLat, double aLng) { MapEditMapClick(aLat, aLng); };
-    auto dbl = std::move(shapes.OnShapeDblClick);
-    shapes.OnShapeDblClick = [this, dbl](TECNativeMap* aMap, TECShape* aShape) {
-        MapShapeDblClick(aShape);
-        if (dbl)
-            dbl(aMap, aShape);
-    };
+    // A double click on the line reaches MapShapeDblClick through the route tool (uMapTools.h).
     auto down = std::move(shapes.OnShapeMouseDown);
     shapes.OnShapeMouseDown = [this, down](TECNativeMap* aMap, TECShape* aShape) {
         MapShapeMouseDown(aShape);

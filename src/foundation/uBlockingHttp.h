@@ -1,58 +1,11 @@
 #pragma once
 
-// One HTTP request run to its end on the calling thread. The program's HTTP helpers are
-// blocking calls made from worker threads (area downloads, update tasks, probes); Qt's
-// network classes are asynchronous, so each call gets its own network manager and a local
-// event loop on the thread that makes it. Works on QThreads, pool threads and plain
-// std::threads alike; on the main thread it nests an event loop for the duration.
+// One HTTP request run to its end on the calling thread, for the services that work on worker
+// threads (area downloads, update tasks, probes, the account client's calls): the core's
+// request (uHttpRequest.h) on a local event loop of that thread. Works on QThreads, pool
+// threads and plain std::threads alike. The main thread never calls it: it would nest an event
+// loop there; it starts a THttpRequest and takes the answer in its callback.
 
-#include <QByteArray>
-#include <QList>
-#include <QNetworkProxy>
-#include <QPair>
-#include <QString>
-#include <QUrl>
-
-#include <atomic>
-#include <functional>
-#include <memory>
-
-struct THttpResponseHead {
-    int Status = 0; // 0 while no response came back
-    QString Reason; // the status line's reason text
-    qint64 ContentLength = -1;
-    QList<QPair<QByteArray, QByteArray>> Headers;
-    QUrl FinalUrl;                                    // after redirects
-    QByteArray Header(const QByteArray& aName) const; // case-insensitive; empty when absent
-};
-
-struct THttpCall {
-    QByteArray Method = "GET";
-    QUrl Url;
-    QList<QPair<QByteArray, QByteArray>> Headers;
-    // Sent with any method but GET and HEAD (a POST's form, say); its type goes in Headers.
-    QByteArray Body;
-    int ConnectionTimeoutMs = 60000; // until the request has gone out; 0 = none
-    int ResponseTimeoutMs = 60000;   // longest wait for the next sign of the response; 0 = none
-    QNetworkProxy Proxy = QNetworkProxy(QNetworkProxy::DefaultProxy);
-    // Called once the final response's head is known, before any body is handed on;
-    // false stops the transfer (the body of an error page is then never read).
-    std::function<bool(const THttpResponseHead&)> OnHead;
-    // Body data as it arrives; false stops the transfer (for instance a failed write).
-    std::function<bool(const QByteArray&)> OnData;
-    // Bytes received of this request and its announced length (-1 unknown); false aborts.
-    std::function<bool(qint64, qint64)> OnProgress;
-    // Set from any thread to abort the request in progress.
-    std::shared_ptr<std::atomic<bool>> Cancel;
-};
-
-struct THttpOutcome {
-    THttpResponseHead Head;
-    bool Responded = false;       // a status line arrived
-    bool Completed = false;       // the transfer ended without error
-    bool StoppedByCaller = false; // OnHead/OnData/OnProgress/Cancel stopped it
-    bool TimedOut = false;
-    QString ErrorText; // what went wrong, empty when Completed
-};
+#include "uHttpRequest.h"
 
 THttpOutcome RunHttpCall(const THttpCall& aCall);

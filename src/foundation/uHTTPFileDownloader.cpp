@@ -166,6 +166,7 @@ TPartsDownloadOutcome Transfer(const TPartsDownloadRequest& aRequest, TPartsFile
     call.Headers = aRequest.Headers;
     call.ConnectionTimeoutMs = aRequest.ConnectionTimeoutMs;
     call.ResponseTimeoutMs = aRequest.ResponseTimeoutMs;
+    call.DeadlineMs = aRequest.DeadlineMs;
     call.Cancel = aRequest.Cancel;
     if (start > 0)
         call.Headers.append(

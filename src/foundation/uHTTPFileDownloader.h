@@ -26,6 +26,8 @@ struct TPartsDownloadRequest {
     QList<QPair<QByteArray, QByteArray>> Headers;
     int ConnectionTimeoutMs = 60000;
     int ResponseTimeoutMs = 60000;
+    // One transfer at most; a cut one continues from the parts file at the next call.
+    int DeadlineMs = 30 * 60 * 1000;
     std::shared_ptr<std::atomic<bool>> Cancel;
     qint64 MaxBytes = 0;   // a larger file is refused before its body is read; 0: no limit
     qint64 SpareBytes = 0; // left free on the disk after the download

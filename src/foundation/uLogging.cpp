@@ -153,9 +153,10 @@ QString MaskSecrets(const QString& aText) {
         QStringLiteral(R"(("%1"\s*:\s*")(?:[^"\\]|\\.)*("))").arg(names), ci);
     thread_local const QRegularExpression pair(QStringLiteral(R"((\b%1\s*[=:]\s*)[^\s&#"',;]+)").arg(names),
                                                ci);
-    if (!MayHoldSecret(aText))
-        return aText;
-    QString text = aText;
+    // A MAC address is no secret in itself, but the account's device token is derived from it.
+    QString text = MaskMacAddresses(aText);
+    if (!MayHoldSecret(text))
+        return text;
     text.replace(userInfo, QStringLiteral("\\1***\\2"));
     text.replace(authorization, QStringLiteral("\\1***"));
     text.replace(bearer, QStringLiteral("\\1***"));

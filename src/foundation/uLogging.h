@@ -71,7 +71,7 @@ void StopWatchStop(const QString& aMsg);
 
 // Replaces the values of passwords, keys, tokens and signatures (URL parameters, JSON
 // members, "name=value" and "name: value" texts, authorization headers, user:password@ in
-// URLs) with "***".
+// URLs) with "***", and keeps only the first three octets of a MAC address.
 QString MaskSecrets(const QString& aText);
 
 // The blocks of the start banner.

@@ -473,8 +473,25 @@ void TSettings::SetKey(const QString& aKey) {
 }
 
 void TSettings::DoHasChanged(TObject* Sender, TPropID aProperty) {
+    // A handler may subscribe while it runs: the list is walked as it stood before.
+    std::vector<TSubscription> live;
+    live.reserve(fSubscribers.size());
+    for (const auto& subscriber : fSubscribers)
+        if (TSubscription handler = subscriber.lock())
+            live.push_back(std::move(handler));
+    if (live.size() != fSubscribers.size())
+        fSubscribers.assign(live.begin(), live.end());
+    for (const TSubscription& handler : live)
+        if (*handler)
+            (*handler)(Sender, aProperty);
     if (fOnHasChanged)
         fOnHasChanged(Sender, aProperty);
+}
+
+TSettings::TSubscription TSettings::Subscribe(TPropertyNotifyEvent aHandler) {
+    auto subscription = std::make_shared<TPropertyNotifyEvent>(std::move(aHandler));
+    fSubscribers.emplace_back(subscription);
+    return subscription;
 }
 
 void TSettings::DoBeforeLoad(TObject*) {}

@@ -275,6 +275,11 @@ public:
     void SetKey(const QString& aKey);
 
     void DoHasChanged(TObject* Sender, TPropID aProperty);
+    // A further listener to every change in the tree, for the part that shows the setting; it
+    // hears each change before the owner's handler, for as long as the subscription is held.
+    // The tree may go first: the subscription then hears nothing more.
+    using TSubscription = std::shared_ptr<TPropertyNotifyEvent>;
+    [[nodiscard]] TSubscription Subscribe(TPropertyNotifyEvent aHandler);
     void DoBeforeLoad(TObject* Sender);
     void DoAfterLoad(TObject* Sender);
 
@@ -317,6 +322,7 @@ private:
     QString fIniFilename;
     TIniFile* fIniFile = nullptr;
     bool fOwnsInifile = false;
+    std::vector<std::weak_ptr<TPropertyNotifyEvent>> fSubscribers;
     std::unique_ptr<TMapSettings> fMapSettings;
     std::unique_ptr<TMyShip> fMyShip;
     std::unique_ptr<TRouteSettings> fRouteSettings;

@@ -441,6 +441,7 @@ QString TDM_UpdateService::GetContentAsString(const QString& aURL, TUpdateType a
     call.Url = QUrl(aURL);
     call.ConnectionTimeoutMs = fRequestTimeoutMs;
     call.ResponseTimeoutMs = fRequestTimeoutMs;
+    call.DeadlineMs = fRequestDeadlineMs;
     call.Cancel = fCancel;
     call.Headers.append({QByteArrayLiteral("User-Agent"), GetUserAgent().toUtf8()});
     call.OnHead = [&](const THttpResponseHead& aHead) {
@@ -526,6 +527,7 @@ bool TDM_UpdateService::DownloadFile(const QString& aUrl, const QString& aDestFi
     request.Headers.append({QByteArrayLiteral("User-Agent"), GetUserAgent().toUtf8()});
     request.ConnectionTimeoutMs = fRequestTimeoutMs;
     request.ResponseTimeoutMs = fRequestTimeoutMs;
+    request.DeadlineMs = fDownloadDeadlineMs;
     request.Cancel = fCancel;
     request.MaxBytes = aMaxBytes;
     request.SpareBytes = cDownloadSpareBytes;

@@ -107,6 +107,10 @@ public:
     void SetTickClock(std::function<std::uint64_t()> aValue) { fTickClock = std::move(aValue); }
     // The time-outs of every request (60 s each).
     void SetRequestTimeoutMs(int aValue) { fRequestTimeoutMs = aValue; }
+    // The longest one document request may take as a whole (5 minutes), and one file
+    // download (30 minutes; a cut download continues at the next run).
+    void SetRequestDeadlineMs(int aValue) { fRequestDeadlineMs = aValue; }
+    void SetDownloadDeadlineMs(int aValue) { fDownloadDeadlineMs = aValue; }
 
     TLogEvent OnLog;
     TUpdateUserNotifyEvent OnNotify;
@@ -152,6 +156,8 @@ private:
     TCheckInternet* fCheckInternet = nullptr;
     std::function<std::uint64_t()> fTickClock;
     int fRequestTimeoutMs = 60000;
+    int fRequestDeadlineMs = 5 * 60 * 1000;
+    int fDownloadDeadlineMs = 30 * 60 * 1000;
 };
 
 // The one update service of the program.

@@ -5,6 +5,7 @@
 #include "uGuardedCall.h"
 #include "uLogging.h"
 #include "uMainThread.h"
+#include "uNetworkIdentityLogger.h"
 
 #include <QFileInfo>
 #include <QMimeDatabase>
@@ -20,6 +21,7 @@ namespace {
 std::mutex gConfigLock;
 QString gBaseURL = cDefaultSupportTicketURL;
 QString gSupportEMail = cDefaultSupportEMail;
+std::atomic<int> gDeadlineMs{cSupportTicketDeadlineMs};
 
 // Replies are short verdicts; a larger body is no reply of the support desk.
 constexpr qint64 cMaxReplyBytes = 1024 * 1024;
@@ -75,6 +77,14 @@ void SetSupportTicketBaseURL(const QString& aValue) {
     gBaseURL = aValue.trimmed().isEmpty() ? cDefaultSupportTicketURL : aValue.trimmed();
 }
 
+int SupportTicketDeadlineMs() {
+    return gDeadlineMs.load();
+}
+
+void SetSupportTicketDeadlineMs(int aValue) {
+    gDeadlineMs = aValue > 0 ? aValue : cSupportTicketDeadlineMs;
+}
+
 QString SupportEMail() {
     std::lock_guard guard(gConfigLock);
     return gSupportEMail;
@@ -98,14 +108,19 @@ QByteArray AttachmentContentType(const QString& aFilename) {
 }
 
 TSupportTicketAttachments LogFileAttachments(const QString& aLogFile, const QString& aExceptionsFile) {
+    // A log written before MAC addresses were masked may still hold one in clear, and the
+    // account's device token follows from it. Masking keeps every length.
+    const auto masked = [](const QByteArray& aBytes) {
+        return MaskMacAddresses(QString::fromLatin1(aBytes)).toLatin1();
+    };
     TSupportTicketAttachments list;
     if (!aLogFile.isEmpty() && QFileInfo::exists(aLogFile))
         list.push_back({QFileInfo(aLogFile).fileName(),
-                        TruncateLogFileKeepingHeader(aLogFile, QStringLiteral("Application.Run"),
-                                                     cMaxLogAttachmentBytes)});
+                        masked(TruncateLogFileKeepingHeader(aLogFile, QStringLiteral("Application.Run"),
+                                                            cMaxLogAttachmentBytes))});
     if (!aExceptionsFile.isEmpty() && QFileInfo::exists(aExceptionsFile))
         list.push_back({QFileInfo(aExceptionsFile).fileName(),
-                        TruncateFileToTail(aExceptionsFile, cMaxLogAttachmentBytes)});
+                        masked(TruncateFileToTail(aExceptionsFile, cMaxLogAttachmentBytes))});
     return list;
 }
 
@@ -135,6 +150,7 @@ TSupportTicketResult SendSupportTicket(const QString& aRequesterName, const QStr
     call.Body = body;
     call.ConnectionTimeoutMs = cSupportTicketConnectTimeoutMs;
     call.ResponseTimeoutMs = cSupportTicketResponseTimeoutMs;
+    call.DeadlineMs = SupportTicketDeadlineMs();
     call.Cancel = aCancel;
     QByteArray reply;
     bool tooLarge = false;

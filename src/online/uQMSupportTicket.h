@@ -38,6 +38,10 @@ void SetSupportEMail(const QString& aValue);
 
 inline constexpr int cSupportTicketConnectTimeoutMs = 15000;
 inline constexpr int cSupportTicketResponseTimeoutMs = 30000;
+// The longest the whole post may take, attachments and reply included.
+inline constexpr int cSupportTicketDeadlineMs = 5 * 60 * 1000;
+int SupportTicketDeadlineMs();
+void SetSupportTicketDeadlineMs(int aValue);
 
 // Posts one ticket; blocks the calling thread until the reply or a time-out. Never raises for
 // network or reply errors. aCancel, when set, stops the request (TransportFailed).

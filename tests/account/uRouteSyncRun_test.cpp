@@ -1,5 +1,6 @@
 #include "RouteStoreServer.h"
 #include "uLocalRoutes.h"
+#include "uLogging.h"
 #include "uMainThread.h"
 #include "uRoute.h"
 #include "uRouteExchange.h"
@@ -10,8 +11,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QNetworkInterface>
 #include <QProcess>
 #include <QThread>
 
@@ -189,6 +192,71 @@ TEST_F(RouteSyncRun, UploadAndDownloadThenEqualOnTheNextRun) {
     Run();
     EXPECT_EQ(Outcomes(), (std::vector<std::pair<SA, int>>{{SA::saNoUpdate, 0}, {SA::saNoUpdate, 0}}));
     EXPECT_EQ(RequestsOf("POST"), 1);
+}
+
+// Every file under aFolder, its bytes.
+std::vector<std::pair<QString, QByteArray>> FilesUnder(const QString& aFolder) {
+    std::vector<std::pair<QString, QByteArray>> files;
+    QDirIterator it(aFolder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.emplace_back(path, ReadFile(path));
+    }
+    return files;
+}
+
+TEST_F(RouteSyncRun, NoFileOfADetailedSignInAndSyncHoldsTheMacTheTokenOrThePassword) {
+    const QString password = QStringLiteral("Zeil-Geheim-7731");
+    Server.Reply("POST", "v3/default.aspx", R"({"Status":"200","LoggedIn":"true","ErrorMessage":""})");
+    Store.Put("aaaaaaaa-0000-0000-0000-000000000001", Stored("IJssel", "IJssel.kmz", 1766000000));
+    WriteRoute(Dir.File("Vecht.rte"), QStringLiteral("Vecht"));
+    TStopServerFirst stopFirst{Server};
+    Server.Start();
+    PrepareModule(Module, Server); // no token of its own: the device token from the MAC address
+
+    // The log as the program keeps it: detailed, with the start banner's adapter lines, the
+    // client's lines and the debug copy of each request.
+    TTempDir logDir;
+    const bool detailed = gLogDetailed;
+    gLogDetailed = true;
+    ASSERT_TRUE(TryLogStart(logDir.File(QStringLiteral("Log.txt"))));
+    LogNetworkIdentity();
+    Module.SetOnLog([](const QString& aMessage, TLogLevel aLevel) { ::Log(aMessage, aLevel); });
+    ASSERT_TRUE(Module.Login(QStringLiteral("kees@example.nl"), password));
+    EXPECT_TRUE(Module.LoggedIn());
+    LogDetailed(
+        QStringLiteral("Login request: %1 %2").arg(Module.FullRequestURL(), Module.LastRequestJSON()));
+    LogDetailed(QStringLiteral("Login response: %1").arg(Module.LastResponseJSON()));
+    Run({TSyncOption::soLogDetailed});
+    for (const QString& line : Log)
+        LogDetailed(line);
+    for (int i = 0; i < Sync->Actions()->Count(); ++i)
+        LogDetailed(Sync->Actions()->Items(i)->Request() + QLatin1Char(' ') +
+                    Sync->Actions()->Items(i)->Response());
+    LogStop();
+    gLogDetailed = detailed;
+    EXPECT_EQ(Sync->SyncStatus(), TSyncStatus::ssFinished);
+
+    const QString token = Module.GetDeviceToken();
+    ASSERT_FALSE(token.isEmpty());
+    QStringList secrets = {password, token, QString(token).remove(u'-'), Module.MacAddress(),
+                           QString(Module.MacAddress()).remove(u':')};
+    // The machine's own adapters, as the start banner lists them.
+    for (const QNetworkInterface& nic : QNetworkInterface::allInterfaces())
+        if (const QString mac = nic.hardwareAddress(); mac.size() >= 17 && mac != "00:00:00:00:00:00")
+            secrets << mac;
+    auto files = FilesUnder(logDir.Path());
+    for (auto& file : FilesUnder(Dir.Path()))
+        files.push_back(std::move(file));
+    ASSERT_FALSE(files.empty());
+    const QByteArray logText = ReadFile(logDir.File(QStringLiteral("Log.txt")));
+    EXPECT_TRUE(logText.contains("00:1A:2B:xx:xx:xx")) << "the debug copy names the maker's part";
+    for (const auto& [path, bytes] : files)
+        for (const QString& secret : secrets) {
+            EXPECT_FALSE(bytes.contains(secret.toUtf8()) ||
+                         bytes.toLower().contains(secret.toLower().toUtf8()))
+                << path.toStdString() << " holds " << secret.toStdString();
+        }
 }
 
 TEST_F(RouteSyncRun, UploadTakesTheComputerNameWhenTheNameIsTaken) {

@@ -4,6 +4,7 @@
 #include "uZevroAPI_Utils.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <nlohmann/json.hpp>
@@ -74,6 +75,8 @@ TEST(ZevroBodies, TemplatesAndModelBody) {
     EXPECT_TRUE(nlohmann::json::accept(m.ToJSON().toStdString()));
     EXPECT_FALSE(m.ToJSON(true).contains(QLatin1String("TOK")));
     EXPECT_TRUE(m.ToJSON(true).contains(QLatin1String("\"Password\":\"***\"")));
+    EXPECT_TRUE(m.ToJSON(true).contains(QLatin1String("\"MacAddress\":\"00:1A:2B:xx:xx:xx\"")))
+        << "the debug copy: the device token follows from the full address";
     m.RequestType = "AccountLogout";
     EXPECT_FALSE(m.ToJSON().contains(QLatin1String("Password")));
 
@@ -454,6 +457,28 @@ TEST_F(ZevroModule, ShipDataBothWays) {
     EXPECT_EQ(Server.Requests().back().ContentType, "application/json");
     EXPECT_EQ(Server.Requests().back().Param("token"), "");
     EXPECT_EQ(Server.Requests()[0].Param("token"), Module.Token().toStdString());
+}
+
+TEST_F(ZevroModule, AReplyThatDribblesEndsAtTheDeadline) {
+    // A byte every 200 ms: the idle time-out never trips, the whole reply would take eight seconds.
+    Server.On("POST", "v3/default.aspx", [](const httplib::Request&, httplib::Response& aRes) {
+        SetDribblingContent(aRes, R"({"Status":"200","ErrorMessage":""}            )",
+                            std::chrono::milliseconds(200));
+    });
+    TStopServerFirst stopFirst{Server};
+    Begin();
+    Module.SetRequestDeadlineMs(700);
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        Module.Logout();
+        ADD_FAILURE() << "a reply that does not end in time is no reply";
+    } catch (const ERESTRequestError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("did not end within 0.7 s")))
+            << e.Message().toStdString();
+    }
+    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_FALSE(Events.Lines.contains(QStringLiteral("logout"))) << Events.Lines.join("|").toStdString();
 }
 
 TEST_F(ZevroModule, NoPlainHttpAndNoUntrustedCertificate) {

@@ -205,8 +205,8 @@ TEST_F(FormMainStripTest, AnOpenPaneKeepsItsTopBarInViewAndTheStripFollowsIt) {
     TInstrumentStrip& strip = *form.Strip();
     OpenPage(form, false);
     ASSERT_TRUE(frame.InfoPaneVisible());
-    const QRect pane = InMain(frame.layoutInfoPane);
-    const QRect splitter = InMain(frame.Splitter);
+    const QRect pane = InMain(frame.InfoPane().layoutInfoPane);
+    const QRect splitter = InMain(frame.InfoPane().Splitter);
     EXPECT_EQ(strip.x(), splitter.right() + 1);
     EXPECT_FALSE(strip.geometry().intersects(pane));
     ExpectPanelsInMapArea(1);
@@ -230,7 +230,7 @@ TEST_F(FormMainStripTest, AnOpenPaneKeepsItsTopBarInViewAndTheStripFollowsIt) {
     ASSERT_TRUE(frame.InfoPaneCollapsed());
     EXPECT_EQ(strip.x(), InMain(frame.layoutMapControls).left());
     EXPECT_LT(strip.x(), openLeft);
-    EXPECT_FALSE(strip.geometry().intersects(InMain(frame.layoutInfoPane)));
+    EXPECT_FALSE(strip.geometry().intersects(InMain(frame.InfoPane().layoutInfoPane)));
     ExpectPanelsInMapArea(1);
     OpenPage(form, true);
     EXPECT_EQ(strip.x(), openLeft);
@@ -254,19 +254,19 @@ TEST_F(FormMainStripTest, ANarrowMapAreaWrapsTheStripOntoRightJustifiedLines) {
 
     // The user drags the splitter to the right until the map area is 700 px wide, narrower
     // than the panels.
-    const int paneBefore = frame.layoutInfoPane->width();
+    const int paneBefore = frame.InfoPane().layoutInfoPane->width();
     const int drag = MapArea().width() - 700;
     ASSERT_GT(drag, 0);
     for (QEvent::Type type : {QEvent::MouseMove, QEvent::MouseButtonRelease}) {
         const QPointF at(type == QEvent::MouseMove ? drag : 0, 10);
-        QMouseEvent event(type, at, frame.Splitter->mapToGlobal(at), Qt::LeftButton,
+        QMouseEvent event(type, at, frame.InfoPane().Splitter->mapToGlobal(at), Qt::LeftButton,
                           type == QEvent::MouseMove ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(frame.Splitter, &event);
+        QApplication::sendEvent(frame.InfoPane().Splitter, &event);
     }
-    ASSERT_TRUE(WaitFor([&] { return frame.layoutInfoPane->width() == paneBefore + drag; }));
+    ASSERT_TRUE(WaitFor([&] { return frame.InfoPane().layoutInfoPane->width() == paneBefore + drag; }));
     Settle();
     ASSERT_LT(MapArea().width(), 777);
-    EXPECT_EQ(strip.x(), InMain(frame.Splitter).right() + 1);
+    EXPECT_EQ(strip.x(), InMain(frame.InfoPane().Splitter).right() + 1);
     // Beside the search bar only the last panels fit: three lines.
     ExpectPanelsInMapArea(3);
     // What the map frame floats over the chart (the route alternatives' chooser) keeps below

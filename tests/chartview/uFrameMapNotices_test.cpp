@@ -108,7 +108,7 @@ protected:
         int count = 0;
         for (int i = 0; i < fFrame->PageCount(); ++i)
             if (dynamic_cast<TContentFrameNotice*>(fFrame->GetContentFrame(i)) &&
-                !fFrame->IsPageClosing(fFrame->PageControl->widget(i)))
+                !fFrame->IsPageClosing(fFrame->InfoPane().PageControl->widget(i)))
                 ++count;
         return count;
     }
@@ -356,7 +356,7 @@ TEST_F(FrameNoticesTest, WhileAlternativesAreShownANoticePageHasNoRouteButton) {
     auto* panelB = dynamic_cast<TContentFrameNotice*>(fFrame->GetContentFrame(fFrame->ActivePage()));
     ASSERT_TRUE(panelB && panelB != panelA);
     EXPECT_FALSE(panelB->btnRoute->isVisibleTo(panelB));
-    fFrame->PageControl->setCurrentWidget(pageA);
+    fFrame->InfoPane().PageControl->setCurrentWidget(pageA);
     Settle();
     EXPECT_FALSE(panelA->btnRoute->isVisibleTo(panelA));
 

@@ -20,6 +20,7 @@
 #include "uGroupSettings.h"
 #include "uJSONUtils.h"
 #include "uLayers.h"
+#include "uMapTools.h"
 #include "uMaritimeConverters.h"
 #include "uMarkerFields.h"
 #include "uMyShip.h"
@@ -41,6 +42,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -55,6 +57,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -256,7 +259,7 @@ TEST_F(RoutesOnMapTest, AnOpenedRouteShowsItsPageAndItsLineInTheRouteColourFitte
     ASSERT_TRUE(page);
     EXPECT_EQ(page->Route(), route);
     EXPECT_EQ(gMapModus, TMapModus::mmEditRoute);
-    EXPECT_EQ(Frame->PageControl->tabText(0), "Proefvaart");
+    EXPECT_EQ(Frame->InfoPane().PageControl->tabText(0), "Proefvaart");
     EXPECT_EQ(MapRoutes().GetOpenRoute(), route);
     TECShapeLine* line = RouteLineOf(route);
     ASSERT_TRUE(line);
@@ -277,7 +280,7 @@ TEST_F(RoutesOnMapTest, AnOpenedRouteShowsItsPageAndItsLineInTheRouteColourFitte
     EXPECT_EQ(Frame->PageCount(), 1);
 
     // Closing the page takes the line off the map and saves the route.
-    Frame->ClosePage(Frame->PageControl->widget(0), false);
+    Frame->ClosePage(Frame->InfoPane().PageControl->widget(0), false);
     QApplication::processEvents();
     EXPECT_FALSE(route->RouteShape());
     EXPECT_EQ(Frame->Shapes().Group(TFrameMapRoutes::RouteGroupName())->Lines().Count(), 0);
@@ -435,7 +438,7 @@ TEST_F(RoutesOnMapTest, OnlyRoutesThatMeetTheirPlannersRequirementsAreSent) {
         EXPECT_EQ(Requests().DeterminingRoute(), c.Sent);
         EXPECT_TRUE(WaitFor([&] { return !Requests().DeterminingRoute(); }));
         EXPECT_EQ(Planner.Requests().size() > before, c.Sent);
-        Frame->ClosePage(Frame->PageControl->widget(0), false);
+        Frame->ClosePage(Frame->InfoPane().PageControl->widget(0), false);
         QApplication::processEvents();
     }
 }
@@ -482,7 +485,7 @@ TEST_F(RoutesOnMapTest, PlannerAnswersReachTheLineThePageAndTheNotices) {
         }
         EXPECT_TRUE(log.Holds(QStringLiteral("route request finished")));
         EXPECT_FALSE(log.Text().contains("SecretKey123")) << "the key never reaches the log";
-        Frame->ClosePage(Frame->PageControl->widget(0), false);
+        Frame->ClosePage(Frame->InfoPane().PageControl->widget(0), false);
         QApplication::processEvents();
     }
 }
@@ -505,7 +508,7 @@ TEST_F(RoutesOnMapTest, ARunningRequestRefusesRouteActionsAndAPageClosedMidReque
     EXPECT_EQ(Frame->PageCount(), 1);
 
     // The page goes while the planner is still thinking: the request ends with it.
-    Frame->ClosePage(Frame->PageControl->widget(0), false);
+    Frame->ClosePage(Frame->InfoPane().PageControl->widget(0), false);
     EXPECT_FALSE(Requests().DeterminingRoute());
     EXPECT_EQ(after, 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(1700));
@@ -546,7 +549,7 @@ TEST_F(RoutesOnMapTest, NewRoutesFromTheMenuAMarkerAndAPosition) {
     EXPECT_EQ(manual->Waypoints()->Count(), 1) << "a manual route starts with one empty waypoint";
     EXPECT_TRUE(Edit().Editing(manual)) << "and goes into editing";
     EXPECT_TRUE(manual->Title().startsWith("Nieuwe route - "));
-    Frame->ClosePage(Frame->PageControl->widget(0), false);
+    Frame->ClosePage(Frame->InfoPane().PageControl->widget(0), false);
     QApplication::processEvents();
 
     Planner.Answer(cThreePointRoute);
@@ -714,7 +717,7 @@ TEST_F(RoutesOnMapTest, AnOpenedRouteListsTheLocksBesideItFromTheScanThread) {
     route->Waypoints()->Last()->SetLongitude(4.4);
     route->UpdateRoutepointsFromWaypoints();
     page->FillPointsOnRoute();
-    Frame->ClosePage(Frame->PageControl->widget(0), false);
+    Frame->ClosePage(Frame->InfoPane().PageControl->widget(0), false);
     EXPECT_TRUE(WaitFor([&] { return Frame->PointsOnRouteThreadCount() == 0; }));
     layer->SetShapes(nullptr);
 }
@@ -1084,8 +1087,68 @@ TEST_F(RoutesOnMapTest, TheRoutePageListsTheProductsAlongTheRouteAndItsMarksFoll
 
     // A product shown when the page closes leaves the chart; the page's view of the catalogue ends.
     Frame->MapNautiloft().NLF_ShowCatalogItem(along);
-    Frame->ClosePage(Frame->PageControl->widget(0), false);
+    Frame->ClosePage(Frame->InfoPane().PageControl->widget(0), false);
     EXPECT_TRUE(WaitFor([&] { return !shop.Catalog()->HasViewers(); }));
     EXPECT_TRUE(Frame->MapNautiloft().ShapesOf(along).empty());
     Frame->SetNautiloft(nullptr);
+}
+
+// One tool at a time has the chart's clicks: on the route page the route tool fills the
+// focused point and leaves the search results open; Escape hands the chart back to the
+// default tool, whose click closes the results and leaves the route alone.
+TEST_F(RoutesOnMapTest, TheRouteToolTakesTheClickUntilEscapeReturnsToTheDefaultTool) {
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    TRoute* route = NewRoute({{52.1, 4.25}, {none, 0}}, Service(cZevroGUID()));
+    route->Waypoints()->Items(0)->SetName(QStringLiteral("Haven"));
+    TContentFrameRoute* page = Open(route);
+    ASSERT_TRUE(page);
+    ASSERT_EQ(gMapModus, TMapModus::mmEditRoute);
+    EXPECT_TRUE(Frame->MapTools().IsActive(Frame->RouteEditTool()));
+    TFrameSearchbar* bar = Frame->SearchBar();
+    ASSERT_TRUE(bar);
+    const int closedHeight = bar->height();
+    new QListWidgetItem(QStringLiteral("Jachthaven Stavoren"), bar->lbResults); // a result on show
+    bar->ShowResults();
+    ASSERT_TRUE(bar->ShowingResults());
+    const int openHeight = bar->height();
+    ASSERT_GT(openHeight, closedHeight);
+
+    page->FocusWptListitem(1);
+    // The point's row as the user reads it: the name in its text field.
+    const auto rowText = [&] {
+        auto* edit = page->lbRoute->itemWidget(page->lbRoute->item(1))->findChild<QLineEdit*>();
+        return edit ? edit->text() : QString();
+    };
+    ASSERT_TRUE(rowText().isEmpty());
+    Frame->Map->OnMapClick(Frame->Map, 52.3, 4.7);
+    QApplication::processEvents();
+    TWaypoint* filled = route->Waypoints()->Items(1);
+    EXPECT_DOUBLE_EQ(filled->Latitude(), 52.3) << "the click filled the focused point";
+    EXPECT_DOUBLE_EQ(filled->Longitude(), 4.7);
+    EXPECT_EQ(rowText(), filled->Name()) << "the page lists the clicked position";
+    EXPECT_FALSE(rowText().isEmpty());
+    EXPECT_TRUE(bar->ShowingResults()) << "the search results stay open";
+    EXPECT_EQ(bar->height(), openHeight);
+
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(Frame->Map, &escape);
+    EXPECT_TRUE(Frame->MapTools().IsActive(&Frame->MapTools().Default()));
+    EXPECT_EQ(gMapModus, TMapModus::mmEditRoute) << "the route page is still the active page";
+
+    const int points = route->Waypoints()->Count();
+    Frame->Map->OnMapClick(Frame->Map, 52.35, 4.8);
+    QApplication::processEvents();
+    EXPECT_EQ(route->Waypoints()->Count(), points);
+    EXPECT_DOUBLE_EQ(route->Waypoints()->Items(1)->Latitude(), 52.3) << "the default tool edits no route";
+    EXPECT_FALSE(bar->ShowingResults()) << "the default tool's click closes the results";
+    EXPECT_EQ(bar->height(), closedHeight);
+
+    // The measuring button takes over from either and gives the chart back to the page's tool.
+    Frame->actMeasureDistance->trigger();
+    EXPECT_TRUE(Frame->Measuring());
+    EXPECT_TRUE(Frame->actMeasureDistance->isChecked());
+    EXPECT_EQ(gMapModus, TMapModus::mmEditRoute);
+    Frame->actMeasureDistance->trigger();
+    EXPECT_FALSE(Frame->Measuring());
+    EXPECT_TRUE(Frame->MapTools().IsActive(Frame->RouteEditTool()));
 }

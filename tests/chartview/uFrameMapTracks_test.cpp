@@ -115,7 +115,7 @@ TEST_F(TracksOnMapTest, ARouteTakenIntoUseOpensItsTrackPageAndFollowsTheFixes) {
     EXPECT_EQ(RouteLineOf(route), nullptr) << "the route's own line leaves the map";
     EXPECT_EQ(gMapModus, TMapModus::mmUseRoute);
     EXPECT_FALSE(Frame->SearchBar()->btnRoute->isEnabled()) << "no new route while one is sailed";
-    EXPECT_EQ(Frame->PageControl->tabText(0), "Proefvaart");
+    EXPECT_EQ(Frame->InfoPane().PageControl->tabText(0), "Proefvaart");
 
     TECShapeLine* line = MapTracks().RouteLine(track);
     ASSERT_NE(line, nullptr);

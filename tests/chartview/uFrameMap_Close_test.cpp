@@ -207,7 +207,7 @@ TEST_F(FrameMapCloseQueryTest, ForcedChecksRunInOrderAndARefusalStopsTheRest) {
             EXPECT_EQ(fFrame->PageCount(), 3) << "a refusal closes nothing";
             EXPECT_TRUE(fFrame->MapShown());
             while (fFrame->PageCount() > 0)
-                fFrame->ClosePage(fFrame->PageControl->widget(0), false);
+                fFrame->ClosePage(fFrame->InfoPane().PageControl->widget(0), false);
         } else {
             EXPECT_EQ(fFrame->PageCount(), 0);
         }
@@ -223,7 +223,7 @@ TEST_F(FrameMapCloseQueryTest, AnswersOnceWhenWhatWasAskedGoesAway) {
         AddPanel(TPageType::ptTrack);
         TAnswers answers;
         fFrame->CloseQueryAsync(answers.Callback());
-        delete fFrame->PageControl->widget(0);
+        delete fFrame->InfoPane().PageControl->widget(0);
         QApplication::processEvents();
         EXPECT_EQ(answers.Count, 1);
         EXPECT_FALSE(answers.Last);

@@ -182,7 +182,7 @@ protected:
         fFrame->show();
         fFrame->Map->setCenter(aLat, aLng);
         fFrame->Map->SetZoom(aZoom);
-        fFrame->OnPageTypeOf = [](TCustomContentFrame* aFrame) {
+        fFrame->InfoPane().OnPageTypeOf = [](TCustomContentFrame* aFrame) {
             auto* panel = dynamic_cast<TTestPagePanel*>(aFrame);
             return panel ? panel->Type : TPageType::ptNone;
         };
@@ -227,7 +227,7 @@ protected:
     }
     // Where tab aIndex lies in the frame's picture, shrunk off its edge lines.
     QRect TabInFrame(int aIndex) {
-        QTabBar* bar = fFrame->PageControl->tabBar();
+        QTabBar* bar = fFrame->InfoPane().PageControl->tabBar();
         const QRect tab = bar->tabRect(aIndex).adjusted(2, 2, -2, -2);
         return QRect(bar->mapTo(fFrame.get(), tab.topLeft()), tab.size());
     }
@@ -262,7 +262,7 @@ TEST_F(FrameDetailsTest, DoubleClickOnAMarkerOpensItsPageBesideTheChartOnceHowev
     EXPECT_EQ(panel->Marker(), marker);
     EXPECT_EQ(panel->parentWidget(), page) << "the factory made the panel in the page";
     EXPECT_EQ(panel->Displayed, 1);
-    EXPECT_EQ(frame.PageControl->tabText(0), QStringLiteral("Sixhaven"));
+    EXPECT_EQ(frame.InfoPane().PageControl->tabText(0), QStringLiteral("Sixhaven"));
     EXPECT_EQ(frame.PageByMarker(marker), page);
     ASSERT_NE(frame.Infobox(), nullptr);
     EXPECT_FALSE(frame.Infobox()->isVisible()) << "the first click's info box goes for the page";
@@ -393,7 +393,8 @@ TEST_F(FrameDetailsTest, WhichMarkersGetAPageAndWhatItIsCalled) {
         frame.DisplayDetails(marker);
         EXPECT_EQ(frame.PageCount(), before + (c.Page ? 1 : 0));
         if (c.Page) {
-            EXPECT_EQ(frame.PageControl->tabText(frame.PageControl->currentIndex()), c.Title);
+            EXPECT_EQ(frame.InfoPane().PageControl->tabText(frame.InfoPane().PageControl->currentIndex()),
+                      c.Title);
             EXPECT_EQ(frame.PageByMarker(marker), frame.ActivePage());
         }
     }
@@ -456,10 +457,11 @@ TEST_F(FrameDetailsTest, TabColoursAndPictureFollowThePageType) {
     frame.AddPage(new TTestPagePanel(TPageType::ptNotices), QStringLiteral("BaZ"));
     frame.DisplayDetails(marker);
     QWidget* markerPage = frame.ActivePage();
-    const int markerIndex = frame.PageControl->indexOf(markerPage);
+    const int markerIndex = frame.InfoPane().PageControl->indexOf(markerPage);
     ASSERT_EQ(markerIndex, 3);
-    EXPECT_FALSE(frame.PageControl->tabIcon(markerIndex).isNull()) << "the marker's picture on its tab";
-    EXPECT_TRUE(frame.PageControl->tabIcon(0).isNull());
+    EXPECT_FALSE(frame.InfoPane().PageControl->tabIcon(markerIndex).isNull())
+        << "the marker's picture on its tab";
+    EXPECT_TRUE(frame.InfoPane().PageControl->tabIcon(0).isNull());
 
     QImage shot = FrameShot();
     const QRgb blue = qRgb(0x45, 0x63, 0xC9);
@@ -470,7 +472,7 @@ TEST_F(FrameDetailsTest, TabColoursAndPictureFollowThePageType) {
     EXPECT_GT(CountNear(shot, TabInFrame(markerIndex), qRgb(220, 0, 0), 30), 20) << "the picture shows";
 
     // The route page active: white caption on the blue tab.
-    frame.PageControl->setCurrentWidget(route);
+    frame.InfoPane().PageControl->setCurrentWidget(route);
     shot = FrameShot();
     EXPECT_EQ(DominantColour(shot, TabInFrame(0)), blue);
     EXPECT_GT(CountNear(shot, TabInFrame(0), qRgb(255, 255, 255), 30), 5);

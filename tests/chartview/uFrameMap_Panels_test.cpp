@@ -76,7 +76,7 @@ protected:
         fFrame->resize(900, 600);
         fFrame->tcMain->setCurrentWidget(fFrame->tiMain);
         fFrame->show();
-        fFrame->OnPageTypeOf = [](TCustomContentFrame* aFrame) {
+        fFrame->InfoPane().OnPageTypeOf = [](TCustomContentFrame* aFrame) {
             auto* panel = dynamic_cast<TTestPanel*>(aFrame);
             return panel ? panel->Type : TPageType::ptNone;
         };
@@ -127,7 +127,7 @@ TEST_F(FrameMapPanelsTest, ClosedWindowIsFreedByTheTimerNotInItsOwnEvent) {
     frame->Close();
     ASSERT_TRUE(frame) << "still alive right after its close event";
     EXPECT_FALSE(frame->isVisible());
-    EXPECT_TRUE(fFrame->timerCloseFloatingFrame.isActive());
+    EXPECT_TRUE(fFrame->FloatingFrames().timerCloseFloatingFrame.isActive());
     EXPECT_TRUE(WaitFor([&] { return frame.isNull(); }, std::chrono::seconds(10)));
     EXPECT_EQ(fFrame->FloatingFrames().Count(), 0);
 }
@@ -297,26 +297,27 @@ TEST_F(FrameMapPanelsTest, PageShowsBesideTheChartAndTheLastCloseHidesThePane) {
     fFrame->ShowInfoPane(true, false, false, nullptr);
     QApplication::processEvents();
     const int width = fFrame->PaneWidthOf(TMapModus::mmNone);
-    EXPECT_EQ(fFrame->layoutInfoPane->width(), width);
+    EXPECT_EQ(fFrame->InfoPane().layoutInfoPane->width(), width);
     EXPECT_TRUE(fFrame->InfoPaneVisible());
     EXPECT_EQ(Shot().pixel(width / 2 + TFrameMap::cTabStripWidth / 2, 300), cPageColour);
     EXPECT_GE(fFrame->layoutMain->mapTo(fFrame.get(), QPoint(0, 0)).x(), width)
         << "the chart lies right of it";
 
     // The tab's own close button.
-    QTabBar* tabs = fFrame->PageControl->tabBar();
+    QTabBar* tabs = fFrame->InfoPane().PageControl->tabBar();
     QWidget* close = tabs->tabButton(0, QTabBar::RightSide) ? tabs->tabButton(0, QTabBar::RightSide)
                                                             : tabs->tabButton(0, QTabBar::LeftSide);
     ASSERT_NE(qobject_cast<QAbstractButton*>(close), nullptr);
     qobject_cast<QAbstractButton*>(close)->click();
     EXPECT_EQ(panel->Finalized, 1);
     EXPECT_TRUE(fFrame->InfoPaneAnimating());
-    EXPECT_TRUE(fFrame->imgInfoPaneSnapshot->isVisible()) << "the page's picture slides out";
+    EXPECT_TRUE(fFrame->InfoPane().imgInfoPaneSnapshot->isVisible()) << "the page's picture slides out";
     EXPECT_TRUE(page) << "removed only when the animation ends";
     EXPECT_TRUE(WaitFor([&] { return page.isNull(); }, std::chrono::seconds(10)));
-    EXPECT_TRUE(WaitFor([&] { return !fFrame->layoutInfoPane->isVisible(); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(
+        WaitFor([&] { return !fFrame->InfoPane().layoutInfoPane->isVisible(); }, std::chrono::seconds(10)));
     EXPECT_EQ(fFrame->PageCount(), 0);
-    EXPECT_FALSE(fFrame->imgInfoPaneSnapshot->isVisible());
+    EXPECT_FALSE(fFrame->InfoPane().imgInfoPaneSnapshot->isVisible());
     EXPECT_NE(Shot().pixel(width / 2, 300), cPageColour);
 }
 
@@ -324,13 +325,13 @@ TEST_F(FrameMapPanelsTest, TheSplitterDragsThePaneNoNarrowerThanItsMinimum) {
     fFrame->AddPage(new TTestPanel(TPageType::ptAlmanac), QStringLiteral("Haven"));
     fFrame->ShowInfoPane(true, false, false, nullptr);
     QApplication::processEvents();
-    ASSERT_TRUE(fFrame->Splitter->isVisible());
+    ASSERT_TRUE(fFrame->InfoPane().Splitter->isVisible());
     // The user drags the splitter to the left, a mouse move at a time.
     auto drag = [&](int aDx) {
         const QPointF at(aDx, 10);
-        QMouseEvent move(QEvent::MouseMove, at, fFrame->Splitter->mapToGlobal(at), Qt::NoButton,
+        QMouseEvent move(QEvent::MouseMove, at, fFrame->InfoPane().Splitter->mapToGlobal(at), Qt::NoButton,
                          Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(fFrame->Splitter, &move);
+        QApplication::sendEvent(fFrame->InfoPane().Splitter, &move);
         QApplication::processEvents();
     };
     struct TCase {
@@ -342,9 +343,9 @@ TEST_F(FrameMapPanelsTest, TheSplitterDragsThePaneNoNarrowerThanItsMinimum) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.MinSize);
         fFrame->SetSplitterMinSize(c.MinSize);
-        const int before = fFrame->layoutInfoPane->width();
+        const int before = fFrame->InfoPane().layoutInfoPane->width();
         drag(c.Dx);
-        EXPECT_EQ(fFrame->layoutInfoPane->width(), c.Width ? c.Width : before + c.Dx);
+        EXPECT_EQ(fFrame->InfoPane().layoutInfoPane->width(), c.Width ? c.Width : before + c.Dx);
     }
 }
 
@@ -369,12 +370,12 @@ TEST_F(FrameMapPanelsTest, ClosingTheMiddlePageActivatesTheOneToItsRight) {
     QWidget* a = fFrame->AddPage(new TTestPanel(TPageType::ptAlmanac), QStringLiteral("A"));
     QWidget* b = fFrame->AddPage(new TTestPanel(TPageType::ptAlmanac), QStringLiteral("B"));
     QWidget* c = fFrame->AddPage(new TTestPanel(TPageType::ptAlmanac), QStringLiteral("C"));
-    fFrame->PageControl->setCurrentWidget(b);
+    fFrame->InfoPane().PageControl->setCurrentWidget(b);
     fFrame->ShowInfoPane(true, false, false, nullptr);
     fFrame->PageControlBeforeClosePage(1);
     EXPECT_EQ(fFrame->ActivePage(), c);
     EXPECT_EQ(fFrame->PageCount(), 2);
-    EXPECT_EQ(fFrame->PageControl->indexOf(a), 0);
+    EXPECT_EQ(fFrame->InfoPane().PageControl->indexOf(a), 0);
 }
 
 TEST_F(FrameMapPanelsTest, DeferredCloseRemovesThePageAfterTheCurrentEvent) {
@@ -383,7 +384,8 @@ TEST_F(FrameMapPanelsTest, DeferredCloseRemovesThePageAfterTheCurrentEvent) {
     fFrame->ClosePage(b, true);
     EXPECT_TRUE(fFrame->IsPageClosing(b));
     EXPECT_EQ(fFrame->PageCount(), 2) << "still in the control during the event";
-    EXPECT_EQ(fFrame->PageByType(TPageType::ptAlmanac), fFrame->PageControl->widget(0)) << "lookups skip it";
+    EXPECT_EQ(fFrame->PageByType(TPageType::ptAlmanac), fFrame->InfoPane().PageControl->widget(0))
+        << "lookups skip it";
     EXPECT_TRUE(WaitFor([&] { return b.isNull(); }, std::chrono::seconds(10)));
     EXPECT_EQ(fFrame->PageCount(), 1);
 }
@@ -427,7 +429,7 @@ TEST_F(FrameMapPanelsTest, ConflictingPagesAskTrackAndPlaybackBoth) {
     playback->Pending(true);
     EXPECT_EQ(answers, 1);
     EXPECT_FALSE(result);
-    EXPECT_LT(fFrame->PageControl->indexOf(playbackPage), 0) << "the playback page said yes";
+    EXPECT_LT(fFrame->InfoPane().PageControl->indexOf(playbackPage), 0) << "the playback page said yes";
     EXPECT_EQ(fFrame->PageCount(), 1);
 }
 
@@ -438,7 +440,7 @@ TEST_F(FrameMapPanelsTest, CloseOtherTabsClosesOnlyMarkerPages) {
     QWidget* active = fFrame->AddPage(new TTestPanel(TPageType::ptAlmanac), QStringLiteral("C"));
     fFrame->itemCloseOtherTabsClick();
     EXPECT_TRUE(WaitFor([&] { return fFrame->PageCount() == 2; }, std::chrono::seconds(10)));
-    EXPECT_GE(fFrame->PageControl->indexOf(route), 0);
+    EXPECT_GE(fFrame->InfoPane().PageControl->indexOf(route), 0);
     EXPECT_EQ(fFrame->ActivePage(), active);
 }
 

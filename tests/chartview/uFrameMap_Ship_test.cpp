@@ -58,7 +58,7 @@ protected:
         Settings->MyShip()->SetKeepCentered(false);
 
         fFrame = MakeShownFrame({800, 600}, 52, 5, 10);
-        fFrame->OnPageTypeOf = [](TCustomContentFrame* aFrame) {
+        fFrame->InfoPane().OnPageTypeOf = [](TCustomContentFrame* aFrame) {
             auto* panel = dynamic_cast<TShipTestPanel*>(aFrame);
             return panel ? panel->Type : TPageType::ptNone;
         };

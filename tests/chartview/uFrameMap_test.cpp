@@ -788,3 +788,25 @@ TEST(MapViewMathTest, AnglesAndRanges) {
 }
 
 } // namespace
+
+// The frame hears the settings it shows from the settings tree itself, with no main window
+// in between, and a frame that is gone hears nothing more.
+TEST_F(FrameMapTest, FollowsTheSettingsItShowsWithoutTheMainWindow) {
+    TFrameMap& frame = MakeFrame();
+    const QString saved = gTileCacheDir;
+    gTileCacheDir = fDir.File("tilecache");
+    QDir().mkpath(gTileCacheDir);
+    frame.PrepareLocalCache();
+    ASSERT_EQ(frame.Map->LocalCache(), gTileCacheDir);
+    Settings->MapSettings()->SetUseLocalCache(false);
+    EXPECT_TRUE(frame.Map->LocalCache().isEmpty()) << "the file cache follows its switch";
+
+    const bool wheel = frame.Map->MouseWheelZoom();
+    Settings->MapSettings()->SetUseMouseWheelZoom(!wheel);
+    EXPECT_EQ(frame.Map->MouseWheelZoom(), !wheel) << "the wheel zooms as the setting says";
+
+    fFrame.reset();
+    Settings->MapSettings()->SetUseLocalCache(true); // reaches no frame
+    Settings->MapSettings()->SetUseMouseWheelZoom(wheel);
+    gTileCacheDir = saved;
+}

@@ -777,3 +777,31 @@ TEST(SettingsRoot, TwoThreadsSavingAtOnceNeverInterleave) {
     fx.Root->SaveProperties();
     EXPECT_TRUE(QString::fromUtf8(ReadFile(fx.IniPath)).contains("WptCircleRadius=2029\n"));
 }
+
+// A part that shows a setting subscribes to the tree: it hears each change before the owner's
+// handler while it holds the subscription, nothing once it let go, and a tree that goes first
+// leaves the subscription harmless.
+TEST(SettingsRoot, SubscribersHearChangesWhileTheyHoldTheirSubscription) {
+    TSettingsFixture fx;
+    fx.Root->LoadProperties();
+    fx.Reports.clear();
+    std::vector<std::pair<TPropID, std::size_t>> heard; // what, and how many the owner had then
+    TSettings::TSubscription subscription = fx.Root->Subscribe(
+        [&](TObject*, TPropID aProperty) { heard.emplace_back(aProperty, fx.Reports.size()); });
+    TMyShip& ship = *fx.Root->MyShip();
+    ship.SetShowVector(!ship.ShowVector());
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].first, TPropID::pidMyShip_ShowVector);
+    EXPECT_EQ(heard[0].second, 0u) << "the subscriber hears it before the owner";
+    ASSERT_EQ(fx.Reports.size(), 1u);
+
+    subscription.reset();
+    ship.SetShowVector(!ship.ShowVector());
+    EXPECT_EQ(heard.size(), 1u) << "a dropped subscription hears nothing";
+    EXPECT_EQ(fx.Reports.size(), 2u) << "the owner still hears every change";
+
+    TSettings::TSubscription outlived = fx.Root->Subscribe([&](TObject*, TPropID) { heard.clear(); });
+    fx.Root.reset();
+    outlived.reset(); // the tree went first: nothing is reached
+    EXPECT_EQ(heard.size(), 1u);
+}

@@ -33,14 +33,15 @@ public:
     struct TDocument {
         // Brace lists give the leading members; the rest keep their defaults.
         TDocument(int aStatus = 200, std::string aBody = {}, bool aCut = false, bool aLoop = false,
-                  std::string aLocation = {})
-            : Status(aStatus), Body(std::move(aBody)), Cut(aCut), Loop(aLoop),
-              Location(std::move(aLocation)) {}
+                  std::string aLocation = {}, int aDribbleMs = 0)
+            : Status(aStatus), Body(std::move(aBody)), Cut(aCut), Loop(aLoop), Location(std::move(aLocation)),
+              DribbleMs(aDribbleMs) {}
         int Status;
         std::string Body;
         bool Cut;
         bool Loop;
         std::string Location; // redirects there
+        int DribbleMs;        // above 0: sent one byte per this many milliseconds
     };
 
     TFetchServer()
@@ -63,6 +64,11 @@ public:
             // A 200 is left to the server library, which makes it a 206 for a range.
             if (doc.Status != 200)
                 aRes.status = doc.Status;
+            if (doc.DribbleMs > 0) {
+                SetDribblingContent(aRes, doc.Body, std::chrono::milliseconds(doc.DribbleMs),
+                                    "application/octet-stream");
+                return;
+            }
             if (!doc.Cut) {
                 aRes.set_content(doc.Body, "application/octet-stream");
                 return;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QTcpServer>
 
 #include <chrono>
@@ -133,6 +134,24 @@ TEST(SupportTicket, NoRequestWithoutEMailAndTransportFailuresAreUncertain) {
         << refused.TransportError.toStdString();
 }
 
+TEST(SupportTicket, ADeskThatDribblesItsReplyEndsAtTheDeadline) {
+    ASSERT_TRUE(Pki().Ok);
+    TTicketServer desk;
+    desk.DribbleInterval = std::chrono::milliseconds(300); // the 17-byte verdict takes five seconds
+    SetSupportTicketDeadlineMs(700);
+    QElapsedTimer clock;
+    clock.start();
+    const TSupportTicketResult result = SendSupportTicket(QString(), QStringLiteral("k@example.nl"),
+                                                          QStringLiteral("S"), QStringLiteral("B"), {});
+    const qint64 elapsed = clock.elapsed();
+    SetSupportTicketDeadlineMs(cSupportTicketDeadlineMs);
+    EXPECT_TRUE(result.TransportFailed);
+    EXPECT_FALSE(result.Success);
+    EXPECT_TRUE(result.TransportError.contains(QStringLiteral("did not end within 0.7 s")))
+        << result.TransportError.toStdString();
+    EXPECT_LT(elapsed, 3000);
+}
+
 TEST(SupportTicket, LogAttachmentsAreCutAtTenMiBAndMissingFilesSkipped) {
     TTempDir dir;
     // 12 MiB: a header, the start marker and numbered lines after it.
@@ -160,6 +179,23 @@ TEST(SupportTicket, LogAttachmentsAreCutAtTenMiBAndMissingFilesSkipped) {
     ASSERT_EQ(whole.size(), 1u);
     EXPECT_EQ(whole[0].Data, QByteArray(1024, 'x'));
     EXPECT_TRUE(LogFileAttachments(QString(), dir.File(QStringLiteral("none.txt"))).empty());
+}
+
+TEST(SupportTicket, LogAttachmentsNameNoFullMacAddress) {
+    // A log of an older version may hold the address in clear; the device token follows from it.
+    TTempDir dir;
+    const QString log =
+        dir.Write(QStringLiteral("Log.txt"), "#000001  Header\r\n"
+                                             "Adapter: eth0 | MAC: 00:1A:2B:3C:4D:5E | IP: 10.0.0.2\r\n"
+                                             "#000002  Application.Run\r\n");
+    const QString exceptions =
+        dir.Write(QStringLiteral("Log_exceptions.txt"), "\"MacAddress\":\"00-1a-2b-3c-4d-5e\" \xc3\xa9\r\n");
+    const TSupportTicketAttachments files = LogFileAttachments(log, exceptions);
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_TRUE(files[0].Data.contains("MAC: 00:1A:2B:xx:xx:xx | IP: 10.0.0.2"))
+        << files[0].Data.toStdString();
+    EXPECT_EQ(files[1].Data, "\"MacAddress\":\"00-1a-2b-xx-xx-xx\" \xc3\xa9\r\n")
+        << "other bytes stay as they were";
 }
 
 TEST(SupportTicketSender, TheResultArrivesOnTheMainThreadAndADroppedSenderEndsAtOnce) {

@@ -432,6 +432,33 @@ TEST(FetchTasks, ADocumentThatIsNotWholeFailsItsTaskAndReplacesNothing) {
     }
 }
 
+TEST(FetchTasks, DocumentsThatDribbleEndTheRunAtTheirDeadline) {
+    ASSERT_TRUE(Pki().Ok);
+    TFetchFixture fx;
+    // A byte every 200 ms: never idle long enough for the idle time-out, ten seconds a document.
+    std::string body(50, ' ');
+    body.front() = '{';
+    body.back() = '}';
+    for (const char* path :
+         {"/u/news.json", "/u/tips.json", "/u/ntm.json", "/u/app.json", "/u/data/catalog.json",
+          "/u/tsd/catalog.json", "/u/micro.json", "/u/tasks.json", "/u/area.json"})
+        fx.Server.Serve(path, {200, body, false, false, {}, 200});
+    fx.Service.SetRequestDeadlineMs(600);
+    TUpdateTypes types;
+    for (TUpdateType type : cAllTypes)
+        types.Include(type);
+    const int before = fx.Finished;
+    fx.Service.FetchUpdates(types);
+    ASSERT_TRUE(WaitFor([&] { return fx.Finished == before + 1 && !fx.Service.IsUpdating(); },
+                        std::chrono::seconds(8)))
+        << fx.Dump().toStdString();
+    EXPECT_FALSE(fx.Service.IsUpdating());
+    const QString deadline = QStringLiteral("did not end within 0.6 s");
+    EXPECT_TRUE(std::any_of(fx.Events.begin(), fx.Events.end(), [&](const QString& aEvent) {
+        return aEvent.contains(deadline);
+    })) << fx.Dump().toStdString();
+}
+
 TEST(InstallerCheck, SignaturesKeysAndVersions) {
     TSigner signer;
     const QByteArray data = "package bytes";

@@ -6,6 +6,7 @@
 
 #include "LockedValue.h"
 #include "LoopbackFormServer.h"
+#include "TestSupport.h"
 #include "uQMSupportTicket.h"
 
 #include <QHostAddress>
@@ -21,7 +22,10 @@ struct TLoopbackTicketDesk {
             if (const std::chrono::milliseconds delay = Delay; delay.count())
                 std::this_thread::sleep_for(delay);
             aRes.status = Status;
-            aRes.set_content(Reply.Get(), ContentType.Get());
+            if (const std::chrono::milliseconds interval = DribbleInterval; interval.count())
+                SetDribblingContent(aRes, Reply.Get(), interval, ContentType.Get().c_str());
+            else
+                aRes.set_content(Reply.Get(), ContentType.Get());
         });
         Server.Start();
         SetSupportTicketBaseURL(Server.BaseURL());
@@ -36,6 +40,8 @@ struct TLoopbackTicketDesk {
     TLockedValue<std::string> Reply{R"({"success":true})"};
     TLockedValue<std::string> ContentType{"application/json"};
     TLockedValue<std::chrono::milliseconds> Delay{std::chrono::milliseconds(0)};
+    // Above 0: the reply goes out one byte per interval.
+    TLockedValue<std::chrono::milliseconds> DribbleInterval{std::chrono::milliseconds(0)};
 };
 
 // A port on 127.0.0.1 that nobody listens on.

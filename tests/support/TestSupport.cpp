@@ -211,6 +211,15 @@ std::vector<THttpTestServer::TRecorded> THttpTestServer::Requests() const {
     return fRequests;
 }
 
+void SetDribblingContent(httplib::Response& aRes, const std::string& aBody,
+                         std::chrono::milliseconds aInterval, const char* aContentType) {
+    aRes.set_content_provider(aBody.size(), aContentType,
+                              [aBody, aInterval](size_t aOffset, size_t, httplib::DataSink& aSink) {
+                                  std::this_thread::sleep_for(aInterval);
+                                  return aSink.is_writable() && aSink.write(aBody.data() + aOffset, 1);
+                              });
+}
+
 httplib::Server& THttpTestServer::Raw() {
     return *fServer;
 }

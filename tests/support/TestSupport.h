@@ -121,6 +121,12 @@ private:
     std::vector<TRecorded> fRequests;
 };
 
+// Answers with aBody, its full length announced, but one byte every aInterval: a server that
+// keeps the connection alive without ever finishing in reasonable time. The sending stops
+// when the client goes away.
+void SetDribblingContent(httplib::Response& aRes, const std::string& aBody,
+                         std::chrono::milliseconds aInterval, const char* aContentType = "application/json");
+
 // Writes that would take a file beyond aBytes fail in this process (EFBIG) while the object
 // lives: a disk that refuses the rest of a save, also for root. The signal the kernel sends with
 // it is ignored. The limit holds for every thread, so keep the object's life to the one step.

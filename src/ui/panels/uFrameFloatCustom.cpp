@@ -498,7 +498,7 @@ QRect ApplyMoveSize(const TFrameFloatCustom& aFrame, TFrameFloatMoveType aMoveTy
     return QRect(left, top, right - left, bottom - top);
 }
 
-std::vector<TFrameFloatCustom*> TFloatingFrames::Alive() const {
+std::vector<TFrameFloatCustom*> TFloatingFrameList::Alive() const {
     std::vector<TFrameFloatCustom*> result;
     for (const auto& item : fItems)
         if (item)
@@ -506,16 +506,16 @@ std::vector<TFrameFloatCustom*> TFloatingFrames::Alive() const {
     return result;
 }
 
-void TFloatingFrames::Remove(TFrameFloatCustom* aFrame) {
+void TFloatingFrameList::Remove(TFrameFloatCustom* aFrame) {
     fItems.erase(std::remove(fItems.begin(), fItems.end(), aFrame), fItems.end());
 }
 
-void TFloatingFrames::UpdateLanguage() {
+void TFloatingFrameList::UpdateLanguage() {
     for (TFrameFloatCustom* frame : Alive())
         frame->UpdateLanguage();
 }
 
-void TFloatingFrames::UpdateUnitsAndFormats(const TUnitsAndFormats& aUnitsAndFormats) {
+void TFloatingFrameList::UpdateUnitsAndFormats(const TUnitsAndFormats& aUnitsAndFormats) {
     for (TFrameFloatCustom* frame : Alive())
         frame->UpdateUnitsAndFormats(aUnitsAndFormats);
 }

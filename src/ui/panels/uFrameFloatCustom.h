@@ -202,7 +202,7 @@ QRect ApplyMoveSize(const TFrameFloatCustom& aFrame, TFrameFloatMoveType aMoveTy
 
 // The registry of open floating windows (not owning). Queries match a window of the class or
 // of a descendant, in list order.
-class TFloatingFrames {
+class TFloatingFrameList {
 public:
     void Add(TFrameFloatCustom* aFrame) { fItems.emplace_back(aFrame); }
     int Count() const { return static_cast<int>(Alive().size()); }

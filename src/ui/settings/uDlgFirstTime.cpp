@@ -1,5 +1,6 @@
 #include "uDlgFirstTime.h"
 
+#include "uAccountCallWorker.h"
 #include "uAccountLinks.h"
 #include "uCheckInternet.h"
 #include "uDM_Language.h"
@@ -103,13 +104,20 @@ TDlgFirstTime::TDlgFirstTime(QWidget* aParent, TZevroAPIDataModule* aModule)
     editPassword->clear();
     layoutRegister->hide();
     ShowEMail_Error(QString());
+    // The account client raises its events on the worker that makes the call.
+    fAccountCalls = std::make_unique<TAccountCallWorker>();
     if (TZevroAPIDataModule* module = Module())
-        module->OnErrorStatusEvent.Set([this](TObject*, std::int32_t aStatus,
-                                              const QString& aMessage) { DoErrorStatus(aStatus, aMessage); },
-                                       this);
+        module->OnErrorStatusEvent.Set(
+            fAccountCalls->OnMain(std::function<void(TObject*, std::int32_t, QString)>(
+                [this](TObject*, std::int32_t aStatus, const QString& aMessage) {
+                    DoErrorStatus(aStatus, aMessage);
+                })),
+            this);
 }
 
 TDlgFirstTime::~TDlgFirstTime() {
+    // A call in progress ends at once (its request is cancelled); its answer finds no wizard.
+    fAccountCalls.reset();
     timerWelcome->stop();
     aniTitleFadeOut->stop();
     aniTitleFadeIn->stop();
@@ -357,6 +365,8 @@ void TDlgFirstTime::InvalidateServices() const {
 }
 
 void TDlgFirstTime::btnOKClick() {
+    if (Busy())
+        return; // Enter in a field while a call is in progress
     SetBody(QString());
     TZevroAPIDataModule* module = Module();
     try {
@@ -367,9 +377,9 @@ void TDlgFirstTime::btnOKClick() {
                 return;
             }
             if (module && ServicesReachable()) {
-                btnOK->setEnabled(false);
-                module->OnCheckUsername.Set([this](TObject*) { DoAfterCheckUsername(); }, this);
-                module->CheckUsername(email);
+                module->OnCheckUsername.Set(OnMainThread(&TDlgFirstTime::DoAfterCheckUsername), this);
+                RunAccountCall(QStringLiteral("CheckUsername"),
+                               [email](TZevroAPIDataModule& aModule) { aModule.CheckUsername(email); });
             } else {
                 feMail = email;
                 GotoPassword();
@@ -378,13 +388,17 @@ void TDlgFirstTime::btnOKClick() {
             const QString email = editEMail->text().trimmed();
             const QString password = editPassword->text().trimmed();
             if (module && ServicesReachable()) {
-                btnOK->setEnabled(false);
                 if (fNeedsNewAccount) {
-                    module->OnAccountCreate.Set([this](TObject*) { DoAfterAccountCreate(); }, this);
-                    module->AccountCreate(email, password);
+                    module->OnAccountCreate.Set(OnMainThread(&TDlgFirstTime::DoAfterAccountCreate), this);
+                    RunAccountCall(QStringLiteral("AccountCreate"),
+                                   [email, password](TZevroAPIDataModule& aModule) {
+                                       aModule.AccountCreate(email, password);
+                                   });
                 } else {
-                    module->OnLogin.Set([this](TObject*) { DoAfterLogin(); }, this);
-                    module->Login(email, password);
+                    module->OnLogin.Set(OnMainThread(&TDlgFirstTime::DoAfterLogin), this);
+                    RunAccountCall(QStringLiteral("Login"), [email, password](TZevroAPIDataModule& aModule) {
+                        aModule.Login(email, password);
+                    });
                 }
             } else {
                 fPassword = password;
@@ -394,10 +408,31 @@ void TDlgFirstTime::btnOKClick() {
     } catch (const std::exception& e) {
         LogError(Format(QStringLiteral("TDlgFirstTime.btnOKClick: %s: %s"),
                         {ExceptionClassName(e), ExceptionMessage(e)}));
-        InvalidateServices();
-        SetBody(AccountNoConnectionText(), true);
-        btnOK->setEnabled(true);
+        DoAccountCallEnded(ExceptionMessage(e));
     }
+}
+
+bool TDlgFirstTime::Busy() const {
+    return fAccountCalls->Busy();
+}
+
+std::function<void(TObject*)> TDlgFirstTime::OnMainThread(void (TDlgFirstTime::*aHandler)()) {
+    return fAccountCalls->OnMain(
+        std::function<void(TObject*)>([this, aHandler](TObject*) { (this->*aHandler)(); }));
+}
+
+void TDlgFirstTime::RunAccountCall(const QString& aWhat, std::function<void(TZevroAPIDataModule&)> aCall) {
+    if (fAccountCalls->Run(QStringLiteral("TDlgFirstTime.") + aWhat, Module(), std::move(aCall),
+                           [this](const QString& aFailure) { DoAccountCallEnded(aFailure); }))
+        btnOK->setEnabled(false);
+}
+
+void TDlgFirstTime::DoAccountCallEnded(const QString& aFailure) {
+    btnOK->setEnabled(true);
+    if (aFailure.isEmpty())
+        return;
+    InvalidateServices();
+    SetBody(AccountNoConnectionText(), true);
 }
 
 void TDlgFirstTime::DoAfterCheckUsername() {

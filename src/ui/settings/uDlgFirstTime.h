@@ -5,7 +5,9 @@
 // service, with an offer to register a new account) and its password (login or creation).
 // Without the online services it only collects the address and the password.
 //
-// Main thread only; the account client's calls block the wizard until their replies are in.
+// Main thread only. The account client's calls run on a worker thread of the wizard's own; their
+// answers come back as queued calls, so the window stays live meanwhile. Closing the wizard
+// ends a call still in progress.
 
 #include "uDesignTexts.h"
 #include <QDialog>
@@ -13,6 +15,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 class QGraphicsOpacityEffect;
 class QLabel;
@@ -23,6 +27,8 @@ class QStackedWidget;
 class QTimer;
 class QWidget;
 class TLanguageSelector;
+class TAccountCallWorker;
+class TObject;
 class TZevroAPIDataModule;
 
 struct TWelcomeTitle {
@@ -46,8 +52,11 @@ public:
     void GotoLanguage();
     void GotoEMail();
     void GotoPassword();
-    // The OK button's action.
+    // The OK button's action. With the services reachable it starts an account call and
+    // returns; the wizard answers when the reply is in.
     void btnOKClick();
+    // Whether an account call is in progress.
+    bool Busy() const;
 
     const QString& EMail() const { return feMail; }
     const QString& Password() const { return fPassword; }
@@ -109,6 +118,11 @@ private:
     void DoAfterLogin();
     void DoAfterAccountCreate();
     void DoErrorStatus(std::int32_t aStatus, const QString& aMessage);
+    // Runs aCall on the worker; its end reaches DoAccountCallEnded on the main thread.
+    void RunAccountCall(const QString& aWhat, std::function<void(TZevroAPIDataModule&)> aCall);
+    void DoAccountCallEnded(const QString& aFailure);
+    // aHandler on the main thread, while the wizard exists.
+    std::function<void(TObject*)> OnMainThread(void (TDlgFirstTime::*aHandler)());
 
     TZevroAPIDataModule* fModule = nullptr;
     QString feMail;
@@ -117,4 +131,5 @@ private:
     std::int32_t fWelcomeIndex = 0;
     QGraphicsOpacityEffect* fTitleOpacity = nullptr;
     TDesignTexts fTexts;
+    std::unique_ptr<TAccountCallWorker> fAccountCalls;
 };

@@ -1,5 +1,7 @@
 #include "uFrameSettings_account.h"
 
+#include "uAccountCallWorker.h"
+
 #include "uAccountLinks.h"
 #include "uAccountSettings.h"
 #include "uCheckInternet.h"
@@ -88,9 +90,15 @@ TFrameSettings_Account::TFrameSettings_Account(QWidget* aOwner) : TFrameSettings
     BuildExisting();
     BuildNew();
     BuildError();
+    fAccountCalls = std::make_unique<TAccountCallWorker>();
+}
+
+bool TFrameSettings_Account::AccountCallBusy() const {
+    return fAccountCalls->Busy();
 }
 
 TFrameSettings_Account::~TFrameSettings_Account() {
+    fAccountCalls.reset(); // a call in progress is cancelled; its events find no page
     BeginDestroy();
     // The focus leaves the fields as they go: no exit handler may run on a page half gone.
     for (QObject* filter : fExitFilters)
@@ -429,29 +437,31 @@ void TFrameSettings_Account::EnableBtnCreateNewAccount() {
 
 void TFrameSettings_Account::btnLogoutClick() {
     TZevroAPIDataModule* module = Module();
-    if (module && AccountServiceAvailable()) {
-        try {
-            module->Logout();
-            Log(QStringLiteral("Account logged out"), TLogLevel::llInfo);
-        } catch (const std::exception& e) {
-            LogError(Format(QStringLiteral("TFrameSettings_Account.btnLogoutClick: %s: %s"),
-                            {ExceptionClassName(e), ExceptionMessage(e)}));
-            CheckInternet->InvalidateService(TInternetService::isZevroAccountService);
-        }
+    if (!module || !AccountServiceAvailable()) {
+        DisplayAccountHome();
+        return;
     }
-    DisplayAccountHome();
+    fAccountCalls->Run(
+        QStringLiteral("TFrameSettings_Account.btnLogoutClick"), module,
+        [](TZevroAPIDataModule& aModule) { aModule.Logout(); },
+        [this](const QString& aFailure) {
+            if (aFailure.isEmpty())
+                Log(QStringLiteral("Account logged out"), TLogLevel::llInfo);
+            else if (CheckInternet)
+                CheckInternet->InvalidateService(TInternetService::isZevroAccountService);
+            DisplayAccountHome();
+        });
 }
 
-void TFrameSettings_Account::RunCreationCall(const std::function<void()>& aCall) {
-    try {
-        aCall();
-    } catch (const std::exception& e) {
-        LogError(Format(QStringLiteral("Account creation failed: %s: %s"),
-                        {ExceptionClassName(e), ExceptionMessage(e)}));
-        if (CheckInternet)
-            CheckInternet->InvalidateService(TInternetService::isZevroAccountService);
-        ShowAccountCreate_Error(AccountNoConnectionText());
-    }
+void TFrameSettings_Account::RunCreationCall(std::function<void(TZevroAPIDataModule&)> aCall) {
+    fAccountCalls->Run(QStringLiteral("Account creation failed"), Module(), std::move(aCall),
+                       [this](const QString& aFailure) {
+                           if (aFailure.isEmpty())
+                               return;
+                           if (CheckInternet)
+                               CheckInternet->InvalidateService(TInternetService::isZevroAccountService);
+                           ShowAccountCreate_Error(AccountNoConnectionText());
+                       });
 }
 
 void TFrameSettings_Account::btnCreateNewAccountClick() {
@@ -463,20 +473,22 @@ void TFrameSettings_Account::btnCreateNewAccountClick() {
     fRetriedAfter416 = false;
     ShowAccountCreate_Error(QString());
     Log(QStringLiteral("Account creation started"), TLogLevel::llInfo);
-    module->OnErrorStatusEvent.Set(
-        [this](TObject*, std::int32_t aStatus, const QString& aMessage) {
-            DoAccountCreateErrorhandling(aStatus, aMessage);
-        },
-        this);
-    RunCreationCall([this] { DoStep2(); });
+    // The client raises its events on the worker that makes the call.
+    module->OnErrorStatusEvent.Set(fAccountCalls->OnMain(std::function<void(TObject*, std::int32_t, QString)>(
+                                       [this](TObject*, std::int32_t aStatus, const QString& aMessage) {
+                                           DoAccountCreateErrorhandling(aStatus, aMessage);
+                                       })),
+                                   this);
+    DoStep2();
 }
 
 void TFrameSettings_Account::DoStep2() {
     TZevroAPIDataModule* module = Module();
     LogDetailed(
         Format(QStringLiteral("Account creation Step 2: request check username for %s"), {fNewEMail}));
-    module->OnCheckUsername.Set([this](TObject*) { DoStep3(); }, this);
-    module->CheckUsername(fNewEMail);
+    module->OnCheckUsername.Set(
+        fAccountCalls->OnMain(std::function<void(TObject*)>([this](TObject*) { DoStep3(); })), this);
+    RunCreationCall([email = fNewEMail](TZevroAPIDataModule& aModule) { aModule.CheckUsername(email); });
 }
 
 void TFrameSettings_Account::DoStep3() {
@@ -489,8 +501,11 @@ void TFrameSettings_Account::DoStep3() {
         return;
     }
     LogDetailed(QStringLiteral("Account creation Step 3: request account creation"));
-    module->OnAccountCreate.Set([this](TObject*) { DoStep4(); }, this);
-    module->AccountCreate(fNewEMail, fNewPassword);
+    module->OnAccountCreate.Set(
+        fAccountCalls->OnMain(std::function<void(TObject*)>([this](TObject*) { DoStep4(); })), this);
+    RunCreationCall([email = fNewEMail, password = fNewPassword](TZevroAPIDataModule& aModule) {
+        aModule.AccountCreate(email, password);
+    });
 }
 
 void TFrameSettings_Account::DoStep4() {
@@ -523,13 +538,12 @@ void TFrameSettings_Account::DoAccountCreateErrorhandling(std::int32_t aStatus, 
     // answering 416 gets the failure text after that one retry.
     if (aStatus == 416 && !fRetriedAfter416) {
         fRetriedAfter416 = true;
-        module->OnLogout.Set(
-            [this](TObject*) {
-                Module()->OnLogout.ClearIfOwner(this);
-                DoStep3();
-            },
-            this);
-        module->Logout();
+        module->OnLogout.Set(fAccountCalls->OnMain(std::function<void(TObject*)>([this](TObject*) {
+            Module()->OnLogout.ClearIfOwner(this);
+            DoStep3();
+        })),
+                             this);
+        RunCreationCall([](TZevroAPIDataModule& aModule) { aModule.Logout(); });
         return;
     }
     ShowAccountCreate_Error(AccountCreateFailureText());

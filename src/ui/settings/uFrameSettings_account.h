@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QLabel;
@@ -18,6 +19,7 @@ class QLineEdit;
 class QPushButton;
 class QStackedWidget;
 class QWidget;
+class TAccountCallWorker;
 class TAccountSettings;
 class TZevroAPIDataModule;
 
@@ -115,7 +117,9 @@ private:
     void DoStep4();
     void DoStep5b();
     void DoAccountCreateErrorhandling(std::int32_t aStatus, const QString& aMessage);
-    void RunCreationCall(const std::function<void()>& aCall);
+    // Runs one step's call to the account client on the page's worker; a failure ends the
+    // creation with the connection text.
+    void RunCreationCall(std::function<void(TZevroAPIDataModule&)> aCall);
 
     TAccountSettings* fAccountSettings = nullptr;
     TZevroAPIDataModule* fModule = nullptr;
@@ -126,4 +130,9 @@ private:
     QString fNewEMail;
     QString fNewPassword;
     TDesignTexts fTexts;
+    std::unique_ptr<TAccountCallWorker> fAccountCalls; // the client's calls, off the main thread
+
+public:
+    // Whether a call to the account service is in progress.
+    bool AccountCallBusy() const;
 };

@@ -255,7 +255,7 @@ TEST(TFrameFloatCustom, AutoCloseRaisesOnCloseAfterItsDuration) {
 
 TEST(TFloatingFrames, QueriesMatchTheClassAndItsDescendants) {
     TLayer layer;
-    TFloatingFrames frames;
+    TFloatingFrameList frames;
     TFrameFloat_Test* plain = layer.Open();
     auto* details = layer.Open<TFrameFloat_TestDetails>(QStringLiteral("TFrameFloat_TestDetails"));
     frames.Add(plain);

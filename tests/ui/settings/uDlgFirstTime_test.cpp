@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPropertyAnimation>
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 
 namespace {
 
@@ -47,10 +49,13 @@ protected:
             if (type == "CheckUserName")
                 reply = Exists ? R"({"Status":"200","AccountExists":"True"})"
                                : R"({"Status":"200","AccountExists":"False"})";
-            else if (type == "AccountLogin")
+            else if (type == "AccountLogin") {
+                // The service's own slowness, not a wait of the test.
+                if (const int delay = LoginDelayMs; delay > 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(delay));
                 reply = GoodPassword ? R"({"Status":"200","LoggedIn":"True"})"
                                      : R"({"Status":"200","LoggedIn":"False"})";
-            else if (type == "AccountCreate")
+            } else if (type == "AccountCreate")
                 reply = R"({"Status":"200","LoggedIn":"True"})";
             aRes.set_content(reply, "application/json");
         });
@@ -60,6 +65,11 @@ protected:
     void TearDown() override {
         Server.Stop();
         CheckInternet = fSaved;
+    }
+    // The OK button, and the wizard's answer once the account service has replied.
+    static void ClickOK(TDlgFirstTime& aDlg) {
+        aDlg.btnOKClick();
+        ASSERT_TRUE(WaitFor([&] { return !aDlg.Busy(); }, std::chrono::seconds(20)));
     }
     // Lets the welcome timer fire at once and both fades run out.
     void NextTitle(TDlgFirstTime& aDlg) {
@@ -80,6 +90,7 @@ protected:
     TAccountServer Server;
     TZevroAPIDataModule Module;
     std::atomic<bool> Exists{false}, GoodPassword{true};
+    std::atomic<int> LoginDelayMs{0};
 
 private:
     TCheckInternet* fSaved = nullptr;
@@ -154,7 +165,7 @@ TEST_F(FirstTimeWizard, AnUnknownAddressGetsTheRegisterOfferAndTypingHidesIt) {
     dlg.SetSkipChooseLanguage(true);
     dlg.show();
     dlg.editEMail->setText(QStringLiteral("nieuw@example.org"));
-    dlg.btnOKClick();
+    ClickOK(dlg);
     EXPECT_TRUE(dlg.layoutRegister->isVisible());
     EXPECT_TRUE(dlg.txtBody->text().startsWith(QStringLiteral("We vonden geen account")));
     EXPECT_TRUE(dlg.btnOK->isEnabled());
@@ -163,13 +174,13 @@ TEST_F(FirstTimeWizard, AnUnknownAddressGetsTheRegisterOfferAndTypingHidesIt) {
     EXPECT_FALSE(dlg.layoutRegister->isVisible());
 
     dlg.editEMail->setText(QStringLiteral("nieuw@example.org"));
-    dlg.btnOKClick();
+    ClickOK(dlg);
     dlg.btnRegister->click();
     EXPECT_TRUE(dlg.NeedsNewAccount());
     EXPECT_EQ(dlg.tcAccount->currentWidget(), dlg.tiPassword);
     EXPECT_FALSE(dlg.layoutForgotPassword->isVisible());
     dlg.editPassword->setText(QStringLiteral("Zeil 1"));
-    dlg.btnOKClick();
+    ClickOK(dlg);
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_EQ(dlg.Password(), QStringLiteral("Zeil 1"));
 }
@@ -181,10 +192,10 @@ TEST_F(FirstTimeWizard, AWrongPasswordShowsTheLoginFailureInRed) {
     dlg.SetSkipChooseLanguage(true);
     dlg.show();
     dlg.editEMail->setText(QStringLiteral("jan@example.org"));
-    dlg.btnOKClick();
+    ClickOK(dlg);
     ASSERT_EQ(dlg.tcAccount->currentWidget(), dlg.tiPassword);
     dlg.editPassword->setText(QStringLiteral("fout"));
-    dlg.btnOKClick();
+    ClickOK(dlg);
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_TRUE(dlg.txtBody->text().startsWith(QStringLiteral("We konden je niet inloggen")));
     QApplication::processEvents();
@@ -199,6 +210,60 @@ TEST_F(FirstTimeWizard, AWrongPasswordShowsTheLoginFailureInRed) {
     EXPECT_GT(red, 10);
     SaveShot(&dlg, QStringLiteral("wizard-login-failed.png"));
     EXPECT_TRUE(dlg.Password().isEmpty());
+}
+
+TEST_F(FirstTimeWizard, TheWindowStaysLiveWhileASlowServiceHoldsTheLogin) {
+    Exists = true;
+    LoginDelayMs = 3000;
+    TDlgFirstTime dlg(nullptr, &Module);
+    dlg.SetSkipChooseLanguage(true);
+    dlg.show();
+    dlg.editEMail->setText(QStringLiteral("jan@example.org"));
+    ClickOK(dlg);
+    ASSERT_EQ(dlg.tcAccount->currentWidget(), dlg.tiPassword);
+    dlg.editPassword->setText(QStringLiteral("Zeil 1"));
+    QElapsedTimer clock;
+    clock.start();
+    dlg.btnOKClick();
+    EXPECT_LT(clock.elapsed(), 1000) << "the click returns while the service thinks";
+    EXPECT_TRUE(dlg.Busy());
+    EXPECT_FALSE(dlg.btnOK->isEnabled());
+
+    // While the login is held: typing reaches the field and shows on the screen.
+    const QImage before = dlg.grab().toImage();
+    QTest::keyClicks(dlg.editPassword, QStringLiteral("0000000000"));
+    ASSERT_TRUE(WaitFor([&] { return dlg.editPassword->text() == QStringLiteral("Zeil 10000000000"); },
+                        std::chrono::seconds(1)));
+    QApplication::processEvents();
+    const QImage during = dlg.grab().toImage();
+    const QRect field(dlg.editPassword->mapTo(&dlg, QPoint(0, 0)), dlg.editPassword->size());
+    const qreal ratio = during.devicePixelRatio();
+    const QRect pixels(field.topLeft() * ratio, field.size() * ratio);
+    EXPECT_NE(before.copy(pixels), during.copy(pixels)) << "the field repainted with the new dots";
+    EXPECT_TRUE(dlg.Busy()) << "and the login is still being held";
+    EXPECT_LT(clock.elapsed(), 2500);
+
+    ASSERT_TRUE(WaitFor([&] { return !dlg.Busy(); }, std::chrono::seconds(20)));
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(dlg.Password(), QStringLiteral("Zeil 10000000000"));
+}
+
+TEST_F(FirstTimeWizard, ClosingDuringASlowLoginDoesNotWaitForIt) {
+    Exists = true;
+    LoginDelayMs = 5000;
+    auto dlg = std::make_unique<TDlgFirstTime>(nullptr, &Module);
+    dlg->SetSkipChooseLanguage(true);
+    dlg->show();
+    dlg->editEMail->setText(QStringLiteral("jan@example.org"));
+    ClickOK(*dlg);
+    dlg->editPassword->setText(QStringLiteral("Zeil 1"));
+    dlg->btnOKClick();
+    ASSERT_TRUE(dlg->Busy());
+    QElapsedTimer clock;
+    clock.start();
+    dlg.reset();
+    EXPECT_LT(clock.elapsed(), 2000) << "the request in progress was cancelled";
+    QApplication::processEvents(); // the queued answer finds no wizard
 }
 
 TEST_F(FirstTimeWizard, EscapeEndsWithCancelAndMsgReturnsWhatWasStored) {

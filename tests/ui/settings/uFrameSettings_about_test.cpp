@@ -225,11 +225,13 @@ TEST_F(AboutPage, WorkerDecidesTheButtonAndLogsWhatItSaw) {
 }
 
 TEST_F(AboutPage, ClosingThePageWhileTheServerIsSlowNeitherHangsNorTouchesThePage) {
-    Server.DelayMs = 1500;
+    Server.DelayMs = 3000;
     Open();
-    // The page is on show at once: the request runs on the worker.
-    QApplication::processEvents();
-    EXPECT_EQ(Title(), "Verbinding leggen met de update server ...");
+    // The page is on show at once: the request runs on the worker, which tells the page it
+    // connects before it asks (on a busy machine that takes more than one turn of the loop).
+    EXPECT_TRUE(WaitFor([&] { return Title() == "Verbinding leggen met de update server ..."; },
+                        std::chrono::milliseconds(2500)))
+        << Title().toStdString();
     QElapsedTimer clock;
     clock.start();
     delete Page;

@@ -156,6 +156,7 @@ TEST_F(AccountPage, LoggedInHidesThePasswordAndOffersTheLogout) {
     SaveShot(&Area, QStringLiteral("account-logged-in.png"));
 
     Page->btnLogout->click();
+    ASSERT_TRUE(WaitFor([&] { return !Page->AccountCallBusy(); })); // the service's answer
     EXPECT_EQ(Logouts.load(), 1);
     EXPECT_EQ(Page->tcMain->currentWidget(), Page->tiAccountHome);
     EXPECT_TRUE(PageLog.contains(QStringLiteral("Account logged out")));
@@ -229,6 +230,7 @@ TEST_F(AccountPage, AnExistingAccountEndsTheCreationAndStoresNothing) {
     Page->btnRegister->click();
     FillNew(QStringLiteral("bestaat@example.org"), QStringLiteral("pw"), QStringLiteral("pw"));
     Page->btnCreateNewAccount->click();
+    ASSERT_TRUE(WaitFor([&] { return !Page->AccountCallBusy(); })); // the service's answer
     EXPECT_EQ(Creations.load(), 0);
     EXPECT_TRUE(Page->layoutAccountCreate_Error->isVisible());
     EXPECT_EQ(Page->lblAccountCreate_Error->text(),
@@ -243,6 +245,7 @@ TEST_F(AccountPage, CreationStoresTheCredentialsAfterOne416Retry) {
     Page->btnRegister->click();
     FillNew(QStringLiteral("nieuw@example.org"), QStringLiteral("Zeil 1"), QStringLiteral("Zeil 1"));
     Page->btnCreateNewAccount->click();
+    ASSERT_TRUE(WaitFor([&] { return !Page->AccountCallBusy(); })); // the service's answer
     EXPECT_EQ(Creations.load(), 2);
     EXPECT_EQ(Logouts.load(), 1);
     EXPECT_EQ(Fixture.Root->AccountSettings()->EMail(), QStringLiteral("nieuw@example.org"));
@@ -257,6 +260,7 @@ TEST_F(AccountPage, AServerThatKeepsAnswering416GetsOneRetryThenTheFailureText) 
     Page->btnRegister->click();
     FillNew(QStringLiteral("nieuw@example.org"), QStringLiteral("pw"), QStringLiteral("pw"));
     Page->btnCreateNewAccount->click();
+    ASSERT_TRUE(WaitFor([&] { return !Page->AccountCallBusy(); })); // the service's answer
     EXPECT_EQ(Creations.load(), 2);
     EXPECT_EQ(Logouts.load(), 1);
     EXPECT_TRUE(
@@ -275,6 +279,7 @@ TEST_F(AccountPage, AnUnreachableServerShowsTheConnectionText) {
     FillNew(QStringLiteral("nieuw@example.org"), QStringLiteral("pw"), QStringLiteral("pw"));
     Server.Stop();
     Page->btnCreateNewAccount->click();
+    ASSERT_TRUE(WaitFor([&] { return !Page->AccountCallBusy(); })); // the service's answer
     EXPECT_EQ(Page->lblAccountCreate_Error->text(),
               QStringLiteral(
                   "Geen verbinding met de server. Controleer de internetverbinding en probeer het opnieuw."));

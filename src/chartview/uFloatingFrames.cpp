@@ -1,10 +1,7 @@
-// The map frame's side of the floating windows: the factory that makes or re-uses a window by
-// class, the close chain with its deferred freeing (never inside the window's own event), the
-// placement rules and the dragging and resizing with the mouse over layoutMain.
-
+#include "uFloatingFrames.h"
 #include "uDirectories.h"
-#include "uFrameInfoboxCustom.h"
-#include "uFrameMap.h"
+#include "uECMapShapes.h"
+#include "uECNativeMap.h"
 #include "uGUIDUtils.h"
 #include "uGeneralSettings.h"
 #include "uLogging.h"
@@ -42,11 +39,46 @@ std::map<std::type_index, TFloatFrameClass>& FloatFrameClasses() {
 
 } // namespace
 
-void TFrameMap::RegisterFloatFrameClass(std::type_index aClass, TFloatFrameClass aInfo) {
+TFloatingFrames::TFloatingFrames(QWidget* aParent, QWidget* aMouseArea, TECNativeMap* aMap)
+    : fParent(aParent), fMouseArea(aMouseArea), fMap(aMap) {
+    timerCloseFloatingFrame.setInterval(cCloseFloatingFrameMs);
+    connect(&timerCloseFloatingFrame, &QTimer::timeout, this, [this] { timerCloseFloatingFrameTimer(); });
+    fMouseArea->installEventFilter(this);
+}
+
+TFloatingFrames::~TFloatingFrames() {
+    Shutdown();
+}
+
+void TFloatingFrames::Shutdown() {
+    timerCloseFloatingFrame.stop();
+    if (fMouseArea)
+        fMouseArea->removeEventFilter(this);
+    fMouseArea = nullptr;
+    // The windows go with their parent later: their signals reach nothing here any more.
+    for (const auto& entry : std::map<const TFrameFloatCustom*, std::type_index>(fFloatFrameClasses))
+        QObject::disconnect(entry.first, nullptr, this, nullptr);
+    fFloatFrameClasses.clear();
+}
+
+bool TFloatingFrames::eventFilter(QObject* aWatched, QEvent* aEvent) {
+    if (aWatched == fMouseArea &&
+        (aEvent->type() == QEvent::MouseMove || aEvent->type() == QEvent::MouseButtonRelease)) {
+        const auto* mouse = static_cast<QMouseEvent*>(aEvent);
+        const QPointF at = mouse->position();
+        if (aEvent->type() == QEvent::MouseMove)
+            layoutMainMouseMove(mouse->buttons(), static_cast<float>(at.x()), static_cast<float>(at.y()));
+        else
+            layoutMainMouseUp(static_cast<float>(at.x()), static_cast<float>(at.y()));
+    }
+    return QObject::eventFilter(aWatched, aEvent);
+}
+
+void TFloatingFrames::RegisterFloatFrameClass(std::type_index aClass, TFloatFrameClass aInfo) {
     FloatFrameClasses().insert_or_assign(aClass, std::move(aInfo));
 }
 
-QString TFrameMap::FloatFrameClassName(const std::type_info& aClass) {
+QString TFloatingFrames::FloatFrameClassName(const std::type_info& aClass) {
     int status = 0;
     char* name = abi::__cxa_demangle(aClass.name(), nullptr, nullptr, &status);
     QString result = status == 0 && name ? QString::fromLatin1(name) : QString::fromLatin1(aClass.name());
@@ -54,15 +86,15 @@ QString TFrameMap::FloatFrameClassName(const std::type_info& aClass) {
     return result;
 }
 
-void TFrameMap::DoRequestUnitsAndFormats(TObject*, TUnitsAndFormatsRec& aRec) {
+void TFloatingFrames::DoRequestUnitsAndFormats(TObject*, TUnitsAndFormatsRec& aRec) {
     CopyUnitsAndFormats(aRec);
 }
 
-QString TFrameMap::FloatFrameIniFile() {
+QString TFloatingFrames::FloatFrameIniFile() {
     return gIniFilename;
 }
 
-const TFloatFrameClass* TFrameMap::FloatFrameClassOf(const TFrameFloatCustom* aFrame) const {
+const TFloatFrameClass* TFloatingFrames::FloatFrameClassOf(const TFrameFloatCustom* aFrame) const {
     auto known = fFloatFrameClasses.find(aFrame);
     if (known == fFloatFrameClasses.end())
         return nullptr;
@@ -70,12 +102,12 @@ const TFloatFrameClass* TFrameMap::FloatFrameClassOf(const TFrameFloatCustom* aF
     return it == FloatFrameClasses().end() ? nullptr : &it->second;
 }
 
-void TFrameMap::SetupFloatFrame(TFrameFloatCustom* aFrame, std::type_index aClass) {
+void TFloatingFrames::SetupFloatFrame(TFrameFloatCustom* aFrame, std::type_index aClass) {
     aFrame->OnStartMoveSize = [this](TObject* aSender, float X, float Y, TFrameFloatMoveType aMoveType) {
         DoStartMoveSizeFrame(aSender, X, Y, aMoveType);
     };
     aFrame->OnClose = [this](TObject* aSender) { DoCloseFrameFloat(aSender); };
-    auto unitsAndFormats = [this](TObject* aSender, TUnitsAndFormatsRec& aRec) {
+    auto unitsAndFormats = [](TObject* aSender, TUnitsAndFormatsRec& aRec) {
         DoRequestUnitsAndFormats(aSender, aRec);
     };
     aFrame->OnRequestUnitsAndFormats = unitsAndFormats;
@@ -105,14 +137,14 @@ void TFrameMap::SetupFloatFrame(TFrameFloatCustom* aFrame, std::type_index aClas
         if (info.Wire)
             info.Wire(aFrame);
     }
-    fFloatingFrames.Add(aFrame);
+    Add(aFrame);
     aFrame->show();
     aFrame->raise();
 }
 
 // Closing -------------------------------------------------------------------------------------
 
-void TFrameMap::DoCloseFrameFloat(TObject* Sender) {
+void TFloatingFrames::DoCloseFrameFloat(TObject* Sender) {
     auto* frame = dynamic_cast<TFrameFloatCustom*>(Sender);
     if (!frame)
         return;
@@ -128,13 +160,14 @@ void TFrameMap::DoCloseFrameFloat(TObject* Sender) {
     FinishFloatFrame(frame);
 }
 
-void TFrameMap::FinishFloatFrame(TFrameFloatCustom* aFrame) {
+void TFloatingFrames::FinishFloatFrame(TFrameFloatCustom* aFrame) {
     const TFloatFrameClass* info = FloatFrameClassOf(aFrame);
     if (info && info->BeforeFinish)
         info->BeforeFinish(aFrame);
     aFrame->hide();
     if (fFloatingFrame == aFrame) { // closed in the middle of a drag
-        layoutMain->releaseMouse();
+        if (fMouseArea)
+            fMouseArea->releaseMouse();
         fFloatingFrame = nullptr;
         fMovingControl = nullptr;
     }
@@ -146,23 +179,23 @@ void TFrameMap::FinishFloatFrame(TFrameFloatCustom* aFrame) {
     timerCloseFloatingFrame.start();
 }
 
-void TFrameMap::timerCloseFloatingFrameTimer() {
+void TFloatingFrames::timerCloseFloatingFrameTimer() {
     timerCloseFloatingFrame.stop();
     while (!fFloatingFramesToClose.empty()) {
         QPointer<TFrameFloatCustom> frame = fFloatingFramesToClose.back();
         fFloatingFramesToClose.pop_back();
         if (!frame)
             continue; // freed by its owner meanwhile
-        const int before = fFloatingFrames.Count();
-        fFloatingFrames.Remove(frame);
-        if (fFloatingFrames.Count() < before) // only what the registry still held is freed here
+        const int before = Count();
+        Remove(frame);
+        if (Count() < before) // only what the registry still held is freed here
             delete frame.data();
     }
 }
 
 // Placement -----------------------------------------------------------------------------------
 
-void TFrameMap::RePositionFloatFrame(TFrameFloatCustom* aFrame) {
+void TFloatingFrames::RePositionFloatFrame(TFrameFloatCustom* aFrame) {
     if (!aFrame || !aFrame->parentWidget())
         return;
     const QWidget* parent = aFrame->parentWidget();
@@ -182,7 +215,7 @@ void TFrameMap::RePositionFloatFrame(TFrameFloatCustom* aFrame) {
     aFrame->move(static_cast<int>(std::lround(nx)), static_cast<int>(std::lround(ny)));
 }
 
-void TFrameMap::PositionFloatFrame(TFrameFloatCustom* aFrame) {
+void TFloatingFrames::PositionFloatFrame(TFrameFloatCustom* aFrame) {
     if (!aFrame)
         return;
     if (aFrame->HasStoredPosition()) {
@@ -195,24 +228,24 @@ void TFrameMap::PositionFloatFrame(TFrameFloatCustom* aFrame) {
     }
 }
 
-void TFrameMap::PositionFloatFrame(TFrameFloatCustom* aFrame, double aLat, double aLng, double aOffsetX,
-                                   double aOffsetY) {
+void TFloatingFrames::PositionFloatFrame(TFrameFloatCustom* aFrame, double aLat, double aLng, double aOffsetX,
+                                         double aOffsetY) {
     if (!aFrame || !aFrame->parentWidget())
         return;
-    const QPointF mapPixel = Map->LatLngToXY(aLat, aLng);
-    const QPoint global = Map->mapToGlobal(Map->MapToControl(mapPixel).toPoint());
+    const QPointF mapPixel = fMap->LatLngToXY(aLat, aLng);
+    const QPoint global = fMap->mapToGlobal(fMap->MapToControl(mapPixel).toPoint());
     const QPoint local = aFrame->parentWidget()->mapFromGlobal(global);
     PositionFloatFrameXY(aFrame, local.x() + aOffsetX, local.y() + aOffsetY);
 }
 
-void TFrameMap::PositionFloatFrame(TFrameFloatCustom* aFrame, const TECCluster* aCluster) {
+void TFloatingFrames::PositionFloatFrame(TFrameFloatCustom* aFrame, const TECCluster* aCluster) {
     if (!aCluster)
         return;
     PositionFloatFrame(aFrame, aCluster->Latitude(), aCluster->Longitude(), aCluster->Width / 2.0,
                        aCluster->Height / 2.0);
 }
 
-void TFrameMap::PositionFloatFrame(TFrameFloatCustom* aFrame, const TECShape* aShape) {
+void TFloatingFrames::PositionFloatFrame(TFrameFloatCustom* aFrame, const TECShape* aShape) {
     if (!aShape)
         return;
     double dx = 0, dy = 0;
@@ -224,7 +257,7 @@ void TFrameMap::PositionFloatFrame(TFrameFloatCustom* aFrame, const TECShape* aS
     PositionFloatFrame(aFrame, aShape->Latitude(), aShape->Longitude(), dx, dy);
 }
 
-void TFrameMap::PositionFloatFrameXY(TFrameFloatCustom* aFrame, double aX, double aY) {
+void TFloatingFrames::PositionFloatFrameXY(TFrameFloatCustom* aFrame, double aX, double aY) {
     if (!aFrame || !aFrame->parentWidget())
         return;
     aFrame->setUpdatesEnabled(false);
@@ -232,7 +265,7 @@ void TFrameMap::PositionFloatFrameXY(TFrameFloatCustom* aFrame, double aX, doubl
     aFrame->setUpdatesEnabled(true);
 }
 
-void TFrameMap::PositionBottomCentre(TFrameFloatCustom* aFrame) {
+void TFloatingFrames::PositionBottomCentre(TFrameFloatCustom* aFrame) {
     if (!aFrame || !aFrame->parentWidget())
         return;
     const QWidget* parent = aFrame->parentWidget();
@@ -241,9 +274,7 @@ void TFrameMap::PositionBottomCentre(TFrameFloatCustom* aFrame) {
                  parent->height() - (aFrame->height() + m.bottom()));
 }
 
-void TFrameMap::RepositionMapAttachedFrames() {
-    if (fInfobox)
-        fInfobox->MovePosition();
+void TFloatingFrames::RepositionAttached() {
     for (auto& [frame, cls] : std::map<const TFrameFloatCustom*, std::type_index>(fFloatFrameClasses)) {
         auto it = FloatFrameClasses().find(cls);
         if (it != FloatFrameClasses().end() && it->second.RepositionAttached)
@@ -253,9 +284,9 @@ void TFrameMap::RepositionMapAttachedFrames() {
 
 // Moving and resizing -------------------------------------------------------------------------
 
-void TFrameMap::DoStartMoveSizeFrame(TObject* Sender, float X, float Y, TFrameFloatMoveType aMoveType) {
+void TFloatingFrames::DoStartMoveSizeFrame(TObject* Sender, float X, float Y, TFrameFloatMoveType aMoveType) {
     auto* frame = dynamic_cast<TFrameFloatCustom*>(Sender);
-    if (!frame)
+    if (!frame || !fMouseArea)
         return;
     fFloatingFrame = frame;
     fMovingControl = frame;
@@ -297,24 +328,24 @@ void TFrameMap::DoStartMoveSizeFrame(TObject* Sender, float X, float Y, TFrameFl
     const QPointF inPressed(X, Y);
     fMoveStartPoint = pressed ? QPointF(pressed->mapTo(frame, inPressed.toPoint())) : inPressed;
     if (aMoveType != M::ffmtMove && pressed)
-        fResizeStartPoint = QPointF(pressed->mapTo(window(), inPressed.toPoint()));
+        fResizeStartPoint = QPointF(pressed->mapTo(fMouseArea->window(), inPressed.toPoint()));
     fOrigDimensions = QPointF(frame->width(), frame->height());
-    layoutMain->grabMouse();
+    fMouseArea->grabMouse();
     frame->raise();
     frame->update();
 }
 
-void TFrameMap::layoutMainMouseMove(Qt::MouseButtons aButtons, float X, float Y) {
-    if (!fFloatingFrame || !fMovingControl || !(aButtons & Qt::LeftButton))
+void TFloatingFrames::layoutMainMouseMove(Qt::MouseButtons aButtons, float X, float Y) {
+    if (!fFloatingFrame || !fMovingControl || !fMouseArea || !(aButtons & Qt::LeftButton))
         return;
     TFrameFloatCustom* frame = fFloatingFrame;
-    const double W = layoutMain->width(), H = layoutMain->height();
+    const double W = fMouseArea->width(), H = fMouseArea->height();
     const double w = frame->width(), h = frame->height();
     const double sx = fMoveStartPoint.x(), sy = fMoveStartPoint.y();
     double x = X, y = Y;
     auto limitX = [&] { x = std::max(std::min(x, W + sx - w), sx); };
     auto limitY = [&] { y = std::max(std::min(y, H + sy - h), sy); };
-    const QPointF abs = QPointF(layoutMain->mapTo(window(), QPointF(X, Y).toPoint()));
+    const QPointF abs = QPointF(fMouseArea->mapTo(fMouseArea->window(), QPointF(X, Y).toPoint()));
     const double ax = abs.x(), ay = abs.y();
     const double rx = fResizeStartPoint.x(), ry = fResizeStartPoint.y();
     const double w0 = fOrigDimensions.x(), h0 = fOrigDimensions.y();
@@ -388,18 +419,18 @@ void TFrameMap::layoutMainMouseMove(Qt::MouseButtons aButtons, float X, float Y)
     frame->setGeometry(g);
 }
 
-void TFrameMap::layoutMainMouseUp(float, float) {
-    if (!fFloatingFrame)
+void TFloatingFrames::layoutMainMouseUp(float, float) {
+    if (!fFloatingFrame || !fMouseArea)
         return;
-    layoutMain->releaseMouse();
+    fMouseArea->releaseMouse();
     TFrameFloatCustom* frame = fFloatingFrame;
     frame->FinalizeMove();
     const TFloatFrameClass* info = FloatFrameClassOf(frame);
     double lat = 0, lng = 0;
     if (info && info->AttachPosition && info->SetAttached && info->AttachPosition(frame, lat, lng)) {
         // Dropped close to its position the window follows it again; dropped far away it stays.
-        const QPoint global = Map->mapToGlobal(Map->MapToControl(Map->LatLngToXY(lat, lng)).toPoint());
-        const QPoint at = layoutMapControls->mapFromGlobal(global);
+        const QPoint global = fMap->mapToGlobal(fMap->MapToControl(fMap->LatLngToXY(lat, lng)).toPoint());
+        const QPoint at = fParent->mapFromGlobal(global);
         const int dx = std::abs(frame->x() - at.x()), dy = std::abs(frame->y() - at.y());
         if (dx <= cAttachDistance && dy <= cAttachDistance)
             info->SetAttached(frame, true);
@@ -408,4 +439,10 @@ void TFrameMap::layoutMainMouseUp(float, float) {
     }
     fFloatingFrame = nullptr;
     fMovingControl = nullptr;
+}
+
+void TFloatingFrames::PlaceOnResize() {
+    for (TFrameFloatCustom* frame : Frames())
+        if (const TFloatFrameClass* info = FloatFrameClassOf(frame); info && info->PlaceOnResize)
+            info->PlaceOnResize(frame);
 }

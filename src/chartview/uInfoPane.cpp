@@ -3,10 +3,9 @@
 // chains. A page is never freed inside its own event: its removal is queued to the end of the
 // main thread's queue, and every queued call checks that the page still exists.
 
+#include "uInfoPane.h"
 #include "uCustomContentFrame.h"
 #include "uDM_Language.h"
-#include "uFrameMap.h"
-#include "uFrameMapAdvisedRoutes.h"
 #include "uGeneralSettings.h"
 #include "uGuardedCall.h"
 #include "uInfoPanePageControl.h"
@@ -22,9 +21,9 @@
 #include <QTabWidget>
 #include <QVariantAnimation>
 
-namespace {
+#include <algorithm>
 
-constexpr int cDefaultInstruments = 0;
+namespace {
 
 // Calls a stored callback, passing its exception to the application's handler so that the
 // other callback still runs.
@@ -40,10 +39,14 @@ void RunGuarded(const std::function<void()>& aCall, const char* aWhere) {
 
 } // namespace
 
-void TFrameMap::CreateInfoPane() {
-    auto* outer = tiMain->layout();
-    outer->removeWidget(layoutMain);
-    layoutBody = new QWidget(tiMain);
+TInfoPane::TInfoPane(QWidget* aHost) : QObject(aHost), fHost(aHost) {}
+
+TInfoPane::~TInfoPane() = default;
+
+void TInfoPane::Create(QWidget* aParent, QWidget* aMain) {
+    auto* outer = aParent->layout();
+    outer->removeWidget(aMain);
+    layoutBody = new QWidget(aParent);
     auto* body = new QHBoxLayout(layoutBody);
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
@@ -73,7 +76,7 @@ void TFrameMap::CreateInfoPane() {
 
     body->addWidget(layoutInfoPane);
     body->addWidget(Splitter);
-    body->addWidget(layoutMain, 1);
+    body->addWidget(aMain, 1);
 
     imgInfoPaneSnapshot = new QLabel(layoutInfoPane);
     imgInfoPaneSnapshot->setScaledContents(true);
@@ -101,7 +104,7 @@ void TFrameMap::CreateInfoPane() {
     connect(PageControl, &QTabWidget::currentChanged, this, [this](int) { ChangePage(); });
     connect(PageControl, &QTabWidget::tabBarClicked, this, [this](int) { PageControlClick(); });
 
-    popupPageControl = new QMenu(this);
+    popupPageControl = new QMenu(fHost);
     itemCloseTab = popupPageControl->addAction(InlineText(QStringLiteral("Sluit tabblad")));
     itemCloseOtherTabs = popupPageControl->addAction(InlineText(QStringLiteral("Sluit andere tabbladen")));
     connect(itemCloseTab, &QAction::triggered, this, [this] { itemCloseTabClick(); });
@@ -113,11 +116,42 @@ void TFrameMap::CreateInfoPane() {
     });
 }
 
-void TFrameMap::SetPaneWidth(int aWidth) {
+void TInfoPane::Destroy() {
+    if (!layoutInfoPane)
+        return;
+    QObject::disconnect(PageControl, nullptr, this, nullptr);
+    QObject::disconnect(PageControl->tabBar(), nullptr, this, nullptr);
+    delete layoutInfoPane;
+    layoutInfoPane = nullptr;
+    PageControl = nullptr; // went with the pane: nothing asks it for pages any more
+}
+
+bool TInfoPane::eventFilter(QObject* aWatched, QEvent* aEvent) {
+    if (aWatched == Splitter &&
+        (aEvent->type() == QEvent::MouseMove || aEvent->type() == QEvent::MouseButtonRelease)) {
+        // The splitter drags the pane's width; its release stores the width of the mode.
+        const auto* mouse = static_cast<QMouseEvent*>(aEvent);
+        if (aEvent->type() == QEvent::MouseMove && (mouse->buttons() & Qt::LeftButton))
+            layoutInfoPane->setFixedWidth(
+                std::max({cTabStripWidth, fSplitterMinSize,
+                          layoutInfoPane->width() + static_cast<int>(mouse->position().x())}));
+        else if (aEvent->type() == QEvent::MouseButtonRelease)
+            SplitterMouseUp();
+    }
+    return QObject::eventFilter(aWatched, aEvent);
+}
+
+void TInfoPane::Notify(const QString& aText) {
+    int ignored = 0;
+    if (OnNotify)
+        OnNotify(nullptr, TMsgDlgType::mtInformation, aText, TAudioType::atNone, QString(), true, ignored);
+}
+
+void TInfoPane::SetPaneWidth(int aWidth) {
     layoutInfoPane->setFixedWidth(std::max(0, aWidth));
 }
 
-int TFrameMap::PaneWidthOf(TMapModus aMode) const {
+int TInfoPane::PaneWidthOf(TMapModus aMode) const {
     const TGeneralSettings* general = Settings ? Settings->GeneralSettings() : nullptr;
     const double fallback = 400;
     switch (aMode) {
@@ -136,23 +170,23 @@ int TFrameMap::PaneWidthOf(TMapModus aMode) const {
     return 0;
 }
 
-bool TFrameMap::InfoPaneVisible() const {
-    return layoutInfoPane->isVisibleTo(this) && layoutInfoPane->width() > cTabStripWidth;
+bool TInfoPane::InfoPaneVisible() const {
+    return layoutInfoPane->isVisibleTo(fHost) && layoutInfoPane->width() > cTabStripWidth;
 }
 
-bool TFrameMap::InfoPaneCollapsed() const {
+bool TInfoPane::InfoPaneCollapsed() const {
     return layoutInfoPane->width() == cTabStripWidth;
 }
 
-int TFrameMap::PageCount() const {
+int TInfoPane::PageCount() const {
     return PageControl->count();
 }
 
-QWidget* TFrameMap::ActivePage() const {
+QWidget* TInfoPane::ActivePage() const {
     return PageControl->currentWidget();
 }
 
-QWidget* TFrameMap::AddPage(TCustomContentFrame* aFrame, const QString& aCaption) {
+QWidget* TInfoPane::AddPage(TCustomContentFrame* aFrame, const QString& aCaption) {
     auto* page = new QWidget(PageControl);
     auto* layout = new QHBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -164,21 +198,23 @@ QWidget* TFrameMap::AddPage(TCustomContentFrame* aFrame, const QString& aCaption
     };
     aFrame->OnNotify = [this](TObject* aSender, TMsgDlgType aType, const QString& aText, TAudioType aAudio,
                               const QString& aFile, bool aAutoHide, int& aResult) {
-        DoNotify(aSender, aType, aText, aAudio, aFile, aAutoHide, aResult);
+        if (OnNotify)
+            OnNotify(aSender, aType, aText, aAudio, aFile, aAutoHide, aResult);
     };
     aFrame->OnNotifyAsk = [this](TObject* aSender, TMsgDlgType aType, const QString& aText,
                                  TNotificationResultProc aOnResult, TAudioType aAudio, const QString& aFile) {
-        DoNotifyAsk(aSender, aType, aText, std::move(aOnResult), aAudio, aFile);
+        if (OnNotifyAsk)
+            OnNotifyAsk(aSender, aType, aText, std::move(aOnResult), aAudio, aFile);
     };
     PageControl->setCurrentIndex(PageControl->addTab(page, aCaption));
-    SetPageAttributes(page);
-    UpdateTripRecordControl();
+    if (OnPageAdded)
+        OnPageAdded(page);
     return page;
 }
 
 // Showing and hiding --------------------------------------------------------------------------
 
-void TFrameMap::ShowInfoPane(bool aShow, bool aPermanent, bool aAnimate, std::function<void()> aOnComplete) {
+void TInfoPane::ShowInfoPane(bool aShow, bool aPermanent, bool aAnimate, std::function<void()> aOnComplete) {
     const bool running = aniShowInfoPane->state() == QAbstractAnimation::Running ||
                          aniHideInfoPane->state() == QAbstractAnimation::Running;
     if (fAnimating && !running) {
@@ -197,7 +233,7 @@ void TFrameMap::ShowInfoPane(bool aShow, bool aPermanent, bool aAnimate, std::fu
         };
         return;
     }
-    const bool visible = layoutInfoPane->isVisibleTo(this) && layoutInfoPane->width() > cTabStripWidth;
+    const bool visible = layoutInfoPane->isVisibleTo(fHost) && layoutInfoPane->width() > cTabStripWidth;
     if (PageCount() > 0) {
         if (aShow && !visible) {
             if (IsPageClosing(ActivePage()))
@@ -210,7 +246,7 @@ void TFrameMap::ShowInfoPane(bool aShow, bool aPermanent, bool aAnimate, std::fu
         } else {
             RunPaneStep(false, aPermanent, aAnimate, std::move(aOnComplete));
         }
-    } else if (layoutInfoPane->isVisibleTo(this)) {
+    } else if (layoutInfoPane->isVisibleTo(fHost)) {
         Log(QStringLiteral("TFrameMap.ShowInfoPane - hiding without pages"));
         RunPaneStep(false, aPermanent, aAnimate, std::move(aOnComplete));
     } else {
@@ -218,7 +254,7 @@ void TFrameMap::ShowInfoPane(bool aShow, bool aPermanent, bool aAnimate, std::fu
     }
 }
 
-QString TFrameMap::LogActivePage() const {
+QString TInfoPane::LogActivePage() const {
     TCustomContentFrame* frame = GetContentFrame(ActivePage());
     if (!frame)
         return QStringLiteral("TFrameMap.ShowInfoPane: no active page");
@@ -234,7 +270,7 @@ QString TFrameMap::LogActivePage() const {
     return text;
 }
 
-void TFrameMap::RunPaneStep(bool aShow, bool aPermanent, bool aAnimate, std::function<void()> aOnComplete) {
+void TInfoPane::RunPaneStep(bool aShow, bool aPermanent, bool aAnimate, std::function<void()> aOnComplete) {
     const int tab = cTabStripWidth;
     if (aShow) {
         fInfoPaneCollapsed = false;
@@ -275,7 +311,7 @@ void TFrameMap::RunPaneStep(bool aShow, bool aPermanent, bool aAnimate, std::fun
     }
 }
 
-void TFrameMap::TakeAndRunCompletion() {
+void TInfoPane::TakeAndRunCompletion() {
     auto callback = std::move(fShowInfoPaneOnComplete);
     fShowInfoPaneOnComplete = nullptr;
     RunGuarded(callback, "TFrameMap.ShowInfoPane completion");
@@ -284,14 +320,14 @@ void TFrameMap::TakeAndRunCompletion() {
     RunGuarded(pending, "TFrameMap.ShowInfoPane pending");
 }
 
-void TFrameMap::aniShowInfoPaneFinish() {
+void TInfoPane::aniShowInfoPaneFinish() {
     fAnimating = false;
     Splitter->show();
     Log(QStringLiteral("TFrameMap.aniShowInfoPaneFinish: show finish"));
     TakeAndRunCompletion();
 }
 
-void TFrameMap::aniHideInfoPaneFinish() {
+void TInfoPane::aniHideInfoPaneFinish() {
     if (imgInfoPaneSnapshot->isVisible()) {
         imgInfoPaneSnapshot->hide();
         imgInfoPaneSnapshot->setPixmap(QPixmap());
@@ -303,11 +339,11 @@ void TFrameMap::aniHideInfoPaneFinish() {
     TakeAndRunCompletion();
 }
 
-void TFrameMap::DoHideInfoPane(TObject*) {
+void TInfoPane::DoHideInfoPane(TObject*) {
     ShowInfoPane(false, false, true, nullptr);
 }
 
-void TFrameMap::ShowInfoPaneCloseSnapshot(QWidget* aPage) {
+void TInfoPane::ShowInfoPaneCloseSnapshot(QWidget* aPage) {
     if (!aPage || PageCount() != 1)
         return;
     const QPixmap shot = aPage->grab();
@@ -319,7 +355,7 @@ void TFrameMap::ShowInfoPaneCloseSnapshot(QWidget* aPage) {
     imgInfoPaneSnapshot->raise();
 }
 
-void TFrameMap::SplitterMouseUp() {
+void TInfoPane::SplitterMouseUp() {
     TGeneralSettings* general = Settings ? Settings->GeneralSettings() : nullptr;
     if (!general)
         return;
@@ -343,13 +379,13 @@ void TFrameMap::SplitterMouseUp() {
     }
 }
 
-void TFrameMap::PageControlClick() {
+void TInfoPane::PageControlClick() {
     ShowInfoPane(true, false, true, nullptr);
 }
 
 // Pages ---------------------------------------------------------------------------------------
 
-TCustomContentFrame* TFrameMap::GetContentFrame(QWidget* aPage) const {
+TCustomContentFrame* TInfoPane::GetContentFrame(QWidget* aPage) const {
     if (!aPage)
         return nullptr;
     for (QObject* child : aPage->children())
@@ -358,15 +394,15 @@ TCustomContentFrame* TFrameMap::GetContentFrame(QWidget* aPage) const {
     return nullptr;
 }
 
-TCustomContentFrame* TFrameMap::GetContentFrame(int aPageIndex) const {
+TCustomContentFrame* TInfoPane::GetContentFrame(int aPageIndex) const {
     return GetContentFrame(PageControl->widget(aPageIndex));
 }
 
-TCustomContentFrame* TFrameMap::GetContentFrame(TPageType aType) const {
+TCustomContentFrame* TInfoPane::GetContentFrame(TPageType aType) const {
     return GetContentFrame(PageByType(aType));
 }
 
-TPageType TFrameMap::PageType(QWidget* aPage) const {
+TPageType TInfoPane::PageType(QWidget* aPage) const {
     TCustomContentFrame* frame = GetContentFrame(aPage);
     if (!frame)
         return TPageType::ptNone;
@@ -375,22 +411,22 @@ TPageType TFrameMap::PageType(QWidget* aPage) const {
     return OnPageTypeOf ? OnPageTypeOf(frame) : TPageType::ptNone;
 }
 
-bool TFrameMap::IsPageClosing(QWidget* aPage) const {
+bool TInfoPane::IsPageClosing(QWidget* aPage) const {
     return aPage && std::find(fClosingPages.begin(), fClosingPages.end(), aPage) != fClosingPages.end();
 }
 
-bool TFrameMap::PageIsOpen(QWidget* aPage) const {
+bool TInfoPane::PageIsOpen(QWidget* aPage) const {
     return aPage && PageControl->indexOf(aPage) >= 0 && !IsPageClosing(aPage);
 }
 
-QWidget* TFrameMap::PageByType(TPageType aType) const {
+QWidget* TInfoPane::PageByType(TPageType aType) const {
     for (int i = 0; i < PageCount(); ++i)
         if (QWidget* page = PageControl->widget(i); !IsPageClosing(page) && PageType(page) == aType)
             return page;
     return nullptr;
 }
 
-QWidget* TFrameMap::PageByFrame(const TCustomContentFrame* aFrame) const {
+QWidget* TInfoPane::PageByFrame(const TCustomContentFrame* aFrame) const {
     for (int i = 0; i < PageCount(); ++i)
         if (QWidget* page = PageControl->widget(i);
             !IsPageClosing(page) && aFrame && GetContentFrame(page) == aFrame)
@@ -398,7 +434,7 @@ QWidget* TFrameMap::PageByFrame(const TCustomContentFrame* aFrame) const {
     return nullptr;
 }
 
-QWidget* TFrameMap::PageBySubject(TPageType aType, const void* aSubject) const {
+QWidget* TInfoPane::PageBySubject(TPageType aType, const void* aSubject) const {
     const TPageTypeRow& row = fPageTypes.Row(aType);
     if (!aSubject || !row.Subject)
         return nullptr;
@@ -409,7 +445,7 @@ QWidget* TFrameMap::PageBySubject(TPageType aType, const void* aSubject) const {
     return nullptr;
 }
 
-QWidget* TFrameMap::PageByMarker(const TECShapeMarker* aMarker) const {
+QWidget* TInfoPane::PageByMarker(const TECShapeMarker* aMarker) const {
     if (!aMarker)
         return nullptr;
     for (int i = 0; i < PageCount(); ++i) {
@@ -421,7 +457,33 @@ QWidget* TFrameMap::PageByMarker(const TECShapeMarker* aMarker) const {
     return nullptr;
 }
 
-void TFrameMap::CanCloseRouteAsync(QWidget* aPage, std::function<void(bool)> aOnResult, bool aForce) {
+void TInfoPane::CanClosePageAsync(QWidget* aPage, bool aForce, std::function<void(bool)> aOnResult) {
+    if (!aOnResult)
+        return;
+    const TPageType type = PageType(aPage);
+    const TPageTypeRow& row = fPageTypes.Row(type);
+    if (row.CanCloseAsync) {
+        if (TCustomContentFrame* frame = GetContentFrame(aPage))
+            row.CanCloseAsync(frame, aForce, std::move(aOnResult));
+        else
+            aOnResult(true);
+        return;
+    }
+    switch (type) {
+    case TPageType::ptRoute:
+        CanCloseRouteAsync(aPage, std::move(aOnResult), aForce);
+        break;
+    case TPageType::ptTrack:
+    case TPageType::ptTrackPlayback:
+        CanCloseTrackAsync(aPage, std::move(aOnResult), aForce);
+        break;
+    default:
+        aOnResult(true);
+        break;
+    }
+}
+
+void TInfoPane::CanCloseRouteAsync(QWidget* aPage, std::function<void(bool)> aOnResult, bool aForce) {
     if (!aOnResult)
         return;
     if (PageType(aPage) != TPageType::ptRoute) {
@@ -436,7 +498,7 @@ void TFrameMap::CanCloseRouteAsync(QWidget* aPage, std::function<void(bool)> aOn
     frame->CanCloseAsync(aForce, std::move(aOnResult));
 }
 
-void TFrameMap::CanCloseTrackAsync(QWidget* aPage, std::function<void(bool)> aOnResult, bool aForce) {
+void TInfoPane::CanCloseTrackAsync(QWidget* aPage, std::function<void(bool)> aOnResult, bool aForce) {
     if (!aOnResult)
         return;
     const TPageType type = PageType(aPage);
@@ -453,7 +515,7 @@ void TFrameMap::CanCloseTrackAsync(QWidget* aPage, std::function<void(bool)> aOn
 }
 
 // The open page to the right of aPage, else the nearest open page to its left.
-QWidget* TFrameMap::NextOpenPageFor(QWidget* aPage) const {
+QWidget* TInfoPane::NextOpenPageFor(QWidget* aPage) const {
     const int index = PageControl->indexOf(aPage);
     for (int i = index + 1; i < PageCount(); ++i)
         if (QWidget* page = PageControl->widget(i); page != aPage && !IsPageClosing(page))
@@ -464,7 +526,7 @@ QWidget* TFrameMap::NextOpenPageFor(QWidget* aPage) const {
     return nullptr;
 }
 
-void TFrameMap::_ClosePage(QWidget* aPage, const QString& aSource) {
+void TInfoPane::_ClosePage(QWidget* aPage, const QString& aSource) {
     if (!aPage || IsPageClosing(aPage))
         return;
     fClosingPages.emplace_back(aPage);
@@ -488,19 +550,17 @@ void TFrameMap::_ClosePage(QWidget* aPage, const QString& aSource) {
         if (OnPageClosing)
             OnPageClosing(aPage, type, GetContentFrame(aPage));
     }
-    HideMapPointer();
     QWidget* active = ActivePage();
     if (!active || active == aPage || IsPageClosing(active))
         gMapModus = TMapModus::mmNone;
     else
         ChangePage();
-    if (OnShowInstruments)
-        OnShowInstruments(this, cDefaultInstruments);
-    UpdateTripRecordControl();
+    if (OnPageClosed)
+        OnPageClosed();
     Log(QStringLiteral("TFrameMap._ClosePage end from %1").arg(aSource));
 }
 
-void TFrameMap::RemoveClosedPage(QWidget* aPage) {
+void TInfoPane::RemoveClosedPage(QWidget* aPage) {
     if (!aPage || !IsPageClosing(aPage))
         return;
     const int index = PageControl->indexOf(aPage);
@@ -523,7 +583,7 @@ void TFrameMap::RemoveClosedPage(QWidget* aPage) {
     }
     fClosingPages.erase(std::remove(fClosingPages.begin(), fClosingPages.end(), aPage), fClosingPages.end());
     if (PageCount() == 0) {
-        QPointer<TFrameMap> self(this);
+        QPointer<TInfoPane> self(this);
         QueueToMain([self] {
             if (self && self->PageCount() == 0)
                 self->ShowInfoPane(false, true, true, nullptr);
@@ -531,18 +591,18 @@ void TFrameMap::RemoveClosedPage(QWidget* aPage) {
     }
 }
 
-void TFrameMap::ScheduleRemoveClosedPage(QWidget* aPage) {
+void TInfoPane::ScheduleRemoveClosedPage(QWidget* aPage) {
     if (!aPage)
         return;
     QPointer<QWidget> page(aPage);
-    QPointer<TFrameMap> self(this);
+    QPointer<TInfoPane> self(this);
     QueueToMain([self, page] {
         if (self && page) // a page freed meanwhile is not touched
             self->RemoveClosedPage(page);
     });
 }
 
-void TFrameMap::ClosePage(QWidget* aPage, bool aDeferred) {
+void TInfoPane::ClosePage(QWidget* aPage, bool aDeferred) {
     if (!aPage)
         return;
     Log(QStringLiteral("TFrameMap.ClosePage - start"));
@@ -559,7 +619,7 @@ void TFrameMap::ClosePage(QWidget* aPage, bool aDeferred) {
     Log(QStringLiteral("TFrameMap.ClosePage - end"));
 }
 
-void TFrameMap::ClosePageConfirmed(QWidget* aPage) {
+void TInfoPane::ClosePageConfirmed(QWidget* aPage) {
     if (!aPage || IsPageClosing(aPage) || PageControl->indexOf(aPage) < 0)
         return;
     ShowInfoPaneCloseSnapshot(aPage);
@@ -576,13 +636,13 @@ void TFrameMap::ClosePageConfirmed(QWidget* aPage) {
     }
 }
 
-void TFrameMap::PageControlBeforeClosePage(int aIndex) {
+void TInfoPane::PageControlBeforeClosePage(int aIndex) {
     Log(QStringLiteral("TFrameMap.PageControlBeforeClosePage - start"));
     QWidget* page = PageControl->widget(aIndex);
     if (!page || IsPageClosing(page))
         return;
     QPointer<QWidget> guard(page);
-    QPointer<TFrameMap> self(this);
+    QPointer<TInfoPane> self(this);
     // The answer may come later (a question on the notification bar): the page may be gone.
     auto onAnswer = [self, guard](bool aCanClose) {
         if (aCanClose && self && guard)
@@ -602,7 +662,7 @@ void TFrameMap::PageControlBeforeClosePage(int aIndex) {
     }
 }
 
-void TFrameMap::itemCloseTabClick() {
+void TInfoPane::itemCloseTabClick() {
     QWidget* page = ActivePage();
     if (!page)
         return;
@@ -615,7 +675,7 @@ void TFrameMap::itemCloseTabClick() {
     ClosePage(page, true);
 }
 
-void TFrameMap::itemCloseOtherTabsClick() {
+void TInfoPane::itemCloseOtherTabsClick() {
     if (PageCount() < 2)
         return;
     QWidget* active = ActivePage();
@@ -628,7 +688,7 @@ void TFrameMap::itemCloseOtherTabsClick() {
     PageControl->setCurrentWidget(active);
 }
 
-void TFrameMap::ConflictingPagesClosedAsync(std::function<void(bool)> aOnResult) {
+void TInfoPane::ConflictingPagesClosedAsync(std::function<void(bool)> aOnResult) {
     if (!aOnResult)
         return;
     if (QWidget* route = PageByType(TPageType::ptRoute)) {
@@ -638,7 +698,7 @@ void TFrameMap::ConflictingPagesClosedAsync(std::function<void(bool)> aOnResult)
         }
         ClosePage(route, false);
     }
-    QPointer<TFrameMap> self(this);
+    QPointer<TInfoPane> self(this);
     auto askPlayback = [self](std::function<void(bool)> aDone) {
         QWidget* playback = self ? self->PageByType(TPageType::ptTrackPlayback) : nullptr;
         if (!playback) {
@@ -672,7 +732,7 @@ void TFrameMap::ConflictingPagesClosedAsync(std::function<void(bool)> aOnResult)
         false);
 }
 
-void TFrameMap::ChangePage() {
+void TInfoPane::ChangePage() {
     switch (PageType(ActivePage())) {
     case TPageType::ptRoute:
         gMapModus = TMapModus::mmEditRoute;
@@ -687,8 +747,8 @@ void TFrameMap::ChangePage() {
         gMapModus = TMapModus::mmNone;
         break;
     }
-    if (fAdvisedRoutesView)
-        fAdvisedRoutesView->UpdateNoticeRouteSelectionMode(GetContentFrame(ActivePage()));
+    if (OnActivePageChanged)
+        OnActivePageChanged(GetContentFrame(ActivePage()));
     if (fInfoPaneCollapsed && PageCount() > 0 && !IsPageClosing(ActivePage()))
         ShowInfoPane(true, false, true, nullptr);
 }

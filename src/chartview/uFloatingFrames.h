@@ -1,0 +1,133 @@
+#pragma once
+
+// The floating windows over the chart: the factory that makes or re-uses a window by class,
+// the list of open windows, the close chain with its deferred freeing (never inside the
+// window's own event), the placement rules and the dragging and resizing with the mouse over
+// the map area. It knows the map only to place a window at a position.
+//
+// Main thread only.
+
+#include "uFrameFloatCustom.h"
+
+#include <QObject>
+#include <QPointF>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <map>
+#include <typeindex>
+#include <vector>
+
+class QWidget;
+class TECCluster;
+class TECNativeMap;
+class TECShape;
+class TObject;
+
+// How the floating windows make and close one floating-window class: its name prefix ("%s" becomes a
+// new GUID), its display options and wiring, and the hooks of its close chain. The feature
+// folders register their classes; a class without registration keeps its class name and the
+// options it set itself.
+struct TFloatFrameClass {
+    QString NamePrefix;
+    bool CanMove = true;
+    bool CanResize = false;
+    bool CanMinimize = false;
+    bool AutoClose = false;
+    bool HideOnClose = false; // only hidden and kept for the next open (the note collection)
+    std::function<void(TFrameFloatCustom* aFrame)> Wire;
+    // Asked before the window closes; a no keeps it open.
+    std::function<void(TFrameFloatCustom* aFrame, std::function<void(bool)> aOnResult)> CloseQueryAsync;
+    // Clean-up just before the window is hidden for good.
+    std::function<void(TFrameFloatCustom* aFrame)> BeforeFinish;
+    // Re-places a window that follows a map object (when the map moves).
+    std::function<void(TFrameFloatCustom* aFrame)> RepositionAttached;
+    // A window with a fixed place on the chart (man overboard, anchor watch, the AIS list)
+    // takes it again when the map area changes size; others are only kept inside it.
+    std::function<void(TFrameFloatCustom* aFrame)> PlaceOnResize;
+    // The window's own close event goes here instead of the close chain.
+    std::function<void(TFrameFloatCustom* aFrame)> OnClose;
+    // A window that can be attached to a map position (a note): where that position is (false
+    // when there is none), and the mark set when the user drops the window near it or far away.
+    std::function<bool(TFrameFloatCustom* aFrame, double& aLat, double& aLng)> AttachPosition;
+    std::function<void(TFrameFloatCustom* aFrame, bool aAttached)> SetAttached;
+};
+
+class TFloatingFrames : public QObject, public TFloatingFrameList {
+    Q_OBJECT
+public:
+    static constexpr int cCloseFloatingFrameMs = 200;
+    // Drop distances of an attachable window from its map position, in pixels.
+    static constexpr int cAttachDistance = 30;
+    static constexpr int cDetachDistance = 100;
+
+    // Windows are made inside aParent; a drag follows the mouse over aMouseArea; aMap places a
+    // window at a position.
+    TFloatingFrames(QWidget* aParent, QWidget* aMouseArea, TECNativeMap* aMap);
+    ~TFloatingFrames() override;
+
+    static void RegisterFloatFrameClass(std::type_index aClass, TFloatFrameClass aInfo);
+    template <typename T> T* FrameFloatFactory() {
+        if (T* existing = InstanceOf<T>(); existing && !existing->MultipleInstancesAllowed()) {
+            existing->setVisible(true);
+            return existing;
+        }
+        auto* frame = new T(fParent, FloatFrameClassName(typeid(T)), FloatFrameIniFile());
+        frame->AfterConstruction();
+        SetupFloatFrame(frame, typeid(T));
+        return frame;
+    }
+    const TFloatFrameClass* FloatFrameClassOf(const TFrameFloatCustom* aFrame) const;
+    // The language, units and formats of the general settings, as the windows show them.
+    static void DoRequestUnitsAndFormats(TObject* Sender, TUnitsAndFormatsRec& aRec);
+
+    void DoCloseFrameFloat(TObject* Sender);
+    void timerCloseFloatingFrameTimer();
+    QTimer timerCloseFloatingFrame;
+
+    void DoStartMoveSizeFrame(TObject* Sender, float X, float Y, TFrameFloatMoveType aMoveType);
+    void layoutMainMouseMove(Qt::MouseButtons aButtons, float X, float Y);
+    void layoutMainMouseUp(float X, float Y);
+    // Where the windows float (the map area).
+    QWidget* Area() const { return fParent; }
+    // The window being dragged (null when none).
+    TFrameFloatCustom* FloatingFrame() const { return fFloatingFrame; }
+
+    void RePositionFloatFrame(TFrameFloatCustom* aFrame);
+    void PositionFloatFrame(TFrameFloatCustom* aFrame);
+    void PositionFloatFrame(TFrameFloatCustom* aFrame, double aLat, double aLng, double aOffsetX = 0,
+                            double aOffsetY = 0);
+    void PositionFloatFrame(TFrameFloatCustom* aFrame, const TECCluster* aCluster);
+    void PositionFloatFrame(TFrameFloatCustom* aFrame, const TECShape* aShape);
+    void PositionFloatFrameXY(TFrameFloatCustom* aFrame, double aX, double aY);
+    void PositionBottomCentre(TFrameFloatCustom* aFrame);
+    // The windows that follow a map object move with the map.
+    void RepositionAttached();
+    // The windows with a fixed place take it again after the map area changed size.
+    void PlaceOnResize();
+    // Stops the close timer and lets go of the windows' signals (the host goes).
+    void Shutdown();
+
+protected:
+    bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
+
+private:
+    static QString FloatFrameClassName(const std::type_info& aClass);
+    static QString FloatFrameIniFile();
+    void SetupFloatFrame(TFrameFloatCustom* aFrame, std::type_index aClass);
+    void FinishFloatFrame(TFrameFloatCustom* aFrame);
+
+    QWidget* fParent = nullptr;
+    QWidget* fMouseArea = nullptr;
+    TECNativeMap* fMap = nullptr;
+    std::vector<QPointer<TFrameFloatCustom>> fFloatingFramesToClose;
+    std::map<const TFrameFloatCustom*, std::type_index> fFloatFrameClasses;
+    QPointer<TFrameFloatCustom> fFloatingFrame;
+    QPointer<QWidget> fMovingControl;
+    TFrameFloatMoveType fFloatingFrameMoveType = TFrameFloatMoveType::ffmtMove;
+    QPointF fMoveStartPoint;
+    QPointF fResizeStartPoint;
+    QPointF fOrigDimensions;
+};
