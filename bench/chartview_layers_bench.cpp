@@ -3,7 +3,9 @@
 //
 // BM_LoadLayer50k: the whole load; counters give the longest main-thread stall, measured as the
 // longest gap between the ticks of a 1 ms timer that runs through the load (target ≤ 50 ms),
-// and the loader's own longest slice.
+// the loader's own longest slice, and the processor time of the whole program per load (all its
+// threads) beside the wall time. bench/layerload_busy.sh runs it on one processor alone and on
+// one shared with a busy loop (target: within 3 × the time alone).
 // BM_FrameWithLayer50k: one frame rendered with the layer shown; argument 0 at zoom 9, where
 // the markers gather in clusters, 1 at zoom 13, where the markers in view are drawn one by one
 // (target ≤ 16 ms). Every tile is in memory, so the frame is measured, not the network.
@@ -25,9 +27,18 @@
 
 #include <random>
 
+#include <sys/resource.h>
+
 namespace {
 
 constexpr int cMarkers = 50000;
+
+double ProcessCpuMs() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
 
 QByteArray GeneratedLayer() {
     QByteArray text =
@@ -101,8 +112,9 @@ struct TLayerRig {
 static void BM_LoadLayer50k(benchmark::State& state) {
     TLayerRig rig;
     rig.Frame->Map->SetZoom(9);
-    double longestGap = 0, longestSlice = 0;
+    double longestGap = 0, longestSlice = 0, cpu = 0;
     for (auto _ : state) {
+        const double cpuBefore = ProcessCpuMs();
         QElapsedTimer since;
         since.start();
         QTimer ticker;
@@ -114,12 +126,14 @@ static void BM_LoadLayer50k(benchmark::State& state) {
         ticker.start();
         rig.Frame->DataLayers().LoadDataLayers(Settings->Layers());
         ticker.stop();
+        cpu += ProcessCpuMs() - cpuBefore;
         longestSlice = std::max(longestSlice, rig.Frame->DataLayers().LongestSliceMs());
         if (!rig.Frame->DataLayers().HasDataLayers())
             state.SkipWithError("the layer did not load");
     }
     state.counters["longest_stall_ms"] = longestGap;
     state.counters["longest_slice_ms"] = longestSlice;
+    state.counters["process_cpu_ms"] = cpu / static_cast<double>(state.iterations());
     state.SetItemsProcessed(state.iterations() * cMarkers);
 }
 BENCHMARK(BM_LoadLayer50k)->Unit(benchmark::kMillisecond)->Iterations(3);

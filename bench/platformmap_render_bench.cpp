@@ -18,6 +18,9 @@
 #include <QEventLoop>
 #include <QPainter>
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 QImage Tile(QRgb aColour, bool aAlpha) {
@@ -169,6 +172,98 @@ static void BM_TileThreads_FromMemoryLocalCache(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * cTiles);
 }
 BENCHMARK(BM_TileThreads_FromMemoryLocalCache)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+namespace {
+// A 1920 × 1080 chart whose tiles come from a local tile cache serving PNG bytes from memory,
+// with no tile in the map's memory: every frame is a cold one.
+struct TColdMap {
+    TColdMap() : Png(PalettePng(Tile(qRgb(170, 200, 230), false))) {
+        Map.resize(1920, 1080);
+        Map.BeginUpdate();
+        Map.SetTileServer(TTileServer::tsOwnerDraw);
+        Map.TileServerInfo().Name = QStringLiteral("Bench");
+        Map.TileServerInfo().UrlTemplate = QStringLiteral("http://127.0.0.1:9/{z}/{x}/{y}.png");
+        Map.SetLocalTileCache(std::make_shared<TMemoryTiles>(Png));
+        Map.setCenter(52.1, 4.3);
+        Map.SetZoom(12);
+        Map.EndUpdate();
+        Map.SetMemoryCacheSize(1000);
+        Tiles = static_cast<int>(VisibleTiles(Map.View(), Map.BaseLayerId(), 12, 0).size());
+    }
+    bool AllInMemory() {
+        for (const TTileKey& key : VisibleTiles(Map.View(), Map.BaseLayerId(), 12, 0))
+            if (!Map.MemoryCache().Contains(key))
+                return false;
+        return true;
+    }
+    TECNativeMap Map;
+    QByteArray Png;
+    int Tiles = 0;
+    QImage Frame{1920, 1080, QImage::Format_ARGB32_Premultiplied};
+};
+} // namespace
+
+namespace {
+// Notes whether the map's last paint found every shown tile in memory.
+class TFullFrameWatch : public TECMapPaintLayer {
+public:
+    explicit TFullFrameWatch(TColdMap& aMap) : fMap(aMap) {}
+    int ZIndex() const override { return 1000; }
+    void PaintMap(QPainter&, const TECNativeMap&) override { Full = fMap.AllInMemory(); }
+    bool Full = false;
+
+private:
+    TColdMap& fMap;
+};
+} // namespace
+
+// A cold chart frame: the shown tiles dropped from memory, asked for again, read and decoded
+// on the 4 tile threads, handed over and drawn by the shown map; timed from the request to the
+// paint that draws them all, with the main thread in its event loop meanwhile (target: within
+// 1.5 × BM_DecodeVisibleTilesOn4Threads).
+static void BM_ColdFrame1920x1080_FromLocalTileCache(benchmark::State& state) {
+    TColdMap map;
+    TFullFrameWatch watch(map);
+    map.Map.AddPaintLayer(&watch);
+    map.Map.show();
+    map.Map.SetActive(true);
+    QEventLoop loop;
+    int spins = 0;
+    for (auto _ : state) {
+        map.Map.ReloadTiles();
+        watch.Full = false;
+        while (!watch.Full) {
+            loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+            ++spins;
+        }
+    }
+    map.Map.RemovePaintLayer(&watch);
+    state.counters["tiles"] = map.Tiles;
+    state.counters["event_turns"] = static_cast<double>(spins) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_ColdFrame1920x1080_FromLocalTileCache)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The reading and decoding of a cold frame's tiles alone: as many PNG tiles as the frame above
+// shows, decoded by 4 threads.
+static void BM_DecodeVisibleTilesOn4Threads(benchmark::State& state) {
+    TColdMap map;
+    const int tiles = map.Tiles;
+    for (auto _ : state) {
+        std::atomic<int> next{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t)
+            threads.emplace_back([&] {
+                for (int i = next++; i < tiles; i = next++) {
+                    QImage image;
+                    benchmark::DoNotOptimize(DecodeTile(map.Png, image));
+                }
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+    }
+    state.counters["tiles"] = tiles;
+}
+BENCHMARK(BM_DecodeVisibleTilesOn4Threads)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One tile decoded on one thread, for comparison with the threads' rate above.
 static void BM_DecodeOneTile(benchmark::State& state) {

@@ -2,13 +2,14 @@
 // distance, 16-pixel marker pictures shared by a layer).
 //
 // Markers: 100,000 markers in 20 clustered groups over the Netherlands on a 1920 × 1080 map at
-// zoom 9: a full repaint, a repaint after a one-pixel pan (no cluster rebuild), and the
-// rebuild of every group's clusters after a zoom step. Adding: 100,000 markers into a group
-// inside its update bracket. Layer without clusters: one layer of 100,000 markers sharing the
-// layer's picture, shown one by one: the frame while panning it (target: within a 60 Hz frame,
-// 16 ms) and the first frame after its markers were added (target: within two such frames);
-// the counter add_ms is what adding them cost. Track: one line of 1,000,000 points, the cost of one more
-// point, a repaint with the whole track in view, and both together (a fix while the track shows).
+// zoom 9: a full repaint, a repaint after a one-pixel pan (no cluster rebuild), the
+// rebuild of every group's clusters after a zoom step, the first frame after the markers were
+// added, and adding 10,000 to 1,000,000 markers with their first frame (linear). Adding: 100,000 markers into
+// a group inside its update bracket. Layer without clusters: one layer of 100,000 markers sharing the layer's
+// picture, shown one by one: the frame while panning it (target: within a 60 Hz frame, 16 ms) and the first
+// frame after its markers were added (target: within two such frames); the counter add_ms is what adding them
+// cost. Track: one line of 1,000,000 points, the cost of one more point, a repaint with the whole track in
+// view, and both together (a fix while the track shows).
 
 #include "uECMapShapes.h"
 #include "uECProjection.h"
@@ -108,6 +109,91 @@ static void BM_Markers100k_20Groups_ClusterRebuildAfterZoom(benchmark::State& st
     }
 }
 BENCHMARK(BM_Markers100k_20Groups_ClusterRebuildAfterZoom)->Unit(benchmark::kMillisecond);
+
+namespace {
+// Markers in 20 clustered groups added anew, each group inside its update bracket (the groups
+// make their clusters and drawing ready when the bracket closes); the milliseconds it took.
+double AddClustered(TMarkerMap& aMap, int aMarkers, const QImage& aPicture) {
+    for (int g = 0; g < cGroups; ++g)
+        aMap.Shapes.RemoveGroup(QStringLiteral("layer%1").arg(g));
+    QElapsedTimer clock;
+    clock.start();
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> lat(50.8, 53.6), lng(3.3, 7.2);
+    for (int g = 0; g < cGroups; ++g) {
+        TECShapes* group = aMap.Shapes.Group(QStringLiteral("layer%1").arg(g));
+        group->BeginUpdate();
+        group->setClusterable(true);
+        for (int i = 0; i < aMarkers / cGroups; ++i)
+            group->Markers().Add(lat(random), lng(random))->SetGraphic(aPicture, false);
+        group->EndUpdate();
+    }
+    return static_cast<double>(clock.nsecsElapsed()) / 1e6;
+}
+} // namespace
+
+// The first frame after 100,000 markers were added to the 20 clustered groups: only the frame
+// is timed (target 30 ms); add_ms is what adding them cost, clusters included.
+static void BM_Markers100k_20Groups_FirstFrameAfterAdding(benchmark::State& state) {
+    TMarkerMap map;
+    const QImage picture = Picture();
+    double added = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        added += AddClustered(map, cMarkers, picture);
+        state.ResumeTiming();
+        map.Render();
+        benchmark::DoNotOptimize(map.Frame.constBits());
+    }
+    state.counters["add_ms"] = added / static_cast<double>(state.iterations());
+    state.counters["drawn_clusters"] = map.Shapes.DrawnClusters();
+}
+BENCHMARK(BM_Markers100k_20Groups_FirstFrameAfterAdding)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Adding 10,000, 100,000 and 1,000,000 markers to the 20 clustered groups and drawing the first
+// frame, all timed: the work grows with the markers, no faster (frame_ms: the frame alone).
+static void BM_Markers20Groups_AddAndFirstFrame(benchmark::State& state) {
+    TMarkerMap map;
+    const QImage picture = Picture();
+    double frame = 0;
+    for (auto _ : state) {
+        AddClustered(map, static_cast<int>(state.range(0)), picture);
+        QElapsedTimer clock;
+        clock.start();
+        map.Render();
+        frame += static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        benchmark::DoNotOptimize(map.Frame.constBits());
+    }
+    state.counters["frame_ms"] = frame / static_cast<double>(state.iterations());
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_Markers20Groups_AddAndFirstFrame)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// The clusters of one group joined from scratch (as after a zoom step) for 10,000, 100,000 and
+// 1,000,000 markers: linear in the markers.
+static void BM_ClusterJoinFromScratch(benchmark::State& state) {
+    TECShapes group("bench");
+    group.setClusterable(true);
+    std::mt19937 random(3);
+    std::uniform_real_distribution<double> lat(50.8, 53.6), lng(3.3, 7.2);
+    group.BeginUpdate();
+    for (int i = 0; i < state.range(0); ++i)
+        group.Markers().Add(lat(random), lng(random));
+    group.EndUpdate();
+    double zoom = 9;
+    for (auto _ : state) {
+        zoom = zoom == 9 ? 10 : 9;
+        group.ClusterManager().Refresh(zoom);
+        benchmark::DoNotOptimize(group.ClusterManager().Clusters().size());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ClusterJoinFromScratch)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 static void BM_Add100kMarkersInUpdateBracket(benchmark::State& state) {
     std::mt19937 random(3);

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
+#include <unordered_map>
 #include <vector>
 
 class TECShapes;
@@ -36,11 +38,22 @@ enum class TClusterStyle : std::int32_t {
 
 class TECClusterManager;
 
+// The markers one seed took, as they were taken (the seed first, then in list order), with
+// the cell each lies in around the seed's and the running sums of their positions. Shared by
+// the manager's join and the cluster objects made from it, which read only as many as they
+// had (the join only ever adds to it while an object reads it lazily).
+struct TECClusterStore {
+    std::vector<std::shared_ptr<TECShape>> Shapes;
+    std::vector<unsigned char> Cells; // 0..8, row by row around the seed's cell
+    std::vector<double> SumX, SumY;   // of the first k + 1 positions
+};
+
 class TECCluster {
 public:
     TECShapes* Group() const { return fGroup; }
     TECClusterManager& ClusterManager() const;
-    int Count() const { return static_cast<int>(fShapes.size()); }
+    int Count() const { return fCount; }
+    // Its markers: the seed, then those of each cell around it, row by row, in list order.
     TECShape* Shape(int aIndex) const;
     double Latitude() const { return fLatitude; }
     double Longitude() const { return fLongitude; }
@@ -52,8 +65,12 @@ public:
 
 private:
     friend class TECClusterManager;
+    void Fill() const; // the list of its markers from the store, the first time it is read
     TECShapes* fGroup = nullptr;
-    std::vector<std::shared_ptr<TECShape>> fShapes;
+    mutable std::vector<std::shared_ptr<TECShape>> fShapes;
+    mutable std::shared_ptr<const TECClusterStore> fStore; // until filled: its first fCount are these
+    int fCount = 0;
+    std::uint64_t fSignature = 0; // of its markers and their cells, to know the same again
     double fLatitude = 0, fLongitude = 0, fWorldX = 0, fWorldY = 0;
     std::int64_t fCell = 0; // the id of the marker that seeded it
 };
@@ -114,16 +131,55 @@ public:
     const std::vector<TClusterRef>& Clusters() const { return fClusters; }
     // The markers the last build left single (visible, not in a cluster), by ZIndex: what is
     // drawn besides the clusters, without a walk over every marker of the group.
-    const std::vector<std::shared_ptr<TECShape>>& Singles() const { return fSingles; }
+    const std::vector<std::shared_ptr<TECShape>>& Singles() const;
     // Was this marker taken into a cluster by the last build (so it is not drawn by itself)?
     bool Absorbed(const TECShapeMarker& aMarker) const;
-    int Builds() const { return fBuilds; } // how many times the clusters were rebuilt
-    void Invalidate() { fBuiltRevision = ~0ull; }
+    int Builds() const { return fBuilds; }         // how many times the clusters were brought up to date
+    int FullBuilds() const { return fFullBuilds; } // of those, how many joined every marker anew
+    void Invalidate() {
+        fBuiltRevision = ~0ull;
+        fJoined = false;
+    }
 
 private:
-    void Rebuild(int aZoom);
+    // The joining below, for managers without a most count: markers are taken in list order,
+    // and each joins the first marker before it (in list order) that seeded a cluster and lies
+    // within MaxPixelDistance, or seeds one itself. What a marker joins then depends on the
+    // markers before it only, so markers added to the group (or changed at its end) are
+    // joined by themselves, without the rest.
+    struct TJoin {
+        int Seed = 0; // the marker that seeded it, by its place in fMarkers
+        std::shared_ptr<TECClusterStore> Store;
+        std::uint64_t Signature = 0; // of its markers and their cells
+        TClusterRef Cluster;         // as shown; none while it has no members
+        bool Dirty = false;          // its members changed since the clusters were last made
+    };
+    void Rebuild(int aZoom); // with a most count or an add event: all at once, each seed taking its nearest
+                             // cells first
+    void Join(int aZoom, bool aFresh);
+    void Unjoin(int aFrom);
+    void JoinMarkers(const std::vector<std::shared_ptr<TECShape>>& aMarkers);
+    bool MakeClusters();
+    void ClearJoins();
+    void Touch(int aJoin);
+    void Release(TClusterRef& aCluster); // the cluster goes: filled first when someone else holds it
 
     TECShapes* fGroup;
+    std::vector<std::shared_ptr<TECShape>> fMarkers; // what the joins were made from, in list order
+    std::vector<double> fX, fY;
+    std::vector<std::int64_t> fCellX, fCellY;
+    std::vector<int> fJoinOf;  // per marker: the join it seeded or joined; −1: not clustered
+    std::vector<TJoin> fJoins; // by their seeds' places
+    std::vector<int> fDirty;   // joins whose members changed
+    std::unordered_map<std::int64_t, std::vector<int>> fSeedCells; // joins by their seed's cell
+    std::unordered_map<std::int64_t, TClusterRef> fDropped;        // clusters of joins undone, by seed id
+    std::set<int> fWithCluster;                                    // the joins that have a cluster
+    mutable std::vector<std::shared_ptr<TECShape>> fSinglesMade;
+    mutable bool fSinglesDirty = true;
+    double fCells = 1, fReach2 = 0;
+    std::int64_t fAcross = 0;
+    std::uint64_t fBuiltMark = 0;
+    bool fJoined = false; // the joins above are those of fBuiltZoom
     int fMinZoom = 0, fMaxZoom = 30;
     int fMaxPixelDistance = 60;
     std::vector<TClusterRef> fClusters;
@@ -132,5 +188,5 @@ private:
     std::uint64_t fBuiltRevision = ~0ull;
     std::uint64_t fStamp = 0;
     bool fActive = false;
-    int fBuilds = 0;
+    int fBuilds = 0, fFullBuilds = 0;
 };

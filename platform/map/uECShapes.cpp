@@ -135,7 +135,7 @@ bool TECShape::OnMainThread(const char* aWhere, std::function<void(TECShape&)> a
 
 void TECShape::Changed(bool aStructural) {
     if (TECShapes* group = fGroup.load())
-        group->Changed(aStructural);
+        group->Changed(aStructural, fAddedAt);
 }
 
 double TECShape::Latitude() const {
@@ -615,6 +615,12 @@ TECShapeArray TECShapeList::ReadSnapshot() const {
     return fItems;
 }
 
+TECShapeArray TECShapeList::ReadSnapshot(int aFrom) const {
+    std::shared_lock guard(fGroup->fListLock);
+    const auto from = static_cast<std::size_t>(std::clamp<qsizetype>(aFrom, 0, std::ssize(fItems)));
+    return TECShapeArray(fItems.begin() + static_cast<std::ptrdiff_t>(from), fItems.end());
+}
+
 int TECShapeList::IndexOf(const TECShape* aShape) const {
     std::shared_lock guard(fGroup->fListLock);
     for (std::size_t i = 0; i < fItems.size(); ++i)
@@ -629,7 +635,9 @@ TECShape* TECShapeList::Append(std::shared_ptr<TECShape> aShape) {
         std::unique_lock guard(fGroup->fListLock);
         fItems.push_back(std::move(aShape));
     }
-    fGroup->Changed(true);
+    // An addition touches no shape that was there: it is no entry of the group's touches.
+    shape->fAddedAt = fGroup->fChanges + 1;
+    fGroup->Changed(true, shape->fAddedAt);
     return shape;
 }
 
@@ -684,6 +692,8 @@ void TECShapeList::Clear() {
 }
 
 void TECShapeList::SetVisible(bool aValue) {
+    if (fVisible == aValue) // nothing to draw again (a layer's load ends by showing what shows)
+        return;
     fVisible = aValue;
     fGroup->Changed(true);
 }
@@ -721,19 +731,48 @@ TECShapePolygone* TECShapes::AddPolygone() {
     return fPolygones.AddLine();
 }
 
-void TECShapes::Changed(bool aStructural) {
+void TECShapes::TTouches::Note(std::uint64_t aAt, std::uint64_t aAdded, std::uint64_t aMarked) {
+    while (!Entries.empty() && Entries.back().Added >= aAdded)
+        Entries.pop_back();
+    // Nothing was made from the group since the last entry: no mark lies between the two, so
+    // one entry with the lower shape stands for both.
+    if (!Entries.empty() && Entries.back().At > aMarked) {
+        Entries.back().At = aAt;
+        return;
+    }
+    Entries.push_back({aAt, aAdded});
+    constexpr std::size_t cMost = 64;
+    if (Entries.size() > cMost) { // the oldest two as one, on the safe side: more is made again
+        Entries[1].Added = Entries[0].Added;
+        Entries.erase(Entries.begin());
+    }
+}
+
+std::uint64_t TECShapes::TTouches::Since(std::uint64_t aMark) const {
+    const auto after =
+        std::upper_bound(Entries.begin(), Entries.end(), aMark,
+                         [](std::uint64_t aValue, const TTouch& aTouch) { return aValue < aTouch.At; });
+    return after == Entries.end() ? ~0ull : after->Added;
+}
+
+void TECShapes::Changed(bool aStructural, std::uint64_t aAdded) {
     if (!IsShapesMainThread()) {
         // A line rebuilt by the routing thread: the repaint is asked for on the main thread.
         std::weak_ptr<int> alive = fAlive;
-        PostToMain([this, alive, aStructural] {
+        PostToMain([this, alive, aStructural, aAdded] {
             if (alive.lock())
-                Changed(aStructural);
+                Changed(aStructural, aAdded);
         });
         return;
     }
     ++fChanges;
     if (aStructural)
         ++fRevision;
+    if (aAdded != fChanges) { // not the addition of that shape itself
+        fTouches[0].Note(fChanges, aAdded, fMarked);
+        if (aStructural)
+            fTouches[1].Note(fChanges, aAdded, fMarked);
+    }
     if (fUpdates > 0) {
         fChangedInside = true;
         return;

@@ -188,6 +188,9 @@ public:
 
     void Update() { Changed(); }
     void Remove(); // from its group and the map; the object lives on while someone holds it
+    // The group's Changes() value when the shape joined it (0: not in a group yet); grows along
+    // each list, which only ever appends.
+    std::uint64_t AddedAt() const { return fAddedAt; }
     std::weak_ptr<TECShape> WeakRef() { return weak_from_this(); }
 
     TOnShapeEvent OnShapeClick, OnShapeDblClick, OnShapeRightClick, OnShapeMouseOver, OnShapeMouseOut,
@@ -231,6 +234,7 @@ private:
     TObject* fItem = nullptr;
     TObject* fTagObject = nullptr;
     std::int64_t fTag = 0;
+    std::uint64_t fAddedAt = 0;
 };
 
 class TECShapeMarker : public TECShape {
@@ -568,7 +572,8 @@ public:
     TECShapeMarker* getMarker(int aIndex) const;
     TECShapePOI* getPoi(int aIndex) const;
     TECShapeLine* getLine(int aIndex) const;
-    TECShapeArray ReadSnapshot() const; // any thread
+    TECShapeArray ReadSnapshot() const;          // any thread
+    TECShapeArray ReadSnapshot(int aFrom) const; // the shapes from aFrom on; any thread
     int IndexOf(const TECShape* aShape) const;
 
     // Main thread.
@@ -695,6 +700,20 @@ public:
     // Grows on every change told by the group or its shapes, whatever it touched (a colour,
     // an opacity, a picture as well as the lists); what is kept for drawing is made again on it.
     std::uint64_t Changes() const { return fChanges; }
+    // For what is made from the group and kept (drawing orders, clusters), so that a batch of
+    // added shapes costs only what it adds. Mark() gives the Changes() value of the group as
+    // it is now, noting that something was made from it. TouchedSince(aMark) then tells how
+    // much of that needs making again: the shapes whose AddedAt() is at least the value
+    // returned (those added since the mark, and maybe some that were there and changed since);
+    // 0: everything (a shape left or the group as a whole changed); ~0: nothing was touched.
+    // aStructural: only changes that Revision grows on count.
+    std::uint64_t Mark() const {
+        fMarked = fChanges;
+        return fChanges;
+    }
+    std::uint64_t TouchedSince(std::uint64_t aMark, bool aStructural) const {
+        return fTouches[aStructural ? 1 : 0].Since(aMark);
+    }
 
     std::shared_mutex& ListLock() const { return fListLock; }
     // Alive while the group is; queued calls hold a weak reference to it.
@@ -704,7 +723,23 @@ private:
     friend class TECShape;
     friend class TECShapeList;
     friend class TECShapeLine;
-    void Changed(bool aStructural = false);
+    // aAdded: the AddedAt() of the one shape the change is about; 0 for the group as a whole.
+    void Changed(bool aStructural = false, std::uint64_t aAdded = 0);
+
+    // The changes that touched shapes already there, as pairs of the Changes() value after the
+    // change and the AddedAt() of the shape it touched; a later change that touched a shape
+    // added no later drops the earlier one, so the AddedAt() values rise along the list, and
+    // the first pair after a mark holds the lowest AddedAt() touched since.
+    struct TTouches {
+        struct TTouch {
+            std::uint64_t At, Added;
+        };
+        std::vector<TTouch> Entries;
+        void Note(std::uint64_t aAt, std::uint64_t aAdded, std::uint64_t aMarked);
+        std::uint64_t Since(std::uint64_t aMark) const;
+    };
+    TTouches fTouches[2]; // any change, structural changes
+    mutable std::uint64_t fMarked = 0;
 
     QString fName;
     TObject* fData = nullptr; // not owned

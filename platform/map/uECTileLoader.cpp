@@ -53,6 +53,7 @@ void TTileLoader::Stop() {
         std::lock_guard lock(fLock);
         fStop = true;
         fQueue.clear();
+        fAfterLoad.clear();
     }
     fWake.notify_all();
     for (auto& thread : fThreads)
@@ -66,10 +67,16 @@ void TTileLoader::SetWanted(std::vector<TTileJob> aJobs) {
         if (fStop)
             return;
         fQueue.clear();
+        fAfterLoad.clear();
         std::unordered_set<TTileKey, TTileKeyHash> seen;
-        for (TTileJob& job : aJobs)
-            if (!fLoading.count(job.Key) && seen.insert(job.Key).second)
+        for (TTileJob& job : aJobs) {
+            if (!seen.insert(job.Key).second)
+                continue;
+            if (fLoading.count(job.Key))
+                fAfterLoad.insert_or_assign(job.Key, std::move(job));
+            else
                 fQueue.push_back(std::move(job));
+        }
     }
     fWake.notify_all();
 }
@@ -91,7 +98,7 @@ int TTileLoader::Pending() const {
         undelivered = fDone.size();
     }
     std::lock_guard lock(fLock);
-    return static_cast<int>(fQueue.size() + fLoading.size() + undelivered);
+    return static_cast<int>(fQueue.size() + fLoading.size() + fAfterLoad.size() + undelivered);
 }
 
 void TTileLoader::Run() {
@@ -108,11 +115,19 @@ void TTileLoader::Run() {
             fLoading.insert(job.Key);
         }
         TTileResult result = Process(job, manager);
+        const bool loaded = result.Outcome == TTileOutcome::toLoaded;
         // Handed on before it stops counting as loading, so Pending() never reads 0 early.
         Deliver(std::move(result));
         {
             std::lock_guard lock(fLock);
             fLoading.erase(job.Key);
+            // Wanted again meanwhile: asked for once more (from memory, when this load put it there).
+            // After a failure the map's pause before asking again holds.
+            if (const auto again = fAfterLoad.find(job.Key); again != fAfterLoad.end()) {
+                if (loaded)
+                    fQueue.push_front(std::move(again->second));
+                fAfterLoad.erase(again);
+            }
         }
     }
     delete manager;
@@ -122,7 +137,7 @@ TTileResult TTileLoader::Process(const TTileJob& aJob, QNetworkAccessManager*& a
     TTileResult result;
     result.Key = aJob.Key;
     const TTileKey& key = aJob.Key;
-    if (fMemory.Find(key, result.Image)) {
+    if (!aJob.Refresh && fMemory.Find(key, result.Image)) { // a reload fetches past the memory
         result.Outcome = TTileOutcome::toLoaded;
         return result;
     }

@@ -27,6 +27,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -91,6 +92,9 @@ private:
     std::condition_variable fWake;
     std::deque<TTileJob> fQueue;
     std::unordered_set<TTileKey, TTileKeyHash> fLoading;
+    // Wanted while a load of the same tile ran: queued when that load ends (its answer may have
+    // been handed over already, before the tile was wanted again).
+    std::unordered_map<TTileKey, TTileJob, TTileKeyHash> fAfterLoad;
     std::atomic<bool> fStop{false};
 
     mutable std::mutex fDoneLock;

@@ -52,7 +52,7 @@ void TECMapShapes::Wire(TECShapes& aGroup) {
     // for a longer load (the paint after it makes the order once) nor for a hidden group.
     aGroup.OnUpdated = [this, group = &aGroup] {
         if (fMap && !fMap->IsUpdating() && group->getVisible())
-            fPainter.Prepare(*group);
+            fPainter.Prepare(*group, fMap->View().ZoomF());
     };
     aGroup.OnLoadShapes = [this](TECShapes*, const QString& aType, int aIndex, int aMax, bool& aCancel) {
         if (OnLoadShapes) {

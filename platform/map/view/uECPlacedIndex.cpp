@@ -14,6 +14,9 @@ void TECPlacedIndex::Build(const std::vector<TECShape*>& aShapes) {
     fColumns = fRows = 0;
     fCellStart.clear();
     fCellItems.clear();
+    fAddedItems.clear();
+    fAddedCells.clear();
+    fBuilt = fWorld.size();
     if (fWorld.size() < cGridFrom)
         return;
     fMinX = fMaxX = fWorld.front().x();
@@ -26,6 +29,10 @@ void TECPlacedIndex::Build(const std::vector<TECShape*>& aShapes) {
     }
     // About four shapes a cell where they spread evenly.
     const int side = std::clamp(static_cast<int>(std::sqrt(fWorld.size() / 4.0)), 8, 256);
+    fOuterMinX = fMinX;
+    fOuterMaxX = fMaxX;
+    fOuterMinY = fMinY;
+    fOuterMaxY = fMaxY;
     fColumns = fRows = side;
     fCellW = fMaxX > fMinX ? (fMaxX - fMinX) / side : 1;
     fCellH = fMaxY > fMinY ? (fMaxY - fMinY) / side : 1;
@@ -44,6 +51,36 @@ void TECPlacedIndex::Build(const std::vector<TECShape*>& aShapes) {
             static_cast<int>(i);
 }
 
+void TECPlacedIndex::Update(const std::vector<TECShape*>& aShapes, std::size_t aKept) {
+    aKept = std::min(aKept, fWorld.size());
+    const bool grid = fColumns > 0;
+    if ((grid && (aKept < fBuilt || aShapes.size() >= 2 * fBuilt)) ||
+        (!grid && aShapes.size() >= cGridFrom)) {
+        Build(aShapes);
+        return;
+    }
+    while (fAddedCells.size() > aKept - fBuilt) { // those after aKept leave, last first
+        fAddedItems[static_cast<std::size_t>(fAddedCells.back())].pop_back();
+        fAddedCells.pop_back();
+    }
+    fWorld.resize(aKept);
+    for (std::size_t i = aKept; i < aShapes.size(); ++i) {
+        const QPointF p(aShapes[i]->WorldX(), aShapes[i]->WorldY());
+        fWorld.push_back(p);
+        if (!grid)
+            continue;
+        if (fAddedItems.empty())
+            fAddedItems.resize(static_cast<std::size_t>(fColumns) * fRows);
+        const int cell = Row(p.y()) * fColumns + Column(p.x());
+        fAddedItems[static_cast<std::size_t>(cell)].push_back(static_cast<int>(i));
+        fAddedCells.push_back(cell);
+        fOuterMinX = std::min(fOuterMinX, p.x());
+        fOuterMaxX = std::max(fOuterMaxX, p.x());
+        fOuterMinY = std::min(fOuterMinY, p.y());
+        fOuterMaxY = std::max(fOuterMaxY, p.y());
+    }
+}
+
 int TECPlacedIndex::Column(double aX) const {
     return std::clamp(static_cast<int>(std::floor((aX - fMinX) / fCellW)), 0, fColumns - 1);
 }
@@ -60,7 +97,7 @@ void TECPlacedIndex::Near(double aLeft, double aRight, double aTop, double aBott
             aOut.push_back(static_cast<int>(i));
         return;
     }
-    if (aBottom < fMinY || aTop > fMaxY || !(aLeft <= aRight))
+    if (aBottom < fOuterMinY || aTop > fOuterMaxY || !(aLeft <= aRight))
         return;
     const int row0 = Row(aTop), row1 = Row(aBottom);
     // The cells met are marked shape by shape in a bit set read in order after: the shapes come
@@ -68,7 +105,7 @@ void TECPlacedIndex::Near(double aLeft, double aRight, double aTop, double aBott
     fSeen.assign((fWorld.size() + 63) / 64, 0);
     bool all = false;
     auto columns = [&](double aFrom, double aTo) {
-        if (all || aTo < fMinX || aFrom > fMaxX)
+        if (all || aTo < fOuterMinX || aFrom > fOuterMaxX)
             return;
         const int column0 = Column(aFrom), column1 = Column(aTo);
         if (row0 == 0 && row1 == fRows - 1 && column0 == 0 && column1 == fColumns - 1) {
@@ -82,10 +119,15 @@ void TECPlacedIndex::Near(double aLeft, double aRight, double aTop, double aBott
                     const auto item = static_cast<std::size_t>(fCellItems[static_cast<std::size_t>(k)]);
                     fSeen[item / 64] |= std::uint64_t{1} << (item % 64);
                 }
+                if (!fAddedItems.empty())
+                    for (const int added : fAddedItems[cell]) {
+                        const auto item = static_cast<std::size_t>(added);
+                        fSeen[item / 64] |= std::uint64_t{1} << (item % 64);
+                    }
             }
     };
     if (aRight - aLeft >= 1) {
-        columns(fMinX, fMaxX);
+        columns(fOuterMinX, fOuterMaxX);
     } else {
         // World positions lie in [0, 1); a span past either edge comes round from the other.
         const double shift = std::floor(aLeft);

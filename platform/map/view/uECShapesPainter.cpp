@@ -212,6 +212,12 @@ TECShapesPainter::TOrder& TECShapesPainter::OrderOf(TECShapes& aGroup) {
         !order.Alive.owner_before(alive) && !alive.owner_before(order.Alive) && !order.Alive.expired();
     if (same && order.Revision == aGroup.Revision())
         return order;
+    // From where each list is taken again: only what was added or touched since, while every
+    // list is drawn in its own order.
+    const std::uint64_t touched = same ? aGroup.TouchedSince(order.Mark, true) : 0;
+    const bool fresh =
+        touched == 0 || !std::all_of(std::begin(order.InListOrder), std::end(order.InListOrder),
+                                     [](bool aInOrder) { return aInOrder; });
     order.Alive = alive;
     order.Revision = aGroup.Revision();
     const TECShapeKind kinds[] = {TECShapeKind::skPolygone, TECShapeKind::skLine, TECShapeKind::skPOI,
@@ -219,15 +225,36 @@ TECShapesPainter::TOrder& TECShapesPainter::OrderOf(TECShapes& aGroup) {
     const auto byZ = [](const TECShape* a, const TECShape* b) { return a->ZIndex() < b->ZIndex(); };
     for (int k = 0; k < 4; ++k) {
         std::vector<TECShape*>& shapes = order.Shapes[k];
-        shapes.clear();
-        for (const auto& shape : aGroup.ListOf(kinds[k]).ReadSnapshot())
+        std::size_t kept = 0;
+        if (!fresh)
+            kept = static_cast<std::size_t>(std::partition_point(shapes.begin(), shapes.end(),
+                                                                 [touched](const TECShape* aShape) {
+                                                                     return aShape->AddedAt() < touched;
+                                                                 }) -
+                                            shapes.begin());
+        shapes.resize(kept);
+        for (const auto& shape : aGroup.ListOf(kinds[k]).ReadSnapshot(static_cast<int>(kept)))
             shapes.push_back(shape.get());
-        if (!std::is_sorted(shapes.begin(), shapes.end(), byZ)) // mostly all on one z
+        // Mostly all on one z; the kept front is in order already.
+        const std::size_t checkFrom = kept > 0 ? kept - 1 : 0;
+        order.InListOrder[k] =
+            std::is_sorted(shapes.begin() + static_cast<std::ptrdiff_t>(checkFrom), shapes.end(), byZ);
+        if (!order.InListOrder[k]) {
             std::stable_sort(shapes.begin(), shapes.end(), byZ);
-        if (k >= 2)
-            order.Placed[k - 2].Build(shapes);
+            kept = 0;
+        }
+        if (k >= 2) {
+            if (kept == 0)
+                order.Placed[k - 2].Build(shapes);
+            else
+                order.Placed[k - 2].Update(shapes, kept);
+        }
+        if (k == 3) {
+            order.RecordsMade = std::min(order.RecordsMade, kept);
+            order.PreparedUpTo = std::min(order.PreparedUpTo, kept);
+        }
     }
-    order.RecordChanges = ~0ull;
+    order.Mark = aGroup.Mark();
     return order;
 }
 
@@ -260,22 +287,9 @@ void TECShapesPainter::Paint(QPainter& aPainter, const TECMapView& aView, TECSha
     for (int k = 0; k < 4; ++k) {
         if (!aGroup.ShowsAt(*lists[k], zoom))
             continue;
-        if (k == 3 && clusters) { // the markers left single, then the clusters
-            for (const auto& shape : clusters->Singles()) {
-                if (!shape->Visible() || shape->getGroup() != &aGroup)
-                    continue;
-                const QPointF pixel = mapper(shape->WorldX(), shape->WorldY());
-                if (clip.contains(pixel))
-                    PaintMarker(aPainter, canvas, aGroup, static_cast<TECShapeMarker&>(*shape), pixel,
-                                aGroup.Markers().Labels().Visible ? aGroup.Markers().IndexOf(shape.get())
-                                                                  : -1,
-                                groupOpacity * shape->Opacity() / 100.0);
-            }
-            FlushCopies(aPainter);
-            continue;
-        }
-        if (k >= 2) {
-            PaintPlaced(aPainter, canvas, aView, aGroup, order, k, mapper, clip, groupOpacity);
+        if (k >= 2) { // with clusters, the markers they did not take, then the clusters
+            PaintPlaced(aPainter, canvas, aView, aGroup, order, k, mapper, clip, groupOpacity,
+                        k == 3 ? clusters : nullptr);
             continue;
         }
         for (TECShape* shape : order.Shapes[k]) {
@@ -306,7 +320,8 @@ void TECShapesPainter::Paint(QPainter& aPainter, const TECMapView& aView, TECSha
 
 void TECShapesPainter::PaintPlaced(QPainter& aPainter, TECCanvas& aCanvas, const TECMapView& aView,
                                    TECShapes& aGroup, const TOrder& aOrder, int aKind,
-                                   const TECPixelMapper& aMapper, const QRectF& aClip, double aGroupOpacity) {
+                                   const TECPixelMapper& aMapper, const QRectF& aClip, double aGroupOpacity,
+                                   const TECClusterManager* aClusters) {
     const std::vector<TECShape*>& shapes = aOrder.Shapes[aKind];
     const TECPlacedIndex& placed = aOrder.Placed[aKind - 2];
     const double left = aClip.left(), right = aClip.right(), top = aClip.top(), bottom = aClip.bottom();
@@ -329,7 +344,8 @@ void TECShapesPainter::PaintPlaced(QPainter& aPainter, TECCanvas& aCanvas, const
             if (pixel.x() < left || pixel.x() > right || pixel.y() < top || pixel.y() > bottom)
                 continue;
             const TMarkerRecord& record = (*records)[static_cast<std::size_t>(i)];
-            if (!record.Visible)
+            if (!record.Visible || (aClusters && aClusters->Absorbed(static_cast<TECShapeMarker&>(
+                                                     *shapes[static_cast<std::size_t>(i)]))))
                 continue;
             const double opacity = aGroupOpacity * record.Opacity / 100.0;
             if (record.Picture < 0) {
@@ -361,10 +377,16 @@ void TECShapesPainter::PaintPlaced(QPainter& aPainter, TECCanvas& aCanvas, const
         if (!shape->Visible())
             continue;
         const double opacity = aGroupOpacity * shape->Opacity() / 100.0;
-        if (aKind == 2)
+        if (aKind == 2) {
             PaintPoi(aPainter, aCanvas, aView, aGroup, static_cast<TECShapePOI&>(*shape), pixel, opacity);
-        else
-            PaintMarker(aPainter, aCanvas, aGroup, static_cast<TECShapeMarker&>(*shape), pixel, i, opacity);
+            continue;
+        }
+        auto& marker = static_cast<TECShapeMarker&>(*shape);
+        if (aClusters && aClusters->Absorbed(marker))
+            continue;
+        // A clustered group's labels count the markers in their list.
+        const int index = !aClusters || aOrder.InListOrder[3] ? i : aGroup.Markers().IndexOf(shape);
+        PaintMarker(aPainter, aCanvas, aGroup, marker, pixel, index, opacity);
     }
     FlushCopies(aPainter);
     fNear = std::move(near);
@@ -462,17 +484,31 @@ const std::vector<TECShapesPainter::TMarkerRecord>* TECShapesPainter::Records(TO
                                                                               TECShapes& aGroup) {
     if (aGroup.OnGetScale)
         return nullptr;
-    if (aOrder.RecordChanges == aGroup.Changes() && aOrder.RecordHooks == TECDrawHook::Assignments())
-        return &aOrder.Records;
-    aOrder.RecordChanges = aGroup.Changes();
-    aOrder.RecordHooks = TECDrawHook::Assignments();
     const std::vector<TECShape*>& shapes = aOrder.Shapes[3];
+    if (aOrder.RecordHooks != TECDrawHook::Assignments() || !aOrder.InListOrder[3]) {
+        aOrder.RecordsMade = 0;
+    } else if (aOrder.RecordsMade > 0) { // those the group told of a change of since, on
+        const std::uint64_t touched = aGroup.TouchedSince(aOrder.RecordMark, false);
+        if (touched != ~0ull)
+            aOrder.RecordsMade = static_cast<std::size_t>(
+                std::partition_point(
+                    shapes.begin(), shapes.begin() + static_cast<std::ptrdiff_t>(aOrder.RecordsMade),
+                    [touched](const TECShape* aShape) { return aShape->AddedAt() < touched; }) -
+                shapes.begin());
+    }
+    aOrder.RecordHooks = TECDrawHook::Assignments();
+    aOrder.RecordMark = aGroup.Mark();
+    if (aOrder.RecordsMade == shapes.size() && aOrder.Records.size() == shapes.size())
+        return &aOrder.Records;
+    if (aOrder.RecordsMade == 0) {
+        aOrder.Pictures.clear();
+        aOrder.PictureAt.clear();
+    }
+    aOrder.PreparedUpTo = std::min(aOrder.PreparedUpTo, aOrder.RecordsMade);
     aOrder.Records.resize(shapes.size());
-    aOrder.Pictures.clear();
-    std::unordered_map<qint64, int> pictures; // by cache key, to the index in Pictures
     qint64 lastKey = 0;
     int lastPicture = -1;
-    for (std::size_t i = 0; i < shapes.size(); ++i) {
+    for (std::size_t i = aOrder.RecordsMade; i < shapes.size(); ++i) {
         auto& marker = static_cast<TECShapeMarker&>(*shapes[i]);
         TMarkerRecord& record = aOrder.Records[i];
         record.Visible = marker.Visible();
@@ -488,7 +524,8 @@ const std::vector<TECShapesPainter::TMarkerRecord>* TECShapesPainter::Records(TO
             continue;
         const qint64 key = graphic.cacheKey();
         if (key != lastKey || lastPicture < 0) { // mostly one picture shared by the layer
-            const auto [found, added] = pictures.try_emplace(key, static_cast<int>(aOrder.Pictures.size()));
+            const auto [found, added] =
+                aOrder.PictureAt.try_emplace(key, static_cast<int>(aOrder.Pictures.size()));
             if (added)
                 aOrder.Pictures.push_back(graphic);
             lastPicture = found->second;
@@ -496,6 +533,7 @@ const std::vector<TECShapesPainter::TMarkerRecord>* TECShapesPainter::Records(TO
         }
         record.Picture = lastPicture;
     }
+    aOrder.RecordsMade = shapes.size();
     return &aOrder.Records;
 }
 
@@ -561,21 +599,24 @@ const TECShapesPainter::TPrepared* TECShapesPainter::Prepared(const QImage& aGra
     return fLastPrepared;
 }
 
-void TECShapesPainter::Prepare(TECShapes& aGroup) {
+void TECShapesPainter::Prepare(TECShapes& aGroup, double aZoom) {
     if (fPainting > 0) // a draw hook's bracket: the order being drawn stays as it is
         return;
+    if (aGroup.Clusterable() && !aGroup.IsUpdating())
+        aGroup.ClusterManager().Refresh(aZoom);
     TOrder& order = OrderOf(aGroup);
     const std::vector<TMarkerRecord>* records = Records(order, aGroup);
     if (records)
         for (const QImage& picture : order.Pictures)
             Prepared(picture);
-    for (std::size_t i = 0; i < order.Shapes[3].size(); ++i) {
+    for (std::size_t i = order.PreparedUpTo; i < order.Shapes[3].size(); ++i) {
         if (records && (*records)[i].Picture >= 0)
             continue;
         const auto& marker = static_cast<const TECShapeMarker&>(*order.Shapes[3][i]);
         if (HasPicture(marker))
             Prepared(marker.Graphic());
     }
+    order.PreparedUpTo = order.Shapes[3].size();
 }
 
 void TECShapesPainter::PaintMarkerInPlace(QPainter& aPainter, TECCanvas& aCanvas,

@@ -53,10 +53,10 @@ public:
     // Brings clusters up to date, then draws the group. aMoving: the view is being dragged or
     // animated (clusters honour DrawWhenMoving).
     void Paint(QPainter& aPainter, const TECMapView& aView, TECShapes& aGroup, bool aMoving);
-    // Makes ready what the group's next paint needs (its drawing order, where its shapes are,
-    // its marker pictures in the device's format), so the first frame after a batch of shapes
-    // was added costs what any other does.
-    void Prepare(TECShapes& aGroup);
+    // Makes ready what the group's next paint at aZoom needs (its clusters, its drawing order,
+    // where its shapes are, its marker pictures in the device's format), so the first frame
+    // after a batch of shapes was added costs what any other does.
+    void Prepare(TECShapes& aGroup, double aZoom);
     // The topmost clickable shape or cluster of the group at aMapPixel; with aClickableOnly off
     // the topmost shown shape, clickable or not (what the hint is shown for).
     TECShapeHit HitTest(const TECMapView& aView, TECShapes& aGroup, const QPointF& aMapPixel,
@@ -80,25 +80,34 @@ private:
         int Opacity = 100;        // percent
         bool Visible = true;
     };
+    // Shapes added to a group (and changes of those at the end of its lists) are taken into
+    // its order, records and index by themselves: a batch costs what it adds.
     struct TOrder {
         std::uint64_t Revision = ~0ull;
+        std::uint64_t Mark = 0;           // the group's Mark() when the order was made
         std::weak_ptr<int> Alive;         // the group this order was made for (addresses are reused)
         std::vector<TECShape*> Shapes[4]; // by kind, in drawing order
+        bool InListOrder[4] = {};         // the drawing order is that of the list
         TECPlacedIndex Placed[2];         // where the POIs and the markers are
-        // One record per marker, made again when the group told of any change since or a draw
-        // hook was assigned anywhere (hooks are plain fields: see TECDrawHook).
+        // One record per marker, made again from the first marker the group told of a change
+        // of since, and all when a draw hook was assigned anywhere (hooks are plain fields: see
+        // TECDrawHook).
         std::vector<TMarkerRecord> Records;
-        std::vector<QImage> Pictures; // the distinct pictures of the records
-        std::uint64_t RecordChanges = ~0ull, RecordHooks = ~0ull;
+        std::size_t RecordsMade = 0;               // the records that are up to date, from the first
+        std::size_t PreparedUpTo = 0;              // the markers whose pictures Prepare has made ready
+        std::vector<QImage> Pictures;              // the distinct pictures of the records
+        std::unordered_map<qint64, int> PictureAt; // by cache key, to the index in Pictures
+        std::uint64_t RecordMark = 0, RecordHooks = ~0ull;
     };
     TOrder& OrderOf(TECShapes& aGroup);
     // The order's marker records, made again where they are out of date; nullptr where this
     // group's markers cannot be drawn from records (a scale hook of the group answers per marker).
     const std::vector<TMarkerRecord>* Records(TOrder& aOrder, TECShapes& aGroup);
     // The POIs (aKind 2) or markers (3) of the order that are in aClip.
+    // aClusters: the markers' clusters, whose markers are left out.
     void PaintPlaced(QPainter& aPainter, TECCanvas& aCanvas, const TECMapView& aView, TECShapes& aGroup,
                      const TOrder& aOrder, int aKind, const TECPixelMapper& aMapper, const QRectF& aClip,
-                     double aGroupOpacity);
+                     double aGroupOpacity, const TECClusterManager* aClusters = nullptr);
     // Markers whose picture is a plain copy go on a list drawn by FlushCopies; the others
     // (and every marker with a label or a draw hook) are drawn at once, after the list.
     void PaintMarker(QPainter& aPainter, TECCanvas& aCanvas, TECShapes& aGroup, TECShapeMarker& aMarker,

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
 
 const QRgb cBackground = qRgb(0xE8, 0xE8, 0xE8);
@@ -792,4 +794,77 @@ TEST(TECMapShapesFile, SavedShapesShowOnAnotherMap) {
 
     EXPECT_FALSE(shapes.LoadFromFile(folder.filePath("none.txt"), &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+namespace {
+// A layer of pictured markers over the Netherlands, loaded as the layer loader does: in
+// batches, each styled after it went in, a frame drawn between them; or all in one batch.
+struct TLayerScene {
+    double Zoom;
+    bool Clustered, Labels, Turned;
+};
+
+QImage LayerFrame(const TLayerScene& aScene, int aBatch) {
+    auto map = PlainMap(aScene.Zoom, {900, 700});
+    map->setCenter(52.1, 5.0);
+    if (aScene.Turned)
+        map->SetRotationAngle(30);
+    TECMapShapes shapes(map.get());
+    TECShapes* group = shapes.Group("layer");
+    group->setClusterable(aScene.Clustered);
+    group->Markers().Labels().Visible = aScene.Labels;
+    group->Markers().Labels().LabelType = TLabelShapeType::ltIndexOf;
+    QImage picture(16, 16, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    {
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(QColor(200, 40, 40));
+        painter.drawEllipse(1, 1, 14, 14);
+    }
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> lat(51.3, 52.9), lng(3.6, 6.4);
+    constexpr int cMarkers = 6000;
+    QImage frame(900, 700, QImage::Format_ARGB32_Premultiplied);
+    for (int done = 0; done < cMarkers; done += aBatch) {
+        const int end = std::min(cMarkers, done + aBatch);
+        group->BeginUpdate();
+        for (int i = done; i < end; ++i)
+            group->Markers().Add(lat(random), lng(random));
+        group->EndUpdate();
+        group->BeginUpdate();
+        for (int i = done; i < end; ++i) {
+            TECShapeMarker* marker = group->Markers().getMarker(i);
+            marker->SetGraphic(picture, false);
+            marker->SetZIndex(0);
+            marker->SetVisible(i % 17 != 0);
+            marker->SetOpacity(i % 5 == 0 ? 60 : 100);
+        }
+        group->EndUpdate();
+        frame.fill(Qt::black);
+        QPainter painter(&frame);
+        map->Render(painter);
+    }
+    return frame;
+}
+} // namespace
+
+// The frames of a layer loaded batch by batch, with frames between, are those of the same
+// layer loaded at once, pixel for pixel: clustered at two zooms, single markers with and
+// without labels, on a turned chart. With QFMX_FRAME_DUMP set they are written there as well.
+TEST(TECMapShapesPaint, LayerLoadedInBatchesDrawsAsLoadedAtOnce) {
+    const TLayerScene scenes[] = {
+        {8, true, false, false},  {10, true, false, false}, {12, false, false, false},
+        {12, false, true, false}, {10, true, false, true},
+    };
+    const QString dump = qEnvironmentVariable("QFMX_FRAME_DUMP");
+    int n = 0;
+    for (const TLayerScene& scene : scenes) {
+        const QImage whole = LayerFrame(scene, 1 << 20), batched = LayerFrame(scene, 350);
+        EXPECT_TRUE(whole == batched) << "scene " << n;
+        EXPECT_NE(whole.pixel(450, 350), 0u);
+        if (!dump.isEmpty())
+            whole.save(QStringLiteral("%1/layer%2.png").arg(dump).arg(n));
+        ++n;
+    }
 }

@@ -773,3 +773,43 @@ TEST(ECNativeMap, PaintLayersDrawInMapPixelsOverTheTilesTurnedWithThem) {
     map->RemovePaintLayer(&low);
     EXPECT_NE(map->ScreenShot().pixel(at.toPoint()), qRgb(0, 0, 255));
 }
+
+// A reload asked for while a tile's earlier load is still under way fetches the tile once more
+// when that load ends (the earlier answer may already have been handed over), so a reload
+// never leaves a square empty or old.
+TEST(ECNativeMap, AReloadDuringATilesLoadFetchesItAgainAfter) {
+    struct TGatedCache : TCustomTileCache {
+        TGatedCache() : TCustomTileCache(nullptr) {}
+        void doLoadLocalStream(const TNativeMapServer*, int X, int Y, int Z, QByteArray& aStream,
+                               bool& aHandled) override {
+            if (++Calls == 1) { // the first load waits until the test lets it go
+                Entered = true;
+                std::unique_lock guard(Lock);
+                Released.wait_for(guard, std::chrono::seconds(20), [&] { return Open; });
+            }
+            aStream = TilePng(Z, X, Y);
+            aHandled = true;
+        }
+        std::atomic<int> Calls{0};
+        std::atomic<bool> Entered{false};
+        std::mutex Lock;
+        std::condition_variable Released;
+        bool Open = false;
+    };
+    TTileTestServer server;
+    auto map = MakeMap(server.Template(), {256, 256});
+    map->SetZoom(0); // one tile
+    auto cache = std::make_shared<TGatedCache>();
+    map->SetLocalTileCache(cache);
+    ASSERT_TRUE(WaitFor([&] { return cache->Entered.load(); }));
+    map->ReloadTiles();
+    WaitFor([] { return false; }, std::chrono::milliseconds(100)); // it asks while the first load runs
+    {
+        std::lock_guard guard(cache->Lock);
+        cache->Open = true;
+    }
+    cache->Released.notify_all();
+    ASSERT_TRUE(Settle(*map));
+    EXPECT_EQ(cache->Calls.load(), 2) << "fetched again after the first load";
+    EXPECT_TRUE(map->MemoryCache().Contains({map->BaseLayerId(), 0, 0, 0}));
+}

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <thread>
 
 // ---- property text ----
@@ -371,4 +372,111 @@ TEST(TECClusterManager, AddShapeEventCanKeepAMarkerOut) {
     EXPECT_FALSE(group.ClusterManager().Absorbed(*group.Markers().getMarker(1)));
     ASSERT_EQ(group.ClusterManager().Singles().size(), 1u) << "the marker kept out is drawn alone";
     EXPECT_EQ(group.ClusterManager().Singles()[0].get(), group.Markers().getMarker(1));
+}
+
+namespace {
+// What a manager shows, by the markers' places in their list: each cluster's markers and
+// centre, then the markers drawn alone.
+struct TClusterView {
+    std::vector<std::vector<int>> Clusters;
+    std::vector<std::pair<double, double>> Centres;
+    std::vector<int> Singles;
+    bool operator==(const TClusterView&) const = default;
+};
+
+TClusterView ViewOf(TECShapes& aGroup) {
+    TClusterView view;
+    TECClusterManager& manager = aGroup.ClusterManager();
+    for (const TClusterRef& cluster : manager.Clusters()) {
+        std::vector<int> places;
+        for (int i = 0; i < cluster->Count(); ++i)
+            places.push_back(aGroup.Markers().IndexOf(cluster->Shape(i)));
+        view.Clusters.push_back(places);
+        view.Centres.emplace_back(cluster->WorldX(), cluster->WorldY());
+    }
+    for (const auto& shape : manager.Singles())
+        view.Singles.push_back(aGroup.Markers().IndexOf(shape.get()));
+    return view;
+}
+} // namespace
+
+// Markers added in batches (as a layer loads, styled after each batch), some hidden or moved
+// later, are clustered batch by batch; the clusters must be those of joining all of them at
+// once, the way a manager with a most count does it (here a count never reached).
+TEST(TECClusterManager, BatchByBatchGivesWhatAllAtOnceGives) {
+    struct TCase {
+        const char* Why;
+        double Zoom;
+        int Batch;
+        bool TouchOld; // between batches, an early marker moves and another hides
+        bool Cancel;   // the add event keeps every seventh marker out
+    };
+    const TCase cases[] = {
+        {"large clusters", 7, 97, false, false},
+        {"small clusters", 11, 50, false, false},
+        {"mostly single", 14, 300, false, false},
+        {"old markers change between batches", 9, 64, true, false},
+        {"the add event keeps markers out", 9, 80, false, true},
+    };
+    for (const TCase& c : cases) {
+        TECShapes batched("batched"), whole("whole");
+        for (TECShapes* group : {&batched, &whole}) {
+            group->setClusterable(true);
+            if (c.Cancel)
+                group->ClusterManager().OnAddShapeToCluster =
+                    [](TECCluster*, TECShape* aShape, bool& aCancel) { aCancel = aShape->Tag() % 7 == 0; };
+        }
+        whole.ClusterManager().MaxCount = 1 << 30;
+        std::mt19937 random(11);
+        std::uniform_real_distribution<double> lat(51.0, 53.0), lng(3.5, 6.5);
+        int rebuilt = 0;
+        batched.ClusterManager().OnClustersRebuilt = [&] { ++rebuilt; };
+        for (int done = 0; done < 1500; done += c.Batch) {
+            batched.BeginUpdate();
+            std::vector<std::pair<double, double>> added;
+            for (int i = done; i < std::min(1500, done + c.Batch); ++i)
+                added.emplace_back(lat(random), lng(random));
+            for (const auto& [la, ln] : added)
+                batched.Markers().Add(la, ln);
+            batched.EndUpdate();
+            batched.BeginUpdate(); // styled after the batch went in, as the layer loader does
+            for (int i = done; i < batched.Markers().Count(); ++i) {
+                TECShapeMarker* marker = batched.Markers().getMarker(i);
+                marker->SetTag(i);
+                marker->SetZIndex(0);
+                marker->SetVisible(i % 13 != 0);
+            }
+            batched.EndUpdate();
+            if (c.TouchOld && done > 0) {
+                batched.Markers().getMarker(done / 3)->SetPosition(lat(random), lng(random));
+                batched.Markers().getMarker(done / 2)->SetVisible(false);
+            }
+            batched.ClusterManager().Refresh(c.Zoom);
+        }
+        if (!c.Cancel) { // an add event has every build join all, as it may answer otherwise now
+            EXPECT_EQ(batched.ClusterManager().FullBuilds(), 1)
+                << c.Why << ": only the first batch joins all";
+        }
+        EXPECT_GT(rebuilt, 1) << c.Why;
+        for (int i = 0; i < batched.Markers().Count(); ++i) {
+            const TECShapeMarker& from = *batched.Markers().getMarker(i);
+            TECShapeMarker* marker = whole.Markers().Add(from.Latitude(), from.Longitude());
+            marker->SetTag(from.Tag());
+            marker->SetVisible(from.Visible());
+        }
+        whole.ClusterManager().Refresh(c.Zoom);
+        const TClusterView expected = ViewOf(whole), got = ViewOf(batched);
+        EXPECT_FALSE(expected.Clusters.empty()) << c.Why;
+        EXPECT_TRUE(got.Clusters == expected.Clusters) << c.Why;
+        ASSERT_EQ(got.Centres.size(), expected.Centres.size()) << c.Why;
+        for (std::size_t i = 0; i < got.Centres.size(); ++i) { // summed in another order
+            EXPECT_NEAR(got.Centres[i].first, expected.Centres[i].first, 1e-12) << c.Why;
+            EXPECT_NEAR(got.Centres[i].second, expected.Centres[i].second, 1e-12) << c.Why;
+        }
+        EXPECT_EQ(got.Singles, expected.Singles) << c.Why;
+        for (int i = 0; i < whole.Markers().Count(); ++i)
+            EXPECT_EQ(batched.ClusterManager().Absorbed(*batched.Markers().getMarker(i)),
+                      whole.ClusterManager().Absorbed(*whole.Markers().getMarker(i)))
+                << c.Why << ": marker " << i;
+    }
 }
