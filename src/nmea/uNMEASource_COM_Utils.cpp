@@ -133,7 +133,16 @@ QString TComPortAliases::DisplayName(const QString& aPortName) {
 
 QStringList TComPortAliases::PresentPorts() {
     std::map<int, QString> present;
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+    // The system's list comes from libudev, whose shared state is not safe for two threads
+    // listing at once (the device watcher looks on a thread of its own, a settings page on the
+    // main thread): one listing at a time.
+    static std::mutex listing;
+    QList<QSerialPortInfo> ports;
+    {
+        std::lock_guard lock(listing);
+        ports = QSerialPortInfo::availablePorts();
+    }
+    for (const QSerialPortInfo& info : ports) {
         const QString node = info.systemLocation();
         const QString name = PortForDevice(StableKeyOf(node), node, info.description());
         int code = 0;
