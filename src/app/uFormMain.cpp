@@ -575,6 +575,10 @@ void TFormMain::PlaceOnDisplay() {
     TGeneralSettings* general = fSettings->GeneralSettings();
     if (desktop.width() <= cMinimalWidth || desktop.height() <= cMinimalHeight) {
         setMinimumSize(0, 0);
+        // The whole display first: without a window manager (a kiosk, a bare X server) nothing
+        // carries out the maximising, and the bounds of a larger display would stay.
+        if (primary)
+            setGeometry(primary->availableGeometry());
         setWindowState(windowState() | Qt::WindowMaximized);
         Log(Format(QStringLiteral("  SetSmallDisplay w x h: %0.1f, %0.1f"),
                    {desktop.width(), desktop.height()}));
