@@ -40,19 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* aData, std::size_t aSi
             properties = &*it;
         }
         int missing = 0;
-        const TProductProperties p = ReadProductProperties(*properties,
-                                                           {{TProductField::pfID, 36},
-                                                            {TProductField::pfName, 37},
-                                                            {TProductField::pfPromotion, 38},
-                                                            {TProductField::pfDescription, 39},
-                                                            {TProductField::pfPrice, 40},
-                                                            {TProductField::pfListPrice, 41},
-                                                            {TProductField::pfTotalRating, 42},
-                                                            {TProductField::pfNumberOfRatings, 43},
-                                                            {TProductField::pfURL, 44},
-                                                            {TProductField::pfFilterTags, 45},
-                                                            {TProductField::pfImageURL, 46}},
-                                                           [&](std::int32_t, const char*) { ++missing; });
+        const TProductProperties p =
+            ReadProductDetails(*properties, [&](std::int32_t, const char*) { ++missing; });
         if (missing > 11 || (p.Price != -1 && !properties->is_object()))
             std::abort();
         break;

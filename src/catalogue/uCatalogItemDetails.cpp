@@ -104,19 +104,7 @@ void TCatalogItemDetails::FromJSON(const TJSONValue& aProductProperties) {
     auto missing = [&](std::int32_t aCode, const char* aKey) {
         Error(aCode, Format(notFound, {QString::fromLatin1(aKey)}));
     };
-    const TProductProperties read = ReadProductProperties(aProductProperties,
-                                                          {{TProductField::pfID, 36},
-                                                           {TProductField::pfName, 37},
-                                                           {TProductField::pfPromotion, 38},
-                                                           {TProductField::pfDescription, 39},
-                                                           {TProductField::pfPrice, 40},
-                                                           {TProductField::pfListPrice, 41},
-                                                           {TProductField::pfTotalRating, 42},
-                                                           {TProductField::pfNumberOfRatings, 43},
-                                                           {TProductField::pfURL, 44},
-                                                           {TProductField::pfFilterTags, 45},
-                                                           {TProductField::pfImageURL, 46}},
-                                                          missing);
+    const TProductProperties read = ReadProductDetails(aProductProperties, missing);
     fID = read.ID;
     fName = read.Name;
     fProductPromotion = read.Promotion;

@@ -90,3 +90,21 @@ ReadProductProperties(const TJSONValue& aProperties, std::initializer_list<TProd
     }
     return result;
 }
+
+TProductProperties
+ReadProductDetails(const TJSONValue& aProperties,
+                   const std::function<void(std::int32_t aCode, const char* aKey)>& aMissing) {
+    return ReadProductProperties(aProperties,
+                                 {{TProductField::pfID, 36},
+                                  {TProductField::pfName, 37},
+                                  {TProductField::pfPromotion, 38},
+                                  {TProductField::pfDescription, 39},
+                                  {TProductField::pfPrice, 40},
+                                  {TProductField::pfListPrice, 41},
+                                  {TProductField::pfTotalRating, 42},
+                                  {TProductField::pfNumberOfRatings, 43},
+                                  {TProductField::pfURL, 44},
+                                  {TProductField::pfFilterTags, 45},
+                                  {TProductField::pfImageURL, 46}},
+                                 aMissing);
+}

@@ -60,3 +60,8 @@ struct TProductFieldRead {
 TProductProperties
 ReadProductProperties(const TJSONValue& aProperties, std::initializer_list<TProductFieldRead> aFields,
                       const std::function<void(std::int32_t aCode, const char* aKey)>& aMissing);
+
+// The fields of a product's details, with their error codes, as the details reader takes them.
+TProductProperties
+ReadProductDetails(const TJSONValue& aProperties,
+                   const std::function<void(std::int32_t aCode, const char* aKey)>& aMissing);
