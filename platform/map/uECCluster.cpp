@@ -74,8 +74,7 @@ const std::vector<std::shared_ptr<TECShape>>& TECClusterManager::Singles() const
     return fSinglesMade;
 }
 
-void TECClusterManager::ClearJoins() {
-    fJoined = false;
+void TECClusterManager::ClearJoinTables() {
     fMarkers.clear();
     fX.clear();
     fY.clear();
@@ -85,8 +84,13 @@ void TECClusterManager::ClearJoins() {
     fJoins.clear();
     fDirty.clear();
     fSeedCells.clear();
-    fDropped.clear();
     fWithCluster.clear();
+}
+
+void TECClusterManager::ClearJoins() {
+    fJoined = false;
+    ClearJoinTables();
+    fDropped.clear();
     fSinglesMade.clear();
     fSinglesDirty = true;
 }
@@ -159,16 +163,7 @@ void TECClusterManager::Join(int aZoom, bool aFresh) {
         for (TJoin& join : fJoins) // kept for the clusters whose members stay the same
             if (join.Cluster)
                 fDropped.emplace(join.Cluster->fCell, std::move(join.Cluster));
-        fMarkers.clear();
-        fX.clear();
-        fY.clear();
-        fCellX.clear();
-        fCellY.clear();
-        fJoinOf.clear();
-        fJoins.clear();
-        fDirty.clear();
-        fSeedCells.clear();
-        fWithCluster.clear();
+        ClearJoinTables();
     } else {
         Unjoin(from);
     }

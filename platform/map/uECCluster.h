@@ -160,6 +160,9 @@ private:
     void Unjoin(int aFrom);
     void JoinMarkers(const std::vector<std::shared_ptr<TECShape>>& aMarkers);
     bool MakeClusters();
+    // The join's tables (markers, positions, cells, joins); ClearJoins also forgets the
+    // clusters kept for reuse and the single markers.
+    void ClearJoinTables();
     void ClearJoins();
     void Touch(int aJoin);
     void Release(TClusterRef& aCluster); // the cluster goes: filled first when someone else holds it
