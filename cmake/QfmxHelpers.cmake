@@ -77,6 +77,18 @@ function(qfmx_tests name)
   # discovery's PROPERTIES, a list like "model;tsan" is flattened, so "tsan" became a stray
   # property name and "ctest -L tsan" found no test at all.
   set_property(DIRECTORY APPEND PROPERTY LABELS ${name} ${ARG_LABELS})
+  # A test folder below a labelled one carries that folder's labels too (tests/areacatalog/map
+  # runs with the areacatalog tests); qfmx_tsan_tests builds what "ctest -L tsan" runs.
+  set(labels ${ARG_LABELS})
+  get_directory_property(parent PARENT_DIRECTORY)
+  while(parent)
+    get_property(parent_labels DIRECTORY ${parent} PROPERTY LABELS)
+    list(APPEND labels ${parent_labels})
+    get_property(parent DIRECTORY ${parent} PROPERTY PARENT_DIRECTORY)
+  endwhile()
+  if("tsan" IN_LIST labels)
+    set_property(GLOBAL APPEND PROPERTY QFMX_TSAN_TESTS ${target})
+  endif()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60

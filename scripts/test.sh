@@ -11,10 +11,20 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
+# Each build folder goes once its stage has passed: four folders with debug information do not
+# fit on every machine at once (a CI machine ran out of disk in the last one). A failing stage
+# keeps its folder to look into; QFMX_KEEP_BUILDS=1 keeps them all.
+done_with() {
+  if [ "${QFMX_KEEP_BUILDS:-0}" != 1 ]; then
+    rm -rf "$1"
+  fi
+}
+
 echo "== build (ASan + UBSan)"
 bash "$root/scripts/build.sh" "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug -DQFMX_SANITIZE=ON
 echo "== tests"
 (cd "$root/build/asan" && ctest -j "$jobs" --output-on-failure --timeout 600)
+done_with "$root/build/asan"
 
 # Users run the Release build, and the optimiser can change results the Debug build never
 # shows, so every test runs there too; the benchmarks use the same build folder.
@@ -28,17 +38,21 @@ while read -r b; do
   echo "-- $b"
   "$root/build/bench/bench/$b" --benchmark_min_time=0.01 --benchmark_format=console
 done < "$root/build/bench/bench-list.txt"
+done_with "$root/build/bench"
 
 if [ -f "$root/fuzz/CMakeLists.txt" ]; then
   echo "== fuzz targets (short runs)"
   bash "$root/scripts/build.sh" "$root/build/fuzz" -DCMAKE_BUILD_TYPE=Debug -DQFMX_FUZZ=ON -DQFMX_TESTS=OFF \
     -DQFMX_BENCH=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
   bash "$root/fuzz/run-all.sh" "$root/build/fuzz"
+  done_with "$root/build/fuzz"
 fi
 
 if grep -rqs 'LABELS tsan\|LABELS.*tsan' "$root/tests" --include=CMakeLists.txt; then
   echo "== ThreadSanitizer tests"
-  bash "$root/scripts/build.sh" "$root/build/tsan" -DCMAKE_BUILD_TYPE=Debug -DQFMX_TSAN=ON -DQFMX_BENCH=OFF
+  # Only the test programs that run here (the folders labelled tsan) are built.
+  QFMX_BUILD_TARGETS=qfmx_tsan_tests bash "$root/scripts/build.sh" "$root/build/tsan" -DCMAKE_BUILD_TYPE=Debug \
+    -DQFMX_TSAN=ON -DQFMX_BENCH=OFF
   # Left to the other two runs, where the thread sanitizer cannot judge them: tests that start
   # programs (a multi-threaded process that forks, or QProcess, which hides the forking thread's
   # locks from it: the crash-durability child, the package checks through dpkg-deb, the keyring
@@ -46,5 +60,6 @@ if grep -rqs 'LABELS tsan\|LABELS.*tsan' "$root/tests" --include=CMakeLists.txt;
   # hand-over to a waiting pool thread (Qt's own futex locks) it cannot see.
   tsan_unjudged='^(RouteSyncRun\.KillDuringALocalUpdateNeverLosesTheRoute|FetchTasks\.(OnlyASignedPackageOfTheAnnouncedVersionIsRecorded|ASecondInstallerGetsANameOfItsOwnAndNoKeyAcceptsNothing)|model\.AccountSettingsInKeyring|Nautiloft\..*|MapPageTest\..*|UserLayersPage\.ALayerRestoredFromTheTrashComesBackInTheList)$'
   (cd "$root/build/tsan" && TSAN_OPTIONS="halt_on_error=1 suppressions=$root/tests/tsan.supp" ctest -j "$jobs" -L tsan -E "$tsan_unjudged" --output-on-failure --timeout 600)
+  done_with "$root/build/tsan"
 fi
 echo "== all tests passed"
