@@ -13,6 +13,8 @@ namespace {
 
 // How many layers the reader may have read ahead of the one being made.
 constexpr int cReadAhead = 2;
+// The main-thread time of one step of marker making within a slice.
+constexpr double cStepMs = 2.0;
 
 double ElapsedMs(const QElapsedTimer& aTimer) {
     return static_cast<double>(aTimer.nsecsElapsed()) / 1e6;
@@ -147,7 +149,12 @@ void TLoadLayers_Async::NoteSlice(double aMs) {
 }
 
 bool TLoadLayers_Async::BuildLayer(TMarkerLayerBuilder& aBuilder, const TMarkerLayerData& aData) {
-    int count = 256;
+    // A slice is bounded by the clock, not by a count: it takes steps of a millisecond or two
+    // until the next one would pass the budget, so it ends on time however much the markers
+    // cost and however often another thread (the reader's, on a shared processor) takes the
+    // processor meanwhile. Every slice makes at least one step.
+    int step = 64;
+    double stepMs = 0;
     while (!aBuilder.Done()) {
         if (fAbort)
             return false;
@@ -155,16 +162,20 @@ bool TLoadLayers_Async::BuildLayer(TMarkerLayerBuilder& aBuilder, const TMarkerL
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
             continue;
         }
-        QElapsedTimer timer;
-        timer.start();
-        aBuilder.AddSlice(count);
-        const double ms = ElapsedMs(timer);
-        NoteSlice(ms);
-        // Aim each slice at the budget, whatever the machine and the markers cost.
-        if (ms < SliceBudgetMs / 2 && count < (1 << 16))
-            count *= 2;
-        else if (ms > SliceBudgetMs && count > 16)
-            count /= 2;
+        QElapsedTimer slice;
+        slice.start();
+        do {
+            QElapsedTimer timer;
+            timer.start();
+            aBuilder.AddSlice(step);
+            stepMs = ElapsedMs(timer);
+            if (stepMs < cStepMs / 2 && step < (1 << 16))
+                step *= 2;
+            else if (stepMs > cStepMs && step > 16)
+                step /= 2;
+        } while (!aBuilder.Done() && !aData.Waiting(aBuilder.Made()) && !fAbort &&
+                 ElapsedMs(slice) + stepMs < SliceBudgetMs);
+        NoteSlice(ElapsedMs(slice));
         QCoreApplication::processEvents();
     }
     return !fAbort;

@@ -28,7 +28,8 @@ public:
 
     bool LoadLayers(TMarkerMap* aMap, TLayers* aLayers) override;
 
-    // Main-thread time given to one slice of marker making.
+    // Main-thread time given to one slice of marker making, by the clock (each slice makes at
+    // least a few markers, however small the budget).
     double SliceBudgetMs = 8.0;
     // The longest stretch of the last load that the main thread spent without returning to
     // the event loop, in milliseconds.

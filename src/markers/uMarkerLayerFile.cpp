@@ -15,6 +15,8 @@ namespace {
 const QString cMarkersID = QStringLiteral("Markers");
 const QString cTag = QStringLiteral("[StartMarkers]");
 const QString cBareTag = QStringLiteral("StartMarkers");
+// The most records a streamed layer's list is made ready for before they arrive.
+constexpr int cReservedRecords = 1 << 18;
 
 QString DecodeWindowsLatin(const QByteArray& aBytes) {
     QStringDecoder decoder("windows-1252");
@@ -190,6 +192,10 @@ std::shared_ptr<TMarkerLayerData> ParseMarkerLayer(const QString& aText, const Q
         header->Settings = std::move(data->Settings);
         header->Complete = false;
         header->ExpectedMarkers = data->ExpectedMarkers;
+        // Room for the records up front: the chunks then arrive without the ones already there
+        // being moved to a larger block on the main thread. Only address space until filled;
+        // a layer beyond the bound grows as it comes.
+        header->Markers.reserve(static_cast<std::size_t>(std::min(data->ExpectedMarkers, cReservedRecords)));
         aSinks.OnHeader(header);
     }
     std::vector<TECMarkerRecord> chunk;

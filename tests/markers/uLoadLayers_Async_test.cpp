@@ -208,13 +208,18 @@ TEST(TLoadLayers_Async, TestModeAndSkipping) {
 }
 
 TEST(TLoadLayers_Async, ALargeLayerArrivesInChunksAndKeepsItsOrder) {
-    TLoaderRig rig({{"big.txt", LayerText("LOCK", 10000)}, {"small.txt", LayerText("harbour", 3)}});
-    EXPECT_TRUE(rig.Load());
-    const TECShapes* big = rig.Layer("big.txt")->Shapes();
-    ASSERT_NE(big, nullptr);
-    ASSERT_EQ(big->Markers().Count(), 10000);
-    for (const int i : {0, 4095, 4096, 8192, 9999})
-        EXPECT_EQ(big->Markers().getMarker(i)->Name(), QStringLiteral("m%1").arg(i));
-    EXPECT_EQ(rig.Layer("small.txt")->Shapes()->Markers().Count(), 3);
-    EXPECT_GT(rig.Loader.LongestSliceMs(), 0.0);
+    // The shipped budget, and one that every step overruns: each slice still makes markers.
+    for (const double budget : {TLoadLayers_Async().SliceBudgetMs, 0.0}) {
+        SCOPED_TRACE(budget);
+        TLoaderRig rig({{"big.txt", LayerText("LOCK", 10000)}, {"small.txt", LayerText("harbour", 3)}});
+        rig.Loader.SliceBudgetMs = budget;
+        EXPECT_TRUE(rig.Load());
+        const TECShapes* big = rig.Layer("big.txt")->Shapes();
+        ASSERT_NE(big, nullptr);
+        ASSERT_EQ(big->Markers().Count(), 10000);
+        for (const int i : {0, 4095, 4096, 8192, 9999})
+            EXPECT_EQ(big->Markers().getMarker(i)->Name(), QStringLiteral("m%1").arg(i));
+        EXPECT_EQ(rig.Layer("small.txt")->Shapes()->Markers().Count(), 3);
+        EXPECT_GT(rig.Loader.LongestSliceMs(), 0.0);
+    }
 }
