@@ -90,7 +90,18 @@ TFrameMap::TFrameMap(QWidget* aOwner)
 
     fShapes = std::make_unique<TECMapShapes>(Map);
     fShip = std::make_unique<TShipMarker>(Map, fShapes.get());
-    fWatch = std::make_unique<TFrameMapWatch>(*this);
+    fWatch = std::make_unique<TFrameMapWatch>(MapContext(), *fShip);
+    fWatch->AskUser = [this](const QString& aQuestion, std::function<void(bool)> aOnResult) {
+        if (!OnNotifyAsk)
+            return false;
+        OnNotifyAsk(
+            this, TMsgDlgType::mtConfirmation, aQuestion,
+            [aOnResult](int aModalResult) { aOnResult(aModalResult == cModalYes); }, TAudioType::atNone,
+            QString());
+        return true;
+    };
+    fWatch->OnRecordingBegin = [this] { RecordingBegin(); };
+    fWatch->OnRecordingEnd = [this] { RecordingEnd(); };
     fWatch->CreateButtons(layoutMapControls);
     fShip->OnVisibilityChanged = [this] {
         if (CanUseCourseUp() != fMapUpDisplayEnabled)
@@ -99,7 +110,7 @@ TFrameMap::TFrameMap(QWidget* aOwner)
         if (OnShipVisibilityChanged)
             OnShipVisibilityChanged(this);
     };
-    fAIS = std::make_unique<TFrameMapAIS>(*this);
+    fAIS = std::make_unique<TFrameMapAIS>(MapContext(), [this] { return fAISMarkers; });
     CreateAISMarkers();
     fScaleMap.OnChange = [this](TECNativeScaleMap* aSender) { DoNotifyScale(aSender); };
     fScaleMap.SetMap(Map);
@@ -130,6 +141,8 @@ TFrameMap::TFrameMap(QWidget* aOwner)
     CreateMapPointers();
     CreateDataLayers();
     CreateControlStrip();
+    fWatch->RightColumn = layoutRight;
+    fWatch->ButtonStrip = rectButtons;
     CreateSearchbar();
     fRoutes = std::make_unique<TFrameMapRoutes>(*this);
     // Following a route ends a trip recording first, when the user agrees.
@@ -145,7 +158,11 @@ TFrameMap::TFrameMap(QWidget* aOwner)
     fTracks = std::make_unique<TFrameMapTracks>(*this);
     // The planner's route alternatives on the chart, with their chooser; the requests remove
     // them when a request ends.
-    fAdvisedRoutesView = std::make_unique<TFrameMapAdvisedRoutes>(*this);
+    fAdvisedRoutesView = std::make_unique<TFrameMapAdvisedRoutes>(MapContext(), *fRoutes, layoutRight);
+    fAdvisedRoutesView->NoticeOfShape = [this](const TECShape* aMarker) {
+        return fNotices ? fNotices->NoticeOfShape(aMarker) : nullptr;
+    };
+    fAdvisedRoutesView->OnShowMarkerDetails = [this](TECShapeMarker* aMarker) { DisplayDetails(aMarker); };
     fAdvisedRoutesView->InstallAsPlannerHost();
     fRouteRequests->RemoveAdvisedRoutesFrame = [this] { fAdvisedRoutesView->RemoveAdvisedRoutesFrame(); };
     // The strip's anchor-watch and man-overboard buttons start the watch functions; the watch
@@ -182,7 +199,19 @@ TFrameMap::TFrameMap(QWidget* aOwner)
     };
     tcMain->setCurrentWidget(tiNoMap);
     setUpdatesEnabled(true);
-    fNotes = std::make_unique<TFrameMapNotes>(*this);
+    fNotes = std::make_unique<TFrameMapNotes>(MapContext(), *fDataLayers);
+    fNotes->OnRoute = [this](TObject* Sender, TECShapeMarker* aMarker) {
+        fRouteRequests->DoRouteFromUserNote(Sender, aMarker);
+    };
+    fNotes->OnMarkerMove = [this](double aLat, double aLng) {
+        if (OnMapCursorChange)
+            OnMapCursorChange(Map, aLat, aLng);
+    };
+    connect(actTakeNote, &QAction::triggered, this, [this] { fNotes->actTakeNoteExecute(); });
+    connect(actShowNotes, &QAction::triggered, this, [this] { fNotes->actShowNotesExecute(); });
+    OnNewUserLayerItem = [this](TNoteCollection* aLayer, double aLat, double aLng) {
+        fNotes->DoNewUserLayerItem(aLayer, aLat, aLng);
+    };
     if (Settings)
         fSettingsSubscription = Settings->Subscribe(
             [this](TObject* aSender, TPropID aProperty) { SettingChanged(aSender, aProperty); });
@@ -317,12 +346,15 @@ TFrameMap::~TFrameMap() {
 }
 
 TMapContext TFrameMap::MapContext() {
-    TMapContext context{*Map, *fShapes, *fInfoPane, *fFloatingFrames, {}, {}, {}};
+    TMapContext context{*Map, *fShapes, *fInfoPane, *fFloatingFrames, {}, {}, {}, {}, {}, {}};
     context.Notify = [this](TMsgDlgType aType, const QString& aText, bool aAutoHide) {
         Notify(aType, aText, aAutoHide);
     };
     context.CenterOnMap = [this](double aLat, double aLng) { MapCenterOnMap(aLat, aLng); };
     context.CoveredTop = [this] { return CoveredTop(); };
+    context.Center = [this](double aLat, double aLng) { return MapCenter(aLat, aLng); };
+    context.Refresh = [this](const QString& aSource, bool aForced) { MapRefresh(aSource, aForced); };
+    context.AddCloseHook = [this](TMapCloseHook aHook) { AddCloseHook(std::move(aHook)); };
     return context;
 }
 

@@ -293,8 +293,9 @@ void TFrameMapTracks::WirePage(TContentFrameTrack* aFrame) {
     };
     aFrame->OnMakeMapImage = [this](TObject* S) { DoMakeMapImage(S); };
     aFrame->OnRequestPointsOnRoute = [this](TObject* S, TWaypoints* W) { DoRequestPointsOnRoute(S, W); };
-    aFrame->SetOnShowPointOnRouteOnMap(
-        [this](TObject*, TECShape* aShape, bool&) { ShowPointOnRouteOnMap(fFrame, aShape); });
+    aFrame->SetOnShowPointOnRouteOnMap([this](TObject*, TECShape* aShape, bool&) {
+        ShowPointOnRouteOnMap(fFrame.MapContext(), fFrame.MapNotices(), fFrame.DataLayers(), aShape);
+    });
 }
 
 void TFrameMapTracks::UseRoute(TRoute* aRoute) {
@@ -665,7 +666,11 @@ void TFrameMapTracks::DoTitleChange(TObject* Sender) {
 }
 
 void TFrameMapTracks::DoRequestPointsOnRoute(TObject* Sender, TWaypoints* aWaypoints) {
-    RequestPointsOnRoute(fFrame, Sender, aWaypoints, Settings ? Settings->RouteSettings() : nullptr);
+    RequestPointsOnRoute(
+        [this](std::unique_ptr<TGetPointsOnRouteThread> aScan) {
+            fFrame.AddPointsOnRouteThread(std::move(aScan));
+        },
+        Sender, aWaypoints, Settings ? Settings->RouteSettings() : nullptr);
 }
 
 void TFrameMapTracks::GPSChange(TDateTime aDateTimeUTC, double aLat, double aLng, double aSoG, double aCoG,

@@ -54,7 +54,7 @@ struct TBareChart {
         Pane->Destroy();
     }
     TMapContext Context() {
-        TMapContext context{*Map, *Shapes, *Pane, *Windows, {}, {}, {}};
+        TMapContext context{*Map, *Shapes, *Pane, *Windows, {}, {}, {}, {}, {}, {}};
         context.CenterOnMap = [this](double aLat, double aLng) {
             Centred.emplace_back(aLat, aLng);
             Map->setCenter(aLat, aLng);
