@@ -123,7 +123,22 @@ TFrameMapTracks::TFrameMapTracks(TFrameMap& aFrame) : fFrame(aFrame) {
         PageClosing(aPage, aType, aFrame);
     };
     fFrame.Routes().OnUseRouteDeferred = [this](TRoute* aRoute) { UseRoute(aRoute); };
-    fPlayback = std::make_unique<TFrameMapTrackPlayback>(fFrame, *this);
+    fPlayback =
+        std::make_unique<TFrameMapTrackPlayback>(fFrame.MapContext(), *this, fFrame.Routes(), fFrame.Watch());
+    fPlayback->OnPlaceShip = [this](double aLat, double aLng, double aSoG, double aCoG, double aCtS) {
+        fFrame.UpdateBoatPosition(aLat, aLng, aSoG, aCoG, aCtS);
+    };
+    fPlayback->OnShowShip = [this] { fFrame.ShipShow(); };
+    fPlayback->OnPlayingChanged = [this] {
+        fFrame.UpdateTripRecordControl();
+        if (fFrame.SearchBar())
+            fFrame.SearchBar()->SetMenuItems();
+    };
+    fPlayback->OnSetPageAttributes = [this](QWidget* aPage) { fFrame.SetPageAttributes(aPage); };
+    fPlayback->OnShowInstruments = [this](int aInstrumentSet) {
+        if (fFrame.OnShowInstruments)
+            fFrame.OnShowInstruments(&fFrame, aInstrumentSet);
+    };
 }
 
 TFrameMapTracks::~TFrameMapTracks() {
