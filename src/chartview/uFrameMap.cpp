@@ -178,7 +178,22 @@ TFrameMap::TFrameMap(QWidget* aOwner)
         if (OnAfterLoadOverlays)
             OnAfterLoadOverlays(this);
     };
-    fNotices = std::make_unique<TFrameMapNotices>(*this);
+    TNoticePanels panels;
+    panels.RegisterInfoboxClass = [this](TGroupType aGroupType, std::type_index aClass,
+                                         TInfoboxMaker aMaker) {
+        RegisterInfoboxClass(aGroupType, aClass, std::move(aMaker));
+    };
+    panels.InfoboxShow = [this](const std::shared_ptr<TECShape>& aItem) { InfoboxShow(aItem); };
+    panels.InfoboxHide = [this] { InfoboxHide(); };
+    panels.Infobox = [this] { return Infobox(); };
+    panels.StatusbarHide = [this] { StatusbarHide(); };
+    panels.DisplayDetails = [this](TECShapeMarker* aMarker) { DisplayDetails(aMarker); };
+    panels.SetPageAttributes = [this](QWidget* aPage) { SetPageAttributes(aPage); };
+    panels.RouteFromInfobox = [this](TObject* aSender, TECShapeMarker* aMarker) {
+        if (OnRouteFromInfobox)
+            OnRouteFromInfobox(aSender, aMarker);
+    };
+    fNotices = std::make_unique<TFrameMapNotices>(MapContext(), *this, std::move(panels));
     fNautiloftItems = std::make_unique<TFrameMapNautiloft>(MapContext());
     fNautiloftItems->ShowBounds = [] { return paramNautiloftShowBounds; };
     // The search's hits may be products of the catalogue being replaced.
