@@ -152,7 +152,21 @@ TFrameMap::TFrameMap(QWidget* aOwner)
             InlineText(QStringLiteral("Er wordt een reis opgenomen. Opname stoppen en de route starten?")));
     };
     fRouteRequests = std::make_unique<TFrameMapRouteRequests>(*this);
-    fRouteEdit = std::make_unique<TRouteEditMode>(*this);
+    TRouteEditHooks editHooks;
+    editHooks.ShowShadowLineAndTarget = [this] { ShowShadowLineAndTarget(); };
+    editHooks.HideShadowLineAndTarget = [this] { HideShadowLineAndTarget(); };
+    editHooks.MapPointer = [this] { return MapPointer(); };
+    editHooks.HideMapPointer = [this] { HideMapPointer(); };
+    editHooks.HideMapTarget = [this] { HideMapTarget(); };
+    editHooks.ShowPopupMenu = [this](QMenu* aMenu, double aLat, double aLng) {
+        ShowPopupMenu(aMenu, aLat, aLng, nullptr);
+    };
+    editHooks.MoveMouseTo = [this](double aLat, double aLng) { MoveMouseTo(aLat, aLng); };
+    fRouteEdit = std::make_unique<TRouteEditMode>(MapContext(), *this, actRouteEditEnd, *fRoutes,
+                                                  *fRouteRequests, std::move(editHooks));
+    ActiveRouteEditable = [this] {
+        return fRouteEdit && fRoutes && fRouteEdit->Editing(fRoutes->GetCurrRoute());
+    };
     CreateMapTools();
     // Tracks on the chart; it takes the routes' start of a navigation track.
     fTracks = std::make_unique<TFrameMapTracks>(*this);
