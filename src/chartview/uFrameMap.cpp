@@ -151,7 +151,43 @@ TFrameMap::TFrameMap(QWidget* aOwner)
             std::move(aOnAllowed),
             InlineText(QStringLiteral("Er wordt een reis opgenomen. Opname stoppen en de route starten?")));
     };
-    fRouteRequests = std::make_unique<TFrameMapRouteRequests>(*this);
+    TRouteRequestHooks requestHooks;
+    requestHooks.Notify = [this](TMsgDlgType aType, const QString& aText, TAudioType aAudioType,
+                                 const QString& aAudioFile, bool aAutoHide) {
+        int ignored = 0;
+        Notify(aType, aText, aAudioType, aAudioFile, aAutoHide, ignored);
+    };
+    requestHooks.NotifyAsk = [this](TMsgDlgType aType, const QString& aText,
+                                    std::function<void(int)> aOnResult) {
+        NotifyAsk(aType, aText, std::move(aOnResult));
+    };
+    requestHooks.ShipOnChart = [this](double& aLat, double& aLng) {
+        if (!fShipFix.Present || !fShipFix.MarkerVisible)
+            return false;
+        aLat = fShipFix.Latitude;
+        aLng = fShipFix.Longitude;
+        return true;
+    };
+    fRouteRequests = std::make_unique<TFrameMapRouteRequests>(MapContext(), *this, *fRoutes, *fDataLayers,
+                                                              fSearchBar, std::move(requestHooks));
+    OnRouteRequestResult = [this](TECThreadDataRoute* aData) {
+        if (fRouteRequests)
+            fRouteRequests->Observe_DoMapPostProcessRoute(aData);
+    };
+    RouteRequestRunning = [this] { return fRouteRequests && fRouteRequests->DeterminingRoute(); };
+    OnRouteFromInfobox = [this](TObject* aSender, TECShapeMarker* aMarker) {
+        if (fRouteRequests)
+            fRouteRequests->DoRouteFromInfobox(aSender, aMarker);
+    };
+    if (actRouteNew)
+        connect(actRouteNew, &QAction::triggered, this, [this] { fRouteRequests->AddRoute(); });
+    if (actRouteDestination)
+        connect(actRouteDestination, &QAction::triggered, this, [this] {
+            const TLatLng at = Map->MouseLatLng();
+            fRouteRequests->AddRoute(at.Latitude, at.Longitude);
+        });
+    if (QAction* home = fPopupMenu->itemRouteNew_Homeport)
+        connect(home, &QAction::triggered, this, [this] { fRouteRequests->AddRouteHomePort(); });
     TRouteEditHooks editHooks;
     editHooks.ShowShadowLineAndTarget = [this] { ShowShadowLineAndTarget(); };
     editHooks.HideShadowLineAndTarget = [this] { HideShadowLineAndTarget(); };
@@ -164,6 +200,7 @@ TFrameMap::TFrameMap(QWidget* aOwner)
     editHooks.MoveMouseTo = [this](double aLat, double aLng) { MoveMouseTo(aLat, aLng); };
     fRouteEdit = std::make_unique<TRouteEditMode>(MapContext(), *this, actRouteEditEnd, *fRoutes,
                                                   *fRouteRequests, std::move(editHooks));
+    fRouteRequests->SetRouteEdit(fRouteEdit.get());
     ActiveRouteEditable = [this] {
         return fRouteEdit && fRoutes && fRouteEdit->Editing(fRoutes->GetCurrRoute());
     };
