@@ -2,7 +2,8 @@
 // groups, info pane and floating windows on a plain window. What is checked is what the user
 // sees: the webshop product's shapes on the chart and its card at the top right of the map
 // area below what covers it; the AIS list and a target's card beside its marker; a new note's
-// marker and its window; and the chart centred and redrawn through the context's hooks.
+// marker and its window; the barometer window clear of the controls over the chart; and the
+// chart centred and redrawn through the context's hooks.
 
 #include "TestSupport.h"
 #include "uAISListener_Map.h"
@@ -13,9 +14,11 @@
 #include "uFloatingFrames.h"
 #include "uFrameFloat_AISDetails.h"
 #include "uFrameFloat_AISTargets.h"
+#include "uFrameFloat_Barometer.h"
 #include "uFrameFloat_NautiloftCatalogItem.h"
 #include "uFrameFloat_NoteCollection.h"
 #include "uFrameMapAIS.h"
+#include "uFrameMapBarometer.h"
 #include "uFrameMapLayers.h"
 #include "uFrameMapNautiloft.h"
 #include "uFrameMapNotes.h"
@@ -284,6 +287,51 @@ TEST(MapContext, TheNotesWorkWithoutTheFrame) {
         EXPECT_EQ(notes.GroupOf(collection), nullptr);
         EXPECT_EQ(chart.Refreshed, QStringList({"TFrameMap.RemoveNoteCollectionFromMap"}));
         onMap = nullptr;
+    }
+    delete Settings;
+    Settings = nullptr;
+}
+
+// The barometer window opened for the first time on a bare chart: it stands left of a column
+// of controls at the right and below what covers the top, the map itself being no control, and
+// it shows its dark page there; the close hook it adds goes through the context.
+TEST(MapContext, TheBarometerWindowStandsClearOfTheControlsWithoutTheFrame) {
+    TTempDir dir;
+    {
+        QFile ini(dir.File("main.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    }
+    Settings = new TSettings(dir.File("main.ini"), nullptr);
+    {
+        TBareChart chart;
+        QWidget* area = chart.Windows->Area();
+        auto* column = new QWidget(area);
+        column->setGeometry(area->width() - 60, 0, 60, 300);
+        column->setAutoFillBackground(true);
+        column->show();
+        auto* strip = new QWidget(area);
+        strip->setGeometry(0, area->height() - 40, area->width(), 40);
+        chart.Covered = 30;
+        std::vector<TMapCloseHook> hooks;
+        TMapContext context = chart.Context();
+        context.AddCloseHook = [&](TMapCloseHook aHook) { hooks.push_back(std::move(aHook)); };
+        TFrameMapBarometer barometer(context, strip);
+        ASSERT_EQ(hooks.size(), 1u);
+        EXPECT_EQ(hooks[0].Name, "Barometer");
+
+        barometer.StartBarometer();
+        TFrameFloat_Barometer* window = barometer.Window();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->parentWidget(), area);
+        QApplication::processEvents();
+        const QRect placed = window->geometry();
+        EXPECT_TRUE(area->rect().contains(placed));
+        EXPECT_FALSE(placed.intersects(column->geometry()));
+        EXPECT_GE(placed.top(), chart.Covered);
+        EXPECT_GT(placed.right(), column->x() - 40) << "as near to the corner as the column allows";
+        const QColor page = area->grab().toImage().pixelColor(placed.left() + 20, placed.bottom() - 12);
+        EXPECT_LT(page.lightness(), 40) << page.name().toStdString();
+        hooks[0].CleanUp();
     }
     delete Settings;
     Settings = nullptr;
