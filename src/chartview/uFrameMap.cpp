@@ -90,7 +90,18 @@ TFrameMap::TFrameMap(QWidget* aOwner)
 
     fShapes = std::make_unique<TECMapShapes>(Map);
     fShip = std::make_unique<TShipMarker>(Map, fShapes.get());
-    fWatch = std::make_unique<TFrameMapWatch>(*this);
+    fWatch = std::make_unique<TFrameMapWatch>(MapContext(), *fShip);
+    fWatch->AskUser = [this](const QString& aQuestion, std::function<void(bool)> aOnResult) {
+        if (!OnNotifyAsk)
+            return false;
+        OnNotifyAsk(
+            this, TMsgDlgType::mtConfirmation, aQuestion,
+            [aOnResult](int aModalResult) { aOnResult(aModalResult == cModalYes); }, TAudioType::atNone,
+            QString());
+        return true;
+    };
+    fWatch->OnRecordingBegin = [this] { RecordingBegin(); };
+    fWatch->OnRecordingEnd = [this] { RecordingEnd(); };
     fWatch->CreateButtons(layoutMapControls);
     fShip->OnVisibilityChanged = [this] {
         if (CanUseCourseUp() != fMapUpDisplayEnabled)
@@ -99,7 +110,7 @@ TFrameMap::TFrameMap(QWidget* aOwner)
         if (OnShipVisibilityChanged)
             OnShipVisibilityChanged(this);
     };
-    fAIS = std::make_unique<TFrameMapAIS>(*this);
+    fAIS = std::make_unique<TFrameMapAIS>(MapContext(), [this] { return fAISMarkers; });
     CreateAISMarkers();
     fScaleMap.OnChange = [this](TECNativeScaleMap* aSender) { DoNotifyScale(aSender); };
     fScaleMap.SetMap(Map);
@@ -130,6 +141,8 @@ TFrameMap::TFrameMap(QWidget* aOwner)
     CreateMapPointers();
     CreateDataLayers();
     CreateControlStrip();
+    fWatch->RightColumn = layoutRight;
+    fWatch->ButtonStrip = rectButtons;
     CreateSearchbar();
     fRoutes = std::make_unique<TFrameMapRoutes>(*this);
     // Following a route ends a trip recording first, when the user agrees.
@@ -138,14 +151,69 @@ TFrameMap::TFrameMap(QWidget* aOwner)
             std::move(aOnAllowed),
             InlineText(QStringLiteral("Er wordt een reis opgenomen. Opname stoppen en de route starten?")));
     };
-    fRouteRequests = std::make_unique<TFrameMapRouteRequests>(*this);
-    fRouteEdit = std::make_unique<TRouteEditMode>(*this);
+    TRouteRequestHooks requestHooks;
+    requestHooks.Notify = [this](TMsgDlgType aType, const QString& aText, TAudioType aAudioType,
+                                 const QString& aAudioFile, bool aAutoHide) {
+        int ignored = 0;
+        Notify(aType, aText, aAudioType, aAudioFile, aAutoHide, ignored);
+    };
+    requestHooks.NotifyAsk = [this](TMsgDlgType aType, const QString& aText,
+                                    std::function<void(int)> aOnResult) {
+        NotifyAsk(aType, aText, std::move(aOnResult));
+    };
+    requestHooks.ShipOnChart = [this](double& aLat, double& aLng) {
+        if (!fShipFix.Present || !fShipFix.MarkerVisible)
+            return false;
+        aLat = fShipFix.Latitude;
+        aLng = fShipFix.Longitude;
+        return true;
+    };
+    fRouteRequests = std::make_unique<TFrameMapRouteRequests>(MapContext(), *this, *fRoutes, *fDataLayers,
+                                                              fSearchBar, std::move(requestHooks));
+    OnRouteRequestResult = [this](TECThreadDataRoute* aData) {
+        if (fRouteRequests)
+            fRouteRequests->Observe_DoMapPostProcessRoute(aData);
+    };
+    RouteRequestRunning = [this] { return fRouteRequests && fRouteRequests->DeterminingRoute(); };
+    OnRouteFromInfobox = [this](TObject* aSender, TECShapeMarker* aMarker) {
+        if (fRouteRequests)
+            fRouteRequests->DoRouteFromInfobox(aSender, aMarker);
+    };
+    if (actRouteNew)
+        connect(actRouteNew, &QAction::triggered, this, [this] { fRouteRequests->AddRoute(); });
+    if (actRouteDestination)
+        connect(actRouteDestination, &QAction::triggered, this, [this] {
+            const TLatLng at = Map->MouseLatLng();
+            fRouteRequests->AddRoute(at.Latitude, at.Longitude);
+        });
+    if (QAction* home = fPopupMenu->itemRouteNew_Homeport)
+        connect(home, &QAction::triggered, this, [this] { fRouteRequests->AddRouteHomePort(); });
+    TRouteEditHooks editHooks;
+    editHooks.ShowShadowLineAndTarget = [this] { ShowShadowLineAndTarget(); };
+    editHooks.HideShadowLineAndTarget = [this] { HideShadowLineAndTarget(); };
+    editHooks.MapPointer = [this] { return MapPointer(); };
+    editHooks.HideMapPointer = [this] { HideMapPointer(); };
+    editHooks.HideMapTarget = [this] { HideMapTarget(); };
+    editHooks.ShowPopupMenu = [this](QMenu* aMenu, double aLat, double aLng) {
+        ShowPopupMenu(aMenu, aLat, aLng, nullptr);
+    };
+    editHooks.MoveMouseTo = [this](double aLat, double aLng) { MoveMouseTo(aLat, aLng); };
+    fRouteEdit = std::make_unique<TRouteEditMode>(MapContext(), *this, actRouteEditEnd, *fRoutes,
+                                                  *fRouteRequests, std::move(editHooks));
+    fRouteRequests->SetRouteEdit(fRouteEdit.get());
+    ActiveRouteEditable = [this] {
+        return fRouteEdit && fRoutes && fRouteEdit->Editing(fRoutes->GetCurrRoute());
+    };
     CreateMapTools();
     // Tracks on the chart; it takes the routes' start of a navigation track.
     fTracks = std::make_unique<TFrameMapTracks>(*this);
     // The planner's route alternatives on the chart, with their chooser; the requests remove
     // them when a request ends.
-    fAdvisedRoutesView = std::make_unique<TFrameMapAdvisedRoutes>(*this);
+    fAdvisedRoutesView = std::make_unique<TFrameMapAdvisedRoutes>(MapContext(), *fRoutes, layoutRight);
+    fAdvisedRoutesView->NoticeOfShape = [this](const TECShape* aMarker) {
+        return fNotices ? fNotices->NoticeOfShape(aMarker) : nullptr;
+    };
+    fAdvisedRoutesView->OnShowMarkerDetails = [this](TECShapeMarker* aMarker) { DisplayDetails(aMarker); };
     fAdvisedRoutesView->InstallAsPlannerHost();
     fRouteRequests->RemoveAdvisedRoutesFrame = [this] { fAdvisedRoutesView->RemoveAdvisedRoutesFrame(); };
     // The strip's anchor-watch and man-overboard buttons start the watch functions; the watch
@@ -161,7 +229,22 @@ TFrameMap::TFrameMap(QWidget* aOwner)
         if (OnAfterLoadOverlays)
             OnAfterLoadOverlays(this);
     };
-    fNotices = std::make_unique<TFrameMapNotices>(*this);
+    TNoticePanels panels;
+    panels.RegisterInfoboxClass = [this](TGroupType aGroupType, std::type_index aClass,
+                                         TInfoboxMaker aMaker) {
+        RegisterInfoboxClass(aGroupType, aClass, std::move(aMaker));
+    };
+    panels.InfoboxShow = [this](const std::shared_ptr<TECShape>& aItem) { InfoboxShow(aItem); };
+    panels.InfoboxHide = [this] { InfoboxHide(); };
+    panels.Infobox = [this] { return Infobox(); };
+    panels.StatusbarHide = [this] { StatusbarHide(); };
+    panels.DisplayDetails = [this](TECShapeMarker* aMarker) { DisplayDetails(aMarker); };
+    panels.SetPageAttributes = [this](QWidget* aPage) { SetPageAttributes(aPage); };
+    panels.RouteFromInfobox = [this](TObject* aSender, TECShapeMarker* aMarker) {
+        if (OnRouteFromInfobox)
+            OnRouteFromInfobox(aSender, aMarker);
+    };
+    fNotices = std::make_unique<TFrameMapNotices>(MapContext(), *this, std::move(panels));
     fNautiloftItems = std::make_unique<TFrameMapNautiloft>(MapContext());
     fNautiloftItems->ShowBounds = [] { return paramNautiloftShowBounds; };
     // The search's hits may be products of the catalogue being replaced.
@@ -182,7 +265,19 @@ TFrameMap::TFrameMap(QWidget* aOwner)
     };
     tcMain->setCurrentWidget(tiNoMap);
     setUpdatesEnabled(true);
-    fNotes = std::make_unique<TFrameMapNotes>(*this);
+    fNotes = std::make_unique<TFrameMapNotes>(MapContext(), *fDataLayers);
+    fNotes->OnRoute = [this](TObject* Sender, TECShapeMarker* aMarker) {
+        fRouteRequests->DoRouteFromUserNote(Sender, aMarker);
+    };
+    fNotes->OnMarkerMove = [this](double aLat, double aLng) {
+        if (OnMapCursorChange)
+            OnMapCursorChange(Map, aLat, aLng);
+    };
+    connect(actTakeNote, &QAction::triggered, this, [this] { fNotes->actTakeNoteExecute(); });
+    connect(actShowNotes, &QAction::triggered, this, [this] { fNotes->actShowNotesExecute(); });
+    OnNewUserLayerItem = [this](TNoteCollection* aLayer, double aLat, double aLng) {
+        fNotes->DoNewUserLayerItem(aLayer, aLat, aLng);
+    };
     if (Settings)
         fSettingsSubscription = Settings->Subscribe(
             [this](TObject* aSender, TPropID aProperty) { SettingChanged(aSender, aProperty); });
@@ -317,12 +412,15 @@ TFrameMap::~TFrameMap() {
 }
 
 TMapContext TFrameMap::MapContext() {
-    TMapContext context{*Map, *fShapes, *fInfoPane, *fFloatingFrames, {}, {}, {}};
+    TMapContext context{*Map, *fShapes, *fInfoPane, *fFloatingFrames, {}, {}, {}, {}, {}, {}};
     context.Notify = [this](TMsgDlgType aType, const QString& aText, bool aAutoHide) {
         Notify(aType, aText, aAutoHide);
     };
     context.CenterOnMap = [this](double aLat, double aLng) { MapCenterOnMap(aLat, aLng); };
     context.CoveredTop = [this] { return CoveredTop(); };
+    context.Center = [this](double aLat, double aLng) { return MapCenter(aLat, aLng); };
+    context.Refresh = [this](const QString& aSource, bool aForced) { MapRefresh(aSource, aForced); };
+    context.AddCloseHook = [this](TMapCloseHook aHook) { AddCloseHook(std::move(aHook)); };
     return context;
 }
 

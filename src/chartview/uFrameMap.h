@@ -604,16 +604,7 @@ public:
 
     // The windows and work that the program's close asks about, stops and cleans up, in the
     // order added (uFrameMap_Close.cpp).
-    struct TCloseHook {
-        QString Name;
-        // The warning of the close question while Active answers yes.
-        QString Warning;
-        std::function<bool()> Active;
-        // Once every page agreed (stops a trip recording, the anchor watch, man overboard).
-        std::function<void()> Stop;
-        // In the clean-up (closes the terminal, the AIS list).
-        std::function<void()> CleanUp;
-    };
+    using TCloseHook = TMapCloseHook;
     void AddCloseHook(TCloseHook aHook);
     // Points-on-route scans started from the map: terminated and waited for at close.
     void AddPointsOnRouteThread(std::unique_ptr<TGetPointsOnRouteThread> aThread);

@@ -5,9 +5,10 @@
 #include "uAISSettings.h"
 #include "uECCluster.h"
 #include "uECShapes.h"
+#include "uFloatingFrames.h"
 #include "uFrameFloat_AISDetails.h"
 #include "uFrameFloat_AISTargets.h"
-#include "uFrameMap.h"
+#include "uInfoPane.h"
 #include "uSettingsObject.h"
 
 #include <algorithm>
@@ -22,7 +23,8 @@ bool SameTargets(TAISTargetsList a, TAISTargetsList b) {
 
 } // namespace
 
-TFrameMapAIS::TFrameMapAIS(TFrameMap& aFrame) : fFrame(aFrame) {
+TFrameMapAIS::TFrameMapAIS(TMapContext aContext, std::function<TAISListener_Map*()> aMarkers)
+    : fContext(std::move(aContext)), fMarkers(std::move(aMarkers)) {
     RegisterWindows();
 }
 
@@ -38,7 +40,7 @@ void TFrameMapAIS::RegisterWindows() {
             window->Unsubscribe();
     };
     list.PlaceOnResize = [this](TFrameFloatCustom*) { RepositionAISTargetsFrame(); };
-    TFrameMap::RegisterFloatFrameClass(typeid(TFrameFloat_AISTargets), list);
+    TFloatingFrames::RegisterFloatFrameClass(typeid(TFrameFloat_AISTargets), list);
 
     TFloatFrameClass card;
     card.NamePrefix = QStringLiteral("FrameFloat_AISDetails_%s");
@@ -55,16 +57,16 @@ void TFrameMapAIS::RegisterWindows() {
         if (window && window->Attached() && !window->Targets().empty())
             DoRepositionAISDetails(window, window->Targets().front());
     };
-    TFrameMap::RegisterFloatFrameClass(typeid(TFrameFloat_AISDetails), card);
+    TFloatingFrames::RegisterFloatFrameClass(typeid(TFrameFloat_AISDetails), card);
 }
 
 TFrameFloat_AISTargets* TFrameMapAIS::TargetsList() const {
-    return fFrame.FloatingFrames().InstanceOf<TFrameFloat_AISTargets>();
+    return fContext.FloatingFrames.InstanceOf<TFrameFloat_AISTargets>();
 }
 
 std::vector<TFrameFloat_AISDetails*> TFrameMapAIS::Cards() const {
     std::vector<TFrameFloat_AISDetails*> cards;
-    for (TFrameFloatCustom* frame : fFrame.FloatingFrames().Frames())
+    for (TFrameFloatCustom* frame : fContext.FloatingFrames.Frames())
         if (auto* card = dynamic_cast<TFrameFloat_AISDetails*>(frame); card && card->Subscribed())
             cards.push_back(card);
     return cards;
@@ -75,18 +77,18 @@ TFrameFloat_AISTargets* TFrameMapAIS::AIS_ShowTargetsList() {
         if (open->Subscribed())
             return open;
         // Closed a moment ago and waiting to be freed: it is not shown again, a new one is made.
-        fFrame.FloatingFrames().Remove(open);
+        fContext.FloatingFrames.Remove(open);
         open->deleteLater();
     }
-    auto* list = fFrame.FrameFloatFactory<TFrameFloat_AISTargets>();
+    auto* list = fContext.FloatingFrames.FrameFloatFactory<TFrameFloat_AISTargets>();
     list->SetTargets(AISManager ? &AISManager->Targets() : nullptr);
     list->OnPinTarget = [this](TObject* aSender, TAISTarget* aTarget) { DoAISPinTarget(aSender, aTarget); };
     list->OnShowOnMap = [this](TObject*, TAISTarget* aTarget) { CenterOnTarget(aTarget); };
     const TAISSettings* ais = Settings ? Settings->AISSettings() : nullptr;
     list->SetNonMovingTargetsHidden(ais && ais->HideNonMovingTargets());
-    fFrame.PositionFloatFrame(list);
+    fContext.FloatingFrames.PositionFloatFrame(list);
     list->Subscribe(AISManager);
-    fFrame.ShowInfoPane(false, false, true, nullptr);
+    fContext.InfoPane.ShowInfoPane(false, false, true, nullptr);
     return list;
 }
 
@@ -108,13 +110,13 @@ void TFrameMapAIS::AIS_ClearCache() {
 
 void TFrameMapAIS::RepositionAISTargetsFrame() {
     if (TFrameFloat_AISTargets* list = TargetsList())
-        fFrame.RePositionFloatFrame(list);
+        fContext.FloatingFrames.RePositionFloatFrame(list);
 }
 
 // Cards ---------------------------------------------------------------------------------------
 
 TFrameFloat_AISDetails* TFrameMapAIS::NewCard(const TAISTargetsList& aTargets) {
-    auto* card = fFrame.FrameFloatFactory<TFrameFloat_AISDetails>();
+    auto* card = fContext.FloatingFrames.FrameFloatFactory<TFrameFloat_AISDetails>();
     card->SetAttached(true);
     card->SetTargets(aTargets);
     card->Options().SetHasInfoMenu(true);
@@ -139,8 +141,8 @@ void TFrameMapAIS::DoAISMarkerClick(TECShape* aShape) {
     }
     TFrameFloat_AISDetails* card = NewCard({target});
     card->SetAttachedMarker(aShape->WeakRef().lock());
-    fFrame.PositionFloatFrame(card, aShape);
-    fFrame.ShowInfoPane(false, false, true, nullptr);
+    fContext.FloatingFrames.PositionFloatFrame(card, aShape);
+    fContext.InfoPane.ShowInfoPane(false, false, true, nullptr);
     card->Subscribe(AISManager);
 }
 
@@ -160,8 +162,8 @@ void TFrameMapAIS::DoAISClusterClick(TECCluster* aCluster) {
     TFrameFloat_AISDetails* card = NewCard(targets);
     card->Options().SetAutoClose(false);
     card->SetAttachedCluster(aCluster);
-    fFrame.PositionFloatFrame(card, aCluster);
-    fFrame.ShowInfoPane(false, false, true, nullptr);
+    fContext.FloatingFrames.PositionFloatFrame(card, aCluster);
+    fContext.InfoPane.ShowInfoPane(false, false, true, nullptr);
     card->Subscribe(AISManager);
 }
 
@@ -174,17 +176,17 @@ void TFrameMapAIS::DoAISPinTarget(TObject*, TAISTarget* aTarget) {
     if (!aTarget)
         return;
     aTarget->SetSelected(true);
-    TAISListener_Map* markers = fFrame.AISMarkers();
+    TAISListener_Map* markers = Markers();
     if (TECShapeMarker* marker = markers ? markers->MarkerOf(aTarget) : nullptr)
         DoAISMarkerClick(marker);
 }
 
 void TFrameMapAIS::DoRepositionAISDetails(TObject* Sender, TAISTarget* aTarget) {
     auto* card = dynamic_cast<TFrameFloat_AISDetails*>(Sender);
-    TAISListener_Map* markers = fFrame.AISMarkers();
+    TAISListener_Map* markers = Markers();
     TECShapeMarker* marker = markers && aTarget ? markers->MarkerOf(aTarget) : nullptr;
     if (card && marker)
-        fFrame.PositionFloatFrame(card, marker);
+        fContext.FloatingFrames.PositionFloatFrame(card, marker);
 }
 
 void TFrameMapAIS::SetCardsVisibility() {
@@ -193,7 +195,8 @@ void TFrameMapAIS::SetCardsVisibility() {
 }
 
 void TFrameMapAIS::CenterOnTarget(const TAISTarget* aTarget) {
-    TAISListener_Map* markers = fFrame.AISMarkers();
-    if (TECShapeMarker* marker = markers && aTarget ? markers->MarkerOf(aTarget) : nullptr)
-        fFrame.MapCenterOnMap(marker->Latitude(), marker->Longitude());
+    TAISListener_Map* markers = Markers();
+    TECShapeMarker* marker = markers && aTarget ? markers->MarkerOf(aTarget) : nullptr;
+    if (marker && fContext.CenterOnMap)
+        fContext.CenterOnMap(marker->Latitude(), marker->Longitude());
 }

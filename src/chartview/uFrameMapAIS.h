@@ -3,7 +3,8 @@
 // The chart view's side of the AIS windows: it opens the target list ("AIS overzicht") and the
 // target cards beside AIS markers and clusters, keeps them subscribed to the AIS registry while
 // they are open, places the cards next to their targets and passes the AIS display settings
-// on to the list. The frame makes one and forwards to it.
+// on to the list. Made with the chart's context and a way to the AIS markers on the chart (the
+// frame's, which another listener may replace); the frame makes one and forwards to it.
 //
 // Contract:
 // - One card per marker target and one per cluster: a cluster is recognised by its targets,
@@ -12,19 +13,22 @@
 // - Main thread only.
 
 #include "uAISTarget.h"
+#include "uMapContext.h"
 
+#include <functional>
 #include <vector>
 
+class TAISListener_Map;
 class TECCluster;
 class TECShape;
 class TFrameFloat_AISDetails;
 class TFrameFloat_AISTargets;
 class TFrameFloatCustom;
-class TFrameMap;
 
 class TFrameMapAIS {
 public:
-    explicit TFrameMapAIS(TFrameMap& aFrame);
+    // aMarkers: the AIS targets on the chart now (null when there are none).
+    TFrameMapAIS(TMapContext aContext, std::function<TAISListener_Map*()> aMarkers);
     TFrameMapAIS(const TFrameMapAIS&) = delete;
     TFrameMapAIS& operator=(const TFrameMapAIS&) = delete;
 
@@ -54,5 +58,8 @@ private:
     TFrameFloat_AISDetails* NewCard(const TAISTargetsList& aTargets);
     void CenterOnTarget(const TAISTarget* aTarget);
 
-    TFrameMap& fFrame;
+    TAISListener_Map* Markers() const { return fMarkers ? fMarkers() : nullptr; }
+
+    TMapContext fContext;
+    std::function<TAISListener_Map*()> fMarkers;
 };

@@ -4,15 +4,16 @@
 #include "uChartViewGlobals.h"
 #include "uContentFrameNotice.h"
 #include "uECMapShapes.h"
+#include "uECNativeMap.h"
 #include "uECShapes.h"
+#include "uFloatingFrames.h"
 #include "uFrameAdvisedRoutes.h"
-#include "uFrameMap.h"
-#include "uFrameMapNotices.h"
 #include "uFrameMapRouteRequests.h"
 #include "uFrameMapRoutes.h"
 #include "uFrameNotification.h"
 #include "uGeneralSettings.h"
 #include "uGuardedCall.h"
+#include "uInfoPane.h"
 #include "uMyShip.h"
 #include "uRouteSettings.h"
 #include "uSettingsObject.h"
@@ -42,11 +43,14 @@ TAdvisedRoute* RouteOfLine(const TECShape* aShape) {
 
 } // namespace
 
-TFrameMapAdvisedRoutes::TFrameMapAdvisedRoutes(TFrameMap& aFrame) : fFrame(aFrame) {
-    TFrameMap::TCloseHook hook;
+TFrameMapAdvisedRoutes::TFrameMapAdvisedRoutes(TMapContext aContext, TFrameMapRoutes& aRoutes,
+                                               const QWidget* aZoomColumn)
+    : fContext(std::move(aContext)), fRoutes(aRoutes), fZoomColumn(aZoomColumn) {
+    TMapCloseHook hook;
     hook.Name = QStringLiteral("AdvisedRoutes");
     hook.Stop = [this] { CloseQueryUseAdvisedRoutes(); };
-    fFrame.AddCloseHook(std::move(hook));
+    if (fContext.AddCloseHook)
+        fContext.AddCloseHook(std::move(hook));
 }
 
 TFrameMapAdvisedRoutes::~TFrameMapAdvisedRoutes() {
@@ -73,7 +77,7 @@ TFrameAdvisedRoutes* TFrameMapAdvisedRoutes::Chooser() const {
 }
 
 TECShapes* TFrameMapAdvisedRoutes::Group() const {
-    return fFrame.Shapes().FindGroup(GroupName());
+    return fContext.Shapes.FindGroup(GroupName());
 }
 
 TECShapeLine* TFrameMapAdvisedRoutes::LineOf(const TAdvisedRoute* aRoute) const {
@@ -91,7 +95,7 @@ void TFrameMapAdvisedRoutes::UserSelectedAdvisedRoute(TAdvisedRoutes* aAdvisedRo
         return;
     if (NotifyDlg)
         NotifyDlg->NotifyClose(false);
-    TECShapes* group = fFrame.ShapesGroup(GroupName());
+    TECShapes* group = fContext.Shapes.Group(GroupName());
     const TRouteSettings* settings = RouteSettingsOf();
     for (int i = 0; i < aAdvisedRoutes->Count(); ++i) {
         TAdvisedRoute* route = aAdvisedRoutes->Items(i);
@@ -120,7 +124,7 @@ void TFrameMapAdvisedRoutes::UserSelectedAdvisedRoute(TAdvisedRoutes* aAdvisedRo
         line->SetReady(true);
     }
     if (!fChooser) {
-        auto* chooser = new TFrameAdvisedRoutes(fFrame.layoutMapControls);
+        auto* chooser = new TFrameAdvisedRoutes(fContext.FloatingFrames.Area());
         chooser->OnHighlight = [this](TObject* aSender, TAdvisedRoute* aRoute) {
             DoHighlightAdvisedRoute(aSender, aRoute);
         };
@@ -130,7 +134,7 @@ void TFrameMapAdvisedRoutes::UserSelectedAdvisedRoute(TAdvisedRoutes* aAdvisedRo
         chooser->OnClosed = [this](TFrameAdvisedRoutes* aChooser) { ChooserClosed(aChooser); };
         chooser->OnStartMove = [this](TObject*, float, float) { fUserPlaced = true; };
         chooser->Details()->NoticeLookup = [this](const TECShape* aMarker) {
-            return fFrame.MapNotices().NoticeOfShape(aMarker);
+            return NoticeOfShape ? NoticeOfShape(aMarker) : nullptr;
         };
         fChooser = chooser;
         fUserPlaced = false;
@@ -227,23 +231,24 @@ void TFrameMapAdvisedRoutes::DoHighlightAdvisedRoute(TObject*, TAdvisedRoute* aR
     if (highlighted) {
         highlighted->BringToFront();
         // The lines show below the chooser where they can.
-        const int chooserBottom = fChooser && fChooser->isVisible() && fFrame.layoutMap
-                                      ? fChooser->geometry().bottom() + 1 - fFrame.layoutMap->y()
-                                      : 0;
-        fFrame.Routes().ShowFullShape(highlighted, chooserBottom);
+        const QWidget* chart = fContext.Chart();
+        const int chooserBottom =
+            fChooser && fChooser->isVisible() && chart ? fChooser->geometry().bottom() + 1 - chart->y() : 0;
+        fRoutes.ShowFullShape(highlighted, chooserBottom);
     }
-    fFrame.MapRefresh(QStringLiteral("TFrameMap.DoHighlightAdvisedRoute"), false);
+    if (fContext.Refresh)
+        fContext.Refresh(QStringLiteral("TFrameMap.DoHighlightAdvisedRoute"), false);
 }
 
 void TFrameMapAdvisedRoutes::DoShowAdvisedRouteMarkerDetails(TObject*, TECShape* aMarker) {
-    if (auto* marker = dynamic_cast<TECShapeMarker*>(aMarker))
-        fFrame.DisplayDetails(marker);
+    if (auto* marker = dynamic_cast<TECShapeMarker*>(aMarker); marker && OnShowMarkerDetails)
+        OnShowMarkerDetails(marker);
 }
 
 // Centred over the chart below the window's panels at its top and left of the zoom column,
 // above every control; where the user dragged it, it stays, within the chart.
 void TFrameMapAdvisedRoutes::PositionAdvisedRoutesFrame() {
-    const QWidget* area = fFrame.layoutMapControls;
+    const QWidget* area = fContext.FloatingFrames.Area();
     if (!fChooser || !area)
         return;
     fChooser->adjustSize();
@@ -251,11 +256,11 @@ void TFrameMapAdvisedRoutes::PositionAdvisedRoutesFrame() {
         fChooser->EnsureWithinParentBounds();
     } else {
         int right = area->width();
-        if (const QWidget* column = fFrame.layoutRight; column && column->isVisibleTo(area))
+        if (const QWidget* column = fZoomColumn; column && column->isVisibleTo(area))
             right = std::min(right, column->x() - cMargin);
         const int x =
             std::max(0, std::min((area->width() - fChooser->width()) / 2, right - fChooser->width()));
-        const int y = std::max(cTop, fFrame.CoveredTop() + cMargin);
+        const int y = std::max(cTop, (fContext.CoveredTop ? fContext.CoveredTop() : 0) + cMargin);
         fChooser->move(x, y);
     }
     fChooser->raise();
@@ -279,8 +284,9 @@ void TFrameMapAdvisedRoutes::RemoveAdvisedRoutesFrame() {
                 line->OnShapeMouseOver = nullptr;
                 line->OnShapeMouseOut = nullptr;
             }
-        fFrame.Shapes().RemoveGroup(GroupName());
-        fFrame.MapRefresh(QStringLiteral("TFrameMap.RemoveAdvisedRoutesFrame"), false);
+        fContext.Shapes.RemoveGroup(GroupName());
+        if (fContext.Refresh)
+            fContext.Refresh(QStringLiteral("TFrameMap.RemoveAdvisedRoutesFrame"), false);
     }
 }
 
@@ -301,7 +307,7 @@ void TFrameMapAdvisedRoutes::UpdateNoticeRouteSelectionMode(TCustomContentFrame*
 }
 
 void TFrameMapAdvisedRoutes::UpdateActivePageRouteSelectionMode() const {
-    UpdateNoticeRouteSelectionMode(fFrame.GetContentFrame(fFrame.ActivePage()));
+    UpdateNoticeRouteSelectionMode(fContext.InfoPane.GetContentFrame(fContext.InfoPane.ActivePage()));
 }
 
 void TFrameMapAdvisedRoutes::ReleaseAdvisedRoutes(TAdvisedRoutes* aAdvisedRoutes) {
@@ -321,7 +327,7 @@ bool TFrameMapAdvisedRoutes::CloseQueryUseAdvisedRoutes() {
 
 void TFrameMapAdvisedRoutes::ChooserClosed(TFrameAdvisedRoutes* aChooser) {
     QPointer<TFrameAdvisedRoutes> chooser(aChooser);
-    QTimer::singleShot(cRemoveDelayMs, &fFrame, [this, chooser] {
+    QTimer::singleShot(cRemoveDelayMs, &fContext.Map, [this, chooser] {
         // Only while that chooser is still the current one.
         if (chooser && chooser == fChooser)
             RemoveAdvisedRoutesFrame();
@@ -344,7 +350,8 @@ void TFrameMapAdvisedRoutes::DoAdvisedRouteMouseOver(TECShape* aShape) {
     if (!fChooser || !group || !aShape || group->FrontShape() == aShape)
         return;
     aShape->BringToFront();
-    fFrame.MapRefresh(QStringLiteral("TFrameMap.DoAdvisedRouteMouseOver"), false);
+    if (fContext.Refresh)
+        fContext.Refresh(QStringLiteral("TFrameMap.DoAdvisedRouteMouseOver"), false);
 }
 
 void TFrameMapAdvisedRoutes::DoAdvisedRouteMouseOut(TECShape*) {
@@ -356,7 +363,8 @@ void TFrameMapAdvisedRoutes::DoAdvisedRouteMouseOut(TECShape*) {
         if (line && line->Tag() == 1) {
             if (group->FrontShape() != line) {
                 line->BringToFront();
-                fFrame.MapRefresh(QStringLiteral("TFrameMap.DoAdvisedRouteMouseOut"), false);
+                if (fContext.Refresh)
+                    fContext.Refresh(QStringLiteral("TFrameMap.DoAdvisedRouteMouseOut"), false);
             }
             return;
         }

@@ -4,7 +4,9 @@
 // "_advisedroutes", lettered A, B, C with its length and travel time as hint, the selected
 // one in the route colours on top and the others grey, and the floating chooser over the
 // map controls. This object is the planner's host: it shows what the planner hands over and
-// drops every reference to it when the planner releases it. Made and owned by the map frame.
+// drops every reference to it when the planner releases it. Made with the chart's context, the
+// routes on the chart (which fit the chosen line into view) and the zoom column it keeps clear
+// of; made and owned by the map frame.
 //
 // Contract:
 // - Main thread only.
@@ -18,18 +20,23 @@
 //   for a request without a choice, when the planner's result removes them.
 
 #include "uAdvisedRoutesTypes.h"
+#include "uMapContext.h"
 
 #include <QPointer>
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 class TCustomContentFrame;
+class QWidget;
 class TECShape;
+class TECShapeMarker;
 class TECShapeLine;
 class TECShapes;
 class TFrameAdvisedRoutes;
-class TFrameMap;
+class TFrameMapRoutes;
+class TNotice;
 
 class TFrameMapAdvisedRoutes {
 public:
@@ -40,7 +47,8 @@ public:
     static constexpr int cTop = 60;
     static constexpr int cMargin = 8;
 
-    explicit TFrameMapAdvisedRoutes(TFrameMap& aFrame);
+    // aZoomColumn: the column of zoom buttons at the right of the chart (may be null).
+    TFrameMapAdvisedRoutes(TMapContext aContext, TFrameMapRoutes& aRoutes, const QWidget* aZoomColumn);
     ~TFrameMapAdvisedRoutes();
     TFrameMapAdvisedRoutes(const TFrameMapAdvisedRoutes&) = delete;
     TFrameMapAdvisedRoutes& operator=(const TFrameMapAdvisedRoutes&) = delete;
@@ -78,6 +86,11 @@ public:
     TECShapes* Group() const;
     TECShapeLine* LineOf(const TAdvisedRoute* aRoute) const;
 
+    // The notice a marker on a route stands for (null when none): the chooser's details.
+    std::function<const TNotice*(const TECShape* aMarker)> NoticeOfShape;
+    // The details page of a marker on a route.
+    std::function<void(TECShapeMarker* aMarker)> OnShowMarkerDetails;
+
 private:
     void StyleLine(TECShapeLine* aLine, bool aHighlighted);
     void WriteHints();
@@ -87,7 +100,9 @@ private:
     // failure may have replaced it already.
     void CloseRouteNotice() const;
 
-    TFrameMap& fFrame;
+    TMapContext fContext;
+    TFrameMapRoutes& fRoutes;
+    const QWidget* fZoomColumn = nullptr;
     QPointer<TFrameAdvisedRoutes> fChooser;
     bool fHost = false;
     bool fUserPlaced = false; // the user dragged the chooser by its title

@@ -1,8 +1,8 @@
 #include "uFrameMapBarometer.h"
 
 #include "uBarometerDial.h"
+#include "uFloatingFrames.h"
 #include "uFrameFloat_Barometer.h"
-#include "uFrameMap.h"
 #include "uMiniInstrument_Barometer.h"
 #include "uRWO_Ship.h"
 
@@ -32,7 +32,8 @@ QRegion ControlsRegion(const QWidget* aLayer, const QWidget* aChart, int aCovere
 }
 } // namespace
 
-TFrameMapBarometer::TFrameMapBarometer(TFrameMap& aFrame, QWidget* aStrip) : fFrame(aFrame) {
+TFrameMapBarometer::TFrameMapBarometer(TMapContext aContext, QWidget* aStrip)
+    : fContext(std::move(aContext)) {
     Instrument_Barometer = new TBarometerInstrumentMini(aStrip);
     Instrument_Barometer->setObjectName(QStringLiteral("Instrument_Barometer"));
     Instrument_Barometer->resize(cWidth, cHeight);
@@ -40,17 +41,21 @@ TFrameMapBarometer::TFrameMapBarometer(TFrameMap& aFrame, QWidget* aStrip) : fFr
     Instrument_Barometer->OnClick = [this] { Instrument_BarometerClick(); };
     Instrument_Barometer->hide();
     // Showing or hiding it changes the strip's mouse mask: the strip is laid out again.
-    Instrument_Barometer->OnShownChanged = [this] { fFrame.ResizeControlsOnMap(); };
+    Instrument_Barometer->OnShownChanged = [this] {
+        if (OnShownChanged)
+            OnShownChanged();
+    };
     RegisterWindow();
-    TFrameMap::TCloseHook hook;
+    TMapCloseHook hook;
     hook.Name = QStringLiteral("Barometer");
     hook.CleanUp = [this] { Release(); };
-    fFrame.AddCloseHook(std::move(hook));
+    if (fContext.AddCloseHook)
+        fContext.AddCloseHook(std::move(hook));
 }
 
 TFrameMapBarometer::~TFrameMapBarometer() {
     Release();
-    TFrameMap::RegisterFloatFrameClass(typeid(TFrameFloat_Barometer), {});
+    TFloatingFrames::RegisterFloatFrameClass(typeid(TFrameFloat_Barometer), {});
 }
 
 void TFrameMapBarometer::RegisterWindow() {
@@ -60,7 +65,7 @@ void TFrameMapBarometer::RegisterWindow() {
     window.CanResize = false;
     window.CanMinimize = false;
     window.AutoClose = false;
-    TFrameMap::RegisterFloatFrameClass(typeid(TFrameFloat_Barometer), window);
+    TFloatingFrames::RegisterFloatFrameClass(typeid(TFrameFloat_Barometer), window);
 }
 
 void TFrameMapBarometer::Initialize() {
@@ -80,7 +85,7 @@ void TFrameMapBarometer::Release() {
 }
 
 TFrameFloat_Barometer* TFrameMapBarometer::Window() const {
-    return fFrame.FloatingFrames().InstanceOf<TFrameFloat_Barometer>();
+    return fContext.FloatingFrames.InstanceOf<TFrameFloat_Barometer>();
 }
 
 void TFrameMapBarometer::Place(const QWidget* aScale, int aStripHeight, int aEdge) {
@@ -96,14 +101,14 @@ void TFrameMapBarometer::SetWarning(bool aOn) {
 }
 
 void TFrameMapBarometer::StartBarometer() {
-    auto* window = fFrame.FrameFloatFactory<TFrameFloat_Barometer>();
+    auto* window = fContext.FloatingFrames.FrameFloatFactory<TFrameFloat_Barometer>();
     if (!window)
         return;
     window->resize(static_cast<int>(window->MinWidth()), static_cast<int>(window->MinHeight()));
     if (!fShip && RWOShip)
         fShip = RWOShip;
     window->BarometerDial->SetBarometer(fShip ? &fShip->Barometer() : nullptr);
-    fFrame.PositionFloatFrame(window);
+    fContext.FloatingFrames.PositionFloatFrame(window);
     if (!window->HasStoredPosition())
         PlaceClearOfControls(window);
     window->show();
@@ -114,7 +119,8 @@ void TFrameMapBarometer::PlaceClearOfControls(TFrameFloatCustom* aWindow) {
     QWidget* layer = aWindow->parentWidget();
     if (!layer)
         return;
-    const QRegion controls = ControlsRegion(layer, fFrame.layoutMap, fFrame.CoveredTop());
+    const QRegion controls =
+        ControlsRegion(layer, fContext.Chart(), fContext.CoveredTop ? fContext.CoveredTop() : 0);
     const QMargins m = aWindow->contentsMargins();
     const QRect outer(0, 0, aWindow->width() + m.left() + m.right() + 2 * cPlaceGap,
                       aWindow->height() + m.top() + m.bottom() + 2 * cPlaceGap);

@@ -2,8 +2,9 @@
 
 // The barometer on the chart: the small instrument in the bottom control strip, which shows
 // itself with the first pressure sample and turns red while the weather station's device is
-// gone, and the floating "Barometer" window with the dial that a click on it opens. The frame
-// makes one, calls Initialize once the own ship exists and Place on every layout of the strip.
+// gone, and the floating "Barometer" window with the dial that a click on it opens. Made with
+// the chart's context and the strip it stands in; the frame makes one, calls Initialize once
+// the own ship exists and Place on every layout of the strip.
 //
 // Contract:
 // - Both instruments read the own ship's barometer model; they let go of it when the chart
@@ -12,13 +13,15 @@
 //   first time (no stored place), it stands where it covers none of the chart's controls.
 // - Main thread only.
 
+#include "uMapContext.h"
+
+#include <functional>
 #include <memory>
 
 class QWidget;
 class TBarometerInstrumentMini;
 class TFrameFloat_Barometer;
 class TFrameFloatCustom;
-class TFrameMap;
 class TRWOShip;
 
 class TFrameMapBarometer {
@@ -26,7 +29,7 @@ public:
     static constexpr int cWidth = 140;
     static constexpr int cHeight = 34;
 
-    TFrameMapBarometer(TFrameMap& aFrame, QWidget* aStrip);
+    TFrameMapBarometer(TMapContext aContext, QWidget* aStrip);
     ~TFrameMapBarometer();
     TFrameMapBarometer(const TFrameMapBarometer&) = delete;
     TFrameMapBarometer& operator=(const TFrameMapBarometer&) = delete;
@@ -44,6 +47,8 @@ public:
     void Release();
 
     TBarometerInstrumentMini* Instrument_Barometer = nullptr;
+    // The instrument was shown or hidden: the strip it stands in is laid out again.
+    std::function<void()> OnShownChanged;
     TFrameFloat_Barometer* Window() const;
 
 private:
@@ -52,6 +57,6 @@ private:
     // covers none of the controls over the chart (the zoom column, the strips, the dial).
     void PlaceClearOfControls(TFrameFloatCustom* aWindow);
 
-    TFrameMap& fFrame;
+    TMapContext fContext;
     std::shared_ptr<TRWOShip> fShip; // held while the instruments read its barometer
 };

@@ -5,11 +5,10 @@
 #include "uECMapShapes.h"
 #include "uECNativeMap.h"
 #include "uECShapes.h"
+#include "uFloatingFrames.h"
 #include "uFormat.h"
 #include "uFrameFloat_NoteCollection.h"
-#include "uFrameMap.h"
 #include "uFrameMapLayers.h"
-#include "uFrameMapRouteRequests.h"
 #include "uGroupScaling.h"
 #include "uLogging.h"
 #include "uNoteCollection.h"
@@ -17,8 +16,6 @@
 #include "uNoteShapeLink.h"
 #include "uNotes.h"
 #include "uSettingsObject.h"
-
-#include <QAction>
 
 #include <algorithm>
 
@@ -35,27 +32,13 @@ class TNoteGroupToken : public TNoteShapes {};
 
 } // namespace
 
-TFrameMapNotes::TFrameMapNotes(TFrameMap& aFrame) : fFrame(aFrame) {
+TFrameMapNotes::TFrameMapNotes(TMapContext aContext, TFrameMapLayers& aLayers)
+    : fContext(std::move(aContext)), fLayers(aLayers) {
     RegisterWindow();
-    std::weak_ptr<int> alive = fAlive;
-    if (fFrame.actTakeNote)
-        QObject::connect(fFrame.actTakeNote, &QAction::triggered, &fFrame, [this, alive] {
-            if (!alive.expired())
-                actTakeNoteExecute();
-        });
-    if (fFrame.actShowNotes)
-        QObject::connect(fFrame.actShowNotes, &QAction::triggered, &fFrame, [this, alive] {
-            if (!alive.expired())
-                actShowNotesExecute();
-        });
-    fFrame.OnNewUserLayerItem = [this, alive](TNoteCollection* aLayer, double aLat, double aLng) {
-        if (!alive.expired())
-            DoNewUserLayerItem(aLayer, aLat, aLng);
-    };
 }
 
 TFrameMapNotes::~TFrameMapNotes() {
-    TFrameMap::RegisterFloatFrameClass(typeid(TFrameFloat_NoteCollection), {});
+    TFloatingFrames::RegisterFloatFrameClass(typeid(TFrameFloat_NoteCollection), {});
 }
 
 void TFrameMapNotes::RegisterWindow() {
@@ -71,10 +54,10 @@ void TFrameMapNotes::RegisterWindow() {
         auto* notes = dynamic_cast<TFrameFloat_NoteCollection*>(aFrame);
         if (!notes || alive.expired())
             return;
-        notes->SetMap(fFrame.Map);
+        notes->SetMap(&fContext.Map);
         notes->OnRoute = [this, alive](TObject* Sender, TECShapeMarker* aMarker) {
-            if (!alive.expired())
-                fFrame.RouteRequests().DoRouteFromUserNote(Sender, aMarker);
+            if (!alive.expired() && OnRoute)
+                OnRoute(Sender, aMarker);
         };
         notes->OnNoteSelected = [this, alive, notes](TObject*) {
             if (!alive.expired())
@@ -107,7 +90,7 @@ void TFrameMapNotes::RegisterWindow() {
         if (TNote* note = notes->CurrentNote(); note && note->Attached)
             PlaceWindowAt(notes, note);
     };
-    TFrameMap::RegisterFloatFrameClass(typeid(TFrameFloat_NoteCollection), window);
+    TFloatingFrames::RegisterFloatFrameClass(typeid(TFrameFloat_NoteCollection), window);
 }
 
 void TFrameMapNotes::Initialize() {
@@ -133,7 +116,7 @@ QString TFrameMapNotes::MakeGroupName(const TNoteCollection* aCollection) const 
     const QString base =
         Format(QStringLiteral("%s_%s"), {ToString(aCollection->Kind()), aCollection->Name()});
     QString name = base;
-    for (int counter = 1; fFrame.Shapes().FindGroup(name); ++counter)
+    for (int counter = 1; fContext.Shapes.FindGroup(name); ++counter)
         name = Format(QStringLiteral("%s_%d"), {base, counter});
     return name;
 }
@@ -141,7 +124,7 @@ QString TFrameMapNotes::MakeGroupName(const TNoteCollection* aCollection) const 
 TECShapes* TFrameMapNotes::GroupOf(const TNoteCollection* aCollection) const {
     if (!aCollection || aCollection->GroupName.isEmpty())
         return nullptr;
-    TECShapes* group = fFrame.Shapes().FindGroup(aCollection->GroupName);
+    TECShapes* group = fContext.Shapes.FindGroup(aCollection->GroupName);
     return group && group->Data() == aCollection ? group : nullptr;
 }
 
@@ -149,7 +132,7 @@ TECShapes* TFrameMapNotes::LoadNotesToGroup(TNoteCollection* aNoteCollection) {
     if (!aNoteCollection)
         return nullptr;
     aNoteCollection->GroupName = MakeGroupName(aNoteCollection);
-    TECShapes* group = fFrame.Shapes().Group(aNoteCollection->GroupName);
+    TECShapes* group = fContext.Shapes.Group(aNoteCollection->GroupName);
     group->BeginUpdate();
     group->OnGetScale = GetScale;
     group->setClusterable(true);
@@ -159,7 +142,7 @@ TECShapes* TFrameMapNotes::LoadNotesToGroup(TNoteCollection* aNoteCollection) {
     auto& token = fGroupTokens[aNoteCollection];
     token = std::make_unique<TNoteGroupToken>();
     aNoteCollection->Shapes = token.get();
-    TFrameMapLayers* layers = &fFrame.DataLayers();
+    TFrameMapLayers* layers = &fLayers;
     aNoteCollection->ClusterSettings().SetOnColorSizeCluster(
         [layers](TECCluster* aCluster, std::uint32_t& aColor, std::uint32_t& aBorderColor,
                  std::uint32_t& aTextColor, int& aWidthHeight, int& aFontSize, TClusterStyle& aStyle) {
@@ -180,7 +163,7 @@ TECShapes* TFrameMapNotes::ReLoadNotesToGroup(TNoteCollection* aNoteCollection) 
     if (!aNoteCollection || !GroupOf(aNoteCollection))
         return nullptr;
     ForgetMarkers(aNoteCollection);
-    fFrame.Shapes().RemoveGroup(aNoteCollection->GroupName);
+    fContext.Shapes.RemoveGroup(aNoteCollection->GroupName);
     LoadNotesToGroup(aNoteCollection);
     return nullptr;
 }
@@ -247,13 +230,14 @@ bool TFrameMapNotes::RemoveNoteCollectionFromMap(TNoteCollection* aNoteCollectio
         window->BeforeNotesReload(true);
         window->Close();
     }
-    if (aNoteCollection->GroupName.isEmpty() || !fFrame.Shapes().FindGroup(aNoteCollection->GroupName))
+    if (aNoteCollection->GroupName.isEmpty() || !fContext.Shapes.FindGroup(aNoteCollection->GroupName))
         return false;
     ForgetMarkers(aNoteCollection);
-    fFrame.DataLayers().RemoveGroupFromMap(aNoteCollection->GroupName);
+    fLayers.RemoveGroupFromMap(aNoteCollection->GroupName);
     aNoteCollection->Shapes = nullptr;
     fGroupTokens.erase(aNoteCollection);
-    fFrame.MapRefresh(QStringLiteral("TFrameMap.RemoveNoteCollectionFromMap"), false);
+    if (fContext.Refresh)
+        fContext.Refresh(QStringLiteral("TFrameMap.RemoveNoteCollectionFromMap"), false);
     return true;
 }
 
@@ -270,7 +254,7 @@ void TFrameMapNotes::HideNotes(TNoteCollection* aCollection) {
     if (TFrameFloat_NoteCollection* window = Window(); window && window->Collection() == aCollection)
         window->BeforeNotesReload(false);
     ForgetMarkers(aCollection);
-    fFrame.FloatingFrames().HideFrames<TFrameFloat_NoteCollection>();
+    fContext.FloatingFrames.HideFrames<TFrameFloat_NoteCollection>();
 }
 
 void TFrameMapNotes::DetachAllNotes() {
@@ -287,16 +271,16 @@ void TFrameMapNotes::DoBeforeRefreshCollections(TObject*) {
 // The window -------------------------------------------------------------------------------
 
 TFrameFloat_NoteCollection* TFrameMapNotes::Window() const {
-    return fFrame.FloatingFrames().InstanceOf<TFrameFloat_NoteCollection>();
+    return fContext.FloatingFrames.InstanceOf<TFrameFloat_NoteCollection>();
 }
 
 void TFrameMapNotes::PlaceWindowAt(TFrameFloat_NoteCollection* aWindow, const TNote* aNote) {
     if (aWindow && aNote)
-        fFrame.PositionFloatFrame(aWindow, aNote->Latitude(), aNote->Longitude());
+        fContext.FloatingFrames.PositionFloatFrame(aWindow, aNote->Latitude(), aNote->Longitude());
 }
 
 TFrameFloat_NoteCollection* TFrameMapNotes::ShowNotes(TNoteCollection* aCollection) {
-    auto* window = fFrame.FrameFloatFactory<TFrameFloat_NoteCollection>();
+    auto* window = fContext.FloatingFrames.FrameFloatFactory<TFrameFloat_NoteCollection>();
     if (!window)
         return nullptr;
     window->ShowNotes(aCollection);
@@ -308,7 +292,7 @@ TFrameFloat_NoteCollection* TFrameMapNotes::ShowNotes(TNoteCollection* aCollecti
 TFrameFloat_NoteCollection* TFrameMapNotes::ShowNote(TNote* aNote) {
     if (!aNote)
         return nullptr;
-    auto* window = fFrame.FrameFloatFactory<TFrameFloat_NoteCollection>();
+    auto* window = fContext.FloatingFrames.FrameFloatFactory<TFrameFloat_NoteCollection>();
     if (!window)
         return nullptr;
     PlaceWindowAt(window, aNote);
@@ -316,14 +300,14 @@ TFrameFloat_NoteCollection* TFrameMapNotes::ShowNote(TNote* aNote) {
     window->show();
     window->raise();
     // Placed at the note before it took the note's size: kept inside the chart now.
-    fFrame.RePositionFloatFrame(window);
+    fContext.FloatingFrames.RePositionFloatFrame(window);
     return window;
 }
 
 TFrameFloat_NoteCollection* TFrameMapNotes::EditNote(TNote* aNote) {
     if (!aNote)
         return nullptr;
-    auto* window = fFrame.FrameFloatFactory<TFrameFloat_NoteCollection>();
+    auto* window = fContext.FloatingFrames.FrameFloatFactory<TFrameFloat_NoteCollection>();
     if (!window)
         return nullptr;
     PlaceWindowAt(window, aNote);
@@ -331,7 +315,7 @@ TFrameFloat_NoteCollection* TFrameMapNotes::EditNote(TNote* aNote) {
     window->show();
     window->raise();
     // Placed at the note before it took the note's size: kept inside the chart now.
-    fFrame.RePositionFloatFrame(window);
+    fContext.FloatingFrames.RePositionFloatFrame(window);
     window->SetFocusToNote();
     return window;
 }
@@ -341,7 +325,8 @@ void TFrameMapNotes::DoUserNoteSelected(QObject* Sender) {
     if (!window || !window->CurrentNote())
         return;
     TNote* note = window->CurrentNote();
-    fFrame.MapCenter(note->Latitude(), note->Longitude());
+    if (fContext.Center)
+        fContext.Center(note->Latitude(), note->Longitude());
     PlaceWindowAt(window, note);
 }
 
@@ -353,7 +338,7 @@ void TFrameMapNotes::actShowNotesExecute() {
 }
 
 TNote* TFrameMapNotes::actTakeNoteExecute() {
-    const TLatLng position = fFrame.Map->MouseLatLng();
+    const TLatLng position = fContext.Map.MouseLatLng();
     return TakeNoteAt(position.Latitude, position.Longitude);
 }
 
@@ -427,21 +412,21 @@ void TFrameMapNotes::DoUserNoteLongPress(TECShape* aItem) {
     aItem->SetDraggable(draggable);
     if (!draggable)
         return;
-    fFrame.Shapes().SetDragShape(aItem);
-    fFrame.Map->setCursor(Qt::SizeAllCursor);
+    fContext.Shapes.SetDragShape(aItem);
+    fContext.Map.setCursor(Qt::SizeAllCursor);
 }
 
 void TFrameMapNotes::DoUserNoteMove(TECShape* aItem, bool&) {
-    if (aItem && fFrame.OnMapCursorChange)
-        fFrame.OnMapCursorChange(fFrame.Map, aItem->Latitude(), aItem->Longitude());
+    if (aItem && OnMarkerMove)
+        OnMarkerMove(aItem->Latitude(), aItem->Longitude());
 }
 
 void TFrameMapNotes::DoUserNoteDragEnd(TECShape* aItem) {
-    fFrame.Map->unsetCursor();
+    fContext.Map.unsetCursor();
     TNote* note = TNoteShapeLink::NoteOf(aItem);
     if (!note)
         return;
-    fFrame.Shapes().SetDragShape(nullptr);
+    fContext.Shapes.SetDragShape(nullptr);
     aItem->SetDraggable(false);
     note->SetPosition(aItem->Latitude(), aItem->Longitude());
 }

@@ -4,7 +4,9 @@
 // group with one marker per note. A click on a marker shows its note in the note-collection
 // window; a long press lets the user drag the marker where the collection allows moving its
 // items, and the drop moves the note. New notes come from the chart's popup menu (a note of
-// the user's own notes, or a new item of a user layer) and open for editing.
+// the user's own notes, or a new item of a user layer) and open for editing. Made with the
+// chart's context and the data layers (whose removal and cluster colours the groups share);
+// the frame wires the actions and the popup menu to it.
 //
 // Contract:
 // - A note-collection group's data is the collection itself, never a TGroupSettings, so the
@@ -18,8 +20,11 @@
 //   BeforeNotesReload first, so the window never touches what was freed.
 // - Main thread only.
 
+#include "uMapContext.h"
+
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -28,7 +33,7 @@ class TECShape;
 class TECShapeMarker;
 class TECShapes;
 class TFrameFloat_NoteCollection;
-class TFrameMap;
+class TFrameMapLayers;
 class TNote;
 class TNoteCollection;
 class TNoteCollections;
@@ -40,7 +45,7 @@ public:
     static constexpr double cMarkerScale = 0.22;
     static constexpr double cMinMarkerPixels = 24;
 
-    explicit TFrameMapNotes(TFrameMap& aFrame);
+    TFrameMapNotes(TMapContext aContext, TFrameMapLayers& aLayers);
     ~TFrameMapNotes();
     TFrameMapNotes(const TFrameMapNotes&) = delete;
     TFrameMapNotes& operator=(const TFrameMapNotes&) = delete;
@@ -82,6 +87,11 @@ public:
     void DoUserNoteMove(TECShape* aItem, bool& aCancel);
     void DoUserNoteDragEnd(TECShape* aItem);
 
+    // The window's route button on a note's marker.
+    std::function<void(TObject* Sender, TECShapeMarker* aMarker)> OnRoute;
+    // A dragged note's marker moved to this position.
+    std::function<void(double aLat, double aLng)> OnMarkerMove;
+
 private:
     void RegisterWindow();
     // Makes the note's marker in the group unless the note has one on the map.
@@ -89,7 +99,8 @@ private:
     void ForgetMarkers(TNoteCollection* aCollection);
     void PlaceWindowAt(TFrameFloat_NoteCollection* aWindow, const TNote* aNote);
 
-    TFrameMap& fFrame;
+    TMapContext fContext;
+    TFrameMapLayers& fLayers;
     TNoteCollections* fCollections = nullptr;
     // What the collections hold as their "shapes": one token per collection on the map.
     std::map<const TNoteCollection*, std::unique_ptr<TNoteShapes>> fGroupTokens;

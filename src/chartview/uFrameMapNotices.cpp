@@ -5,10 +5,12 @@
 #include "uContentFrameNotice.h"
 #include "uContentFrameNotices.h"
 #include "uDM_Language.h"
+#include "uECMapShapes.h"
+#include "uFrameInfoboxCustom.h"
 #include "uFrameInfobox_NtMDetails.h"
-#include "uFrameMap.h"
 #include "uGroupScaling.h"
 #include "uGuardedCall.h"
+#include "uInfoPane.h"
 #include "uLogging.h"
 #include "uMarkerTypes.h"
 #include "uNotices.h"
@@ -65,11 +67,13 @@ TNotices* SettingsNotices() {
 
 } // namespace
 
-TFrameMapNotices::TFrameMapNotices(TFrameMap& aFrame) : NoticesList(SettingsNotices), fFrame(aFrame) {
+TFrameMapNotices::TFrameMapNotices(TMapContext aContext, QObject& aOwner, TNoticePanels aPanels)
+    : NoticesList(SettingsNotices), fContext(std::move(aContext)), fOwner(aOwner),
+      fPanels(std::move(aPanels)) {
     RegisterPageType();
     RegisterPanels();
-    fPreviousPageClosing = std::move(fFrame.InfoPane().OnPageClosing);
-    fFrame.InfoPane().OnPageClosing = [this](QWidget* aPage, TPageType aType, TCustomContentFrame* aContent) {
+    fPreviousPageClosing = std::move(fContext.InfoPane.OnPageClosing);
+    fContext.InfoPane.OnPageClosing = [this](QWidget* aPage, TPageType aType, TCustomContentFrame* aContent) {
         if (fPreviousPageClosing)
             fPreviousPageClosing(aPage, aType, aContent);
         if (aType == TPageType::ptNotices)
@@ -86,7 +90,7 @@ TFrameMapNotices::~TFrameMapNotices() {
 }
 
 void TFrameMapNotices::RegisterPageType() {
-    TPageTypeRow row = fFrame.PageTypes().Row(TPageType::ptNotices);
+    TPageTypeRow row = fContext.InfoPane.PageTypes().Row(TPageType::ptNotices);
     row.Is = [](const TCustomContentFrame* aFrame) {
         return dynamic_cast<const TContentFrameNotices*>(aFrame) != nullptr;
     };
@@ -94,7 +98,7 @@ void TFrameMapNotices::RegisterPageType() {
         const auto* page = dynamic_cast<const TContentFrameNotices*>(aFrame);
         return page ? page->Notices() : nullptr;
     };
-    fFrame.PageTypes().Register(std::move(row));
+    fContext.InfoPane.PageTypes().Register(std::move(row));
 }
 
 void TFrameMapNotices::RegisterPanels() {
@@ -112,32 +116,32 @@ void TFrameMapNotices::RegisterPanels() {
             page->SetNotices(dynamic_cast<TNotices*>(aObject));
             return page;
         });
-    fFrame.RegisterInfoboxClass(TGroupType::gtNotifications, typeid(TFrameInfobox_NtMDetails),
-                                [this, alive](QWidget* aOwner) -> TFrameInfoboxCustom* {
-                                    auto* box = new TFrameInfobox_NtMDetails(aOwner);
-                                    box->SetNoticeLookup(
-                                        [this, alive](const TECShape* aShape) -> const TNotice* {
-                                            return alive.lock() ? NoticeOfShape(aShape) : nullptr;
-                                        });
-                                    box->OnRoute = [this, alive](TObject* aSender, TECShapeMarker* aMarker) {
-                                        if (alive.lock() && fFrame.OnRouteFromInfobox)
-                                            fFrame.OnRouteFromInfobox(aSender, aMarker);
-                                    };
-                                    return box;
-                                });
+    fPanels.RegisterInfoboxClass(TGroupType::gtNotifications, typeid(TFrameInfobox_NtMDetails),
+                                 [this, alive](QWidget* aOwner) -> TFrameInfoboxCustom* {
+                                     auto* box = new TFrameInfobox_NtMDetails(aOwner);
+                                     box->SetNoticeLookup(
+                                         [this, alive](const TECShape* aShape) -> const TNotice* {
+                                             return alive.lock() ? NoticeOfShape(aShape) : nullptr;
+                                         });
+                                     box->OnRoute = [this, alive](TObject* aSender, TECShapeMarker* aMarker) {
+                                         if (alive.lock() && fPanels.RouteFromInfobox)
+                                             fPanels.RouteFromInfobox(aSender, aMarker);
+                                     };
+                                     return box;
+                                 });
 }
 
 // The group and its markers ------------------------------------------------------------------
 
 TECShapes* TFrameMapNotices::NoticeGroup() const {
     const TNotices* list = Notices();
-    return list ? fFrame.Shapes().FindGroup(list->Name()) : nullptr;
+    return list ? fContext.Shapes.FindGroup(list->Name()) : nullptr;
 }
 
 TECShapes* TFrameMapNotices::AddNoticeLayer(TNotices* aNotices) {
     if (!aNotices)
         return nullptr;
-    TECShapes* group = fFrame.ShapesGroup(aNotices->Name());
+    TECShapes* group = fContext.Shapes.Group(aNotices->Name());
     group->OnGetScale = GetScale;
     group->SetData(aNotices);
     if (const TClusterSettings* clusters = aNotices->ClusterSettings()) {
@@ -183,8 +187,8 @@ TECShapeMarker* TFrameMapNotices::AddNoticeMarker(TNotice* aNotice, TECShapes* a
     marker->OnShapeDblClick = [this, alive = std::weak_ptr<int>(fAlive)](TECShape* aShape) {
         if (!alive.lock())
             return;
-        fFrame.InfoboxHide();
-        fFrame.DisplayDetails(dynamic_cast<TECShapeMarker*>(aShape));
+        fPanels.InfoboxHide();
+        fPanels.DisplayDetails(dynamic_cast<TECShapeMarker*>(aShape));
     };
     {
         std::lock_guard monitor(SettingsSaveLock());
@@ -257,11 +261,11 @@ const TNotice* TFrameMapNotices::NoticeOfShape(const TECShape* aShape) const {
 // The notices page ----------------------------------------------------------------------------
 
 QWidget* TFrameMapNotices::NoticesPageWidget() const {
-    return fFrame.PageByType(TPageType::ptNotices);
+    return fContext.InfoPane.PageByType(TPageType::ptNotices);
 }
 
 TContentFrameNotices* TFrameMapNotices::NoticesPage() const {
-    return fFrame.GetContentFrameAs<TContentFrameNotices>(TPageType::ptNotices);
+    return fContext.InfoPane.GetContentFrameAs<TContentFrameNotices>(TPageType::ptNotices);
 }
 
 void TFrameMapNotices::DisplayNotices() {
@@ -272,8 +276,8 @@ void TFrameMapNotices::DisplayNotices() {
         RunLogged("TFrameMap.DisplayNotices", [&] { list->LoadFromFile(); });
     EnsureNoticeHashes(list);
     if (QWidget* page = NoticesPageWidget()) {
-        fFrame.InfoPane().PageControl->setCurrentWidget(page);
-        fFrame.ShowInfoPane(true, false, true, nullptr);
+        fContext.InfoPane.PageControl->setCurrentWidget(page);
+        fContext.InfoPane.ShowInfoPane(true, false, true, nullptr);
         return;
     }
     TCustomContentFrame* content = nullptr;
@@ -286,9 +290,9 @@ void TFrameMapNotices::DisplayNotices() {
         delete content;
         return;
     }
-    QWidget* page = fFrame.AddPage(frame, InlineText(QStringLiteral("Scheepvaartberichten")));
-    fFrame.InfoPane().PageControl->setTabIcon(
-        fFrame.InfoPane().PageControl->indexOf(page),
+    QWidget* page = fContext.InfoPane.AddPage(frame, InlineText(QStringLiteral("Scheepvaartberichten")));
+    fContext.InfoPane.PageControl->setTabIcon(
+        fContext.InfoPane.PageControl->indexOf(page),
         QIcon(QPixmap::fromImage(list->Bitmap().isNull() ? FallbackNoticePicture() : list->Bitmap())));
     std::weak_ptr<int> alive = fAlive;
     frame->OnLocateOnMap = [this, alive](TObject* aSender, const QString& aHashMD5) {
@@ -299,11 +303,11 @@ void TFrameMapNotices::DisplayNotices() {
         if (alive.lock())
             DoRequestNtMUpdate(aSender);
     };
-    fFrame.SetPageAttributes(page);
-    fFrame.InfoPane().PageControl->setCurrentWidget(page);
-    if (fFrame.PageCount() == 1)
-        fFrame.ChangePage();
-    fFrame.ShowInfoPane(true, false, true, nullptr);
+    fPanels.SetPageAttributes(page);
+    fContext.InfoPane.PageControl->setCurrentWidget(page);
+    if (fContext.InfoPane.PageCount() == 1)
+        fContext.InfoPane.ChangePage();
+    fContext.InfoPane.ShowInfoPane(true, false, true, nullptr);
 }
 
 void TFrameMapNotices::DisplayNoticesAndMarkers() {
@@ -324,11 +328,11 @@ void TFrameMapNotices::PageClosing(QWidget*) {
 
 void TFrameMapNotices::DoShowNotice(TObject*, TECShape* aItem) {
     Log(QStringLiteral("TFrameMap.DoShowNotice"));
-    fFrame.StatusbarHide();
+    fPanels.StatusbarHide();
     if (!aItem)
         return;
     if (std::shared_ptr<TECShape> item = aItem->WeakRef().lock())
-        fFrame.InfoboxShow(item);
+        fPanels.InfoboxShow(item);
     if (const TNotice* notice = NoticeOfShape(aItem))
         if (TContentFrameNotices* page = NoticesPage())
             page->SelectNotice(notice->HashMD5());
@@ -338,7 +342,7 @@ void TFrameMapNotices::DoLocateNtMOnMap(TObject* Sender, TECShapeMarker* aMarker
     if (!aMarker || !NoticeOfShape(aMarker))
         return;
     Log(QStringLiteral("TFrameMap.DoLocateNtMOnMap"));
-    fFrame.MapCenterOnMap(aMarker->Latitude(), aMarker->Longitude());
+    fContext.CenterOnMap(aMarker->Latitude(), aMarker->Longitude());
     DoShowNotice(Sender, aMarker);
 }
 
@@ -347,14 +351,14 @@ void TFrameMapNotices::DoRequestNtMUpdate(TObject*) {
         return;
     if (MarkUpdateTriggerNtM)
         MarkUpdateTriggerNtM();
-    OnRequestUpdate(&fFrame);
+    OnRequestUpdate(&fOwner);
 }
 
 // After a change of the list ------------------------------------------------------------------
 
 void TFrameMapNotices::UpdateNoticeConsumers() {
-    for (int i = 0; i < fFrame.PageCount(); ++i)
-        if (auto* page = dynamic_cast<TContentFrameNotice*>(fFrame.GetContentFrame(i)))
+    for (int i = 0; i < fContext.InfoPane.PageCount(); ++i)
+        if (auto* page = dynamic_cast<TContentFrameNotice*>(fContext.InfoPane.GetContentFrame(i)))
             page->DetachMarker();
     TNotices* list = Notices();
     EnsureNoticeHashes(list);
@@ -372,7 +376,7 @@ void TFrameMapNotices::UpdateNoticeConsumers() {
     if (OnUpdateTrackPointsOnRoute)
         OnUpdateTrackPointsOnRoute();
     QMetaObject::invokeMethod(
-        &fFrame,
+        &fOwner,
         [this, alive = std::weak_ptr<int>(fAlive)] {
             if (!alive.lock())
                 return;
@@ -386,15 +390,15 @@ void TFrameMapNotices::UpdateNoticeConsumers() {
 }
 
 void TFrameMapNotices::ReconcileNoticeFrames() {
-    for (int i = 0; i < fFrame.PageCount(); ++i) {
-        QWidget* page = fFrame.InfoPane().PageControl->widget(i);
-        if (fFrame.IsPageClosing(page))
+    for (int i = 0; i < fContext.InfoPane.PageCount(); ++i) {
+        QWidget* page = fContext.InfoPane.PageControl->widget(i);
+        if (fContext.InfoPane.IsPageClosing(page))
             continue;
-        if (auto* frame = dynamic_cast<TContentFrameNotice*>(fFrame.GetContentFrame(page)))
+        if (auto* frame = dynamic_cast<TContentFrameNotice*>(fContext.InfoPane.GetContentFrame(page)))
             ReconcileNoticePage(page, frame->NoticeHashMD5());
     }
     // The box's marker went with the rebuild; an open box still shows the notice of its hash.
-    if (auto* box = dynamic_cast<TFrameInfobox_NtMDetails*>(fFrame.Infobox());
+    if (auto* box = dynamic_cast<TFrameInfobox_NtMDetails*>(fPanels.Infobox());
         box && box->isVisible() && !box->NoticeHashMD5().isEmpty())
         ReconcileNoticeInfobox(box->NoticeHashMD5());
 }
@@ -402,16 +406,16 @@ void TFrameMapNotices::ReconcileNoticeFrames() {
 void TFrameMapNotices::ReconcileNoticePage(QWidget* aPage, const QString& aHashMD5) {
     QPointer<QWidget> page(aPage);
     QMetaObject::invokeMethod(
-        &fFrame,
+        &fOwner,
         [this, page, aHashMD5, alive = std::weak_ptr<int>(fAlive)] {
             if (!alive.lock() || !page)
                 return;
             RunLogged("TFrameMap.ReconcileNoticePage", [&] {
                 TECShapeMarker* marker = NoticeMarkerByHash(aHashMD5);
-                if (!fFrame.IsPageClosing(page))
-                    fFrame.ClosePage(page, true);
+                if (!fContext.InfoPane.IsPageClosing(page))
+                    fContext.InfoPane.ClosePage(page, true);
                 if (marker)
-                    fFrame.DisplayDetails(marker);
+                    fPanels.DisplayDetails(marker);
             });
         },
         Qt::QueuedConnection);
@@ -419,16 +423,16 @@ void TFrameMapNotices::ReconcileNoticePage(QWidget* aPage, const QString& aHashM
 
 void TFrameMapNotices::ReconcileNoticeInfobox(const QString& aHashMD5) {
     QMetaObject::invokeMethod(
-        &fFrame,
+        &fOwner,
         [this, aHashMD5, alive = std::weak_ptr<int>(fAlive)] {
             if (!alive.lock())
                 return;
             RunLogged("TFrameMap.ReconcileNoticeInfobox", [&] {
                 TECShapeMarker* marker = NoticeMarkerByHash(aHashMD5);
-                fFrame.InfoboxHide();
+                fPanels.InfoboxHide();
                 if (marker)
                     if (std::shared_ptr<TECShape> item = marker->WeakRef().lock())
-                        fFrame.InfoboxShow(item);
+                        fPanels.InfoboxShow(item);
             });
         },
         Qt::QueuedConnection);

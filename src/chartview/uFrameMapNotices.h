@@ -4,6 +4,8 @@
 // all other data, the notices page in the info pane, a notice followed from the list to the
 // map and back, and after every change of the list the reconciliation of whoever showed a
 // notice (single-notice pages, the notice info box, the notices page, the points on route).
+// Made with the chart's context, the owner that its queued calls and update requests go out
+// from, and the frame's marker panels (the info box, the status bar, the details pages).
 //
 // Contract:
 // - The markers are rebuilt on every change of the list, so nothing keeps a notice or its
@@ -17,6 +19,8 @@
 // - Main thread only.
 
 #include "uChartViewGlobals.h"
+#include "uMapContext.h"
+#include "uMarkerTypes.h"
 #include "uUpdateTypes.h"
 
 #include <QPointer>
@@ -24,21 +28,41 @@
 
 #include <functional>
 #include <memory>
+#include <typeindex>
 
+class QObject;
 class QWidget;
 class TContentFrameNotices;
 class TCustomContentFrame;
 class TECShape;
 class TECShapeMarker;
 class TECShapes;
-class TFrameMap;
+class TFrameInfoboxCustom;
 class TNotice;
 class TNotices;
 class TObject;
 
+// The map frame's marker panels, as the notices use them.
+struct TNoticePanels {
+    // The info box class for a layer kind; the box shows one marker over the chart at a time.
+    std::function<void(TGroupType aGroupType, std::type_index aClass,
+                       std::function<TFrameInfoboxCustom*(QWidget* aOwner)> aMaker)>
+        RegisterInfoboxClass;
+    std::function<void(const std::shared_ptr<TECShape>& aItem)> InfoboxShow;
+    std::function<void()> InfoboxHide;
+    std::function<TFrameInfoboxCustom*()> Infobox;
+    std::function<void()> StatusbarHide;
+    // A marker's details page.
+    std::function<void(TECShapeMarker* aMarker)> DisplayDetails;
+    // The tab colours of a new page.
+    std::function<void(QWidget* aPage)> SetPageAttributes;
+    // The info box's route button.
+    std::function<void(TObject* aSender, TECShapeMarker* aMarker)> RouteFromInfobox;
+};
+
 class TFrameMapNotices {
 public:
-    explicit TFrameMapNotices(TFrameMap& aFrame);
+    TFrameMapNotices(TMapContext aContext, QObject& aOwner, TNoticePanels aPanels);
     ~TFrameMapNotices();
     TFrameMapNotices(const TFrameMapNotices&) = delete;
     TFrameMapNotices& operator=(const TFrameMapNotices&) = delete;
@@ -98,7 +122,9 @@ private:
     void LinkMarkers(TNotices* aNotices, bool aLink);
     void PageClosing(QWidget* aPage);
 
-    TFrameMap& fFrame;
+    TMapContext fContext;
+    QObject& fOwner;
+    TNoticePanels fPanels;
     QString fLastNoticesHash;
     bool fRemoveNoticeMarkersAfterClose = false;
     QString fGroupName;

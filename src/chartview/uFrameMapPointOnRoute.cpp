@@ -1,7 +1,6 @@
 #include "uFrameMapPointOnRoute.h"
 
 #include "uECShapes.h"
-#include "uFrameMap.h"
 #include "uFrameMapLayers.h"
 #include "uFrameMapNotices.h"
 #include "uGroupSettings.h"
@@ -17,27 +16,29 @@
 #include <QPointer>
 #include <QVariant>
 
-void ShowPointOnRouteOnMap(TFrameMap& aFrame, TECShape* aShape) {
+void ShowPointOnRouteOnMap(const TMapContext& aContext, TFrameMapNotices& aNotices, TFrameMapLayers& aLayers,
+                           TECShape* aShape) {
     if (!aShape)
         return;
     TECShapes* group = aShape->getGroup();
     const auto* settings = group ? dynamic_cast<TGroupSettings*>(group->Data()) : nullptr;
     if (auto* layer = settings ? dynamic_cast<TLayer*>(settings->Layer) : nullptr; layer && !layer->Visible())
         layer->SetVisible(true);
-    aFrame.MapCenter(aShape->Latitude(), aShape->Longitude());
-    const bool notice = (group && group == aFrame.MapNotices().NoticeGroup()) ||
+    if (aContext.Center)
+        aContext.Center(aShape->Latitude(), aShape->Longitude());
+    const bool notice = (group && group == aNotices.NoticeGroup()) ||
                         (settings && settings->GroupType() == TGroupType::gtNotifications);
     if (notice)
-        aFrame.MapNotices().DoShowNotice(nullptr, aShape);
+        aNotices.DoShowNotice(nullptr, aShape);
     else
-        aFrame.DataLayers().DoMarkerClick(aShape);
+        aLayers.DoMarkerClick(aShape);
 }
 
-void RequestPointsOnRoute(TFrameMap& aFrame, TObject* aSender, TWaypoints* aWaypoints,
+void RequestPointsOnRoute(const TKeepPointsOnRouteScan& aKeep, TObject* aSender, TWaypoints* aWaypoints,
                           const TRouteSettings* aRouteSettings) {
     auto* client = dynamic_cast<TPointsOnRouteClient*>(aSender);
     auto* page = dynamic_cast<QObject*>(aSender);
-    if (!client || !page || !aWaypoints || !Settings)
+    if (!client || !page || !aWaypoints || !Settings || !aKeep)
         return;
     auto thread = std::make_unique<TGetPointsOnRouteThread>(true);
     TGetPointsOnRouteThread* scan = thread.get();
@@ -71,6 +72,6 @@ void RequestPointsOnRoute(TFrameMap& aFrame, TObject* aSender, TWaypoints* aWayp
         if (TPointsOnRouteClient* to = current())
             to->FinishPointsOnRoute(std::move(found));
     });
-    aFrame.AddPointsOnRouteThread(std::move(thread));
+    aKeep(std::move(thread));
     scan->Start();
 }

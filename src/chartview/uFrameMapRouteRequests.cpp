@@ -10,15 +10,14 @@
 #include "uECShapes.h"
 #include "uFormat.h"
 #include "uFormatSettings.h"
-#include "uFrameMap.h"
 #include "uFrameMapLayers.h"
 #include "uFrameMapRoutes.h"
 #include "uFrameNotification.h"
 #include "uFrameSearchbar.h"
 #include "uGeneralSettings.h"
+#include "uInfoPane.h"
 #include "uLanguageUtils.h"
 #include "uLogging.h"
-#include "uMapPopupMenu.h"
 #include "uMyShip.h"
 #include "uRouteEditMode.h"
 #include "uRouteSettings.h"
@@ -106,8 +105,12 @@ bool CancelledByUser(const TECThreadDataRoute& aData) {
 
 } // namespace
 
-TFrameMapRouteRequests::TFrameMapRouteRequests(TFrameMap& aFrame) : fFrame(aFrame) {
-    TECRouting& routing = fFrame.Map->Routing();
+TFrameMapRouteRequests::TFrameMapRouteRequests(TMapContext aContext, QWidget& aOwner,
+                                               TFrameMapRoutes& aRoutes, TFrameMapLayers& aLayers,
+                                               TFrameSearchbar* aSearchBar, TRouteRequestHooks aHooks)
+    : fMap(std::move(aContext)), fOwner(aOwner), fRoutes(aRoutes), fLayers(aLayers), fSearchBar(aSearchBar),
+      fHooks(std::move(aHooks)) {
+    TECRouting& routing = fMap.Map.Routing();
     routing.OnAddRoute = [this](TECShapeLine* aLine, const QString& aParams) {
         DoRoutingAddRoute(aLine, aParams);
     };
@@ -119,47 +122,26 @@ TFrameMapRouteRequests::TFrameMapRouteRequests(TFrameMap& aFrame) : fFrame(aFram
     };
     routing.OnDrawRoute = [this](TECRouting* aSender) { DoRoutingDrawRoute(aSender); };
     routing.EditOnClick = false;
-    fFrame.OnRouteRequestResult = [this](TECThreadDataRoute* aData) { Observe_DoMapPostProcessRoute(aData); };
-    fFrame.RouteRequestRunning = [this] { return fDeterminingRoute; };
-    fFrame.OnRouteFromInfobox = [this](TObject* aSender, TECShapeMarker* aMarker) {
-        DoRouteFromInfobox(aSender, aMarker);
-    };
     SelectRouteService = [this](TRouteServices* aServices, TSelectedServiceProc aOnResult) {
-        TDlgNewRoute::SelectRouteService(&fFrame, aServices,
+        TDlgNewRoute::SelectRouteService(&fOwner, aServices,
                                          [aOnResult](TModalResult aResult, TRouteService* aService) {
                                              aOnResult(static_cast<int>(aResult), aService);
                                          });
     };
-    QObject* context = fContext.get();
-    if (fFrame.actRouteNew)
-        QObject::connect(fFrame.actRouteNew, &QAction::triggered, context, [this] { AddRoute(); });
-    if (fFrame.actRouteDestination)
-        QObject::connect(fFrame.actRouteDestination, &QAction::triggered, context, [this] {
-            const TLatLng at = fFrame.Map->MouseLatLng();
-            AddRoute(at.Latitude, at.Longitude);
-        });
-    if (QAction* home = fFrame.PopupMenu().itemRouteNew_Homeport)
-        QObject::connect(home, &QAction::triggered, context, [this] { AddRouteHomePort(); });
-    if (fFrame.SearchBar())
-        fFrame.SearchBar()->OnHomePortBtnClick = [this](QObject*) { AddRouteHomePort(); };
+    if (fSearchBar)
+        fSearchBar->OnHomePortBtnClick = [this](QObject*) { AddRouteHomePort(); };
 }
 
 TFrameMapRouteRequests::~TFrameMapRouteRequests() {
-    fContext.reset();
-    if (fFrame.SearchBar())
-        fFrame.SearchBar()->OnHomePortBtnClick = nullptr;
-    if (fRequestId != 0 && fFrame.Map)
-        fFrame.Map->Routing().Cancel(fRequestId);
-    fFrame.RouteRequestRunning = nullptr;
-    fFrame.OnRouteRequestResult = nullptr;
-    fFrame.OnRouteFromInfobox = nullptr;
-    if (fFrame.Map) {
-        TECRouting& routing = fFrame.Map->Routing();
-        routing.OnAddRoute = nullptr;
-        routing.OnChangeRoute = nullptr;
-        routing.OnErrorRoute = nullptr;
-        routing.OnDrawRoute = nullptr;
-    }
+    if (fSearchBar)
+        fSearchBar->OnHomePortBtnClick = nullptr;
+    if (fRequestId != 0)
+        fMap.Map.Routing().Cancel(fRequestId);
+    TECRouting& routing = fMap.Map.Routing();
+    routing.OnAddRoute = nullptr;
+    routing.OnChangeRoute = nullptr;
+    routing.OnErrorRoute = nullptr;
+    routing.OnDrawRoute = nullptr;
 }
 
 QString TFrameMapRouteRequests::NoticeSound() {
@@ -171,7 +153,7 @@ QString TFrameMapRouteRequests::DeterminingNotice() {
 }
 
 TRoute* TFrameMapRouteRequests::OpenRoute() const {
-    return fFrame.Routes().GetOpenRoute();
+    return fRoutes.GetOpenRoute();
 }
 
 QString TFrameMapRouteRequests::NameOf(const TWaypoint* aWaypoint) const {
@@ -184,7 +166,7 @@ QString TFrameMapRouteRequests::NameOf(const TWaypoint* aWaypoint) const {
 // Guards ----------------------------------------------------------------------------------------
 
 bool TFrameMapRouteRequests::CanStartRouteRequest(const QString& aContext) const {
-    if (fFrame.DataLayers().LayersLoading()) {
+    if (fLayers.LayersLoading()) {
         LogWarning(Format(QStringLiteral("%s - route request blocked: layers are loading"), {aContext}));
         return false;
     }
@@ -195,8 +177,9 @@ bool TFrameMapRouteRequests::RouteRequestBusy(const QString& aContext) {
     if (!fDeterminingRoute)
         return false;
     LogWarning(Format(QStringLiteral("%s - blocked: route request in progress"), {aContext}));
-    fFrame.Notify(
-        InlineText(QStringLiteral("Er wordt nog een routeadvies opgevraagd. Probeer het zo opnieuw.")));
+    Notify(TMsgDlgType::mtInformation,
+           InlineText(QStringLiteral("Er wordt nog een routeadvies opgevraagd. Probeer het zo opnieuw.")),
+           TAudioType::atNone, QString(), true);
     return true;
 }
 
@@ -204,7 +187,7 @@ void TFrameMapRouteRequests::RouteRequestBegin() {
     Log(QStringLiteral("TFrameMap.RouteRequestBegin - route request active"));
     fDeterminingRoute = true;
     if (OnBeforeRouteRequest)
-        OnBeforeRouteRequest(&fFrame);
+        OnBeforeRouteRequest(&fOwner);
 }
 
 void TFrameMapRouteRequests::RouteRequestEnd() {
@@ -213,7 +196,7 @@ void TFrameMapRouteRequests::RouteRequestEnd() {
     fRequestId = 0;
     fRequestLine = nullptr;
     if (OnAfterRouteRequest)
-        OnAfterRouteRequest(&fFrame);
+        OnAfterRouteRequest(&fOwner);
 }
 
 void TFrameMapRouteRequests::EndRequest(int aId) {
@@ -226,7 +209,7 @@ void TFrameMapRouteRequests::EndRequest(int aId) {
 void TFrameMapRouteRequests::LineGoing(const TECShapeLine* aLine) {
     if (!fDeterminingRoute || !aLine || aLine != fRequestLine)
         return;
-    fFrame.Map->Routing().Cancel(fRequestId); // the engine reports nothing for it now
+    fMap.Map.Routing().Cancel(fRequestId); // the engine reports nothing for it now
     DefaultCursor();
     RouteRequestEnd();
 }
@@ -266,10 +249,11 @@ TWaypoint* TFrameMapRouteRequests::AddRoute_DeparturePoint(TRoute* aRoute) {
     if (!aRoute)
         return nullptr;
     TWaypoint* w = aRoute->AddWaypoint();
-    const TOwnShipFix& ship = fFrame.OwnShipFix();
-    if (ship.Present && ship.MarkerVisible && ship.Latitude != 0 && ship.Longitude != 0) {
-        w->SetLatitude(ship.Latitude);
-        w->SetLongitude(ship.Longitude);
+    double lat = 0;
+    double lng = 0;
+    if (fHooks.ShipOnChart && fHooks.ShipOnChart(lat, lng) && lat != 0 && lng != 0) {
+        w->SetLatitude(lat);
+        w->SetLongitude(lng);
         w->SetName(InlineText(QStringLiteral("Vertrek van huidige positie")));
     }
     return w;
@@ -352,15 +336,15 @@ void TFrameMapRouteRequests::AddRouteHomePort() {
 
 void TFrameMapRouteRequests::OpenNewRoute(TRoute* aRoute, bool aWithDestination) {
     std::weak_ptr<int> alive = fAlive;
-    fFrame.Routes().DisplayRouteAsync(aRoute,
-                                      [this, alive, aRoute, aWithDestination](TContentFrameRoute* aPage) {
-                                          if (alive.expired() || !aPage || aPage->Route() != aRoute)
-                                              return;
-                                          if (aRoute->IsManual())
-                                              fFrame.RouteEdit().RouteShape_EditStart(aRoute);
-                                          else if (aWithDestination)
-                                              aPage->RecalcRoute();
-                                      });
+    fRoutes.DisplayRouteAsync(aRoute, [this, alive, aRoute, aWithDestination](TContentFrameRoute* aPage) {
+        if (alive.expired() || !aPage || aPage->Route() != aRoute)
+            return;
+        if (aRoute->IsManual()) {
+            if (fRouteEdit)
+                fRouteEdit->RouteShape_EditStart(aRoute);
+        } else if (aWithDestination)
+            aPage->RecalcRoute();
+    });
 }
 
 void TFrameMapRouteRequests::DoBeforeRouteSave(TObject* Sender) {
@@ -375,7 +359,7 @@ void TFrameMapRouteRequests::DoBeforeRouteSave(TObject* Sender) {
 
 void TFrameMapRouteRequests::DoRouteClick(TObject*, TECShapeMarker* aMarker) {
     if (gMapModus == TMapModus::mmEditRoute) {
-        if (TContentFrameRoute* page = fFrame.Routes().RoutePage())
+        if (TContentFrameRoute* page = fRoutes.RoutePage())
             page->SetFromMarker(aMarker);
         return;
     }
@@ -387,12 +371,12 @@ void TFrameMapRouteRequests::DoRouteFromUserNote(TObject*, TECShapeMarker* aMark
 }
 
 void TFrameMapRouteRequests::UpdateRoutingServices() {
-    if (TContentFrameRoute* page = fFrame.Routes().RoutePage())
+    if (TContentFrameRoute* page = fRoutes.RoutePage())
         page->UpdateRoutingServices();
 }
 
 void TFrameMapRouteRequests::SelectManualService() {
-    if (TContentFrameRoute* page = fFrame.Routes().RoutePage())
+    if (TContentFrameRoute* page = fRoutes.RoutePage())
         page->SelectManualService();
 }
 
@@ -409,7 +393,9 @@ void TFrameMapRouteRequests::DoRecalcRoute(TObject*, TRoute* aRoute, std::functi
     }
     if (aRoute->AutoCalculated() && aRoute->HasManualCorrections()) {
         std::weak_ptr<int> alive = fAlive;
-        fFrame.NotifyAsk(
+        if (!fHooks.NotifyAsk)
+            return;
+        fHooks.NotifyAsk(
             TMsgDlgType::mtConfirmation,
             InlineText(QStringLiteral(
                 "Wijzigingen in je route kunnen komen te vervallen. Wil je de route verversen?")),
@@ -465,8 +451,9 @@ void TFrameMapRouteRequests::DetermineRoute(TRoute* aRoute) {
     if (fDeterminingRoute || !aRoute || !service)
         return;
     WaitCursor();
-    fFrame.RouteEdit().RouteShape_EditEnd(aRoute);
-    TECRouting& routing = fFrame.Map->Routing();
+    if (fRouteEdit)
+        fRouteEdit->RouteShape_EditEnd(aRoute);
+    TECRouting& routing = fMap.Map.Routing();
     routing.Reset();
     if (!RouteRequirementsMet(aRoute)) {
         DefaultCursor();
@@ -479,16 +466,16 @@ void TFrameMapRouteRequests::DetermineRoute(TRoute* aRoute) {
     QStringList parameters = RouteParameters(aRoute, Settings ? Settings->MyShip() : nullptr);
     if (!service->ValidParameters(&parameters)) {
         // The service's findings are its own text: shown as text, never as markup.
-        fFrame.Notify(TMsgDlgType::mtError,
-                      Format(InlineText(QStringLiteral("De route kan niet worden bepaald: %s")),
-                             {service->ValidationResult().toHtmlEscaped()}),
-                      true);
+        Notify(TMsgDlgType::mtError,
+               Format(InlineText(QStringLiteral("De route kan niet worden bepaald: %s")),
+                      {service->ValidationResult().toHtmlEscaped()}),
+               TAudioType::atNone, QString(), true);
         DefaultCursor();
         return;
     }
     TECShapeLine* line = RouteLineOf(aRoute);
     if (service->ServiceType() == TRouteServiceType::rsAPIService) {
-        fFrame.Notify(TMsgDlgType::mtInformation, DeterminingNotice(), false);
+        Notify(TMsgDlgType::mtInformation, DeterminingNotice(), TAudioType::atNone, QString(), false);
         RouteRequestBegin();
         std::weak_ptr<int> alive = fAlive;
         const int id =
@@ -511,7 +498,7 @@ void TFrameMapRouteRequests::DetermineRoute(TRoute* aRoute) {
     // The manual service joins the waypoints.
     aRoute->UpdateRoutepointsFromWaypoints();
     UpdateShapeFromRoutePoints(aRoute);
-    fFrame.Routes().UpdateRouteShapeEndPoints(aRoute);
+    fRoutes.UpdateRouteShapeEndPoints(aRoute);
     PageSuggestionReceived(aRoute, true);
     DefaultCursor();
 }
@@ -561,12 +548,12 @@ void TFrameMapRouteRequests::Observe_DoMapPostProcessRoute(TECThreadDataRoute* a
             open->RouteService()->ServiceType() != TRouteServiceType::rsAPIService)
             return;
         if (wanted)
-            fFrame.Notify(TMsgDlgType::mtInformation,
-                          Format(InlineText(QStringLiteral("Routevoorstel ontvangen van %s")),
-                                 {verdict.ServiceName.toHtmlEscaped()}),
-                          TAudioType::atFile, NoticeSound());
+            Notify(TMsgDlgType::mtInformation,
+                   Format(InlineText(QStringLiteral("Routevoorstel ontvangen van %s")),
+                          {verdict.ServiceName.toHtmlEscaped()}),
+                   TAudioType::atFile, NoticeSound(), true);
         if (line && line == RouteLineOf(open))
-            fFrame.Routes().ShowFullShape(line);
+            fRoutes.ShowFullShape(line);
         return;
     }
     TRoute* open = OpenRoute();
@@ -574,7 +561,7 @@ void TFrameMapRouteRequests::Observe_DoMapPostProcessRoute(TECThreadDataRoute* a
         return;
     const QString text = Format(InlineText(QStringLiteral("Fout tijdens ophalen van het routeadvies van %s")),
                                 {verdict.ServiceName.toHtmlEscaped()});
-    fFrame.Notify(TMsgDlgType::mtWarning, text, TAudioType::atFile, NoticeSound());
+    Notify(TMsgDlgType::mtWarning, text, TAudioType::atFile, NoticeSound(), true);
     Log(text);
     PageSuggestionReceived(open, false);
 }
@@ -594,7 +581,7 @@ void TFrameMapRouteRequests::DoRoutingAddRoute(TECShapeLine* aLine, const QStrin
         }
         UpdateRoutePointsFromShape(route);
         CorrectWayPointsFromShape(route);
-        fFrame.Routes().UpdateRouteShapeEndPoints(route);
+        fRoutes.UpdateRouteShapeEndPoints(route);
         PageSuggestionReceived(route, true);
         DefaultCursor();
     }
@@ -618,7 +605,7 @@ void TFrameMapRouteRequests::DoRoutingChangeRoute(TECShapeLine* aLine, const QSt
         }
         UpdateRoutePointsFromShape(route);
         CorrectWayPointsFromShape(route);
-        fFrame.Routes().UpdateRouteShapeEndPoints(route);
+        fRoutes.UpdateRouteShapeEndPoints(route);
         SetCalculationMarks(route);
         PageSuggestionReceived(route, true);
         DefaultCursor();
@@ -632,9 +619,9 @@ void TFrameMapRouteRequests::DoRoutingDrawRoute(TECRouting*) {
     TECShapeLine* line = RouteLineOf(route);
     if (!route || !line)
         return;
-    fFrame.Routes().UpdateRouteShapeAppearance(line);
-    fFrame.Routes().UpdateRouteShapeEndPoints(route);
-    fFrame.Routes().ShowFullShape(line);
+    fRoutes.UpdateRouteShapeAppearance(line);
+    fRoutes.UpdateRouteShapeEndPoints(route);
+    fRoutes.ShowFullShape(line);
     SetCalculationMarks(route);
     PageSuggestionReceived(route, true);
     DefaultCursor();
@@ -649,8 +636,8 @@ void TFrameMapRouteRequests::DoRoutingErrorRoute(TECRouting*, TECThreadDataRoute
         if (route) {
             const bool isNew = route->IsNew();
             route->SaveToFile();
-            if (QWidget* page = fFrame.Routes().RoutePageWidget())
-                fFrame.ClosePage(page, false);
+            if (QWidget* page = fRoutes.RoutePageWidget())
+                fMap.InfoPane.ClosePage(page, false);
             if (isNew)
                 if (TRoutes* routes = RoutesList(); routes && routes->Routes().IndexOf(route) >= 0)
                     routes->Remove(route);
@@ -660,7 +647,7 @@ void TFrameMapRouteRequests::DoRoutingErrorRoute(TECRouting*, TECThreadDataRoute
     } else {
         if (route) {
             UpdateShapeFromRoutePoints(route);
-            fFrame.Routes().UpdateRouteShapeEndPoints(route);
+            fRoutes.UpdateRouteShapeEndPoints(route);
             PageSuggestionReceived(route, false);
         }
         DefaultCursor();

@@ -4,7 +4,9 @@
 // create a route (menu, marker, map position, home port) after the new-route dialog, the
 // guard that allows one planner request at a time, DetermineRoute, which hands waypoints and
 // the ship's particulars to the map's routing engine, and the handlers through which the
-// answer comes back. Made and owned by the map frame.
+// answer comes back. Made with the chart's context, the routes, the data layers, the search bar
+// and the frame's notification and own-ship hooks (TRouteRequestHooks); made and owned by the
+// map frame, which wires its actions, its info-box route button and the routing results to it.
 //
 // Contract:
 // - Main thread only; the routing engine delivers its results on the main thread.
@@ -14,6 +16,7 @@
 // - Texts from a planner reach notices only escaped; the parameter text (it holds the
 //   service's key) is never logged.
 
+#include "uMapContext.h"
 #include "uRoute.h"
 
 #include <QObject>
@@ -28,15 +31,35 @@ class TECRouting;
 class TECShapeLine;
 class TECShapeMarker;
 class TECThreadDataRoute;
-class TFrameMap;
+class TFrameMapLayers;
+class TFrameMapRoutes;
+class TFrameSearchbar;
 class TMyShip;
+class TRouteEditMode;
 class TRouteService;
 class TRouteServices;
 class TWaypoint;
 
+// What the requests use of the map frame: its notification bar with sounds and questions, and
+// the own ship's position.
+struct TRouteRequestHooks {
+    std::function<void(TMsgDlgType aType, const QString& aText, TAudioType aAudioType,
+                       const QString& aAudioFile, bool aAutoHide)>
+        Notify;
+    // aOnResult gets the modal result (6 yes).
+    std::function<void(TMsgDlgType aType, const QString& aText,
+                       std::function<void(int aModalResult)> aOnResult)>
+        NotifyAsk;
+    // The own ship's position while its marker is shown; false without.
+    std::function<bool(double& aLat, double& aLng)> ShipOnChart;
+};
+
 class TFrameMapRouteRequests {
 public:
-    explicit TFrameMapRouteRequests(TFrameMap& aFrame);
+    // aOwner: the parent of the new-route dialog and the sender of the request events;
+    // aSearchBar may be null.
+    TFrameMapRouteRequests(TMapContext aContext, QWidget& aOwner, TFrameMapRoutes& aRoutes,
+                           TFrameMapLayers& aLayers, TFrameSearchbar* aSearchBar, TRouteRequestHooks aHooks);
     ~TFrameMapRouteRequests();
     TFrameMapRouteRequests(const TFrameMapRouteRequests&) = delete;
     TFrameMapRouteRequests& operator=(const TFrameMapRouteRequests&) = delete;
@@ -81,6 +104,8 @@ public:
     std::function<void(QObject*Sender)> OnBeforeRouteRequest, OnAfterRouteRequest;
     // Removes the chooser of route alternatives when one is shown.
     std::function<void()> RemoveAdvisedRoutesFrame;
+    // Editing a route on the line it gets (made after this object).
+    void SetRouteEdit(TRouteEditMode* aRouteEdit) { fRouteEdit = aRouteEdit; }
     // The sound of the route notices.
     static QString NoticeSound();
     // The notice shown while a planner determines the route.
@@ -98,10 +123,21 @@ private:
     void EndRequest(int aId);
     QString NameOf(const TWaypoint* aWaypoint) const;
 
-    TFrameMap& fFrame;
+    void Notify(TMsgDlgType aType, const QString& aText, TAudioType aAudioType, const QString& aAudioFile,
+                bool aAutoHide) const {
+        if (fHooks.Notify)
+            fHooks.Notify(aType, aText, aAudioType, aAudioFile, aAutoHide);
+    }
+
+    TMapContext fMap;
+    QWidget& fOwner;
+    TFrameMapRoutes& fRoutes;
+    TFrameMapLayers& fLayers;
+    TFrameSearchbar* fSearchBar = nullptr;
+    TRouteRequestHooks fHooks;
+    TRouteEditMode* fRouteEdit = nullptr;
     bool fDeterminingRoute = false;
     int fRequestId = 0;                         // the engine's id of the running request
     const TECShapeLine* fRequestLine = nullptr; // the line it fills (not owned)
     std::shared_ptr<int> fAlive = std::make_shared<int>(0);
-    std::unique_ptr<QObject> fContext = std::make_unique<QObject>(); // of the action connections
 };

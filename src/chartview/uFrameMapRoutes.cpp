@@ -265,7 +265,7 @@ void TFrameMapRoutes::WirePage(TContentFrameRoute* aFrame) {
     aFrame->OnRouteReady = [this](TObject* S) { DoRouteReady(S); };
     aFrame->OnRequestPointsOnRoute = [this](TObject* S, TWaypoints* W) { DoRequestPointsOnRoute(S, W); };
     aFrame->OnShowPointOnRouteOnMap = [this](TObject*, TECShape* aShape, bool&) {
-        ShowPointOnRouteOnMap(fFrame, aShape);
+        ShowPointOnRouteOnMap(fFrame.MapContext(), fFrame.MapNotices(), fFrame.DataLayers(), aShape);
     };
     // A new page starts without results of an earlier search.
     if (SearchEngine)
@@ -274,7 +274,11 @@ void TFrameMapRoutes::WirePage(TContentFrameRoute* aFrame) {
 }
 
 void TFrameMapRoutes::DoRequestPointsOnRoute(TObject* Sender, TWaypoints* aWaypoints) {
-    RequestPointsOnRoute(fFrame, Sender, aWaypoints, RouteSettings());
+    RequestPointsOnRoute(
+        [this](std::unique_ptr<TGetPointsOnRouteThread> aScan) {
+            fFrame.AddPointsOnRouteThread(std::move(aScan));
+        },
+        Sender, aWaypoints, RouteSettings());
 }
 
 void TFrameMapRoutes::PageClosing(QWidget* aPage, TPageType aType, TCustomContentFrame* aFrame) {

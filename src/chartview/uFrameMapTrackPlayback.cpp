@@ -3,13 +3,13 @@
 #include "uContentFrameTrackPlayback.h"
 #include "uDM_Language.h"
 #include "uDM_NMEAEngine.h"
+#include "uFloatingFrames.h"
 #include "uFormat.h"
 #include "uFrameFloat_TripPlaybackControls.h"
-#include "uFrameMap.h"
 #include "uFrameMapRoutes.h"
 #include "uFrameMapTracks.h"
 #include "uFrameMapWatch.h"
-#include "uFrameSearchbar.h"
+#include "uInfoPane.h"
 #include "uLogging.h"
 #include "uNMEASource.h"
 #include "uSettingsObject.h"
@@ -31,8 +31,9 @@ TTracks* TracksList() {
 
 } // namespace
 
-TFrameMapTrackPlayback::TFrameMapTrackPlayback(TFrameMap& aFrame, TFrameMapTracks& aTracks)
-    : fFrame(aFrame), fTracks(aTracks) {
+TFrameMapTrackPlayback::TFrameMapTrackPlayback(TMapContext aContext, TFrameMapTracks& aTracks,
+                                               TFrameMapRoutes& aRoutes, TFrameMapWatch& aWatch)
+    : fContext(std::move(aContext)), fTracks(aTracks), fRoutes(aRoutes), fWatch(aWatch) {
     MakePlaybackPage = [] { return new TContentFrameTrackPlayback(nullptr); };
     RegisterPageType();
     TFloatFrameClass controls;
@@ -44,22 +45,22 @@ TFrameMapTrackPlayback::TFrameMapTrackPlayback(TFrameMap& aFrame, TFrameMapTrack
     controls.PlaceOnResize = [this](TFrameFloatCustom* aControls) { PlaceControls(aControls); };
     // The bar goes with its page: closing it closes the page (which asks while it plays).
     controls.OnClose = [this](TFrameFloatCustom*) {
-        if (QWidget* page = fFrame.PageByFrame(PlaybackPage()))
-            fFrame.ClosePage(page, true);
+        if (QWidget* page = fContext.InfoPane.PageByFrame(PlaybackPage()))
+            fContext.InfoPane.ClosePage(page, true);
     };
-    TFrameMap::RegisterFloatFrameClass(typeid(TFrameFloat_TripPlaybackControls), controls);
-    fPreviousPageClosing = std::move(fFrame.InfoPane().OnPageClosing);
-    fFrame.InfoPane().OnPageClosing = [this](QWidget* aPage, TPageType aType, TCustomContentFrame* aFrame) {
+    TFloatingFrames::RegisterFloatFrameClass(typeid(TFrameFloat_TripPlaybackControls), controls);
+    fPreviousPageClosing = std::move(fContext.InfoPane.OnPageClosing);
+    fContext.InfoPane.OnPageClosing = [this](QWidget* aPage, TPageType aType, TCustomContentFrame* aFrame) {
         PageClosing(aPage, aType, aFrame);
     };
 }
 
 TFrameMapTrackPlayback::~TFrameMapTrackPlayback() {
-    TFrameMap::RegisterFloatFrameClass(typeid(TFrameFloat_TripPlaybackControls), {});
+    TFloatingFrames::RegisterFloatFrameClass(typeid(TFrameFloat_TripPlaybackControls), {});
 }
 
 void TFrameMapTrackPlayback::RegisterPageType() {
-    TPageTypeRow row = fFrame.PageTypes().Row(TPageType::ptTrackPlayback);
+    TPageTypeRow row = fContext.InfoPane.PageTypes().Row(TPageType::ptTrackPlayback);
     row.Type = TPageType::ptTrackPlayback;
     row.Is = [](const TCustomContentFrame* aFrame) {
         return dynamic_cast<const TContentFrameTrackPlayback*>(aFrame) != nullptr;
@@ -69,26 +70,26 @@ void TFrameMapTrackPlayback::RegisterPageType() {
         return page ? page->Track() : nullptr;
     };
     // The page changes nothing of its track: it is freed with its page, without a Close.
-    fFrame.PageTypes().Register(std::move(row));
+    fContext.InfoPane.PageTypes().Register(std::move(row));
 }
 
 TContentFrameTrackPlayback* TFrameMapTrackPlayback::PlaybackPage() const {
-    return fFrame.GetContentFrameAs<TContentFrameTrackPlayback>(TPageType::ptTrackPlayback);
+    return fContext.InfoPane.GetContentFrameAs<TContentFrameTrackPlayback>(TPageType::ptTrackPlayback);
 }
 
 void TFrameMapTrackPlayback::PlaceControls(TFrameFloatCustom* aControls) {
     if (!aControls)
         return;
-    fFrame.PositionBottomCentre(aControls);
+    fContext.FloatingFrames.PositionBottomCentre(aControls);
     aControls->move(aControls->x(), std::max(0, aControls->y() - cBottomStripClearance));
     aControls->raise();
 }
 
 QString TFrameMapTrackPlayback::StartBlockedReason() const {
-    if (fFrame.Watch().AnchorWatchRunning())
+    if (fWatch.AnchorWatchRunning())
         return InlineText(
             QStringLiteral("De ankerwacht loopt: stop de ankerwacht om een track af te spelen."));
-    if (fFrame.Watch().MoB())
+    if (fWatch.MoB())
         return InlineText(QStringLiteral("Man over boord loopt: stop die eerst om een track af te spelen."));
     return QString();
 }
@@ -97,7 +98,7 @@ void TFrameMapTrackPlayback::DisplayTrackPlayback(TTrack* aTrack) {
     if (!aTrack)
         return;
     std::weak_ptr<int> alive = fAlive;
-    fFrame.Watch().CloseQueryTripRecordingAsync(
+    fWatch.CloseQueryTripRecordingAsync(
         [this, alive, aTrack](bool aYes) {
             if (aYes && !alive.expired())
                 DisplayTrackPlaybackConfirmed(aTrack);
@@ -108,21 +109,21 @@ void TFrameMapTrackPlayback::DisplayTrackPlayback(TTrack* aTrack) {
 void TFrameMapTrackPlayback::DisplayTrackPlaybackConfirmed(TTrack* aTrack) {
     if (!aTrack)
         return;
-    if (QWidget* page = fFrame.PageBySubject(TPageType::ptTrackPlayback, aTrack)) {
-        fFrame.InfoPane().PageControl->setCurrentWidget(page);
-        fFrame.ChangePage();
-        fFrame.ShowInfoPane(true, false, true, nullptr);
+    if (QWidget* page = fContext.InfoPane.PageBySubject(TPageType::ptTrackPlayback, aTrack)) {
+        fContext.InfoPane.PageControl->setCurrentWidget(page);
+        fContext.InfoPane.ChangePage();
+        fContext.InfoPane.ShowInfoPane(true, false, true, nullptr);
         return;
     }
     if (!fTracks.TrackBodyAvailable(aTrack))
         return;
     std::weak_ptr<int> alive = fAlive;
-    fFrame.ConflictingPagesClosedAsync([this, alive, aTrack](bool aClosed) {
+    fContext.InfoPane.ConflictingPagesClosedAsync([this, alive, aTrack](bool aClosed) {
         if (alive.expired() || !aClosed)
             return;
         gMapModus = TMapModus::mmPlaybackRoute;
         aTrack->OnIntendedRoutepointChanged = [this](TObject* S, TWaypoint* W) {
-            fFrame.Routes().DoIntendedRoutepointChanged(S, W);
+            fRoutes.DoIntendedRoutepointChanged(S, W);
         };
         aTrack->SetRecordingEnabled(false);
         TContentFrameTrackPlayback* frame = MakePlaybackPage ? MakePlaybackPage() : nullptr;
@@ -130,30 +131,31 @@ void TFrameMapTrackPlayback::DisplayTrackPlaybackConfirmed(TTrack* aTrack) {
             return;
         Log(Format(QStringLiteral("TFrameMap.DisplayTrackPlaybackConfirmed - playing '%s'"),
                    {aTrack->Title()}));
-        QWidget* page = fFrame.AddPage(frame, aTrack->Title());
-        if (const int index = fFrame.InfoPane().PageControl->indexOf(page); index > 0)
-            fFrame.InfoPane().PageControl->tabBar()->moveTab(index, 0);
+        QWidget* page = fContext.InfoPane.AddPage(frame, aTrack->Title());
+        if (const int index = fContext.InfoPane.PageControl->indexOf(page); index > 0)
+            fContext.InfoPane.PageControl->tabBar()->moveTab(index, 0);
         frame->SetTrack(aTrack);
         if (TTracks* tracks = TracksList())
             tracks->MarkTrackPlaybackActive(aTrack);
-        fFrame.SetSplitterMinSize(403);
+        fContext.InfoPane.SetSplitterMinSize(403);
         frame->OnShowTrackRoute = [this](TObject* S, TTrack* T) { fTracks.DoShowTrackRoute(S, T); };
         frame->OnShowTrack = [this](TObject* S, TTrack* T) { fTracks.DoShowTrack(S, T); };
         frame->OnDeleteTrack = [this](TObject* S, TTrack* T, bool C) { fTracks.DoDeleteTrack(S, T, C); };
         frame->OnQueryStartBlocked = [this] { return StartBlockedReason(); };
-        auto* controls = fFrame.FrameFloatFactory<TFrameFloat_TripPlaybackControls>();
+        auto* controls = fContext.FloatingFrames.FrameFloatFactory<TFrameFloat_TripPlaybackControls>();
         controls->OnReposition = [this](TObject* S) { PlaceControls(dynamic_cast<TFrameFloatCustom*>(S)); };
         frame->SetControls(controls);
         controls->resize(std::max(controls->width(), static_cast<int>(controls->MinWidth())),
                          static_cast<int>(controls->MinHeight()));
         controls->show();
         PlaceControls(controls);
-        fFrame.SetPageAttributes(page);
-        fFrame.InfoPane().PageControl->setCurrentWidget(page);
-        if (fFrame.PageCount() == 1)
-            fFrame.ChangePage();
+        if (OnSetPageAttributes)
+            OnSetPageAttributes(page);
+        fContext.InfoPane.PageControl->setCurrentWidget(page);
+        if (fContext.InfoPane.PageCount() == 1)
+            fContext.InfoPane.ChangePage();
         QPointer<QWidget> guard(page);
-        fFrame.ShowInfoPane(true, false, true, [this, alive, guard, aTrack] {
+        fContext.InfoPane.ShowInfoPane(true, false, true, [this, alive, guard, aTrack] {
             if (!alive.expired())
                 AfterPageShown(guard, aTrack);
         });
@@ -161,12 +163,12 @@ void TFrameMapTrackPlayback::DisplayTrackPlaybackConfirmed(TTrack* aTrack) {
 }
 
 void TFrameMapTrackPlayback::AfterPageShown(QPointer<QWidget> aPage, TTrack* aTrack) {
-    if (!aPage || !fFrame.PageIsOpen(aPage)) {
+    if (!aPage || !fContext.InfoPane.PageIsOpen(aPage)) {
         Log(QStringLiteral(
             "TFrameMap.DisplayTrackPlaybackConfirmed - page closed during show animation, callback skipped"));
         return;
     }
-    auto* frame = dynamic_cast<TContentFrameTrackPlayback*>(fFrame.GetContentFrame(aPage));
+    auto* frame = dynamic_cast<TContentFrameTrackPlayback*>(fContext.InfoPane.GetContentFrame(aPage));
     if (!frame || frame->Track() != aTrack)
         return;
     fTracks.CreateTrackOnMap(aTrack, true);
@@ -175,16 +177,16 @@ void TFrameMapTrackPlayback::AfterPageShown(QPointer<QWidget> aPage, TTrack* aTr
     const bool liveNavigation = NMEAEngine && NMEAEngine->Sources()->DeliversNavigationData();
     if (points && !points->IsEmpty() && !liveNavigation) {
         const TTrackpoint* first = points->Items(0);
-        fFrame.UpdateBoatPosition(first->Latitude(), first->Longitude(), first->Speed(), first->Course(),
-                                  first->Heading());
+        if (OnPlaceShip)
+            OnPlaceShip(first->Latitude(), first->Longitude(), first->Speed(), first->Course(),
+                        first->Heading());
     }
-    fFrame.Routes().ShowFullShape(fTracks.TrackLine(aTrack));
-    fFrame.ShipShow();
-    fFrame.UpdateTripRecordControl();
-    if (fFrame.SearchBar())
-        fFrame.SearchBar()->SetMenuItems();
-    if (fFrame.OnShowInstruments)
-        fFrame.OnShowInstruments(&fFrame, TFrameMapTracks::cTrackingInstruments);
+    fRoutes.ShowFullShape(fTracks.TrackLine(aTrack));
+    if (OnShowShip)
+        OnShowShip();
+    PlayingChanged();
+    if (OnShowInstruments)
+        OnShowInstruments(TFrameMapTracks::cTrackingInstruments);
 }
 
 void TFrameMapTrackPlayback::PageClosing(QWidget* aPage, TPageType aType, TCustomContentFrame* aFrame) {
@@ -200,9 +202,7 @@ void TFrameMapTrackPlayback::PageClosing(QWidget* aPage, TPageType aType, TCusto
         if (frame && frame->Controls())
             frame->Controls()->hide();
         gMapModus = TMapModus::mmNone;
-        fFrame.UpdateTripRecordControl();
-        if (fFrame.SearchBar())
-            fFrame.SearchBar()->SetMenuItems();
+        PlayingChanged();
     }
     if (fPreviousPageClosing)
         fPreviousPageClosing(aPage, aType, aFrame);

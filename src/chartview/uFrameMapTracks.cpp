@@ -123,7 +123,22 @@ TFrameMapTracks::TFrameMapTracks(TFrameMap& aFrame) : fFrame(aFrame) {
         PageClosing(aPage, aType, aFrame);
     };
     fFrame.Routes().OnUseRouteDeferred = [this](TRoute* aRoute) { UseRoute(aRoute); };
-    fPlayback = std::make_unique<TFrameMapTrackPlayback>(fFrame, *this);
+    fPlayback =
+        std::make_unique<TFrameMapTrackPlayback>(fFrame.MapContext(), *this, fFrame.Routes(), fFrame.Watch());
+    fPlayback->OnPlaceShip = [this](double aLat, double aLng, double aSoG, double aCoG, double aCtS) {
+        fFrame.UpdateBoatPosition(aLat, aLng, aSoG, aCoG, aCtS);
+    };
+    fPlayback->OnShowShip = [this] { fFrame.ShipShow(); };
+    fPlayback->OnPlayingChanged = [this] {
+        fFrame.UpdateTripRecordControl();
+        if (fFrame.SearchBar())
+            fFrame.SearchBar()->SetMenuItems();
+    };
+    fPlayback->OnSetPageAttributes = [this](QWidget* aPage) { fFrame.SetPageAttributes(aPage); };
+    fPlayback->OnShowInstruments = [this](int aInstrumentSet) {
+        if (fFrame.OnShowInstruments)
+            fFrame.OnShowInstruments(&fFrame, aInstrumentSet);
+    };
 }
 
 TFrameMapTracks::~TFrameMapTracks() {
@@ -293,8 +308,9 @@ void TFrameMapTracks::WirePage(TContentFrameTrack* aFrame) {
     };
     aFrame->OnMakeMapImage = [this](TObject* S) { DoMakeMapImage(S); };
     aFrame->OnRequestPointsOnRoute = [this](TObject* S, TWaypoints* W) { DoRequestPointsOnRoute(S, W); };
-    aFrame->SetOnShowPointOnRouteOnMap(
-        [this](TObject*, TECShape* aShape, bool&) { ShowPointOnRouteOnMap(fFrame, aShape); });
+    aFrame->SetOnShowPointOnRouteOnMap([this](TObject*, TECShape* aShape, bool&) {
+        ShowPointOnRouteOnMap(fFrame.MapContext(), fFrame.MapNotices(), fFrame.DataLayers(), aShape);
+    });
 }
 
 void TFrameMapTracks::UseRoute(TRoute* aRoute) {
@@ -665,7 +681,11 @@ void TFrameMapTracks::DoTitleChange(TObject* Sender) {
 }
 
 void TFrameMapTracks::DoRequestPointsOnRoute(TObject* Sender, TWaypoints* aWaypoints) {
-    RequestPointsOnRoute(fFrame, Sender, aWaypoints, Settings ? Settings->RouteSettings() : nullptr);
+    RequestPointsOnRoute(
+        [this](std::unique_ptr<TGetPointsOnRouteThread> aScan) {
+            fFrame.AddPointsOnRouteThread(std::move(aScan));
+        },
+        Sender, aWaypoints, Settings ? Settings->RouteSettings() : nullptr);
 }
 
 void TFrameMapTracks::GPSChange(TDateTime aDateTimeUTC, double aLat, double aLng, double aSoG, double aCoG,

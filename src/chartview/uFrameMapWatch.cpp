@@ -3,14 +3,17 @@
 #include "uDM_Language.h"
 #include "uECGeofence.h"
 #include "uECMapShapes.h"
+#include "uECNativeMap.h"
+#include "uFloatingFrames.h"
 #include "uFormat.h"
 #include "uFrameFloat_AnchorWatch.h"
 #include "uFrameFloat_MoB.h"
 #include "uFrameFloat_TripRecorder.h"
-#include "uFrameMap.h"
+#include "uInfoPane.h"
 #include "uLogging.h"
 #include "uMyShip.h"
 #include "uSettingsObject.h"
+#include "uShipMarker.h"
 #include "uTrack.h"
 #include "uTrackSettings.h"
 #include "uTracks.h"
@@ -115,7 +118,8 @@ private:
     std::weak_ptr<TECShape> fTriangle, fPulse;
 };
 
-TFrameMapWatch::TFrameMapWatch(TFrameMap& aFrame) : fFrame(aFrame) {
+TFrameMapWatch::TFrameMapWatch(TMapContext aContext, TShipMarker& aShip)
+    : fContext(std::move(aContext)), fShip(aShip) {
     RegisterWindows();
     // Crossing a fence is only written down: the anchor alarm comes from the window's own
     // distance check on every fix.
@@ -126,7 +130,7 @@ TFrameMapWatch::TFrameMapWatch(TFrameMap& aFrame) : fFrame(aFrame) {
                              QString::fromLatin1(aWhat), aFence ? aFence->Name : QString()}));
         };
     };
-    TECGeofences& fences = fFrame.Map->Geofences();
+    TECGeofences& fences = fContext.Map.Geofences();
     if (!fences.OnEnterGeofence)
         fences.OnEnterGeofence = log("entered");
     if (!fences.OnLeaveGeofence)
@@ -142,9 +146,9 @@ TFrameMapWatch::~TFrameMapWatch() {
     for (const QMetaObject::Connection& connection : fConnections)
         QObject::disconnect(connection);
     // The windows' close hooks point at this object: they go with it.
-    TFrameMap::RegisterFloatFrameClass(typeid(TFrameFloat_AnchorWatch), {});
-    TFrameMap::RegisterFloatFrameClass(typeid(TFrameFloat_MoB), {});
-    TFrameMap::RegisterFloatFrameClass(typeid(TFrameFloat_TripRecorder), {});
+    TFloatingFrames::RegisterFloatFrameClass(typeid(TFrameFloat_AnchorWatch), {});
+    TFloatingFrames::RegisterFloatFrameClass(typeid(TFrameFloat_MoB), {});
+    TFloatingFrames::RegisterFloatFrameClass(typeid(TFrameFloat_TripRecorder), {});
 }
 
 void TFrameMapWatch::RegisterWindows() {
@@ -160,7 +164,7 @@ void TFrameMapWatch::RegisterWindows() {
         });
     };
     anchor.PlaceOnResize = [this](TFrameFloatCustom* aFrame) { KeepClearOfControls(aFrame); };
-    TFrameMap::RegisterFloatFrameClass(typeid(TFrameFloat_AnchorWatch), anchor);
+    TFloatingFrames::RegisterFloatFrameClass(typeid(TFrameFloat_AnchorWatch), anchor);
 
     TFloatFrameClass mob;
     mob.NamePrefix = QStringLiteral("FrameMoB_%s");
@@ -170,13 +174,13 @@ void TFrameMapWatch::RegisterWindows() {
         CloseQueryMoBAsync([this, aOnResult](bool aYes) { aOnResult(aYes && StopMoB()); });
     };
     mob.PlaceOnResize = [this](TFrameFloatCustom* aFrame) { KeepClearOfControls(aFrame); };
-    TFrameMap::RegisterFloatFrameClass(typeid(TFrameFloat_MoB), mob);
+    TFloatingFrames::RegisterFloatFrameClass(typeid(TFrameFloat_MoB), mob);
 
     TFloatFrameClass recorder;
     recorder.NamePrefix = QStringLiteral("FrameTripRecorder_%s");
     recorder.CanMove = false;
     recorder.OnClose = [this](TFrameFloatCustom*) { DoCloseTripRecording(); };
-    TFrameMap::RegisterFloatFrameClass(typeid(TFrameFloat_TripRecorder), recorder);
+    TFloatingFrames::RegisterFloatFrameClass(typeid(TFrameFloat_TripRecorder), recorder);
 }
 
 void TFrameMapWatch::CreateButtons(QWidget* aParent) {
@@ -220,7 +224,7 @@ void TFrameMapWatch::PlaceButtons(const QWidget* aRightBar) {
 }
 
 void TFrameMapWatch::UpdateButtons() {
-    const bool ship = fFrame.ShipVisible();
+    const bool ship = fShip.ShipVisible();
     if (btnAnchorWatch) {
         btnAnchorWatch->setEnabled(ship && !AnchorWatchRunning());
         btnAnchorWatch->setToolTip(
@@ -244,7 +248,7 @@ void TFrameMapWatch::PlaceClearOfControls(TFrameFloatCustom* aFrame) {
     if (!parent || aFrame->HasStoredPosition())
         return;
     constexpr int cGap = 8;
-    fFrame.RePositionFloatFrame(aFrame); // inside the chart first
+    fContext.FloatingFrames.RePositionFloatFrame(aFrame); // inside the chart first
     const QMargins m = aFrame->contentsMargins();
     auto rectOf = [parent](const QWidget* aControl) {
         if (!aControl || aControl->isHidden())
@@ -254,20 +258,20 @@ void TFrameMapWatch::PlaceClearOfControls(TFrameFloatCustom* aFrame) {
     QRect frame = aFrame->geometry();
     // Below the main window's panels where they stand over the chart (the strip of instruments
     // takes two rows in a narrow window).
-    const int top = std::max(m.top(), fFrame.CoveredTop() > 0 ? fFrame.CoveredTop() + cGap + m.top() : 0);
+    const int covered = fContext.CoveredTop ? fContext.CoveredTop() : 0;
+    const int top = std::max(m.top(), covered > 0 ? covered + cGap + m.top() : 0);
     if (frame.top() < top)
         frame.moveTop(top);
     // The right-hand column: the zoom buttons, the button bar under them and the watch buttons.
     int right = frame.right();
-    for (const QWidget* control :
-         {static_cast<const QWidget*>(fFrame.layoutRight), static_cast<const QWidget*>(rectWatchButtons)}) {
+    for (const QWidget* control : {RightColumn, static_cast<const QWidget*>(rectWatchButtons)}) {
         const QRect r = rectOf(control);
         if (!r.isEmpty() && r.top() <= frame.bottom() && r.bottom() >= frame.top())
             right = std::min(right, r.left() - cGap - m.right() - 1);
     }
     frame.moveRight(right);
     // The bottom strip's buttons: above them when the window fits there, else beside them.
-    const QRect strip = rectOf(fFrame.rectButtons);
+    const QRect strip = rectOf(ButtonStrip);
     if (!strip.isEmpty() && frame.intersects(strip)) {
         if (strip.top() - cGap - m.bottom() - frame.height() >= top)
             frame.moveBottom(strip.top() - cGap - m.bottom() - 1);
@@ -281,32 +285,32 @@ void TFrameMapWatch::KeepClearOfControls(TFrameFloatCustom* aFrame) {
     if (!aFrame)
         return;
     if (aFrame->HasStoredPosition()) {
-        fFrame.RePositionFloatFrame(aFrame); // where the user put it, inside the chart
+        fContext.FloatingFrames.RePositionFloatFrame(aFrame); // where the user put it, inside the chart
         return;
     }
     // Placed anew from the default corner: the clearing only ever moves a window left and up,
     // so a window cleared in a narrow chart would stay far left once the chart widens again.
-    fFrame.PositionFloatFrame(aFrame);
+    fContext.FloatingFrames.PositionFloatFrame(aFrame);
     PlaceClearOfControls(aFrame);
 }
 
 // Anchor watch ---------------------------------------------------------------------------------
 
 void TFrameMapWatch::StartAnchorwatch() {
-    TECShapeMarker* marker = fFrame.ShipMarker().Marker();
+    TECShapeMarker* marker = fShip.Marker();
     double lat = 0, lng = 0;
-    if (!marker || !Ship() || AnchorWatchRunning() || !fFrame.ShipMarker().TryGetShipPosition(lat, lng))
+    if (!marker || !Ship() || AnchorWatchRunning() || !fShip.TryGetShipPosition(lat, lng))
         return;
-    auto* watch = fFrame.FrameFloatFactory<TFrameFloat_AnchorWatch>();
+    auto* watch = fContext.FloatingFrames.FrameFloatFactory<TFrameFloat_AnchorWatch>();
     fAnchorWatch = watch;
     watch->OnUpdateRadius = [this](TObject*, int aRadius) { DoUpdateRadius(aRadius); };
     watch->OnAlert = [this](TObject*, bool aState) { DoAnchorWatchAlert(aState); };
     watch->SetMyShip(Ship());
     fConnections.push_back(
         QObject::connect(watch, &QObject::destroyed, btnAnchorWatch, [this] { ButtonsLater(); }));
-    fFrame.PositionFloatFrame(watch);
+    fContext.FloatingFrames.PositionFloatFrame(watch);
     PlaceClearOfControls(watch);
-    fFrame.ShowInfoPane(false, false, true, nullptr);
+    fContext.InfoPane.ShowInfoPane(false, false, true, nullptr);
     fAnchorGeofenceID = CreateAnchorGeofence(marker, Ship()->AnchorWatchRadius());
     watch->Start(NowLocal(), lat, lng);
     UpdateButtons();
@@ -314,7 +318,7 @@ void TFrameMapWatch::StartAnchorwatch() {
 
 int TFrameMapWatch::CreateAnchorGeofence(TECShapeMarker* aShip, int aRadius) {
     TECGeofenceCircle* fence =
-        fFrame.Map->Geofences().AddCircle(aShip->Latitude(), aShip->Longitude(), aRadius, cAnchorFence);
+        fContext.Map.Geofences().AddCircle(aShip->Latitude(), aShip->Longitude(), aRadius, cAnchorFence);
     fence->SetTrackedItem(aShip);
     fence->Color = cAnchorGreen;
     fence->HoverColor = cAnchorGreen;
@@ -322,13 +326,13 @@ int TFrameMapWatch::CreateAnchorGeofence(TECShapeMarker* aShip, int aRadius) {
 }
 
 TECGeofenceCircle* TFrameMapWatch::AnchorGeofence() const {
-    return fAnchorGeofenceID < 0 ? nullptr : fFrame.Map->Geofences().ById(fAnchorGeofenceID);
+    return fAnchorGeofenceID < 0 ? nullptr : fContext.Map.Geofences().ById(fAnchorGeofenceID);
 }
 
 void TFrameMapWatch::RemoveAnchorGeofence() {
     if (fAnchorGeofenceID == -1)
         return;
-    fFrame.Map->Geofences().Delete(fAnchorGeofenceID);
+    fContext.Map.Geofences().Delete(fAnchorGeofenceID);
     fAnchorGeofenceID = -1;
 }
 
@@ -343,7 +347,7 @@ void TFrameMapWatch::StopAnchorWatch() {
 void TFrameMapWatch::DoUpdateRadius(int aRadius) {
     if (TECGeofenceCircle* fence = AnchorGeofence()) {
         fence->SetRadius(aRadius);
-        fFrame.Map->update();
+        fContext.Map.update();
     }
 }
 
@@ -351,7 +355,7 @@ void TFrameMapWatch::DoAnchorWatchAlert(bool aState) {
     if (TECGeofenceCircle* fence = AnchorGeofence()) {
         fence->Color = aState ? cAnchorRed : cAnchorGreen;
         fence->HoverColor = fence->Color;
-        fFrame.Map->update();
+        fContext.Map.update();
     }
 }
 
@@ -359,7 +363,7 @@ void TFrameMapWatch::DoAnchorWatchAlert(bool aState) {
 
 TFrameMapWatch::TLine* TFrameMapWatch::NewTrackLine(const QString& aGroup, std::uint32_t aColor,
                                                     int aWeight) {
-    TECShapeLine* line = fFrame.ShapesGroup(aGroup)->Lines().AddLine();
+    TECShapeLine* line = fContext.Shapes.Group(aGroup)->Lines().AddLine();
     line->SetColor(aColor);
     line->SetWeight(aWeight);
     fLines.push_back(std::make_unique<TLine>(line));
@@ -367,17 +371,16 @@ TFrameMapWatch::TLine* TFrameMapWatch::NewTrackLine(const QString& aGroup, std::
 }
 
 void TFrameMapWatch::RemoveTrackShapes(const QString& aGroup) {
-    fFrame.Shapes().RemoveGroup(aGroup);
+    fContext.Shapes.RemoveGroup(aGroup);
 }
 
 void TFrameMapWatch::StartMOB() {
     double lat = 0, lng = 0;
-    if (!fFrame.ShipMarker().Marker() || fMoB || !Tracks() ||
-        !fFrame.ShipMarker().TryGetShipPosition(lat, lng))
+    if (!fShip.Marker() || fMoB || !Tracks() || !fShip.TryGetShipPosition(lat, lng))
         return;
     if (btnMoB)
         btnMoB->setEnabled(false);
-    auto* mob = fFrame.FrameFloatFactory<TFrameFloat_MoB>();
+    auto* mob = fContext.FloatingFrames.FrameFloatFactory<TFrameFloat_MoB>();
     fMoB = mob;
     mob->SetTracks(Tracks());
     fConnections.push_back(QObject::connect(mob, &QObject::destroyed, btnMoB, [this] { ButtonsLater(); }));
@@ -385,9 +388,9 @@ void TFrameMapWatch::StartMOB() {
         track->SetMoBShape(NewTrackLine(cMoBGroup, 0xFFFF0000, 2));
         track->SetTrackShape(NewTrackLine(cMoBGroup, TrackColor(), 3));
     }
-    fFrame.PositionFloatFrame(mob);
+    fContext.FloatingFrames.PositionFloatFrame(mob);
     PlaceClearOfControls(mob);
-    fFrame.ShowInfoPane(false, false, true, nullptr);
+    fContext.InfoPane.ShowInfoPane(false, false, true, nullptr);
     mob->Start(NowLocal(), lat, lng);
 }
 
@@ -410,9 +413,9 @@ bool TFrameMapWatch::StopMoB() {
 // Trip recording -------------------------------------------------------------------------------
 
 void TFrameMapWatch::StartTripRecording() {
-    if (!fFrame.ShipMarker().Marker() || fRecorder || !Tracks())
+    if (!fShip.Marker() || fRecorder || !Tracks())
         return;
-    auto* recorder = fFrame.FrameFloatFactory<TFrameFloat_TripRecorder>();
+    auto* recorder = fContext.FloatingFrames.FrameFloatFactory<TFrameFloat_TripRecorder>();
     fRecorder = recorder;
     recorder->SetTracks(Tracks());
     recorder->Start(NowLocal());
@@ -420,10 +423,11 @@ void TFrameMapWatch::StartTripRecording() {
         track->SetTrackShape(NewTrackLine(cRecordingGroup, TrackColor(), 3));
         track->UpdateTrackShape();
     }
-    fFrame.PositionBottomCentre(recorder);
+    fContext.FloatingFrames.PositionBottomCentre(recorder);
     PlaceClearOfControls(recorder);
-    fFrame.ShowInfoPane(false, false, true, nullptr);
-    fFrame.RecordingBegin();
+    fContext.InfoPane.ShowInfoPane(false, false, true, nullptr);
+    if (OnRecordingBegin)
+        OnRecordingBegin();
 }
 
 bool TFrameMapWatch::StopTripRecording() {
@@ -438,11 +442,12 @@ bool TFrameMapWatch::StopTripRecording() {
         return false;
     }
     TFrameFloat_TripRecorder* recorder = fRecorder;
-    fFrame.FloatingFrames().Remove(recorder);
+    fContext.FloatingFrames.Remove(recorder);
     fRecorder = nullptr;
     recorder->hide();
     recorder->deleteLater();
-    fFrame.RecordingEnd();
+    if (OnRecordingEnd)
+        OnRecordingEnd();
     return true;
 }
 
@@ -458,15 +463,9 @@ void TFrameMapWatch::DoCloseTripRecording() {
 // Questions ------------------------------------------------------------------------------------
 
 void TFrameMapWatch::Ask(const QString& aQuestion, std::function<void(bool)> aOnResult) {
-    if (!fFrame.OnNotifyAsk) {
-        // Nobody to ask: keep running rather than end a safety function unasked.
+    // Nobody to ask: keep running rather than end a safety function unasked.
+    if (!AskUser || !AskUser(aQuestion, aOnResult))
         aOnResult(false);
-        return;
-    }
-    fFrame.OnNotifyAsk(
-        &fFrame, TMsgDlgType::mtConfirmation, aQuestion,
-        [aOnResult](int aModalResult) { aOnResult(aModalResult == TFrameMap::cModalYes); },
-        TAudioType::atNone, QString());
 }
 
 void TFrameMapWatch::CloseQueryAnchorwatchAsync(std::function<void(bool)> aOnResult) {
@@ -511,10 +510,8 @@ void TFrameMapWatch::TellSaveFailed(const QString& aWhat) {
         InlineText(QStringLiteral("%s: het spoor kon niet worden opgeslagen. De posities blijven bewaard.")),
         {aWhat});
     LogError(text);
-    if (fFrame.OnNotify) {
-        int result = 0;
-        fFrame.OnNotify(&fFrame, TMsgDlgType::mtError, text, TAudioType::atNone, QString(), false, result);
-    }
+    if (fContext.Notify)
+        fContext.Notify(TMsgDlgType::mtError, text, false);
 }
 
 // Fixes and shutdown ---------------------------------------------------------------------------

@@ -3,8 +3,9 @@
 // The watch functions on the chart: the anchor watch with its circle around the ship, man
 // overboard and the trip recorder. This class starts and stops them from the frame's buttons,
 // feeds them every fix, keeps the anchor circle's size and alarm colour, asks before a running
-// function ends and stops all three (saving) when the chart view closes. The frame makes one
-// and forwards to it; the windows are floating windows of the frame.
+// function ends and stops all three (saving) when the chart view closes. Made with the chart's
+// context and the own ship's marker; the frame makes one, wires its questions and the
+// recording's begin and end, and forwards to it.
 //
 // Contract:
 // - A function starts only with a ship marker and when it is not running yet (the anchor
@@ -17,6 +18,7 @@
 #include "uFrameFloat_AnchorWatch.h"
 #include "uFrameFloat_MoB.h"
 #include "uFrameFloat_TripRecorder.h"
+#include "uMapContext.h"
 
 #include <QMetaObject>
 #include <QPointer>
@@ -28,18 +30,18 @@
 
 class QToolButton;
 class QWidget;
-class TFrameMap;
 class TECGeofenceCircle;
 class TECShapeMarker;
 class TTrack;
 class TObject;
+class TShipMarker;
 
 class TFrameMapWatch {
 public:
     static constexpr std::uint32_t cAnchorGreen = 0xFF008000;
     static constexpr std::uint32_t cAnchorRed = 0xFFFF0000;
 
-    explicit TFrameMapWatch(TFrameMap& aFrame);
+    TFrameMapWatch(TMapContext aContext, TShipMarker& aShip);
     ~TFrameMapWatch();
     TFrameMapWatch(const TFrameMapWatch&) = delete;
     TFrameMapWatch& operator=(const TFrameMapWatch&) = delete;
@@ -84,6 +86,15 @@ public:
     QWidget* rectWatchButtons = nullptr;
     QToolButton* btnAnchorWatch = nullptr;
     QToolButton* btnMoB = nullptr;
+    // The controls the windows keep clear of: the right-hand column of zoom and button bars,
+    // and the bottom strip's buttons (null while there are none).
+    const QWidget* RightColumn = nullptr;
+    const QWidget* ButtonStrip = nullptr;
+    // Asks the user; false when nobody can be asked (the question is then not put).
+    std::function<bool(const QString& aQuestion, std::function<void(bool aYes)> aOnResult)> AskUser;
+    // A trip recording began or ended.
+    std::function<void()> OnRecordingBegin;
+    std::function<void()> OnRecordingEnd;
 
 private:
     class TLine;
@@ -101,7 +112,8 @@ private:
     void KeepClearOfControls(TFrameFloatCustom* aFrame);
     void ButtonsLater();
 
-    TFrameMap& fFrame;
+    TMapContext fContext;
+    TShipMarker& fShip;
     QPointer<TFrameFloat_AnchorWatch> fAnchorWatch;
     QPointer<TFrameFloat_MoB> fMoB;
     QPointer<TFrameFloat_TripRecorder> fRecorder;

@@ -69,7 +69,8 @@ void TFrameMap::CreateControlStrip() {
     layoutScale->show();
     lblCopyrightMap->setParent(layoutControls);
     lblCopyrightMap->show();
-    fBarometerView = std::make_unique<TFrameMapBarometer>(*this, layoutControls);
+    fBarometerView = std::make_unique<TFrameMapBarometer>(MapContext(), layoutControls);
+    fBarometerView->OnShownChanged = [this] { ResizeControlsOnMap(); };
 
     rectButtons = new QWidget(layoutControls);
     rectButtons->setObjectName(QStringLiteral("rectButtons"));

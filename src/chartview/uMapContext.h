@@ -14,6 +14,19 @@ class TECMapShapes;
 class TECNativeMap;
 class TFloatingFrames;
 class TInfoPane;
+class QWidget;
+
+// A window or piece of work that the program's close asks about, stops and cleans up.
+struct TMapCloseHook {
+    QString Name;
+    // The warning of the close question while Active answers yes.
+    QString Warning;
+    std::function<bool()> Active;
+    // Once every page agreed (stops a trip recording, the anchor watch, man overboard).
+    std::function<void()> Stop;
+    // In the clean-up (closes the terminal, the AIS list).
+    std::function<void()> CleanUp;
+};
 
 struct TMapContext {
     TECNativeMap& Map;
@@ -26,4 +39,14 @@ struct TMapContext {
     std::function<void(double aLat, double aLng)> CenterOnMap;
     // The bottom of the window's panels over the top of the map area (0 when none).
     std::function<int()> CoveredTop;
+    // Centres the chart on a position unless a pressed mouse holds it or it is there already
+    // (keep-centred stays); true when it moved.
+    std::function<bool(double aLat, double aLng)> Center;
+    // Draws the chart again (aForced loads its tiles again); aSource names the caller in the log.
+    std::function<void(const QString& aSource, bool aForced)> Refresh;
+    // Adds a hook to the program's close, in the order added.
+    std::function<void(TMapCloseHook aHook)> AddCloseHook;
+
+    // The floating windows' area's child that holds the map (null when the map is elsewhere).
+    QWidget* Chart() const;
 };

@@ -6,10 +6,10 @@
 #include "uECCluster.h"
 #include "uECMapShapes.h"
 #include "uECShapes.h"
-#include "uFrameMap.h"
 #include "uFrameMapRouteRequests.h"
 #include "uFrameMapRoutes.h"
 #include "uGeneralSettings.h"
+#include "uInfoPane.h"
 #include "uLogging.h"
 #include "uMaritimeConverters.h"
 #include "uRouteSettings.h"
@@ -68,24 +68,26 @@ void RetagRouteHandles(TECShapeLine* aLine, TRoute* aRoute) {
 
 } // namespace
 
-TRouteEditMode::TRouteEditMode(TFrameMap& aFrame) : fFrame(aFrame) {
-    popupBVEPoint = new QMenu(&fFrame);
+TRouteEditMode::TRouteEditMode(TMapContext aContext, QWidget& aOwner, QAction* aRouteEditEnd,
+                               TFrameMapRoutes& aRoutes, TFrameMapRouteRequests& aRequests,
+                               TRouteEditHooks aHooks)
+    : fContext(std::move(aContext)), fRoutes(aRoutes), fRequests(aRequests), fHooks(std::move(aHooks)) {
+    popupBVEPoint = new QMenu(&aOwner);
     itemDeleteBVEPoint = popupBVEPoint->addAction(InlineText(QStringLiteral("Verwijder")));
     QObject::connect(itemDeleteBVEPoint, &QAction::triggered, popupBVEPoint,
                      [this] { itemDeleteBVEPointClick(); });
-    if (fFrame.actRouteEditEnd) {
-        itemRouteReady = fFrame.actRouteEditEnd;
+    if (aRouteEditEnd) {
+        itemRouteReady = aRouteEditEnd;
         popupBVEPoint->addAction(itemRouteReady);
-        QObject::connect(fFrame.actRouteEditEnd, &QAction::triggered, popupBVEPoint,
+        QObject::connect(aRouteEditEnd, &QAction::triggered, popupBVEPoint,
                          [this] { actRouteEditEndExecute(); });
     }
-    popupRoutePoint = new QMenu(&fFrame);
+    popupRoutePoint = new QMenu(&aOwner);
     itemDeleteRoutePoint = popupRoutePoint->addAction(InlineText(QStringLiteral("Verwijder")));
     QObject::connect(itemDeleteRoutePoint, &QAction::triggered, popupRoutePoint,
                      [this] { itemDeleteRoutePointClick(); });
 
-    fFrame.ActiveRouteEditable = [this] { return Editing(fFrame.Routes().GetCurrRoute()); };
-    TECMapShapes& shapes = fFrame.Shapes();
+    TECMapShapes& shapes = fContext.Shapes;
     shapes.OnEditMapClick = [this](TECNativeMap*, double aLat, double aLng) { MapEditMapClick(aLat, aLng); };
     // A double click on the line reaches MapShapeDblClick through the route tool (uMapTools.h).
     auto down = std::move(shapes.OnShapeMouseDown);
@@ -103,12 +105,11 @@ TRouteEditMode::TRouteEditMode(TFrameMap& aFrame) : fFrame(aFrame) {
 }
 
 TRouteEditMode::~TRouteEditMode() {
-    fFrame.ActiveRouteEditable = nullptr;
-    fFrame.Shapes().OnEditMapClick = nullptr;
+    fContext.Shapes.OnEditMapClick = nullptr;
 }
 
 TRoute* TRouteEditMode::CurrentRoute(const TECShape* aLine) const {
-    TRoute* route = fFrame.Routes().GetCurrRoute();
+    TRoute* route = fRoutes.GetCurrRoute();
     TECShapeLine* line = RouteLineOf(route);
     if (!line || (aLine && aLine != line))
         return nullptr;
@@ -134,10 +135,10 @@ void TRouteEditMode::BindLine(TECShapeLine* aLine) {
                                   double aLng, int aIndex) {
         DoCreateBVEPoint(aSender, aGroup, aPoint, aLat, aLng, aIndex);
     };
-    aLine->OnShapeMouseOver = [this](TECShape*) { fFrame.HideShadowLineAndTarget(); };
+    aLine->OnShapeMouseOver = [this](TECShape*) { fHooks.HideShadowLineAndTarget(); };
     aLine->OnShapeMouseOut = [this](TECShape*) {
-        if (fFrame.Shapes().EditedLine())
-            fFrame.ShowShadowLineAndTarget();
+        if (fContext.Shapes.EditedLine())
+            fHooks.ShowShadowLineAndTarget();
     };
 }
 
@@ -150,9 +151,9 @@ void TRouteEditMode::RouteShape_EditStart(TRoute* aRoute) {
     fTempPointProcessed = true;
     fDragWaypoint = nullptr;
     fDragRoutepoint = nullptr;
-    fFrame.HideMapPointer();
+    fHooks.HideMapPointer();
     line->SetReady(false);
-    fFrame.Shapes().EditLine(line);
+    fContext.Shapes.EditLine(line);
     line->SetReady(true);
     line->OnEditDblClick = [this](TECShapeLine* S, int I, double La, double Ln, bool& C) {
         DoRouteShapeDblClickEditLine(S, I, La, Ln, C);
@@ -165,10 +166,10 @@ void TRouteEditMode::RouteShape_EditStart(TRoute* aRoute) {
     };
     line->OnEditableChange = [](TECShape*) {};
     line->OnShapePathChange = [this](TECShape* S) { DoShapePathChange(S); };
-    fFrame.ShowShadowLineAndTarget();
+    fHooks.ShowShadowLineAndTarget();
 
     fTempShapesList.clear();
-    for (TECShapes* group : fFrame.Shapes().Groups()) {
+    for (TECShapes* group : fContext.Shapes.Groups()) {
         if (group->Name().contains(TFrameMapRoutes::RouteGroupName()) || !group->Clickable())
             continue;
         group->SetClickable(false);
@@ -185,16 +186,16 @@ void TRouteEditMode::RouteShape_EditEnd(TRoute* aRoute) {
         return;
     fDragWaypoint = nullptr;
     fDragRoutepoint = nullptr;
-    if (fFrame.Shapes().EditedLine() == line)
-        fFrame.Shapes().EditLine(nullptr);
+    if (fContext.Shapes.EditedLine() == line)
+        fContext.Shapes.EditLine(nullptr);
     line->SetEditable(false);
     line->OnEditDblClick = nullptr;
     line->OnEditDrag = nullptr;
     line->OnEditDragEnd = nullptr;
     line->OnEditableChange = nullptr;
     line->OnShapePathChange = nullptr;
-    fFrame.HideShadowLineAndTarget();
-    const std::vector<TECShapes*> groups = fFrame.Shapes().Groups();
+    fHooks.HideShadowLineAndTarget();
+    const std::vector<TECShapes*> groups = fContext.Shapes.Groups();
     for (TECShapes* group : fTempShapesList)
         if (std::find(groups.begin(), groups.end(), group) != groups.end()) {
             group->SetClickable(true);
@@ -206,18 +207,18 @@ void TRouteEditMode::RouteShape_EditEnd(TRoute* aRoute) {
 }
 
 void TRouteEditMode::actRouteEditEndExecute() {
-    TRoute* route = fFrame.Routes().GetCurrRoute();
+    TRoute* route = fRoutes.GetCurrRoute();
     if (!route)
         return;
     TContentFrameRoute* page = PageOf(route);
     if (page)
         page->RouteSuggestionReceived();
     RouteShape_EditEnd(route);
-    fFrame.Routes().UpdateRouteShapeEndPoints(route);
-    fFrame.HideMapTarget();
+    fRoutes.UpdateRouteShapeEndPoints(route);
+    fHooks.HideMapTarget();
     if (route->Waypoints()->Count() == 0 && page)
-        if (QWidget* widget = fFrame.PageByFrame(page))
-            fFrame.ClosePage(widget, true);
+        if (QWidget* widget = fContext.InfoPane.PageByFrame(page))
+            fContext.InfoPane.ClosePage(widget, true);
 }
 
 // Handles ----------------------------------------------------------------------------------------
@@ -256,10 +257,10 @@ TECShapePOI* TRouteEditMode::CreateOrShapeBVEPoint(TECShapeLine* aLine, int aInd
         };
         poi->OnShapeMouseDown = [this](TECShape* aShape) { DoBVEMouseDown(aShape); };
         poi->OnShapeRightClick = [this](TECShape* aShape) { DoBVERightClick(aShape); };
-        poi->OnShapeMouseOver = [this](TECShape*) { fFrame.HideShadowLineAndTarget(); };
+        poi->OnShapeMouseOver = [this](TECShape*) { fHooks.HideShadowLineAndTarget(); };
         poi->OnShapeMouseOut = [this](TECShape*) {
-            if (fFrame.Shapes().EditedLine())
-                fFrame.ShowShadowLineAndTarget();
+            if (fContext.Shapes.EditedLine())
+                fHooks.ShowShadowLineAndTarget();
         };
         // Above the end-point markers (line + 10) that share the line's group: in front of
         // them without a search of the whole group for every one of thousands of handles.
@@ -364,20 +365,20 @@ void TRouteEditMode::DoBVERightClick(TECShape* aShape) {
         return;
     DoBVEMouseDown(aShape); // the menu acts on the handle's point
     if (type == TPointType::bveRoute) {
-        fFrame.ShowPopupMenu(popupRoutePoint, aShape->Latitude(), aShape->Longitude(), nullptr);
+        fHooks.ShowPopupMenu(popupRoutePoint, aShape->Latitude(), aShape->Longitude());
         return;
     }
     fBVEEndPointRightClicked = type == TPointType::bveEnd;
-    fFrame.ShowPopupMenu(popupBVEPoint, aShape->Latitude(), aShape->Longitude(), nullptr);
+    fHooks.ShowPopupMenu(popupBVEPoint, aShape->Latitude(), aShape->Longitude());
 }
 
 void TRouteEditMode::itemDeleteBVEPointClick() {
-    if (TRoute* route = fFrame.Routes().GetCurrRoute())
+    if (TRoute* route = fRoutes.GetCurrRoute())
         WaypointDelete(route, route->Waypoints()->Selected());
 }
 
 void TRouteEditMode::itemDeleteRoutePointClick() {
-    if (TRoute* route = fFrame.Routes().GetCurrRoute())
+    if (TRoute* route = fRoutes.GetCurrRoute())
         RoutePointDelete(route, route->RoutePoints()->Selected());
 }
 
@@ -435,7 +436,7 @@ void TRouteEditMode::RoutePointDelete(TRoute* aRoute, TWaypoint* aRoutePoint) {
 void TRouteEditMode::WaypointDelete(TRoute* aRoute, TWaypoint* aWaypoint) {
     if (!aRoute || !aWaypoint || aRoute->Waypoints()->IndexOf(aWaypoint) < 0)
         return;
-    TFrameMapRoutes& routes = fFrame.Routes();
+    TFrameMapRoutes& routes = fRoutes;
     if (aRoute->IsManual()) {
         aRoute->DeleteWaypoint(aWaypoint);
         if (aRoute->Waypoints()->Count() == 0)
@@ -470,7 +471,7 @@ void TRouteEditMode::WaypointDelete(TRoute* aRoute, TWaypoint* aWaypoint) {
         routes.CreateRouteOnMap(aRoute);
     }
     if (!aRoute->IsManual())
-        fFrame.HideMapPointer();
+        fHooks.HideMapPointer();
     if (TContentFrameRoute* page = PageOf(aRoute))
         page->UpdateDisplay();
 }
@@ -507,7 +508,7 @@ void TRouteEditMode::MakeBegin(TRoute* aRoute, TECShapeLine* aLine, int aIndex, 
 }
 
 void TRouteEditMode::DoShapePathChange(TECShape* Sender) {
-    if (fFrame.RouteRequests().DeterminingRoute())
+    if (fRequests.DeterminingRoute())
         return;
     TRoute* route = CurrentRoute(Sender);
     if (!route)
@@ -532,9 +533,9 @@ void TRouteEditMode::DoShapePathChange(TECShape* Sender) {
     if (index >= 0 && index < before) {
         const TWaypoint* deleted = route->RoutePoints()->Items(index);
         if (TWaypoint* w = WaypointAt(route->Waypoints(), deleted->Latitude(), deleted->Longitude())) {
-            if (TECShapePOI* pointer = fFrame.MapPointer();
+            if (TECShapePOI* pointer = fHooks.MapPointer();
                 pointer && pointer->Visible() && SameRounded(*w, pointer->Latitude(), pointer->Longitude()))
-                fFrame.HideMapPointer();
+                fHooks.HideMapPointer();
             route->DeleteWaypoint(w);
             changed = true;
         }
@@ -568,7 +569,7 @@ void TRouteEditMode::DoShapePathChange(TECShape* Sender) {
 }
 
 void TRouteEditMode::DoRouteShapeDragEdit(TECShapeLine* Sender, int aIndex, double aLat, double aLng, bool&) {
-    fFrame.MoveMouseTo(aLat, aLng);
+    fHooks.MoveMouseTo(aLat, aLng);
     auto* route = Sender ? dynamic_cast<TRoute*>(Sender->TagObject()) : nullptr;
     if (!route)
         return;
@@ -613,7 +614,7 @@ void TRouteEditMode::DoRouteShapeDragEdit(TECShapeLine* Sender, int aIndex, doub
 }
 
 void TRouteEditMode::DoRouteShapeDragEnd(TECShapeLine* Sender, int aIndex, double aLat, double aLng, bool&) {
-    fFrame.MoveMouseTo(aLat, aLng);
+    fHooks.MoveMouseTo(aLat, aLng);
     auto* route = Sender ? dynamic_cast<TRoute*>(Sender->TagObject()) : nullptr;
     if (route && fDragWaypoint && route->Waypoints()->IndexOf(fDragWaypoint) >= 0) {
         if (fDragRoutepoint && route->RoutePoints()->IndexOf(fDragRoutepoint) >= 0)
@@ -641,7 +642,7 @@ void TRouteEditMode::DoRouteShapeDragEnd(TECShapeLine* Sender, int aIndex, doubl
 void TRouteEditMode::ProcessClickedCoordinates(double aLat, double aLng) {
     if (gMapModus != TMapModus::mmEditRoute)
         return;
-    TRoute* route = fFrame.Routes().GetCurrRoute();
+    TRoute* route = fRoutes.GetCurrRoute();
     if (!route)
         return;
     if (TContentFrameRoute* page = PageOf(route))
@@ -651,22 +652,22 @@ void TRouteEditMode::ProcessClickedCoordinates(double aLat, double aLng) {
 }
 
 void TRouteEditMode::MapMapClick(double aLat, double aLng) {
-    if (!fFrame.Shapes().EditedLine())
+    if (!fContext.Shapes.EditedLine())
         ProcessClickedCoordinates(aLat, aLng);
 }
 
 void TRouteEditMode::MapShapeDblClick(TECShape* aShape) {
     if (gMapModus != TMapModus::mmEditRoute)
         return;
-    TRoute* route = fFrame.Routes().GetCurrRoute();
+    TRoute* route = fRoutes.GetCurrRoute();
     if (aShape && aShape == RouteLineOf(route))
         RouteShape_EditStart(route);
 }
 
 void TRouteEditMode::MapShapeMouseDown(TECShape* aShape) {
-    if (fFrame.RouteRequests().DeterminingRoute())
+    if (fRequests.DeterminingRoute())
         return;
-    TRoute* route = fFrame.Routes().GetCurrRoute();
+    TRoute* route = fRoutes.GetCurrRoute();
     TECShapeLine* line = RouteLineOf(route);
     if (!route || gMapModus == TMapModus::mmEditRoute || !aShape || aShape != line)
         return;

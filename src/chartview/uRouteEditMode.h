@@ -6,32 +6,52 @@
 // points, and clicks on the chart feed the route page. While a line is edited, every other
 // clickable shape group is made unclickable and given back afterwards.
 //
-// Contract: main thread only. Made and owned by the map frame, which hands it the map's
-// clicks; the handlers do nothing without a current route with a line, or while a planner
-// request runs.
+// Contract: main thread only. Made with the chart's context, the routes, the route requests and
+// the map frame's pointers (TRouteEditHooks); made and owned by the map frame, which hands it
+// the map's clicks; the handlers do nothing without a current route with a line, or while a
+// planner request runs.
 
+#include "uMapContext.h"
 #include "uRoute.h"
 #include "uRouteTypes.h"
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 class QAction;
 class QMenu;
 class QObject;
+class QWidget;
 class TECCanvas;
 class TECShape;
 class TECShapeLine;
 class TECShapePOI;
 class TECShapes;
-class TFrameMap;
+class TFrameMapRouteRequests;
+class TFrameMapRoutes;
 class TWaypoint;
+
+// What the editing uses of the map frame: the map pointer, the target and the route editor's
+// shadow line, the chart's popup menu and the cursor position it shows.
+struct TRouteEditHooks {
+    std::function<void()> ShowShadowLineAndTarget;
+    std::function<void()> HideShadowLineAndTarget;
+    std::function<TECShapePOI*()> MapPointer;
+    std::function<void()> HideMapPointer;
+    std::function<void()> HideMapTarget;
+    std::function<void(QMenu* aMenu, double aLat, double aLng)> ShowPopupMenu;
+    std::function<void(double aLat, double aLng)> MoveMouseTo;
+};
 
 class TRouteEditMode {
 public:
-    explicit TRouteEditMode(TFrameMap& aFrame);
+    // aOwner: the parent of the popup menus; aRouteEditEnd: the action that ends the editing
+    // (may be null).
+    TRouteEditMode(TMapContext aContext, QWidget& aOwner, QAction* aRouteEditEnd, TFrameMapRoutes& aRoutes,
+                   TFrameMapRouteRequests& aRequests, TRouteEditHooks aHooks);
     ~TRouteEditMode();
     TRouteEditMode(const TRouteEditMode&) = delete;
     TRouteEditMode& operator=(const TRouteEditMode&) = delete;
@@ -100,7 +120,10 @@ private:
     QString PositionTextOf(const TWaypoint* aWaypoint) const;
     void MakeBegin(TRoute* aRoute, TECShapeLine* aLine, int aIndex, bool aFirst);
 
-    TFrameMap& fFrame;
+    TMapContext fContext;
+    TFrameMapRoutes& fRoutes;
+    TFrameMapRouteRequests& fRequests;
+    TRouteEditHooks fHooks;
     std::vector<TECShapes*> fTempShapesList;
     TWaypoint* fDragWaypoint = nullptr;
     TWaypoint* fDragRoutepoint = nullptr;

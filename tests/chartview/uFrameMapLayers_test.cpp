@@ -584,7 +584,7 @@ TEST_F(FrameLayersTest, APointOnTheRouteOfAHiddenLayerShowsItsLayerAndOpensItsIn
     TECShape* bridge = layer->Shapes()->Markers().getMarker(1);
     ASSERT_TRUE(bridge);
 
-    ShowPointOnRouteOnMap(frame, bridge);
+    ShowPointOnRouteOnMap(frame.MapContext(), frame.MapNotices(), frame.DataLayers(), bridge);
     EXPECT_TRUE(layer->Visible());
     EXPECT_NEAR(frame.Map->Latitude(), 20.1, 1e-6);
     EXPECT_NEAR(frame.Map->Longitude(), 10.3, 1e-6);
@@ -594,6 +594,7 @@ TEST_F(FrameLayersTest, APointOnTheRouteOfAHiddenLayerShowsItsLayerAndOpensItsIn
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->isVisible());
     EXPECT_EQ(box->lblTitle->text(), QStringLiteral("m1"));
-    ShowPointOnRouteOnMap(frame, nullptr); // nothing to show
+    ShowPointOnRouteOnMap(frame.MapContext(), frame.MapNotices(), frame.DataLayers(),
+                          nullptr); // nothing to show
     EXPECT_EQ(clicked.size(), 1u);
 }

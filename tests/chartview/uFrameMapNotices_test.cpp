@@ -377,7 +377,7 @@ TEST_F(FrameNoticesTest, ANoticeOnTheRouteOpensAsANotice) {
     fFrame->DisplayNoticeMarkers();
     TECShapeMarker* marker = fFrame->NoticeMarkerByHash(HashOf("Sluis B"));
     ASSERT_NE(marker, nullptr);
-    ShowPointOnRouteOnMap(*fFrame, marker);
+    ShowPointOnRouteOnMap(fFrame->MapContext(), fFrame->MapNotices(), fFrame->DataLayers(), marker);
     auto* box = dynamic_cast<TFrameInfobox_NtMDetails*>(fFrame->Infobox());
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->isVisible());

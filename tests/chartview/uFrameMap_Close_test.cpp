@@ -293,14 +293,17 @@ TEST_F(FrameMapCloseQueryTest, EachScanReportsOnlyToThePageThatAskedLastAndAGone
     auto* closing = new TScanPage;
     QPointer<TScanPage> gone(closing);
     const int before = fFrame->PointsOnRouteThreadCount();
-    RequestPointsOnRoute(*fFrame, &routePage, &route, Settings->RouteSettings());
-    RequestPointsOnRoute(*fFrame, &trackPage, &route, Settings->RouteSettings());
-    RequestPointsOnRoute(*fFrame, closing, &route, Settings->RouteSettings());
-    RequestPointsOnRoute(*fFrame, &twice, &route, Settings->RouteSettings());
-    RequestPointsOnRoute(*fFrame, &twice, &route, Settings->RouteSettings());
+    const auto keep = [this](std::unique_ptr<TGetPointsOnRouteThread> aScan) {
+        fFrame->AddPointsOnRouteThread(std::move(aScan));
+    };
+    RequestPointsOnRoute(keep, &routePage, &route, Settings->RouteSettings());
+    RequestPointsOnRoute(keep, &trackPage, &route, Settings->RouteSettings());
+    RequestPointsOnRoute(keep, closing, &route, Settings->RouteSettings());
+    RequestPointsOnRoute(keep, &twice, &route, Settings->RouteSettings());
+    RequestPointsOnRoute(keep, &twice, &route, Settings->RouteSettings());
     // Anything that is no asking page starts nothing.
     TObject stranger;
-    RequestPointsOnRoute(*fFrame, &stranger, &route, Settings->RouteSettings());
+    RequestPointsOnRoute(keep, &stranger, &route, Settings->RouteSettings());
     EXPECT_EQ(fFrame->PointsOnRouteThreadCount(), before + 5);
     delete closing; // its page closed while the scan runs
     ASSERT_TRUE(WaitFor([&] { return fFrame->PointsOnRouteThreadCount() == before; }));

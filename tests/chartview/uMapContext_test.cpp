@@ -1,23 +1,44 @@
-// A chart feature made with only its context, with no map frame anywhere: the webshop products
-// over a bare map, shape groups, info pane and floating windows on a plain window. What is
-// checked is what the user sees: the product's shapes on the chart, the card at the top right
-// of the map area below what covers it, and the chart centred through the context's hook.
+// Chart features made with only their context, with no map frame anywhere: a bare map, shape
+// groups, info pane and floating windows on a plain window. What is checked is what the user
+// sees: the webshop product's shapes on the chart and its card at the top right of the map
+// area below what covers it; the AIS list and a target's card beside its marker; a new note's
+// marker and its window; the barometer window clear of the controls over the chart; and the
+// chart centred and redrawn through the context's hooks.
 
 #include "TestSupport.h"
+#include "uAISListener_Map.h"
+#include "uAISManager.h"
+#include "uAISTargetCard.h"
 #include "uECMapShapes.h"
 #include "uECNativeMap.h"
 #include "uFloatingFrames.h"
+#include "uFrameFloat_AISDetails.h"
+#include "uFrameFloat_AISTargets.h"
+#include "uFrameFloat_Barometer.h"
 #include "uFrameFloat_NautiloftCatalogItem.h"
+#include "uFrameFloat_NoteCollection.h"
+#include "uFrameMapAIS.h"
+#include "uFrameMapBarometer.h"
+#include "uFrameMapLayers.h"
 #include "uFrameMapNautiloft.h"
+#include "uFrameMapNotes.h"
 #include "uInfoPane.h"
 #include "uJSONUtils.h"
 #include "uMapContext.h"
 #include "uNautiloft.h"
 #include "uNautiloftTypes.h"
+#include "uNoteCollections.h"
+#include "uNoteShapeLink.h"
+#include "uNotes.h"
 #include "uSettingsObject.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -54,12 +75,18 @@ struct TBareChart {
         Pane->Destroy();
     }
     TMapContext Context() {
-        TMapContext context{*Map, *Shapes, *Pane, *Windows, {}, {}, {}};
+        TMapContext context{*Map, *Shapes, *Pane, *Windows, {}, {}, {}, {}, {}, {}};
         context.CenterOnMap = [this](double aLat, double aLng) {
             Centred.emplace_back(aLat, aLng);
             Map->setCenter(aLat, aLng);
         };
         context.CoveredTop = [this] { return Covered; };
+        context.Center = [this](double aLat, double aLng) {
+            Centred.emplace_back(aLat, aLng);
+            Map->setCenter(aLat, aLng);
+            return true;
+        };
+        context.Refresh = [this](const QString& aSource, bool) { Refreshed << aSource; };
         return context;
     }
 
@@ -69,8 +96,15 @@ struct TBareChart {
     std::unique_ptr<TInfoPane> Pane;
     std::unique_ptr<TFloatingFrames> Windows;
     std::vector<std::pair<double, double>> Centred;
+    QStringList Refreshed;
     int Covered = 0;
 };
+
+// Where a position stands in the floating windows' area.
+QPoint InArea(TBareChart& aChart, double aLat, double aLng) {
+    return aChart.Map->mapTo(aChart.Windows->Area(),
+                             aChart.Map->MapToControl(aChart.Map->LatLngToXY(aLat, aLng)).toPoint());
+}
 
 } // namespace
 
@@ -118,6 +152,186 @@ TEST(MapContext, AFeatureMadeWithItsContextWorksWithoutTheFrame) {
         EXPECT_EQ(chart.Shapes->FindGroup(TFrameMapNautiloft::cCatalogItemsGroup), nullptr);
         EXPECT_FALSE(card->isVisible());
         products.SetNautiloft(nullptr);
+    }
+    delete Settings;
+    Settings = nullptr;
+}
+
+// The AIS list and cards over a bare chart: the list shows the registry's targets, its "show on
+// map" centres through the context, and pinning a target opens its card beside its marker.
+TEST(MapContext, TheAISWindowsWorkWithoutTheFrame) {
+    TTempDir dir;
+    {
+        QFile ini(dir.File("main.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    }
+    Settings = new TSettings(dir.File("main.ini"), nullptr);
+    TAISManager* previous = AISManager;
+    {
+        TAISManager registry;
+        AISManager = &registry;
+        TBareChart chart;
+        chart.Map->setCenter(20, 10);
+        chart.Map->SetZoom(13);
+        auto markers = std::make_shared<TAISListener_Map>();
+        markers->SetMap(chart.Shapes.get());
+        registry.Subscribe(markers.get());
+        struct TVessel {
+            std::int32_t MMSI;
+            const char* Name;
+            double Lat, Lng;
+        };
+        const TVessel vessels[] = {{244000001, "ALPHA", 20.0, 10.0}, {244000002, "BRAVO", 20.01, 10.02}};
+        for (const TVessel& v : vessels) {
+            TTarget report;
+            report.mmsi = v.MMSI;
+            report.MessageType = 1;
+            report.lat = v.Lat;
+            report.long_ = v.Lng;
+            report.latavail = report.longavail = true;
+            report.speed = 4;
+            report.speedavail = true;
+            registry.Add(report)->SetVesselName(QString::fromLatin1(v.Name));
+        }
+        QApplication::processEvents();
+        TAISTarget* bravo = registry.Targets().ByMMSI(244000002);
+        ASSERT_NE(bravo, nullptr);
+        ASSERT_NE(markers->MarkerOf(bravo), nullptr);
+        TFrameMapAIS ais(chart.Context(), [&] { return markers.get(); });
+
+        TFrameFloat_AISTargets* list = ais.AIS_ShowTargetsList();
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->parentWidget(), chart.Windows->Area());
+        EXPECT_TRUE(list->isVisible());
+        QStringList names;
+        for (int i = 0; i < list->lbTargets->count(); ++i)
+            names << list->lbTargets->item(i)->text();
+        names.sort();
+        EXPECT_EQ(names, QStringList({"ALPHA", "BRAVO"}));
+
+        list->DisplayTarget(bravo);
+        list->Card->btnShowOnMap->click();
+        ASSERT_FALSE(chart.Centred.empty()) << "the chart was centred through the context";
+        EXPECT_NEAR(chart.Centred.back().first, 20.01, 1e-6);
+        EXPECT_NEAR(chart.Centred.back().second, 10.02, 1e-6);
+
+        list->Card->btnPin->click();
+        const auto cards = ais.Cards();
+        ASSERT_EQ(cards.size(), 1u);
+        TFrameFloat_AISDetails* card = cards[0];
+        EXPECT_TRUE(card->isVisible());
+        EXPECT_EQ(card->lblTitle->text(), "BRAVO");
+        EXPECT_EQ(card->AttachedMarker(), markers->MarkerOf(bravo));
+        // At the marker: its top-left corner on or right of and below the target.
+        const QPoint target = InArea(chart, 20.01, 10.02);
+        EXPECT_GE(card->x(), target.x());
+        EXPECT_GE(card->y(), target.y());
+        EXPECT_LT(card->x() - target.x(), 60);
+        EXPECT_LT(card->y() - target.y(), 60);
+        registry.UnSubscribe(markers.get());
+        AISManager = previous;
+    }
+    AISManager = previous;
+    delete Settings;
+    Settings = nullptr;
+}
+
+// A note taken on a bare chart: its marker stands in the collection's group and its window opens
+// at it for editing; taking the collection off the map closes the window and redraws the chart
+// through the context.
+TEST(MapContext, TheNotesWorkWithoutTheFrame) {
+    TTempDir dir;
+    QDir().mkpath(dir.File("notes"));
+    {
+        QFile ini(dir.File("main.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(("[notes]\nRootDir=" + dir.File("notes") + "\n").toUtf8());
+    }
+    TFrameMapNotes* onMap = nullptr;
+    // What the main window does when a collection is made visible: it puts it on the map.
+    Settings = new TSettings(dir.File("main.ini"), [&](TObject* Sender, TPropID aProperty) {
+        auto* collection = dynamic_cast<TNoteCollection*>(Sender);
+        if (onMap && collection && aProperty == TPropID::pidNoteCollection_Visible && collection->Visible() &&
+            !onMap->GroupOf(collection))
+            onMap->LoadNotesToGroup(collection);
+    });
+    Settings->Collections()->SetRootDir(dir.File("notes"));
+    {
+        TBareChart chart;
+        chart.Map->setCenter(20, 10);
+        chart.Map->SetZoom(12);
+        TFrameMapLayers layers(&chart.Host, chart.Map, chart.Shapes.get(), chart.Windows->Area());
+        TFrameMapNotes notes(chart.Context(), layers);
+        onMap = &notes;
+
+        TNote* note = notes.TakeNoteAt(20.01, 10.01);
+        ASSERT_NE(note, nullptr);
+        TUserNotes* collection = Settings->Collections()->GetUserNotes();
+        TECShapes* group = notes.GroupOf(collection);
+        ASSERT_NE(group, nullptr);
+        ASSERT_EQ(group->Markers().Count(), 1);
+        EXPECT_EQ(group->Markers().Item(0), TNoteShapeLink::MarkerOf(note));
+        EXPECT_EQ(group->Markers().Item(0)->Name(), "Nieuwe notitie");
+
+        TFrameFloat_NoteCollection* window = notes.Window();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->parentWidget(), chart.Windows->Area());
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(window->editTitle->text(), "Nieuwe notitie");
+        EXPECT_FALSE(window->editTitle->isReadOnly());
+        EXPECT_TRUE(chart.Windows->Area()->rect().contains(window->geometry()))
+            << "the window opens whole on the chart";
+
+        EXPECT_TRUE(notes.RemoveNoteCollectionFromMap(collection));
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_EQ(notes.GroupOf(collection), nullptr);
+        EXPECT_EQ(chart.Refreshed, QStringList({"TFrameMap.RemoveNoteCollectionFromMap"}));
+        onMap = nullptr;
+    }
+    delete Settings;
+    Settings = nullptr;
+}
+
+// The barometer window opened for the first time on a bare chart: it stands left of a column
+// of controls at the right and below what covers the top, the map itself being no control, and
+// it shows its dark page there; the close hook it adds goes through the context.
+TEST(MapContext, TheBarometerWindowStandsClearOfTheControlsWithoutTheFrame) {
+    TTempDir dir;
+    {
+        QFile ini(dir.File("main.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    }
+    Settings = new TSettings(dir.File("main.ini"), nullptr);
+    {
+        TBareChart chart;
+        QWidget* area = chart.Windows->Area();
+        auto* column = new QWidget(area);
+        column->setGeometry(area->width() - 60, 0, 60, 300);
+        column->setAutoFillBackground(true);
+        column->show();
+        auto* strip = new QWidget(area);
+        strip->setGeometry(0, area->height() - 40, area->width(), 40);
+        chart.Covered = 30;
+        std::vector<TMapCloseHook> hooks;
+        TMapContext context = chart.Context();
+        context.AddCloseHook = [&](TMapCloseHook aHook) { hooks.push_back(std::move(aHook)); };
+        TFrameMapBarometer barometer(context, strip);
+        ASSERT_EQ(hooks.size(), 1u);
+        EXPECT_EQ(hooks[0].Name, "Barometer");
+
+        barometer.StartBarometer();
+        TFrameFloat_Barometer* window = barometer.Window();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->parentWidget(), area);
+        QApplication::processEvents();
+        const QRect placed = window->geometry();
+        EXPECT_TRUE(area->rect().contains(placed));
+        EXPECT_FALSE(placed.intersects(column->geometry()));
+        EXPECT_GE(placed.top(), chart.Covered);
+        EXPECT_GT(placed.right(), column->x() - 40) << "as near to the corner as the column allows";
+        const QColor page = area->grab().toImage().pixelColor(placed.left() + 20, placed.bottom() - 12);
+        EXPECT_LT(page.lightness(), 40) << page.name().toStdString();
+        hooks[0].CleanUp();
     }
     delete Settings;
     Settings = nullptr;
