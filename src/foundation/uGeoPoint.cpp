@@ -14,7 +14,6 @@
 #include <cmath>
 
 namespace {
-constexpr double cDegToRad = 0.017453292519943295;
 
 bool SameWithin(double aA, double aB) {
     const double tolerance = std::max(std::min(std::fabs(aA), std::fabs(aB)) * 1e-12, 1e-12);
@@ -67,11 +66,39 @@ void TGeoPoint::Clear() {
     fLatitude = 0;
     fLongitude = 0;
     fAltitude = 0;
-    fTagObject = nullptr;
-    fTagString.clear();
-    fTagInt = 0;
-    fTagBool = false;
+    fTags.reset();
     fSelected = false;
+}
+
+TGeoPoint::TTags& TGeoPoint::Tags() {
+    if (!fTags)
+        fTags = std::make_unique<TTags>();
+    return *fTags;
+}
+
+const QString& TGeoPoint::TagString() const {
+    static const QString cNone;
+    return fTags ? fTags->String : cNone;
+}
+
+void TGeoPoint::SetTagString(const QString& aValue) {
+    if (fTags || !aValue.isEmpty())
+        Tags().String = aValue;
+}
+
+void TGeoPoint::SetTagObject(TObject* aValue) {
+    if (fTags || aValue)
+        Tags().Object = aValue;
+}
+
+void TGeoPoint::SetTagInt(int aValue) {
+    if (fTags || aValue != 0)
+        Tags().Int = aValue;
+}
+
+void TGeoPoint::SetTagBool(bool aValue) {
+    if (fTags || aValue)
+        Tags().Bool = aValue;
 }
 
 double TGeoPoint::RoundTo6(double aValue) {
@@ -81,12 +108,12 @@ double TGeoPoint::RoundTo6(double aValue) {
 
 void TGeoPoint::ApplyLatitude(double aValue) {
     fLatitude = RoundTo6(aValue);
-    fLatR = fLatitude * cDegToRad;
+    fLatRSet = true;
 }
 
 void TGeoPoint::ApplyLongitude(double aValue) {
     fLongitude = RoundTo6(aValue);
-    fLngR = fLongitude * cDegToRad;
+    fLngRSet = true;
 }
 
 void TGeoPoint::SetLatitude(double aValue) {

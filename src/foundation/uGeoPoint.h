@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -122,22 +123,23 @@ public:
     double Longitude() const { return fLongitude; }
     double Lat() const { return fLatitude; }
     double Lng() const { return fLongitude; }
-    double LatR() const { return fLatR; }
-    double LngR() const { return fLngR; }
+    // The coordinates in radians once a setter has placed them; 0 before.
+    double LatR() const { return fLatRSet ? fLatitude * cDegToRad : 0; }
+    double LngR() const { return fLngRSet ? fLongitude * cDegToRad : 0; }
     double Altitude() const { return fAltitude; }
     void SetLatitude(double aValue);
     void SetLongitude(double aValue);
     void SetPosition(double aLat, double aLng);
     void SetAltitude(double aValue);
 
-    const QString& TagString() const { return fTagString; }
-    void SetTagString(const QString& aValue) { fTagString = aValue; }
-    TObject* TagObject() const { return fTagObject; }
-    void SetTagObject(TObject* aValue) { fTagObject = aValue; }
-    int TagInt() const { return fTagInt; }
-    void SetTagInt(int aValue) { fTagInt = aValue; }
-    bool TagBool() const { return fTagBool; }
-    void SetTagBool(bool aValue) { fTagBool = aValue; }
+    const QString& TagString() const;
+    void SetTagString(const QString& aValue);
+    TObject* TagObject() const { return fTags ? fTags->Object : nullptr; }
+    void SetTagObject(TObject* aValue);
+    int TagInt() const { return fTags ? fTags->Int : 0; }
+    void SetTagInt(int aValue);
+    bool TagBool() const { return fTags && fTags->Bool; }
+    void SetTagBool(bool aValue);
     bool Selected() const { return fSelected; }
     void SetSelected(bool aValue) { fSelected = aValue; }
     void Select() { SetSelected(true); }
@@ -178,18 +180,28 @@ private:
     void ApplyLatitude(double aValue);
     void ApplyLongitude(double aValue);
 
+    static constexpr double cDegToRad = 0.017453292519943295;
+
+    // The free tag slots, which few points use: kept apart, made when one is first set.
+    struct TTags {
+        TObject* Object = nullptr;
+        QString String;
+        int Int = 0;
+        bool Bool = false;
+    };
+    TTags& Tags();
+
+    // A route or a track holds hundreds of thousands of points: a point's size decides their
+    // memory. The radians are worked out from the degrees when asked for, the tags live apart,
+    // and the small fields come last, where a subclass's own small fields can share their word.
     QUuid fGUID;
     double fLatitude = 0;
     double fLongitude = 0;
     double fAltitude = 0;
-    double fLatR = 0;
-    double fLngR = 0;
-    TObject* fTagObject = nullptr;
-    QString fTagString;
-    // The small fields together at the end, where they share one word.
-    int fTagInt = 0;
-    bool fTagBool = false;
+    std::unique_ptr<TTags> fTags;
     bool fSelected = false;
     bool fHasChanged = false;
     bool fUpdating = false;
+    bool fLatRSet = false;
+    bool fLngRSet = false;
 };

@@ -74,11 +74,14 @@ protected:
     QString JSONMembers() const override;
 
 private:
-    QString fName;
-    TWaypoints* fParentList = nullptr;
+    // First, so that they fill the word the position object's small fields end in.
     TWaypointSource fSource = TWaypointSource::wsNone;
     bool fUserRenamed = false;
+    QString fName;
+    TWaypoints* fParentList = nullptr;
 };
+// A long route holds hundreds of thousands of these: one stays within a heap block of 128 bytes.
+static_assert(sizeof(TWaypoint) <= 120);
 
 enum class TListNotification { lnAdded, lnExtracted, lnDeleted };
 

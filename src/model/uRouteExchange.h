@@ -25,11 +25,12 @@ struct TRouteExchangePoint {
     double Lat = 0;
     double Lng = 0;
     QString Name;
-    // What a GPX point may carry besides (elevation in metres, time as UTC instant).
-    bool HasElevation = false;
+    // What a GPX point may carry besides (elevation in metres, time as UTC instant). The flags
+    // last, in one word: a long route's points are all held while the document is read.
     double Elevation = 0;
-    bool HasTime = false;
     qint64 TimeMSecsUTC = 0;
+    bool HasElevation = false;
+    bool HasTime = false;
 };
 
 // The points as read: a list that gives its memory back from the front as it is emptied, so

@@ -142,6 +142,60 @@ TEST(TGeoPoint, AssignAndClearLeaveIdentityAlone) {
     EXPECT_TRUE(b.HasChanged()); // the mark of the altitude edit stays
 }
 
+TEST(TGeoPoint, TagSlotsHoldWhatIsSetUntilCleared) {
+    TGeoPoint untouched(1, 2), p(3, 4);
+    // Defaults stored into a point without tags read back as defaults.
+    untouched.SetTagString(QString());
+    untouched.SetTagObject(nullptr);
+    untouched.SetTagInt(0);
+    untouched.SetTagBool(false);
+    EXPECT_TRUE(untouched.TagString().isEmpty());
+    EXPECT_EQ(untouched.TagObject(), nullptr);
+    EXPECT_EQ(untouched.TagInt(), 0);
+    EXPECT_FALSE(untouched.TagBool());
+
+    // Each slot on its own: setting one leaves the others at their defaults.
+    TGeoPoint intOnly(0, 0);
+    intOnly.SetTagInt(-7);
+    EXPECT_EQ(intOnly.TagInt(), -7);
+    EXPECT_TRUE(intOnly.TagString().isEmpty());
+    EXPECT_EQ(intOnly.TagObject(), nullptr);
+    EXPECT_FALSE(intOnly.TagBool());
+
+    p.SetTagObject(&untouched);
+    p.SetTagString(QStringLiteral("tag"));
+    p.SetTagInt(42);
+    p.SetTagBool(true);
+    EXPECT_EQ(p.TagObject(), &untouched);
+    EXPECT_EQ(p.TagString(), QStringLiteral("tag"));
+    EXPECT_EQ(p.TagInt(), 42);
+    EXPECT_TRUE(p.TagBool());
+    p.SetTagInt(0);
+    p.SetTagString(QString());
+    EXPECT_EQ(p.TagInt(), 0);
+    EXPECT_TRUE(p.TagString().isEmpty());
+    EXPECT_EQ(p.TagObject(), &untouched);
+
+    p.Clear();
+    EXPECT_EQ(p.TagObject(), nullptr);
+    EXPECT_FALSE(p.TagBool());
+    p.SetTagBool(true);
+    EXPECT_TRUE(p.TagBool());
+}
+
+TEST(TGeoPoint, RadiansFollowTheSetterPlacedCoordinates) {
+    constexpr double cDegToRad = 0.017453292519943295;
+    TGeoPoint p(52.5, 4.5);
+    p.SetLatitude(53.25);
+    EXPECT_EQ(p.LatR(), 53.25 * cDegToRad);
+    EXPECT_EQ(p.LngR(), 0); // only the latitude was set
+    p.SetPosition(-33.5, 151.125);
+    EXPECT_EQ(p.LatR(), -33.5 * cDegToRad);
+    EXPECT_EQ(p.LngR(), 151.125 * cDegToRad);
+    p.SetLongitude(-0.000001);
+    EXPECT_EQ(p.LngR(), p.Longitude() * cDegToRad);
+}
+
 TEST(TGeoPoint, EmptinessAndValidity) {
     struct TCase {
         double lat, lng, alt;

@@ -43,3 +43,48 @@ TEST(SearchTexts, MatchesAsEachTextOnItsOwn) {
     EXPECT_TRUE(none.IsEmpty());
     EXPECT_TRUE(none.Matching(QStringLiteral("A")).empty());
 }
+
+// The buffer is scanned in blocks: a text with a match at every place, of every length around
+// the block size, with lookalikes (first and last letter right, a middle letter wrong) before
+// and after it, gives what a plain look at each text gives.
+TEST(SearchTexts, FindsAMatchWhereverItLies) {
+    const struct {
+        const char* Needle;
+        const char* Lookalike;
+    } needles[] = {
+        {"K", "X"}, {"KA", "KX"}, {"KAD", "KXD"}, {"KADE", "KXDE"}, {"KADEMUUR STEIGER", "KADEMUUR STXIGER"}};
+    for (const auto& n : needles) {
+        const std::string needle = n.Needle;
+        for (int length = 0; length <= 40; ++length)
+            for (int place = 0; place <= length; ++place) {
+                SCOPED_TRACE(needle + " " + std::to_string(length) + " " + std::to_string(place));
+                // Object 0: padding with the needle's lookalike; object 1 the same with the needle
+                // at the place; object 2 a text that holds the needle's start only at its end.
+                std::string filler(static_cast<std::size_t>(length), 'B');
+                std::string without = filler, with = filler;
+                without.insert(static_cast<std::size_t>(place), n.Lookalike);
+                with.insert(static_cast<std::size_t>(place), needle);
+                TSearchTexts texts;
+                texts.Add(0, QString::fromLatin1(without));
+                texts.Add(1, QString::fromLatin1(with));
+                texts.Add(2, QString::fromLatin1(filler + needle.substr(0, needle.size() - 1)));
+                texts.Add(3, QString::fromLatin1(without));
+                EXPECT_EQ(texts.Matching(QString::fromStdString(needle)), std::vector<int>{1});
+            }
+    }
+
+    // Far apart, a hit at the start or at the end of a text after any number of texts
+    // without one is that text's, and the next one after it too.
+    for (int before = 0; before <= 70; ++before)
+        for (const bool atStart : {true, false}) {
+            SCOPED_TRACE(std::to_string(before) + (atStart ? " at the start" : " at the end"));
+            TSearchTexts texts;
+            for (int i = 0; i < before; ++i)
+                texts.Add(i, QStringLiteral("Brug"));
+            texts.Add(before, atStart ? QStringLiteral("Kade Oost") : QStringLiteral("Oost Kade"));
+            for (int i = 1; i <= before; ++i)
+                texts.Add(before + i, QStringLiteral("Sluis"));
+            texts.Add(2 * before + 1, QStringLiteral("Kade"));
+            EXPECT_EQ(texts.Matching(QStringLiteral("KADE")), (std::vector<int>{before, 2 * before + 1}));
+        }
+}
