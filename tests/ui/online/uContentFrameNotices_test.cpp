@@ -3,7 +3,7 @@
 // search box, and rows that lead to the map by the notice's hash, also across a rebuilt list.
 
 #include "../../model/SettingsTestSupport.h"
-#include "LoopbackPki.h"
+#include "SlowHttpsServer.h"
 #include "TestSupport.h"
 #include "uCheckInternet.h"
 #include "uContentFrameNotices.h"
@@ -21,10 +21,6 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
-#include <httplib.h>
-
-#include <atomic>
-#include <thread>
 
 namespace {
 
@@ -54,42 +50,6 @@ TLoopbackPki& Pki() {
     static TLoopbackPki pki(QStringLiteral("Notices Test CA"), {"127.0.0.1"});
     return pki;
 }
-
-// An update server that answers every request with aStatus after aDelayMs, counting the
-// requests that came and those it has answered.
-class TSlowUpdateServer {
-public:
-    TSlowUpdateServer(int aStatus, int aDelayMs)
-        : fServer(Pki().Cert.toStdString().c_str(), Pki().Key.toStdString().c_str()) {
-        fServer.Get(".*", [this, aStatus, aDelayMs](const httplib::Request&, httplib::Response& aRes) {
-            ++fRequests;
-            std::this_thread::sleep_for(std::chrono::milliseconds(aDelayMs));
-            aRes.status = aStatus;
-            aRes.set_content(R"({"buildID":"b1","listHelper":[]})", "application/json");
-            ++fAnswered;
-        });
-        fPort = fServer.bind_to_any_port("127.0.0.1");
-        fThread = std::thread([this] { fServer.listen_after_bind(); });
-        while (!fServer.is_running())
-            std::this_thread::yield();
-    }
-    ~TSlowUpdateServer() {
-        fServer.stop();
-        fThread.join();
-    }
-    QString Url(const QString& aPath) const {
-        return QStringLiteral("https://127.0.0.1:%1%2").arg(fPort).arg(aPath);
-    }
-    int Requests() const { return fRequests.load(); }
-    int Answered() const { return fAnswered.load(); }
-
-private:
-    httplib::SSLServer fServer;
-    std::thread fThread;
-    int fPort = 0;
-    std::atomic<int> fRequests{0};
-    std::atomic<int> fAnswered{0};
-};
 
 struct TPanelFixture {
     TPanelFixture() : Panel(nullptr) {
@@ -137,7 +97,7 @@ TEST(NoticesPanel, TheUpdateButtonLeavesThePanelLiveWhileTheServerIsSlow) {
     };
     for (const TCase& c : {TCase{200, true}, TCase{503, false}}) {
         SCOPED_TRACE(c.Status);
-        TSlowUpdateServer server(c.Status, 2000);
+        TSlowHttpsServer server(Pki(), c.Status, 2000);
         TSettingsFixture settings;
         Settings = settings.Root.get(); // a run starts only with the program's settings
         const auto noSettings = qScopeGuard([] { Settings = nullptr; });
@@ -169,7 +129,7 @@ TEST(NoticesPanel, TheUpdateButtonLeavesThePanelLiveWhileTheServerIsSlow) {
 // touches nothing of it.
 TEST(NoticesPanel, APanelClosedWhileTheButtonAsksGoesAtOnce) {
     ASSERT_TRUE(Pki().Ok) << "openssl could not make the test certificates";
-    TSlowUpdateServer server(503, 2000);
+    TSlowHttpsServer server(Pki(), 503, 2000);
     TPanelFixture fx;
     fx.Service.SetRequestTimeoutMs(10000); // well beyond the server's delay
     fx.Service.SetMasterURL(server.Url("/u"));
