@@ -724,17 +724,20 @@ void TFrameSettings_MyShip::DoShipDataDownloaded(const TZevroShipData& aData) {
 }
 
 void TFrameSettings_MyShip::LoadShipPicture(const QString& aURL) {
-    // The last download's picture is the one wanted.
+    // The last download's picture is the one wanted: an earlier one still on its way is
+    // stopped and its answer dropped.
     if (fPictureRequest)
         fPictureRequest->Abort();
+    const int ticket = ++fPictureTicket;
     const QPointer<TFrameSettings_MyShip> page(this);
     TMyShip* ship = fShip;
     TShipPictureAnswer refusal;
     fPictureRequest = RequestShipPicture(
         aURL,
-        [page, ship](const TShipPictureAnswer& aAnswer) {
-            // A page that has gone, or shows another ship by now, is left alone.
-            if (page && page->fShip == ship)
+        [page, ship, ticket](const TShipPictureAnswer& aAnswer) {
+            // A page that has gone, shows another ship by now or wants a later picture is left
+            // alone.
+            if (page && page->fShip == ship && page->fPictureTicket == ticket)
                 page->ShipPictureArrived(aAnswer);
         },
         refusal);

@@ -163,6 +163,7 @@ private:
     TZevroAPI_DownloadShipData* fDownloadShipDataThread = nullptr;
     TZevroAPI_UploadShipData* fUploadShipDataThread = nullptr;
     QPointer<THttpRequest> fPictureRequest; // the picture under way, null when none
+    int fPictureTicket = 0;                 // counts the pictures asked for
     // Set by SetUnits; otherwise the program's general settings give the units.
     bool fUnitsSet = false;
     TUnitSpeed fUnitSpeed{};
