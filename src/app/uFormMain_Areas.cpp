@@ -120,8 +120,12 @@ void TFormMainAreas::Exec(const QString& aArg, const QString& aValue) {
     } else if (aArg == QStringLiteral("UPDATE")) {
         TFormMainUpdates* updates = fOwner.Updates();
         TDM_UpdateService* service = updates ? updates->Service() : nullptr;
-        if (service && service->IsAvailable())
-            service->FetchUpdates(TUpdateTypes{TUpdateType::utAreaCatalog});
+        // Asked off the main thread, so the window stays live meanwhile.
+        if (service)
+            service->RequestAvailable(nullptr, [service](bool aAvailable) {
+                if (aAvailable)
+                    service->FetchUpdates(TUpdateTypes{TUpdateType::utAreaCatalog});
+            });
     } else if (aArg == QStringLiteral("LIST"))
         ShowAreas();
     else if (aArg == QStringLiteral("DOWNLOAD"))

@@ -82,12 +82,15 @@ struct TDM_UpdateService::TRun {
 };
 
 TDM_UpdateService::TDM_UpdateService()
-    // The run body and every type task of a run at once.
-    : fPool(std::make_unique<TUpdateTaskPool>(cTaskOrder.size() + 1)),
+    // The run body and every type task of a run at once, and one availability question.
+    : fPool(std::make_unique<TUpdateTaskPool>(cTaskOrder.size() + 2)),
       fCancel(std::make_shared<std::atomic<bool>>(false)), fAlive(std::make_shared<int>(0)),
       fTickClock(SteadyMs) {}
 
 TDM_UpdateService::~TDM_UpdateService() {
+    // A question still under way ends unanswered: its askers may be going with the service.
+    fDestroying = true;
+    fAvailableWaiters.clear();
     if (fRunsActive.load() > 0) {
         fCancel->store(true);
         // The run's last step is a call on this thread: keep handling worker calls until then.
@@ -419,6 +422,36 @@ bool TDM_UpdateService::IsAvailable() {
     }
     SetLastStatus(false, 0, QStringLiteral("Update service not available"));
     return false;
+}
+
+void TDM_UpdateService::RequestAvailable(QObject* aContext, TOnAvailable aOnResult) {
+    if (fDestroying || !aOnResult)
+        return;
+    const bool underWay = !fAvailableWaiters.empty();
+    fAvailableWaiters.push_back({QPointer<QObject>(aContext), aContext != nullptr, std::move(aOnResult)});
+    if (underWay)
+        return;
+    fRunsActive.fetch_add(1);
+    fPool->Start([this] {
+        bool available = false;
+        RunLogged("TDM_UpdateService.IsAvailable", [&] { available = IsAvailable(); });
+        // The last step: afterwards the service may be gone.
+        SyncToMain([this, available] {
+            AnswerAvailable(available);
+            fRunsActive.fetch_sub(1);
+        });
+    });
+}
+
+void TDM_UpdateService::AnswerAvailable(bool aAvailable) {
+    // Taken first: an answer may ask again, which starts a fresh question.
+    std::vector<TAvailableWaiter> waiters;
+    waiters.swap(fAvailableWaiters);
+    if (fDestroying)
+        return;
+    for (TAvailableWaiter& waiter : waiters)
+        if (!waiter.HasContext || waiter.Context)
+            RunLogged("TDM_UpdateService.RequestAvailable", [&] { waiter.OnResult(aAvailable); });
 }
 
 // --- requests -------------------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "uUpdateDocuments.h"
 #include "uUpdateObjects.h"
 
+#include <QPointer>
 #include <QString>
 
 #include <atomic>
@@ -23,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class TUpdateTaskPool;
 class TCheckInternet;
@@ -42,8 +44,15 @@ public:
     void FetchUpdates();
     // Starts a run in the background and returns at once. Main thread.
     void FetchUpdates(TUpdateTypes aTypes);
-    // Whether the master control file can be fetched now; blocks the calling thread.
+    // Whether the master control file can be fetched now; blocks the calling thread, so a
+    // worker's question only.
     bool IsAvailable();
+    // The same question asked from the main thread without waiting: it is put on a thread of
+    // the service, and aOnResult gets the answer on the main thread later, never inside this
+    // call. The answer is dropped when aContext (if given) is destroyed first or the service
+    // goes. Questions asked while one is under way share its answer.
+    using TOnAvailable = std::function<void(bool aAvailable)>;
+    void RequestAvailable(QObject* aContext, TOnAvailable aOnResult);
     void Terminate() {}
     void Lock() { fLock.lock(); }
     void UnLock() { fLock.unlock(); }
@@ -125,6 +134,7 @@ private:
     struct TRun;
     void RunBody(TRun& aRun);
     void RunTypeTasks(TRun& aRun);
+    void AnswerAvailable(bool aAvailable);
     void FetchUpdates_Finished();
     void FetchUpdates_Aborted();
     bool _FetchedWithinLastMinute();
@@ -150,7 +160,15 @@ private:
     TUpdateType fLastUpdateType = TUpdateType::utNone;
 
     std::unique_ptr<TUpdateTaskPool> fPool;
-    std::atomic<int> fRunsActive{0}; // counted down on the main thread as each run has ended
+    // Runs and availability questions under way, counted down on the main thread as each ends.
+    std::atomic<int> fRunsActive{0};
+    struct TAvailableWaiter {
+        QPointer<QObject> Context;
+        bool HasContext = false;
+        TOnAvailable OnResult;
+    };
+    std::vector<TAvailableWaiter> fAvailableWaiters; // main thread; the question's askers
+    bool fDestroying = false;
     std::shared_ptr<std::atomic<bool>> fCancel;
     std::shared_ptr<int> fAlive; // queued calls check it before they touch the service
     TCheckInternet* fCheckInternet = nullptr;

@@ -35,6 +35,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
 
 #include <httplib.h>
 
@@ -132,6 +133,9 @@ public:
             const int n = ++fRequests;
             if (fDelayMs > 0 && n % 2 == 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(fDelayMs.load()));
+            if (fEveryDelayMs > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(fEveryDelayMs.load()));
+            ++fAnswered;
             // The availability question comes first, the run's own request second.
             const bool refuse = fMode == TMode::smUnreachable || (fMode == TMode::smFailRun && n % 2 == 0);
             aRes.status = refuse ? 500 : 200;
@@ -168,6 +172,9 @@ public:
                   R"({"updateType":"utDataset","uRL":"data/catalog.json"}]})";
     }
     std::atomic<int> fDelayMs{0};
+    // A delay before every answer of the master file, and the answers begun after their delay.
+    std::atomic<int> fEveryDelayMs{0};
+    std::atomic<int> fAnswered{0};
     // Requests of the master file.
     std::atomic<int> fRequests{0};
 
@@ -427,6 +434,27 @@ TEST_F(FormMainUpdatesTest, TheResetPagesWalkThroughTheirFourPages) {
     EXPECT_TRUE(NotifyDlg->Text().contains("De fabrieksinstellingen zijn toegepast"));
     pages.btnReady->click();
     ASSERT_TRUE(WaitFor([&] { return FrameReset == nullptr; }));
+}
+
+// "/AREAS UPDATE" typed in the terminal asks whether the update server answers without holding
+// the window: the command returns before a slow server has answered, the window's timers go on,
+// and the catalogue run starts with the answer.
+TEST_F(FormMainUpdatesTest, TheAreasUpdateCommandLeavesTheWindowLiveWhileTheServerIsSlow) {
+    TFormMain& form = StartForm();
+    fServer.SetMode(TUpdateServer::TMode::smServe);
+    fServer.fEveryDelayMs = 2000;
+    const int answered = fServer.fAnswered.load();
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(50);
+    DoCommands(QStringLiteral("/AREAS UPDATE"));
+    EXPECT_EQ(fServer.fAnswered.load(), answered);
+    // The question's request, then the run's own.
+    ASSERT_TRUE(WaitFor([&] { return fServer.fRequests.load() >= 2; }, std::chrono::seconds(30)));
+    EXPECT_GE(ticks, 10);
+    EXPECT_TRUE(WaitFor([&] { return !form.Updates()->Service()->IsUpdating(); }, std::chrono::seconds(30)));
+    fServer.fEveryDelayMs = 0;
 }
 
 TEST_F(FormMainUpdatesTest, OwnFilesGoToTheChosenFolderOnlyAfterACompleteCopy) {

@@ -11,9 +11,11 @@
 #include "uMainThread.h"
 #include "uUpdateMessages.h"
 
+#include <QElapsedTimer>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <httplib.h>
 
@@ -433,6 +435,71 @@ TEST(UpdateService, MasterURLRulesAndAnUnreachableService) {
     EXPECT_TRUE(fx.Service.IsAvailable());
     EXPECT_EQ(fx.Server.Requests().back(), "/u/updates.json");
     EXPECT_TRUE(fx.Events.empty()) << fx.Dump().toStdString();
+}
+
+// Asked from the main thread, the availability question leaves the event loop free while the
+// server is slow: the call returns before the server has answered, timers keep firing, and the
+// answer and its log lines are those of the blocking question. Questions asked while one is
+// under way share its one request; an asker that has gone by the answer hears nothing.
+TEST(UpdateService, TheMainThreadsAvailabilityQuestionWaitsForNothing) {
+    ASSERT_TRUE(Pki().Ok);
+    struct TCase {
+        int Status;
+        bool Available;
+    };
+    for (const TCase& c : {TCase{200, true}, TCase{503, false}}) {
+        SCOPED_TRACE(c.Status);
+        TEngineFixture fx;
+        fx.Server.Serve("/u/updates.json", {c.Status, cMaster});
+        const bool blocking = fx.Service.IsAvailable();
+        const std::vector<QString> blockingEvents = fx.Events;
+        EXPECT_EQ(blocking, c.Available);
+        fx.Events.clear();
+
+        fx.Server.Serve("/u/updates.json", {c.Status, cMaster, 2000});
+        const std::size_t requestsBefore = fx.Server.Requests().size();
+        int ticks = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+        ticker.start(50);
+        std::vector<bool> answers;
+        auto gone = std::make_unique<QObject>();
+        QObject stays;
+        fx.Service.RequestAvailable(nullptr, [&](bool aAvailable) { answers.push_back(aAvailable); });
+        fx.Service.RequestAvailable(gone.get(),
+                                    [&](bool) { ADD_FAILURE() << "an asker that went was answered"; });
+        fx.Service.RequestAvailable(&stays, [&](bool aAvailable) { answers.push_back(aAvailable); });
+        EXPECT_TRUE(answers.empty()); // never inside the call
+        gone.reset();
+        ASSERT_TRUE(WaitFor([&] { return answers.size() == 2; }, std::chrono::seconds(15)));
+        EXPECT_EQ(answers, (std::vector<bool>{c.Available, c.Available}));
+        // The loop ran on through the two seconds the server took.
+        EXPECT_GE(ticks, 10);
+        EXPECT_EQ(fx.Server.Requests().size(), requestsBefore + 1);
+        EXPECT_EQ(fx.Events, blockingEvents);
+        EXPECT_EQ(fx.Service.LastStatusOK(), c.Available);
+    }
+}
+
+// A service that goes while its question is under way ends the request and answers nobody;
+// its destruction does not wait for the slow server.
+TEST(UpdateService, AServiceThatGoesMidQuestionAnswersNobody) {
+    ASSERT_TRUE(Pki().Ok);
+    TEngineFixture fx;
+    fx.Server.Serve("/u/updates.json", {200, cMaster, 3000});
+    auto service = std::make_unique<TDM_UpdateService>();
+    service->SetCheckInternet(&fx.Checker);
+    service->SetMasterURL(fx.Server.Url("/u"));
+    service->SetMasterControlfile("updates.json");
+    bool answered = false;
+    service->RequestAvailable(nullptr, [&](bool) { answered = true; });
+    ASSERT_TRUE(WaitFor([&] { return fx.Server.Requests().size() == 1; }));
+    QElapsedTimer clock;
+    clock.start();
+    service.reset();
+    EXPECT_LT(clock.elapsed(), 3000); // the server's delay
+    WaitFor([] { return false; }, std::chrono::milliseconds(200));
+    EXPECT_FALSE(answered);
 }
 
 TEST(UpdateService, ResultCodesHaveTheirUserTexts) {

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -235,8 +236,14 @@ void TContentFrameNotices::btnUpdateClick() {
     TDM_UpdateService* service = Service();
     if (!service)
         return;
-    if (service->IsAvailable())
-        service->FetchUpdates(TUpdateTypes{TUpdateType::utNtM});
-    else
-        lblUpdate->setText(InlineText(QStringLiteral("Geen internet beschikbaar")));
+    // Asked off the main thread, so the panel stays live meanwhile. The fetch asked for goes on
+    // when the panel has gone by the answer (the service answers only while it lives); the
+    // panel's own text does not.
+    const QPointer<TContentFrameNotices> panel(this);
+    service->RequestAvailable(nullptr, [panel, service](bool aAvailable) {
+        if (aAvailable)
+            service->FetchUpdates(TUpdateTypes{TUpdateType::utNtM});
+        else if (panel)
+            panel->lblUpdate->setText(InlineText(QStringLiteral("Geen internet beschikbaar")));
+    });
 }

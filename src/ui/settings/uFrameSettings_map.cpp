@@ -414,8 +414,15 @@ void TFrameSettings_Map::btnClearCacheClick() {
 }
 
 void TFrameSettings_Map::DoRequestCatalogDownload(TObject*) {
-    if (fUpdateService && fUpdateService->IsAvailable())
-        fUpdateService->FetchUpdates(TUpdateTypes{TUpdateType::utAreaCatalog});
+    if (!fUpdateService)
+        return;
+    // Asked off the main thread, so the page stays live meanwhile; the download asked for
+    // still starts when the page has gone by the answer.
+    TDM_UpdateService* service = fUpdateService;
+    service->RequestAvailable(nullptr, [service](bool aAvailable) {
+        if (aAvailable)
+            service->FetchUpdates(TUpdateTypes{TUpdateType::utAreaCatalog});
+    });
 }
 
 void TFrameSettings_Map::DoAreamanagerHeightChange(TObject*) {

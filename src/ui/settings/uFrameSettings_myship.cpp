@@ -6,6 +6,7 @@
 #include "uFormat.h"
 #include "uFormatSettings.h"
 #include "uGeneralSettings.h"
+#include "uHttpRequest.h"
 #include "uLogging.h"
 #include "uMyShip.h"
 #include "uSearchEngine.h"
@@ -25,6 +26,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
@@ -102,6 +104,9 @@ TFrameSettings_MyShip::TFrameSettings_MyShip(QWidget* aOwner) : TFrameSettings_C
 
 TFrameSettings_MyShip::~TFrameSettings_MyShip() {
     BeginDestroy();
+    // Its answer finds the page gone and is dropped.
+    if (fPictureRequest)
+        fPictureRequest->Abort();
     for (auto& worker : fWorkers) {
         worker->SetOnTerminate({});
         worker->SetOnLog({});
@@ -711,14 +716,43 @@ void TFrameSettings_MyShip::DoShipDataDownloaded(const TZevroShipData& aData) {
     fShip->SetMinHeight(cm(aData.BoatMinimalHeight));
     fShip->SetSafetyMargin(cm(aData.BoatMarge));
     fShip->SetMMSI(aData.BoatMMSI);
-    if (!aData.BoatImageFilename.isEmpty()) {
-        QImage picture = fShip->ShipImage();
-        QString error;
-        if (LoadShipPicture(aData.BoatImagePath, picture, error))
-            fShip->SetShipImage(picture);
-        else
-            Log(Format(QStringLiteral("Ship picture not taken: %s"), {error}), TLogLevel::llWarning);
+    fShip->SetHasChanged(true);
+    fShip->SaveProperties();
+    Display();
+    if (!aData.BoatImageFilename.isEmpty())
+        LoadShipPicture(aData.BoatImagePath);
+}
+
+void TFrameSettings_MyShip::LoadShipPicture(const QString& aURL) {
+    // The last download's picture is the one wanted: an earlier one still on its way is
+    // stopped and its answer dropped.
+    if (fPictureRequest)
+        fPictureRequest->Abort();
+    const int ticket = ++fPictureTicket;
+    const QPointer<TFrameSettings_MyShip> page(this);
+    TMyShip* ship = fShip;
+    TShipPictureAnswer refusal;
+    fPictureRequest = RequestShipPicture(
+        aURL,
+        [page, ship, ticket](const TShipPictureAnswer& aAnswer) {
+            // A page that has gone, shows another ship by now or wants a later picture is left
+            // alone.
+            if (page && page->fShip == ship && page->fPictureTicket == ticket)
+                page->ShipPictureArrived(aAnswer);
+        },
+        refusal);
+    if (!fPictureRequest)
+        ShipPictureArrived(refusal);
+}
+
+void TFrameSettings_MyShip::ShipPictureArrived(const TShipPictureAnswer& aAnswer) {
+    if (aAnswer.Refused) {
+        Log(Format(QStringLiteral("Ship picture not taken: %s"), {aAnswer.Error}), TLogLevel::llWarning);
+        return;
     }
+    if (!aAnswer.Taken || !fShip)
+        return;
+    fShip->SetShipImage(aAnswer.Picture);
     fShip->SetHasChanged(true);
     fShip->SaveProperties();
     Display();

@@ -11,6 +11,8 @@
 #include "uDesignTexts.h"
 #include "uFrameSettings_customscrollbox.h"
 
+#include <QPointer>
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -25,12 +27,14 @@ class QRadioButton;
 class QSlider;
 class QWidget;
 class TECShapes;
+class THttpRequest;
 class TMyShip;
 class TSearchEngine;
 class TZevroAPIDataModule;
 class TZevroAPI_Custom;
 class TZevroAPI_DownloadShipData;
 class TZevroAPI_UploadShipData;
+struct TShipPictureAnswer;
 struct TZevroShipData;
 enum class TBoatAppearance;
 enum class TUnitSpeed;
@@ -144,6 +148,10 @@ private:
     TZevroAPIDataModule* Module() const;
     // Frees a worker that has ended, once its own call has returned.
     void ForgetWorker(TZevroAPI_Custom* aWorker);
+    // The picture of a ship-data download: fetched on the main thread's event loop, taken
+    // when it arrives.
+    void LoadShipPicture(const QString& aURL);
+    void ShipPictureArrived(const TShipPictureAnswer& aAnswer);
 
     TMyShip* fShip = nullptr;
     TZevroAPIDataModule* fModule = nullptr;
@@ -154,6 +162,8 @@ private:
     std::vector<std::unique_ptr<TZevroAPI_Custom>> fWorkers;
     TZevroAPI_DownloadShipData* fDownloadShipDataThread = nullptr;
     TZevroAPI_UploadShipData* fUploadShipDataThread = nullptr;
+    QPointer<THttpRequest> fPictureRequest; // the picture under way, null when none
+    int fPictureTicket = 0;                 // counts the pictures asked for
     // Set by SetUnits; otherwise the program's general settings give the units.
     bool fUnitsSet = false;
     TUnitSpeed fUnitSpeed{};

@@ -1,53 +1,77 @@
 #include "uShipPicture.h"
 
-#include "uBlockingHttp.h"
+#include "uHttpRequest.h"
 
 #include <QBuffer>
 #include <QImageReader>
 #include <QUrl>
 
-bool LoadShipPicture(const QString& aURL, QImage& aPicture, QString& aError) {
-    const QUrl url(aURL);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
-        aError = QStringLiteral("not an http or https address: %1").arg(aURL);
-        return false;
+#include <memory>
+
+namespace {
+
+struct TPictureBody {
+    QByteArray Data;
+    bool TooLarge = false;
+};
+
+TShipPictureAnswer AnswerOf(const QString& aURL, const THttpOutcome& aOutcome, TPictureBody& aBody) {
+    TShipPictureAnswer answer;
+    if (aOutcome.Responded && aOutcome.Head.Status != 200)
+        return answer; // no picture there: keep the one we have
+    answer.Refused = true;
+    if (aBody.TooLarge) {
+        answer.Error = QStringLiteral("picture larger than %1 bytes: %2").arg(cShipPictureMaxBytes).arg(aURL);
+        return answer;
     }
-    QByteArray data;
-    bool tooLarge = false;
-    THttpCall call;
-    call.Url = url;
-    call.ConnectionTimeoutMs = 20000;
-    call.ResponseTimeoutMs = 20000;
-    call.OnHead = [](const THttpResponseHead& aHead) { return aHead.Status == 200; };
-    call.OnData = [&](const QByteArray& aChunk) {
-        if (data.size() + aChunk.size() > cShipPictureMaxBytes) {
-            tooLarge = true;
-            return false;
-        }
-        data.append(aChunk);
-        return true;
-    };
-    const THttpOutcome outcome = RunHttpCall(call);
-    if (outcome.Responded && outcome.Head.Status != 200)
-        return true; // no picture there: keep the one we have
-    if (tooLarge) {
-        aError = QStringLiteral("picture larger than %1 bytes: %2").arg(cShipPictureMaxBytes).arg(aURL);
-        return false;
+    if (!aOutcome.Completed) {
+        answer.Error = aOutcome.ErrorText;
+        return answer;
     }
-    if (!outcome.Completed) {
-        aError = outcome.ErrorText;
-        return false;
-    }
-    QBuffer buffer(&data);
+    QBuffer buffer(&aBody.Data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setAllocationLimit(cShipPictureAllocationLimitMB);
     QImage image;
     if (!reader.read(&image)) {
-        aError = QStringLiteral("unreadable picture (%1): %2").arg(reader.errorString(), aURL);
-        return false;
+        answer.Error = QStringLiteral("unreadable picture (%1): %2").arg(reader.errorString(), aURL);
+        return answer;
     }
-    aPicture = image;
-    return true;
+    answer.Refused = false;
+    answer.Taken = true;
+    answer.Picture = image;
+    return answer;
+}
+
+} // namespace
+
+THttpRequest* RequestShipPicture(const QString& aURL, TOnShipPicture aOnDone, TShipPictureAnswer& aRefusal) {
+    aRefusal = {};
+    const QUrl url(aURL);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        aRefusal.Refused = true;
+        aRefusal.Error = QStringLiteral("not an http or https address: %1").arg(aURL);
+        return nullptr;
+    }
+    auto body = std::make_shared<TPictureBody>();
+    THttpCall call;
+    call.Url = url;
+    call.ConnectionTimeoutMs = 20000;
+    call.ResponseTimeoutMs = 20000;
+    call.OnHead = [](const THttpResponseHead& aHead) { return aHead.Status == 200; };
+    call.OnData = [body](const QByteArray& aChunk) {
+        if (body->Data.size() + aChunk.size() > cShipPictureMaxBytes) {
+            body->TooLarge = true;
+            return false;
+        }
+        body->Data.append(aChunk);
+        return true;
+    };
+    return THttpRequest::Start(std::move(call),
+                               [aURL, body, onDone = std::move(aOnDone)](const THttpOutcome& aOutcome) {
+                                   const TShipPictureAnswer answer = AnswerOf(aURL, aOutcome, *body);
+                                   if (onDone)
+                                       onDone(answer);
+                               });
 }

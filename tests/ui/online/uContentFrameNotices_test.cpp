@@ -1,7 +1,9 @@
 // The notices side panel offscreen: the empty page and its update button against a server
-// that does not answer, the three groups with their headers and rows as drawn, the search
-// box, and rows that lead to the map by the notice's hash, also across a rebuilt list.
+// that does not answer and one that is slow, the three groups with their headers and rows as drawn, the
+// search box, and rows that lead to the map by the notice's hash, also across a rebuilt list.
 
+#include "../../model/SettingsTestSupport.h"
+#include "SlowHttpsServer.h"
 #include "TestSupport.h"
 #include "uCheckInternet.h"
 #include "uContentFrameNotices.h"
@@ -14,7 +16,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +42,13 @@ QStringList Rows(const QListWidget* aList) {
         if (!aList->item(i)->isHidden())
             rows << aList->item(i)->text().section('\n', 0, 0);
     return rows;
+}
+
+// The one authority of this program's TLS servers (the update service reaches its server over
+// https only).
+TLoopbackPki& Pki() {
+    static TLoopbackPki pki(QStringLiteral("Notices Test CA"), {"127.0.0.1"});
+    return pki;
 }
 
 struct TPanelFixture {
@@ -69,7 +80,69 @@ TEST(NoticesPanel, AnEmptyListOffersAnUpdateThatReportsNoInternet) {
     EXPECT_EQ(fx.Panel.lblNoItems1->text(), QStringLiteral("Geen nieuws op dit moment"));
     EXPECT_FALSE(fx.Panel.lblLastUpdated->isVisible());
     fx.Panel.btnUpdate->click();
-    EXPECT_EQ(fx.Panel.lblUpdate->text(), QStringLiteral("Geen internet beschikbaar"));
+    EXPECT_TRUE(WaitFor([&] {
+        return fx.Panel.lblUpdate->text() == QStringLiteral("Geen internet beschikbaar");
+    })) << fx.Panel.lblUpdate->text().toStdString();
+    EXPECT_FALSE(fx.Service.IsUpdating());
+}
+
+// The update button against an update server that takes two seconds: the click returns before
+// the server has answered, the panel's timers go on meanwhile, and the answer shows
+// as before (a run that starts, or the text that there is no internet).
+TEST(NoticesPanel, TheUpdateButtonLeavesThePanelLiveWhileTheServerIsSlow) {
+    ASSERT_TRUE(Pki().Ok) << "openssl could not make the test certificates";
+    struct TCase {
+        int Status;
+        bool RunStarts;
+    };
+    for (const TCase& c : {TCase{200, true}, TCase{503, false}}) {
+        SCOPED_TRACE(c.Status);
+        TSlowHttpsServer server(Pki(), c.Status, 2000);
+        TSettingsFixture settings;
+        Settings = settings.Root.get(); // a run starts only with the program's settings
+        const auto noSettings = qScopeGuard([] { Settings = nullptr; });
+        TPanelFixture fx;
+        fx.Service.SetRequestTimeoutMs(10000); // well beyond the server's delay
+        fx.Service.SetMasterURL(server.Url("/u"));
+        fx.Panel.SetNotices(&fx.Notices);
+        int ticks = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+        ticker.start(50);
+        fx.Panel.btnUpdate->click();
+        EXPECT_EQ(server.Answered(), 0);
+        EXPECT_TRUE(fx.Panel.lblUpdate->text().isEmpty());
+        if (c.RunStarts)
+            ASSERT_TRUE(WaitFor([&] { return server.Requests() >= 2; }, std::chrono::seconds(15)));
+        else
+            ASSERT_TRUE(WaitFor(
+                [&] { return fx.Panel.lblUpdate->text() == QStringLiteral("Geen internet beschikbaar"); },
+                std::chrono::seconds(15)));
+        EXPECT_GE(ticks, 10);
+        EXPECT_EQ(fx.Panel.lblUpdate->text() == QStringLiteral("Geen internet beschikbaar"), !c.RunStarts);
+        // A run that started ends before the service goes.
+        EXPECT_TRUE(WaitFor([&] { return !fx.Service.IsUpdating(); }, std::chrono::seconds(15)));
+    }
+}
+
+// A panel closed while its question is under way goes at once; the answer that comes later
+// touches nothing of it.
+TEST(NoticesPanel, APanelClosedWhileTheButtonAsksGoesAtOnce) {
+    ASSERT_TRUE(Pki().Ok) << "openssl could not make the test certificates";
+    TSlowHttpsServer server(Pki(), 503, 2000);
+    TPanelFixture fx;
+    fx.Service.SetRequestTimeoutMs(10000); // well beyond the server's delay
+    fx.Service.SetMasterURL(server.Url("/u"));
+    auto* panel = new TContentFrameNotices(nullptr);
+    panel->SetUpdateService(&fx.Service);
+    panel->SetNotices(&fx.Notices);
+    panel->show();
+    panel->btnUpdate->click();
+    ASSERT_TRUE(WaitFor([&] { return server.Requests() == 1; }));
+    delete panel;
+    EXPECT_EQ(server.Answered(), 0);
+    ASSERT_TRUE(WaitFor([&] { return server.Answered() == 1; }, std::chrono::seconds(15)));
+    WaitFor([] { return false; }, std::chrono::milliseconds(300));
     EXPECT_FALSE(fx.Service.IsUpdating());
 }
 

@@ -1,7 +1,11 @@
+#include "AccountTestServer.h"
 #include "AreaPageTestSupport.h"
+#include "SettingsTestSupport.h"
+#include "SlowHttpsServer.h"
 #include "uAreaItemRow.h"
 #include "uAreaManager.h"
 #include "uCachePie.h"
+#include "uDM_UpdateService.h"
 #include "uFileUtils.h"
 #include "uFrameSettings_map.h"
 #include "uLocalLibrary.h"
@@ -13,9 +17,11 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSlider>
 #include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <QScrollArea>
 #include <QScrollBar>
@@ -228,6 +234,49 @@ TEST_F(MapPageTest, ThePageHoldsTheAreaPanel) {
     Page->SetExpertModus(true);
     EXPECT_FALSE(Page->AreaManager()->lblRootTitle->toolTip().isEmpty());
     EXPECT_GE(Page->layoutAreaManager->height(), TFrameAreaManager::cItemHeight);
+}
+
+// The area manager's catalogue button asks the update service whether its server answers
+// without holding the page: the click returns before a slow server has answered, the page's
+// timers go on, and the catalogue run starts with the answer, also when the page has closed
+// meanwhile (the download was asked for; nothing of the page is touched).
+TEST_F(MapPageTest, TheCatalogueRequestLeavesThePageLiveWhileTheServerIsSlow) {
+    ASSERT_TRUE(AccountPki().Ok) << "openssl could not make the test certificates";
+    for (const bool closeMeanwhile : {false, true}) {
+        SCOPED_TRACE(closeMeanwhile);
+        TSlowHttpsServer server(AccountPki(), 200, 2000);
+        TSettingsFixture settings;
+        Settings = settings.Root.get(); // a run starts only with the program's settings
+        const auto noSettings = qScopeGuard([] { Settings = nullptr; });
+        TDM_UpdateService service;
+        service.SetCheckInternet(&Checker);
+        service.SetRequestTimeoutMs(10000); // well beyond the server's delay
+        service.SetMasterURL(server.Url(QStringLiteral("/u")));
+        service.SetMasterControlfile(QStringLiteral("updates.json"));
+        if (!Page)
+            Page = std::make_unique<TFrameSettings_Map>();
+        Page->SetUpdateService(&service);
+        Show();
+        QPushButton* button = Page->AreaManager()->btnGetCatalog;
+        ASSERT_TRUE(button->isEnabled());
+        int ticks = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+        ticker.start(50);
+        button->click();
+        EXPECT_EQ(server.Answered(), 0);
+        if (closeMeanwhile) {
+            ASSERT_TRUE(WaitFor([&] { return server.Requests() == 1; }));
+            Page.reset();
+            EXPECT_EQ(server.Answered(), 0);
+        }
+        // The second request is the run's master control file.
+        ASSERT_TRUE(WaitFor([&] { return server.Requests() >= 2; }, std::chrono::seconds(15)));
+        EXPECT_GE(ticks, 10);
+        EXPECT_TRUE(WaitFor([&] { return !service.IsUpdating(); }, std::chrono::seconds(15)));
+        if (Page)
+            Page->SetUpdateService(nullptr);
+    }
 }
 
 } // namespace

@@ -28,9 +28,13 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -44,6 +48,35 @@ inline void SaveShot(QWidget* aWidget, const QString& aName) {
 QString Decimal(const char* aText) {
     return QString::fromLatin1(aText).replace(QLatin1Char('.'), ProgramFormatSettings().DecimalSeparator);
 }
+
+// A plain-http server of one green PNG that answers after aDelayMs, counting the requests that
+// came and those it has answered.
+class TPictureServer {
+public:
+    explicit TPictureServer(int aDelayMs) {
+        QImage picture(8, 8, QImage::Format_ARGB32);
+        picture.fill(Qt::green);
+        QBuffer buffer(&fPng);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        fServer.Get("/zwaan.png", [this, aDelayMs](const httplib::Request&, httplib::Response& aRes) {
+            ++fRequests;
+            std::this_thread::sleep_for(std::chrono::milliseconds(aDelayMs));
+            aRes.set_content(fPng.toStdString(), "image/png");
+            ++fAnswered;
+        });
+        fServer.Start();
+    }
+    QString Url() const { return fServer.Url(QStringLiteral("/zwaan.png")); }
+    int Requests() const { return fRequests.load(); }
+    int Answered() const { return fAnswered.load(); }
+
+private:
+    QByteArray fPng;
+    std::atomic<int> fRequests{0};
+    std::atomic<int> fAnswered{0};
+    THttpTestServer fServer; // last: stopped before what its handler uses goes
+};
 
 struct MyShipPage : ::testing::Test {
     void SetUp() override {
@@ -298,4 +331,66 @@ TEST_F(MyShipPage, APageThatGoesStopsItsWorkersWithoutCallingBack) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     EXPECT_NE(Ship->Shipname(), QStringLiteral("Laat"));
+}
+
+// The cloud's picture from a server that takes two seconds: the page shows the downloaded data
+// and stays live while the picture is on its way (its timers fire), and the
+// picture is shown once it has come.
+TEST_F(MyShipPage, TheCloudPictureArrivesWhileThePageStaysLive) {
+    TPictureServer pictures(2000);
+    Server.Reply("POST", "v3/default.aspx", R"({"Status":"200","LoggedIn":"True"})");
+    Server.Reply("GET", "V4/api/boat",
+                 R"({"Status":"200","boatName":"Zwaan","boatImageFilename":"zwaan.png","boatImagePath":")" +
+                     pictures.Url().toStdString() + R"("})");
+    Server.Start();
+    PrepareModule(Module, Server);
+    ASSERT_TRUE(Module.Login(QStringLiteral("jan@example.org"), QStringLiteral("pw")));
+    QImage old(4, 4, QImage::Format_ARGB32);
+    old.fill(Qt::red);
+    Ship->SetShipImage(old);
+    Open();
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(50);
+    Page->btnCloudDownload->click();
+    ASSERT_TRUE(WaitFor([&] { return Page->editShipname->text() == QStringLiteral("Zwaan"); }));
+    ASSERT_TRUE(WaitFor([&] { return pictures.Requests() == 1; }));
+    EXPECT_EQ(pictures.Answered(), 0);
+    EXPECT_EQ(Page->ShipPicture().pixelColor(1, 1), QColor(Qt::red));
+    const int ticksBefore = ticks;
+    ASSERT_TRUE(WaitFor([&] { return Page->ShipPicture().pixelColor(1, 1) == QColor(Qt::green); },
+                        std::chrono::seconds(15)));
+    EXPECT_GE(ticks - ticksBefore, 10); // the loop ran on through the server's delay
+    EXPECT_EQ(Ship->ShipImage().size(), QSize(8, 8));
+    EXPECT_FALSE(PageLog.join('\n').contains(QStringLiteral("Ship picture not taken")));
+    // The ended request goes with its connection (a program's event loop would delete it), so
+    // the server's stop does not wait for the idle connection to time out.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A page closed while the picture is on its way goes at once and the picture that comes later
+// is dropped with it.
+TEST_F(MyShipPage, APageClosedWhileThePictureComesGoesAtOnce) {
+    TPictureServer pictures(2000);
+    Server.Reply("POST", "v3/default.aspx", R"({"Status":"200","LoggedIn":"True"})");
+    Server.Reply("GET", "V4/api/boat",
+                 R"({"Status":"200","boatName":"Zwaan","boatImageFilename":"zwaan.png","boatImagePath":")" +
+                     pictures.Url().toStdString() + R"("})");
+    Server.Start();
+    PrepareModule(Module, Server);
+    ASSERT_TRUE(Module.Login(QStringLiteral("jan@example.org"), QStringLiteral("pw")));
+    QImage old(4, 4, QImage::Format_ARGB32);
+    old.fill(Qt::red);
+    Ship->SetShipImage(old);
+    Open();
+    Page->btnCloudDownload->click();
+    ASSERT_TRUE(WaitFor([&] { return pictures.Requests() == 1; }));
+    delete Page;
+    Page = nullptr;
+    EXPECT_EQ(pictures.Answered(), 0);
+    // The request was ended: the server's answer finds nobody listening, and nothing is taken.
+    ASSERT_TRUE(WaitFor([&] { return pictures.Answered() == 1; }, std::chrono::seconds(15)));
+    WaitFor([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(Ship->ShipImage().pixelColor(1, 1), QColor(Qt::red));
 }
