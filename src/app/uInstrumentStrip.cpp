@@ -4,6 +4,7 @@
 #include "uDM_Language.h"
 #include "uFMXLEDIndicator.h"
 #include "uFlowLayout.h"
+#include "uPalette.h"
 
 #include <QHBoxLayout>
 #include <QIcon>
@@ -232,8 +233,8 @@ TFMXMaritimeLabel* TInstrumentStrip::NewValueLabel(QWidget* aOwner, const QStrin
     label->SetMask(aMask); // the mask before any setting is applied; the text stays as given
     label->setText(aText);
     label->setObjectName(aName);
-    label->setStyleSheet(
-        QStringLiteral("color: #4663CA; font-size: 14pt; background: transparent; border: none;"));
+    label->setStyleSheet(QStringLiteral("color: %1; font-size: 14pt; background: transparent; border: none;")
+                             .arg(CssColor(TPalette::Accent)));
     label->setAlignment(Qt::AlignCenter);
     return label;
 }
@@ -242,7 +243,8 @@ QWidget* TInstrumentStrip::NewCircle(QWidget* aOwner) {
     auto* circle = new QWidget(aOwner);
     circle->setFixedSize(8, 8);
     circle->setAttribute(Qt::WA_StyledBackground, true);
-    circle->setStyleSheet(QStringLiteral("background-color: #4663CA; border-radius: 4px; border: none;"));
+    circle->setStyleSheet(QStringLiteral("background-color: %1; border-radius: 4px; border: none;")
+                              .arg(CssColor(TPalette::Accent)));
     circle->hide();
     return circle;
 }

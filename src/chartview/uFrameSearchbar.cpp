@@ -6,6 +6,7 @@
 #include "uFMX.GraphicsUtils.h"
 #include "uGuardedCall.h"
 #include "uLogging.h"
+#include "uPalette.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -70,7 +71,7 @@ QToolButton* MakeButton(QWidget* aParent, const QString& aHint, const QString& a
 
 QFrame* MakeLine(QWidget* aParent, bool aVertical) {
     auto* line = new QFrame(aParent);
-    line->setStyleSheet(QStringLiteral("background: #D5D8DC;"));
+    line->setStyleSheet(QStringLiteral("background: %1;").arg(CssColor(TPalette::SearchDivider)));
     line->setFixedSize(aVertical ? 1 : 10, aVertical ? 28 : 1);
     return line;
 }
@@ -136,14 +137,16 @@ TFrameSearchbar::TFrameSearchbar(QWidget* aOwner) : QFrame(aOwner) {
     setObjectName(QStringLiteral("TFrameSearchbar"));
     rectSearchBar = new QFrame(this);
     rectSearchBar->setObjectName(QStringLiteral("rectSearchBar"));
-    rectSearchBar->setStyleSheet(QStringLiteral(
-        "#rectSearchBar { background: white; border: 1px solid #C8CCD0; border-radius: 8px; }"));
+    rectSearchBar->setStyleSheet(
+        QStringLiteral("#rectSearchBar { background: white; border: 1px solid %1; border-radius: 8px; }")
+            .arg(CssColor(TPalette::SearchBorder)));
 
     layoutSearchbar = new QWidget(rectSearchBar);
     btnMenu = MakeButton(layoutSearchbar, QStringLiteral("Menu"), QStringLiteral("Menu"));
     circleBadge = new QFrame(btnMenu);
     circleBadge->setObjectName(QStringLiteral("circleBadge"));
-    circleBadge->setStyleSheet(QStringLiteral("#circleBadge { background: #D62828; border-radius: 9px; }"));
+    circleBadge->setStyleSheet(QStringLiteral("#circleBadge { background: %1; border-radius: 9px; }")
+                                   .arg(CssColor(TPalette::Badge)));
     circleBadge->setGeometry(cButton - 22, 0, 22, 18);
     lblBadge = new QLabel(circleBadge);
     lblBadge->setAlignment(Qt::AlignCenter);

@@ -1,5 +1,6 @@
 #include "uSyncListItems.h"
 
+#include "uPalette.h"
 #include "uZevroAPI_SyncTypes.h"
 
 #include <QHBoxLayout>
@@ -153,7 +154,7 @@ TSyncResultItemView::TSyncResultItemView(const QString& aText, const QString& aD
     if (aFailed) {
         fErrorMessage = new QLabel(aErrorMessage, this);
         fErrorMessage->setObjectName(QStringLiteral("errormessage"));
-        fErrorMessage->setStyleSheet(QStringLiteral("color: #D32F2F;"));
+        fErrorMessage->setStyleSheet(QStringLiteral("color: %1;").arg(CssColor(TPalette::SyncErrorText)));
         column->addWidget(fErrorMessage);
     }
 }

@@ -8,6 +8,7 @@
 #include "uECShapes.h"
 #include "uFMX.ClipboardUtils.h"
 #include "uFormat.h"
+#include "uPalette.h"
 #include "uSharedUtils.h"
 
 #include <QCheckBox>
@@ -22,7 +23,7 @@ namespace {
 
 QLabel* Caption(const QString& aDutch, QWidget* aParent) {
     auto* label = new QLabel(InlineText(aDutch), aParent);
-    label->setStyleSheet(QStringLiteral("color: #808080;"));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(CssColor(TPalette::CaptionText)));
     return label;
 }
 

@@ -7,6 +7,7 @@
 #include "uControlUtils.h"
 #include "uDM_Language.h"
 #include "uFormat.h"
+#include "uPalette.h"
 #include "uSettingsObject.h"
 #include "uSharedUtils.h"
 
@@ -103,7 +104,7 @@ void TFrameFloat_AISTargets::CreateControls() {
     auto* noTargets = new QLabel(InlineText(QStringLiteral("Geen schepen met AIS gevonden")), tiNoContent);
     noTargets->setObjectName(QStringLiteral("lblNoContent"));
     noTargets->setAlignment(Qt::AlignCenter);
-    noTargets->setStyleSheet(QStringLiteral("color: #808080;"));
+    noTargets->setStyleSheet(QStringLiteral("color: %1;").arg(CssColor(TPalette::CaptionText)));
     none->addWidget(noTargets);
     tiList = new QWidget(tcList);
     tcList->addWidget(tiList);
@@ -141,7 +142,7 @@ void TFrameFloat_AISTargets::CreateControls() {
     total->setContentsMargins(4, 0, 4, 0);
     lblTotalTargets = new QLabel(layoutTotalTargets);
     lblTotalTargets->setObjectName(QStringLiteral("lblTotalTargets"));
-    lblTotalTargets->setStyleSheet(QStringLiteral("color: #808080;"));
+    lblTotalTargets->setStyleSheet(QStringLiteral("color: %1;").arg(CssColor(TPalette::CaptionText)));
     total->addWidget(lblTotalTargets);
     leftLayout->addWidget(layoutTotalTargets);
     Card = new TAISTargetCard(splitter);

@@ -7,6 +7,7 @@
 #include "uHTMLText.h"
 #include "uLogging.h"
 #include "uNautiloftTypes.h"
+#include "uPalette.h"
 
 #include <QDialog>
 #include <QEvent>
@@ -173,8 +174,9 @@ TFrameFloat_NautiloftCatalogItem::TFrameFloat_NautiloftCatalogItem(QWidget* aOwn
     order->setContentsMargins(0, 0, 0, 0);
     btnGotoNautiloft = new QPushButton(layoutGotoNautiloft);
     btnGotoNautiloft->setProperty("styleLookup", QStringLiteral("pro_btnroundrect_green"));
-    btnGotoNautiloft->setStyleSheet(QStringLiteral("QPushButton { background: #2E9E3E; color: white; border: "
-                                                   "none; border-radius: 14px; padding: 6px 16px; }"));
+    btnGotoNautiloft->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: "
+                                                   "none; border-radius: 14px; padding: 6px 16px; }")
+                                        .arg(CssColor(TPalette::NautiloftFill)));
     order->addStretch(1);
     order->addWidget(btnGotoNautiloft);
     order->addStretch(1);

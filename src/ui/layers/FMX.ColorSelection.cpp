@@ -3,6 +3,7 @@
 #include "uColorSelectionControls.h"
 #include "uGuardedCall.h"
 #include "uObject.h"
+#include "uPalette.h"
 #include "uPickerShapes.h"
 
 #include <QApplication>
@@ -154,16 +155,17 @@ void TFMXColorSelection::BuildControls() {
     rectColorPopupHeader = new QWidget(this);
     rectColorPopupHeader->setObjectName(QStringLiteral("rectColorPopupHeader"));
     rectColorPopupHeader->setAttribute(Qt::WA_StyledBackground);
-    rectColorPopupHeader->setStyleSheet(QStringLiteral("#rectColorPopupHeader { background: #D3D3D3; }"));
+    rectColorPopupHeader->setStyleSheet(
+        QStringLiteral("#rectColorPopupHeader { background: %1; }").arg(CssColor(TPalette::PopupHeaderFill)));
     lbColorPopupHeader = new QLabel(rectColorPopupHeader);
-    lbColorPopupHeader->setStyleSheet(QStringLiteral("color: #FFFFFF;"));
+    lbColorPopupHeader->setStyleSheet(QStringLiteral("color: %1;").arg(CssColor(TPalette::White)));
     lbColorPopupHeader->setTextFormat(Qt::PlainText);
 
     rectColorPopup = new QWidget(this);
     rectColorPopup->setObjectName(QStringLiteral("rectColorPopup"));
     rectColorPopup->setAttribute(Qt::WA_StyledBackground);
-    rectColorPopup->setStyleSheet(
-        QStringLiteral("#rectColorPopup { background: #FAFAFA; border: 1px solid #B8B8B8; }"));
+    rectColorPopup->setStyleSheet(QStringLiteral("#rectColorPopup { background: %1; border: 1px solid %2; }")
+                                      .arg(CssColor(TPalette::PopupFill), CssColor(TPalette::PictureBorder)));
     rectColorPopup->setAcceptDrops(true);
     rectColorPopup->installEventFilter(this);
     auto* shadow = new QGraphicsDropShadowEffect(rectColorPopup);

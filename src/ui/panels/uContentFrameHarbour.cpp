@@ -8,6 +8,7 @@
 #include "uLogging.h"
 #include "uMarkerAccess.h"
 #include "uMarkerUtils.h"
+#include "uPalette.h"
 #include "uPropGroupHeader.h"
 #include "uPropViewer.h"
 
@@ -67,7 +68,7 @@ TContentFrameHarbour::TContentFrameHarbour(QWidget* aOwner, TECShapeMarker* aMar
     nameFont.setBold(true);
     lblHavenNaam->setFont(nameFont);
     lblMarifoonkanaal = layoutTop2->AddLabel(QStringLiteral("lblMarifoonkanaal"), Qt::AlignRight, false);
-    lblMarifoonkanaal->setStyleSheet(QStringLiteral("color: #1E50B4;"));
+    lblMarifoonkanaal->setStyleSheet(QStringLiteral("color: %1;").arg(CssColor(TPalette::ChannelText)));
 
     layoutTop1 = new TPanelHeaderStrip(layoutContent, HeaderStripColor());
     layoutTop1->setObjectName(QStringLiteral("layoutTop1"));

@@ -3,6 +3,7 @@
 #include "uAdvisedRoutesTexts.h"
 #include "uDM_Language.h"
 #include "uFormat.h"
+#include "uPalette.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -137,7 +138,7 @@ void TFrameAdvisedRoute_Tile::SetSelected(bool aValue) {
         QStringLiteral("color: %1;").arg(ColorCss(aValue ? cSelectedTitleColor : cUnselectedTextColor)));
     lblPointsOnRouteSummary->setStyleSheet(
         QStringLiteral("color: %1;")
-            .arg(aValue ? QStringLiteral("#000000") : ColorCss(cUnselectedTextColor)));
+            .arg(aValue ? CssColor(TPalette::NormalText) : ColorCss(cUnselectedTextColor)));
     update();
     RaiseRefresh();
 }

@@ -2,6 +2,7 @@
 
 #include "uDM_Language.h"
 #include "uNMEASource_COM.h"
+#include "uPalette.h"
 #include "uSentenceTypes.h"
 #include "uTrafficTypes.h"
 
@@ -64,7 +65,8 @@ TFormMonitor_Queue::TFormMonitor_Queue(QWidget* aOwner) : TFormMonitorCustom(aOw
     rectIndicator->setFixedSize(14, 14);
     rectIndicator->setAutoFillBackground(true);
     lblOverflow = new QLabel(QStringLiteral("OVERFLOW"), this);
-    lblOverflow->setStyleSheet(QStringLiteral("color: #E00000; font-weight: bold;"));
+    lblOverflow->setStyleSheet(
+        QStringLiteral("color: %1; font-weight: bold;").arg(CssColor(TPalette::Alarm)));
     lblQueueSize_Value = new QLabel(this);
     lblEnqueued_Value = new QLabel(this);
     lblDequeued_Value = new QLabel(this);

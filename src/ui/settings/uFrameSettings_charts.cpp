@@ -4,6 +4,7 @@
 #include "uFormat.h"
 #include "uGuardedCall.h"
 #include "uOverlays.h"
+#include "uPalette.h"
 
 #include <QDropEvent>
 #include <QFrame>
@@ -26,7 +27,7 @@ QLabel* TextLabel(QWidget* aParent, bool aCentred = false) {
     auto* label = new QLabel(aParent);
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(QStringLiteral("color: #424F78;"));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(CssColor(TPalette::TitleText)));
     if (aCentred)
         label->setAlignment(Qt::AlignCenter);
     return label;
@@ -186,8 +187,9 @@ TFrameSettings_Charts::TFrameSettings_Charts(QWidget* aOwner) : TFrameSettings_C
     auto* osm = new QVBoxLayout(tiBackgroundsOSM);
     lblBackgroundsOSM = TextLabel(tiBackgroundsOSM, true);
     btnAbortOSM = new QPushButton(tiBackgroundsOSM);
-    btnAbortOSM->setStyleSheet(QStringLiteral("QPushButton { background: #4663CA; color: white; border: none;"
-                                              " border-radius: 12px; padding: 6px 14px; }"));
+    btnAbortOSM->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
+                                              " border-radius: 12px; padding: 6px 14px; }")
+                                   .arg(CssColor(TPalette::Accent)));
     osm->addWidget(lblBackgroundsOSM);
     osm->addWidget(btnAbortOSM, 0, Qt::AlignHCenter);
     backgrounds->addWidget(tcBackgrounds, 1);
@@ -234,8 +236,8 @@ TFrameSettings_Charts::TFrameSettings_Charts(QWidget* aOwner) : TFrameSettings_C
     main->addWidget(layoutOverlays, 1);
 
     popupOverlayInfo = new QFrame(this, Qt::Popup);
-    popupOverlayInfo->setStyleSheet(
-        QStringLiteral("QFrame { background: white; border: 1px solid #C9CFE0; }"));
+    popupOverlayInfo->setStyleSheet(QStringLiteral("QFrame { background: white; border: 1px solid %1; }")
+                                        .arg(CssColor(TPalette::OverlayBorder)));
     auto* info = new QVBoxLayout(popupOverlayInfo);
     lblOverlayName = TextLabel(popupOverlayInfo);
     lblOverlayDesc = TextLabel(popupOverlayInfo);
@@ -444,7 +446,8 @@ void TFrameSettings_Charts::DoInfoClick(QListWidgetItem* aItem) {
     TOverlay* overlay = OverlayOf(aItem);
     if (!overlay)
         return;
-    lblOverlayName->setStyleSheet(QStringLiteral("color: #00008B; font-weight: bold; border: none;"));
+    lblOverlayName->setStyleSheet(QStringLiteral("color: %1; font-weight: bold; border: none;")
+                                      .arg(CssColor(TPalette::OverlayNameText)));
     lblOverlayName->setText(overlay->Name());
     lblOverlayDesc->setText(overlay->Description());
     lblOverlayURL->setText(MaskedURL(overlay->URLMask()));

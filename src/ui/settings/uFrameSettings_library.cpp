@@ -6,6 +6,7 @@
 #include "uFormat.h"
 #include "uLibraryDocuments.h"
 #include "uLocalLibrary.h"
+#include "uPalette.h"
 
 #include <QDir>
 #include <QDragEnterEvent>
@@ -118,7 +119,7 @@ TFrameSettings_library::TFrameSettings_library(QWidget* aOwner) : TFrameSettings
     imgClock->setAlignment(Qt::AlignCenter);
     lblNoItems1 = new QLabel(tiNoItems);
     lblNoItems1->setAlignment(Qt::AlignCenter);
-    lblNoItems1->setStyleSheet(QStringLiteral("color: #424F78;"));
+    lblNoItems1->setStyleSheet(QStringLiteral("color: %1;").arg(CssColor(TPalette::TitleText)));
     empty->addStretch(1);
     empty->addWidget(imgClock);
     empty->addWidget(lblNoItems1);

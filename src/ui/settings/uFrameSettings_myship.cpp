@@ -8,6 +8,7 @@
 #include "uGeneralSettings.h"
 #include "uLogging.h"
 #include "uMyShip.h"
+#include "uPalette.h"
 #include "uSearchEngine.h"
 #include "uSearchSources.h"
 #include "uSettingsFactory.h"
@@ -139,7 +140,7 @@ void TFrameSettings_MyShip::BuildDimensions(QWidget* aParent) {
     v->addLayout(cloud);
     layoutNoAccount =
         Caption(new QLabel(aParent), QStringLiteral("Geen geldig account gevonden. Controleer je gegevens."));
-    layoutNoAccount->setStyleSheet(QStringLiteral("color: #ff0000;"));
+    layoutNoAccount->setStyleSheet(QStringLiteral("color: %1;").arg(CssColor(TPalette::ErrorText)));
     v->addWidget(layoutNoAccount);
     connect(btnCloudDownload, &QPushButton::clicked, this, [this] { btnCloudDownloadClick(); });
     connect(btnCloudUpload, &QPushButton::clicked, this, [this] { btnCloudUploadClick(); });
@@ -267,7 +268,8 @@ void TFrameSettings_MyShip::BuildIdentification(QWidget* aParent) {
             return;
         bool ok = false;
         const int value = editMMSI->text().toInt(&ok);
-        editMMSI->setStyleSheet(ok ? QStringLiteral("color: #000000;") : QStringLiteral("color: #ff0000;"));
+        editMMSI->setStyleSheet(ok ? QStringLiteral("color: %1;").arg(CssColor(TPalette::NormalText))
+                                   : QStringLiteral("color: %1;").arg(CssColor(TPalette::ErrorText)));
         if (ok)
             fShip->SetMMSI(value);
     });

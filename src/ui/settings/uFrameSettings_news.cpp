@@ -5,6 +5,7 @@
 #include "uFrameSettings_about.h"
 #include "uGuardedCall.h"
 #include "uNewsItems.h"
+#include "uPalette.h"
 #include "uSettingsFactory.h"
 #include "uSharedUtils.h"
 
@@ -125,7 +126,8 @@ TFrameSettings_News::TFrameSettings_News(QWidget* aOwner) : TFrameSettings_Custo
     lblTitle->setObjectName(QStringLiteral("lblTitle"));
     lblTitle->setTextFormat(Qt::PlainText);
     lblTitle->setWordWrap(true);
-    lblTitle->setStyleSheet(QStringLiteral("font-weight: bold; color: #424F78;"));
+    lblTitle->setStyleSheet(
+        QStringLiteral("font-weight: bold; color: %1;").arg(CssColor(TPalette::TitleText)));
     top->addWidget(lblTitle, 1);
     imgMarkAsRead = new QToolButton(tiItem);
     imgMarkAsRead->setObjectName(QStringLiteral("imgMarkAsRead"));
@@ -140,7 +142,7 @@ TFrameSettings_News::TFrameSettings_News(QWidget* aOwner) : TFrameSettings_Custo
     item->addLayout(top);
     lblSubTitle = new QLabel(tiItem);
     lblSubTitle->setObjectName(QStringLiteral("lblSubTitle"));
-    lblSubTitle->setStyleSheet(QStringLiteral("color: #8A93AD;"));
+    lblSubTitle->setStyleSheet(QStringLiteral("color: %1;").arg(CssColor(TPalette::SubtitleText)));
     item->addWidget(lblSubTitle);
     Body = new TServerTextBrowser(tiItem);
     Body->setObjectName(QStringLiteral("Body"));

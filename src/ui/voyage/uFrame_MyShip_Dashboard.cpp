@@ -6,6 +6,7 @@
 #include "uFormatSettings.h"
 #include "uLogging.h"
 #include "uMyShip.h"
+#include "uPalette.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -55,7 +56,8 @@ TFrameMyShipDashboard::TFrameMyShipDashboard(QWidget* aOwner) : QFrame(aOwner) {
     outer->setContentsMargins(0, 0, 0, 0);
     rectShip = new QFrame(this);
     rectShip->setObjectName(QStringLiteral("rectShip"));
-    rectShip->setStyleSheet(QStringLiteral("#rectShip { background: #4663CA; border: none; }"));
+    rectShip->setStyleSheet(
+        QStringLiteral("#rectShip { background: %1; border: none; }").arg(CssColor(TPalette::Accent)));
     outer->addWidget(rectShip);
     auto* column = new QVBoxLayout(rectShip);
     column->setContentsMargins(8, 12, 8, 12);
