@@ -87,7 +87,7 @@ public:
         aPainter->save();
         const QRect r = aOption.rect.adjusted(cMargin, 0, -cMargin, 0);
         if (aOption.state & (QStyle::State_Selected | QStyle::State_MouseOver))
-            aPainter->fillRect(aOption.rect, QColor(0xE8, 0xF0, 0xF8));
+            aPainter->fillRect(aOption.rect, TPalette::SearchSelectedFill);
         int left = r.left() + 4;
         const QImage icon = aIndex.data(rIcon).value<QImage>();
         if (!icon.isNull()) {
@@ -111,7 +111,7 @@ public:
         const QString detail = aIndex.data(rDetail).toString();
         font.setBold(true);
         aPainter->setFont(font);
-        aPainter->setPen(QColor(0x20, 0x24, 0x28));
+        aPainter->setPen(TPalette::SearchResultText);
         const QRect titleBox(left, r.top() + 6, right - left, detail.isEmpty() ? r.height() - 12 : 24);
         aPainter->drawText(titleBox, Qt::AlignLeft | (detail.isEmpty() ? Qt::AlignVCenter : Qt::AlignBottom),
                            aPainter->fontMetrics().elidedText(aIndex.data(Qt::DisplayRole).toString(),
@@ -119,7 +119,7 @@ public:
         if (!detail.isEmpty()) {
             font.setBold(false);
             aPainter->setFont(font);
-            aPainter->setPen(QColor(0x6B, 0x72, 0x7A));
+            aPainter->setPen(TPalette::SearchDetailText);
             const QRect detailBox(left, r.top() + 32, right - left, 22);
             aPainter->drawText(detailBox, Qt::AlignLeft | Qt::AlignTop,
                                aPainter->fontMetrics().elidedText(detail, Qt::ElideRight, detailBox.width()));

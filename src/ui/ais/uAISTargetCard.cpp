@@ -146,7 +146,7 @@ TAISTargetCard::TAISTargetCard(QWidget* aParent) : QWidget(aParent) {
     rectHiddenOnMap->setStyleSheet(
         QStringLiteral(
             "#rectHiddenOnMap { background: %1; color: white; border-radius: 4px; padding: 2px 6px; }")
-            .arg(CssColor(TPalette::HiddenOnMapFill)));
+            .arg(CssColor(TPalette::WarningOrange)));
     rectHiddenOnMap->setVisible(false);
     body->addWidget(rectHiddenOnMap, 0, Qt::AlignLeft);
 

@@ -95,7 +95,7 @@ void TFrameFloat_AISDetails::CreateControls() {
     rectLifespan = new QFrame(tiFullSize);
     rectLifespan->setObjectName(QStringLiteral("rectLifespan"));
     rectLifespan->setFixedWidth(6);
-    SetLifespanBarColor(QColor::fromRgba(0xFF008000));
+    SetLifespanBarColor(TPalette::OkGreen);
     body->addWidget(rectLifespan);
 
     auto* grid = new QGridLayout;

@@ -59,11 +59,11 @@ public:
         QFont bold = aOption.font;
         bold.setBold(true);
         aPainter->setFont(bold);
-        aPainter->setPen(selected ? aOption.palette.highlightedText().color() : QColor(0x42, 0x4F, 0x78));
+        aPainter->setPen(selected ? aOption.palette.highlightedText().color() : TPalette::TitleText);
         aPainter->drawText(QRect(r.left(), r.top(), r.width(), r.height() / 2),
                            Qt::AlignLeft | Qt::AlignVCenter, name);
         aPainter->setFont(aOption.font);
-        aPainter->setPen(selected ? aOption.palette.highlightedText().color() : QColor(0x80, 0x80, 0x80));
+        aPainter->setPen(selected ? aOption.palette.highlightedText().color() : TPalette::CaptionText);
         aPainter->drawText(QRect(r.left(), r.top() + r.height() / 2, r.width(), r.height() / 2),
                            Qt::AlignLeft | Qt::AlignVCenter, aIndex.data(cDetailRole).toString());
         aPainter->drawText(QRect(aOption.rect.right() - 20, aOption.rect.top(), 16, aOption.rect.height()),

@@ -90,7 +90,7 @@ void TRatingStars::paintEvent(QPaintEvent*) {
     for (int i = 0; i < 5; ++i) {
         const QRectF box(i * size + 1, 1, size - 2, size - 2);
         const QPainterPath star = StarPath(box);
-        painter.setPen(QPen(QColor(0xC9, 0xCC, 0xD6), 1));
+        painter.setPen(QPen(TPalette::Border, 1));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(star);
         const double fill = std::clamp(fValue - i, 0.0, 1.0);

@@ -95,7 +95,7 @@ TFrameSettings_Nautiloft::TFrameSettings_Nautiloft(QWidget* aOwner) : TFrameSett
         QPixmap pixmap(16, 16);
         pixmap.fill(Qt::transparent);
         QPainter painter(&pixmap);
-        painter.setPen(QPen(QColor(0x55, 0x55, 0x55), 2));
+        painter.setPen(QPen(TPalette::FilterGlyph, 2));
         for (int y : {4, 8, 12})
             painter.drawLine(3, y, 13, y);
         btnFilter->setIcon(QIcon(pixmap));

@@ -50,8 +50,7 @@ public:
         aPainter->setPen(aOption.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
         aPainter->drawText(area.adjusted(0, 0, 0, -area.height() / 2), Qt::AlignLeft | Qt::AlignVCenter,
                            aIndex.data(Qt::DisplayRole).toString());
-        aPainter->setPen(selected ? aOption.palette.color(QPalette::HighlightedText)
-                                  : QColor(0x80, 0x80, 0x80));
+        aPainter->setPen(selected ? aOption.palette.color(QPalette::HighlightedText) : TPalette::CaptionText);
         QFont small = aPainter->font();
         small = ScaledFont(small, 0.85);
         aPainter->setFont(small);

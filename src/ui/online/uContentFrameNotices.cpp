@@ -168,7 +168,7 @@ void TContentFrameNotices::AddHeader(const QString& aText) {
     QFont font = item->font();
     font.setBold(true);
     item->setFont(font);
-    item->setBackground(QColor(0xE4, 0xE8, 0xF0));
+    item->setBackground(TPalette::NoticeItemFill);
 }
 
 void TContentFrameNotices::AddRow(const TNotice* aNotice) {

@@ -60,7 +60,7 @@ QString PostcodeAndPlace(const QString& aPostcode, const QString& aPlace) {
 TContentFrameHarbour::TContentFrameHarbour(QWidget* aOwner, TECShapeMarker* aMarker)
     : TCustomContentMarkerFrame(aOwner, aMarker) {
     setObjectName(QStringLiteral("ContentFrameHarbour"));
-    layoutTop2 = new TPanelHeaderStrip(layoutContent, QColor(0xE6, 0xE6, 0xE6));
+    layoutTop2 = new TPanelHeaderStrip(layoutContent, TPalette::HarbourHeaderFill);
     layoutTop2->setObjectName(QStringLiteral("layoutTop2"));
     layoutTop2->imgHeader->hide(); // the picture is in the strip below
     lblHavenNaam = layoutTop2->AddLabel(QStringLiteral("lblHavenNaam"), Qt::AlignLeft, true);

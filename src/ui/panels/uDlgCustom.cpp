@@ -76,7 +76,7 @@ TDialogCard::TDialogCard(QWidget* aOwner, int aClientWidth, int aClientHeight) :
     auto* shadow = new QGraphicsDropShadowEffect(rectBkGnd);
     shadow->setOffset(2.1, 2.1); // distance 3 in direction 45
     shadow->setBlurRadius(6);
-    shadow->setColor(QColor(0, 0, 0, 153));
+    shadow->setColor(TPalette::DialogShadow);
     rectBkGnd->setGraphicsEffect(shadow);
     outer->addWidget(rectBkGnd);
 }

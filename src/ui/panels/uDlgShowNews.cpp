@@ -46,7 +46,7 @@ TDlgShowNews::TDlgShowNews(QWidget* aOwner) : TDialogCard(aOwner, 492, 300) {
     circle->setFixedSize(22, 22);
     circle->setStyleSheet(
         QStringLiteral("background: %1; color: white; border-radius: 11px; font-weight: bold;")
-            .arg(CssColor(TPalette::ErrorText)));
+            .arg(CssColor(TPalette::ErrorRed)));
     prio->addWidget(circle);
     top->addWidget(layoutPrio);
     lblTitle = new QLabel(layoutTop);

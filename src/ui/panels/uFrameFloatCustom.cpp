@@ -93,7 +93,7 @@ TFrameFloatCustom::TFrameFloatCustom(QWidget* aOwner, const QString& aName, cons
     auto* shadow = new QGraphicsDropShadowEffect(rectBackground);
     shadow->setOffset(2, 2);
     shadow->setBlurRadius(8);
-    shadow->setColor(QColor(0, 0, 0, 120));
+    shadow->setColor(TPalette::FloatShadow);
     rectBackground->setGraphicsEffect(shadow);
     outer->addWidget(rectBackground);
 

@@ -88,7 +88,7 @@ TFrameInfoboxCustom::TFrameInfoboxCustom(QWidget* aOwner) : QFrame(aOwner) {
     rectTop = new QFrame(layoutTop);
     rectTop->setObjectName(QStringLiteral("rectTop"));
     rectTop->setFixedHeight(36);
-    SetTitleBarColor(QColor(0xF5, 0xF5, 0xDC));
+    SetTitleBarColor(TPalette::InfoboxTitleFill);
     top->addWidget(rectTop);
     auto* bar = new QHBoxLayout(rectTop);
     bar->setContentsMargins(0, 0, 2, 0);

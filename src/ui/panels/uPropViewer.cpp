@@ -70,7 +70,7 @@ TCustomPropertyViewer::TCustomPropertyViewer(QWidget* aOwner, int aDesignHeight)
     rectLeft->setObjectName(QStringLiteral("rectLeft"));
     left->addWidget(rectLeft);
     row->addWidget(layoutLeft);
-    SetKeyColor(QColor(0xF0, 0xF8, 0xFF)); // AliceBlue
+    SetKeyColor(TPalette::KeyFill); // AliceBlue
 }
 
 void TCustomPropertyViewer::SetKeyColor(const QColor& aValue) {
@@ -215,7 +215,7 @@ void TPropViewer::SetValue(const QString& aValue) {
         const QString text = bar < 0 ? aValue : aValue.mid(bar + 1);
         lblValue->setText(text.isEmpty() ? fLinkTarget : text);
         lblValue->setStyleSheet(
-            QStringLiteral("color: %1; text-decoration: underline;").arg(CssColor(TPalette::ErrorText)));
+            QStringLiteral("color: %1; text-decoration: underline;").arg(CssColor(TPalette::ErrorRed)));
         lblValue->setProperty("styleLookup", QStringLiteral("labelURLstyle"));
         lblValue->setCursor(Qt::PointingHandCursor);
         lblValue->setAttribute(Qt::WA_TransparentForMouseEvents, false);

@@ -65,9 +65,9 @@ QPixmap GlyphPixmap(int aGlyph) {
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor colour = aGlyph == cGlyphDeparture     ? QColor(0x2E, 0x9E, 0x44)
-                          : aGlyph == cGlyphDestination ? QColor(0xD0, 0x2E, 0x2E)
-                                                        : QColor(0x80, 0x80, 0x80);
+    const QColor colour = aGlyph == cGlyphDeparture     ? TPalette::DepartureGreen
+                          : aGlyph == cGlyphDestination ? TPalette::DestinationGlyph
+                                                        : TPalette::CaptionText;
     painter.setBrush(colour);
     painter.setPen(Qt::NoPen);
     painter.drawEllipse(QRectF(2, 2, 12, 12));
@@ -261,7 +261,7 @@ TContentFrameRoute::TContentFrameRoute(QWidget* aOwner) : TCustomContentFrame(aO
     start->addWidget(btnNautiloftAdvise);
     btnRouteReady = new QPushButton(L("Route is klaar"), layoutStart);
     btnRouteReady->setStyleSheet(
-        QStringLiteral("background-color: %1; color: white;").arg(CssColor(TPalette::RouteReadyFill)));
+        QStringLiteral("background-color: %1; color: white;").arg(CssColor(TPalette::DepartureGreen)));
     btnRouteReady->hide();
     start->addWidget(btnRouteReady);
     QObject::connect(btnRouteReady, &QPushButton::clicked, this, [this] {

@@ -41,7 +41,7 @@ TServiceTile::TServiceTile(QWidget* aOwner) : QFrame(aOwner) {
     auto* shadow = new QGraphicsDropShadowEffect(rectMain);
     shadow->setOffset(1.5, 1.5);
     shadow->setBlurRadius(5);
-    shadow->setColor(QColor(0, 0, 0, 110));
+    shadow->setColor(TPalette::TileShadow);
     rectMain->setGraphicsEffect(shadow);
     outer->addWidget(rectMain);
 

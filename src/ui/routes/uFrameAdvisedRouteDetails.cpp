@@ -59,7 +59,7 @@ const TKindWords cKinds[3] = {
 
 // The state glyph: 0 passable (green), 1 not fully assessed (orange), 2 not passable (red).
 void SetGlyph(QLabel* aGlyph, int aImage) {
-    static constexpr QColor colors[3] = {TPalette::GoodFill, TPalette::FairRating, TPalette::ErrorText};
+    static constexpr QColor colors[3] = {TPalette::GoodFill, TPalette::FairRating, TPalette::ErrorRed};
     aGlyph->setText(QStringLiteral("\u25CF"));
     aGlyph->setStyleSheet(QStringLiteral("color: %1;").arg(CssColor(colors[aImage])));
     aGlyph->show();

@@ -175,7 +175,7 @@ void TFrameAdvisedRoute_Tile::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     p.fillRect(rect(), QColor::fromRgba(fSelected ? fSelectedColor : cContentColor));
-    p.setPen(QColor(0xB0, 0xB6, 0xC8));
+    p.setPen(TPalette::TileBorder);
     p.drawLine(r.topLeft(), r.topRight());
     p.drawLine(r.topLeft(), r.bottomLeft());
     p.drawLine(r.topRight(), r.bottomRight());

@@ -85,7 +85,7 @@ TAreaItemRow::TAreaItemRow(QWidget* aParent) : QWidget(aParent) {
     fBadge->setMinimumWidth(22);
     fBadge->setStyleSheet(
         QStringLiteral("background: %1; color: white; border-radius: 10px; padding: 2px 6px;")
-            .arg(CssColor(TPalette::UpdateBadgeFill)));
+            .arg(CssColor(TPalette::UpdateOrange)));
     row->addWidget(fBadge);
     fButton = new QPushButton(this);
     fButton->setObjectName(QStringLiteral("button"));

@@ -119,7 +119,7 @@ void TDlgAutoStartFailure::SetSources(const std::vector<TNMEASource*>& aSources)
         else
             text = source->DisplayName();
         auto* item = new QListWidgetItem(text, lbSources);
-        item->setForeground(QColor::fromRgba(0xBF4663CA));
+        item->setForeground(TPalette::StripBlue);
         item->setFont(font);
         item->setTextAlignment(Qt::AlignCenter);
     }

@@ -172,7 +172,7 @@ void TDlgFirstTime::BuildAccountTab() {
     lblEmail_Error = new QLabel(tiEMail);
     lblEmail_Error->setObjectName(QStringLiteral("lblEmail_Error"));
     lblEmail_Error->setTextFormat(Qt::RichText);
-    lblEmail_Error->setStyleSheet(QStringLiteral("color: %1;").arg(CssColor(TPalette::ErrorText)));
+    lblEmail_Error->setStyleSheet(QStringLiteral("color: %1;").arg(CssColor(TPalette::ErrorRed)));
     lblEmail_Error->hide();
     ev->addWidget(lblEmail_Error);
     layoutRegister = new QWidget(tiEMail);
@@ -262,7 +262,7 @@ void TDlgFirstTime::SetSkipChooseLanguage(bool aValue) {
 }
 
 void TDlgFirstTime::SetBody(const QString& aHTML, bool aRed) {
-    txtBody->setStyleSheet(aRed ? QStringLiteral("color: %1;").arg(CssColor(TPalette::ErrorText))
+    txtBody->setStyleSheet(aRed ? QStringLiteral("color: %1;").arg(CssColor(TPalette::ErrorRed))
                                 : QStringLiteral("color: %1;").arg(CssColor(TPalette::NormalText)));
     txtBody->setText(aHTML);
 }

@@ -165,10 +165,10 @@ void TFormMonitor_Queue::DoItemPushed(TObject* Sender, const TNMEADataMessage& a
 
 QColor TFormMonitor_Queue::IndicatorColor(std::uint32_t aQueueSize) {
     if (aQueueSize < 50)
-        return QColor::fromRgba(0xFF00FA9A);
+        return TPalette::QueueRoom;
     if (aQueueSize < 150)
-        return QColor::fromRgba(0xFFFFFF00);
-    return QColor::fromRgba(0xFFFF0000);
+        return TPalette::QueueFilling;
+    return TPalette::ErrorRed;
 }
 
 void TFormMonitor_Queue::DoMetadataChange(TObject*, std::uint32_t aQueueSize, std::uint32_t aEnqueuedCount,

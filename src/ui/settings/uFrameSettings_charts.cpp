@@ -73,12 +73,12 @@ public:
         aPainter->setRenderHint(QPainter::Antialiasing);
         const QRect r = aOption.rect;
         aPainter->fillRect(r, Qt::white);
-        aPainter->setPen(QColor(0xDD, 0xE1, 0xEC));
+        aPainter->setPen(TPalette::RowDivider);
         aPainter->drawLine(r.bottomLeft(), r.bottomRight());
         QFont bold = aOption.font;
         bold.setBold(true);
         aPainter->setFont(bold);
-        aPainter->setPen(QColor(0x26, 0x33, 0x58));
+        aPainter->setPen(TPalette::HeadingText);
         const QFontMetrics titleMetrics(bold);
         const QRect text = r.adjusted(12, 6, -90, 0);
         aPainter->drawText(
@@ -87,14 +87,14 @@ public:
         // The description wraps in the room under the title; only what is still left over ends
         // in "…", and the row's hint holds it whole.
         aPainter->setFont(aOption.font);
-        aPainter->setPen(QColor(0x5A, 0x64, 0x85));
+        aPainter->setPen(TPalette::AreaDetailText);
         const QRect detail = r.adjusted(12, 6 + titleMetrics.height() + 1, -90, -3);
         aPainter->drawText(
             detail, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
             WrappedToFit(aIndex.data(cOverlayDetailRole).toString(), aOption.fontMetrics, detail));
         if (aIndex.data(cOverlayCheckRole).toBool()) {
             const QRect mark(r.right() - 34, r.center().y() - 11, 22, 22);
-            aPainter->setPen(QPen(QColor(0x46, 0x63, 0xCA), 3));
+            aPainter->setPen(QPen(TPalette::Accent, 3));
             aPainter->drawPolyline(QPolygon({QPoint(mark.left() + 3, mark.center().y()),
                                              QPoint(mark.left() + 9, mark.bottom() - 4),
                                              QPoint(mark.right() - 2, mark.top() + 3)}));
@@ -102,7 +102,7 @@ public:
         if (aIndex.data(cOverlayInfoVisibleRole).toBool()) {
             const QRect info(r.right() - 66, r.center().y() - 11, 22, 22);
             aPainter->setPen(Qt::NoPen);
-            aPainter->setBrush(QColor(0x9A, 0xA3, 0xBF));
+            aPainter->setBrush(TPalette::BusyGlyph);
             aPainter->drawEllipse(info);
             aPainter->setPen(Qt::white);
             aPainter->drawText(info, Qt::AlignCenter, QStringLiteral("i"));

@@ -30,12 +30,12 @@ QIcon LibraryIcon(bool aBook) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     if (aBook) {
-        painter.setBrush(QColor(0x46, 0x63, 0xCA));
+        painter.setBrush(TPalette::Accent);
         painter.drawRoundedRect(QRectF(6, 3, 20, 26), 3, 3);
         painter.setBrush(Qt::white);
         painter.drawRect(QRectF(10, 8, 12, 2));
     } else {
-        painter.setBrush(QColor(0x5A, 0xB4, 0x99));
+        painter.setBrush(TPalette::PieGreen);
         painter.drawEllipse(QRectF(3, 3, 26, 26));
         painter.setPen(Qt::white);
         QFont font = painter.font();

@@ -88,7 +88,7 @@ TSourceListItem::TSourceListItem(bool aWithLabels, QWidget* aParent)
     detail->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(CssColor(TPalette::NormalText)));
     column->addWidget(detail);
     error = new QLabel(this);
-    error->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(CssColor(TPalette::ErrorText)));
+    error->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(CssColor(TPalette::ErrorRed)));
     column->addWidget(error);
     layoutProgress = new QWidget(this);
     auto* progress = new QHBoxLayout(layoutProgress);

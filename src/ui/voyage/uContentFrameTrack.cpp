@@ -53,9 +53,9 @@ QIcon RouteIcon(int aImage) {
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor colour = aImage == cImageDeparture     ? QColor(0x2E, 0x9E, 0x44)
-                          : aImage == cImageDestination ? QColor(0xD0, 0x2E, 0x2E)
-                                                        : QColor(0x80, 0x80, 0x80);
+    const QColor colour = aImage == cImageDeparture     ? TPalette::DepartureGreen
+                          : aImage == cImageDestination ? TPalette::DestinationGlyph
+                                                        : TPalette::CaptionText;
     painter.setBrush(colour);
     painter.setPen(Qt::NoPen);
     painter.drawEllipse(QRectF(4, 4, 16, 16));

@@ -22,7 +22,7 @@ QPixmap CleanTracksImage(int aSize) {
     painter.setRenderHint(QPainter::Antialiasing);
     const double s = aSize;
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0x3C, 0x9A, 0x5F));
+    painter.setBrush(TPalette::ConfirmFill);
     painter.drawEllipse(QRectF(1, 1, s - 2, s - 2));
     painter.setPen(QPen(Qt::white, s / 10, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.drawPolyline(

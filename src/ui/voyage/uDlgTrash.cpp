@@ -83,7 +83,7 @@ public:
                                Qt::AlignLeft | Qt::AlignVCenter,
                                aPainter->fontMetrics().elidedText(aIndex.data(cRoleDetail).toString(),
                                                                   Qt::ElideRight, text.width()));
-            aPainter->setPen(QColor(0xE0, 0xE2, 0xE8));
+            aPainter->setPen(TPalette::Divider);
             aPainter->drawLine(r.bottomLeft(), r.bottomRight());
         }
         aPainter->restore();

@@ -41,7 +41,7 @@ protected:
         circle.addEllipse(QRectF(rect()));
         canvas.setClipPath(circle);
         if (fImage.isNull())
-            canvas.fillPath(circle, QColor(0xFF, 0xFF, 0xFF, 0x40));
+            canvas.fillPath(circle, TPalette::DashboardGlow);
         else
             canvas.drawImage(QRectF(rect()), fImage);
     }
