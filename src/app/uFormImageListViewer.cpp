@@ -3,6 +3,7 @@
 #include "uDM_Language.h"
 #include "uFormat.h"
 #include "uGuardedCall.h"
+#include "uPalette.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -24,7 +25,7 @@ QImage MissingImagePicture() {
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(0xB0, 0x30, 0x30), 3));
+    painter.setPen(QPen(TPalette::ImageListCross, 3));
     painter.drawRect(2, 2, 28, 28);
     painter.drawLine(6, 6, 26, 26);
     painter.drawLine(26, 6, 6, 26);

@@ -6,6 +6,7 @@
 #include "uDM_Language.h"
 #include "uFMX.GraphicsUtils.h"
 #include "uInspectorTree.h"
+#include "uPalette.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -50,7 +51,7 @@ public:
         QFont font = aOption.font;
         font = ScaledFont(font, 0.85);
         aPainter->setFont(font);
-        aPainter->setPen(QColor(0x60, 0x60, 0x60));
+        aPainter->setPen(TPalette::InspectorText);
         aPainter->drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, detail);
         aPainter->restore();
     }
@@ -64,9 +65,9 @@ public:
 
 QImage MakeImageMissing() {
     QImage image(48, 48, QImage::Format_ARGB32_Premultiplied);
-    image.fill(QColor(0xE0, 0xE0, 0xE0));
+    image.fill(TPalette::NeutralFill);
     QPainter painter(&image);
-    painter.setPen(QPen(QColor(0x90, 0x90, 0x90), 3));
+    painter.setPen(QPen(TPalette::InspectorFrame, 3));
     painter.drawRect(2, 2, 43, 43);
     painter.drawLine(8, 8, 39, 39);
     painter.drawLine(39, 8, 8, 39);

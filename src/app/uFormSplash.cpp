@@ -1,6 +1,7 @@
 #include "uFormSplash.h"
 
 #include "uDM_Language.h"
+#include "uPalette.h"
 #include "uVersionInfo.h"
 
 #include <QGuiApplication>
@@ -23,7 +24,7 @@ TFormSplash::TFormSplash() {
     rectBkGnd->setAutoFillBackground(true);
     QPalette palette = rectBkGnd->palette();
     palette.setColor(QPalette::Window, Qt::white);
-    palette.setColor(QPalette::WindowText, QColor(0x1F, 0x3A, 0x5F));
+    palette.setColor(QPalette::WindowText, TPalette::SplashText);
     rectBkGnd->setPalette(palette);
     outer->addWidget(rectBkGnd);
 

@@ -6,6 +6,7 @@
 #include "uGlobal.h"
 #include "uGuardedCall.h"
 #include "uLogging.h"
+#include "uPalette.h"
 #include "uQMSupportTicket.h"
 #include "uSettingsObject.h"
 
@@ -31,7 +32,7 @@ QWidget* Step(QWidget* aParent, const QString& aNumber, QLabel*& aLabel, const Q
     font.setPixelSize(22);
     number->setFont(font);
     QPalette palette = number->palette();
-    palette.setColor(QPalette::WindowText, QColor(0xE0, 0x20, 0x20));
+    palette.setColor(QPalette::WindowText, TPalette::SignalRed);
     number->setPalette(palette);
     aLabel = new QLabel(aText, row);
     aLabel->setWordWrap(true);
@@ -131,7 +132,7 @@ void TFormStartupError::btnOpenLogClick() {
 
 void TFormStartupError::SendSucceeded() {
     QPalette palette = lblStatus->palette();
-    palette.setColor(QPalette::WindowText, QColor(0x00, 0x80, 0x00));
+    palette.setColor(QPalette::WindowText, TPalette::OkGreen);
     lblStatus->setPalette(palette);
     lblStatus->setText(InlineText(QStringLiteral("Verstuurd. Je ontvangt een bevestiging per e-mail.")));
     btnOpenLog->setText(InlineText(QStringLiteral("Verstuurd")));
@@ -139,7 +140,7 @@ void TFormStartupError::SendSucceeded() {
 
 void TFormStartupError::SendFailed() {
     QPalette palette = lblStatus->palette();
-    palette.setColor(QPalette::WindowText, QColor(0xFF, 0x00, 0x00));
+    palette.setColor(QPalette::WindowText, TPalette::ErrorRed);
     lblStatus->setPalette(palette);
     lblStatus->setText(InlineText(
         QStringLiteral("Versturen mislukt -- het logbestand wordt geopend, mail het handmatig door.")));

@@ -5,6 +5,7 @@
 #include "uFMX.GraphicsUtils.h"
 #include "uFormat.h"
 #include "uLogging.h"
+#include "uPalette.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -51,12 +52,13 @@ TFrameReset::TFrameReset(QWidget* aOwner) : QWidget(aOwner) {
     BkGndImage = new QLabel(this);
     BkGndImage->setObjectName(QStringLiteral("BkGndImage"));
     BkGndImage->setScaledContents(true);
-    BkGndImage->setStyleSheet(QStringLiteral("background-color: #5a6e82;"));
+    BkGndImage->setStyleSheet(QStringLiteral("background-color: %1;").arg(CssColor(TPalette::ResetBackdrop)));
 
     tcReset = new QStackedWidget(this);
     tcReset->setObjectName(QStringLiteral("tcReset"));
     tcReset->setAttribute(Qt::WA_StyledBackground, true);
-    tcReset->setStyleSheet(QStringLiteral("#tcReset { background-color: #ffffff; border-radius: 8px; }"));
+    tcReset->setStyleSheet(QStringLiteral("#tcReset { background-color: %1; border-radius: 8px; }")
+                               .arg(CssColor(TPalette::White)));
 
     // Page 1: what the reset does.
     tiPage1 = MakePage(QStringLiteral("Quillmere herstel"));
@@ -70,7 +72,8 @@ TFrameReset::TFrameReset(QWidget* aOwner) : QWidget(aOwner) {
     rectNoUpdateService = new QWidget(tiPage1);
     rectNoUpdateService->setObjectName(QStringLiteral("rectNoUpdateService"));
     rectNoUpdateService->setAttribute(Qt::WA_StyledBackground, true);
-    rectNoUpdateService->setStyleSheet(QStringLiteral("#rectNoUpdateService { background-color: #f8d7a0; }"));
+    rectNoUpdateService->setStyleSheet(QStringLiteral("#rectNoUpdateService { background-color: %1; }")
+                                           .arg(CssColor(TPalette::NoServiceFill)));
     auto* warn = new QVBoxLayout(rectNoUpdateService);
     warn->addWidget(
         Text(rectNoUpdateService,

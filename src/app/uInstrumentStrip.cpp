@@ -4,6 +4,7 @@
 #include "uDM_Language.h"
 #include "uFMXLEDIndicator.h"
 #include "uFlowLayout.h"
+#include "uPalette.h"
 
 #include <QHBoxLayout>
 #include <QIcon>
@@ -34,7 +35,7 @@ QIcon CentreIcon() {
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor::fromRgb(0x4663CA), 2));
+    painter.setPen(QPen(TPalette::Accent, 2));
     painter.drawEllipse(QRectF(5, 5, 14, 14));
     painter.drawLine(QPointF(12, 1), QPointF(12, 23));
     painter.drawLine(QPointF(1, 12), QPointF(23, 12));
@@ -53,15 +54,15 @@ QPixmap CompassPicture(double aAngle, qreal aPixelRatio) {
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal half = cCompassSize / 2.0;
     painter.translate(half, half);
-    painter.setPen(QPen(QColor::fromRgb(0x4663CA), 1.5));
+    painter.setPen(QPen(TPalette::Accent, 1.5));
     painter.setBrush(Qt::white);
     painter.drawEllipse(QPointF(0, 0), half - 1, half - 1);
     painter.rotate(aAngle);
     const qreal tip = half - 3, width = 5;
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor::fromRgb(0xE0, 0x20, 0x20));
+    painter.setBrush(TPalette::SignalRed);
     painter.drawPolygon(QPolygonF{QPointF(0, -tip), QPointF(width, 0), QPointF(-width, 0)});
-    painter.setBrush(QColor::fromRgb(0x4663CA));
+    painter.setBrush(TPalette::Accent);
     painter.drawPolygon(QPolygonF{QPointF(0, tip), QPointF(width, 0), QPointF(-width, 0)});
     return pixmap;
 }
@@ -139,7 +140,7 @@ TInstrumentStrip::TInstrumentStrip(QWidget* aOwner) : QWidget(aOwner) {
     circleGPS = new TFMXLEDIndicator(rectGPS);
     circleGPS->setObjectName(QStringLiteral("circleGPS"));
     circleGPS->setGeometry(6, 6, 4, 4);
-    circleGPS->SetFillColor(QColor(144, 238, 144));
+    circleGPS->SetFillColor(TPalette::LabelActive);
     circleGPS->hide();
     glyphGPS = new QLabel(rectGPS);
     glyphGPS->setObjectName(QStringLiteral("glyphGPS"));
@@ -232,8 +233,8 @@ TFMXMaritimeLabel* TInstrumentStrip::NewValueLabel(QWidget* aOwner, const QStrin
     label->SetMask(aMask); // the mask before any setting is applied; the text stays as given
     label->setText(aText);
     label->setObjectName(aName);
-    label->setStyleSheet(
-        QStringLiteral("color: #4663CA; font-size: 14pt; background: transparent; border: none;"));
+    label->setStyleSheet(QStringLiteral("color: %1; font-size: 14pt; background: transparent; border: none;")
+                             .arg(CssColor(TPalette::Accent)));
     label->setAlignment(Qt::AlignCenter);
     return label;
 }
@@ -242,7 +243,8 @@ QWidget* TInstrumentStrip::NewCircle(QWidget* aOwner) {
     auto* circle = new QWidget(aOwner);
     circle->setFixedSize(8, 8);
     circle->setAttribute(Qt::WA_StyledBackground, true);
-    circle->setStyleSheet(QStringLiteral("background-color: #4663CA; border-radius: 4px; border: none;"));
+    circle->setStyleSheet(QStringLiteral("background-color: %1; border-radius: 4px; border: none;")
+                              .arg(CssColor(TPalette::Accent)));
     circle->hide();
     return circle;
 }
@@ -368,11 +370,11 @@ void TInstrumentStrip::Translate() {
 QColor TInstrumentStrip::GPSGlyphColour(int aImageIndex) {
     switch (aImageIndex) {
     case 5:
-        return QColor(255, 165, 0);
+        return TPalette::WarningOrange;
     case 6:
-        return QColor(60, 179, 113);
+        return TPalette::UpdatePanelFill;
     default:
-        return QColor(150, 150, 150);
+        return TPalette::UnknownGlyph;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "uFrameSettings_custom.h"
 #include "uGuardedCall.h"
 #include "uLogging.h"
+#include "uPalette.h"
 #include "uSettingsFactory.h"
 #include "uSettingsType_Helper.h"
 
@@ -42,10 +43,12 @@ constexpr int cTitleHeight = 50;
 constexpr int cMainItemHeight = 45;
 constexpr int cSubItemHeight = 56;
 
-const QString cListStyle = QStringLiteral("QListWidget { background: #FFFFFF; border: none; outline: none; }"
-                                          "QListWidget::item { border-bottom: 1px solid #E3E7EC; }"
-                                          "QListWidget::item:selected { background: #CFE3F7; }"
-                                          "QListWidget::item:hover:!selected { background: #F0F5FA; }");
+const QString cListStyle = QStringLiteral("QListWidget { background: %1; border: none; outline: none; }"
+                                          "QListWidget::item { border-bottom: 1px solid %2; }"
+                                          "QListWidget::item:selected { background: %3; }"
+                                          "QListWidget::item:hover:!selected { background: %4; }")
+                               .arg(CssColor(TPalette::White), CssColor(TPalette::MenuDivider),
+                                    CssColor(TPalette::MenuSelected), CssColor(TPalette::MenuHover));
 
 // The shadow over the chart while the drawer is open; a click on it closes the drawer.
 class TDrawerShadow : public QWidget {
@@ -86,7 +89,7 @@ QWidget* MakeRow(const QString& aTitle, const QString& aDetail, int aBadge, bool
     if (!aDetail.isEmpty()) {
         auto* detail = new QLabel(aDetail, row);
         detail->setObjectName(QStringLiteral("detail"));
-        detail->setStyleSheet(QStringLiteral("color: #6B7785;"));
+        detail->setStyleSheet(QStringLiteral("color: %1;").arg(CssColor(TPalette::MenuDetailText)));
         texts->addWidget(detail);
     }
     layout->addLayout(texts, 1);
@@ -95,14 +98,16 @@ QWidget* MakeRow(const QString& aTitle, const QString& aDetail, int aBadge, bool
         badge->setObjectName(QStringLiteral("badgevalue"));
         badge->setAlignment(Qt::AlignCenter);
         badge->setMinimumSize(22, 20);
-        badge->setStyleSheet(QStringLiteral("#badgevalue { background: #D62828; color: white; border-radius: "
-                                            "10px; font-weight: bold; padding: 0 5px; }"));
+        badge->setStyleSheet(QStringLiteral("#badgevalue { background: %1; color: white; border-radius: "
+                                            "10px; font-weight: bold; padding: 0 5px; }")
+                                 .arg(CssColor(TPalette::Badge)));
         layout->addWidget(badge);
     }
     if (aArrow) {
         auto* arrow = new QLabel(QStringLiteral("\u203A"), row);
         arrow->setObjectName(QStringLiteral("accessory"));
-        arrow->setStyleSheet(QStringLiteral("color: #8A96A3; font-size: 20px;"));
+        arrow->setStyleSheet(
+            QStringLiteral("color: %1; font-size: 20px;").arg(CssColor(TPalette::MenuArrow)));
         layout->addWidget(arrow);
     }
     return row;
@@ -137,7 +142,7 @@ QWidget* MakeToolbar(QWidget* aParent, QToolButton*& aBack, QLabel*& aTitle, con
     auto* bar = new QWidget(aParent);
     bar->setFixedHeight(44);
     bar->setAttribute(Qt::WA_StyledBackground, true);
-    bar->setStyleSheet(QStringLiteral("background: #F4F6F8;"));
+    bar->setStyleSheet(QStringLiteral("background: %1;").arg(CssColor(TPalette::MenuBar)));
     auto* layout = new QHBoxLayout(bar);
     layout->setContentsMargins(4, 0, 8, 0);
     aBack = MakeToolButton(bar, aBackName, QStringLiteral("\u2039 ") + InlineText(QStringLiteral("Terug")));
@@ -168,7 +173,8 @@ const TMainMenuItem& MainItemOf(TMainMenuAction aAction) {
 TSideMenu::TSideMenu(QWidget* aWindow, QWidget* aCovered) : QFrame(aWindow), fCovered(aCovered) {
     setObjectName(QStringLiteral("MultiView"));
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("#MultiView { background: #FFFFFF; border-right: 1px solid #C9D1DA; }"));
+    setStyleSheet(QStringLiteral("#MultiView { background: %1; border-right: 1px solid %2; }")
+                      .arg(CssColor(TPalette::White), CssColor(TPalette::MenuBorder)));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -229,7 +235,7 @@ void TSideMenu::CreateTitle() {
     texts->addWidget(lblTitle);
     lblMicroMsg = new QLabel(layoutMV_Title);
     lblMicroMsg->setObjectName(QStringLiteral("lblMicroMsg"));
-    lblMicroMsg->setStyleSheet(QStringLiteral("color: #6B7785;"));
+    lblMicroMsg->setStyleSheet(QStringLiteral("color: %1;").arg(CssColor(TPalette::MenuDetailText)));
     lblMicroMsg->hide();
     texts->addWidget(lblMicroMsg);
     layout->addLayout(texts, 1);
@@ -253,7 +259,8 @@ void TSideMenu::CreateMenuTab() {
     sbMenu->setFrameShape(QFrame::NoFrame);
     auto* content = new QWidget(sbMenu);
     content->setObjectName(QStringLiteral("sbMenuContent"));
-    content->setStyleSheet(QStringLiteral("#sbMenuContent { background: #FFFFFF; }"));
+    content->setStyleSheet(
+        QStringLiteral("#sbMenuContent { background: %1; }").arg(CssColor(TPalette::White)));
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

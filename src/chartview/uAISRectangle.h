@@ -6,6 +6,7 @@
 // owned by it. Main thread only.
 
 #include "uAISManager.h"
+#include "uPalette.h"
 
 #include <QColor>
 #include <QWidget>
@@ -47,8 +48,8 @@ protected:
 
 private:
     bool fGroupVisible = false;
-    QColor fGroupVisible_Color = QColor::fromRgba(0xFF90EE90);
-    QColor fGroupInVisible_Color = QColor::fromRgba(0xBF4663CA);
-    QColor fFill = QColor::fromRgba(0xBFFFFFFF);
-    QColor fStroke = QColor::fromRgba(0xBF4663CA);
+    QColor fGroupVisible_Color = TPalette::LabelActive;
+    QColor fGroupInVisible_Color = TPalette::StripBlue;
+    QColor fFill = TPalette::StripFill;
+    QColor fStroke = TPalette::StripBlue;
 };

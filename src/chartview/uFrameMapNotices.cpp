@@ -14,6 +14,7 @@
 #include "uLogging.h"
 #include "uMarkerTypes.h"
 #include "uNotices.h"
+#include "uPalette.h"
 #include "uSettingsObject.h"
 
 #include <QIcon>
@@ -41,7 +42,7 @@ const QImage& FallbackNoticePicture() {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(Qt::black, 5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter.setBrush(QColor(0xF5, 0xE1, 0x1C));
+        painter.setBrush(TPalette::NoticeTitleFill);
         painter.drawPolygon(QPolygonF({QPointF(32, 4), QPointF(60, 58), QPointF(4, 58)}));
         painter.setPen(QPen(Qt::black, 7, Qt::SolidLine, Qt::RoundCap));
         painter.drawLine(QPointF(32, 22), QPointF(32, 40));

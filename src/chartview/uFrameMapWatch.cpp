@@ -12,6 +12,7 @@
 #include "uInfoPane.h"
 #include "uLogging.h"
 #include "uMyShip.h"
+#include "uPalette.h"
 #include "uSettingsObject.h"
 #include "uShipMarker.h"
 #include "uTrack.h"
@@ -199,12 +200,14 @@ void TFrameMapWatch::CreateButtons(QWidget* aParent) {
     };
     btnAnchorWatch =
         make(QStringLiteral("btnAnchorWatch"), QStringLiteral("⚓"), InlineText(QStringLiteral("Ankerwacht")),
-             QStringLiteral("QToolButton { font-size: 24px; color: #004080; background: white;"
-                            " border-radius: 6px; } QToolButton:disabled { color: #A0A0A0; }"));
+             QStringLiteral("QToolButton { font-size: 24px; color: %1; background: white;"
+                            " border-radius: 6px; } QToolButton:disabled { color: %2; }")
+                 .arg(CssColor(TPalette::WatchButtonText), CssColor(TPalette::CardBorder)));
     btnMoB =
         make(QStringLiteral("btnMoB"), QStringLiteral("MoB"), InlineText(QStringLiteral("Man over boord")),
-             QStringLiteral("QToolButton { font-weight: bold; color: white; background: #E00000;"
-                            " border-radius: 6px; } QToolButton:disabled { background: #E8A0A0; }"));
+             QStringLiteral("QToolButton { font-weight: bold; color: white; background: %1;"
+                            " border-radius: 6px; } QToolButton:disabled { background: %2; }")
+                 .arg(CssColor(TPalette::Alarm), CssColor(TPalette::AlarmDisabled)));
     btnAnchorWatch->move(4, 4);
     btnMoB->move(4, cButtonSize + 8);
     QObject::connect(btnAnchorWatch, &QToolButton::clicked, btnAnchorWatch, [this] { StartAnchorwatch(); });

@@ -15,6 +15,7 @@
 #include "uGroupScaling.h"
 #include "uLogging.h"
 #include "uOverlays.h"
+#include "uPalette.h"
 #include "uSettingsObject.h"
 
 #include <QAction>
@@ -76,7 +77,7 @@ void TFrameMap::CreateControlStrip() {
     rectButtons->setObjectName(QStringLiteral("rectButtons"));
     rectButtons->setAutoFillBackground(true);
     QPalette palette = rectButtons->palette();
-    palette.setColor(QPalette::Window, QColor(255, 255, 255, 200));
+    palette.setColor(QPalette::Window, TPalette::MapControlsFill);
     rectButtons->setPalette(palette);
     // In the strip's order, left to right.
     QToolButton* layers = fDataLayers ? fDataLayers->btnShowLayers : nullptr;

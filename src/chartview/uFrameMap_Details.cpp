@@ -12,6 +12,7 @@
 #include "uLogging.h"
 #include "uMapViewMath.h"
 #include "uMyShip.h"
+#include "uPalette.h"
 #include "uSettingsObject.h"
 
 #include <QHBoxLayout>
@@ -25,10 +26,8 @@ namespace {
 // How far inside the chart's edge a marker is kept: its picture and a little of its water.
 constexpr double cKeepInViewMargin = 48;
 
-const TTabColours cMarkerPageColours{QColor::fromRgba(0xFFEFEFF4), QColor::fromRgba(0xFFD1D1D6),
-                                     QColor::fromRgba(0xFF424F78)};
-const TTabColours cRoutePageColours{QColor::fromRgba(0xFF4563C9), QColor::fromRgba(0xFF4563C9),
-                                    QColor::fromRgba(0xFFFFFFFF)};
+const TTabColours cMarkerPageColours{TPalette::MarkerTab, TPalette::HintFill, TPalette::TitleText};
+const TTabColours cRoutePageColours{TPalette::PageTab, TPalette::PageTab, TPalette::White};
 
 TInfoPaneTabBar* TabsOf(QTabWidget* aPageControl) {
     auto* pages = dynamic_cast<TInfoPanePageControl*>(aPageControl);

@@ -9,6 +9,7 @@
 #include "uFrameMapNautiloft.h"
 #include "uFrameSearchbar.h"
 #include "uMapTools.h"
+#include "uPalette.h"
 #include "uRouteEditMode.h"
 #include "uSettingsObject.h"
 
@@ -247,7 +248,7 @@ void TFrameMap::CreateScaleBar() {
     rectScale->setObjectName(QStringLiteral("rectScale"));
     rectScale->setAutoFillBackground(true);
     QPalette palette = rectScale->palette();
-    palette.setColor(QPalette::Window, QColor(255, 255, 255, 200));
+    palette.setColor(QPalette::Window, TPalette::MapControlsFill);
     rectScale->setPalette(palette);
     rectScale->setFixedHeight(cScaleHeight);
     row->addWidget(rectScale);

@@ -4,6 +4,7 @@
 #include "uDM_Language.h"
 #include "uGuardedCall.h"
 #include "uLogging.h"
+#include "uPalette.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -96,8 +97,10 @@ TFrameNotification::TFrameNotification(QWidget* aOwner) : QFrame(aOwner) {
         button->move(button->x(), buttonTop);
         button->installEventFilter(this);
     }
-    btnYes->setStyleSheet(QStringLiteral("QPushButton { background-color: #2E8B57; color: white; }"));
-    btnNo->setStyleSheet(QStringLiteral("QPushButton { background-color: #C0392B; color: white; }"));
+    btnYes->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; }")
+                              .arg(CssColor(TPalette::YesFill)));
+    btnNo->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; }")
+                             .arg(CssColor(TPalette::NoFill)));
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
     connect(btnYes, &QPushButton::clicked, this, [this] { btnYesClick(); });
     connect(btnNo, &QPushButton::clicked, this, [this] { btnNoClick(); });

@@ -6,6 +6,7 @@
 #include "uFMX.GraphicsUtils.h"
 #include "uGuardedCall.h"
 #include "uLogging.h"
+#include "uPalette.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -70,7 +71,7 @@ QToolButton* MakeButton(QWidget* aParent, const QString& aHint, const QString& a
 
 QFrame* MakeLine(QWidget* aParent, bool aVertical) {
     auto* line = new QFrame(aParent);
-    line->setStyleSheet(QStringLiteral("background: #D5D8DC;"));
+    line->setStyleSheet(QStringLiteral("background: %1;").arg(CssColor(TPalette::SearchDivider)));
     line->setFixedSize(aVertical ? 1 : 10, aVertical ? 28 : 1);
     return line;
 }
@@ -86,7 +87,7 @@ public:
         aPainter->save();
         const QRect r = aOption.rect.adjusted(cMargin, 0, -cMargin, 0);
         if (aOption.state & (QStyle::State_Selected | QStyle::State_MouseOver))
-            aPainter->fillRect(aOption.rect, QColor(0xE8, 0xF0, 0xF8));
+            aPainter->fillRect(aOption.rect, TPalette::SearchSelectedFill);
         int left = r.left() + 4;
         const QImage icon = aIndex.data(rIcon).value<QImage>();
         if (!icon.isNull()) {
@@ -110,7 +111,7 @@ public:
         const QString detail = aIndex.data(rDetail).toString();
         font.setBold(true);
         aPainter->setFont(font);
-        aPainter->setPen(QColor(0x20, 0x24, 0x28));
+        aPainter->setPen(TPalette::SearchResultText);
         const QRect titleBox(left, r.top() + 6, right - left, detail.isEmpty() ? r.height() - 12 : 24);
         aPainter->drawText(titleBox, Qt::AlignLeft | (detail.isEmpty() ? Qt::AlignVCenter : Qt::AlignBottom),
                            aPainter->fontMetrics().elidedText(aIndex.data(Qt::DisplayRole).toString(),
@@ -118,7 +119,7 @@ public:
         if (!detail.isEmpty()) {
             font.setBold(false);
             aPainter->setFont(font);
-            aPainter->setPen(QColor(0x6B, 0x72, 0x7A));
+            aPainter->setPen(TPalette::SearchDetailText);
             const QRect detailBox(left, r.top() + 32, right - left, 22);
             aPainter->drawText(detailBox, Qt::AlignLeft | Qt::AlignTop,
                                aPainter->fontMetrics().elidedText(detail, Qt::ElideRight, detailBox.width()));
@@ -136,14 +137,16 @@ TFrameSearchbar::TFrameSearchbar(QWidget* aOwner) : QFrame(aOwner) {
     setObjectName(QStringLiteral("TFrameSearchbar"));
     rectSearchBar = new QFrame(this);
     rectSearchBar->setObjectName(QStringLiteral("rectSearchBar"));
-    rectSearchBar->setStyleSheet(QStringLiteral(
-        "#rectSearchBar { background: white; border: 1px solid #C8CCD0; border-radius: 8px; }"));
+    rectSearchBar->setStyleSheet(
+        QStringLiteral("#rectSearchBar { background: white; border: 1px solid %1; border-radius: 8px; }")
+            .arg(CssColor(TPalette::SearchBorder)));
 
     layoutSearchbar = new QWidget(rectSearchBar);
     btnMenu = MakeButton(layoutSearchbar, QStringLiteral("Menu"), QStringLiteral("Menu"));
     circleBadge = new QFrame(btnMenu);
     circleBadge->setObjectName(QStringLiteral("circleBadge"));
-    circleBadge->setStyleSheet(QStringLiteral("#circleBadge { background: #D62828; border-radius: 9px; }"));
+    circleBadge->setStyleSheet(QStringLiteral("#circleBadge { background: %1; border-radius: 9px; }")
+                                   .arg(CssColor(TPalette::Badge)));
     circleBadge->setGeometry(cButton - 22, 0, 22, 18);
     lblBadge = new QLabel(circleBadge);
     lblBadge->setAlignment(Qt::AlignCenter);

@@ -11,6 +11,7 @@
 #include "uInfoPanePageControl.h"
 #include "uLogging.h"
 #include "uMainThread.h"
+#include "uPalette.h"
 #include "uSettingsObject.h"
 
 #include <QHBoxLayout>
@@ -70,7 +71,7 @@ void TInfoPane::Create(QWidget* aParent, QWidget* aMain) {
     Splitter->setFixedWidth(4);
     Splitter->setCursor(Qt::SplitHCursor);
     Splitter->setAttribute(Qt::WA_StyledBackground, true);
-    Splitter->setStyleSheet(QStringLiteral("background-color: #c0c0c0;"));
+    Splitter->setStyleSheet(QStringLiteral("background-color: %1;").arg(CssColor(TPalette::Splitter)));
     Splitter->hide();
     Splitter->installEventFilter(this);
 

@@ -2,6 +2,7 @@
 
 #include "uJSONUtils.h"
 #include "uMarkerServices.h"
+#include "uPalette.h"
 
 #include <nlohmann/json.hpp>
 
@@ -158,8 +159,8 @@ QString TOperatingTimes::JSONToHTML(const QString& aJSON, TLanguage aLanguage, c
         if (Has(period, "date")) {
             const QString date = Str(period, "date");
             const TPeriodState state = PeriodState(date, aRefDate);
-            const QString colour =
-                state == TPeriodState::psActive ? QStringLiteral("#006400") : QStringLiteral("#000080");
+            const QString colour = state == TPeriodState::psActive ? CssColor(TPalette::ActivePeriodText)
+                                                                   : CssColor(TPalette::OtherPeriodText);
             html += QStringLiteral("<font color=%1><b>").arg(colour) + Escape(t.T(date)) +
                     QStringLiteral("</b></font>");
             if (state == TPeriodState::psInvalid)

@@ -6,6 +6,7 @@
 #include "uGuardedCall.h"
 #include "uLocalRoutes.h"
 #include "uLogging.h"
+#include "uPalette.h"
 #include "uSyncListItems.h"
 #include "uZevroAPIDataModule.h"
 #include "uZevroAPI_RemoteRoutesTypes.h"
@@ -29,7 +30,8 @@ QListWidget* MakeList(QWidget* aParent) {
     auto* list = new QListWidget(aParent);
     list->setSelectionMode(QAbstractItemView::NoSelection);
     list->setFocusPolicy(Qt::NoFocus);
-    list->setStyleSheet(QStringLiteral("QListWidget { background: white; border: 1px solid #D0D5E0; }"));
+    list->setStyleSheet(QStringLiteral("QListWidget { background: white; border: 1px solid %1; }")
+                            .arg(CssColor(TPalette::ListBorder)));
     return list;
 }
 
@@ -38,7 +40,7 @@ QWidget* MakeColumn(QWidget* aParent, const QString& aTitle, QLabel*& aLabel, QL
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     aLabel = new QLabel(aTitle, column);
-    aLabel->setStyleSheet(QStringLiteral("font-weight: bold; color: #424F78;"));
+    aLabel->setStyleSheet(QStringLiteral("font-weight: bold; color: %1;").arg(CssColor(TPalette::TitleText)));
     aList = MakeList(column);
     layout->addWidget(aLabel);
     layout->addWidget(aList, 1);
@@ -77,7 +79,8 @@ TDlgSync::TDlgSync(QWidget* aOwner, TZevroAPIDataModule* aModule, TCheckInternet
     imgWarning = new QLabel(layoutWarning);
     imgWarning->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(20, 20));
     lblWarning = new QLabel(InlineText(QStringLiteral("Geen internet")), layoutWarning);
-    lblWarning->setStyleSheet(QStringLiteral("color: #D32F2F; font-weight: bold;"));
+    lblWarning->setStyleSheet(
+        QStringLiteral("color: %1; font-weight: bold;").arg(CssColor(TPalette::SyncErrorText)));
     warning->addWidget(imgWarning);
     warning->addWidget(lblWarning, 1);
     top->addWidget(layoutWarning);

@@ -4,6 +4,7 @@
 #include "uFormat.h"
 #include "uFormatSettings.h"
 #include "uLocalRoutes.h"
+#include "uPalette.h"
 #include "uSyncListItems.h"
 #include "uZevroAPI_RemoteRoutesTypes.h"
 #include "uZevroAPI_SyncTypes.h"
@@ -100,7 +101,7 @@ TDlgSyncResult::TDlgSyncResult(QWidget* aOwner) : TDlgCustom(aOwner, cClientWidt
     rectBackgroundLayout->addWidget(lbMain, 1);
 
     txtClipboard = new QLabel(InlineText(QStringLiteral("Tekst beschikbaar op plakbord")), layoutBottom);
-    txtClipboard->setStyleSheet(QStringLiteral("color: #6B7490;"));
+    txtClipboard->setStyleSheet(QStringLiteral("color: %1;").arg(CssColor(TPalette::ClipboardHint)));
     layoutBottomLayout->insertWidget(0, txtClipboard);
 
     connect(cbShowAll, &QCheckBox::toggled, this, [this] { cbShowAllChange(); });

@@ -1,5 +1,6 @@
 #include "uSyncListItems.h"
 
+#include "uPalette.h"
 #include "uZevroAPI_SyncTypes.h"
 
 #include <QHBoxLayout>
@@ -18,10 +19,13 @@ struct TIconLook {
 
 // In the order they stand in the row.
 const TIconLook cIconLooks[] = {
-    {&cIconInProgress, QColor(0xF5, 0xA6, 0x23), "…"}, {&cIconUpload, QColor(0x1E, 0x6F, 0xD9), "↑"},
-    {&cIconDownload, QColor(0x7B, 0x3F, 0xC4), "↓"},   {&cIconUpdate, QColor(0x00, 0x96, 0x88), "⇄"},
-    {&cIconNoUpdate, QColor(0x9E, 0x9E, 0x9E), "="},   {&cIconOK, QColor(0x2E, 0xA0, 0x43), "✓"},
-    {&cIconFailed, QColor(0xD3, 0x2F, 0x2F), "✕"},
+    {&cIconInProgress, TPalette::SyncInProgressIcon, "…"},
+    {&cIconUpload, TPalette::SyncUploadIcon, "↑"},
+    {&cIconDownload, TPalette::SyncDownloadIcon, "↓"},
+    {&cIconUpdate, TPalette::SyncUpdateIcon, "⇄"},
+    {&cIconNoUpdate, TPalette::IdleGrey, "="},
+    {&cIconOK, TPalette::SyncOkIcon, "✓"},
+    {&cIconFailed, TPalette::SyncErrorText, "✕"},
 };
 
 QPixmap IconPixmap(const TIconLook& aLook) {
@@ -153,7 +157,7 @@ TSyncResultItemView::TSyncResultItemView(const QString& aText, const QString& aD
     if (aFailed) {
         fErrorMessage = new QLabel(aErrorMessage, this);
         fErrorMessage->setObjectName(QStringLiteral("errormessage"));
-        fErrorMessage->setStyleSheet(QStringLiteral("color: #D32F2F;"));
+        fErrorMessage->setStyleSheet(QStringLiteral("color: %1;").arg(CssColor(TPalette::SyncErrorText)));
         column->addWidget(fErrorMessage);
     }
 }

@@ -1,20 +1,21 @@
 #include "uAISLifespan.h"
 
 #include "uDM_Language.h"
+#include "uPalette.h"
 #include "uSharedUtils.h"
 
 TAISLifespanState AISLifespanState(std::int32_t aLifespan) {
     TAISLifespanState state;
     if (aLifespan >= 6) {
-        state.BarColor = QColor::fromRgba(0xFF008000);
+        state.BarColor = TPalette::OkGreen;
         state.BarHint = InlineText(QStringLiteral("Schip laatste minuten gezien"));
-        state.TextColor = QColor::fromRgba(0xFF808080);
+        state.TextColor = TPalette::CaptionText;
     } else if (aLifespan >= 3) {
-        state.BarColor = QColor::fromRgba(0xFFFFA500);
+        state.BarColor = TPalette::WarningOrange;
         state.BarHint = InlineText(QStringLiteral("Schip laatste 6 minuten niet gezien"));
         state.TextColor = state.BarColor;
     } else {
-        state.BarColor = QColor::fromRgba(0xFFFF0000);
+        state.BarColor = TPalette::ErrorRed;
         state.BarHint = InlineText(
             QStringLiteral("Schip laatste 8 minuten niet gezien. Binnenkort niet meer op de kaart te zien."));
         state.TextColor = state.BarColor;

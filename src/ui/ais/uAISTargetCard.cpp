@@ -6,6 +6,7 @@
 #include "uDM_Language.h"
 #include "uFMX.ClipboardUtils.h"
 #include "uFormat.h"
+#include "uPalette.h"
 #include "uSharedUtils.h"
 
 #include <QFrame>
@@ -29,7 +30,8 @@ QLabel* NewValue(QWidget* aParent, const char* aName) {
 
 QLabel* NewSection(QWidget* aParent, const QString& aDutch) {
     auto* label = new QLabel(InlineText(aDutch), aParent);
-    label->setStyleSheet(QStringLiteral("font-weight: bold; color: #424F78; margin-top: 6px;"));
+    label->setStyleSheet(
+        QStringLiteral("font-weight: bold; color: %1; margin-top: 6px;").arg(CssColor(TPalette::TitleText)));
     return label;
 }
 
@@ -39,7 +41,7 @@ QWidget* NewRow(QWidget* aParent, const QString& aDutch, QLabel*& aValue, const 
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 1, 0, 1);
     auto* caption = new QLabel(InlineText(aDutch), row);
-    caption->setStyleSheet(QStringLiteral("color: #808080;"));
+    caption->setStyleSheet(QStringLiteral("color: %1;").arg(CssColor(TPalette::CaptionText)));
     caption->setFixedWidth(92);
     aValue = NewValue(row, aName);
     layout->addWidget(caption);
@@ -86,7 +88,7 @@ TAISTargetCard::TAISTargetCard(QWidget* aParent) : QWidget(aParent) {
     auto* choose = new QLabel(InlineText(QStringLiteral("Kies een schip")), tiCard_NoContent);
     choose->setObjectName(QStringLiteral("lblChooseTarget"));
     choose->setAlignment(Qt::AlignCenter);
-    choose->setStyleSheet(QStringLiteral("color: #808080;"));
+    choose->setStyleSheet(QStringLiteral("color: %1;").arg(CssColor(TPalette::CaptionText)));
     none->addWidget(choose);
     tcCard->addWidget(tiCard_NoContent);
 
@@ -96,7 +98,8 @@ TAISTargetCard::TAISTargetCard(QWidget* aParent) : QWidget(aParent) {
     card->setContentsMargins(8, 4, 4, 4);
     auto* nameBar = new QHBoxLayout;
     lblVesselName = NewValue(tiCard, "lblVesselName");
-    lblVesselName->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold; color: #424F78;"));
+    lblVesselName->setStyleSheet(
+        QStringLiteral("font-size: 16px; font-weight: bold; color: %1;").arg(CssColor(TPalette::TitleText)));
     btnPin = NewButton(tiCard, AISPinIcon(), QStringLiteral("Volg dit schip op de kaart"), "btnPin");
     btnShowOnMap =
         NewButton(tiCard, AISShowOnMapIcon(), QStringLiteral("Toon schip op de kaart"), "btnShowOnMap");
@@ -140,8 +143,10 @@ TAISTargetCard::TAISTargetCard(QWidget* aParent) : QWidget(aParent) {
 
     rectHiddenOnMap = new QLabel(InlineText(QStringLiteral("Niet getoond op de kaart")), content);
     rectHiddenOnMap->setObjectName(QStringLiteral("rectHiddenOnMap"));
-    rectHiddenOnMap->setStyleSheet(QStringLiteral(
-        "#rectHiddenOnMap { background: #FFA500; color: white; border-radius: 4px; padding: 2px 6px; }"));
+    rectHiddenOnMap->setStyleSheet(
+        QStringLiteral(
+            "#rectHiddenOnMap { background: %1; color: white; border-radius: 4px; padding: 2px 6px; }")
+            .arg(CssColor(TPalette::WarningOrange)));
     rectHiddenOnMap->setVisible(false);
     body->addWidget(rectHiddenOnMap, 0, Qt::AlignLeft);
 
@@ -190,7 +195,7 @@ TAISTargetCard::TAISTargetCard(QWidget* aParent) : QWidget(aParent) {
     rectLifespan->setFixedSize(6, 18);
     seen->addWidget(rectLifespan);
     auto* seenCaption = new QLabel(InlineText(QStringLiteral("Laatst gezien")), content);
-    seenCaption->setStyleSheet(QStringLiteral("color: #808080;"));
+    seenCaption->setStyleSheet(QStringLiteral("color: %1;").arg(CssColor(TPalette::CaptionText)));
     seenCaption->setFixedWidth(86);
     seen->addWidget(seenCaption);
     lblLastSeenValue = NewValue(content, "lblLastSeenValue");

@@ -1,5 +1,7 @@
 #include "uBlueBoardControl.h"
 
+#include "uPalette.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -86,7 +88,7 @@ void TBlueBoardControl::paintEvent(QPaintEvent*) {
     if (fLightVisible && (!fLightFlashing || FFlashState)) {
         const QRectF light(w / 2 - fLightRadius, 0, 2 * fLightRadius, 2 * fLightRadius);
         p.setBrush(QColor::fromRgba(fBoardActive ? fLightColor : fInactiveFillColor));
-        p.setPen(QPen(QColor::fromRgba(0xFFA9A9A9), 1));
+        p.setPen(QPen(TPalette::BoardLine, 1));
         p.drawEllipse(light);
     }
 }

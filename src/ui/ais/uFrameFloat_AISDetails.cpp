@@ -8,6 +8,7 @@
 #include "uECShapes.h"
 #include "uFMX.ClipboardUtils.h"
 #include "uFormat.h"
+#include "uPalette.h"
 #include "uSharedUtils.h"
 
 #include <QCheckBox>
@@ -22,7 +23,7 @@ namespace {
 
 QLabel* Caption(const QString& aDutch, QWidget* aParent) {
     auto* label = new QLabel(InlineText(aDutch), aParent);
-    label->setStyleSheet(QStringLiteral("color: #808080;"));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(CssColor(TPalette::CaptionText)));
     return label;
 }
 
@@ -94,7 +95,7 @@ void TFrameFloat_AISDetails::CreateControls() {
     rectLifespan = new QFrame(tiFullSize);
     rectLifespan->setObjectName(QStringLiteral("rectLifespan"));
     rectLifespan->setFixedWidth(6);
-    SetLifespanBarColor(QColor::fromRgba(0xFF008000));
+    SetLifespanBarColor(TPalette::OkGreen);
     body->addWidget(rectLifespan);
 
     auto* grid = new QGridLayout;

@@ -7,6 +7,7 @@
 #include "uControlUtils.h"
 #include "uDM_Language.h"
 #include "uFormat.h"
+#include "uPalette.h"
 #include "uSettingsObject.h"
 #include "uSharedUtils.h"
 
@@ -58,11 +59,11 @@ public:
         QFont bold = aOption.font;
         bold.setBold(true);
         aPainter->setFont(bold);
-        aPainter->setPen(selected ? aOption.palette.highlightedText().color() : QColor(0x42, 0x4F, 0x78));
+        aPainter->setPen(selected ? aOption.palette.highlightedText().color() : TPalette::TitleText);
         aPainter->drawText(QRect(r.left(), r.top(), r.width(), r.height() / 2),
                            Qt::AlignLeft | Qt::AlignVCenter, name);
         aPainter->setFont(aOption.font);
-        aPainter->setPen(selected ? aOption.palette.highlightedText().color() : QColor(0x80, 0x80, 0x80));
+        aPainter->setPen(selected ? aOption.palette.highlightedText().color() : TPalette::CaptionText);
         aPainter->drawText(QRect(r.left(), r.top() + r.height() / 2, r.width(), r.height() / 2),
                            Qt::AlignLeft | Qt::AlignVCenter, aIndex.data(cDetailRole).toString());
         aPainter->drawText(QRect(aOption.rect.right() - 20, aOption.rect.top(), 16, aOption.rect.height()),
@@ -103,7 +104,7 @@ void TFrameFloat_AISTargets::CreateControls() {
     auto* noTargets = new QLabel(InlineText(QStringLiteral("Geen schepen met AIS gevonden")), tiNoContent);
     noTargets->setObjectName(QStringLiteral("lblNoContent"));
     noTargets->setAlignment(Qt::AlignCenter);
-    noTargets->setStyleSheet(QStringLiteral("color: #808080;"));
+    noTargets->setStyleSheet(QStringLiteral("color: %1;").arg(CssColor(TPalette::CaptionText)));
     none->addWidget(noTargets);
     tiList = new QWidget(tcList);
     tcList->addWidget(tiList);
@@ -141,7 +142,7 @@ void TFrameFloat_AISTargets::CreateControls() {
     total->setContentsMargins(4, 0, 4, 0);
     lblTotalTargets = new QLabel(layoutTotalTargets);
     lblTotalTargets->setObjectName(QStringLiteral("lblTotalTargets"));
-    lblTotalTargets->setStyleSheet(QStringLiteral("color: #808080;"));
+    lblTotalTargets->setStyleSheet(QStringLiteral("color: %1;").arg(CssColor(TPalette::CaptionText)));
     total->addWidget(lblTotalTargets);
     leftLayout->addWidget(layoutTotalTargets);
     Card = new TAISTargetCard(splitter);

@@ -7,6 +7,7 @@
 #include "uHTMLText.h"
 #include "uLogging.h"
 #include "uNautiloftTypes.h"
+#include "uPalette.h"
 
 #include <QDialog>
 #include <QEvent>
@@ -89,7 +90,7 @@ void TRatingStars::paintEvent(QPaintEvent*) {
     for (int i = 0; i < 5; ++i) {
         const QRectF box(i * size + 1, 1, size - 2, size - 2);
         const QPainterPath star = StarPath(box);
-        painter.setPen(QPen(QColor(0xC9, 0xCC, 0xD6), 1));
+        painter.setPen(QPen(TPalette::Border, 1));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(star);
         const double fill = std::clamp(fValue - i, 0.0, 1.0);
@@ -173,8 +174,9 @@ TFrameFloat_NautiloftCatalogItem::TFrameFloat_NautiloftCatalogItem(QWidget* aOwn
     order->setContentsMargins(0, 0, 0, 0);
     btnGotoNautiloft = new QPushButton(layoutGotoNautiloft);
     btnGotoNautiloft->setProperty("styleLookup", QStringLiteral("pro_btnroundrect_green"));
-    btnGotoNautiloft->setStyleSheet(QStringLiteral("QPushButton { background: #2E9E3E; color: white; border: "
-                                                   "none; border-radius: 14px; padding: 6px 16px; }"));
+    btnGotoNautiloft->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: "
+                                                   "none; border-radius: 14px; padding: 6px 16px; }")
+                                        .arg(CssColor(TPalette::NautiloftFill)));
     order->addStretch(1);
     order->addWidget(btnGotoNautiloft);
     order->addStretch(1);

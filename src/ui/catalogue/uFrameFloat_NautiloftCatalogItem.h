@@ -9,6 +9,7 @@
 
 #include "uFrameFloatCustom.h"
 #include "uNautiloft.h"
+#include "uPalette.h"
 
 #include <QWidget>
 
@@ -28,7 +29,7 @@ public:
     void SetValue(double aValue);
     QSize sizeHint() const override { return {5 * 22, 22}; }
     // The colour of the filled stars.
-    static QColor ActiveColor() { return QColor(0x00, 0x9A, 0xDA); }
+    static QColor ActiveColor() { return TPalette::RatingActive; }
 
 protected:
     void paintEvent(QPaintEvent* aEvent) override;

@@ -6,6 +6,7 @@
 #include "uGlobalParams.h"
 #include "uGuardedCall.h"
 #include "uLanguageUtils.h"
+#include "uPalette.h"
 #include "uSharedUtils.h"
 
 #include <QAction>
@@ -94,7 +95,7 @@ TFrameSettings_Nautiloft::TFrameSettings_Nautiloft(QWidget* aOwner) : TFrameSett
         QPixmap pixmap(16, 16);
         pixmap.fill(Qt::transparent);
         QPainter painter(&pixmap);
-        painter.setPen(QPen(QColor(0x55, 0x55, 0x55), 2));
+        painter.setPen(QPen(TPalette::FilterGlyph, 2));
         for (int y : {4, 8, 12})
             painter.drawLine(3, y, 13, y);
         btnFilter->setIcon(QIcon(pixmap));
@@ -121,8 +122,9 @@ TFrameSettings_Nautiloft::TFrameSettings_Nautiloft(QWidget* aOwner) : TFrameSett
     popup->setContentsMargins(4, 4, 4, 4);
     calloutFilter = new QFrame(PopupFilter);
     calloutFilter->setObjectName(QStringLiteral("calloutFilter"));
-    calloutFilter->setStyleSheet(QStringLiteral(
-        "#calloutFilter { background: white; border: 1px solid #C9CCD6; border-radius: 6px; }"));
+    calloutFilter->setStyleSheet(
+        QStringLiteral("#calloutFilter { background: white; border: 1px solid %1; border-radius: 6px; }")
+            .arg(CssColor(TPalette::Border)));
     popup->addWidget(calloutFilter);
     auto* callout = new QVBoxLayout(calloutFilter);
     callout->setContentsMargins(4, 4, 4, 4);
@@ -340,7 +342,8 @@ void TFrameSettings_Nautiloft::SetSearchBoxActive(bool aActive) {
     SearchBox->setStyleSheet(
         aActive
             ? QStringLiteral("QLineEdit { border: 2px solid %1; border-radius: 4px; }").arg(cShopBlue.name())
-            : QStringLiteral("QLineEdit { border: 1px solid #C9CCD6; border-radius: 4px; }"));
+            : QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 4px; }")
+                  .arg(CssColor(TPalette::Border)));
 }
 
 void TFrameSettings_Nautiloft::ShowSearchBox() {

@@ -1,5 +1,7 @@
 #include "uCalloutPopup.h"
 
+#include "uPalette.h"
+
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -60,13 +62,13 @@ void TCalloutPopup::paintEvent(QPaintEvent*) {
     // A soft shadow: the shape again, a little lower and wider each time, ever fainter.
     p.setPen(Qt::NoPen);
     for (int i = cShadow; i >= 1; --i) {
-        p.setBrush(QColor(0, 0, 0, 10));
+        p.setBrush(TPalette::CalloutShade);
         QPainterPathStroker stroker;
         stroker.setWidth(2.0 * i);
         stroker.setJoinStyle(Qt::RoundJoin);
         p.drawPath(stroker.createStroke(shape.translated(0, 2)).united(shape.translated(0, 2)));
     }
     p.setBrush(Qt::white);
-    p.setPen(QPen(QColor(0xC9, 0xCC, 0xD6), 1));
+    p.setPen(QPen(TPalette::Border, 1));
     p.drawPath(shape);
 }

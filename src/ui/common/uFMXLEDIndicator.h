@@ -3,6 +3,8 @@
 // A small round lamp that lights up for a moment: Flash shows it and its own timer hides it
 // again 100 ms later. Starts hidden. Main thread only.
 
+#include "uPalette.h"
+
 #include <QColor>
 #include <QTimer>
 #include <QWidget>
@@ -23,5 +25,5 @@ protected:
 
 private:
     QTimer fTimer;
-    QColor fFill = QColor(0x30, 0xB4, 0x95);
+    QColor fFill = TPalette::LedFill;
 };

@@ -3,6 +3,7 @@
 #include "uColorSelectionControls.h"
 #include "uGuardedCall.h"
 #include "uObject.h"
+#include "uPalette.h"
 #include "uPickerShapes.h"
 
 #include <QApplication>
@@ -76,13 +77,13 @@ QPixmap EyedropperPicture() {
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(0x40, 0x40, 0x40), 3));
+    painter.setPen(QPen(TPalette::ControlFill, 3));
     painter.drawEllipse(QPointF(32, 32), 22, 22);
     painter.drawLine(32, 2, 32, 18);
     painter.drawLine(32, 46, 32, 62);
     painter.drawLine(2, 32, 18, 32);
     painter.drawLine(46, 32, 62, 32);
-    painter.setPen(QPen(QColor(0x1E, 0x90, 0xFF), 6, Qt::SolidLine, Qt::RoundCap));
+    painter.setPen(QPen(TPalette::PickerRing, 6, Qt::SolidLine, Qt::RoundCap));
     painter.drawLine(20, 44, 44, 20);
     return picture;
 }
@@ -154,16 +155,17 @@ void TFMXColorSelection::BuildControls() {
     rectColorPopupHeader = new QWidget(this);
     rectColorPopupHeader->setObjectName(QStringLiteral("rectColorPopupHeader"));
     rectColorPopupHeader->setAttribute(Qt::WA_StyledBackground);
-    rectColorPopupHeader->setStyleSheet(QStringLiteral("#rectColorPopupHeader { background: #D3D3D3; }"));
+    rectColorPopupHeader->setStyleSheet(
+        QStringLiteral("#rectColorPopupHeader { background: %1; }").arg(CssColor(TPalette::PopupHeaderFill)));
     lbColorPopupHeader = new QLabel(rectColorPopupHeader);
-    lbColorPopupHeader->setStyleSheet(QStringLiteral("color: #FFFFFF;"));
+    lbColorPopupHeader->setStyleSheet(QStringLiteral("color: %1;").arg(CssColor(TPalette::White)));
     lbColorPopupHeader->setTextFormat(Qt::PlainText);
 
     rectColorPopup = new QWidget(this);
     rectColorPopup->setObjectName(QStringLiteral("rectColorPopup"));
     rectColorPopup->setAttribute(Qt::WA_StyledBackground);
-    rectColorPopup->setStyleSheet(
-        QStringLiteral("#rectColorPopup { background: #FAFAFA; border: 1px solid #B8B8B8; }"));
+    rectColorPopup->setStyleSheet(QStringLiteral("#rectColorPopup { background: %1; border: 1px solid %2; }")
+                                      .arg(CssColor(TPalette::PopupFill), CssColor(TPalette::PictureBorder)));
     rectColorPopup->setAcceptDrops(true);
     rectColorPopup->installEventFilter(this);
     auto* shadow = new QGraphicsDropShadowEffect(rectColorPopup);
@@ -229,8 +231,8 @@ void TFMXColorSelection::BuildControls() {
     rectSelectedColor = new TShape(LayoutCustomColors, TShape::TKind::skRectangle);
     rectSelectedColor->setGeometry(10, 1, 50, 50);
     rectSelectedColor->SetCornerRadius(4);
-    rectSelectedColor->SetFill(QColor::fromRgba(0xFFE0E0E0));
-    rectSelectedColor->SetStroke(QColor::fromRgba(0xFF646464), 1);
+    rectSelectedColor->SetFill(TPalette::NeutralFill);
+    rectSelectedColor->SetStroke(TPalette::SwatchBorder, 1);
     rectSelectedColor->SetHitTest(false);
     gridCustomColors = new QWidget(LayoutCustomColors);
     gridCustomColors->setGeometry(70, 1, 160, 50);

@@ -8,6 +8,7 @@
 #include "uFrameMarkerEditor.h"
 #include "uGlobalParams.h"
 #include "uNoteCollection.h"
+#include "uPalette.h"
 #include "uSharedUtils.h"
 
 #include <QCheckBox>
@@ -49,8 +50,7 @@ public:
         aPainter->setPen(aOption.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
         aPainter->drawText(area.adjusted(0, 0, 0, -area.height() / 2), Qt::AlignLeft | Qt::AlignVCenter,
                            aIndex.data(Qt::DisplayRole).toString());
-        aPainter->setPen(selected ? aOption.palette.color(QPalette::HighlightedText)
-                                  : QColor(0x80, 0x80, 0x80));
+        aPainter->setPen(selected ? aOption.palette.color(QPalette::HighlightedText) : TPalette::CaptionText);
         QFont small = aPainter->font();
         small = ScaledFont(small, 0.85);
         aPainter->setFont(small);
@@ -67,7 +67,7 @@ public:
 
 QLabel* RequiredDot(QWidget* aParent) {
     auto* dot = new QLabel(QStringLiteral("\u25CF"), aParent);
-    dot->setStyleSheet(QStringLiteral("color: #C8463D; font-size: 9px;"));
+    dot->setStyleSheet(QStringLiteral("color: %1; font-size: 9px;").arg(CssColor(TPalette::DangerFill)));
     return dot;
 }
 
@@ -81,7 +81,8 @@ void SetEditReadOnly(QLineEdit* aEdit, bool aReadOnly) {
 void SetMemoReadOnly(QPlainTextEdit* aMemo, bool aReadOnly) {
     aMemo->setReadOnly(aReadOnly);
     aMemo->setProperty("styleLookup", aReadOnly ? QStringLiteral("pro_memostyle") : QString());
-    aMemo->setStyleSheet(aReadOnly ? QStringLiteral("QPlainTextEdit { background: #F7F7F7; border: none; }")
+    aMemo->setStyleSheet(aReadOnly ? QStringLiteral("QPlainTextEdit { background: %1; border: none; }")
+                                         .arg(CssColor(TPalette::ReadOnlyFill))
                                    : QString());
 }
 
@@ -182,7 +183,8 @@ TDlgNewUserLayer::TDlgNewUserLayer(QWidget* aOwner)
     auto* fieldsHeader = new QHBoxLayout;
     auto* fieldsTitle =
         new QLabel(InlineText(QStringLiteral("De velden in je gegevens set")), rectBackground);
-    fieldsTitle->setStyleSheet(QStringLiteral("color: #424F78; font-weight: bold;"));
+    fieldsTitle->setStyleSheet(
+        QStringLiteral("color: %1; font-weight: bold;").arg(CssColor(TPalette::TitleText)));
     btnAddField = new QPushButton(QStringLiteral("+"), rectBackground);
     btnAddField->setToolTip(InlineText(QStringLiteral("Voeg een nieuw veld toe")));
     btnDeleteField = new QPushButton(QStringLiteral("\u2715"), rectBackground);
@@ -201,7 +203,7 @@ TDlgNewUserLayer::TDlgNewUserLayer(QWidget* aOwner)
     lbFields->setItemDelegate(new TBottomDetailDelegate(lbFields));
     lblNoFields = new QLabel(InlineText(QStringLiteral("Geen velden gevonden")), tcFields);
     lblNoFields->setAlignment(Qt::AlignCenter);
-    lblNoFields->setStyleSheet(QStringLiteral("color: #808080;"));
+    lblNoFields->setStyleSheet(QStringLiteral("color: %1;").arg(CssColor(TPalette::CaptionText)));
     tcFields->addWidget(lbFields);
     tcFields->addWidget(lblNoFields);
     rectBackgroundLayout->addWidget(tcFields, 1);

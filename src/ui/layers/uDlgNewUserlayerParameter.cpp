@@ -5,6 +5,7 @@
 #include "uGuardedCall.h"
 #include "uLogging.h"
 #include "uMarkerBitmapUtils.h"
+#include "uPalette.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -29,7 +30,7 @@ constexpr TNoteFieldType cOfferedKinds[] = {TNoteFieldType::nftText, TNoteFieldT
 
 QLabel* RequiredDot(QWidget* aParent) {
     auto* dot = new QLabel(QStringLiteral("\u25CF"), aParent);
-    dot->setStyleSheet(QStringLiteral("color: #C8463D; font-size: 9px;"));
+    dot->setStyleSheet(QStringLiteral("color: %1; font-size: 9px;").arg(CssColor(TPalette::DangerFill)));
     return dot;
 }
 
@@ -86,7 +87,8 @@ TDlgNewUserlayerParameter::TDlgNewUserlayerParameter(QWidget* aOwner)
     imgPicture = new QLabel(tiImages);
     imgPicture->setFixedSize(64, 64);
     imgPicture->setAlignment(Qt::AlignCenter);
-    imgPicture->setStyleSheet(QStringLiteral("border: 1px solid #B8B8B8; background: #F7F7F7;"));
+    imgPicture->setStyleSheet(QStringLiteral("border: 1px solid %1; background: %2;")
+                                  .arg(CssColor(TPalette::PictureBorder), CssColor(TPalette::ReadOnlyFill)));
     btnChoosePicture = new QPushButton(tiImages);
     SetButtonStyle(btnChoosePicture, QStringLiteral("pro_btnroundrect_white"));
     auto* images = new QHBoxLayout(tiImages);

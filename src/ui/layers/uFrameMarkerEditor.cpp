@@ -7,6 +7,7 @@
 #include "uFrameColorPicker.h"
 #include "uGuardedCall.h"
 #include "uMarkerBitmapUtils.h"
+#include "uPalette.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -85,15 +86,16 @@ const QImage& MarkerShapeMask() {
 TFrameMarkerEditor::TFrameMarkerEditor(QWidget* aOwner) : QWidget(aOwner) {
     setObjectName(QStringLiteral("TFrameMarkerEditor"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#TFrameMarkerEditor { background: #F4F5F7; border: 1px solid #A0A0A0;"
-                                 " border-radius: 8px; }"));
+    setStyleSheet(QStringLiteral("#TFrameMarkerEditor { background: %1; border: 1px solid %2;"
+                                 " border-radius: 8px; }")
+                      .arg(CssColor(TPalette::CardFill), CssColor(TPalette::CardBorder)));
     resize(470, 560);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 6, 10, 10);
     auto* titleRow = new QHBoxLayout;
     lblTitle = new QLabel(this);
     lblTitle->setTextFormat(Qt::PlainText);
-    lblTitle->setStyleSheet(QStringLiteral("color: #424F78; font-size: 16px;"));
+    lblTitle->setStyleSheet(QStringLiteral("color: %1; font-size: 16px;").arg(CssColor(TPalette::TitleText)));
     btnClose = new QToolButton(this);
     btnClose->setText(QStringLiteral("\u2715"));
     btnClose->setAutoRaise(true);

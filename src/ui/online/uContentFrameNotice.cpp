@@ -9,6 +9,7 @@
 #include "uHTMLText.h"
 #include "uMaritimeConverters.h"
 #include "uNotices.h"
+#include "uPalette.h"
 #include "uSettingsObject.h"
 
 #include <QHBoxLayout>
@@ -52,7 +53,8 @@ TContentFrameNotice::TContentFrameNotice(QWidget* aOwner, TECShapeMarker* aMarke
     titleLayout->setContentsMargins(0, 0, 0, 0);
     rectNoticeTitle = new QFrame(layoutNoticeTitle);
     rectNoticeTitle->setObjectName(QStringLiteral("rectNoticeTitle"));
-    rectNoticeTitle->setStyleSheet(QStringLiteral("QFrame#rectNoticeTitle { background: #F5E11C; }"));
+    rectNoticeTitle->setStyleSheet(QStringLiteral("QFrame#rectNoticeTitle { background: %1; }")
+                                       .arg(CssColor(TPalette::NoticeTitleFill)));
     auto* title = new QHBoxLayout(rectNoticeTitle);
     title->setContentsMargins(8, 6, 8, 6);
     imgHeader = new QLabel(rectNoticeTitle);
@@ -61,7 +63,8 @@ TContentFrameNotice::TContentFrameNotice(QWidget* aOwner, TECShapeMarker* aMarke
     lblNoticeTitle = new QLabel(rectNoticeTitle);
     lblNoticeTitle->setWordWrap(true);
     lblNoticeTitle->setTextFormat(Qt::PlainText);
-    lblNoticeTitle->setStyleSheet(QStringLiteral("font-size: 14pt; font-weight: bold; color: #1F2A4D;"));
+    lblNoticeTitle->setStyleSheet(QStringLiteral("font-size: 14pt; font-weight: bold; color: %1;")
+                                      .arg(CssColor(TPalette::NoticeHeadingText)));
     title->addWidget(imgHeader);
     title->addWidget(lblNoticeTitle, 1);
     titleLayout->addWidget(rectNoticeTitle);
@@ -72,12 +75,14 @@ TContentFrameNotice::TContentFrameNotice(QWidget* aOwner, TECShapeMarker* aMarke
     categoryLayout->setContentsMargins(8, 4, 8, 4);
     rectCategory = new QFrame(layoutCategory);
     rectCategory->setObjectName(QStringLiteral("rectCategory"));
-    rectCategory->setStyleSheet(QStringLiteral("QFrame#rectCategory { background: #D9534F; }"));
+    rectCategory->setStyleSheet(QStringLiteral("QFrame#rectCategory { background: %1; }")
+                                    .arg(CssColor(TPalette::NoticeCategoryFill)));
     auto* category = new QHBoxLayout(rectCategory);
     category->setContentsMargins(6, 2, 6, 2);
     lblCategory = new QLabel(rectCategory);
     lblCategory->setTextFormat(Qt::PlainText);
-    lblCategory->setStyleSheet(QStringLiteral("color: #FFFFFF; font-weight: bold;"));
+    lblCategory->setStyleSheet(
+        QStringLiteral("color: %1; font-weight: bold;").arg(CssColor(TPalette::White)));
     category->addWidget(lblCategory);
     categoryLayout->addWidget(rectCategory);
     categoryLayout->addStretch(1);
@@ -89,7 +94,7 @@ TContentFrameNotice::TContentFrameNotice(QWidget* aOwner, TECShapeMarker* aMarke
     ScrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lblNotice = new THTMLText;
     lblNotice->setContentsMargins(8, 4, 8, 4);
-    lblNotice->setStyleSheet(QStringLiteral("color: #424F78;"));
+    lblNotice->setStyleSheet(QStringLiteral("color: %1;").arg(CssColor(TPalette::TitleText)));
     lblNotice->setWordWrap(true);
     lblNotice->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     ScrollBox->setWidget(lblNotice);
@@ -98,7 +103,7 @@ TContentFrameNotice::TContentFrameNotice(QWidget* aOwner, TECShapeMarker* aMarke
     lblReference = new QLabel(layoutContent);
     lblReference->setTextFormat(Qt::PlainText);
     lblReference->setContentsMargins(8, 2, 8, 2);
-    lblReference->setStyleSheet(QStringLiteral("color: #424F78;"));
+    lblReference->setStyleSheet(QStringLiteral("color: %1;").arg(CssColor(TPalette::TitleText)));
     content->addWidget(lblReference);
 
     layoutPosition = new QWidget(layoutContent);

@@ -6,6 +6,7 @@
 #include "uGuardedCall.h"
 #include "uLanguageUtils.h"
 #include "uNotices.h"
+#include "uPalette.h"
 #include "uSharedUtils.h"
 
 #include <QLabel>
@@ -31,9 +32,10 @@ TContentFrameNotices::TContentFrameNotices(QWidget* aOwner) : TCustomContentFram
     auto* title = new QVBoxLayout(layoutTitle);
     title->setContentsMargins(0, 0, 0, 0);
     lblTitle = new QLabel(InlineText(QStringLiteral("Scheepvaartberichten")), layoutTitle);
-    lblTitle->setStyleSheet(QStringLiteral("font-size: 16pt; font-weight: bold; color: #1F2A4D;"));
+    lblTitle->setStyleSheet(QStringLiteral("font-size: 16pt; font-weight: bold; color: %1;")
+                                .arg(CssColor(TPalette::NoticeHeadingText)));
     lblLastUpdated = new QLabel(layoutTitle);
-    lblLastUpdated->setStyleSheet(QStringLiteral("color: #6B7590;"));
+    lblLastUpdated->setStyleSheet(QStringLiteral("color: %1;").arg(CssColor(TPalette::LastUpdatedText)));
     title->addWidget(lblTitle);
     title->addWidget(lblLastUpdated);
     content->addWidget(layoutTitle);
@@ -57,10 +59,11 @@ TContentFrameNotices::TContentFrameNotices(QWidget* aOwner) : TCustomContentFram
     none->addStretch(1);
     auto* clock = new QLabel(QStringLiteral("\u23F0"), tiNoNotices);
     clock->setAlignment(Qt::AlignCenter);
-    clock->setStyleSheet(QStringLiteral("font-size: 40pt; color: #9AA3B8;"));
+    clock->setStyleSheet(QStringLiteral("font-size: 40pt; color: %1;").arg(CssColor(TPalette::EmptyGlyph)));
     lblNoItems1 = new QLabel(InlineText(QStringLiteral("Geen nieuws op dit moment")), tiNoNotices);
     lblNoItems1->setAlignment(Qt::AlignCenter);
-    lblNoItems1->setStyleSheet(QStringLiteral("font-weight: bold; color: #1F2A4D;"));
+    lblNoItems1->setStyleSheet(
+        QStringLiteral("font-weight: bold; color: %1;").arg(CssColor(TPalette::NoticeHeadingText)));
     lblNoItems2 = new QLabel(
         InlineText(QStringLiteral("Kom later nog eens terug voor updates of controleer dat nu direct.")),
         tiNoNotices);
@@ -166,7 +169,7 @@ void TContentFrameNotices::AddHeader(const QString& aText) {
     QFont font = item->font();
     font.setBold(true);
     item->setFont(font);
-    item->setBackground(QColor(0xE4, 0xE8, 0xF0));
+    item->setBackground(TPalette::NoticeItemFill);
 }
 
 void TContentFrameNotices::AddRow(const TNotice* aNotice) {

@@ -7,6 +7,7 @@
 #include "uHTMLText.h"
 #include "uMaritimeConverters.h"
 #include "uNoticesImport.h"
+#include "uPalette.h"
 #include "uSettingsObject.h"
 #include "uSharedUtils.h"
 #include "uVersionInfo.h"
@@ -63,7 +64,8 @@ TFrameInfobox_NtMDetails::TFrameInfobox_NtMDetails(QWidget* aOwner) : TFrameInfo
     category->setContentsMargins(8, 2, 8, 2);
     lblCategory = new QLabel(cDash, layoutCategory);
     lblCategory->setStyleSheet(
-        QStringLiteral("color: #FFFFFF; background: #D9534F; padding: 2px 6px; font-weight: bold;"));
+        QStringLiteral("color: %1; background: %2; padding: 2px 6px; font-weight: bold;")
+            .arg(CssColor(TPalette::White), CssColor(TPalette::NoticeCategoryFill)));
     category->addWidget(lblCategory);
     category->addStretch(1);
     body->addWidget(layoutCategory);
@@ -74,7 +76,7 @@ TFrameInfobox_NtMDetails::TFrameInfobox_NtMDetails(QWidget* aOwner) : TFrameInfo
     ScrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lblNotice = new THTMLText;
     lblNotice->setContentsMargins(8, 4, 8, 4);
-    lblNotice->setStyleSheet(QStringLiteral("color: #424F78;"));
+    lblNotice->setStyleSheet(QStringLiteral("color: %1;").arg(CssColor(TPalette::TitleText)));
     lblNotice->setWordWrap(true);
     lblNotice->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblNotice->SetHTML(cDash);
@@ -93,7 +95,8 @@ TFrameInfobox_NtMDetails::TFrameInfobox_NtMDetails(QWidget* aOwner) : TFrameInfo
 
     lblAddress = new QLabel(cDash, bodyWidget);
     lblAddress->setContentsMargins(8, 2, 8, 4);
-    lblAddress->setStyleSheet(QStringLiteral("color: #424F78; border-top: 1px solid #C8CDD8;"));
+    lblAddress->setStyleSheet(QStringLiteral("color: %1; border-top: 1px solid %2;")
+                                  .arg(CssColor(TPalette::TitleText), CssColor(TPalette::AddressDivider)));
     body->addWidget(lblAddress);
     layoutBody->addWidget(bodyWidget);
     layoutBody->addStretch(1);

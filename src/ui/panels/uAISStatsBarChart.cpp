@@ -2,6 +2,7 @@
 
 #include "uAISLogRows.h"
 #include "uAISLogTypes.h"
+#include "uPalette.h"
 
 #include <QPainter>
 
@@ -64,7 +65,7 @@ void TAISStatsBarChart::paintEvent(QPaintEvent*) {
         return;
     const std::int32_t maxCount = _MaxCount();
     if (maxCount == 0) {
-        painter.setPen(QColor::fromRgba(0xFF696969));
+        painter.setPen(TPalette::ChartAxis);
         painter.setFont(AISLogFont(12, false));
         painter.drawText(area, Qt::AlignCenter, QStringLiteral("No AIS data yet"));
         return;

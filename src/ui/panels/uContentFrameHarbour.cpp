@@ -8,6 +8,7 @@
 #include "uLogging.h"
 #include "uMarkerAccess.h"
 #include "uMarkerUtils.h"
+#include "uPalette.h"
 #include "uPropGroupHeader.h"
 #include "uPropViewer.h"
 
@@ -59,7 +60,7 @@ QString PostcodeAndPlace(const QString& aPostcode, const QString& aPlace) {
 TContentFrameHarbour::TContentFrameHarbour(QWidget* aOwner, TECShapeMarker* aMarker)
     : TCustomContentMarkerFrame(aOwner, aMarker) {
     setObjectName(QStringLiteral("ContentFrameHarbour"));
-    layoutTop2 = new TPanelHeaderStrip(layoutContent, QColor(0xE6, 0xE6, 0xE6));
+    layoutTop2 = new TPanelHeaderStrip(layoutContent, TPalette::HarbourHeaderFill);
     layoutTop2->setObjectName(QStringLiteral("layoutTop2"));
     layoutTop2->imgHeader->hide(); // the picture is in the strip below
     lblHavenNaam = layoutTop2->AddLabel(QStringLiteral("lblHavenNaam"), Qt::AlignLeft, true);
@@ -67,7 +68,7 @@ TContentFrameHarbour::TContentFrameHarbour(QWidget* aOwner, TECShapeMarker* aMar
     nameFont.setBold(true);
     lblHavenNaam->setFont(nameFont);
     lblMarifoonkanaal = layoutTop2->AddLabel(QStringLiteral("lblMarifoonkanaal"), Qt::AlignRight, false);
-    lblMarifoonkanaal->setStyleSheet(QStringLiteral("color: #1E50B4;"));
+    lblMarifoonkanaal->setStyleSheet(QStringLiteral("color: %1;").arg(CssColor(TPalette::ChannelText)));
 
     layoutTop1 = new TPanelHeaderStrip(layoutContent, HeaderStripColor());
     layoutTop1->setObjectName(QStringLiteral("layoutTop1"));

@@ -3,6 +3,7 @@
 #include "uCustomContentFrame.h"
 #include "uDM_Language.h"
 #include "uECShapes.h"
+#include "uPalette.h"
 #include "uPropGroupHeader.h"
 #include "uPropViewerMap.h"
 
@@ -70,7 +71,7 @@ QLabel* TPanelHeaderStrip::AddLabel(const QString& aName, Qt::Alignment aAlignme
 }
 
 QColor HeaderStripColor() {
-    return QColor::fromRgba(0xFFD7E4F2);
+    return TPalette::ContentPartFill;
 }
 
 void ShowMarkerPicture(QLabel* aImage, const TECShapeMarker* aMarker) {

@@ -4,6 +4,7 @@
 #include "uLogging.h"
 #include "uMainThread.h"
 #include "uMarkerAccess.h"
+#include "uPalette.h"
 #include "uPropViewerMap.h"
 
 #include <QAction>
@@ -22,7 +23,8 @@ TCustomContentFrame::TCustomContentFrame(QWidget* aOwner) : QFrame(aOwner) {
 
     rectHint = new QFrame(this);
     rectHint->setObjectName(QStringLiteral("rectHint"));
-    rectHint->setStyleSheet(QStringLiteral("#rectHint { background: #D1D1D6; border-radius: 4px; }"));
+    rectHint->setStyleSheet(QStringLiteral("#rectHint { background: %1; border-radius: 4px; }")
+                                .arg(CssColor(TPalette::HintFill)));
     auto* hint = new QHBoxLayout(rectHint);
     hint->setContentsMargins(6, 2, 2, 2);
     lblHint = new QLabel(rectHint);

@@ -1,6 +1,7 @@
 #include "uDlgCustom.h"
 
 #include "uLogging.h"
+#include "uPalette.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -21,21 +22,21 @@
 namespace {
 
 QString ButtonStyleSheet(const QString& aStyleName) {
-    QString background = QStringLiteral("#424F78"), text = QStringLiteral("white"), border = background;
+    QString background = CssColor(TPalette::TitleText), text = QStringLiteral("white"), border = background;
     if (aStyleName == QLatin1String("pro_btnroundrect_green"))
-        background = border = QStringLiteral("#3C9A5F");
+        background = border = CssColor(TPalette::ConfirmFill);
     else if (aStyleName == QLatin1String("pro_btnroundrect_red"))
-        background = border = QStringLiteral("#C8463D");
+        background = border = CssColor(TPalette::DangerFill);
     else if (aStyleName == QLatin1String("pro_btnroundrect_white")) {
         background = QStringLiteral("white");
-        text = QStringLiteral("#424F78");
-        border = QStringLiteral("#A0A6B8");
+        text = CssColor(TPalette::TitleText);
+        border = CssColor(TPalette::SecondaryBorder);
     }
     return QStringLiteral(
                "QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 14px;"
                " padding: 4px 16px; min-height: 20px; }"
-               "QPushButton:disabled { background: #C9CCD6; border-color: #C9CCD6; }")
-        .arg(background, text, border);
+               "QPushButton:disabled { background: %4; border-color: %4; }")
+        .arg(background, text, border, CssColor(TPalette::Border));
 }
 
 } // namespace
@@ -70,11 +71,12 @@ TDialogCard::TDialogCard(QWidget* aOwner, int aClientWidth, int aClientHeight) :
     rectBkGnd = new QFrame(this);
     rectBkGnd->setObjectName(QStringLiteral("rectBkGnd"));
     rectBkGnd->setStyleSheet(
-        QStringLiteral("#rectBkGnd { background: #F4F5F7; border: 1px solid #A0A0A0; border-radius: 8px; }"));
+        QStringLiteral("#rectBkGnd { background: %1; border: 1px solid %2; border-radius: 8px; }")
+            .arg(CssColor(TPalette::CardFill), CssColor(TPalette::CardBorder)));
     auto* shadow = new QGraphicsDropShadowEffect(rectBkGnd);
     shadow->setOffset(2.1, 2.1); // distance 3 in direction 45
     shadow->setBlurRadius(6);
-    shadow->setColor(QColor(0, 0, 0, 153));
+    shadow->setColor(TPalette::DialogShadow);
     rectBkGnd->setGraphicsEffect(shadow);
     outer->addWidget(rectBkGnd);
 }
@@ -182,7 +184,7 @@ TDlgCustom::TDlgCustom(QWidget* aOwner, int aClientWidth, int aClientHeight)
     lblTitle = new QLabel(layoutTitle);
     lblTitle->setObjectName(QStringLiteral("lblTitle"));
     lblTitle->setTextFormat(Qt::PlainText);
-    lblTitle->setStyleSheet(QStringLiteral("color: #424F78; font-size: 20px;"));
+    lblTitle->setStyleSheet(QStringLiteral("color: %1; font-size: 20px;").arg(CssColor(TPalette::TitleText)));
     layoutClose = new QWidget(layoutTitle);
     auto* close = new QHBoxLayout(layoutClose);
     close->setContentsMargins(0, 0, 0, 0);

@@ -1,6 +1,7 @@
 #include "uDlgHomePort.h"
 
 #include "uDM_Language.h"
+#include "uPalette.h"
 #include "uSharedUtils.h"
 
 #include <QHBoxLayout>
@@ -14,7 +15,7 @@ TDlgHomePort::TDlgHomePort(QWidget* aOwner) : TDlgCustom(aOwner, 396, 200) {
         row->setContentsMargins(0, 2, 0, 2);
         aLabel = new QLabel(aRow);
         aLabel->setFixedWidth(70);
-        aLabel->setStyleSheet(QStringLiteral("color: #424F78;"));
+        aLabel->setStyleSheet(QStringLiteral("color: %1;").arg(CssColor(TPalette::TitleText)));
         row->addWidget(aLabel);
         rectBackgroundLayout->addWidget(aRow);
         return row;

@@ -2,6 +2,7 @@
 
 #include "uDM_Language.h"
 #include "uGlobalParams.h"
+#include "uPalette.h"
 
 #include <QClipboard>
 #include <QFontDatabase>
@@ -51,7 +52,7 @@ TDlgInfoCustom::TDlgInfoCustom(QWidget* aOwner, int aClientWidth, int aClientHei
     auto* title = new QHBoxLayout;
     lblTitle = new QLabel(rectBkGnd);
     lblTitle->setTextFormat(Qt::PlainText);
-    lblTitle->setStyleSheet(QStringLiteral("color: #424F78; font-size: 20px;"));
+    lblTitle->setStyleSheet(QStringLiteral("color: %1; font-size: 20px;").arg(CssColor(TPalette::TitleText)));
     btnClose = new QToolButton(rectBkGnd);
     btnClose->setText(QStringLiteral("\u2715"));
     btnClose->setAutoRaise(true);
@@ -66,7 +67,8 @@ TDlgInfoCustom::TDlgInfoCustom(QWidget* aOwner, int aClientWidth, int aClientHei
     RE->setAcceptRichText(false);
     RE->setFrameShape(QFrame::NoFrame);
     RE->setLineWrapMode(QTextEdit::NoWrap);
-    RE->setStyleSheet(QStringLiteral("QTextEdit { background: transparent; color: #202020; }"));
+    RE->setStyleSheet(QStringLiteral("QTextEdit { background: transparent; color: %1; }")
+                          .arg(CssColor(TPalette::DarkText)));
     RE->viewport()->setAutoFillBackground(false);
     card->addWidget(RE, 1);
 

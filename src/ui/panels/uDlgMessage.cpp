@@ -1,6 +1,7 @@
 #include "uDlgMessage.h"
 
 #include "uHTMLText.h"
+#include "uPalette.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -21,12 +22,12 @@ TDlgMessage::TDlgMessage(QWidget* aOwner) : TDialogCard(aOwner, 427, 228) {
     Image1->setVisible(false);
     lblTitle = new QLabel(rectBkGnd);
     lblTitle->setTextFormat(Qt::PlainText);
-    lblTitle->setStyleSheet(QStringLiteral("color: #424F78; font-size: 20px;"));
+    lblTitle->setStyleSheet(QStringLiteral("color: %1; font-size: 20px;").arg(CssColor(TPalette::TitleText)));
     top->addWidget(Image1);
     top->addWidget(lblTitle, 1);
     card->addLayout(top);
     editBody = new THTMLText(rectBkGnd);
-    editBody->setStyleSheet(QStringLiteral("color: #424F78;"));
+    editBody->setStyleSheet(QStringLiteral("color: %1;").arg(CssColor(TPalette::TitleText)));
     // Leading in both directions: the text starts at the top left of its area.
     editBody->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     card->addWidget(editBody, 1);

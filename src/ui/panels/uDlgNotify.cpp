@@ -2,6 +2,7 @@
 
 #include "uDM_Language.h"
 #include "uHTMLText.h"
+#include "uPalette.h"
 #include "uPanelImages.h"
 
 #include <QHBoxLayout>
@@ -15,8 +16,10 @@ TDlgNotify::TDlgNotify(QWidget* aOwner) : TDialogCard(aOwner, 408, 200) {
     rectTop = new QWidget(rectBkGnd);
     rectTop->setObjectName(QStringLiteral("rectTop"));
     rectTop->setAttribute(Qt::WA_StyledBackground);
-    rectTop->setStyleSheet(QStringLiteral(
-        "#rectTop { background: #E3E6EE; border-top-left-radius: 8px; border-top-right-radius: 8px; }"));
+    rectTop->setStyleSheet(
+        QStringLiteral(
+            "#rectTop { background: %1; border-top-left-radius: 8px; border-top-right-radius: 8px; }")
+            .arg(CssColor(TPalette::NotifyTopFill)));
     rectTop->setFixedHeight(48);
     auto* top = new QHBoxLayout(rectTop);
     top->setContentsMargins(12, 4, 12, 4);
@@ -24,13 +27,13 @@ TDlgNotify::TDlgNotify(QWidget* aOwner) : TDialogCard(aOwner, 408, 200) {
     glyphState->setFixedSize(32, 32);
     lblTitle = new QLabel(rectTop);
     lblTitle->setTextFormat(Qt::PlainText);
-    lblTitle->setStyleSheet(QStringLiteral("color: #424F78; font-size: 18px;"));
+    lblTitle->setStyleSheet(QStringLiteral("color: %1; font-size: 18px;").arg(CssColor(TPalette::TitleText)));
     top->addWidget(glyphState);
     top->addWidget(lblTitle, 1);
     card->addWidget(rectTop);
     textBody = new THTMLText(rectBkGnd);
     textBody->setContentsMargins(12, 8, 12, 8);
-    textBody->setStyleSheet(QStringLiteral("color: #424F78;"));
+    textBody->setStyleSheet(QStringLiteral("color: %1;").arg(CssColor(TPalette::TitleText)));
     card->addWidget(textBody, 1);
     btnOK = AddCentredOKButton(rectBkGnd, card);
     SetButtonResult(btnOK, TModalResult::mrOk);

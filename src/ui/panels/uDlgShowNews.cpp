@@ -4,6 +4,7 @@
 #include "uGuardedCall.h"
 #include "uHTMLText.h"
 #include "uNewsItems.h"
+#include "uPalette.h"
 #include "uSharedUtils.h"
 
 #include <QHBoxLayout>
@@ -29,8 +30,9 @@ int OuterHeight(const QWidget* aWidget, int aHeight) {
 } // namespace
 
 TDlgShowNews::TDlgShowNews(QWidget* aOwner) : TDialogCard(aOwner, 492, 300) {
-    rectBkGnd->setStyleSheet(rectBkGnd->styleSheet() +
-                             QStringLiteral(" QFrame#rectBkGnd { background: #F4F5F7; }"));
+    rectBkGnd->setStyleSheet(
+        rectBkGnd->styleSheet() +
+        QStringLiteral(" QFrame#rectBkGnd { background: %1; }").arg(CssColor(TPalette::CardFill)));
     auto* card = new QVBoxLayout(rectBkGnd);
     card->setContentsMargins(12, 8, 12, 8);
     layoutTop = new QWidget(rectBkGnd);
@@ -43,13 +45,14 @@ TDlgShowNews::TDlgShowNews(QWidget* aOwner) : TDialogCard(aOwner, 492, 300) {
     circle->setAlignment(Qt::AlignCenter);
     circle->setFixedSize(22, 22);
     circle->setStyleSheet(
-        QStringLiteral("background: #FF0000; color: white; border-radius: 11px; font-weight: bold;"));
+        QStringLiteral("background: %1; color: white; border-radius: 11px; font-weight: bold;")
+            .arg(CssColor(TPalette::ErrorRed)));
     prio->addWidget(circle);
     top->addWidget(layoutPrio);
     lblTitle = new QLabel(layoutTop);
     lblTitle->setTextFormat(Qt::PlainText);
     lblTitle->setWordWrap(true);
-    lblTitle->setStyleSheet(QStringLiteral("color: #424F78; font-size: 18px;"));
+    lblTitle->setStyleSheet(QStringLiteral("color: %1; font-size: 18px;").arg(CssColor(TPalette::TitleText)));
     top->addWidget(lblTitle, 1);
     imgMarkAsRead = new QLabel(QStringLiteral("\u2709"), layoutTop);
     top->addWidget(imgMarkAsRead);
@@ -59,7 +62,7 @@ TDlgShowNews::TDlgShowNews(QWidget* aOwner) : TDialogCard(aOwner, 492, 300) {
     top->addWidget(btnClose);
     card->addWidget(layoutTop);
     lblSubTitle = new QLabel(rectBkGnd);
-    lblSubTitle->setStyleSheet(QStringLiteral("color: #8A93AD;"));
+    lblSubTitle->setStyleSheet(QStringLiteral("color: %1;").arg(CssColor(TPalette::SubtitleText)));
     card->addWidget(lblSubTitle);
     Body = new THTMLText(rectBkGnd);
     Body->setAlignment(Qt::AlignLeft | Qt::AlignTop);

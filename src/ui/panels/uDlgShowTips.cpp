@@ -1,6 +1,7 @@
 #include "uDlgShowTips.h"
 
 #include "uHTMLText.h"
+#include "uPalette.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,7 +18,7 @@ TDlgShowTips::TDlgShowTips(QWidget* aOwner) : TDialogCard(aOwner, 400, 296) {
     lblTitle = new QLabel(layoutTop);
     lblTitle->setTextFormat(Qt::PlainText);
     lblTitle->setWordWrap(true);
-    lblTitle->setStyleSheet(QStringLiteral("color: #424F78; font-size: 18px;"));
+    lblTitle->setStyleSheet(QStringLiteral("color: %1; font-size: 18px;").arg(CssColor(TPalette::TitleText)));
     top->addWidget(lblTitle);
     card->addWidget(layoutTop);
     Body = new THTMLText(rectBkGnd);

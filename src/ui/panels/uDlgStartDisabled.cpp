@@ -4,6 +4,7 @@
 #include "uDM_Language.h"
 #include "uFormat.h"
 #include "uHTMLText.h"
+#include "uPalette.h"
 #include "uSharedUtils.h"
 
 #include <QHBoxLayout>
@@ -40,7 +41,8 @@ TDlgStartDisabled::TDlgStartDisabled(QWidget* aOwner) : TDialogCard(aOwner, 520,
         aCircle = MakeCircle(aPage, aColour);
         aTitle = new QLabel(aDesignTitle, aPage);
         aTitle->setTextFormat(Qt::PlainText);
-        aTitle->setStyleSheet(QStringLiteral("color: #424F78; font-size: 18px;"));
+        aTitle->setStyleSheet(
+            QStringLiteral("color: %1; font-size: 18px;").arg(CssColor(TPalette::TitleText)));
         top->addWidget(aCircle);
         top->addWidget(aTitle, 1);
         page->addLayout(top);
@@ -48,9 +50,9 @@ TDlgStartDisabled::TDlgStartDisabled(QWidget* aOwner) : TDialogCard(aOwner, 520,
         page->addWidget(aText, 1);
         TabControl->addWidget(aPage);
     };
-    makePage(tiWarning, circlePrioWarning, lblTitleWarning, textWarning, QStringLiteral("#F08C00"),
+    makePage(tiWarning, circlePrioWarning, lblTitleWarning, textWarning, CssColor(TPalette::PrioWarning),
              InlineText(QStringLiteral("Binnenkort eindigt de ondersteuning")));
-    makePage(tiMessage, circlePrioMsg, lblTitleMsg, textMessage, QStringLiteral("#D02121"),
+    makePage(tiMessage, circlePrioMsg, lblTitleMsg, textMessage, CssColor(TPalette::PrioMessage),
              InlineText(QStringLiteral("Deze versie wordt niet meer ondersteund")));
     card->addWidget(TabControl, 1);
     btnOK = AddCentredOKButton(rectBkGnd, card);

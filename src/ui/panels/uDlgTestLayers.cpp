@@ -6,6 +6,7 @@
 #include "uGuardedCall.h"
 #include "uIniFile.h"
 #include "uLogging.h"
+#include "uPalette.h"
 
 #include <QEvent>
 #include <QFileInfo>
@@ -29,15 +30,16 @@ const QString cUse = QStringLiteral("use");
 TDlgTestLayers::TDlgTestLayers(QWidget* aParent, const QString& aIniFilename)
     : QDialog(aParent), fIniFilename(aIniFilename) {
     setObjectName(QStringLiteral("DlgTestLayers"));
-    setStyleSheet(QStringLiteral("#DlgTestLayers { background: #F2F3F7; }"));
+    setStyleSheet(QStringLiteral("#DlgTestLayers { background: %1; }").arg(CssColor(TPalette::PageFill)));
     resize(420, 560);
     auto* main = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     auto* titles = new QVBoxLayout;
     lblTitle = new QLabel(this);
-    lblTitle->setStyleSheet(QStringLiteral("color: #263358; font-weight: bold; font-size: 16px;"));
+    lblTitle->setStyleSheet(QStringLiteral("color: %1; font-weight: bold; font-size: 16px;")
+                                .arg(CssColor(TPalette::HeadingText)));
     lblSubTitle = new QLabel(this);
-    lblSubTitle->setStyleSheet(QStringLiteral("color: #424F78;"));
+    lblSubTitle->setStyleSheet(QStringLiteral("color: %1;").arg(CssColor(TPalette::TitleText)));
     titles->addWidget(lblTitle);
     titles->addWidget(lblSubTitle);
     top->addLayout(titles, 1);

@@ -2,6 +2,7 @@
 
 #include "uDM_Language.h"
 #include "uFormat.h"
+#include "uPalette.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,7 +20,8 @@ TDlgUpdateUnavailable::TDlgUpdateUnavailable(QWidget* aOwner) : TDlgCustom(aOwne
     lblMessage->setWordWrap(true);
     lblMessage->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     lblMessage->setContentsMargins(14, 10, 14, 10);
-    lblMessage->setStyleSheet(QStringLiteral("color: #424F78; font-size: 16px;"));
+    lblMessage->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 16px;").arg(CssColor(TPalette::TitleText)));
     rectBackgroundLayout->addWidget(lblMessage, 1);
 
     btnOK->setText(InlineText(QStringLiteral("Ga door")));

@@ -1,6 +1,7 @@
 #include "uDlgWorkOfflineConfirmation.h"
 
 #include "uDM_Language.h"
+#include "uPalette.h"
 #include "uPanelImages.h"
 
 #include <QHBoxLayout>
@@ -20,12 +21,13 @@ TDlgWorkOfflineConfirmation::TDlgWorkOfflineConfirmation(QWidget* aOwner) : TDlg
     lblMessage = new QLabel(rectBackground);
     lblMessage->setTextFormat(Qt::PlainText);
     lblMessage->setWordWrap(true);
-    lblMessage->setStyleSheet(QStringLiteral("color: #424F78;"));
+    lblMessage->setStyleSheet(QStringLiteral("color: %1;").arg(CssColor(TPalette::TitleText)));
     rectInternet = new QWidget(rectBackground);
     rectInternet->setObjectName(QStringLiteral("rectInternet"));
     rectInternet->setAttribute(Qt::WA_StyledBackground);
-    rectInternet->setStyleSheet(QStringLiteral(
-        "#rectInternet { background: #F4F5F7; border: 1px solid #C9CCD6; border-radius: 6px; }"));
+    rectInternet->setStyleSheet(
+        QStringLiteral("#rectInternet { background: %1; border: 1px solid %2; border-radius: 6px; }")
+            .arg(CssColor(TPalette::CardFill), CssColor(TPalette::Border)));
     rectInternet->setFixedSize(44, 44);
     auto* glyph = new QVBoxLayout(rectInternet);
     glyph->setContentsMargins(6, 6, 6, 6);

@@ -1,6 +1,7 @@
 #include "uDlgYesNo.h"
 
 #include "uDM_Language.h"
+#include "uPalette.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,7 +18,7 @@ TDlgConfirm::TDlgConfirm(QWidget* aOwner) : TDlgCustom(aOwner, 332, 212) {
     lblBody->setTextFormat(Qt::PlainText);
     lblBody->setWordWrap(true);
     lblBody->setAlignment(Qt::AlignCenter);
-    lblBody->setStyleSheet(QStringLiteral("font-size: 14px; color: #424F78;"));
+    lblBody->setStyleSheet(QStringLiteral("font-size: 14px; color: %1;").arg(CssColor(TPalette::TitleText)));
     lblBody->setContentsMargins(16, 16, 16, 16);
     rectBackgroundLayout->addWidget(lblBody);
 

@@ -5,6 +5,7 @@
 #include "uHTMLText.h"
 #include "uIniFile.h"
 #include "uLogging.h"
+#include "uPalette.h"
 
 #include <QEvent>
 #include <QFileInfo>
@@ -92,7 +93,7 @@ TFrameFloatCustom::TFrameFloatCustom(QWidget* aOwner, const QString& aName, cons
     auto* shadow = new QGraphicsDropShadowEffect(rectBackground);
     shadow->setOffset(2, 2);
     shadow->setBlurRadius(8);
-    shadow->setColor(QColor(0, 0, 0, 120));
+    shadow->setColor(TPalette::FloatShadow);
     rectBackground->setGraphicsEffect(shadow);
     outer->addWidget(rectBackground);
 
@@ -102,14 +103,16 @@ TFrameFloatCustom::TFrameFloatCustom(QWidget* aOwner, const QString& aName, cons
     rectTitle = new QFrame(rectBackground);
     rectTitle->setObjectName(QStringLiteral("rectTitle"));
     rectTitle->setFixedHeight(cTitleHeight);
-    rectTitle->setStyleSheet(QStringLiteral(
-        "#rectTitle { background: #F4F5F7; border-top-left-radius: 8px; border-top-right-radius: 8px; }"));
+    rectTitle->setStyleSheet(
+        QStringLiteral(
+            "#rectTitle { background: %1; border-top-left-radius: 8px; border-top-right-radius: 8px; }")
+            .arg(CssColor(TPalette::CardFill)));
     auto* title = new QHBoxLayout(rectTitle);
     title->setContentsMargins(12, 0, 0, 0);
     title->setSpacing(0);
     lblTitle = new QLabel(rectTitle);
     lblTitle->setTextFormat(Qt::PlainText);
-    lblTitle->setStyleSheet(QStringLiteral("color: #424F78; font-size: 18px;"));
+    lblTitle->setStyleSheet(QStringLiteral("color: %1; font-size: 18px;").arg(CssColor(TPalette::TitleText)));
     lblTitle->setAttribute(Qt::WA_TransparentForMouseEvents);
     layoutButtons = new QWidget(rectTitle);
     auto* buttons = new QHBoxLayout(layoutButtons);
@@ -142,7 +145,8 @@ TFrameFloatCustom::TFrameFloatCustom(QWidget* aOwner, const QString& aName, cons
     PopupFrameInfo = new QFrame(this, Qt::Popup);
     PopupFrameInfo->setObjectName(QStringLiteral("CalloutFrameInfo"));
     PopupFrameInfo->setStyleSheet(
-        QStringLiteral("#CalloutFrameInfo { background: white; border: 1px solid #C9CCD6; }"));
+        QStringLiteral("#CalloutFrameInfo { background: white; border: 1px solid %1; }")
+            .arg(CssColor(TPalette::Border)));
     auto* info = new QVBoxLayout(PopupFrameInfo);
     lblFrameInfo = new THTMLText(PopupFrameInfo);
     lblFrameInfo->SetHTML(InlineText(QStringLiteral("Plaats je HTML formatted toelichting hier")));

@@ -9,6 +9,7 @@
 #include "uLogging.h"
 #include "uMaritimeConverters.h"
 #include "uMyShip.h"
+#include "uPalette.h"
 #include "uSharedUtils.h"
 #include "uWatchSupport.h"
 
@@ -105,7 +106,8 @@ TFrameFloat_AnchorWatch::TFrameFloat_AnchorWatch(QWidget* aOwner, const QString&
     auto* page = new QVBoxLayout(tiFullSize);
     page->setContentsMargins(10, 4, 10, 4);
     auto* distanceBox = new QFrame(tiFullSize);
-    distanceBox->setStyleSheet(QStringLiteral("background: #F2F2F2; border-radius: 6px;"));
+    distanceBox->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 6px;").arg(CssColor(TPalette::BoxFill)));
     auto* distanceLayout = new QVBoxLayout(distanceBox);
     auto* distanceCaption = new QLabel(InlineText(QStringLiteral("Afstand tot anker")), distanceBox);
     lblDistanceValue = new QLabel(distanceBox);
@@ -190,8 +192,9 @@ TFrameFloat_AnchorWatch::TFrameFloat_AnchorWatch(QWidget* aOwner, const QString&
     rectWarning = new QFrame(rectBackground);
     rectWarning->setObjectName(QStringLiteral("rectWarning"));
     rectWarning->setFixedHeight(cWarningHeight);
-    rectWarning->setStyleSheet(QStringLiteral("#rectWarning { background: #E00000; }"
-                                              "QLabel { color: white; font-weight: bold; }"));
+    rectWarning->setStyleSheet(QStringLiteral("#rectWarning { background: %1; }"
+                                              "QLabel { color: white; font-weight: bold; }")
+                                   .arg(CssColor(TPalette::Alarm)));
     auto* warning = new QHBoxLayout(rectWarning);
     lblWarning = new QLabel(rectWarning);
     btnStopAlert = new QPushButton(InlineText(QStringLiteral("Stop")), rectWarning);

@@ -7,6 +7,7 @@
 #include "uFormat.h"
 #include "uLogging.h"
 #include "uMaritimeConverters.h"
+#include "uPalette.h"
 #include "uSharedUtils.h"
 #include "uTrack.h"
 #include "uTracks.h"
@@ -23,8 +24,10 @@
 TFrameFloat_MoB::TFrameFloat_MoB(QWidget* aOwner, const QString& aName, const QString& aIniFilename)
     : TFrameFloatCustom(aOwner, aName, aIniFilename) {
     lblTitle->setText(InlineText(QStringLiteral("Man over Boord")));
-    rectTitle->setStyleSheet(QStringLiteral(
-        "#rectTitle { background: #E00000; border-top-left-radius: 8px; border-top-right-radius: 8px; }"));
+    rectTitle->setStyleSheet(
+        QStringLiteral(
+            "#rectTitle { background: %1; border-top-left-radius: 8px; border-top-right-radius: 8px; }")
+            .arg(CssColor(TPalette::Alarm)));
     lblTitle->setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));
     // The title buttons' dark glyphs vanish on the red bar: they are white as the title is.
     layoutButtons->setStyleSheet(QStringLiteral("QToolButton { color: white; }"));
@@ -75,7 +78,8 @@ TFrameFloat_MoB::TFrameFloat_MoB(QWidget* aOwner, const QString& aName, const QS
         auto* row = new QHBoxLayout;
         row->addWidget(new QCheckBox(tiFullSize), 0, Qt::AlignTop);
         auto* digit = new QLabel(QString::number(number++), tiFullSize);
-        digit->setStyleSheet(QStringLiteral("color: #E00000; font-size: 18px; font-weight: bold;"));
+        digit->setStyleSheet(
+            QStringLiteral("color: %1; font-size: 18px; font-weight: bold;").arg(CssColor(TPalette::Alarm)));
         row->addWidget(digit, 0, Qt::AlignTop);
         auto* text =
             new QLabel(InlineText(step).replace(QStringLiteral("\r\n"), QStringLiteral("\n")), tiFullSize);

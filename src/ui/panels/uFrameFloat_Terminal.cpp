@@ -2,6 +2,7 @@
 
 #include "uDM_Language.h"
 #include "uFormat.h"
+#include "uPalette.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -45,10 +46,12 @@ TFrameFloat_Terminal::TFrameFloat_Terminal(QWidget* aOwner, const QString& aName
         QStringLiteral("#rectBackground { background: black; border-radius: 8px; }"));
     rectTitle->setStyleSheet(QStringLiteral(
         "#rectTitle { background: black; border-top-left-radius: 8px; border-top-right-radius: 8px; }"));
-    lblTitle->setStyleSheet(QStringLiteral("color: #90EE90; font-size: 18px;"));
+    lblTitle->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 18px;").arg(CssColor(TPalette::LabelActive)));
     lblTitle->setText(QStringLiteral("TERMINAL"));
     // The title bar's buttons would be dark on the black bar.
-    layoutButtons->setStyleSheet(QStringLiteral("QToolButton { color: #90EE90; }"));
+    layoutButtons->setStyleSheet(
+        QStringLiteral("QToolButton { color: %1; }").arg(CssColor(TPalette::LabelActive)));
 
     auto* page = new QVBoxLayout(tiFullSize);
     page->setContentsMargins(4, 0, 4, 4);
@@ -70,13 +73,15 @@ TFrameFloat_Terminal::TFrameFloat_Terminal(QWidget* aOwner, const QString& aName
     ProgressBar->setFixedHeight(19);
     ProgressBar->setRange(0, 100);
     ProgressBar->setTextVisible(false);
-    ProgressBar->setStyleSheet(QStringLiteral("QProgressBar { background: #202020; border: none; }"
-                                              "QProgressBar::chunk { background: #2E7D32; }"));
+    ProgressBar->setStyleSheet(QStringLiteral("QProgressBar { background: %1; border: none; }"
+                                              "QProgressBar::chunk { background: %2; }")
+                                   .arg(CssColor(TPalette::DarkText), CssColor(TPalette::ActiveGreen)));
     page->addWidget(ProgressBar);
     lblPercentage = new QLabel(ProgressBar);
     lblPercentage->setAlignment(Qt::AlignCenter);
     lblPercentage->setTextFormat(Qt::PlainText);
-    lblPercentage->setStyleSheet(QStringLiteral("color: #90EE90; background: transparent;"));
+    lblPercentage->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent;").arg(CssColor(TPalette::LabelActive)));
     lblPercentage->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* onBar = new QHBoxLayout(ProgressBar);
     onBar->setContentsMargins(0, 0, 0, 0);

@@ -4,6 +4,7 @@
 #include "uDateTimeUtils.h"
 #include "uFormat.h"
 #include "uLogging.h"
+#include "uPalette.h"
 #include "uSharedUtils.h"
 #include "uTrack.h"
 #include "uTracks.h"
@@ -42,10 +43,12 @@ TFrameFloat_TripRecorder::TFrameFloat_TripRecorder(QWidget* aOwner, const QStrin
         b->setToolTip(InlineText(aHint));
         b->setCheckable(true);
         b->setFixedSize(44, 44);
-        b->setStyleSheet(QStringLiteral("QToolButton { color: white; font-size: 20px; background: #404040;"
+        b->setStyleSheet(QStringLiteral("QToolButton { color: white; font-size: 20px; background: %1;"
                                         " border-radius: 6px; }"
-                                        "QToolButton:checked { background: #2E7D32; }"
-                                        "QToolButton:disabled { color: #808080; }"));
+                                        "QToolButton:checked { background: %2; }"
+                                        "QToolButton:disabled { color: %3; }")
+                             .arg(CssColor(TPalette::ControlFill), CssColor(TPalette::ActiveGreen),
+                                  CssColor(TPalette::CaptionText)));
         row->addWidget(b);
         return b;
     };
@@ -206,8 +209,9 @@ void TFrameFloat_TripRecorder::SetInterval(int aMinutes) {
 void TFrameFloat_TripRecorder::LEDFlash(bool aRecorded) {
     fLEDScale = aRecorded ? 1.5 : 1.0;
     const int size = static_cast<int>(std::lround(cLEDSize * fLEDScale));
-    circleLED->setStyleSheet(
-        QStringLiteral("#circleLED { background: #90EE90; border-radius: %1px; }").arg(size / 2));
+    circleLED->setStyleSheet(QStringLiteral("#circleLED { background: %1; border-radius: %2px; }")
+                                 .arg(CssColor(TPalette::LabelActive))
+                                 .arg(size / 2));
     circleLED->setFixedSize(size, size);
     circleLED->show();
     timerLEDFlash.start();

@@ -3,6 +3,7 @@
 #include "uDM_Language.h"
 #include "uHTMLText.h"
 #include "uMarkerAccess.h"
+#include "uPalette.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -81,7 +82,7 @@ TFrameInfobox::TFrameInfobox(QWidget* aOwner) : TFrameInfoboxCustom(aOwner) {
     static_cast<QHBoxLayout*>(rectTop->layout())->insertWidget(0, btnRoute);
     lblBody = new THTMLText(rectInfoBox);
     lblBody->setContentsMargins(8, 4, 8, 4);
-    lblBody->setStyleSheet(QStringLiteral("color: #424F78;"));
+    lblBody->setStyleSheet(QStringLiteral("color: %1;").arg(CssColor(TPalette::TitleText)));
     layoutBody->addWidget(lblBody);
     layoutBody->addStretch(1);
     connect(btnRoute, &QToolButton::clicked, this, [this] {

@@ -3,6 +3,7 @@
 #include "uDM_Language.h"
 #include "uECNativeMap.h"
 #include "uLogging.h"
+#include "uPalette.h"
 
 #include <QClipboard>
 #include <QEvent>
@@ -87,7 +88,7 @@ TFrameInfoboxCustom::TFrameInfoboxCustom(QWidget* aOwner) : QFrame(aOwner) {
     rectTop = new QFrame(layoutTop);
     rectTop->setObjectName(QStringLiteral("rectTop"));
     rectTop->setFixedHeight(36);
-    SetTitleBarColor(QColor(0xF5, 0xF5, 0xDC));
+    SetTitleBarColor(TPalette::InfoboxTitleFill);
     top->addWidget(rectTop);
     auto* bar = new QHBoxLayout(rectTop);
     bar->setContentsMargins(0, 0, 2, 0);
@@ -113,7 +114,7 @@ TFrameInfoboxCustom::TFrameInfoboxCustom(QWidget* aOwner) : QFrame(aOwner) {
     lblTitle = new TTitleLabel(rectTop);
     lblTitle->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     lblTitle->setTextFormat(Qt::PlainText); // marker names come from layer files
-    lblTitle->setStyleSheet(QStringLiteral("color: #424F78; font-size: 16px;"));
+    lblTitle->setStyleSheet(QStringLiteral("color: %1; font-size: 16px;").arg(CssColor(TPalette::TitleText)));
     lblTitle->setContentsMargins(8, 0, 8, 0);
 
     layoutButtons = new QWidget(rectTop);

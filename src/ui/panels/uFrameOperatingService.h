@@ -12,6 +12,7 @@
 // as it goes; nothing here raises.
 
 #include "uOperatingServiceBlocks.h"
+#include "uPalette.h"
 
 #include <QColor>
 #include <QFrame>
@@ -50,7 +51,7 @@ private:
 
     bool fDisplayColumnHeadings = true;
     bool fDisplayHeader = true;
-    QColor fCurrentColor = QColor(0x46, 0x63, 0xCA);
+    QColor fCurrentColor = TPalette::Accent;
     bool fShowBorders = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include "uDM_Language.h"
 #include "uFormat.h"
+#include "uPalette.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -28,13 +29,13 @@ public:
                const QModelIndex& aIndex) const override {
         const bool header = aIndex.data(cStyleLookupRole).toString() == QLatin1String("pro_listboxheader");
         if (header)
-            aPainter->fillRect(aOption.rect, QColor(0xE8, 0xEC, 0xF7));
+            aPainter->fillRect(aOption.rect, TPalette::GroupTitleFill);
         QStyledItemDelegate::paint(aPainter, aOption, aIndex);
         QRect mark(aOption.rect.right() - 34, aOption.rect.center().y() - 11, 22, 22);
         aPainter->save();
         aPainter->setRenderHint(QPainter::Antialiasing);
         if (aIndex.data(cAccessoryCheckRole).toBool()) {
-            aPainter->setPen(QPen(QColor(0x46, 0x63, 0xCA), 3));
+            aPainter->setPen(QPen(TPalette::Accent, 3));
             aPainter->drawPolyline(QPolygon({QPoint(mark.left() + 3, mark.center().y()),
                                              QPoint(mark.left() + 9, mark.bottom() - 4),
                                              QPoint(mark.right() - 2, mark.top() + 3)}));
@@ -42,14 +43,14 @@ public:
         mark.translate(-28, 0);
         if (aIndex.data(cErrorRole).toBool()) {
             aPainter->setPen(Qt::NoPen);
-            aPainter->setBrush(QColor(0xD6, 0x45, 0x41));
+            aPainter->setBrush(TPalette::DeleteFill);
             aPainter->drawEllipse(mark);
             aPainter->setPen(Qt::white);
             aPainter->drawText(mark, Qt::AlignCenter, QStringLiteral("!"));
             mark.translate(-28, 0);
         }
         if (aIndex.data(cLoadingRole).toBool()) {
-            aPainter->setPen(QPen(QColor(0x9A, 0xA3, 0xBF), 3));
+            aPainter->setPen(QPen(TPalette::BusyGlyph, 3));
             aPainter->drawArc(mark.adjusted(3, 3, -3, -3), 90 * 16, 270 * 16);
         }
         aPainter->restore();

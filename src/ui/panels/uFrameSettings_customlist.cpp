@@ -5,6 +5,7 @@
 #include "uFormat.h"
 #include "uGuardedCall.h"
 #include "uMainThread.h"
+#include "uPalette.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -66,7 +67,8 @@ TFrameSettings_Customlist::TFrameSettings_Customlist(QWidget* aOwner) : TFrameSe
     rectWarning = new QFrame(this);
     rectWarning->setObjectName(QStringLiteral("rectWarning"));
     rectWarning->setStyleSheet(
-        QStringLiteral("#rectWarning { background: #FF9800; border: none; border-radius: 8px; }"));
+        QStringLiteral("#rectWarning { background: %1; border: none; border-radius: 8px; }")
+            .arg(CssColor(TPalette::WarningFill)));
     auto* warning = new QHBoxLayout(rectWarning);
     warning->setContentsMargins(8, 6, 8, 6);
     lblWarning = new QLabel(rectWarning);
@@ -140,7 +142,8 @@ TFrameSettings_Customlist::TFrameSettings_Customlist(QWidget* aOwner) : TFrameSe
     coList = new QFrame(PopupList);
     coList->setObjectName(QStringLiteral("coList"));
     coList->setStyleSheet(
-        QStringLiteral("#coList { background: white; border: 1px solid #C9CCD6; border-radius: 6px; }"));
+        QStringLiteral("#coList { background: white; border: 1px solid %1; border-radius: 6px; }")
+            .arg(CssColor(TPalette::Border)));
     popup->addWidget(coList);
     auto* body = new QVBoxLayout(coList);
     lblPopupTitle = new QLabel(coList);

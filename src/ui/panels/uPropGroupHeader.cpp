@@ -1,5 +1,6 @@
 #include "uPropGroupHeader.h"
 
+#include "uPalette.h"
 #include "uPropViewerMap.h"
 
 #include <QHBoxLayout>
@@ -14,7 +15,8 @@ TPropGroupHeader::TPropGroupHeader(QWidget* aOwner) : QFrame(aOwner) {
     rectBackground->setObjectName(QStringLiteral("rectBackground"));
     rectBackground->setStyleSheet(
         QStringLiteral("#rectBackground { border: none; background: qlineargradient("
-                       "x1:0, y1:0, x2:1, y2:0, stop:0 #C1C1C1, stop:1 #FFFFFF); }"));
+                       "x1:0, y1:0, x2:1, y2:0, stop:0 %1, stop:1 %2); }")
+            .arg(CssColor(TPalette::GroupHeaderStart), CssColor(TPalette::White)));
     outer->addWidget(rectBackground);
     auto* row = new QHBoxLayout(rectBackground);
     row->setContentsMargins(0, 0, 4, 0);

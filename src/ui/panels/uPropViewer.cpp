@@ -5,6 +5,7 @@
 #include "uDM_Language.h"
 #include "uECShapes.h"
 #include "uHTMLText.h"
+#include "uPalette.h"
 #include "uPanelImages.h"
 
 #include <QBoxLayout>
@@ -69,7 +70,7 @@ TCustomPropertyViewer::TCustomPropertyViewer(QWidget* aOwner, int aDesignHeight)
     rectLeft->setObjectName(QStringLiteral("rectLeft"));
     left->addWidget(rectLeft);
     row->addWidget(layoutLeft);
-    SetKeyColor(QColor(0xF0, 0xF8, 0xFF)); // AliceBlue
+    SetKeyColor(TPalette::KeyFill); // AliceBlue
 }
 
 void TCustomPropertyViewer::SetKeyColor(const QColor& aValue) {
@@ -213,14 +214,15 @@ void TPropViewer::SetValue(const QString& aValue) {
         fLinkTarget = bar < 0 ? aValue : aValue.left(bar);
         const QString text = bar < 0 ? aValue : aValue.mid(bar + 1);
         lblValue->setText(text.isEmpty() ? fLinkTarget : text);
-        lblValue->setStyleSheet(QStringLiteral("color: #FF0000; text-decoration: underline;"));
+        lblValue->setStyleSheet(
+            QStringLiteral("color: %1; text-decoration: underline;").arg(CssColor(TPalette::ErrorRed)));
         lblValue->setProperty("styleLookup", QStringLiteral("labelURLstyle"));
         lblValue->setCursor(Qt::PointingHandCursor);
         lblValue->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     } else {
         fLinkTarget.clear();
         lblValue->setText(aValue);
-        lblValue->setStyleSheet(QStringLiteral("color: #000000;"));
+        lblValue->setStyleSheet(QStringLiteral("color: %1;").arg(CssColor(TPalette::NormalText)));
         lblValue->setProperty("styleLookup", QStringLiteral("labelstyle"));
         lblValue->unsetCursor();
         lblValue->setAttribute(Qt::WA_TransparentForMouseEvents, true);

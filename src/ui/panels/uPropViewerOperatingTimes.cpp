@@ -1,5 +1,7 @@
 #include "uPropViewerOperatingTimes.h"
 
+#include "uPalette.h"
+
 #include <QBoxLayout>
 
 TPropertyViewerOperatingTimes::TPropertyViewerOperatingTimes(QWidget* aOwner)
@@ -12,7 +14,7 @@ TPropertyViewerOperatingTimes::TPropertyViewerOperatingTimes(QWidget* aOwner)
     TOperatingServiceOptions& options = fFrameOperatingService->Options();
     options.SetDisplayHeader(false);
     options.SetDisplayColumnHeadings(false);
-    options.SetCurrentColor(QColor(0x46, 0x63, 0xCA));
+    options.SetCurrentColor(TPalette::Accent);
     static_cast<QBoxLayout*>(layout())->addWidget(fFrameOperatingService, 1);
 }
 

@@ -2,6 +2,7 @@
 
 #include "uAudioUtils.h"
 #include "uDM_Language.h"
+#include "uPalette.h"
 #include "uSharedUtils.h"
 
 #include "uFMXLEDIndicator.h"
@@ -53,7 +54,7 @@ TFMXLEDIndicator* AddTitleLED(QFrame* aTitleBar) {
     auto* led = new TFMXLEDIndicator(aTitleBar);
     led->setObjectName(QStringLiteral("LED"));
     led->setFixedSize(14, 14);
-    led->SetFillColor(QColor(0x00, 0x80, 0x00));
+    led->SetFillColor(TPalette::OkGreen);
     if (auto* bar = qobject_cast<QHBoxLayout*>(aTitleBar->layout()))
         bar->insertWidget(0, led);
     return led;

@@ -11,6 +11,7 @@
 #include "uLogging.h"
 #include "uMainThread.h"
 #include "uMyShip.h"
+#include "uPalette.h"
 #include "uRouteModalityButton.h"
 #include "uRouteSettings.h"
 #include "uRouteUiSettings.h"
@@ -64,9 +65,9 @@ QPixmap GlyphPixmap(int aGlyph) {
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor colour = aGlyph == cGlyphDeparture     ? QColor(0x2E, 0x9E, 0x44)
-                          : aGlyph == cGlyphDestination ? QColor(0xD0, 0x2E, 0x2E)
-                                                        : QColor(0x80, 0x80, 0x80);
+    const QColor colour = aGlyph == cGlyphDeparture     ? TPalette::DepartureGreen
+                          : aGlyph == cGlyphDestination ? TPalette::DestinationGlyph
+                                                        : TPalette::CaptionText;
     painter.setBrush(colour);
     painter.setPen(Qt::NoPen);
     painter.drawEllipse(QRectF(2, 2, 12, 12));
@@ -87,7 +88,8 @@ public:
         textedit = new QLineEdit(this);
         texts->addWidget(textedit);
         detail = new QLabel(this);
-        detail->setStyleSheet(QStringLiteral("color: #666666; font-size: 9pt;"));
+        detail->setStyleSheet(
+            QStringLiteral("color: %1; font-size: 9pt;").arg(CssColor(TPalette::DetailText)));
         texts->addWidget(detail);
         row->addLayout(texts, 1);
         btnMove = new QToolButton(this);
@@ -187,7 +189,8 @@ TContentFrameRoute::TContentFrameRoute(QWidget* aOwner) : TCustomContentFrame(aO
     lbRoute->setSelectionMode(QAbstractItemView::SingleSelection);
     lbRoute->setMinimumHeight(120);
     // A light selection, so that the row's own texts stay readable on it.
-    lbRoute->setStyleSheet(QStringLiteral("QListWidget::item:selected { background: #D6E4FF; }"));
+    lbRoute->setStyleSheet(QStringLiteral("QListWidget::item:selected { background: %1; }")
+                               .arg(CssColor(TPalette::SelectedFill)));
     route->addWidget(lbRoute);
     // A row moved by dragging: the waypoint follows it, then the list is built again (a
     // moved row loses its widget in the list box).
@@ -257,7 +260,8 @@ TContentFrameRoute::TContentFrameRoute(QWidget* aOwner) : TCustomContentFrame(aO
     btnNautiloftAdvise->setEnabled(false);
     start->addWidget(btnNautiloftAdvise);
     btnRouteReady = new QPushButton(L("Route is klaar"), layoutStart);
-    btnRouteReady->setStyleSheet(QStringLiteral("background-color: #2E9E44; color: white;"));
+    btnRouteReady->setStyleSheet(
+        QStringLiteral("background-color: %1; color: white;").arg(CssColor(TPalette::DepartureGreen)));
     btnRouteReady->hide();
     start->addWidget(btnRouteReady);
     QObject::connect(btnRouteReady, &QPushButton::clicked, this, [this] {
@@ -265,9 +269,11 @@ TContentFrameRoute::TContentFrameRoute(QWidget* aOwner) : TCustomContentFrame(aO
             OnRouteReady(this);
     });
     btnDepartNow = new QPushButton(L("Start"), layoutStart);
-    btnDepartNow->setStyleSheet(QStringLiteral("QPushButton { background-color: #1F6FD1; color: white; "
+    btnDepartNow->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; "
                                                "padding: 4px 14px; } QPushButton:disabled { "
-                                               "background-color: #B8C6D9; color: #EEEEEE; }"));
+                                               "background-color: %2; color: %3; }")
+                                    .arg(CssColor(TPalette::FocusBlue), CssColor(TPalette::FocusBlueDisabled),
+                                         CssColor(TPalette::DisabledText)));
     start->addWidget(btnDepartNow);
     QObject::connect(btnDepartNow, &QPushButton::clicked, this, [this] {
         if (fRoute && OnUseRoute)
@@ -282,7 +288,7 @@ TContentFrameRoute::TContentFrameRoute(QWidget* aOwner) : TCustomContentFrame(aO
     lblWarning = new QLabel(layoutWarning);
     lblWarning->setWordWrap(true);
     lblWarning->setTextFormat(Qt::RichText);
-    lblWarning->setStyleSheet(QStringLiteral("color: #B25E00;"));
+    lblWarning->setStyleSheet(QStringLiteral("color: %1;").arg(CssColor(TPalette::RouteWarningText)));
     warning->addWidget(lblWarning, 1);
     layoutWarning->hide();
     route->addWidget(layoutWarning);
@@ -469,11 +475,11 @@ void TContentFrameRoute::SetTitleSelected(bool aValue) {
     // Being edited, the title shows as a field; otherwise it reads as the panel's heading.
     editTitle->setProperty("styleName",
                            aValue ? QStringLiteral("pro_edit_selected") : QStringLiteral("transparentedit"));
-    editTitle->setStyleSheet(aValue
-                                 ? QStringLiteral("QLineEdit { background: white; border: 1px solid #1F6FD1; "
-                                                  "border-radius: 3px; padding: 1px 3px; }")
-                                 : QStringLiteral("QLineEdit { background: transparent; border: 1px solid "
-                                                  "transparent; padding: 1px 3px; }"));
+    editTitle->setStyleSheet(aValue ? QStringLiteral("QLineEdit { background: white; border: 1px solid %1; "
+                                                     "border-radius: 3px; padding: 1px 3px; }")
+                                          .arg(CssColor(TPalette::FocusBlue))
+                                    : QStringLiteral("QLineEdit { background: transparent; border: 1px solid "
+                                                     "transparent; padding: 1px 3px; }"));
 }
 
 bool TContentFrameRoute::eventFilter(QObject* aWatched, QEvent* aEvent) {

@@ -5,6 +5,7 @@
 #include "uGuardedCall.h"
 #include "uLogging.h"
 #include "uMainThread.h"
+#include "uPalette.h"
 #include "uRoutingService.h"
 #include "uRoutingService_Manual.h"
 
@@ -40,14 +41,15 @@ TServiceTile::TServiceTile(QWidget* aOwner) : QFrame(aOwner) {
     auto* shadow = new QGraphicsDropShadowEffect(rectMain);
     shadow->setOffset(1.5, 1.5);
     shadow->setBlurRadius(5);
-    shadow->setColor(QColor(0, 0, 0, 110));
+    shadow->setColor(TPalette::TileShadow);
     rectMain->setGraphicsEffect(shadow);
     outer->addWidget(rectMain);
 
     auto* layout = new QVBoxLayout(rectMain);
     layout->setContentsMargins(12, 10, 12, 12);
     lblTitle = new QLabel(rectMain);
-    lblTitle->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 15px; color: #1E2A3A;"));
+    lblTitle->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 15px; color: %1;")
+                                .arg(CssColor(TPalette::ServiceTitleText)));
     layout->addWidget(lblTitle);
     layoutServiceDetails = new QWidget(rectMain);
     auto* details = new QHBoxLayout(layoutServiceDetails);
@@ -67,9 +69,11 @@ TServiceTile::TServiceTile(QWidget* aOwner) : QFrame(aOwner) {
     auto* bottom = new QHBoxLayout();
     btnStart = new QPushButton(InlineText(QStringLiteral("Start")), rectMain);
     btnStart->setObjectName(QStringLiteral("pro_btnroundrect_green"));
-    btnStart->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #2E9D4A; color: white; border-radius: 14px; padding: 6px 18px; }"
-        "QPushButton:disabled { background: #B9C4BC; color: #EEF1EF; }"));
+    btnStart->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: white; border-radius: 14px; padding: 6px 18px; }"
+                       "QPushButton:disabled { background: %2; color: %3; }")
+            .arg(CssColor(TPalette::ServiceFill), CssColor(TPalette::ServiceFillDisabled),
+                 CssColor(TPalette::ServiceTextDisabled)));
     aniIndicator = new QProgressBar(rectMain);
     aniIndicator->setRange(0, 0); // runs while the probe does
     aniIndicator->setFixedWidth(40);
@@ -85,7 +89,7 @@ TServiceTile::TServiceTile(QWidget* aOwner) : QFrame(aOwner) {
     auto* warning = new QVBoxLayout(rectWarning);
     lblWarning = new QLabel(rectWarning);
     lblWarning->setWordWrap(true);
-    lblWarning->setStyleSheet(QStringLiteral("color: #8A4B00;"));
+    lblWarning->setStyleSheet(QStringLiteral("color: %1;").arg(CssColor(TPalette::ServiceWarningText)));
     warning->addWidget(lblWarning);
     layout->insertWidget(1, rectWarning);
 

@@ -5,6 +5,7 @@
 #include "uECShapes.h"
 #include "uFormat.h"
 #include "uNotices.h"
+#include "uPalette.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -58,9 +59,9 @@ const TKindWords cKinds[3] = {
 
 // The state glyph: 0 passable (green), 1 not fully assessed (orange), 2 not passable (red).
 void SetGlyph(QLabel* aGlyph, int aImage) {
-    static const char* colors[3] = {"#3BB44B", "#FF6A00", "#FF0000"};
+    static constexpr QColor colors[3] = {TPalette::GoodFill, TPalette::FairRating, TPalette::ErrorRed};
     aGlyph->setText(QStringLiteral("\u25CF"));
-    aGlyph->setStyleSheet(QStringLiteral("color: %1;").arg(QLatin1String(colors[aImage])));
+    aGlyph->setStyleSheet(QStringLiteral("color: %1;").arg(CssColor(colors[aImage])));
     aGlyph->show();
 }
 
@@ -113,7 +114,8 @@ TFrameAdvisedRouteDetails::TFrameAdvisedRouteDetails(QWidget* aParent) : QWidget
         glyphExpanders[k] = new QLabel(layoutRows[k]);
         glyphExpanders[k]->setAttribute(Qt::WA_TransparentForMouseEvents);
         glyphExpanders[k]->setFixedWidth(12);
-        glyphExpanders[k]->setStyleSheet(QStringLiteral("color: #7783AC;"));
+        glyphExpanders[k]->setStyleSheet(
+            QStringLiteral("color: %1;").arg(CssColor(TPalette::UnselectedText)));
         lblCounts[k] = new QLabel(layoutRows[k]);
         lblCounts[k]->setWordWrap(true);
         lblCounts[k]->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -137,8 +139,8 @@ TFrameAdvisedRouteDetails::TFrameAdvisedRouteDetails(QWidget* aParent) : QWidget
     lbDetails->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     lbDetails->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lbDetails->setSelectionMode(QAbstractItemView::NoSelection);
-    lbDetails->setStyleSheet(
-        QStringLiteral("QListWidget#lbDetails { background: #F2F4F8; border-radius: 4px; }"));
+    lbDetails->setStyleSheet(QStringLiteral("QListWidget#lbDetails { background: %1; border-radius: 4px; }")
+                                 .arg(CssColor(TPalette::ListFill)));
     list->addWidget(lbDetails);
     details->addWidget(layoutDetails);
     layoutDetails->hide();
@@ -353,11 +355,11 @@ void TFrameAdvisedRouteDetails::AddItem(const QString& aName, const QString& aDe
     lines->setSpacing(0);
     auto* name = new QLabel(aName, cell);
     name->setTextFormat(Qt::PlainText);
-    name->setStyleSheet(QStringLiteral("color: #424F78; font-weight: bold;"));
+    name->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(CssColor(TPalette::TitleText)));
     auto* detail = new QLabel(aDetail, cell);
     detail->setTextFormat(Qt::PlainText);
     detail->setWordWrap(true);
-    detail->setStyleSheet(QStringLiteral("color: #7783AC;"));
+    detail->setStyleSheet(QStringLiteral("color: %1;").arg(CssColor(TPalette::UnselectedText)));
     detail->setToolTip(aDetail);
     lines->addWidget(name);
     lines->addWidget(detail, 1);

@@ -3,6 +3,7 @@
 #include "uAdvisedRoutesTexts.h"
 #include "uDM_Language.h"
 #include "uFormat.h"
+#include "uPalette.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -137,7 +138,7 @@ void TFrameAdvisedRoute_Tile::SetSelected(bool aValue) {
         QStringLiteral("color: %1;").arg(ColorCss(aValue ? cSelectedTitleColor : cUnselectedTextColor)));
     lblPointsOnRouteSummary->setStyleSheet(
         QStringLiteral("color: %1;")
-            .arg(aValue ? QStringLiteral("#000000") : ColorCss(cUnselectedTextColor)));
+            .arg(aValue ? CssColor(TPalette::NormalText) : ColorCss(cUnselectedTextColor)));
     update();
     RaiseRefresh();
 }
@@ -174,7 +175,7 @@ void TFrameAdvisedRoute_Tile::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     p.fillRect(rect(), QColor::fromRgba(fSelected ? fSelectedColor : cContentColor));
-    p.setPen(QColor(0xB0, 0xB6, 0xC8));
+    p.setPen(TPalette::TileBorder);
     p.drawLine(r.topLeft(), r.topRight());
     p.drawLine(r.topLeft(), r.bottomLeft());
     p.drawLine(r.topRight(), r.bottomRight());

@@ -2,6 +2,7 @@
 
 #include "uAdvisedRoutesTexts.h"
 #include "uDM_Language.h"
+#include "uPalette.h"
 #include "uRouteUiSettings.h"
 #include "uZevro_2.h"
 
@@ -31,7 +32,8 @@ TFrameAdvisedRoutes::TFrameAdvisedRoutes(QWidget* aParent) : QFrame(aParent) {
     setAutoFillBackground(true);
     setStyleSheet(
         QStringLiteral("TFrameAdvisedRoutes, #FrameAdvisedRoutes { background: white; border: 1px solid "
-                       "#B0B6C8; border-radius: 6px; }"));
+                       "%1; border-radius: 6px; }")
+            .arg(CssColor(TPalette::TileBorder)));
     setFixedWidth(420);
     auto* main = new QVBoxLayout(this);
     main->setContentsMargins(8, 6, 8, 8);
@@ -75,8 +77,9 @@ TFrameAdvisedRoutes::TFrameAdvisedRoutes(QWidget* aParent) : QFrame(aParent) {
     btnSelect = new QPushButton(this);
     btnSelect->setObjectName(QStringLiteral("btnSelect"));
     btnSelect->setStyleSheet(
-        QStringLiteral("QPushButton { background: #3BB44B; color: white; border-radius: 12px; "
-                       "padding: 5px 14px; } QPushButton:disabled { background: #A8D8AE; }"));
+        QStringLiteral("QPushButton { background: %1; color: white; border-radius: 12px; "
+                       "padding: 5px 14px; } QPushButton:disabled { background: %2; }")
+            .arg(CssColor(TPalette::GoodFill), CssColor(TPalette::GoodFillDisabled)));
     main->addWidget(btnSelect, 0, Qt::AlignHCenter);
 
     connect(btnSelect, &QPushButton::clicked, this, [this] { btnSelectClick(); });

@@ -4,6 +4,7 @@
 #include "uFormat.h"
 #include "uGeneralSettings.h"
 #include "uMyShip.h"
+#include "uPalette.h"
 #include "uRoute.h"
 #include "uRouteUiSettings.h"
 #include "uSettingsObject.h"
@@ -38,7 +39,7 @@ TLanguage Language() {
 
 QLabel* Caption(const char* aDutch, QWidget* aParent) {
     auto* label = new QLabel(L(aDutch), aParent);
-    label->setStyleSheet(QStringLiteral("color: #666666;"));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(CssColor(TPalette::DetailText)));
     return label;
 }
 

@@ -7,6 +7,7 @@
 #include "uGeneralSettings.h"
 #include "uGlobalParams.h"
 #include "uMarkerAccess.h"
+#include "uPalette.h"
 #include "uRouteUiSettings.h"
 #include "uSettingsObject.h"
 #include "uSharedUtils.h"
@@ -166,9 +167,10 @@ TFramePointsOnRoute::TFramePointsOnRoute(QWidget* aOwner) : QFrame(aOwner) {
     btnNtM_Alert = new QPushButton(L("Let op! Scheepvaartberichten op de route"), tiContent);
     btnNtM_Alert->setCheckable(true);
     btnNtM_Alert->setStyleSheet(
-        QStringLiteral("QPushButton { background-color: #FCE4E4; color: #B00020; "
-                       "border: 1px solid #B00020; border-radius: 6px; padding: 4px; }"
-                       "QPushButton:checked { background-color: #B00020; color: white; }"));
+        QStringLiteral("QPushButton { background-color: %1; color: %2; "
+                       "border: 1px solid %2; border-radius: 6px; padding: 4px; }"
+                       "QPushButton:checked { background-color: %2; color: white; }")
+            .arg(CssColor(TPalette::PointsAlertFill), CssColor(TPalette::PointsAlert)));
     content->addWidget(btnNtM_Alert);
     QObject::connect(btnNtM_Alert, &QPushButton::clicked, this, [this] { NtMAlertClick(); });
 
@@ -400,7 +402,8 @@ void TFramePointsOnRoute::UpdateFilterState() {
         lblTitle->setText(Format(all == 1 ? L("%d van %d aandachtspunt op de route")
                                           : L("%d van %d aandachtspunten op de route"),
                                  {visible, all}));
-        SearchBox->setStyleSheet(QStringLiteral("QLineEdit { border: 2px solid #1F6FD1; }"));
+        SearchBox->setStyleSheet(
+            QStringLiteral("QLineEdit { border: 2px solid %1; }").arg(CssColor(TPalette::FocusBlue)));
         SearchBox->setProperty("searchStyle", QStringLiteral("pro_searchbox_active"));
     } else {
         lblTitle->setText(Format(

@@ -4,6 +4,7 @@
 #include "uGuardedCall.h"
 #include "uLogging.h"
 #include "uMainThread.h"
+#include "uPalette.h"
 #include "uRouteListItems.h"
 #include "uRouteUiSettings.h"
 #include "uRoutes_helpers.h"
@@ -131,12 +132,13 @@ void TFrameSettings_Routes::CreateControls() {
     auto* cloud = new QLabel(imgSyncing);
     cloud->setText(QStringLiteral("\u21BB"));
     cloud->setAlignment(Qt::AlignCenter);
-    cloud->setStyleSheet(QStringLiteral("color: #9E9E9E; font-size: 48pt;"));
+    cloud->setStyleSheet(QStringLiteral("color: %1; font-size: 48pt;").arg(CssColor(TPalette::IdleGrey)));
     lblSyncing = new QLabel(imgSyncing);
     lblSyncing->setTextFormat(Qt::PlainText);
     lblSyncing->setAlignment(Qt::AlignCenter);
     lblSyncing->setWordWrap(true);
-    lblSyncing->setStyleSheet(QStringLiteral("color: #9E9E9E; font-size: 24pt;"));
+    lblSyncing->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 24pt;").arg(CssColor(TPalette::IdleGrey)));
     syncing->addWidget(cloud);
     syncing->addWidget(lblSyncing);
     imgSyncing->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -6,6 +6,7 @@
 #include "uFrameSettings_routes.h"
 #include "uGuardedCall.h"
 #include "uLogging.h"
+#include "uPalette.h"
 #include "uRouteListItems.h"
 #include "uRouteTrashWriter.h"
 #include "uRouteUiSettings.h"
@@ -91,7 +92,8 @@ void TFrameSettings_Routes::CreateItemPopup() {
     auto* body = new QFrame(PopupItem);
     body->setObjectName(QStringLiteral("coItem"));
     body->setStyleSheet(
-        QStringLiteral("#coItem { background: white; border: 1px solid #C9CCD6; border-radius: 6px; }"));
+        QStringLiteral("#coItem { background: white; border: 1px solid %1; border-radius: 6px; }")
+            .arg(CssColor(TPalette::Border)));
     outer->addWidget(body);
     auto* items = new QVBoxLayout(body);
     btnDeleteRoute = PopupButton(body, items, QStyle::SP_TrashIcon);

@@ -1,6 +1,7 @@
 #include "uRouteListItems.h"
 
 #include "uFMX.GraphicsUtils.h"
+#include "uPalette.h"
 #include "uRouteUiSettings.h"
 
 #include <QAbstractItemView>
@@ -139,9 +140,9 @@ TRouteItemButtons::TRouteItemButtons(QListWidgetItem* aItem, QWidget* aParent)
     row->setContentsMargins(0, 0, 8, 0);
     row->setSpacing(8);
     row->addStretch(1);
-    btnAction = RoundButton(this, QStringLiteral("btnAction"), RouteText("Start"), QColor(0x2E, 0x7D, 0x32));
+    btnAction = RoundButton(this, QStringLiteral("btnAction"), RouteText("Start"), TPalette::ActiveGreen);
     btnMore =
-        RoundButton(this, QStringLiteral("btnMore"), QStringLiteral("\u22EF"), QColor(0x5C, 0x6B, 0xC0));
+        RoundButton(this, QStringLiteral("btnMore"), QStringLiteral("\u22EF"), TPalette::MoreButtonFill);
     btnMore->setToolTip(RouteText("Meer opties"));
     row->addWidget(btnAction);
     row->addWidget(btnMore);

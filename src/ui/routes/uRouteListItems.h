@@ -5,6 +5,8 @@
 // widgets; the selected row has a tinted background and carries the two round buttons
 // "Start" and "more" on its right.
 
+#include "uPalette.h"
+
 #include <QStyledItemDelegate>
 #include <QWidget>
 
@@ -37,9 +39,9 @@ public:
     QRect UploadedMarkRect(const QStyleOptionViewItem& aOption, const QModelIndex& aIndex) const;
 
     // The colours of the look.
-    static QColor SelectedBackground() { return QColor(0xDD, 0xEB, 0xFA); }
-    static QColor DetailColor() { return QColor(0x6E, 0x73, 0x80); }
-    static QColor UploadedColor() { return QColor(0x2E, 0x7D, 0xD2); }
+    static QColor SelectedBackground() { return TPalette::RouteSelectedFill; }
+    static QColor DetailColor() { return TPalette::RouteDetailText; }
+    static QColor UploadedColor() { return TPalette::UploadedText; }
 };
 
 // The round buttons of the selected row.

@@ -1,5 +1,7 @@
 #include "uRouteModalityButton.h"
 
+#include "uPalette.h"
+
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -123,13 +125,13 @@ QString TRouteModalityButton::StyleName() const {
 void TRouteModalityButton::SetRouteButtonStyle(bool aMore) {
     fTag = aMore ? 1 : 0;
     setProperty("styleName", StyleName());
-    const QString back = isChecked() ? QStringLiteral("#D6E4FF") : QStringLiteral("transparent");
+    const QString back = isChecked() ? CssColor(TPalette::SelectedFill) : QStringLiteral("transparent");
     const int right = aMore ? cArrowWidth + 4 : 4;
-    setStyleSheet(
-        QStringLiteral("QToolButton { background: %1; border: 1px solid #C8D3E6; border-radius: 4px; "
-                       "padding: 2px %2px 2px 4px; }")
-            .arg(back)
-            .arg(right));
+    setStyleSheet(QStringLiteral("QToolButton { background: %1; border: 1px solid %3; border-radius: 4px; "
+                                 "padding: 2px %2px 2px 4px; }")
+                      .arg(back)
+                      .arg(right)
+                      .arg(CssColor(TPalette::ModalityBorder)));
     updateGeometry();
     update();
 }

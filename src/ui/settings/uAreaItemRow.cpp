@@ -1,5 +1,7 @@
 #include "uAreaItemRow.h"
 
+#include "uPalette.h"
+
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,7 +17,7 @@ constexpr const char* cAreaProperty = "qfmxArea";
 
 struct TRowLook {
     const char* Style;
-    const char* Background;
+    QColor Background;
     bool HasSize;
     bool HasButton;
     bool HasDelete;
@@ -23,13 +25,13 @@ struct TRowLook {
 
 // The looks of the seven row styles.
 constexpr TRowLook cLooks[] = {
-    {"pro_areaitem_country", "#FFFFFF", false, false, false},
-    {"pro_areaitem_notlocalavailable", "#FFFFFF", true, true, false},
-    {"pro_areaitem_localavailable", "#E3F4EE", true, true, false},
-    {"pro_areaitem_downloading", "#E1E8FA", true, true, false},
-    {"pro_areaitem_updateavailable", "#FFF0DC", true, true, false},
-    {"pro_areaitem_discontinued", "#ECECEC", true, true, false},
-    {"pro_areaitem_resumedelete", "#FFF8D6", true, true, true},
+    {"pro_areaitem_country", TPalette::White, false, false, false},
+    {"pro_areaitem_notlocalavailable", TPalette::White, true, true, false},
+    {"pro_areaitem_localavailable", TPalette::AreaLocalFill, true, true, false},
+    {"pro_areaitem_downloading", TPalette::AreaDownloadingFill, true, true, false},
+    {"pro_areaitem_updateavailable", TPalette::AreaUpdateFill, true, true, false},
+    {"pro_areaitem_discontinued", TPalette::AreaDiscontinuedFill, true, true, false},
+    {"pro_areaitem_resumedelete", TPalette::AreaResumeDeleteFill, true, true, true},
 };
 
 const TRowLook& LookOf(const QString& aStyle) {
@@ -59,43 +61,48 @@ TAreaItemRow::TAreaItemRow(QWidget* aParent) : QWidget(aParent) {
     texts->setSpacing(2);
     fText = new QLabel(this);
     fText->setTextFormat(Qt::PlainText);
-    fText->setStyleSheet(QStringLiteral("color: #263358; font-weight: bold;"));
+    fText->setStyleSheet(
+        QStringLiteral("color: %1; font-weight: bold;").arg(CssColor(TPalette::HeadingText)));
     fDetail = new QLabel(this);
     fDetail->setTextFormat(Qt::PlainText);
-    fDetail->setStyleSheet(QStringLiteral("color: #5A6485;"));
+    fDetail->setStyleSheet(QStringLiteral("color: %1;").arg(CssColor(TPalette::AreaDetailText)));
     fProgress = new QProgressBar(this);
     fProgress->setTextVisible(false);
     fProgress->setFixedHeight(6);
-    fProgress->setStyleSheet(QStringLiteral("QProgressBar { background: #D5DAE8; border: none; }"
-                                            "QProgressBar::chunk { background: #4663CA; }"));
+    fProgress->setStyleSheet(QStringLiteral("QProgressBar { background: %1; border: none; }"
+                                            "QProgressBar::chunk { background: %2; }")
+                                 .arg(CssColor(TPalette::ProgressTrack), CssColor(TPalette::Accent)));
     texts->addWidget(fText);
     texts->addWidget(fDetail);
     texts->addWidget(fProgress);
     row->addLayout(texts, 1);
     fSize = new QLabel(this);
     fSize->setTextFormat(Qt::PlainText);
-    fSize->setStyleSheet(QStringLiteral("color: #5A6485;"));
+    fSize->setStyleSheet(QStringLiteral("color: %1;").arg(CssColor(TPalette::AreaDetailText)));
     row->addWidget(fSize);
     fBadge = new QLabel(this);
     fBadge->setAlignment(Qt::AlignCenter);
     fBadge->setMinimumWidth(22);
     fBadge->setStyleSheet(
-        QStringLiteral("background: #FF6600; color: white; border-radius: 10px; padding: 2px 6px;"));
+        QStringLiteral("background: %1; color: white; border-radius: 10px; padding: 2px 6px;")
+            .arg(CssColor(TPalette::UpdateOrange)));
     row->addWidget(fBadge);
     fButton = new QPushButton(this);
     fButton->setObjectName(QStringLiteral("button"));
     fButton->setMinimumWidth(90);
-    fButton->setStyleSheet(QStringLiteral("QPushButton { background: #4663CA; color: white; border: none;"
-                                          " border-radius: 12px; padding: 5px 12px; }"));
+    fButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
+                                          " border-radius: 12px; padding: 5px 12px; }")
+                               .arg(CssColor(TPalette::Accent)));
     row->addWidget(fButton);
     fButtonDelete = new QPushButton(QStringLiteral("\u2715"), this);
     fButtonDelete->setObjectName(QStringLiteral("buttondelete"));
-    fButtonDelete->setStyleSheet(
-        QStringLiteral("QPushButton { background: #D64541; color: white; border: none;"
-                       " border-radius: 12px; padding: 5px 10px; }"));
+    fButtonDelete->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
+                                                " border-radius: 12px; padding: 5px 10px; }")
+                                     .arg(CssColor(TPalette::DeleteFill)));
     row->addWidget(fButtonDelete);
     fMore = new QLabel(QStringLiteral("\u203A"), this);
-    fMore->setStyleSheet(QStringLiteral("color: #5A6485; font-size: 20px;"));
+    fMore->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 20px;").arg(CssColor(TPalette::AreaDetailText)));
     row->addWidget(fMore);
     QPushButton* buttons[2] = {fButton, fButtonDelete};
     for (int i = 0; i < 2; ++i)
@@ -109,8 +116,8 @@ TAreaItemRow::TAreaItemRow(QWidget* aParent) : QWidget(aParent) {
 void TAreaItemRow::SetStyleLookup(const QString& aStyle) {
     fStyle = aStyle;
     const TRowLook& look = LookOf(aStyle);
-    setStyleSheet(QStringLiteral("#AreaItemRow { background: %1; border-bottom: 1px solid #DDE1EC; }")
-                      .arg(QLatin1String(look.Background)));
+    setStyleSheet(QStringLiteral("#AreaItemRow { background: %1; border-bottom: 1px solid %2; }")
+                      .arg(CssColor(look.Background), CssColor(TPalette::RowDivider)));
     const bool country = aStyle == QLatin1String("pro_areaitem_country");
     fSize->setVisible(look.HasSize);
     fButton->setVisible(look.HasButton);

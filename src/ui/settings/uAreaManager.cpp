@@ -13,6 +13,7 @@
 #include "uLocalAreaCatalogItem.h"
 #include "uLogging.h"
 #include "uMapSettings.h"
+#include "uPalette.h"
 
 #include <QEvent>
 #include <QFile>
@@ -90,11 +91,11 @@ TFrameAreaManager::TFrameAreaManager(QWidget* aOwner) : QFrame(aOwner) {
     main->setSpacing(0);
 
     rectHdr1 = new QFrame(this);
-    rectHdr1->setStyleSheet(QStringLiteral("background: #EEF1F8;"));
+    rectHdr1->setStyleSheet(QStringLiteral("background: %1;").arg(CssColor(TPalette::HeaderFill)));
     auto* hdr1 = new QVBoxLayout(rectHdr1);
     lblHdr1 = new QLabel(rectHdr1);
     lblHdr1->setWordWrap(true);
-    lblHdr1->setStyleSheet(QStringLiteral("color: #424F78;"));
+    lblHdr1->setStyleSheet(QStringLiteral("color: %1;").arg(CssColor(TPalette::TitleText)));
     hdr1->addWidget(lblHdr1);
     main->addWidget(rectHdr1);
 
@@ -109,7 +110,8 @@ TFrameAreaManager::TFrameAreaManager(QWidget* aOwner) : QFrame(aOwner) {
     hdr->addWidget(btnBack);
     lblRootTitle = new QLabel(layoutCatalogHdr);
     lblRootTitle->setTextFormat(Qt::PlainText);
-    lblRootTitle->setStyleSheet(QStringLiteral("color: #263358; font-weight: bold;"));
+    lblRootTitle->setStyleSheet(
+        QStringLiteral("color: %1; font-weight: bold;").arg(CssColor(TPalette::HeadingText)));
     lblRootTitle->installEventFilter(this);
     hdr->addWidget(lblRootTitle, 1);
     main->addWidget(layoutCatalogHdr);
@@ -134,19 +136,19 @@ TFrameAreaManager::TFrameAreaManager(QWidget* aOwner) : QFrame(aOwner) {
     auto* empty = new QVBoxLayout(tiLocalCatalog_NoContent);
     lblLocalCatalog_NoContent = new QLabel(tiLocalCatalog_NoContent);
     lblLocalCatalog_NoContent->setAlignment(Qt::AlignCenter);
-    lblLocalCatalog_NoContent->setStyleSheet(QStringLiteral("color: #424F78;"));
+    lblLocalCatalog_NoContent->setStyleSheet(QStringLiteral("color: %1;").arg(CssColor(TPalette::TitleText)));
     empty->addWidget(lblLocalCatalog_NoContent);
     layoutGetCatalog = new QWidget(tiLocalCatalog_NoContent);
     auto* get = new QVBoxLayout(layoutGetCatalog);
     btnGetCatalog = new QPushButton(layoutGetCatalog);
-    btnGetCatalog->setStyleSheet(
-        QStringLiteral("QPushButton { background: #4663CA; color: white; border: none;"
-                       " border-radius: 12px; padding: 6px 14px; }"
-                       "QPushButton:disabled { background: #A9B6E4; }"));
+    btnGetCatalog->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
+                                                " border-radius: 12px; padding: 6px 14px; }"
+                                                "QPushButton:disabled { background: %2; }")
+                                     .arg(CssColor(TPalette::Accent), CssColor(TPalette::AccentDisabled)));
     get->addWidget(btnGetCatalog, 0, Qt::AlignHCenter);
     lblUpdate = new QLabel(layoutGetCatalog);
     lblUpdate->setAlignment(Qt::AlignCenter);
-    lblUpdate->setStyleSheet(QStringLiteral("color: #D64541;"));
+    lblUpdate->setStyleSheet(QStringLiteral("color: %1;").arg(CssColor(TPalette::DeleteFill)));
     get->addWidget(lblUpdate);
     empty->addWidget(layoutGetCatalog);
     empty->addStretch(1);

@@ -3,6 +3,8 @@
 // The pie of the map settings page: the whole circle is the free space of the tile cache's
 // drive, the slice from the top clockwise is the cache's share of it. Main thread only.
 
+#include "uPalette.h"
+
 #include <QColor>
 #include <QWidget>
 
@@ -16,12 +18,12 @@ public:
     void SetPieColor(const QColor& aValue);
     const QColor& PieColor() const { return fPieColor; }
 
-    static inline const QColor cCircleColor = QColor(0x46, 0x63, 0xCA);
+    static inline const QColor cCircleColor = TPalette::Accent;
 
 protected:
     void paintEvent(QPaintEvent* aEvent) override;
 
 private:
     double fSweep = 0;
-    QColor fPieColor = QColor(0x5A, 0xB4, 0x99);
+    QColor fPieColor = TPalette::PieGreen;
 };

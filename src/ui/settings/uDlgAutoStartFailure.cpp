@@ -4,6 +4,7 @@
 #include "uFormat.h"
 #include "uNMEASourceKinds.h"
 #include "uNMEASource_COM.h"
+#include "uPalette.h"
 
 #include <QColor>
 #include <QFont>
@@ -31,7 +32,7 @@ TDlgAutoStartFailure::TDlgAutoStartFailure(QWidget* aOwner) : TDlgCustom(aOwner,
     const QString title = InlineText(QStringLiteral("Koppeling kon niet worden gestart"));
     setWindowTitle(title);
     lblTitle->setText(title);
-    const QString body = QStringLiteral("color: #424F78; font-size: 15px;");
+    const QString body = QStringLiteral("color: %1; font-size: 15px;").arg(CssColor(TPalette::TitleText));
 
     tcMain = new QStackedWidget(rectBackground);
     tiOneSource = new QWidget(tcMain);
@@ -40,7 +41,8 @@ TDlgAutoStartFailure::TDlgAutoStartFailure(QWidget* aOwner) : TDlgCustom(aOwner,
     one->addWidget(TextLabel(InlineText(QStringLiteral("Deze koppeling kon niet automatisch worden gestart. "
                                                        "Controleer of deze goed is aangesloten.")),
                              tiOneSource, body));
-    lblOneSource = TextLabel(QString(), tiOneSource, QStringLiteral("color: #4663CA; font-size: 18px;"));
+    lblOneSource = TextLabel(QString(), tiOneSource,
+                             QStringLiteral("color: %1; font-size: 18px;").arg(CssColor(TPalette::Accent)));
     one->addWidget(lblOneSource);
     lblOneSource_Port = TextLabel(QString(), tiOneSource, body);
     one->addWidget(lblOneSource_Port);
@@ -117,7 +119,7 @@ void TDlgAutoStartFailure::SetSources(const std::vector<TNMEASource*>& aSources)
         else
             text = source->DisplayName();
         auto* item = new QListWidgetItem(text, lbSources);
-        item->setForeground(QColor::fromRgba(0xBF4663CA));
+        item->setForeground(TPalette::StripBlue);
         item->setFont(font);
         item->setTextAlignment(Qt::AlignCenter);
     }

@@ -9,6 +9,7 @@
 #include "uLanguageSelector.h"
 #include "uLogging.h"
 #include "uMailUtils.h"
+#include "uPalette.h"
 #include "uSettingsObject.h"
 #include "uZevroAPIDataModule.h"
 
@@ -40,8 +41,10 @@ const TInternetServices cNeededServices = {
     TInternetService::isKestravaNtMService, TInternetService::isZevroAccountService};
 const QString cPictureBackground =
     QStringLiteral("#rectBkGnd { border-radius: 12px; background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
-                   "stop:0 #7fb8e0, stop:1 #1f5f8f); }");
-const QString cPlainBackground = QStringLiteral("#rectBkGnd { border-radius: 12px; background: #ffffff; }");
+                   "stop:0 %1, stop:1 %2); }")
+        .arg(CssColor(TPalette::FirstTimeTop), CssColor(TPalette::FirstTimeBottom));
+const QString cPlainBackground =
+    QStringLiteral("#rectBkGnd { border-radius: 12px; background: %1; }").arg(CssColor(TPalette::White));
 
 bool IsEnterKey(int aKey) {
     return aKey == Qt::Key_Return || aKey == Qt::Key_Enter || aKey == cAcceptKey;
@@ -169,7 +172,7 @@ void TDlgFirstTime::BuildAccountTab() {
     lblEmail_Error = new QLabel(tiEMail);
     lblEmail_Error->setObjectName(QStringLiteral("lblEmail_Error"));
     lblEmail_Error->setTextFormat(Qt::RichText);
-    lblEmail_Error->setStyleSheet(QStringLiteral("color: #ff0000;"));
+    lblEmail_Error->setStyleSheet(QStringLiteral("color: %1;").arg(CssColor(TPalette::ErrorRed)));
     lblEmail_Error->hide();
     ev->addWidget(lblEmail_Error);
     layoutRegister = new QWidget(tiEMail);
@@ -259,7 +262,8 @@ void TDlgFirstTime::SetSkipChooseLanguage(bool aValue) {
 }
 
 void TDlgFirstTime::SetBody(const QString& aHTML, bool aRed) {
-    txtBody->setStyleSheet(aRed ? QStringLiteral("color: #ff0000;") : QStringLiteral("color: #000000;"));
+    txtBody->setStyleSheet(aRed ? QStringLiteral("color: %1;").arg(CssColor(TPalette::ErrorRed))
+                                : QStringLiteral("color: %1;").arg(CssColor(TPalette::NormalText)));
     txtBody->setText(aHTML);
 }
 

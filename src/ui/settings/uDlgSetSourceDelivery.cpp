@@ -7,6 +7,7 @@
 #include "uLogging.h"
 #include "uNMEASource.h"
 #include "uNMEASource_COM.h"
+#include "uPalette.h"
 
 #include <QColor>
 #include <QHBoxLayout>
@@ -49,9 +50,9 @@ QLabel* MakeSourceLabel(const QString& aText, QWidget* aParent) {
 void SetSourceLabelColor(QLabel* aLabel, unsigned aARGB) {
     const QColor c = QColor::fromRgba(aARGB);
     aLabel->setProperty("fillColor", aARGB);
-    aLabel->setStyleSheet(QStringLiteral("QLabel { background: %1; color: #202020; border-radius: 4px; "
+    aLabel->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 4px; "
                                          "font-size: 11px; font-weight: bold; }")
-                              .arg(c.name()));
+                              .arg(c.name(), CssColor(TPalette::DarkText)));
 }
 
 TDlgSetSourceDelivery::TDlgSetSourceDelivery(QWidget* aOwner, TNMEAEngine* aEngine, TNMEASource* aSource)
@@ -94,7 +95,8 @@ QWidget* TDlgSetSourceDelivery::AddSection(const QString& aHeader, const QString
     layout->setContentsMargins(14, 6, 14, 6);
     auto* header = new QHBoxLayout();
     auto* caption = new QLabel(aHeader, section);
-    caption->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: bold; color: #424F78;"));
+    caption->setStyleSheet(
+        QStringLiteral("font-size: 15px; font-weight: bold; color: %1;").arg(CssColor(TPalette::TitleText)));
     header->addWidget(caption);
     header->addStretch(1);
     QLabel* label = MakeSourceLabel(aLabel, section);
@@ -108,7 +110,7 @@ QWidget* TDlgSetSourceDelivery::AddSection(const QString& aHeader, const QString
     contentLayout->setContentsMargins(0, 0, 0, 0);
     auto* hint = new QLabel(aHint, aContent);
     hint->setWordWrap(true);
-    hint->setStyleSheet(QStringLiteral("color: #424F78;"));
+    hint->setStyleSheet(QStringLiteral("color: %1;").arg(CssColor(TPalette::TitleText)));
     contentLayout->addWidget(hint);
     aList = new QListWidget(aContent);
     aList->setStyleSheet(QStringLiteral("QListWidget { font-size: 14px; }"));
@@ -118,7 +120,7 @@ QWidget* TDlgSetSourceDelivery::AddSection(const QString& aHeader, const QString
     auto* empty = new QLabel(aEmpty, aEmptyPage);
     empty->setWordWrap(true);
     empty->setAlignment(Qt::AlignCenter);
-    empty->setStyleSheet(QStringLiteral("color: #808080;"));
+    empty->setStyleSheet(QStringLiteral("color: %1;").arg(CssColor(TPalette::CaptionText)));
     emptyLayout->addWidget(empty);
     aTabs->addWidget(aContent);
     aTabs->addWidget(aEmptyPage);

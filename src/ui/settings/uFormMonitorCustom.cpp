@@ -8,6 +8,7 @@
 #include "uFormMonitor_Source.h"
 #include "uGuardedCall.h"
 #include "uObject.h"
+#include "uPalette.h"
 
 #include <QCloseEvent>
 #include <QDateTime>
@@ -49,7 +50,7 @@ TFormMonitorCustom::TFormMonitorCustom(QWidget* aOwner) : QWidget(aOwner, Qt::Wi
     btnPause = Button(this, QStringLiteral("||"), QStringLiteral("Pauzeer logging"));
     btnContinue = Button(this, QStringLiteral(">"), QStringLiteral("Hervat logging"));
     rectRecord = Button(this, QStringLiteral("\u25CF"), QStringLiteral("Log opnemen"));
-    rectRecord->setStyleSheet(QStringLiteral("color: #E00000;"));
+    rectRecord->setStyleSheet(QStringLiteral("color: %1;").arg(CssColor(TPalette::Alarm)));
     rectRecordStop = Button(this, QStringLiteral("\u25A0"), QStringLiteral("Stop opnemen"));
     btnClear = Button(this, QStringLiteral("Clear"), QString());
     btnClear->setToolTip(QString());

@@ -2,6 +2,7 @@
 
 #include "uDM_Language.h"
 #include "uNMEASource_COM.h"
+#include "uPalette.h"
 #include "uSentenceTypes.h"
 #include "uTrafficTypes.h"
 
@@ -64,7 +65,8 @@ TFormMonitor_Queue::TFormMonitor_Queue(QWidget* aOwner) : TFormMonitorCustom(aOw
     rectIndicator->setFixedSize(14, 14);
     rectIndicator->setAutoFillBackground(true);
     lblOverflow = new QLabel(QStringLiteral("OVERFLOW"), this);
-    lblOverflow->setStyleSheet(QStringLiteral("color: #E00000; font-weight: bold;"));
+    lblOverflow->setStyleSheet(
+        QStringLiteral("color: %1; font-weight: bold;").arg(CssColor(TPalette::Alarm)));
     lblQueueSize_Value = new QLabel(this);
     lblEnqueued_Value = new QLabel(this);
     lblDequeued_Value = new QLabel(this);
@@ -163,10 +165,10 @@ void TFormMonitor_Queue::DoItemPushed(TObject* Sender, const TNMEADataMessage& a
 
 QColor TFormMonitor_Queue::IndicatorColor(std::uint32_t aQueueSize) {
     if (aQueueSize < 50)
-        return QColor::fromRgba(0xFF00FA9A);
+        return TPalette::QueueRoom;
     if (aQueueSize < 150)
-        return QColor::fromRgba(0xFFFFFF00);
-    return QColor::fromRgba(0xFFFF0000);
+        return TPalette::QueueFilling;
+    return TPalette::ErrorRed;
 }
 
 void TFormMonitor_Queue::DoMetadataChange(TObject*, std::uint32_t aQueueSize, std::uint32_t aEnqueuedCount,

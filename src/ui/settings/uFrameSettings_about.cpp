@@ -11,6 +11,7 @@
 #include "uFormat.h"
 #include "uGuardedCall.h"
 #include "uLogging.h"
+#include "uPalette.h"
 #include "uSettingsFactory.h"
 #include "uSharedUtils.h"
 #include "uVersionInfo.h"
@@ -46,10 +47,13 @@ QString Colour(QRgb aColour) {
 void ApplyStyle(QPushButton* aButton, const QString& aStyle) {
     aButton->setProperty("styleLookup", aStyle);
     const bool enabledLook = aStyle.compare(cStyleRoundRect, Qt::CaseInsensitive) == 0;
-    aButton->setStyleSheet(enabledLook ? QStringLiteral("QPushButton { background: #4563C9; color: white; "
-                                                        "border-radius: 6px; padding: 6px 12px; }")
-                                       : QStringLiteral("QPushButton { background: #D8DCE6; color: #8A93AD; "
-                                                        "border-radius: 6px; padding: 6px 12px; }"));
+    aButton->setStyleSheet(enabledLook
+                               ? QStringLiteral("QPushButton { background: %1; color: white; "
+                                                "border-radius: 6px; padding: 6px 12px; }")
+                                     .arg(CssColor(TPalette::PageTab))
+                               : QStringLiteral("QPushButton { background: %1; color: %2; "
+                                                "border-radius: 6px; padding: 6px 12px; }")
+                                     .arg(CssColor(TPalette::PanelBorder), CssColor(TPalette::SubtitleText)));
 }
 
 QString CurrentLanguageISO() {
@@ -135,7 +139,8 @@ TFrameSettings_About::TFrameSettings_About(QWidget* aOwner) : TFrameSettings_Cus
     title->setContentsMargins(0, 0, 0, 0);
     lblTitle = new QLabel(ProductName(), layoutTitle);
     lblTitle->setObjectName(QStringLiteral("lblTitle"));
-    lblTitle->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: bold; color: #424F78;"));
+    lblTitle->setStyleSheet(
+        QStringLiteral("font-size: 20px; font-weight: bold; color: %1;").arg(CssColor(TPalette::TitleText)));
     title->addWidget(lblTitle, 1);
     imgLogo = new QLabel(layoutTitle);
     imgLogo->setObjectName(QStringLiteral("imgLogo"));
@@ -214,7 +219,8 @@ TFrameSettings_About::TFrameSettings_About(QWidget* aOwner) : TFrameSettings_Cus
     auto* texts = new QVBoxLayout;
     lblUpdateStatusTitle = new QLabel(layoutMessage);
     lblUpdateStatusTitle->setObjectName(QStringLiteral("lblUpdateStatusTitle"));
-    lblUpdateStatusTitle->setStyleSheet(QStringLiteral("font-weight: bold; color: #424F78;"));
+    lblUpdateStatusTitle->setStyleSheet(
+        QStringLiteral("font-weight: bold; color: %1;").arg(CssColor(TPalette::TitleText)));
     lblUpdateStatusTitle->setTextFormat(Qt::PlainText);
     lblMessage = new QLabel(layoutMessage);
     lblMessage->setObjectName(QStringLiteral("lblMessage"));

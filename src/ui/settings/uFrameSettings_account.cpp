@@ -9,6 +9,7 @@
 #include "uFormat.h"
 #include "uLogging.h"
 #include "uMailUtils.h"
+#include "uPalette.h"
 #include "uSettingsFactory.h"
 #include "uZevroAPIDataModule.h"
 
@@ -25,7 +26,7 @@
 namespace {
 
 const QString cTransparentEdit = QStringLiteral("QLineEdit { background: transparent; border: none; }");
-const QString cErrorStyle = QStringLiteral("color: #800000;");
+const QString cErrorStyle = QStringLiteral("color: %1;").arg(CssColor(TPalette::AccountErrorText));
 
 QLabel* TextLabel(const QString& aText, QWidget* aParent) {
     auto* label = new QLabel(aText, aParent);

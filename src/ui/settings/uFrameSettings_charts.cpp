@@ -4,6 +4,7 @@
 #include "uFormat.h"
 #include "uGuardedCall.h"
 #include "uOverlays.h"
+#include "uPalette.h"
 
 #include <QDropEvent>
 #include <QFrame>
@@ -26,7 +27,7 @@ QLabel* TextLabel(QWidget* aParent, bool aCentred = false) {
     auto* label = new QLabel(aParent);
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(QStringLiteral("color: #424F78;"));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(CssColor(TPalette::TitleText)));
     if (aCentred)
         label->setAlignment(Qt::AlignCenter);
     return label;
@@ -72,12 +73,12 @@ public:
         aPainter->setRenderHint(QPainter::Antialiasing);
         const QRect r = aOption.rect;
         aPainter->fillRect(r, Qt::white);
-        aPainter->setPen(QColor(0xDD, 0xE1, 0xEC));
+        aPainter->setPen(TPalette::RowDivider);
         aPainter->drawLine(r.bottomLeft(), r.bottomRight());
         QFont bold = aOption.font;
         bold.setBold(true);
         aPainter->setFont(bold);
-        aPainter->setPen(QColor(0x26, 0x33, 0x58));
+        aPainter->setPen(TPalette::HeadingText);
         const QFontMetrics titleMetrics(bold);
         const QRect text = r.adjusted(12, 6, -90, 0);
         aPainter->drawText(
@@ -86,14 +87,14 @@ public:
         // The description wraps in the room under the title; only what is still left over ends
         // in "…", and the row's hint holds it whole.
         aPainter->setFont(aOption.font);
-        aPainter->setPen(QColor(0x5A, 0x64, 0x85));
+        aPainter->setPen(TPalette::AreaDetailText);
         const QRect detail = r.adjusted(12, 6 + titleMetrics.height() + 1, -90, -3);
         aPainter->drawText(
             detail, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
             WrappedToFit(aIndex.data(cOverlayDetailRole).toString(), aOption.fontMetrics, detail));
         if (aIndex.data(cOverlayCheckRole).toBool()) {
             const QRect mark(r.right() - 34, r.center().y() - 11, 22, 22);
-            aPainter->setPen(QPen(QColor(0x46, 0x63, 0xCA), 3));
+            aPainter->setPen(QPen(TPalette::Accent, 3));
             aPainter->drawPolyline(QPolygon({QPoint(mark.left() + 3, mark.center().y()),
                                              QPoint(mark.left() + 9, mark.bottom() - 4),
                                              QPoint(mark.right() - 2, mark.top() + 3)}));
@@ -101,7 +102,7 @@ public:
         if (aIndex.data(cOverlayInfoVisibleRole).toBool()) {
             const QRect info(r.right() - 66, r.center().y() - 11, 22, 22);
             aPainter->setPen(Qt::NoPen);
-            aPainter->setBrush(QColor(0x9A, 0xA3, 0xBF));
+            aPainter->setBrush(TPalette::BusyGlyph);
             aPainter->drawEllipse(info);
             aPainter->setPen(Qt::white);
             aPainter->drawText(info, Qt::AlignCenter, QStringLiteral("i"));
@@ -186,8 +187,9 @@ TFrameSettings_Charts::TFrameSettings_Charts(QWidget* aOwner) : TFrameSettings_C
     auto* osm = new QVBoxLayout(tiBackgroundsOSM);
     lblBackgroundsOSM = TextLabel(tiBackgroundsOSM, true);
     btnAbortOSM = new QPushButton(tiBackgroundsOSM);
-    btnAbortOSM->setStyleSheet(QStringLiteral("QPushButton { background: #4663CA; color: white; border: none;"
-                                              " border-radius: 12px; padding: 6px 14px; }"));
+    btnAbortOSM->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
+                                              " border-radius: 12px; padding: 6px 14px; }")
+                                   .arg(CssColor(TPalette::Accent)));
     osm->addWidget(lblBackgroundsOSM);
     osm->addWidget(btnAbortOSM, 0, Qt::AlignHCenter);
     backgrounds->addWidget(tcBackgrounds, 1);
@@ -234,8 +236,8 @@ TFrameSettings_Charts::TFrameSettings_Charts(QWidget* aOwner) : TFrameSettings_C
     main->addWidget(layoutOverlays, 1);
 
     popupOverlayInfo = new QFrame(this, Qt::Popup);
-    popupOverlayInfo->setStyleSheet(
-        QStringLiteral("QFrame { background: white; border: 1px solid #C9CFE0; }"));
+    popupOverlayInfo->setStyleSheet(QStringLiteral("QFrame { background: white; border: 1px solid %1; }")
+                                        .arg(CssColor(TPalette::OverlayBorder)));
     auto* info = new QVBoxLayout(popupOverlayInfo);
     lblOverlayName = TextLabel(popupOverlayInfo);
     lblOverlayDesc = TextLabel(popupOverlayInfo);
@@ -444,7 +446,8 @@ void TFrameSettings_Charts::DoInfoClick(QListWidgetItem* aItem) {
     TOverlay* overlay = OverlayOf(aItem);
     if (!overlay)
         return;
-    lblOverlayName->setStyleSheet(QStringLiteral("color: #00008B; font-weight: bold; border: none;"));
+    lblOverlayName->setStyleSheet(QStringLiteral("color: %1; font-weight: bold; border: none;")
+                                      .arg(CssColor(TPalette::OverlayNameText)));
     lblOverlayName->setText(overlay->Name());
     lblOverlayDesc->setText(overlay->Description());
     lblOverlayURL->setText(MaskedURL(overlay->URLMask()));

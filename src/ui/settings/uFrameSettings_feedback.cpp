@@ -9,6 +9,7 @@
 #include "uFrameSettings_help.h"
 #include "uGuardedCall.h"
 #include "uLogging.h"
+#include "uPalette.h"
 #include "uSettingsFactory.h"
 
 #include <QBuffer>
@@ -28,8 +29,8 @@ namespace {
 const QString cNoEMailText =
     QStringLiteral("Je kunt feedback versturen nadat je je email adres hebt opgegeven. Ga daarvoor naar ");
 const QString cAccountPageCaption = QStringLiteral("Inloggen op je account");
-const QColor cGreen = QColor::fromRgba(0xFF008000);
-const QColor cRed = QColor::fromRgba(0xFFFF0000);
+const QColor cGreen = TPalette::OkGreen;
+const QColor cRed = TPalette::ErrorRed;
 
 } // namespace
 

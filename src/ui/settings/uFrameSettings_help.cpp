@@ -6,6 +6,7 @@
 #include "uFrameSettings_about.h"
 #include "uGuardedCall.h"
 #include "uNewsItems.h"
+#include "uPalette.h"
 #include "uSettingsFactory.h"
 
 #include <QHBoxLayout>
@@ -38,13 +39,15 @@ TFrameSettings_Help::TFrameSettings_Help(QWidget* aOwner) : TFrameSettings_Custo
     lblTitle->setObjectName(QStringLiteral("lblTitle"));
     lblTitle->setTextFormat(Qt::PlainText);
     lblTitle->setWordWrap(true);
-    lblTitle->setStyleSheet(QStringLiteral("font-weight: bold; color: #424F78;"));
+    lblTitle->setStyleSheet(
+        QStringLiteral("font-weight: bold; color: %1;").arg(CssColor(TPalette::TitleText)));
     title->addWidget(lblTitle, 1);
     rectNew = Caption(new QLabel(layoutTitle), QStringLiteral("Nieuw"));
     rectNew->setObjectName(QStringLiteral("rectNew"));
     rectNew->setAlignment(Qt::AlignCenter);
     rectNew->setStyleSheet(
-        QStringLiteral("background: #CA5858; color: white; border-radius: 8px; padding: 2px 8px;"));
+        QStringLiteral("background: %1; color: white; border-radius: 8px; padding: 2px 8px;")
+            .arg(CssColor(TPalette::HelpBadgeFill)));
     title->addWidget(rectNew);
     card->addWidget(layoutTitle);
     Body = new TServerTextBrowser(rectTip);

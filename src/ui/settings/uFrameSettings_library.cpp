@@ -6,6 +6,7 @@
 #include "uFormat.h"
 #include "uLibraryDocuments.h"
 #include "uLocalLibrary.h"
+#include "uPalette.h"
 
 #include <QDir>
 #include <QDragEnterEvent>
@@ -29,12 +30,12 @@ QIcon LibraryIcon(bool aBook) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     if (aBook) {
-        painter.setBrush(QColor(0x46, 0x63, 0xCA));
+        painter.setBrush(TPalette::Accent);
         painter.drawRoundedRect(QRectF(6, 3, 20, 26), 3, 3);
         painter.setBrush(Qt::white);
         painter.drawRect(QRectF(10, 8, 12, 2));
     } else {
-        painter.setBrush(QColor(0x5A, 0xB4, 0x99));
+        painter.setBrush(TPalette::PieGreen);
         painter.drawEllipse(QRectF(3, 3, 26, 26));
         painter.setPen(Qt::white);
         QFont font = painter.font();
@@ -118,7 +119,7 @@ TFrameSettings_library::TFrameSettings_library(QWidget* aOwner) : TFrameSettings
     imgClock->setAlignment(Qt::AlignCenter);
     lblNoItems1 = new QLabel(tiNoItems);
     lblNoItems1->setAlignment(Qt::AlignCenter);
-    lblNoItems1->setStyleSheet(QStringLiteral("color: #424F78;"));
+    lblNoItems1->setStyleSheet(QStringLiteral("color: %1;").arg(CssColor(TPalette::TitleText)));
     empty->addStretch(1);
     empty->addWidget(imgClock);
     empty->addWidget(lblNoItems1);

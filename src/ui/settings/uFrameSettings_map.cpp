@@ -13,6 +13,7 @@
 #include "uLibraryDocuments.h"
 #include "uLocalLibrary.h"
 #include "uMapSettings.h"
+#include "uPalette.h"
 #include "uTileCacheCleaner.h"
 
 #include <QCheckBox>
@@ -34,11 +35,12 @@ namespace {
 QWidget* Section(QWidget* aParent, QLabel*& aTitle, QWidget** aTitleRect = nullptr) {
     auto* title = new QWidget(aParent);
     title->setAttribute(Qt::WA_StyledBackground, true);
-    title->setStyleSheet(QStringLiteral("background: #E8ECF7;"));
+    title->setStyleSheet(QStringLiteral("background: %1;").arg(CssColor(TPalette::GroupTitleFill)));
     auto* row = new QHBoxLayout(title);
     row->setContentsMargins(10, 6, 10, 6);
     aTitle = new QLabel(title);
-    aTitle->setStyleSheet(QStringLiteral("color: #263358; font-weight: bold;"));
+    aTitle->setStyleSheet(
+        QStringLiteral("color: %1; font-weight: bold;").arg(CssColor(TPalette::HeadingText)));
     row->addWidget(aTitle);
     if (aTitleRect)
         *aTitleRect = title;
@@ -49,7 +51,7 @@ QLabel* TextLabel(QWidget* aParent) {
     auto* label = new QLabel(aParent);
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(QStringLiteral("color: #424F78;"));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(CssColor(TPalette::TitleText)));
     return label;
 }
 
@@ -57,7 +59,8 @@ QPushButton* LinkButton(QWidget* aParent) {
     auto* button = new QPushButton(aParent);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { color: #4663CA; border: none; }"));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; border: none; }").arg(CssColor(TPalette::Accent)));
     return button;
 }
 

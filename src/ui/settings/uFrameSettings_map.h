@@ -9,6 +9,7 @@
 // emptied on the main thread through OnClearCache. Main thread only.
 
 #include "uFrameSettings_customscrollbox.h"
+#include "uPalette.h"
 
 #include <QColor>
 
@@ -80,9 +81,9 @@ public:
     // Runs on the main thread after a clearing of the buffer has finished.
     TSettingsNotifyEvent OnCacheCleared;
 
-    static inline const QColor cPieGreen = QColor(0x5A, 0xB4, 0x99);
-    static inline const QColor cPieOrange = QColor(0xFF, 0x66, 0x00);
-    static inline const QColor cPieRed = QColor(0xFF, 0x00, 0x00);
+    static inline const QColor cPieGreen = TPalette::PieGreen;
+    static inline const QColor cPieOrange = TPalette::UpdateOrange;
+    static inline const QColor cPieRed = TPalette::ErrorRed;
 
     QWidget* layoutMapControl = nullptr;
     QLabel* lblMapControl_Title = nullptr;

@@ -9,6 +9,7 @@
 #include "uHttpRequest.h"
 #include "uLogging.h"
 #include "uMyShip.h"
+#include "uPalette.h"
 #include "uSearchEngine.h"
 #include "uSearchSources.h"
 #include "uSettingsFactory.h"
@@ -43,11 +44,11 @@ namespace {
 constexpr double cKnotsToKMH = 1.852;
 // The look-ahead bar runs from -0.8 to 0.8 in steps of a hundredth.
 constexpr int cLookAheadScale = 100;
-const QColor cOrange = QColor::fromRgba(0xFFF79421);
-const QColor cGreen = QColor::fromRgba(0xFF5AA02C);
-const QColor cBlue = QColor::fromRgba(0xFF358DD1);
-const QColor cCenteredOn = QColor::fromRgba(0xBF30B495);
-const QColor cCenteredOff = QColor::fromRgba(0xBF4663CA);
+const QColor cOrange = TPalette::BoatOrange;
+const QColor cGreen = TPalette::BoatGreen;
+const QColor cBlue = TPalette::BoatBlue;
+const QColor cCenteredOn = TPalette::ShipCenteredFill;
+const QColor cCenteredOff = TPalette::StripBlue;
 
 QColor PictureColour(int aIndex) {
     return aIndex == 4 ? cBlue : aIndex == 5 ? cGreen : cOrange;
@@ -144,7 +145,7 @@ void TFrameSettings_MyShip::BuildDimensions(QWidget* aParent) {
     v->addLayout(cloud);
     layoutNoAccount =
         Caption(new QLabel(aParent), QStringLiteral("Geen geldig account gevonden. Controleer je gegevens."));
-    layoutNoAccount->setStyleSheet(QStringLiteral("color: #ff0000;"));
+    layoutNoAccount->setStyleSheet(QStringLiteral("color: %1;").arg(CssColor(TPalette::ErrorRed)));
     v->addWidget(layoutNoAccount);
     connect(btnCloudDownload, &QPushButton::clicked, this, [this] { btnCloudDownloadClick(); });
     connect(btnCloudUpload, &QPushButton::clicked, this, [this] { btnCloudUploadClick(); });
@@ -272,7 +273,8 @@ void TFrameSettings_MyShip::BuildIdentification(QWidget* aParent) {
             return;
         bool ok = false;
         const int value = editMMSI->text().toInt(&ok);
-        editMMSI->setStyleSheet(ok ? QStringLiteral("color: #000000;") : QStringLiteral("color: #ff0000;"));
+        editMMSI->setStyleSheet(ok ? QStringLiteral("color: %1;").arg(CssColor(TPalette::NormalText))
+                                   : QStringLiteral("color: %1;").arg(CssColor(TPalette::ErrorRed)));
         if (ok)
             fShip->SetMMSI(value);
     });

@@ -5,6 +5,7 @@
 #include "uFrameSettings_about.h"
 #include "uGuardedCall.h"
 #include "uNewsItems.h"
+#include "uPalette.h"
 #include "uSettingsFactory.h"
 #include "uSharedUtils.h"
 
@@ -40,19 +41,19 @@ public:
         aPainter->save();
         const QRect r = aOption.rect;
         aPainter->fillRect(r,
-                           (aOption.state & QStyle::State_Selected) ? QColor(0xE4, 0xE8, 0xF4) : Qt::white);
-        aPainter->setPen(QColor(0xDD, 0xDF, 0xE6));
+                           (aOption.state & QStyle::State_Selected) ? TPalette::NewsSelectedFill : Qt::white);
+        aPainter->setPen(TPalette::NewsDivider);
         aPainter->drawLine(r.bottomLeft(), r.bottomRight());
         QFont bold = aOption.font;
         bold.setBold(true);
         aPainter->setFont(bold);
-        aPainter->setPen(QColor(0x42, 0x4F, 0x78));
+        aPainter->setPen(TPalette::TitleText);
         const QRect text = r.adjusted(10, 4, -60, -r.height() / 2);
         aPainter->drawText(text, Qt::AlignLeft | Qt::AlignBottom,
                            aPainter->fontMetrics().elidedText(aIndex.data(Qt::DisplayRole).toString(),
                                                               Qt::ElideRight, text.width()));
         aPainter->setFont(aOption.font);
-        aPainter->setPen(QColor(0x8A, 0x93, 0xAD));
+        aPainter->setPen(TPalette::SubtitleText);
         aPainter->drawText(r.adjusted(10, r.height() / 2 + 2, -60, -4), Qt::AlignLeft | Qt::AlignTop,
                            aIndex.data(cNewsDetailRole).toString());
         if (aIndex.data(cNewsBadgeVisibleRole).toBool()) {
@@ -65,7 +66,7 @@ public:
             aPainter->setFont(bold);
             aPainter->drawText(badge, Qt::AlignCenter, aIndex.data(cNewsBadgeTextRole).toString());
         }
-        aPainter->setPen(QColor(0x8A, 0x93, 0xAD));
+        aPainter->setPen(TPalette::SubtitleText);
         aPainter->drawText(QRect(r.right() - 24, r.top(), 16, r.height()), Qt::AlignCenter,
                            QStringLiteral("\u203a"));
         aPainter->restore();
@@ -78,7 +79,7 @@ QPixmap ClockPicture(int aSize) {
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(0x8A, 0x93, 0xAD), 3));
+    p.setPen(QPen(TPalette::SubtitleText, 3));
     p.drawEllipse(QRectF(2, 2, aSize - 4, aSize - 4));
     const QPointF c(aSize / 2.0, aSize / 2.0);
     p.drawLine(c, c + QPointF(-aSize * 0.18, -aSize * 0.14));
@@ -125,7 +126,8 @@ TFrameSettings_News::TFrameSettings_News(QWidget* aOwner) : TFrameSettings_Custo
     lblTitle->setObjectName(QStringLiteral("lblTitle"));
     lblTitle->setTextFormat(Qt::PlainText);
     lblTitle->setWordWrap(true);
-    lblTitle->setStyleSheet(QStringLiteral("font-weight: bold; color: #424F78;"));
+    lblTitle->setStyleSheet(
+        QStringLiteral("font-weight: bold; color: %1;").arg(CssColor(TPalette::TitleText)));
     top->addWidget(lblTitle, 1);
     imgMarkAsRead = new QToolButton(tiItem);
     imgMarkAsRead->setObjectName(QStringLiteral("imgMarkAsRead"));
@@ -140,7 +142,7 @@ TFrameSettings_News::TFrameSettings_News(QWidget* aOwner) : TFrameSettings_Custo
     item->addLayout(top);
     lblSubTitle = new QLabel(tiItem);
     lblSubTitle->setObjectName(QStringLiteral("lblSubTitle"));
-    lblSubTitle->setStyleSheet(QStringLiteral("color: #8A93AD;"));
+    lblSubTitle->setStyleSheet(QStringLiteral("color: %1;").arg(CssColor(TPalette::SubtitleText)));
     item->addWidget(lblSubTitle);
     Body = new TServerTextBrowser(tiItem);
     Body->setObjectName(QStringLiteral("Body"));

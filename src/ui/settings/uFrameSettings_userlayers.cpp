@@ -13,6 +13,7 @@
 #include "uHTMLText.h"
 #include "uLogging.h"
 #include "uNoteCollections.h"
+#include "uPalette.h"
 #include "uSettingsFactory.h"
 
 #include <QApplication>
@@ -68,7 +69,7 @@ void TFrameSettings_UserLayers::CreateItemPopup() {
     button(btnShowLayerList, "btnShowLayerList", QStyle::SP_FileDialogListView);
     auto* line = new QFrame(PopupItem->Body());
     line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(QStringLiteral("color: #E0E2E8;"));
+    line->setStyleSheet(QStringLiteral("color: %1;").arg(CssColor(TPalette::Divider)));
     items->addWidget(line);
     button(btnExportLayer, "btnExportLayer", QStyle::SP_DialogSaveButton);
     // The export formats below their button, one of them chosen.

@@ -16,6 +16,7 @@
 #include "uNMEASource_Manual.h"
 #include "uNMEASource_MouseClick.h"
 #include "uNMEASource_WLS.h"
+#include "uPalette.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
@@ -70,7 +71,7 @@ TSourceListItem::TSourceListItem(bool aWithLabels, QWidget* aParent)
     auto* column = new QVBoxLayout();
     column->setSpacing(1);
     text = new QLabel(this);
-    text->setStyleSheet(QStringLiteral("font-size: 15px; color: #000000;"));
+    text->setStyleSheet(QStringLiteral("font-size: 15px; color: %1;").arg(CssColor(TPalette::NormalText)));
     column->addWidget(text);
     auto* labels = new QHBoxLayout();
     labels->setSpacing(4);
@@ -84,10 +85,10 @@ TSourceListItem::TSourceListItem(bool aWithLabels, QWidget* aParent)
     labels->addStretch(1);
     column->addLayout(labels);
     detail = new QLabel(this);
-    detail->setStyleSheet(QStringLiteral("font-size: 12px; color: #000000;"));
+    detail->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(CssColor(TPalette::NormalText)));
     column->addWidget(detail);
     error = new QLabel(this);
-    error->setStyleSheet(QStringLiteral("font-size: 12px; color: #FF0000;"));
+    error->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(CssColor(TPalette::ErrorRed)));
     column->addWidget(error);
     layoutProgress = new QWidget(this);
     auto* progress = new QHBoxLayout(layoutProgress);
@@ -102,7 +103,7 @@ TSourceListItem::TSourceListItem(bool aWithLabels, QWidget* aParent)
     column->addWidget(layoutProgress);
     row->addLayout(column, 1);
     more = new QLabel(QStringLiteral("\u203A"), this);
-    more->setStyleSheet(QStringLiteral("font-size: 22px; color: #8090B0;"));
+    more->setStyleSheet(QStringLiteral("font-size: 22px; color: %1;").arg(CssColor(TPalette::MoreGlyph)));
     row->addWidget(more);
 }
 
@@ -284,8 +285,9 @@ void TFrameNMEASourceManager::Connect() {
         cbCOM_Port->setCurrentIndex(TComboboxHelper::IndexByTagObject(cbCOM_Port, fCurrSource));
         fUpdatingControls = was;
     };
-    QObject::connect(editTCPHost, &QLineEdit::textChanged, this,
-                     [this] { editTCPHost->setStyleSheet(QStringLiteral("color: #000000;")); });
+    QObject::connect(editTCPHost, &QLineEdit::textChanged, this, [this] {
+        editTCPHost->setStyleSheet(QStringLiteral("color: %1;").arg(CssColor(TPalette::NormalText)));
+    });
     QObject::connect(editTCPPort, &QLineEdit::textChanged, this, [this] { TCPPortEdited(); });
     QObject::connect(OpenDialog, &QFileDialog::fileSelected, this, [this](const QString& aFile) {
         OpenDialog->setDirectory(QFileInfo(aFile).absolutePath());

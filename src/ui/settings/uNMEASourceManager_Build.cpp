@@ -6,6 +6,7 @@
 #include "uDlgCustom.h"
 #include "uDlgSetSourceDelivery.h"
 #include "uNMEASourceManager.h"
+#include "uPalette.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
@@ -26,7 +27,7 @@ QLabel* TextLabel(const QString& aText, QWidget* aParent) {
     auto* label = new QLabel(aText, aParent);
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(QStringLiteral("color: #424F78;"));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(CssColor(TPalette::TitleText)));
     return label;
 }
 
@@ -54,15 +55,17 @@ QWidget* Row(const QString& aCaption, QWidget* aParent, std::initializer_list<QW
 QFrame* CardPanel(QWidget* aParent) {
     auto* panel = new QFrame(aParent);
     panel->setObjectName(QStringLiteral("panel"));
-    panel->setStyleSheet(QStringLiteral("QFrame#panel { background: white; border: 1px solid #D8DCE6; "
-                                        "border-radius: 6px; }"));
+    panel->setStyleSheet(QStringLiteral("QFrame#panel { background: white; border: 1px solid %1; "
+                                        "border-radius: 6px; }")
+                             .arg(CssColor(TPalette::PanelBorder)));
     return panel;
 }
 
 QFrame* Popup(QWidget* aParent) {
     auto* popup = new QFrame(aParent, Qt::Popup);
     popup->setObjectName(QStringLiteral("popup"));
-    popup->setStyleSheet(QStringLiteral("QFrame#popup { background: white; border: 1px solid #B0B8CC; }"));
+    popup->setStyleSheet(QStringLiteral("QFrame#popup { background: white; border: 1px solid %1; }")
+                             .arg(CssColor(TPalette::PopupBorder)));
     popup->hide();
     return popup;
 }
@@ -103,7 +106,8 @@ void TFrameNMEASourceManager::BuildNoContentPage() {
     layout->setContentsMargins(12, 12, 12, 12);
     lblNoContent = TextLabel(QString(), tiNoContent);
     lblNoContent->setAlignment(Qt::AlignCenter);
-    lblNoContent->setStyleSheet(QStringLiteral("color: #424F78; font-size: 16px;"));
+    lblNoContent->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 16px;").arg(CssColor(TPalette::TitleText)));
     layout->addWidget(lblNoContent);
     btnNewSource2 = Button(InlineText(u"Maak een nieuwe koppeling"), tiNoContent,
                            QStringLiteral("pro_btnroundrect_green"));
@@ -426,8 +430,8 @@ void TFrameNMEASourceManager::BuildPopups() {
     const auto popupButton = [](const QString& aText, QWidget* aParent, QLayout* aLayout) {
         auto* b = new QPushButton(aText, aParent);
         b->setFlat(true);
-        b->setStyleSheet(
-            QStringLiteral("QPushButton { text-align: left; padding: 6px 10px; color: #424F78; }"));
+        b->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 6px 10px; color: %1; }")
+                             .arg(CssColor(TPalette::TitleText)));
         b->setFixedHeight(36);
         aLayout->addWidget(b);
         return b;
@@ -474,7 +478,8 @@ void TFrameNMEASourceManager::BuildPopups() {
     popupTraffic = Popup(this);
     auto* traffic = new QVBoxLayout(popupTraffic);
     auto* trafficTitle = TextLabel(InlineText(u"Koppeling informatie"), popupTraffic);
-    trafficTitle->setStyleSheet(QStringLiteral("font-weight: bold; color: #424F78;"));
+    trafficTitle->setStyleSheet(
+        QStringLiteral("font-weight: bold; color: %1;").arg(CssColor(TPalette::TitleText)));
     traffic->addWidget(trafficTitle);
     traffic->addWidget(TextLabel(InlineText(u"Ontvangen zinnen"), popupTraffic));
     tcTraffic = new QStackedWidget(popupTraffic);
@@ -493,7 +498,8 @@ void TFrameNMEASourceManager::BuildPopups() {
     popupConnection = Popup(this);
     auto* connection = new QVBoxLayout(popupConnection);
     auto* connectionTitle = TextLabel(InlineText(u"Koppeling informatie"), popupConnection);
-    connectionTitle->setStyleSheet(QStringLiteral("font-weight: bold; color: #424F78;"));
+    connectionTitle->setStyleSheet(
+        QStringLiteral("font-weight: bold; color: %1;").arg(CssColor(TPalette::TitleText)));
     connection->addWidget(connectionTitle);
     connection->addWidget(
         TextLabel(InlineText(u"Een koppeling levert informatie aan de app. Omdat er meerdere koppelingen "

@@ -10,6 +10,7 @@
 #include "uLogging.h"
 #include "uMyShip.h"
 #include "uNotes.h"
+#include "uPalette.h"
 #include "uSettingsObject.h"
 #include "uSharedUtils.h"
 #include "uTrack.h"
@@ -52,9 +53,9 @@ QIcon RouteIcon(int aImage) {
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor colour = aImage == cImageDeparture     ? QColor(0x2E, 0x9E, 0x44)
-                          : aImage == cImageDestination ? QColor(0xD0, 0x2E, 0x2E)
-                                                        : QColor(0x80, 0x80, 0x80);
+    const QColor colour = aImage == cImageDeparture     ? TPalette::DepartureGreen
+                          : aImage == cImageDestination ? TPalette::DestinationGlyph
+                                                        : TPalette::CaptionText;
     painter.setBrush(colour);
     painter.setPen(Qt::NoPen);
     painter.drawEllipse(QRectF(4, 4, 16, 16));
@@ -78,7 +79,7 @@ TFrameInfo_Track::TFrameInfo_Track(QWidget* aOwner) : QFrame(aOwner) {
     grid->setContentsMargins(8, 4, 8, 4);
     auto caption = [this](const char* aText) {
         auto* label = new QLabel(L(aText), this);
-        label->setStyleSheet(QStringLiteral("color: #666666;"));
+        label->setStyleSheet(QStringLiteral("color: %1;").arg(CssColor(TPalette::DetailText)));
         return label;
     };
     grid->addWidget(caption("Totale afstand"), 0, 0);
@@ -356,11 +357,11 @@ void TContentFrameTrack::SetTitleSelected(bool aValue) {
     fSelectedText = aValue;
     editTitle->setProperty("styleName",
                            aValue ? QStringLiteral("pro_edit_selected") : QStringLiteral("transparentedit"));
-    editTitle->setStyleSheet(aValue
-                                 ? QStringLiteral("QLineEdit { background: white; border: 1px solid #1F6FD1; "
-                                                  "border-radius: 3px; padding: 1px 3px; }")
-                                 : QStringLiteral("QLineEdit { background: transparent; border: 1px solid "
-                                                  "transparent; padding: 1px 3px; }"));
+    editTitle->setStyleSheet(aValue ? QStringLiteral("QLineEdit { background: white; border: 1px solid %1; "
+                                                     "border-radius: 3px; padding: 1px 3px; }")
+                                          .arg(CssColor(TPalette::FocusBlue))
+                                    : QStringLiteral("QLineEdit { background: transparent; border: 1px solid "
+                                                     "transparent; padding: 1px 3px; }"));
 }
 
 bool TContentFrameTrack::eventFilter(QObject* aWatched, QEvent* aEvent) {

@@ -3,6 +3,7 @@
 #include "uCleanTracksThread.h"
 #include "uDM_Language.h"
 #include "uGuardedCall.h"
+#include "uPalette.h"
 #include "uTracks.h"
 
 #include <QLabel>
@@ -21,7 +22,7 @@ QPixmap CleanTracksImage(int aSize) {
     painter.setRenderHint(QPainter::Antialiasing);
     const double s = aSize;
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0x3C, 0x9A, 0x5F));
+    painter.setBrush(TPalette::ConfirmFill);
     painter.drawEllipse(QRectF(1, 1, s - 2, s - 2));
     painter.setPen(QPen(Qt::white, s / 10, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.drawPolyline(
@@ -46,7 +47,7 @@ TDlgCleanTracks::TDlgCleanTracks(QWidget* aOwner) : TDlgCustom(aOwner, 480, 320)
     lblFilename->setObjectName(QStringLiteral("lblFilename"));
     lblFilename->setTextFormat(Qt::PlainText);
     lblFilename->setAlignment(Qt::AlignCenter);
-    lblFilename->setStyleSheet(QStringLiteral("color: #424F78;"));
+    lblFilename->setStyleSheet(QStringLiteral("color: %1;").arg(CssColor(TPalette::TitleText)));
     cleaning->addWidget(lblFilename);
     cleaning->addStretch(1);
 
@@ -62,7 +63,8 @@ TDlgCleanTracks::TDlgCleanTracks(QWidget* aOwner) : TDlgCustom(aOwner, 480, 320)
     memoResults->setObjectName(QStringLiteral("memoResults"));
     memoResults->setReadOnly(true);
     memoResults->setFrameShape(QFrame::NoFrame);
-    memoResults->setStyleSheet(QStringLiteral("color: #424F78; background: white;"));
+    memoResults->setStyleSheet(
+        QStringLiteral("color: %1; background: white;").arg(CssColor(TPalette::TitleText)));
     results->addWidget(memoResults, 1);
 
     tcMain->addWidget(tiCleaning);

@@ -6,6 +6,7 @@
 #include "uFormat.h"
 #include "uGuardedCall.h"
 #include "uLogging.h"
+#include "uPalette.h"
 #include "uSettingsObject.h"
 
 #include <QAction>
@@ -82,7 +83,7 @@ public:
                                Qt::AlignLeft | Qt::AlignVCenter,
                                aPainter->fontMetrics().elidedText(aIndex.data(cRoleDetail).toString(),
                                                                   Qt::ElideRight, text.width()));
-            aPainter->setPen(QColor(0xE0, 0xE2, 0xE8));
+            aPainter->setPen(TPalette::Divider);
             aPainter->drawLine(r.bottomLeft(), r.bottomRight());
         }
         aPainter->restore();
@@ -153,7 +154,8 @@ TDlgTrash::TDlgTrash(QWidget* aOwner) : TDlgCustom(aOwner, 480, 520) {
     lblNoContent->setObjectName(QStringLiteral("lblNoContent"));
     lblNoContent->setAlignment(Qt::AlignCenter);
     lblNoContent->setTextFormat(Qt::PlainText);
-    lblNoContent->setStyleSheet(QStringLiteral("color: #424F78; font-size: 15px;"));
+    lblNoContent->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 15px;").arg(CssColor(TPalette::TitleText)));
     empty->addWidget(lblNoContent);
     tcTrash->addWidget(tiContent);
     tcTrash->addWidget(tiNoContent);
@@ -164,7 +166,8 @@ TDlgTrash::TDlgTrash(QWidget* aOwner) : TDlgCustom(aOwner, 480, 520) {
     lblProblem->setTextFormat(Qt::PlainText);
     lblProblem->setWordWrap(true);
     lblProblem->setStyleSheet(
-        QStringLiteral("background: #FF9800; color: white; border-radius: 6px; padding: 4px 8px;"));
+        QStringLiteral("background: %1; color: white; border-radius: 6px; padding: 4px 8px;")
+            .arg(CssColor(TPalette::WarningFill)));
     lblProblem->hide();
     rectBackgroundLayout->addWidget(lblProblem);
 

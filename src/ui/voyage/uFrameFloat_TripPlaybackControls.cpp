@@ -4,6 +4,7 @@
 #include "uFormat.h"
 #include "uNoteCollection.h"
 #include "uNotes.h"
+#include "uPalette.h"
 #include "uTrack.h"
 #include "uTrackingTypes.h"
 #include "uWatchSupport.h"
@@ -110,10 +111,12 @@ TFrameFloat_TripPlaybackControls::TFrameFloat_TripPlaybackControls(QWidget* aOwn
         b->setToolTip(L(aHint));
         b->setCheckable(aCheckable);
         b->setFixedSize(40, 36);
-        b->setStyleSheet(QStringLiteral("QToolButton { color: white; font-size: 18px; background: #404040;"
+        b->setStyleSheet(QStringLiteral("QToolButton { color: white; font-size: 18px; background: %1;"
                                         " border-radius: 6px; }"
-                                        "QToolButton:checked { background: #B71C1C; }"
-                                        "QToolButton:disabled { color: #707070; }"));
+                                        "QToolButton:checked { background: %2; }"
+                                        "QToolButton:disabled { color: %3; }")
+                             .arg(CssColor(TPalette::ControlFill), CssColor(TPalette::PlaybackChecked),
+                                  CssColor(TPalette::PlaybackDisabledText)));
         buttons->addWidget(b);
         return b;
     };

@@ -6,6 +6,7 @@
 #include "uFormat.h"
 #include "uGuardedCall.h"
 #include "uLogging.h"
+#include "uPalette.h"
 #include "uRoutes.h"
 #include "uSettingsFactory.h"
 #include "uSettingsObject.h"
@@ -49,7 +50,7 @@ public:
         initStyleOption(&option, aIndex);
         const bool selected = aIndex.data(TFrameSettings_Tracks::cRoleStyle).toString() == cStyleSelected;
         aPainter->save();
-        aPainter->fillRect(option.rect, selected ? QColor(0xD6, 0xE8, 0xFA) : QColor(Qt::white));
+        aPainter->fillRect(option.rect, selected ? TPalette::TrackSelectedFill : QColor(Qt::white));
         const QString title = option.text;
         option.text.clear();
         option.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
@@ -69,20 +70,20 @@ public:
         QFont font = option.font;
         font.setBold(true);
         aPainter->setFont(font);
-        aPainter->setPen(QColor(0x42, 0x4F, 0x78));
+        aPainter->setPen(TPalette::TitleText);
         aPainter->drawText(QRect(text.left(), text.top(), text.width(), half),
                            Qt::AlignLeft | Qt::AlignVCenter,
                            aPainter->fontMetrics().elidedText(title, Qt::ElideRight, text.width()));
         font.setBold(false);
         font = ScaledFont(font, 0.9);
         aPainter->setFont(font);
-        aPainter->setPen(QColor(0x80, 0x86, 0x99));
+        aPainter->setPen(TPalette::TrackDetailText);
         aPainter->drawText(
             QRect(text.left(), text.top() + half, text.width(), text.height() - half),
             Qt::AlignLeft | Qt::AlignVCenter,
             aPainter->fontMetrics().elidedText(aIndex.data(TFrameSettings_Tracks::cRoleDetail).toString(),
                                                Qt::ElideRight, text.width()));
-        aPainter->setPen(QColor(0xE0, 0xE2, 0xE8));
+        aPainter->setPen(TPalette::Divider);
         aPainter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
         aPainter->restore();
     }

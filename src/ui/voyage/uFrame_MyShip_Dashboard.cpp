@@ -6,6 +6,7 @@
 #include "uFormatSettings.h"
 #include "uLogging.h"
 #include "uMyShip.h"
+#include "uPalette.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -40,7 +41,7 @@ protected:
         circle.addEllipse(QRectF(rect()));
         canvas.setClipPath(circle);
         if (fImage.isNull())
-            canvas.fillPath(circle, QColor(0xFF, 0xFF, 0xFF, 0x40));
+            canvas.fillPath(circle, TPalette::DashboardGlow);
         else
             canvas.drawImage(QRectF(rect()), fImage);
     }
@@ -55,7 +56,8 @@ TFrameMyShipDashboard::TFrameMyShipDashboard(QWidget* aOwner) : QFrame(aOwner) {
     outer->setContentsMargins(0, 0, 0, 0);
     rectShip = new QFrame(this);
     rectShip->setObjectName(QStringLiteral("rectShip"));
-    rectShip->setStyleSheet(QStringLiteral("#rectShip { background: #4663CA; border: none; }"));
+    rectShip->setStyleSheet(
+        QStringLiteral("#rectShip { background: %1; border: none; }").arg(CssColor(TPalette::Accent)));
     outer->addWidget(rectShip);
     auto* column = new QVBoxLayout(rectShip);
     column->setContentsMargins(8, 12, 8, 12);
