@@ -103,6 +103,22 @@ struct MyShipPage : ::testing::Test {
         Area.show();
         QApplication::processEvents();
     }
+    // Signed in, with a ship in the cloud whose picture comes from aPictures; the ship's own
+    // picture is red until the cloud's (green) is taken.
+    void OpenSignedInWithShipPictureFrom(const TPictureServer& aPictures) {
+        Server.Reply("POST", "v3/default.aspx", R"({"Status":"200","LoggedIn":"True"})");
+        Server.Reply(
+            "GET", "V4/api/boat",
+            R"({"Status":"200","boatName":"Zwaan","boatImageFilename":"zwaan.png","boatImagePath":")" +
+                aPictures.Url().toStdString() + R"("})");
+        Server.Start();
+        PrepareModule(Module, Server);
+        ASSERT_TRUE(Module.Login(QStringLiteral("jan@example.org"), QStringLiteral("pw")));
+        QImage old(4, 4, QImage::Format_ARGB32);
+        old.fill(Qt::red);
+        Ship->SetShipImage(old);
+        Open();
+    }
     static void Type(QLineEdit* aEdit, const QString& aText) {
         aEdit->clear();
         aEdit->insert(aText); // as typing: raises textEdited
@@ -338,17 +354,9 @@ TEST_F(MyShipPage, APageThatGoesStopsItsWorkersWithoutCallingBack) {
 // picture is shown once it has come.
 TEST_F(MyShipPage, TheCloudPictureArrivesWhileThePageStaysLive) {
     TPictureServer pictures(2000);
-    Server.Reply("POST", "v3/default.aspx", R"({"Status":"200","LoggedIn":"True"})");
-    Server.Reply("GET", "V4/api/boat",
-                 R"({"Status":"200","boatName":"Zwaan","boatImageFilename":"zwaan.png","boatImagePath":")" +
-                     pictures.Url().toStdString() + R"("})");
-    Server.Start();
-    PrepareModule(Module, Server);
-    ASSERT_TRUE(Module.Login(QStringLiteral("jan@example.org"), QStringLiteral("pw")));
-    QImage old(4, 4, QImage::Format_ARGB32);
-    old.fill(Qt::red);
-    Ship->SetShipImage(old);
-    Open();
+    OpenSignedInWithShipPictureFrom(pictures);
+    if (HasFatalFailure())
+        return;
     int ticks = 0;
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
@@ -373,17 +381,9 @@ TEST_F(MyShipPage, TheCloudPictureArrivesWhileThePageStaysLive) {
 // is dropped with it.
 TEST_F(MyShipPage, APageClosedWhileThePictureComesGoesAtOnce) {
     TPictureServer pictures(2000);
-    Server.Reply("POST", "v3/default.aspx", R"({"Status":"200","LoggedIn":"True"})");
-    Server.Reply("GET", "V4/api/boat",
-                 R"({"Status":"200","boatName":"Zwaan","boatImageFilename":"zwaan.png","boatImagePath":")" +
-                     pictures.Url().toStdString() + R"("})");
-    Server.Start();
-    PrepareModule(Module, Server);
-    ASSERT_TRUE(Module.Login(QStringLiteral("jan@example.org"), QStringLiteral("pw")));
-    QImage old(4, 4, QImage::Format_ARGB32);
-    old.fill(Qt::red);
-    Ship->SetShipImage(old);
-    Open();
+    OpenSignedInWithShipPictureFrom(pictures);
+    if (HasFatalFailure())
+        return;
     Page->btnCloudDownload->click();
     ASSERT_TRUE(WaitFor([&] { return pictures.Requests() == 1; }));
     delete Page;
