@@ -1,7 +1,7 @@
-// The about page: what its worker decides for the check button (offline, a busy program, a
-// loopback update server that answers or is slow), the progress rows and summaries of a manual
-// check, the delayed webshop result, the long-wait texts, the heights, the downloaded version's
-// block, and the links of the server's text.
+// The about page: what the update service's answer decides for the check button (offline, a
+// busy program, a loopback update server that answers or is slow), the progress rows and
+// summaries of a manual check, the delayed webshop result, the long-wait texts, the heights, the
+// downloaded version's block, and the links of the server's text.
 
 #include "AccountTestServer.h"
 #include "SettingsTestSupport.h"
@@ -232,8 +232,8 @@ TEST_F(AboutPage, WorkerDecidesTheButtonAndLogsWhatItSaw) {
 TEST_F(AboutPage, ClosingThePageWhileTheServerIsSlowNeitherHangsNorTouchesThePage) {
     Server.DelayMs = 3000;
     Open();
-    // The page is on show at once: the request runs on the worker, which tells the page it
-    // connects before it asks (on a busy machine that takes more than one turn of the loop).
+    // The page is on show at once: the request runs on the update service's thread, and the
+    // page tells it connects while it waits.
     EXPECT_TRUE(WaitFor([&] { return Title() == "Verbinding leggen met de update server ..."; },
                         std::chrono::milliseconds(2500)))
         << Title().toStdString();
