@@ -17,7 +17,6 @@
 #include "uGuardedCall.h"
 #include "uLayers.h"
 #include "uLogging.h"
-#include "uMainThread.h"
 #include "uMapSettings.h"
 #include "uNewsItems.h"
 #include "uNotices.h"
@@ -25,7 +24,6 @@
 #include "uRoutes.h"
 #include "uSettingsObject.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QTabWidget>
 
@@ -105,11 +103,8 @@ TFormMainUpdates::~TFormMainUpdates() {
         fService->OnEndUpdate = [](TObject*, TUpdateType, std::int32_t) {};
         fService->OnAbortUpdate = [](TObject*, TUpdateType, std::int32_t) {};
     }
-    // A reachability check on its way may wait for the main thread (the service's log lines):
-    // it is let finish, with the main thread's calls served, before the threads are joined.
-    while (!fThreads.AllDone())
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
-    fThreads.JoinAll();
+    // A reachability question on its way is not waited for: its answer finds this part gone
+    // and is dropped, and the service's own end (below, when it is ours) cancels its request.
     if (fOwnService && DM_UpdateService == fOwnService.get())
         DM_UpdateService = nullptr;
 }
@@ -255,14 +250,9 @@ void TFormMainUpdates::PerformUpdate(TUpdateTypes aTypes) {
 
 void TFormMainUpdates::CheckAvailableAsync(std::function<void(bool)> aOnResult) {
     std::weak_ptr<bool> alive = fAlive;
-    TDM_UpdateService* service = fService;
-    fThreads.Start([service, alive, aOnResult = std::move(aOnResult)] {
-        bool available = false;
-        RunLogged("TFormMain.PerformUpdate", [&] { available = service->IsAvailable(); });
-        QueueToMain([alive, aOnResult, available] {
-            if (const auto a = alive.lock(); a && *a)
-                aOnResult(available);
-        });
+    fService->RequestAvailable(&fOwner, [alive, aOnResult = std::move(aOnResult)](bool aAvailable) {
+        if (const auto a = alive.lock(); a && *a)
+            aOnResult(aAvailable);
     });
 }
 

@@ -17,7 +17,6 @@
 
 #include "uGlobal.h"
 #include "uUpdateTypes.h"
-#include "uWorkerThreads.h"
 
 #include <QString>
 
@@ -130,7 +129,8 @@ public:
 
 private:
     bool Closing() const;
-    // The service's reachability, asked on a thread of its own; the answer on the main thread.
+    // The service's reachability, asked on the service's thread; the answer on the main thread,
+    // dropped once this part has gone.
     void CheckAvailableAsync(std::function<void(bool aAvailable)> aOnResult);
     void ContinueUpdate(TUpdateTypes aTypes, bool aAvailable, bool aUserAsked);
     void EnableApp(bool aValue);
@@ -156,5 +156,4 @@ private:
     // The run the service carries out (between its begin and its end or abort).
     bool fRunActive = false;
     std::shared_ptr<bool> fAlive = std::make_shared<bool>(true);
-    TWorkerThreads fThreads; // last: joined first
 };

@@ -31,6 +31,7 @@
 #include "uSettingsObject.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -454,6 +455,31 @@ TEST_F(FormMainUpdatesTest, TheAreasUpdateCommandLeavesTheWindowLiveWhileTheServ
     ASSERT_TRUE(WaitFor([&] { return fServer.fRequests.load() >= 2; }, std::chrono::seconds(30)));
     EXPECT_GE(ticks, 10);
     EXPECT_TRUE(WaitFor([&] { return !form.Updates()->Service()->IsUpdating(); }, std::chrono::seconds(30)));
+    fServer.fEveryDelayMs = 0;
+}
+
+// A window that goes while its availability question waits for a slow server does not wait for
+// the answer: the question's request is cancelled with the service, and no answer reaches the
+// parts that went.
+TEST_F(FormMainUpdatesTest, TheWindowGoesWithoutWaitingForAnAvailabilityQuestion) {
+    TFormMain& form = StartForm();
+    fServer.SetMode(TUpdateServer::TMode::smServe);
+    fServer.fEveryDelayMs = 4000;
+    const int answered = fServer.fAnswered.load();
+    const int runs = LogCount("TFormMain.PerformUpdate: triggered by");
+    ASSERT_TRUE(form.Updates()->RequestUpdate(TUpdateResetTrigger::urtUpdateTimer,
+                                              TUpdateTypes{TUpdateType::utMaster}));
+    ASSERT_TRUE(WaitFor([&] { return fServer.fRequests.load() >= 1; }, std::chrono::seconds(30)));
+    EXPECT_TRUE(form.Updates()->Busy());
+    QElapsedTimer clock;
+    clock.start();
+    EndMainWindow(fForm);
+    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_EQ(fServer.fAnswered.load(), answered) << "the window waited for the server";
+    // The server's late answer finds nobody.
+    WaitFor([&] { return fServer.fAnswered.load() > answered; }, std::chrono::seconds(10));
+    WaitFor([] { return false; }, std::chrono::milliseconds(200));
+    EXPECT_EQ(LogCount("TFormMain.PerformUpdate: triggered by"), runs) << LogText().toStdString();
     fServer.fEveryDelayMs = 0;
 }
 

@@ -86,6 +86,32 @@ const TRowSpec cRows[] = {
     {TUpdateType::utNautiloft, "Nautiloft", "\u20ac"},
 };
 
+// What the check button shows for the service's answer and the program's state.
+struct TButtonDecision {
+    bool ServiceAvailable = false;
+    bool Busy = false;
+    bool Icon = true;
+    bool BusyAndIcon = false;
+    QString Text;
+};
+
+TButtonDecision DecideButton(bool aAvailable, bool aUpdating, bool aLayersLoading, bool aAreasDownloading) {
+    TButtonDecision d;
+    d.Busy = aUpdating || aLayersLoading || aAreasDownloading;
+    d.ServiceAvailable = aAvailable && !d.Busy;
+    if (aUpdating)
+        d.Text = InlineText(QStringLiteral("Moment graag, er is een andere update bezig"));
+    else if (aLayersLoading)
+        d.Text = InlineText(QStringLiteral("Moment graag, er worden gegevens geladen"));
+    else if (aAreasDownloading) {
+        d.Text = InlineText(QStringLiteral("Moment graag, er worden kaartgebieden geladen"));
+        d.Icon = false;
+    } else if (!aAvailable)
+        d.Text = InlineText(QStringLiteral("De update service is niet beschikbaar"));
+    d.BusyAndIcon = d.Busy && d.Icon;
+    return d;
+}
+
 } // namespace
 
 // The server's text ----------------------------------------------------------------------------
@@ -296,8 +322,8 @@ TFrameSettings_About::TFrameSettings_About(QWidget* aOwner) : TFrameSettings_Cus
 
 TFrameSettings_About::~TFrameSettings_About() {
     BeginDestroy();
-    // Its answers see the termination and leave the page alone.
-    fEnableBtnThread.reset();
+    // An answer still to come is dropped.
+    fAvailabilityContext.reset();
 }
 
 void TFrameSettings_About::BuildRows() {
@@ -373,26 +399,35 @@ void TFrameSettings_About::Display() {
     btnCheckUpdates->setEnabled(false);
     DisplayUpdateInfo();
 
-    // One worker per opening; an earlier one is ended first.
-    fEnableBtnThread.reset();
-    fEnableBtnThread = std::make_unique<TEnableBtnThread>();
-    TEnableBtnThread& t = *fEnableBtnThread;
-    t.Service = UpdateService;
-    t.Checker = Checker ? Checker : CheckInternet;
-    t.LayersLoading = LayersLoading;
-    t.AreasDownloading = [] { return TAreaDownloadManager::IsDownloading(); };
-    t.MsgOtherUpdateRunning = InlineText(QStringLiteral("Moment graag, er is een andere update bezig"));
-    t.MsgDataBeingLoaded = InlineText(QStringLiteral("Moment graag, er worden gegevens geladen"));
-    t.MsgChartsBeingLoaded = InlineText(QStringLiteral("Moment graag, er worden kaartgebieden geladen"));
-    t.MsgServiceUnavailable = InlineText(QStringLiteral("De update service is niet beschikbaar"));
-    t.MsgConnecting = InlineText(QStringLiteral("Verbinding leggen met de update server ..."));
-    // The worker ends before the page does (the destructor waits for it).
-    t.OnShowMsg = [this](const QString& aText, bool aAni, bool aIcon) { ShowMsg(aText, aAni, aIcon); };
-    t.OnServiceAvailable = [this](bool aAvailable, bool aBusy) { SetEnableUpdate(aAvailable, aBusy); };
-    t.OnLogStatus = [this](bool aUpdating, bool aLayers, bool aAreas, bool aAvailable) {
-        LogStatus(aUpdating, aLayers, aAreas, aAvailable);
-    };
-    t.Start();
+    // One question per opening: the answer to an earlier one goes with its context.
+    fAvailabilityContext = std::make_unique<QObject>();
+    fAvailabilityPending = true;
+    TCheckInternet* checker = Checker ? Checker : CheckInternet;
+    if (checker && checker->InternetUseMode() == TInternetUseMode::iumOfflineByUser) {
+        // Offline by the user's choice nothing is asked.
+        fAvailabilityPending = false;
+        SetEnableUpdate(false, false);
+        ShowMsg(InlineText(QStringLiteral("De update service is niet beschikbaar")), false, true);
+        return;
+    }
+    ShowMsg(InlineText(QStringLiteral("Verbinding leggen met de update server ...")), true, true);
+    if (!UpdateService) {
+        QTimer::singleShot(0, fAvailabilityContext.get(), [this] { AvailabilityAnswered(false); });
+        return;
+    }
+    UpdateService->RequestAvailable(fAvailabilityContext.get(),
+                                    [this](bool aAvailable) { AvailabilityAnswered(aAvailable); });
+}
+
+void TFrameSettings_About::AvailabilityAnswered(bool aAvailable) {
+    fAvailabilityPending = false;
+    const bool updating = UpdateService && UpdateService->IsUpdating();
+    const bool layersLoading = LayersLoading && LayersLoading();
+    const bool areasDownloading = TAreaDownloadManager::IsDownloading();
+    LogStatus(updating, layersLoading, areasDownloading, aAvailable);
+    const TButtonDecision d = DecideButton(aAvailable, updating, layersLoading, areasDownloading);
+    SetEnableUpdate(d.ServiceAvailable, d.BusyAndIcon);
+    ShowMsg(d.Text, d.Busy, d.Icon);
 }
 
 void TFrameSettings_About::LogStatus(bool aUpdating, bool aLayersLoading, bool aAreasDownloading,

@@ -6,11 +6,12 @@
 //
 // While the page is on show the main window forwards the update service's progress to
 // UpdateProgress and UpdateProgressDone and answers OnRequestUpdate by starting an update of
-// all types. Whether the check button may be used is worked out by the page's worker, since
-// asking the update service means a request over the network. Main thread only.
+// all types. Whether the check button may be used is asked of the update service, which
+// answers later (a request over the network on a thread of its own); the page never waits for
+// it, and an answer that comes after the page was reopened or closed is dropped. Main thread
+// only.
 
 #include "uDesignTexts.h"
-#include "uEnableBtnThread.h"
 #include "uFrameSettings_customscrollbox.h"
 #include "uUpdateTypes.h"
 
@@ -56,7 +57,8 @@ public:
     TAppSettings* AppSettings() const { return fAppSettings; }
     void SetAppSettings(TAppSettings* aValue);
 
-    // What the worker asks; set by the host before Display (the program's checker when not set).
+    // What the availability question uses; set by the host before Display (the program's checker
+    // when not set). Without a service the update service reads as not available.
     TDM_UpdateService* UpdateService = nullptr;
     TCheckInternet* Checker = nullptr;
     std::function<bool()> LayersLoading;
@@ -71,7 +73,7 @@ public:
 
     void Display() override;
     void UpdateLanguage() override;
-    // The program state, logged once the worker has read it (the page never waits for it).
+    // The program state, logged with the service's answer (the page never waits for it).
     void LogStatus(bool aUpdating, bool aLayersLoading, bool aAreasDownloading, bool aAvailable);
     void EnableUpdate();
     void DisableUpdate();
@@ -85,7 +87,8 @@ public:
     // Elapsed time since the last progress notification (tests move it on).
     QElapsedTimer& Stopwatch() { return fStopwatch; }
     qint64 ElapsedOffsetMs = 0;
-    TEnableBtnThread* EnableBtnThread() const { return fEnableBtnThread.get(); }
+    // The question of the last Display has not been answered yet.
+    bool AvailabilityPending() const { return fAvailabilityPending; }
 
     // One progress row.
     struct TUpdateTaskControls {
@@ -162,6 +165,7 @@ private:
     void SetLayoutUpdatesHeight();
     void SetEnableUpdate(bool aValue, bool aBusy);
     void ShowMsg(const QString& aText, bool aAni, bool aShowIcon);
+    void AvailabilityAnswered(bool aAvailable);
     void BeginUpdateFeedback();
     void StopLongWaitTimer();
     void ShowBusySummary();
@@ -177,5 +181,7 @@ private:
     bool fManualUpdate = false;
     std::vector<TUpdateTaskControls> fRows;
     TDesignTexts fTexts;
-    std::unique_ptr<TEnableBtnThread> fEnableBtnThread;
+    // One per Display: the context of its availability question, whose answer goes with it.
+    std::unique_ptr<QObject> fAvailabilityContext;
+    bool fAvailabilityPending = false;
 };

@@ -1,7 +1,7 @@
-// The about page: what its worker decides for the check button (offline, a busy program, a
-// loopback update server that answers or is slow), the progress rows and summaries of a manual
-// check, the delayed webshop result, the long-wait texts, the heights, the downloaded version's
-// block, and the links of the server's text.
+// The about page: what the update service's answer decides for the check button (offline, a
+// busy program, a loopback update server that answers or is slow), the progress rows and
+// summaries of a manual check, the delayed webshop result, the long-wait texts, the heights, the
+// downloaded version's block, and the links of the server's text.
 
 #include "AccountTestServer.h"
 #include "SettingsTestSupport.h"
@@ -46,10 +46,12 @@ public:
     TAboutUpdateServer()
         : fServer(AccountPki().Cert.toStdString().c_str(), AccountPki().Key.toStdString().c_str()) {
         fServer.Get("/u/updates.json", [this](const httplib::Request&, httplib::Response& aRes) {
+            ++Requests;
             if (DelayMs > 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(DelayMs.load()));
             aRes.status = Status.load();
             aRes.set_content(R"({"buildID":"b1","ownsObjects":true,"listHelper":[]})", "application/json");
+            ++Answered;
         });
         fPort = fServer.bind_to_any_port("127.0.0.1");
         fThread = std::thread([this] { fServer.listen_after_bind(); });
@@ -64,6 +66,9 @@ public:
 
     std::atomic<int> DelayMs{0};
     std::atomic<int> Status{200};
+    // Requests that came, and those answered after their delay.
+    std::atomic<int> Requests{0};
+    std::atomic<int> Answered{0};
 
 private:
     httplib::SSLServer fServer;
@@ -109,11 +114,11 @@ struct AboutPage : ::testing::Test {
         Area.show();
         QApplication::processEvents();
     }
-    // Serves the main thread until the worker's answers have arrived.
+    // Serves the main thread until the service's answer has arrived.
     void WaitForWorker() {
         QElapsedTimer clock;
         clock.start();
-        while (!Page->EnableBtnThread()->Finished() && clock.elapsed() < 20000)
+        while (Page->AvailabilityPending() && clock.elapsed() < 20000)
             QApplication::processEvents(QEventLoop::AllEvents, 10);
         for (int i = 0; i < 5; ++i)
             QApplication::processEvents();
@@ -227,8 +232,8 @@ TEST_F(AboutPage, WorkerDecidesTheButtonAndLogsWhatItSaw) {
 TEST_F(AboutPage, ClosingThePageWhileTheServerIsSlowNeitherHangsNorTouchesThePage) {
     Server.DelayMs = 3000;
     Open();
-    // The page is on show at once: the request runs on the worker, which tells the page it
-    // connects before it asks (on a busy machine that takes more than one turn of the loop).
+    // The page is on show at once: the request runs on the update service's thread, and the
+    // page tells it connects while it waits.
     EXPECT_TRUE(WaitFor([&] { return Title() == "Verbinding leggen met de update server ..."; },
                         std::chrono::milliseconds(2500)))
         << Title().toStdString();
@@ -240,6 +245,60 @@ TEST_F(AboutPage, ClosingThePageWhileTheServerIsSlowNeitherHangsNorTouchesThePag
     for (int i = 0; i < 5; ++i)
         QApplication::processEvents();
     EXPECT_TRUE(Logged.filter("TFrameSettings_About:").isEmpty());
+}
+
+// Against a slow server the page is left alone while it waits: reopening or closing it returns
+// before the server has answered, the answer of the earlier opening is dropped (one status line,
+// from the page on show), and the button follows the answer the page on show gets.
+TEST_F(AboutPage, ReopeningOrClosingDuringASlowQuestionReturnsAtOnceAndDropsItsAnswer) {
+    enum class TAction { aStay, aReopen, aCloseAndOpen };
+    struct TCase {
+        const char* Name;
+        TAction Action;
+        int Status;
+        bool Enabled;
+        QString Title; // empty: no summary
+    };
+    const TCase cases[] = {
+        {"kept open", TAction::aStay, 200, true, QString()},
+        {"shown anew", TAction::aReopen, 500, false, "De update service is niet beschikbaar"},
+        {"closed, then opened again", TAction::aCloseAndOpen, 200, true, QString()},
+    };
+    Server.DelayMs = 3000;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Server.Status = c.Status;
+        delete Page;
+        Page = nullptr;
+        Logged.clear();
+        const int answered = Server.Answered.load();
+        const int requests = Server.Requests.load();
+        Open();
+        ASSERT_TRUE(WaitFor([&] { return Server.Requests.load() > requests; }, std::chrono::seconds(10)));
+        EXPECT_FALSE(Page->btnCheckUpdates->isEnabled());
+        EXPECT_EQ(Title(), "Verbinding leggen met de update server ...");
+
+        QElapsedTimer clock;
+        clock.start();
+        if (c.Action == TAction::aReopen) {
+            Page->Display();
+        } else if (c.Action == TAction::aCloseAndOpen) {
+            delete Page;
+            Page = nullptr;
+            Open();
+        }
+        EXPECT_LT(clock.elapsed(), 1000);
+        EXPECT_EQ(Server.Answered.load(), answered) << "the page waited for the server";
+
+        WaitForWorker();
+        ASSERT_FALSE(Page->AvailabilityPending());
+        EXPECT_EQ(Page->btnCheckUpdates->isEnabled(), c.Enabled);
+        if (c.Title.isEmpty())
+            EXPECT_TRUE(Page->layoutMessage->isHidden());
+        else
+            EXPECT_EQ(Title(), c.Title);
+        EXPECT_EQ(Logged.filter("TFrameSettings_About:").size(), 1) << Logged.join('\n').toStdString();
+    }
 }
 
 TEST_F(AboutPage, ManualCheckShowsRowsAndAPartialFailure) {
