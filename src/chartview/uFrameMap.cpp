@@ -13,8 +13,10 @@
 #include "uFrameMapNautiloft.h"
 #include "uFrameMapNotes.h"
 #include "uFrameMapNotices.h"
+#include "uFrameMapPointOnRoute.h"
 #include "uFrameMapRouteRequests.h"
 #include "uFrameMapRoutes.h"
+#include "uFrameMapTrackPlayback.h"
 #include "uFrameMapTracks.h"
 #include "uFrameMapWatch.h"
 #include "uFrameSearchbar.h"
@@ -144,7 +146,42 @@ TFrameMap::TFrameMap(QWidget* aOwner)
     fWatch->RightColumn = layoutRight;
     fWatch->ButtonStrip = rectButtons;
     CreateSearchbar();
-    fRoutes = std::make_unique<TFrameMapRoutes>(*this);
+    TRouteHooks routeHooks;
+    routeHooks.NotifyAsk = [this](TMsgDlgType aType, const QString& aText,
+                                  std::function<void(int)> aOnResult) {
+        NotifyAsk(aType, aText, std::move(aOnResult));
+    };
+    routeHooks.ShowMapPointer = [this](double aLat, double aLng) { ShowMapPointer(aLat, aLng); };
+    routeHooks.HideMapPointer = [this] { HideMapPointer(); };
+    routeHooks.ShipPosition = [this](double& aLat, double& aLng) { return TryGetShipPosition(aLat, aLng); };
+    routeHooks.ShowInstruments = [this](int aInstrumentSet) {
+        if (OnShowInstruments)
+            OnShowInstruments(this, aInstrumentSet);
+    };
+    routeHooks.SetPageAttributes = [this](QWidget* aPage) { SetPageAttributes(aPage); };
+    routeHooks.KeepPointsOnRouteScan = [this](std::unique_ptr<TGetPointsOnRouteThread> aScan) {
+        AddPointsOnRouteThread(std::move(aScan));
+    };
+    routeHooks.ShowPointOnRoute = [this](TECShape* aShape) {
+        ShowPointOnRouteOnMap(MapContext(), *fNotices, *fDataLayers, aShape);
+    };
+    routeHooks.MapAreaSize = [this] { return layoutMap->size(); };
+    TTrackHooks trackHooks;
+    trackHooks.Notify = [this](TMsgDlgType aType, const QString& aText, TAudioType aAudioType,
+                               const QString& aAudioFile, bool aAutoHide) {
+        int ignored = 0;
+        Notify(aType, aText, aAudioType, aAudioFile, aAutoHide, ignored);
+    };
+    trackHooks.NotifyAsk = routeHooks.NotifyAsk;
+    trackHooks.ShowInstruments = routeHooks.ShowInstruments;
+    trackHooks.SetPageAttributes = routeHooks.SetPageAttributes;
+    trackHooks.KeepPointsOnRouteScan = routeHooks.KeepPointsOnRouteScan;
+    trackHooks.ShowPointOnRoute = routeHooks.ShowPointOnRoute;
+    trackHooks.UpdateTripRecordControl = [this] { UpdateTripRecordControl(); };
+    trackHooks.TrackingBegin = [this] { TrackingBegin(); };
+    trackHooks.TrackingEnd = [this] { TrackingEnd(); };
+    trackHooks.IsTracking = [this] { return IsTracking(); };
+    fRoutes = std::make_unique<TFrameMapRoutes>(MapContext(), std::move(routeHooks));
     // Following a route ends a trip recording first, when the user agrees.
     fRoutes->TripRecordingCloseQuery = [this](std::function<void(bool)> aOnAllowed) {
         fWatch->CloseQueryTripRecordingAsync(
@@ -170,6 +207,7 @@ TFrameMap::TFrameMap(QWidget* aOwner)
     };
     fRouteRequests = std::make_unique<TFrameMapRouteRequests>(MapContext(), *this, *fRoutes, *fDataLayers,
                                                               fSearchBar, std::move(requestHooks));
+    fRoutes->SetRouteRequests(fRouteRequests.get());
     OnRouteRequestResult = [this](TECThreadDataRoute* aData) {
         if (fRouteRequests)
             fRouteRequests->Observe_DoMapPostProcessRoute(aData);
@@ -201,12 +239,20 @@ TFrameMap::TFrameMap(QWidget* aOwner)
     fRouteEdit = std::make_unique<TRouteEditMode>(MapContext(), *this, actRouteEditEnd, *fRoutes,
                                                   *fRouteRequests, std::move(editHooks));
     fRouteRequests->SetRouteEdit(fRouteEdit.get());
+    fRoutes->SetRouteEdit(fRouteEdit.get());
     ActiveRouteEditable = [this] {
         return fRouteEdit && fRoutes && fRouteEdit->Editing(fRoutes->GetCurrRoute());
     };
     CreateMapTools();
     // Tracks on the chart; it takes the routes' start of a navigation track.
-    fTracks = std::make_unique<TFrameMapTracks>(*this);
+    fTracks = std::make_unique<TFrameMapTracks>(MapContext(), *fRoutes, *fRouteRequests, *fRouteEdit, *fWatch,
+                                                fSearchBar, std::move(trackHooks));
+    // A replay puts the own ship on the track's first point.
+    fTracks->Playback().OnPlaceShip = [this](double aLat, double aLng, double aSoG, double aCoG,
+                                             double aCtS) {
+        UpdateBoatPosition(aLat, aLng, aSoG, aCoG, aCtS);
+    };
+    fTracks->Playback().OnShowShip = [this] { ShipShow(); };
     // The planner's route alternatives on the chart, with their chooser; the requests remove
     // them when a request ends.
     fAdvisedRoutesView = std::make_unique<TFrameMapAdvisedRoutes>(MapContext(), *fRoutes, layoutRight);
@@ -246,6 +292,8 @@ TFrameMap::TFrameMap(QWidget* aOwner)
     };
     fNotices = std::make_unique<TFrameMapNotices>(MapContext(), *this, std::move(panels));
     fNautiloftItems = std::make_unique<TFrameMapNautiloft>(MapContext());
+    fRoutes->SetMapNautiloft(fNautiloftItems.get());
+    fTracks->SetMapNautiloft(fNautiloftItems.get());
     fNautiloftItems->ShowBounds = [] { return paramNautiloftShowBounds; };
     // The search's hits may be products of the catalogue being replaced.
     fNautiloftItems->OnClearSearch = [this] {

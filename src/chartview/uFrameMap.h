@@ -449,11 +449,7 @@ public:
     QWidget* PageByFrame(const TCustomContentFrame* aFrame) const { return fInfoPane->PageByFrame(aFrame); }
     QWidget* PageByType(TPageType aType) const { return fInfoPane->PageByType(aType); }
     bool PageExists(TPageType aType) const { return fInfoPane->PageExists(aType); }
-    bool PageIsOpen(QWidget* aPage) const { return fInfoPane->PageIsOpen(aPage); }
     bool IsPageClosing(QWidget* aPage) const { return fInfoPane->IsPageClosing(aPage); }
-    void CanCloseTrackAsync(QWidget* aPage, std::function<void(bool)> aOnResult, bool aForce) {
-        fInfoPane->CanCloseTrackAsync(aPage, std::move(aOnResult), aForce);
-    }
     void ClosePage(QWidget* aPage, bool aDeferred) { fInfoPane->ClosePage(aPage, aDeferred); }
     void ConflictingPagesClosedAsync(std::function<void(bool)> aOnResult) {
         fInfoPane->ConflictingPagesClosedAsync(std::move(aOnResult));

@@ -4,14 +4,15 @@
 #include "uContentFrameRoute.h"
 #include "uDM_Language.h"
 #include "uECGeofence.h"
+#include "uECMapShapes.h"
 #include "uECNativeMap.h"
 #include "uECShapes.h"
 #include "uFormat.h"
-#include "uFrameMap.h"
 #include "uFrameMapNautiloft.h"
 #include "uFrameMapPointOnRoute.h"
 #include "uFrameMapRouteRequests.h"
 #include "uGuardedCall.h"
+#include "uInfoPane.h"
 #include "uLogging.h"
 #include "uMainThread.h"
 #include "uRouteEditMode.h"
@@ -62,12 +63,12 @@ bool Listed(const TRoute* aRoute) {
 
 } // namespace
 
-TFrameMapRoutes::TFrameMapRoutes(TFrameMap& aFrame)
-    : fFrame(aFrame), fWaypointSearch([] { return SearchEngine; }) {
+TFrameMapRoutes::TFrameMapRoutes(TMapContext aContext, TRouteHooks aHooks)
+    : fContext(std::move(aContext)), fHooks(std::move(aHooks)), fWaypointSearch([] { return SearchEngine; }) {
     MakeRoutePage = [] { return new TContentFrameRoute(nullptr); };
     RegisterPageType();
-    fPreviousPageClosing = std::move(fFrame.InfoPane().OnPageClosing);
-    fFrame.InfoPane().OnPageClosing = [this](QWidget* aPage, TPageType aType, TCustomContentFrame* aFrame) {
+    fPreviousPageClosing = std::move(fContext.InfoPane.OnPageClosing);
+    fContext.InfoPane.OnPageClosing = [this](QWidget* aPage, TPageType aType, TCustomContentFrame* aFrame) {
         PageClosing(aPage, aType, aFrame);
     };
 }
@@ -80,7 +81,7 @@ TFrameMapRoutes::~TFrameMapRoutes() {
 }
 
 void TFrameMapRoutes::RegisterPageType() {
-    TPageTypeRow row = fFrame.PageTypes().Row(TPageType::ptRoute); // keeps its place in the close
+    TPageTypeRow row = fContext.InfoPane.PageTypes().Row(TPageType::ptRoute); // keeps its place in the close
     row.Is = [](const TCustomContentFrame* aFrame) {
         return dynamic_cast<const TContentFrameRoute*>(aFrame) != nullptr;
     };
@@ -90,7 +91,7 @@ void TFrameMapRoutes::RegisterPageType() {
     };
     // The page closes its route itself once the route has left the map (PageClosing).
     row.CloseFrameWithPage = false;
-    fFrame.PageTypes().Register(std::move(row));
+    fContext.InfoPane.PageTypes().Register(std::move(row));
 }
 
 // Pages ---------------------------------------------------------------------------------------
@@ -101,18 +102,19 @@ void TFrameMapRoutes::UpdateNominalSpeed() {
 }
 
 TContentFrameRoute* TFrameMapRoutes::RoutePage() const {
-    return fFrame.GetContentFrameAs<TContentFrameRoute>(TPageType::ptRoute);
+    return fContext.InfoPane.GetContentFrameAs<TContentFrameRoute>(TPageType::ptRoute);
 }
 
 QWidget* TFrameMapRoutes::RoutePageWidget() const {
-    return fFrame.PageByType(TPageType::ptRoute);
+    return fContext.InfoPane.PageByType(TPageType::ptRoute);
 }
 
 TRoute* TFrameMapRoutes::GetCurrRoute() const {
-    QWidget* page = fFrame.ActivePage();
-    if (!page || fFrame.PageType(page) != TPageType::ptRoute || fFrame.IsPageClosing(page))
+    QWidget* page = fContext.InfoPane.ActivePage();
+    if (!page || fContext.InfoPane.PageType(page) != TPageType::ptRoute ||
+        fContext.InfoPane.IsPageClosing(page))
         return nullptr;
-    auto* frame = dynamic_cast<TContentFrameRoute*>(fFrame.GetContentFrame(page));
+    auto* frame = dynamic_cast<TContentFrameRoute*>(fContext.InfoPane.GetContentFrame(page));
     return frame ? frame->Route() : nullptr;
 }
 
@@ -122,7 +124,8 @@ TRoute* TFrameMapRoutes::GetOpenRoute() const {
 }
 
 void TFrameMapRoutes::NotifyFileNotFound() {
-    fFrame.Notify(TMsgDlgType::mtWarning, InlineText(QStringLiteral("Bestand niet gevonden")), true);
+    if (fContext.Notify)
+        fContext.Notify(TMsgDlgType::mtWarning, InlineText(QStringLiteral("Bestand niet gevonden")), true);
 }
 
 bool TFrameMapRoutes::RouteBodyAvailable(TRoute* aRoute) {
@@ -155,15 +158,15 @@ void TFrameMapRoutes::DisplayRouteAsync(TRoute* aRoute, std::function<void(TCont
         done(nullptr);
         return;
     }
-    if (QWidget* page = fFrame.PageBySubject(TPageType::ptRoute, aRoute)) {
-        fFrame.InfoPane().PageControl->setCurrentWidget(page);
-        fFrame.ChangePage();
-        fFrame.ShowInfoPane(true, false, true, nullptr);
-        done(dynamic_cast<TContentFrameRoute*>(fFrame.GetContentFrame(page)));
+    if (QWidget* page = fContext.InfoPane.PageBySubject(TPageType::ptRoute, aRoute)) {
+        fContext.InfoPane.PageControl->setCurrentWidget(page);
+        fContext.InfoPane.ChangePage();
+        fContext.InfoPane.ShowInfoPane(true, false, true, nullptr);
+        done(dynamic_cast<TContentFrameRoute*>(fContext.InfoPane.GetContentFrame(page)));
         return;
     }
     std::weak_ptr<int> alive = fAlive;
-    fFrame.ConflictingPagesClosedAsync([this, alive, aRoute, done](bool aClosed) {
+    fContext.InfoPane.ConflictingPagesClosedAsync([this, alive, aRoute, done](bool aClosed) {
         if (alive.expired()) {
             done(nullptr);
             return;
@@ -182,7 +185,8 @@ void TFrameMapRoutes::OpenNewPage(TRoute* aRoute, std::function<void(TContentFra
         aRoute->LoadFromFile(true);
     aRoute->RepairDuplicateManualRouteEndpoint();
     gMapModus = TMapModus::mmEditRoute;
-    fFrame.RouteEdit().ResetEndPointRightClicked();
+    if (fRouteEdit)
+        fRouteEdit->ResetEndPointRightClicked();
     TContentFrameRoute* frame = MakeRoutePage ? MakeRoutePage() : nullptr;
     if (!frame) {
         aOnDone(nullptr);
@@ -191,23 +195,25 @@ void TFrameMapRoutes::OpenNewPage(TRoute* aRoute, std::function<void(TContentFra
     Log(Format(QStringLiteral("TFrameMap.DisplayRoute - displaying '%s'"), {aRoute->Title()}));
     if (TRoutes* routes = RoutesList())
         routes->MarkRouteActive(aRoute);
-    QWidget* page = fFrame.AddPage(frame, aRoute->Title());
-    if (const int index = fFrame.InfoPane().PageControl->indexOf(page); index > 0) {
-        fFrame.InfoPane().PageControl->tabBar()->moveTab(index, 0);
-        fFrame.InfoPane().PageControl->setCurrentWidget(page);
+    QWidget* page = fContext.InfoPane.AddPage(frame, aRoute->Title());
+    if (const int index = fContext.InfoPane.PageControl->indexOf(page); index > 0) {
+        fContext.InfoPane.PageControl->tabBar()->moveTab(index, 0);
+        fContext.InfoPane.PageControl->setCurrentWidget(page);
     }
     CreateRouteOnMap(aRoute);
     WirePage(frame);
     frame->SetRoute(aRoute);
-    fFrame.MapNautiloft().BindAdvicePage(frame);
+    if (fProducts)
+        fProducts->BindAdvicePage(frame);
     if (OnWireRoutePage)
         OnWireRoutePage(frame);
-    fFrame.SetPageAttributes(page);
-    fFrame.InfoPane().PageControl->setCurrentWidget(page);
-    fFrame.ChangePage();
+    if (fHooks.SetPageAttributes)
+        fHooks.SetPageAttributes(page);
+    fContext.InfoPane.PageControl->setCurrentWidget(page);
+    fContext.InfoPane.ChangePage();
     QPointer<QWidget> guard(page);
     std::weak_ptr<int> alive = fAlive;
-    fFrame.ShowInfoPane(true, false, true, [this, alive, guard, aRoute] {
+    fContext.InfoPane.ShowInfoPane(true, false, true, [this, alive, guard, aRoute] {
         if (!alive.expired())
             AfterPageShown(guard, aRoute);
     });
@@ -215,17 +221,17 @@ void TFrameMapRoutes::OpenNewPage(TRoute* aRoute, std::function<void(TContentFra
 }
 
 void TFrameMapRoutes::AfterPageShown(QPointer<QWidget> aPage, TRoute* aRoute) {
-    if (!aPage || !fFrame.PageIsOpen(aPage)) {
+    if (!aPage || !fContext.InfoPane.PageIsOpen(aPage)) {
         Log(QStringLiteral(
             "TFrameMap.DisplayRouteAsync - page closed during show animation, callback skipped"));
         return;
     }
-    auto* frame = dynamic_cast<TContentFrameRoute*>(fFrame.GetContentFrame(aPage));
+    auto* frame = dynamic_cast<TContentFrameRoute*>(fContext.InfoPane.GetContentFrame(aPage));
     if (!frame || frame->Route() != aRoute)
         return;
     ShowFullShape(RouteLineOf(aRoute));
-    if (fFrame.OnShowInstruments)
-        fFrame.OnShowInstruments(&fFrame, cDefaultInstruments);
+    if (fHooks.ShowInstruments)
+        fHooks.ShowInstruments(cDefaultInstruments);
     TWaypoints* wpts = aRoute->Waypoints();
     if (!aRoute->IsNew() || wpts->Count() == 0) {
         frame->FocusTitle();
@@ -240,12 +246,11 @@ void TFrameMapRoutes::AfterPageShown(QPointer<QWidget> aPage, TRoute* aRoute) {
 }
 
 void TFrameMapRoutes::WirePage(TContentFrameRoute* aFrame) {
-    TFrameMapRouteRequests& requests = fFrame.RouteRequests();
-    TRouteEditMode& edit = fFrame.RouteEdit();
     aFrame->OnDeleteRoute = [this](TObject* S, TRoute* R, bool C) { DoDeleteRoute(S, R, C); };
     aFrame->OnDuplicateRoute = [this](TObject* S, TRoute* R) { DoDuplicateRoute(S, R); };
-    aFrame->OnWaypointDelete = [&edit](TObject* S, TRoute* R, TWaypoint* W) {
-        edit.DoWaypointDelete(S, R, W);
+    aFrame->OnWaypointDelete = [this](TObject* S, TRoute* R, TWaypoint* W) {
+        if (fRouteEdit)
+            fRouteEdit->DoWaypointDelete(S, R, W);
     };
     aFrame->OnUseRoute = [this](TObject* S, TRoute* R) { DoUseRoute(S, R); };
     aFrame->OnShowRoute = [this](TObject* S, TRoute* R) { DoShowRoute(S, R); };
@@ -255,17 +260,19 @@ void TFrameMapRoutes::WirePage(TContentFrameRoute* aFrame) {
         DoShowAndCenterWayPoint(S, R, W);
     };
     aFrame->OnRouteChanged = [this](TObject* S, TRoute* R) { DoRouteChanged(S, R); };
-    aFrame->OnRecalcRoute = [&requests](TObject* S, TRoute* R, std::function<void(bool)> aResult) {
-        requests.DoRecalcRoute(S, R, std::move(aResult));
+    aFrame->OnRecalcRoute = [this](TObject* S, TRoute* R, std::function<void(bool)> aResult) {
+        if (fRequests)
+            fRequests->DoRecalcRoute(S, R, std::move(aResult));
     };
     aFrame->OnTryGetShipPosition = [this](TObject*, double& aLat, double& aLng) {
-        return fFrame.TryGetShipPosition(aLat, aLng);
+        return fHooks.ShipPosition && fHooks.ShipPosition(aLat, aLng);
     };
     aFrame->OnTitleChange = [this](TObject* S) { DoTitleChange(S); };
     aFrame->OnRouteReady = [this](TObject* S) { DoRouteReady(S); };
     aFrame->OnRequestPointsOnRoute = [this](TObject* S, TWaypoints* W) { DoRequestPointsOnRoute(S, W); };
     aFrame->OnShowPointOnRouteOnMap = [this](TObject*, TECShape* aShape, bool&) {
-        ShowPointOnRouteOnMap(fFrame.MapContext(), fFrame.MapNotices(), fFrame.DataLayers(), aShape);
+        if (fHooks.ShowPointOnRoute)
+            fHooks.ShowPointOnRoute(aShape);
     };
     // A new page starts without results of an earlier search.
     if (SearchEngine)
@@ -274,11 +281,8 @@ void TFrameMapRoutes::WirePage(TContentFrameRoute* aFrame) {
 }
 
 void TFrameMapRoutes::DoRequestPointsOnRoute(TObject* Sender, TWaypoints* aWaypoints) {
-    RequestPointsOnRoute(
-        [this](std::unique_ptr<TGetPointsOnRouteThread> aScan) {
-            fFrame.AddPointsOnRouteThread(std::move(aScan));
-        },
-        Sender, aWaypoints, RouteSettings());
+    // Without a keeper no scan starts.
+    RequestPointsOnRoute(fHooks.KeepPointsOnRouteScan, Sender, aWaypoints, RouteSettings());
 }
 
 void TFrameMapRoutes::PageClosing(QWidget* aPage, TPageType aType, TCustomContentFrame* aFrame) {
@@ -292,16 +296,18 @@ void TFrameMapRoutes::PageClosing(QWidget* aPage, TPageType aType, TCustomConten
 }
 
 void TFrameMapRoutes::RemoveMapObjects(QWidget* aPage) {
-    fFrame.HideMapPointer();
-    if (!aPage || fFrame.PageType(aPage) != TPageType::ptRoute)
+    HideMapPointer();
+    if (!aPage || fContext.InfoPane.PageType(aPage) != TPageType::ptRoute)
         return;
-    auto* frame = dynamic_cast<TContentFrameRoute*>(fFrame.GetContentFrame(aPage));
+    auto* frame = dynamic_cast<TContentFrameRoute*>(fContext.InfoPane.GetContentFrame(aPage));
     TRoute* route = frame ? frame->Route() : nullptr;
     if (!route)
         return;
-    fFrame.RouteEdit().RouteShape_EditEnd(route);
+    if (fRouteEdit)
+        fRouteEdit->RouteShape_EditEnd(route);
     RemoveRouteShape(route);
-    fFrame.MapNautiloft().HideCatalogItemsAndMarks();
+    if (fProducts)
+        fProducts->HideCatalogItemsAndMarks();
     if (TRoutes* routes = RoutesList())
         routes->MarkRouteInactive(route);
 }
@@ -309,14 +315,15 @@ void TFrameMapRoutes::RemoveMapObjects(QWidget* aPage) {
 void TFrameMapRoutes::PreviewRoute(TRoute* aPrevious, TRoute* aRoute) {
     if (aPrevious && aRoute && aPrevious == aRoute)
         return;
-    if (aPrevious && !fFrame.PageBySubject(TPageType::ptRoute, aPrevious)) {
+    if (aPrevious && !fContext.InfoPane.PageBySubject(TPageType::ptRoute, aPrevious)) {
         RemoveRouteFromMap(aPrevious);
         gMapModus = TMapModus::mmNone;
         Log(Format(QStringLiteral("TFrameMap.PreviewRoute - removing '%s' from map"), {aPrevious->Title()}));
     }
-    if (aRoute && !fFrame.PageBySubject(TPageType::ptRoute, aRoute) && RouteBodyAvailable(aRoute)) {
+    if (aRoute && !fContext.InfoPane.PageBySubject(TPageType::ptRoute, aRoute) &&
+        RouteBodyAvailable(aRoute)) {
         std::weak_ptr<int> alive = fAlive;
-        fFrame.ConflictingPagesClosedAsync([this, alive, aRoute](bool aClosed) {
+        fContext.InfoPane.ConflictingPagesClosedAsync([this, alive, aRoute](bool aClosed) {
             if (alive.expired() || !aClosed)
                 return;
             gMapModus = TMapModus::mmPreviewRoute;
@@ -334,7 +341,7 @@ void TFrameMapRoutes::CreateRouteOnMap(TRoute* aRoute) {
     if (!aRoute->BodyLoaded() && !aRoute->IsNew())
         aRoute->LoadFromFile(true);
     if (!RouteLineOf(aRoute)) {
-        TECShapeLine* line = fFrame.ShapesGroup(RouteGroupName())->Lines().AddLine();
+        TECShapeLine* line = fContext.Shapes.Group(RouteGroupName())->Lines().AddLine();
         line->SetReady(false);
         auto shape = std::make_unique<TRouteLineShape>(line);
         aRoute->SetRouteShape(shape.get());
@@ -343,14 +350,15 @@ void TFrameMapRoutes::CreateRouteOnMap(TRoute* aRoute) {
         line->Clear();
         line->SetName(QStringLiteral("route"));
         UpdateRouteShapeAppearance(line);
-        fFrame.RouteEdit().BindLine(line);
+        if (fRouteEdit)
+            fRouteEdit->BindLine(line);
         line->SetReady(true);
     }
     if (!aRoute->IsManual() || aRoute->HasRoute()) {
         UpdateShapeFromRoutePoints(aRoute);
         UpdateRouteShapeEndPoints(aRoute);
-    } else {
-        fFrame.RouteRequests().DetermineRoute(aRoute);
+    } else if (fRequests) {
+        fRequests->DetermineRoute(aRoute);
     }
 }
 
@@ -360,7 +368,8 @@ void TFrameMapRoutes::RemoveRouteShape(TRoute* aRoute) {
     const auto it = fLines.find(aRoute);
     TECShapeLine* line = RouteLineOf(aRoute);
     if (line) {
-        fFrame.RouteRequests().LineGoing(line);
+        if (fRequests)
+            fRequests->LineGoing(line);
         line->SetTagObject(nullptr);
         line->Remove();
     }
@@ -379,7 +388,7 @@ void TFrameMapRoutes::RemoveRouteFromMap(TRoute* aRoute) {
 
 void TFrameMapRoutes::ShowFullShape(TECShapeLine* aLine, int aTopObscured) {
     const int side = SideMenuWidth ? SideMenuWidth() : 0;
-    const int covered = fFrame.CoveredTop();
+    const int covered = fContext.CoveredTop ? fContext.CoveredTop() : 0;
     const int top = std::max(covered, aTopObscured);
     if (FitShapeLineInSafeViewport(aLine, side, cFitMargin, cFitMargin + top, cFitMargin, cFitMargin))
         return;
@@ -392,17 +401,17 @@ void TFrameMapRoutes::ShowFullShape(TECShapeLine* aLine, int aTopObscured) {
 
 bool TFrameMapRoutes::FitShapeLineInSafeViewport(TECShapeLine* aLine, int aLeftObscured, int aMarginLeft,
                                                  int aMarginTop, int aMarginRight, int aMarginBottom) {
-    if (!fFrame.Map || !aLine || !fFrame.layoutMap)
+    if (!aLine || !fHooks.MapAreaSize)
         return false;
     return ::FitShapeLineInSafeViewport(
-        *fFrame.Map, *aLine, QSizeF(fFrame.layoutMap->size()),
+        fContext.Map, *aLine, QSizeF(fHooks.MapAreaSize()),
         {aLeftObscured, aMarginLeft, aMarginTop, aMarginRight, aMarginBottom});
 }
 
 void TFrameMapRoutes::UpdateRouteAppearance() {
     if (TECShapeLine* line = RouteLineOf(GetCurrRoute()))
         UpdateRouteShapeAppearance(line);
-    if (TECShapes* advised = fFrame.Shapes().FindGroup(QStringLiteral("_advisedroutes")))
+    if (TECShapes* advised = fContext.Shapes.FindGroup(QStringLiteral("_advisedroutes")))
         for (int i = 0; i < advised->Lines().Count(); ++i)
             UpdateRouteShapeSize(advised->Lines().getLine(i));
 }
@@ -444,7 +453,8 @@ void TFrameMapRoutes::UpdateRouteShapeSize(TECShapeLine* aLine) {
 void TFrameMapRoutes::UpdateRouteShapeAppearance(TECShapeLine* aLine) {
     UpdateRouteShapeSize(aLine);
     UpdateRouteShapeColors(aLine);
-    fFrame.MapRefresh(QStringLiteral("TFrameMap.UpdateRouteShapeAppearance"), false);
+    if (fContext.Refresh)
+        fContext.Refresh(QStringLiteral("TFrameMap.UpdateRouteShapeAppearance"), false);
 }
 
 void TFrameMapRoutes::UpdateShapeEndPoints(TECShapeLine* aLine, const TWaypoints* aWaypoints) {
@@ -489,26 +499,31 @@ void TFrameMapRoutes::DoShowWayPoint(TObject*, TRoute* aRoute, TWaypoint* aWaypo
     if (!aWaypoint || !line)
         return;
     if (line->Editable()) {
-        fFrame.RouteEdit().SelectWaypoint(line, aWaypoint);
-        fFrame.MapCenter(aWaypoint->Latitude(), aWaypoint->Longitude());
-    } else {
-        fFrame.ShowMapPointer(aWaypoint->Latitude(), aWaypoint->Longitude());
+        if (fRouteEdit)
+            fRouteEdit->SelectWaypoint(line, aWaypoint);
+        if (fContext.Center)
+            fContext.Center(aWaypoint->Latitude(), aWaypoint->Longitude());
+    } else if (fHooks.ShowMapPointer) {
+        fHooks.ShowMapPointer(aWaypoint->Latitude(), aWaypoint->Longitude());
     }
 }
 
 void TFrameMapRoutes::DoShowAndCenterWayPoint(TObject*, TRoute*, TWaypoint* aWaypoint) {
     if (!aWaypoint)
         return;
-    fFrame.Map->SetZoom(fFrame.Map->MaxZoom() - 2);
-    fFrame.LocateOnMap(aWaypoint->Latitude(), aWaypoint->Longitude());
+    fContext.Map.SetZoom(fContext.Map.MaxZoom() - 2);
+    if (fContext.CenterOnMap)
+        fContext.CenterOnMap(aWaypoint->Latitude(), aWaypoint->Longitude());
+    if (fHooks.ShowMapPointer)
+        fHooks.ShowMapPointer(aWaypoint->Latitude(), aWaypoint->Longitude());
 }
 
 void TFrameMapRoutes::DoTitleChange(TObject* Sender) {
     auto* frame = dynamic_cast<TContentFrameRoute*>(Sender);
-    QWidget* page = frame ? fFrame.PageByFrame(frame) : nullptr;
+    QWidget* page = frame ? fContext.InfoPane.PageByFrame(frame) : nullptr;
     if (!page)
         return;
-    fFrame.InfoPane().PageControl->setTabText(fFrame.InfoPane().PageControl->indexOf(page),
+    fContext.InfoPane.PageControl->setTabText(fContext.InfoPane.PageControl->indexOf(page),
                                               frame->GetTitle());
 }
 
@@ -520,14 +535,15 @@ void TFrameMapRoutes::DoRouteChanged(TObject*, TRoute* aRoute) {
 }
 
 void TFrameMapRoutes::DoRouteReady(TObject*) {
-    fFrame.RouteEdit().actRouteEditEndExecute();
+    if (fRouteEdit)
+        fRouteEdit->actRouteEditEndExecute();
 }
 
 void TFrameMapRoutes::DeleteRoute(TRoute* aRoute) {
     const bool listed = aRoute && Listed(aRoute);
     const bool hadFile = listed && QFileInfo::exists(aRoute->FullFilename());
     if (QWidget* page = RoutePageWidget())
-        fFrame.ClosePage(page, false);
+        fContext.InfoPane.ClosePage(page, false);
     // Closing may have discarded a new route that never got a file.
     if (!aRoute || !Listed(aRoute))
         return;
@@ -539,19 +555,23 @@ void TFrameMapRoutes::DeleteRoute(TRoute* aRoute) {
         routes->RefreshRoutes();
 }
 
+bool TFrameMapRoutes::RequestBusy(const QString& aSource) const {
+    return fRequests && fRequests->RouteRequestBusy(aSource);
+}
+
 void TFrameMapRoutes::DoDeleteRoute(TObject*, TRoute* aRoute, bool aConfirmation) {
-    if (fFrame.RouteRequests().RouteRequestBusy(QStringLiteral("TFrameMap.DoDeleteRoute")))
+    if (RequestBusy(QStringLiteral("TFrameMap.DoDeleteRoute")))
         return;
     if (!aConfirmation) {
         DeleteRoute(aRoute);
         return;
     }
     std::weak_ptr<int> alive = fAlive;
-    fFrame.NotifyAsk(TMsgDlgType::mtConfirmation, InlineText(QStringLiteral("Weet je het zeker?")),
-                     [this, alive, aRoute](int aResult) {
-                         if (aResult == cModalYes && !alive.expired() && Listed(aRoute))
-                             DeleteRoute(aRoute);
-                     });
+    NotifyAsk(TMsgDlgType::mtConfirmation, InlineText(QStringLiteral("Weet je het zeker?")),
+              [this, alive, aRoute](int aResult) {
+                  if (aResult == cModalYes && !alive.expired() && Listed(aRoute))
+                      DeleteRoute(aRoute);
+              });
 }
 
 void TFrameMapRoutes::DoDuplicateRoute(TObject*, TRoute* aRoute) {
@@ -559,7 +579,7 @@ void TFrameMapRoutes::DoDuplicateRoute(TObject*, TRoute* aRoute) {
     QueueToMain([this, alive, aRoute] {
         if (alive.expired() || !aRoute || GetOpenRoute() != aRoute)
             return;
-        if (fFrame.RouteRequests().RouteRequestBusy(QStringLiteral("TFrameMap.DoDuplicateRoute")))
+        if (RequestBusy(QStringLiteral("TFrameMap.DoDuplicateRoute")))
             return;
         TRoutes* routes = RoutesList();
         if (!routes)
@@ -571,7 +591,7 @@ void TFrameMapRoutes::DoDuplicateRoute(TObject*, TRoute* aRoute) {
 }
 
 void TFrameMapRoutes::DoUseRoute(TObject*, TRoute* aRoute) {
-    if (!aRoute || fFrame.RouteRequests().RouteRequestBusy(QStringLiteral("TFrameMap.DoUseRoute")))
+    if (!aRoute || RequestBusy(QStringLiteral("TFrameMap.DoUseRoute")))
         return;
     std::weak_ptr<int> alive = fAlive;
     QueueToMain([this, alive, aRoute] {
@@ -596,11 +616,11 @@ void TFrameMapRoutes::DoUseRoute(TObject*, TRoute* aRoute) {
 // The waypoint circle -------------------------------------------------------------------------
 
 int TFrameMapRoutes::CreateWptGeofence(TWaypoint* aWaypoint) {
-    if (!aWaypoint || !fFrame.Map)
+    if (!aWaypoint)
         return -1;
     const TTrackSettings* track = Settings ? Settings->TrackSettings() : nullptr;
     const double radius = track ? track->WptCircleRadius() : 250;
-    TECGeofenceCircle* circle = fFrame.Map->Geofences().AddCircle(
+    TECGeofenceCircle* circle = fContext.Map.Geofences().AddCircle(
         aWaypoint->Latitude(), aWaypoint->Longitude(), radius, QStringLiteral("WptGeofence"));
     if (!circle)
         return -1;
@@ -616,15 +636,14 @@ int TFrameMapRoutes::CreateWptGeofence(TWaypoint* aWaypoint) {
 void TFrameMapRoutes::RemoveWptGeofence() {
     if (fWptGeofenceID == -1)
         return;
-    if (fFrame.Map)
-        fFrame.Map->Geofences().Delete(fWptGeofenceID);
+    fContext.Map.Geofences().Delete(fWptGeofenceID);
     fWptGeofenceID = -1;
 }
 
 void TFrameMapRoutes::UpdateWptCircleRadius() {
-    if (fWptGeofenceID == -1 || !fFrame.Map)
+    if (fWptGeofenceID == -1)
         return;
-    const TECGeofenceCircle* circle = fFrame.Map->Geofences().ById(fWptGeofenceID);
+    const TECGeofenceCircle* circle = fContext.Map.Geofences().ById(fWptGeofenceID);
     auto* waypoint = circle ? dynamic_cast<TWaypoint*>(circle->Item) : nullptr;
     RemoveWptGeofence();
     fWptGeofenceID = CreateWptGeofence(waypoint);

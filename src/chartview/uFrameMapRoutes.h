@@ -3,7 +3,9 @@
 // The routes on the chart: a route opens in its page of the info pane or shows as a
 // preview, and is drawn as a line in "_routegroup" with start, via and finish markers styled
 // from the route settings; its page's requests (show, delete, duplicate, use) are carried out
-// here. Made and owned by the map frame, one per frame.
+// here. Made with the chart's context and the frame's hooks (TRouteHooks); the route requests,
+// the route editing and the webshop products are made later and handed over by the map frame,
+// which owns it, one per frame.
 //
 // Contract:
 // - Main thread only. A route is on the map exactly while its RouteShape is set; the line
@@ -12,12 +14,15 @@
 //   leaves the map and the page saves (or discards a never-saved empty) route.
 // - Every callback of DisplayRouteAsync is called exactly once (nil when nothing opened).
 
+#include "uFrameMapPointOnRoute.h"
 #include "uFrameMapRoutesSearch.h"
+#include "uMapContext.h"
 #include "uRoute.h"
 #include "uRouteFit.h"
 #include "uRouteLineShape.h"
 
 #include <QPointer>
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -25,21 +30,48 @@
 #include <memory>
 
 class QWidget;
+class TECShape;
 class TECShapeLine;
 class TECShapeMarker;
-class TFrameMap;
 class TContentFrameRoute;
 class TCustomContentFrame;
+class TFrameMapNautiloft;
+class TFrameMapRouteRequests;
+class TRouteEditMode;
 class TWaypoints;
 class TWaypoint;
 enum class TPageType;
+
+// What the routes use of the map frame: its questions, the map pointer, the own ship, the
+// instruments and tab colours of a page, the points-on-route scans, a point on a route shown on
+// the chart and the size of the map area.
+struct TRouteHooks {
+    // aOnResult gets the modal result (6 yes).
+    std::function<void(TMsgDlgType aType, const QString& aText,
+                       std::function<void(int aModalResult)> aOnResult)>
+        NotifyAsk;
+    std::function<void(double aLat, double aLng)> ShowMapPointer;
+    std::function<void()> HideMapPointer;
+    // The own ship's position; false without.
+    std::function<bool(double& aLat, double& aLng)> ShipPosition;
+    // The instrument set of the status area.
+    std::function<void(int aInstrumentSet)> ShowInstruments;
+    // The tab colours of a new page.
+    std::function<void(QWidget* aPage)> SetPageAttributes;
+    // Keeps a started points-on-route scan until it ends.
+    TKeepPointsOnRouteScan KeepPointsOnRouteScan;
+    // A point picked in a page's list of points on the route, shown on the chart.
+    std::function<void(TECShape* aShape)> ShowPointOnRoute;
+    // The size of the area the map fills, the viewport a line is fitted in (unset: no fitting).
+    std::function<QSize()> MapAreaSize;
+};
 
 class TFrameMapRoutes {
 public:
     static constexpr int cEndPointZOffset = 10;
     static constexpr int cFitMargin = 10;
 
-    explicit TFrameMapRoutes(TFrameMap& aFrame);
+    TFrameMapRoutes(TMapContext aContext, TRouteHooks aHooks);
     ~TFrameMapRoutes();
     TFrameMapRoutes(const TFrameMapRoutes&) = delete;
     TFrameMapRoutes& operator=(const TFrameMapRoutes&) = delete;
@@ -98,6 +130,14 @@ public:
     void DoIntendedRoutepointChanged(TObject* Sender, TWaypoint* aWaypoint);
     int WptGeofenceID() const { return fWptGeofenceID; }
 
+    // The partners made after this object (each may stay unset: what it does is then skipped).
+    // The planner requests determine a manual route's line and guard the page's requests.
+    void SetRouteRequests(TFrameMapRouteRequests* aRequests) { fRequests = aRequests; }
+    // Editing a route on its line.
+    void SetRouteEdit(TRouteEditMode* aRouteEdit) { fRouteEdit = aRouteEdit; }
+    // The webshop products: a route page's advice, and the products' cards that go with a page.
+    void SetMapNautiloft(TFrameMapNautiloft* aProducts) { fProducts = aProducts; }
+
     // Width of the main window's side menu over the chart's left edge (0 when unset).
     std::function<int()> SideMenuWidth;
     // Starting a route as a navigation track (the tracks on the chart take it from here);
@@ -119,7 +159,21 @@ private:
     void DeleteRoute(TRoute* aRoute);
     void NotifyFileNotFound();
 
-    TFrameMap& fFrame;
+    void NotifyAsk(TMsgDlgType aType, const QString& aText, std::function<void(int)> aOnResult) const {
+        if (fHooks.NotifyAsk)
+            fHooks.NotifyAsk(aType, aText, std::move(aOnResult));
+    }
+    void HideMapPointer() const {
+        if (fHooks.HideMapPointer)
+            fHooks.HideMapPointer();
+    }
+    bool RequestBusy(const QString& aSource) const;
+
+    TMapContext fContext;
+    TRouteHooks fHooks;
+    TFrameMapRouteRequests* fRequests = nullptr;
+    TRouteEditMode* fRouteEdit = nullptr;
+    TFrameMapNautiloft* fProducts = nullptr;
     std::int32_t fWptGeofenceID = -1;
     std::map<const TRoute*, std::unique_ptr<TRouteLineShape>> fLines;
     std::function<void(QWidget*, TPageType, TCustomContentFrame*)> fPreviousPageClosing;

@@ -4,16 +4,17 @@
 #include "uContentFrameTrack.h"
 #include "uContentFrameTrackPlayback.h"
 #include "uDM_Language.h"
+#include "uECMapShapes.h"
 #include "uECNativeMap.h"
 #include "uECShapes.h"
 #include "uFormat.h"
-#include "uFrameMap.h"
 #include "uFrameMapNautiloft.h"
 #include "uFrameMapPointOnRoute.h"
 #include "uFrameMapRouteRequests.h"
 #include "uFrameMapRoutes.h"
 #include "uFrameMapTrackPlayback.h"
 #include "uFrameSearchbar.h"
+#include "uInfoPane.h"
 #include "uLogging.h"
 #include "uMainThread.h"
 #include "uRoute.h"
@@ -102,7 +103,11 @@ private:
     std::weak_ptr<TECShape> fLine;
 };
 
-TFrameMapTracks::TFrameMapTracks(TFrameMap& aFrame) : fFrame(aFrame) {
+TFrameMapTracks::TFrameMapTracks(TMapContext aContext, TFrameMapRoutes& aRoutes,
+                                 TFrameMapRouteRequests& aRequests, TRouteEditMode& aRouteEdit,
+                                 TFrameMapWatch& aWatch, TFrameSearchbar* aSearchBar, TTrackHooks aHooks)
+    : fContext(std::move(aContext)), fRoutes(aRoutes), fRequests(aRequests), fRouteEdit(aRouteEdit),
+      fSearchBar(aSearchBar), fHooks(std::move(aHooks)) {
     MakeTrackPage = [] { return new TContentFrameTrack(nullptr); };
     if (Settings)
         fSettingsSubscription = Settings->Subscribe([this](TObject*, TPropID aProperty) {
@@ -118,32 +123,31 @@ TFrameMapTracks::TFrameMapTracks(TFrameMap& aFrame) : fFrame(aFrame) {
             }
         });
     RegisterPageType();
-    fPreviousPageClosing = std::move(fFrame.InfoPane().OnPageClosing);
-    fFrame.InfoPane().OnPageClosing = [this](QWidget* aPage, TPageType aType, TCustomContentFrame* aFrame) {
+    fPreviousPageClosing = std::move(fContext.InfoPane.OnPageClosing);
+    fContext.InfoPane.OnPageClosing = [this](QWidget* aPage, TPageType aType, TCustomContentFrame* aFrame) {
         PageClosing(aPage, aType, aFrame);
     };
-    fFrame.Routes().OnUseRouteDeferred = [this](TRoute* aRoute) { UseRoute(aRoute); };
-    fPlayback =
-        std::make_unique<TFrameMapTrackPlayback>(fFrame.MapContext(), *this, fFrame.Routes(), fFrame.Watch());
-    fPlayback->OnPlaceShip = [this](double aLat, double aLng, double aSoG, double aCoG, double aCtS) {
-        fFrame.UpdateBoatPosition(aLat, aLng, aSoG, aCoG, aCtS);
-    };
-    fPlayback->OnShowShip = [this] { fFrame.ShipShow(); };
+    fRoutes.OnUseRouteDeferred = [this](TRoute* aRoute) { UseRoute(aRoute); };
+    fPlayback = std::make_unique<TFrameMapTrackPlayback>(fContext, *this, fRoutes, aWatch);
     fPlayback->OnPlayingChanged = [this] {
-        fFrame.UpdateTripRecordControl();
-        if (fFrame.SearchBar())
-            fFrame.SearchBar()->SetMenuItems();
+        UpdateTripRecordControl();
+        UpdateSearchMenu();
     };
-    fPlayback->OnSetPageAttributes = [this](QWidget* aPage) { fFrame.SetPageAttributes(aPage); };
-    fPlayback->OnShowInstruments = [this](int aInstrumentSet) {
-        if (fFrame.OnShowInstruments)
-            fFrame.OnShowInstruments(&fFrame, aInstrumentSet);
+    fPlayback->OnSetPageAttributes = [this](QWidget* aPage) {
+        if (fHooks.SetPageAttributes)
+            fHooks.SetPageAttributes(aPage);
     };
+    fPlayback->OnShowInstruments = [this](int aInstrumentSet) { ShowInstruments(aInstrumentSet); };
+}
+
+void TFrameMapTracks::UpdateSearchMenu() const {
+    if (fSearchBar)
+        fSearchBar->SetMenuItems();
 }
 
 TFrameMapTracks::~TFrameMapTracks() {
     fPlayback.reset();
-    fFrame.Routes().OnUseRouteDeferred = nullptr;
+    fRoutes.OnUseRouteDeferred = nullptr;
     for (auto& [track, lines] : fLines) {
         auto* t = const_cast<TTrack*>(track);
         if (Listed(t)) {
@@ -159,7 +163,7 @@ TFrameMapTracks::~TFrameMapTracks() {
 }
 
 void TFrameMapTracks::RegisterPageType() {
-    TPageTypeRow row = fFrame.PageTypes().Row(TPageType::ptTrack);
+    TPageTypeRow row = fContext.InfoPane.PageTypes().Row(TPageType::ptTrack);
     row.Is = [](const TCustomContentFrame* aFrame) {
         return dynamic_cast<const TContentFrameTrack*>(aFrame) != nullptr &&
                dynamic_cast<const TContentFrameTrackPlayback*>(aFrame) == nullptr;
@@ -169,30 +173,31 @@ void TFrameMapTracks::RegisterPageType() {
         return page ? page->Track() : nullptr;
     };
     row.CloseFrameWithPage = true; // its Close saves a changed track before the track leaves the map
-    fFrame.PageTypes().Register(std::move(row));
+    fContext.InfoPane.PageTypes().Register(std::move(row));
 }
 
 // Pages -------------------------------------------------------------------------------------------
 
 TContentFrameTrack* TFrameMapTracks::TrackPage() const {
-    return fFrame.GetContentFrameAs<TContentFrameTrack>(TPageType::ptTrack);
+    return fContext.InfoPane.GetContentFrameAs<TContentFrameTrack>(TPageType::ptTrack);
 }
 
 TTrack* TFrameMapTracks::GetCurrTrack() const {
-    QWidget* page = fFrame.ActivePage();
-    if (!page || fFrame.IsPageClosing(page))
+    QWidget* page = fContext.InfoPane.ActivePage();
+    if (!page || fContext.InfoPane.IsPageClosing(page))
         return nullptr;
-    const TPageType type = fFrame.PageType(page);
+    const TPageType type = fContext.InfoPane.PageType(page);
     if (type != TPageType::ptTrack && type != TPageType::ptTrackPlayback)
         return nullptr;
-    auto* frame = dynamic_cast<TContentFrameTrack*>(fFrame.GetContentFrame(page));
+    auto* frame = dynamic_cast<TContentFrameTrack*>(fContext.InfoPane.GetContentFrame(page));
     return frame ? frame->Track() : nullptr;
 }
 
 TTrack* TFrameMapTracks::GetOpenTrack() const {
     if (TContentFrameTrack* frame = TrackPage())
         return frame->Track();
-    auto* playback = dynamic_cast<TContentFrameTrack*>(fFrame.GetContentFrame(TPageType::ptTrackPlayback));
+    auto* playback =
+        dynamic_cast<TContentFrameTrack*>(fContext.InfoPane.GetContentFrame(TPageType::ptTrackPlayback));
     return playback ? playback->Track() : nullptr;
 }
 
@@ -203,10 +208,10 @@ bool TFrameMapTracks::TrackBodyAvailable(TTrack* aTrack) {
         aTrack->LoadFromFile(true);
     if (aTrack->BodyLoaded())
         return true;
-    int result = 0;
-    fFrame.Notify(TMsgDlgType::mtWarning,
-                  InlineText(QStringLiteral("Het bestand van deze track is niet gevonden.")),
-                  TAudioType::atBeep, QString(), true, result);
+    if (fHooks.Notify)
+        fHooks.Notify(TMsgDlgType::mtWarning,
+                      InlineText(QStringLiteral("Het bestand van deze track is niet gevonden.")),
+                      TAudioType::atBeep, QString(), true);
     return false;
 }
 
@@ -216,10 +221,10 @@ void TFrameMapTracks::DisplayTrackAsync(TTrack* aTrack, std::function<void(bool)
             aOnResult(aShown);
     };
     if (aTrack) {
-        if (QWidget* page = fFrame.PageBySubject(TPageType::ptTrack, aTrack)) {
-            fFrame.InfoPane().PageControl->setCurrentWidget(page);
-            fFrame.ChangePage();
-            fFrame.ShowInfoPane(true, false, true, nullptr);
+        if (QWidget* page = fContext.InfoPane.PageBySubject(TPageType::ptTrack, aTrack)) {
+            fContext.InfoPane.PageControl->setCurrentWidget(page);
+            fContext.InfoPane.ChangePage();
+            fContext.InfoPane.ShowInfoPane(true, false, true, nullptr);
             done(true);
             return;
         }
@@ -229,7 +234,7 @@ void TFrameMapTracks::DisplayTrackAsync(TTrack* aTrack, std::function<void(bool)
         return;
     }
     std::weak_ptr<int> alive = fAlive;
-    fFrame.ConflictingPagesClosedAsync([this, alive, aTrack, done](bool aClosed) {
+    fContext.InfoPane.ConflictingPagesClosedAsync([this, alive, aTrack, done](bool aClosed) {
         if (alive.expired() || !aClosed) {
             done(false);
             return;
@@ -248,51 +253,51 @@ void TFrameMapTracks::OpenNewPage(TTrack* aTrack, std::function<void(bool)> aOnR
     Log(Format(QStringLiteral("TFrameMap.DisplayTrackAsync - displaying '%s'"), {aTrack->Title()}));
     if (fPreview == aTrack)
         fPreview = nullptr; // the page holds it from now on
-    QWidget* page = fFrame.AddPage(frame, aTrack->Title());
-    if (const int index = fFrame.InfoPane().PageControl->indexOf(page); index > 0)
-        fFrame.InfoPane().PageControl->tabBar()->moveTab(index, 0);
+    QWidget* page = fContext.InfoPane.AddPage(frame, aTrack->Title());
+    if (const int index = fContext.InfoPane.PageControl->indexOf(page); index > 0)
+        fContext.InfoPane.PageControl->tabBar()->moveTab(index, 0);
     aTrack->SetTagObject(frame);
     WirePage(frame);
     frame->SetTrack(aTrack);
-    fFrame.MapNautiloft().BindAdvicePage(frame);
+    if (fProducts)
+        fProducts->BindAdvicePage(frame);
     if (OnWireTrackPage)
         OnWireTrackPage(frame);
     if (TTracks* tracks = TracksList())
         tracks->MarkTrackActive(aTrack);
-    fFrame.SetPageAttributes(page);
-    fFrame.InfoPane().PageControl->setCurrentWidget(page);
-    if (fFrame.PageCount() == 1)
-        fFrame.ChangePage();
+    if (fHooks.SetPageAttributes)
+        fHooks.SetPageAttributes(page);
+    fContext.InfoPane.PageControl->setCurrentWidget(page);
+    if (fContext.InfoPane.PageCount() == 1)
+        fContext.InfoPane.ChangePage();
     QPointer<QWidget> guard(page);
     std::weak_ptr<int> alive = fAlive;
-    fFrame.ShowInfoPane(true, false, true, [this, alive, guard, aTrack] {
+    fContext.InfoPane.ShowInfoPane(true, false, true, [this, alive, guard, aTrack] {
         if (!alive.expired())
             AfterPageShown(guard, aTrack);
     });
-    fFrame.UpdateTripRecordControl();
+    UpdateTripRecordControl();
     aTrack->SetRecordingInterval(TrackSettings() ? TrackSettings()->RecordingIntervalMinutes() : 1);
     aTrack->SetRecordingEnabled(true);
     aOnResult(true);
 }
 
 void TFrameMapTracks::AfterPageShown(QPointer<QWidget> aPage, TTrack* aTrack) {
-    if (!aPage || !fFrame.PageIsOpen(aPage)) {
+    if (!aPage || !fContext.InfoPane.PageIsOpen(aPage)) {
         Log(QStringLiteral(
             "TFrameMap.DisplayTrackAsync - page closed during show animation, callback skipped"));
         return;
     }
-    auto* frame = dynamic_cast<TContentFrameTrack*>(fFrame.GetContentFrame(aPage));
+    auto* frame = dynamic_cast<TContentFrameTrack*>(fContext.InfoPane.GetContentFrame(aPage));
     if (!frame || frame->Track() != aTrack)
         return;
     CreateTrackOnMap(aTrack, false);
     UpdateTrackShapeEndPoints(aTrack);
     HideTrackShapeVIAPoints(aTrack);
     frame->FillRoute(); // the via-points box follows the line
-    fFrame.Routes().ShowFullShape(RouteLine(aTrack));
-    if (fFrame.SearchBar())
-        fFrame.SearchBar()->SetMenuItems();
-    if (fFrame.OnShowInstruments)
-        fFrame.OnShowInstruments(&fFrame, cTrackingInstruments);
+    fRoutes.ShowFullShape(RouteLine(aTrack));
+    UpdateSearchMenu();
+    ShowInstruments(cTrackingInstruments);
 }
 
 void TFrameMapTracks::WirePage(TContentFrameTrack* aFrame) {
@@ -302,14 +307,13 @@ void TFrameMapTracks::WirePage(TContentFrameTrack* aFrame) {
     aFrame->OnTitleChange = [this](TObject* S) { DoTitleChange(S); };
     aFrame->OnShowViaPoints = [this](TObject* S, TTrack* T, bool V) { DoShowViaPoints(S, T, V); };
     aFrame->OnQueryViaPointsShown = [this](TTrack* T) { return ViaPointsShown(T); };
-    aFrame->SetMap(fFrame.Map);
-    aFrame->OnRouteToNote = [this](TObject* S, TECShapeMarker* M) {
-        fFrame.RouteRequests().DoRouteFromUserNote(S, M);
-    };
+    aFrame->SetMap(&fContext.Map);
+    aFrame->OnRouteToNote = [this](TObject* S, TECShapeMarker* M) { fRequests.DoRouteFromUserNote(S, M); };
     aFrame->OnMakeMapImage = [this](TObject* S) { DoMakeMapImage(S); };
     aFrame->OnRequestPointsOnRoute = [this](TObject* S, TWaypoints* W) { DoRequestPointsOnRoute(S, W); };
     aFrame->SetOnShowPointOnRouteOnMap([this](TObject*, TECShape* aShape, bool&) {
-        ShowPointOnRouteOnMap(fFrame.MapContext(), fFrame.MapNotices(), fFrame.DataLayers(), aShape);
+        if (fHooks.ShowPointOnRoute)
+            fHooks.ShowPointOnRoute(aShape);
     });
 }
 
@@ -324,9 +328,9 @@ void TFrameMapTracks::UseRoute(TRoute* aRoute) {
         return;
     track->SetTitle(aRoute->Title().isEmpty() ? InlineText(QStringLiteral("Track")) : aRoute->Title());
     track->OnIntendedRoutepointChanged = [this](TObject* S, TWaypoint* W) {
-        fFrame.Routes().DoIntendedRoutepointChanged(S, W);
+        fRoutes.DoIntendedRoutepointChanged(S, W);
     };
-    fFrame.Routes().RemoveRouteShape(aRoute);
+    fRoutes.RemoveRouteShape(aRoute);
     std::weak_ptr<int> alive = fAlive;
     DisplayTrackAsync(track, [this, alive, track](bool aShown) {
         if (alive.expired())
@@ -340,7 +344,8 @@ void TFrameMapTracks::UseRoute(TRoute* aRoute) {
         if (OnTracking)
             OnTracking(track);
         track->Start();
-        fFrame.TrackingBegin();
+        if (fHooks.TrackingBegin)
+            fHooks.TrackingBegin();
     });
 }
 
@@ -354,15 +359,15 @@ void TFrameMapTracks::PageClosing(QWidget* aPage, TPageType aType, TCustomConten
                 track->Stop();
             if (TTracks* tracks = TracksList())
                 tracks->MarkTrackInactive(track);
-            if (fFrame.IsTracking())
-                fFrame.TrackingEnd();
+            if (fHooks.IsTracking && fHooks.IsTracking() && fHooks.TrackingEnd)
+                fHooks.TrackingEnd();
             RemoveTrackFromMap(track);
         }
-        fFrame.MapNautiloft().HideCatalogItemsAndMarks();
+        if (fProducts)
+            fProducts->HideCatalogItemsAndMarks();
         gMapModus = TMapModus::mmNone;
-        fFrame.UpdateTripRecordControl();
-        if (fFrame.SearchBar())
-            fFrame.SearchBar()->SetMenuItems();
+        UpdateTripRecordControl();
+        UpdateSearchMenu();
     }
     if (fPreviousPageClosing)
         fPreviousPageClosing(aPage, aType, aFrame);
@@ -372,8 +377,8 @@ void TFrameMapTracks::PreviewTrack(TTrack* aPrevTrack, TTrack* aTrack) {
     if (aPrevTrack && aTrack && aPrevTrack == aTrack)
         return;
     auto hasPage = [this](TTrack* t) {
-        return fFrame.PageBySubject(TPageType::ptTrack, t) ||
-               fFrame.PageBySubject(TPageType::ptTrackPlayback, t);
+        return fContext.InfoPane.PageBySubject(TPageType::ptTrack, t) ||
+               fContext.InfoPane.PageBySubject(TPageType::ptTrackPlayback, t);
     };
     if (aPrevTrack && !hasPage(aPrevTrack)) {
         if (fPreview == aPrevTrack)
@@ -383,7 +388,7 @@ void TFrameMapTracks::PreviewTrack(TTrack* aPrevTrack, TTrack* aTrack) {
     }
     if (aTrack && !hasPage(aTrack) && TrackBodyAvailable(aTrack)) {
         std::weak_ptr<int> alive = fAlive;
-        fFrame.ConflictingPagesClosedAsync([this, alive, aTrack](bool aClosed) {
+        fContext.InfoPane.ConflictingPagesClosedAsync([this, alive, aTrack](bool aClosed) {
             if (alive.expired() || !aClosed || !Listed(aTrack))
                 return;
             gMapModus = TMapModus::mmPreviewTrack;
@@ -391,13 +396,12 @@ void TFrameMapTracks::PreviewTrack(TTrack* aPrevTrack, TTrack* aTrack) {
             CreateTrackOnMap(aTrack, true);
             if (aTrack->RoutepointsCount() > 0 ||
                 (aTrack->RoutePoints() && !aTrack->RoutePoints()->IsEmpty()))
-                fFrame.Routes().ShowFullShape(RouteLine(aTrack));
+                fRoutes.ShowFullShape(RouteLine(aTrack));
             else if (aTrack->TrackPoints() && !aTrack->TrackPoints()->IsEmpty())
-                fFrame.Routes().ShowFullShape(TrackLine(aTrack));
+                fRoutes.ShowFullShape(TrackLine(aTrack));
         });
     }
-    if (fFrame.SearchBar())
-        fFrame.SearchBar()->SetMenuItems();
+    UpdateSearchMenu();
 }
 
 // Lines ---------------------------------------------------------------------------------------------
@@ -425,11 +429,11 @@ void TFrameMapTracks::CreateTrackOnMap(TTrack* aTrack, bool aShowBeginEndPOIs) {
     if (!aTrack->BodyLoaded() && QFileInfo::exists(aTrack->FullFilename()))
         aTrack->LoadFromFile(true);
     TLines& lines = fLines[aTrack];
-    TECShapes* group = fFrame.ShapesGroup(TrackGroupName());
+    TECShapes* group = fContext.Shapes.Group(TrackGroupName());
     if (!lines.Route || !lines.Route->Line()) {
         TECShapeLine* line = group->Lines().AddLine();
         line->SetName(QStringLiteral("trackroute"));
-        fFrame.Routes().UpdateRouteShapeAppearance(line);
+        fRoutes.UpdateRouteShapeAppearance(line);
         lines.Route = std::make_unique<TLine>(line);
         aTrack->SetRouteShape(lines.Route.get());
     }
@@ -446,7 +450,6 @@ void TFrameMapTracks::CreateTrackOnMap(TTrack* aTrack, bool aShowBeginEndPOIs) {
 }
 
 void TFrameMapTracks::PutBeginEndPoints(TTrack* aTrack) {
-    TRouteEditMode& edit = fFrame.RouteEdit();
     const TTrackType type = aTrack->TrackType();
     if ((type == TTrackType::tsTrack || type == TTrackType::tsTrackMoB) && aTrack->RoutePoints() &&
         aTrack->RoutePoints()->Count() >= 2) {
@@ -454,8 +457,9 @@ void TFrameMapTracks::PutBeginEndPoints(TTrack* aTrack) {
         TRoutePoints* points = aTrack->RoutePoints();
         if (line && line->Count() >= 2) {
             for (TECShapePOI* p :
-                 {edit.CreateOrShapeBVEPoint(line, 0, TPointType::bveBegin, points->First()),
-                  edit.CreateOrShapeBVEPoint(line, line->Count() - 1, TPointType::bveEnd, points->Last())})
+                 {fRouteEdit.CreateOrShapeBVEPoint(line, 0, TPointType::bveBegin, points->First()),
+                  fRouteEdit.CreateOrShapeBVEPoint(line, line->Count() - 1, TPointType::bveEnd,
+                                                   points->Last())})
                 if (p)
                     p->BringToFront();
         }
@@ -464,8 +468,8 @@ void TFrameMapTracks::PutBeginEndPoints(TTrack* aTrack) {
         TECShapeLine* line = TrackLine(aTrack);
         if (line && line->Count() >= 2) {
             for (TECShapePOI* p :
-                 {edit.CreateOrShapeBVEPoint(line, 0, TPointType::bveBegin, nullptr),
-                  edit.CreateOrShapeBVEPoint(line, line->Count() - 1, TPointType::bveEnd, nullptr)})
+                 {fRouteEdit.CreateOrShapeBVEPoint(line, 0, TPointType::bveBegin, nullptr),
+                  fRouteEdit.CreateOrShapeBVEPoint(line, line->Count() - 1, TPointType::bveEnd, nullptr)})
                 if (p) {
                     p->SetTagObject(nullptr);
                     p->BringToFront();
@@ -496,8 +500,8 @@ void TFrameMapTracks::RemoveTrackShapes(TTrack* aTrack) {
 bool TFrameMapTracks::BodyInUse(const TTrack* aTrack) const {
     if (!aTrack)
         return false;
-    if (fFrame.PageBySubject(TPageType::ptTrack, aTrack) ||
-        fFrame.PageBySubject(TPageType::ptTrackPlayback, aTrack))
+    if (fContext.InfoPane.PageBySubject(TPageType::ptTrack, aTrack) ||
+        fContext.InfoPane.PageBySubject(TPageType::ptTrackPlayback, aTrack))
         return true;
     if (aTrack == fPreview)
         return true;
@@ -514,7 +518,7 @@ void TFrameMapTracks::RemoveTrackFromMap(TTrack* aTrack) {
     if (OnTracking)
         OnTracking(aTrack);
     RemoveTrackShapes(aTrack);
-    fFrame.Routes().RemoveWptGeofence();
+    fRoutes.RemoveWptGeofence();
     // The points stay while anything else still works with them (the trip recorder, a page).
     if (aTrack && Listed(aTrack) && !BodyInUse(aTrack) && !aTrack->HasChanged())
         aTrack->ClearBody();
@@ -555,7 +559,7 @@ void TFrameMapTracks::UpdateTrackShapeEndPoints(TTrack* aTrack) {
         return;
     line->Shapes().Markers().Clear();
     line->Shapes().setVisible(true);
-    fFrame.Routes().UpdateShapeEndPoints(line, aTrack->Waypoints());
+    fRoutes.UpdateShapeEndPoints(line, aTrack->Waypoints());
 }
 
 void TFrameMapTracks::SetVisibleTrackShapeVIAPoints(TTrack* aTrack, bool aVisible) {
@@ -566,7 +570,8 @@ void TFrameMapTracks::SetVisibleTrackShapeVIAPoints(TTrack* aTrack, bool aVisibl
     for (int i = 0; i < markers.Count(); ++i)
         if (TECShapeMarker* m = markers.getMarker(i); m && m->Name().startsWith(QStringLiteral("route_via")))
             m->SetVisible(aVisible);
-    fFrame.MapRefresh(QStringLiteral("TFrameMap.SetVisibleTrackShapeVIAPoints"), false);
+    if (fContext.Refresh)
+        fContext.Refresh(QStringLiteral("TFrameMap.SetVisibleTrackShapeVIAPoints"), false);
 }
 
 bool TFrameMapTracks::ViaPointsShown(const TTrack* aTrack) const {
@@ -583,25 +588,25 @@ bool TFrameMapTracks::ViaPointsShown(const TTrack* aTrack) const {
 // The page's requests --------------------------------------------------------------------------------
 
 void TFrameMapTracks::DoShowTrack(TObject*, TTrack* aTrack) {
-    fFrame.Routes().ShowFullShape(TrackLine(aTrack));
+    fRoutes.ShowFullShape(TrackLine(aTrack));
 }
 
 void TFrameMapTracks::DoShowTrackRoute(TObject*, TTrack* aTrack) {
-    fFrame.Routes().ShowFullShape(RouteLine(aTrack));
+    fRoutes.ShowFullShape(RouteLine(aTrack));
 }
 
 void TFrameMapTracks::DoStopTrackRoute(TObject* Sender, TTrack*) {
     auto* frame = dynamic_cast<TCustomContentFrame*>(Sender);
-    QWidget* page = frame ? fFrame.PageByFrame(frame) : nullptr;
+    QWidget* page = frame ? fContext.InfoPane.PageByFrame(frame) : nullptr;
     if (!page)
         return;
     QPointer<QWidget> guard(page);
     std::weak_ptr<int> alive = fAlive;
-    fFrame.CanCloseTrackAsync(
+    fContext.InfoPane.CanCloseTrackAsync(
         page,
         [this, alive, guard](bool aYes) {
             if (aYes && !alive.expired() && guard)
-                fFrame.ClosePage(guard, false);
+                fContext.InfoPane.ClosePage(guard, false);
         },
         false);
 }
@@ -609,9 +614,9 @@ void TFrameMapTracks::DoStopTrackRoute(TObject* Sender, TTrack*) {
 void TFrameMapTracks::DeleteTrack(TTrack* aTrack) {
     if (!Listed(aTrack))
         return;
-    QWidget* page = fFrame.PageBySubject(TPageType::ptTrackPlayback, aTrack);
+    QWidget* page = fContext.InfoPane.PageBySubject(TPageType::ptTrackPlayback, aTrack);
     if (!page)
-        page = fFrame.PageBySubject(TPageType::ptTrack, aTrack);
+        page = fContext.InfoPane.PageBySubject(TPageType::ptTrack, aTrack);
     auto trash = [aTrack] {
         if (!Listed(aTrack))
             return;
@@ -630,12 +635,12 @@ void TFrameMapTracks::DeleteTrack(TTrack* aTrack) {
     // The page may ask first and refuse: the track goes to the trash only once it has closed.
     QPointer<QWidget> guard(page);
     std::weak_ptr<int> alive = fAlive;
-    fFrame.CanCloseTrackAsync(
+    fContext.InfoPane.CanCloseTrackAsync(
         page,
         [this, alive, guard, trash](bool aYes) {
             if (!aYes || alive.expired() || !guard)
                 return;
-            fFrame.ClosePage(guard, false);
+            fContext.InfoPane.ClosePage(guard, false);
             trash();
         },
         false);
@@ -647,24 +652,24 @@ void TFrameMapTracks::DoDeleteTrack(TObject*, TTrack* aTrack, bool aWithConfirma
         return;
     }
     std::weak_ptr<int> alive = fAlive;
-    fFrame.NotifyAsk(TMsgDlgType::mtConfirmation, InlineText(QStringLiteral("Weet je het zeker?")),
-                     [this, alive, aTrack](int aResult) {
-                         if (aResult == cModalYes && !alive.expired())
-                             DeleteTrack(aTrack);
-                     });
+    NotifyAsk(TMsgDlgType::mtConfirmation, InlineText(QStringLiteral("Weet je het zeker?")),
+              [this, alive, aTrack](int aResult) {
+                  if (aResult == cModalYes && !alive.expired())
+                      DeleteTrack(aTrack);
+              });
 }
 
 void TFrameMapTracks::DoMakeMapImage(TObject* Sender) {
     auto* frame = dynamic_cast<TContentFrameTrack*>(Sender);
     TTrack* track = frame ? frame->Track() : GetCurrTrack();
-    if (!track || !fFrame.Map)
+    if (!track)
         return;
     TECShapeLine* line = TrackLine(track);
     if (!line || line->Count() < 2)
         line = RouteLine(track);
     if (line)
-        fFrame.Routes().ShowFullShape(line);
-    track->SetMapImage(fFrame.Map->grab().toImage());
+        fRoutes.ShowFullShape(line);
+    track->SetMapImage(fContext.Map.grab().toImage());
 }
 
 void TFrameMapTracks::DoShowViaPoints(TObject*, TTrack* aTrack, bool aVisible) {
@@ -673,19 +678,17 @@ void TFrameMapTracks::DoShowViaPoints(TObject*, TTrack* aTrack, bool aVisible) {
 
 void TFrameMapTracks::DoTitleChange(TObject* Sender) {
     auto* frame = dynamic_cast<TContentFrameTrack*>(Sender);
-    QWidget* page = frame ? fFrame.PageByFrame(frame) : nullptr;
+    QWidget* page = frame ? fContext.InfoPane.PageByFrame(frame) : nullptr;
     if (!page)
         return;
-    fFrame.InfoPane().PageControl->setTabText(fFrame.InfoPane().PageControl->indexOf(page),
+    fContext.InfoPane.PageControl->setTabText(fContext.InfoPane.PageControl->indexOf(page),
                                               frame->GetTitle());
 }
 
 void TFrameMapTracks::DoRequestPointsOnRoute(TObject* Sender, TWaypoints* aWaypoints) {
-    RequestPointsOnRoute(
-        [this](std::unique_ptr<TGetPointsOnRouteThread> aScan) {
-            fFrame.AddPointsOnRouteThread(std::move(aScan));
-        },
-        Sender, aWaypoints, Settings ? Settings->RouteSettings() : nullptr);
+    // Without a keeper no scan starts.
+    RequestPointsOnRoute(fHooks.KeepPointsOnRouteScan, Sender, aWaypoints,
+                         Settings ? Settings->RouteSettings() : nullptr);
 }
 
 void TFrameMapTracks::GPSChange(TDateTime aDateTimeUTC, double aLat, double aLng, double aSoG, double aCoG,

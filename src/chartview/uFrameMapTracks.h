@@ -3,7 +3,10 @@
 // The tracks on the chart: a track previewed from the tracks list, the page of a route being
 // sailed (a navigation track made from a route) with its route line and its recorded line,
 // the styling of the lines from the track settings, the via points, and the page's requests
-// (show, stop, delete). Made and owned by the map frame, one per frame.
+// (show, stop, delete). Made with the chart's context, the routes, the route requests, the route
+// editing, the watch functions, the search bar and the frame's hooks (TTrackHooks); the webshop
+// products are made later and handed over by the map frame, which owns it, one per frame and
+// wires the own ship to its playback.
 //
 // Contract:
 // - Main thread only. A track's lines belong to their shape group; this object keeps the
@@ -14,6 +17,8 @@
 // - Deleting a track from its page moves it to the trash only after its page has closed.
 
 #include "uDateTime.h"
+#include "uFrameMapPointOnRoute.h"
+#include "uMapContext.h"
 #include "uPropertyID.h"
 
 #include <QPointer>
@@ -26,14 +31,47 @@
 class QWidget;
 class TContentFrameTrack;
 class TCustomContentFrame;
+class TECShape;
 class TECShapeLine;
-class TFrameMap;
+class TFrameMapNautiloft;
+class TFrameMapRouteRequests;
+class TFrameMapRoutes;
 class TFrameMapTrackPlayback;
+class TFrameMapWatch;
+class TFrameSearchbar;
+class TRouteEditMode;
 class TObject;
 class TRoute;
 class TTrack;
 class TWaypoints;
 enum class TPageType;
+
+// What the tracks use of the map frame: its notification bar and questions, the instruments and
+// tab colours of a page, the points-on-route scans, a point on a route shown on the chart, the
+// trip-record button and the flag of a followed route.
+struct TTrackHooks {
+    std::function<void(TMsgDlgType aType, const QString& aText, TAudioType aAudioType,
+                       const QString& aAudioFile, bool aAutoHide)>
+        Notify;
+    // aOnResult gets the modal result (6 yes).
+    std::function<void(TMsgDlgType aType, const QString& aText,
+                       std::function<void(int aModalResult)> aOnResult)>
+        NotifyAsk;
+    // The instrument set of the status area.
+    std::function<void(int aInstrumentSet)> ShowInstruments;
+    // The tab colours of a new page.
+    std::function<void(QWidget* aPage)> SetPageAttributes;
+    // Keeps a started points-on-route scan until it ends.
+    TKeepPointsOnRouteScan KeepPointsOnRouteScan;
+    // A point picked in a page's list of points on the route, shown on the chart.
+    std::function<void(TECShape* aShape)> ShowPointOnRoute;
+    // The trip-record button follows the open pages.
+    std::function<void()> UpdateTripRecordControl;
+    // A route is followed from now on, or no longer; IsTracking tells whether one is.
+    std::function<void()> TrackingBegin;
+    std::function<void()> TrackingEnd;
+    std::function<bool()> IsTracking;
+};
 
 class TFrameMapTracks {
 public:
@@ -41,7 +79,10 @@ public:
     static constexpr int cTrackingInstruments = 1;
     static QString TrackGroupName() { return QStringLiteral("_trackgroup"); }
 
-    explicit TFrameMapTracks(TFrameMap& aFrame);
+    // aSearchBar may be null.
+    TFrameMapTracks(TMapContext aContext, TFrameMapRoutes& aRoutes, TFrameMapRouteRequests& aRequests,
+                    TRouteEditMode& aRouteEdit, TFrameMapWatch& aWatch, TFrameSearchbar* aSearchBar,
+                    TTrackHooks aHooks);
     ~TFrameMapTracks();
     TFrameMapTracks(const TFrameMapTracks&) = delete;
     TFrameMapTracks& operator=(const TFrameMapTracks&) = delete;
@@ -99,6 +140,10 @@ public:
     // The playback of recorded tracks ("Reis afspelen").
     TFrameMapTrackPlayback& Playback() { return *fPlayback; }
 
+    // The webshop products (made after this object; unset: a page gets no advice and no product
+    // cards to close).
+    void SetMapNautiloft(TFrameMapNautiloft* aProducts) { fProducts = aProducts; }
+
 private:
     class TLine;
     void RegisterPageType();
@@ -110,8 +155,27 @@ private:
     bool BodyInUse(const TTrack* aTrack) const;
     void PutBeginEndPoints(TTrack* aTrack);
     TLine* LineOf(const TTrack* aTrack, bool aRoute) const;
+    void UpdateTripRecordControl() const {
+        if (fHooks.UpdateTripRecordControl)
+            fHooks.UpdateTripRecordControl();
+    }
+    void UpdateSearchMenu() const;
+    void NotifyAsk(TMsgDlgType aType, const QString& aText, std::function<void(int)> aOnResult) const {
+        if (fHooks.NotifyAsk)
+            fHooks.NotifyAsk(aType, aText, std::move(aOnResult));
+    }
+    void ShowInstruments(int aInstrumentSet) const {
+        if (fHooks.ShowInstruments)
+            fHooks.ShowInstruments(aInstrumentSet);
+    }
 
-    TFrameMap& fFrame;
+    TMapContext fContext;
+    TFrameMapRoutes& fRoutes;
+    TFrameMapRouteRequests& fRequests;
+    TRouteEditMode& fRouteEdit;
+    TFrameSearchbar* fSearchBar = nullptr;
+    TTrackHooks fHooks;
+    TFrameMapNautiloft* fProducts = nullptr;
     TTrack* fPreview = nullptr;
     struct TLines {
         std::unique_ptr<TLine> Route;

@@ -2,13 +2,16 @@
 // groups, info pane and floating windows on a plain window. What is checked is what the user
 // sees: the webshop product's shapes on the chart and its card at the top right of the map
 // area below what covers it; the AIS list and a target's card beside its marker; a new note's
-// marker and its window; the barometer window clear of the controls over the chart; and the
-// chart centred and redrawn through the context's hooks.
+// marker and its window; the barometer window clear of the controls over the chart; an opened
+// route's page and its line in the route colour; a route taken into use as a track with its page
+// and its lines; and the chart centred and redrawn through the context's hooks.
 
 #include "TestSupport.h"
 #include "uAISListener_Map.h"
 #include "uAISManager.h"
 #include "uAISTargetCard.h"
+#include "uContentFrameRoute.h"
+#include "uContentFrameTrack.h"
 #include "uECMapShapes.h"
 #include "uECNativeMap.h"
 #include "uFloatingFrames.h"
@@ -22,6 +25,10 @@
 #include "uFrameMapLayers.h"
 #include "uFrameMapNautiloft.h"
 #include "uFrameMapNotes.h"
+#include "uFrameMapRouteRequests.h"
+#include "uFrameMapRoutes.h"
+#include "uFrameMapTracks.h"
+#include "uFrameMapWatch.h"
 #include "uInfoPane.h"
 #include "uJSONUtils.h"
 #include "uMapContext.h"
@@ -30,7 +37,15 @@
 #include "uNoteCollections.h"
 #include "uNoteShapeLink.h"
 #include "uNotes.h"
+#include "uRouteEditMode.h"
+#include "uRouteLineShape.h"
+#include "uRouteSettings.h"
+#include "uRoutes.h"
 #include "uSettingsObject.h"
+#include "uShipMarker.h"
+#include "uTrack.h"
+#include "uTrackSettings.h"
+#include "uTracks.h"
 
 #include <QApplication>
 #include <QDir>
@@ -38,6 +53,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -99,6 +115,41 @@ struct TBareChart {
     QStringList Refreshed;
     int Covered = 0;
 };
+
+// A settings tree of its own in aDir, with empty routes and tracks folders.
+void MakeRouteSettings(TTempDir& aDir) {
+    QDir().mkpath(aDir.File("routes"));
+    QDir().mkpath(aDir.File("tracks"));
+    {
+        QFile ini(aDir.File("main.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    }
+    Settings = new TSettings(aDir.File("main.ini"), nullptr);
+    Settings->Routes()->SetRootDir(aDir.File("routes"));
+    Settings->Tracks()->SetRootDir(aDir.File("tracks"));
+}
+
+// A listed route from the south-west to the north-east of a chart centred on 52.2, 4.6.
+TRoute* DiagonalRoute() {
+    TRoute* route = Settings->Routes()->Add();
+    route->SetTitle(QStringLiteral("Proefvaart"));
+    route->AddWaypoint(52.1, 4.45);
+    route->AddWaypoint(52.3, 4.75);
+    route->UpdateRoutepointsFromWaypoints();
+    return route;
+}
+
+// The chart as the user sees it.
+QImage Rendered(TBareChart& aChart) {
+    QApplication::processEvents();
+    aChart.Map->Repaint();
+    QApplication::processEvents();
+    return aChart.Map->grab().toImage();
+}
+
+QRgb RGBAt(const QImage& aImage, const QPointF& aPoint) {
+    return QColor(aImage.pixel(aPoint.toPoint())).rgb() & 0xFFFFFF;
+}
 
 // Where a position stands in the floating windows' area.
 QPoint InArea(TBareChart& aChart, double aLat, double aLng) {
@@ -333,6 +384,136 @@ TEST(MapContext, TheBarometerWindowStandsClearOfTheControlsWithoutTheFrame) {
         EXPECT_LT(page.lightness(), 40) << page.name().toStdString();
         hooks[0].CleanUp();
     }
+    delete Settings;
+    Settings = nullptr;
+}
+
+// A route opened on a bare chart: its page stands first in the info pane with the route's
+// title, the line is drawn in the route colour and fitted in the map area, and the instruments
+// and the tab colours go through the hooks.
+TEST(MapContext, AnOpenedRouteShowsItsPageAndItsLineWithoutTheFrame) {
+    TTempDir dir;
+    MakeRouteSettings(dir);
+    Settings->RouteSettings()->SetRouteFillColor(0xFFC80000);
+    Settings->RouteSettings()->SetRouteThickness(6);
+    {
+        TBareChart chart;
+        chart.Map->setCenter(52.2, 4.6);
+        chart.Map->SetZoom(7);
+        chart.Map->SetActive(true); // draws its shapes (on its background: it has no tiles)
+        std::vector<int> instruments;
+        std::vector<QWidget*> attributed;
+        TRouteHooks hooks;
+        hooks.MapAreaSize = [&] { return chart.Map->size(); };
+        hooks.ShowInstruments = [&](int aSet) { instruments.push_back(aSet); };
+        hooks.SetPageAttributes = [&](QWidget* aPage) { attributed.push_back(aPage); };
+        TFrameMapRoutes routes(chart.Context(), std::move(hooks));
+        TRoute* route = DiagonalRoute();
+
+        TContentFrameRoute* page = nullptr;
+        bool answered = false;
+        routes.DisplayRouteAsync(route, [&](TContentFrameRoute* aPage) {
+            page = aPage;
+            answered = true;
+        });
+        ASSERT_TRUE(WaitFor([&] { return answered && !chart.Pane->InfoPaneAnimating(); }));
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->Route(), route);
+        EXPECT_EQ(routes.GetOpenRoute(), route);
+        EXPECT_EQ(chart.Pane->PageControl->tabText(0), "Proefvaart");
+        EXPECT_EQ(attributed, std::vector<QWidget*>{chart.Pane->PageControl->widget(0)});
+        EXPECT_EQ(instruments, std::vector<int>{0}) << "the page shows the default instruments";
+
+        TECShapeLine* line = RouteLineOf(route);
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->getGroup()->Name(), TFrameMapRoutes::RouteGroupName());
+        EXPECT_GT(chart.Map->Zoom(), 7) << "the line was fitted: the chart zoomed in on it";
+        const QPointF start = chart.Map->LatLngToXY(52.1, 4.45), finish = chart.Map->LatLngToXY(52.3, 4.75);
+        const QRectF view(QPointF(0, 0), QSizeF(chart.Map->size()));
+        EXPECT_TRUE(view.contains(start) && view.contains(finish)) << "the whole line is in view";
+        const QImage image = Rendered(chart);
+        EXPECT_EQ(RGBAt(image, (start + finish) / 2), 0xC80000u) << "the line in the route colour";
+
+        // Closing its page takes the line off the chart.
+        chart.Pane->ClosePage(chart.Pane->PageControl->widget(0), false);
+        QApplication::processEvents();
+        EXPECT_EQ(RouteLineOf(route), nullptr);
+        EXPECT_NE(RGBAt(Rendered(chart), (start + finish) / 2), 0xC80000u);
+    }
+    gMapModus = TMapModus::mmNone;
+    delete Settings;
+    Settings = nullptr;
+}
+
+// A route taken into use on a bare chart becomes a followed track: its track page opens with the
+// route's title, the route's own line leaves the chart for the track's route line with its
+// start and finish, drawn in the route colour, and the following begins through the hooks.
+TEST(MapContext, ARouteTakenIntoUseIsFollowedAsATrackWithoutTheFrame) {
+    TTempDir dir;
+    MakeRouteSettings(dir);
+    Settings->RouteSettings()->SetRouteFillColor(0xFF00A000);
+    Settings->RouteSettings()->SetRouteThickness(6);
+    {
+        TBareChart chart;
+        chart.Map->setCenter(52.2, 4.6);
+        chart.Map->SetZoom(9);
+        chart.Map->SetActive(true); // draws its shapes (on its background: it has no tiles)
+        TRouteHooks routeHooks;
+        routeHooks.MapAreaSize = [&] { return chart.Map->size(); };
+        TFrameMapRoutes routes(chart.Context(), std::move(routeHooks));
+        TFrameMapLayers layers(&chart.Host, chart.Map, chart.Shapes.get(), chart.Windows->Area());
+        TFrameMapRouteRequests requests(chart.Context(), chart.Host, routes, layers, nullptr, {});
+        TRouteEditMode edit(chart.Context(), chart.Host, nullptr, routes, requests, {});
+        routes.SetRouteRequests(&requests);
+        routes.SetRouteEdit(&edit);
+        TShipMarker ship(chart.Map, chart.Shapes.get());
+        TFrameMapWatch watch(chart.Context(), ship);
+        bool tracking = false;
+        std::vector<int> instruments;
+        TTrackHooks trackHooks;
+        trackHooks.TrackingBegin = [&] { tracking = true; };
+        trackHooks.TrackingEnd = [&] { tracking = false; };
+        trackHooks.IsTracking = [&] { return tracking; };
+        trackHooks.ShowInstruments = [&](int aSet) { instruments.push_back(aSet); };
+        TFrameMapTracks tracks(chart.Context(), routes, requests, edit, watch, nullptr,
+                               std::move(trackHooks));
+
+        TRoute* route = DiagonalRoute();
+        routes.CreateRouteOnMap(route);
+        ASSERT_NE(RouteLineOf(route), nullptr);
+        routes.UseRoute(route);
+        ASSERT_TRUE(WaitFor([&] { return tracks.TrackPage() && !chart.Pane->InfoPaneAnimating(); }));
+        QApplication::processEvents();
+        TContentFrameTrack* page = tracks.TrackPage();
+        TTrack* track = page->Track();
+        ASSERT_NE(track, nullptr);
+        EXPECT_EQ(chart.Pane->PageControl->tabText(0), "Proefvaart");
+        EXPECT_TRUE(tracking);
+        EXPECT_TRUE(track->TrackingStates().Contains(TTrackingState::tsTracking));
+        EXPECT_EQ(instruments, std::vector<int>{TFrameMapTracks::cTrackingInstruments});
+        EXPECT_EQ(RouteLineOf(route), nullptr) << "the route's own line leaves the chart";
+
+        TECShapeLine* line = tracks.RouteLine(track);
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->getGroup()->Name(), TFrameMapTracks::TrackGroupName());
+        EXPECT_EQ(line->Count(), 2);
+        QStringList markers;
+        for (int i = 0; i < line->Shapes().Markers().Count(); ++i)
+            markers << line->Shapes().Markers().Item(i)->Name();
+        EXPECT_EQ(markers, QStringList({"route_start", "route_finish"}));
+        ASSERT_NE(tracks.TrackLine(track), nullptr);
+        EXPECT_EQ(tracks.TrackLine(track)->Color(), Settings->TrackSettings()->TrackFillColor());
+        const QPointF start = chart.Map->LatLngToXY(52.1, 4.45), finish = chart.Map->LatLngToXY(52.3, 4.75);
+        EXPECT_EQ(RGBAt(Rendered(chart), (start + finish) / 2), 0x00A000u)
+            << "the route line in the route colour";
+
+        // Closing its page ends the following and takes its lines off the chart.
+        chart.Pane->ClosePage(chart.Pane->PageControl->widget(0), false);
+        QApplication::processEvents();
+        EXPECT_FALSE(tracking);
+        EXPECT_EQ(tracks.RouteLine(track), nullptr);
+    }
+    gMapModus = TMapModus::mmNone;
     delete Settings;
     Settings = nullptr;
 }
