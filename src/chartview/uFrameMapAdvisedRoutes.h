@@ -5,10 +5,10 @@
 // one in the route colours on top and the others grey, and the floating chooser over the
 // map controls. While they are shown the chart's tool for choosing them has the mouse on the
 // lines (OnLineMouseUp/Over/Out lead to it; it answers with DoAdvisedRouteMouseUp/Over/Out).
-// This object is the planner's host: it shows what the planner hands over and
-// drops every reference to it when the planner releases it. Made with the chart's context, the
-// routes on the chart (which fit the chosen line into view) and the zoom column it keeps clear
-// of; made and owned by the map frame.
+// This object is the planner's host: it shows what the planner hands over and drops every
+// reference to it when the planner releases it. Made with the chart's context, the routes on
+// the chart (which fit the chosen line into view) and the zoom column it keeps clear of; made
+// and owned by the map frame.
 //
 // Contract:
 // - Main thread only.
