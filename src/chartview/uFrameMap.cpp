@@ -321,6 +321,7 @@ TFrameMap::TFrameMap(QWidget* aOwner)
         if (OnMapCursorChange)
             OnMapCursorChange(Map, aLat, aLng);
     };
+    CreateFeatureTools();
     connect(actTakeNote, &QAction::triggered, this, [this] { fNotes->actTakeNoteExecute(); });
     connect(actShowNotes, &QAction::triggered, this, [this] { fNotes->actShowNotesExecute(); });
     OnNewUserLayerItem = [this](TNoteCollection* aLayer, double aLat, double aLng) {
@@ -493,6 +494,23 @@ void TFrameMap::CreateMapTools() {
             dbl(aMap, aShape);
     };
     fMapTools->Install();
+}
+
+// The tools that what happens on the chart switches on: a long press on a note places it, the
+// planner's alternatives on the chart are chosen there.
+void TFrameMap::CreateFeatureTools() {
+    auto placeNote = std::make_unique<TMapToolPlaceNote>(*fMapTools, *fNotes);
+    fPlaceNoteTool = placeNote.get();
+    fMapTools->Add(std::move(placeNote));
+    fNotes->SetPlaceTool(fPlaceNoteTool);
+    fChooseAlternativeTool =
+        fMapTools->Add(std::make_unique<TMapToolChooseAlternative>(*fMapTools, *fAdvisedRoutesView));
+    TFrameMapAdvisedRoutes& alternatives = *fAdvisedRoutesView;
+    alternatives.OnLineMouseUp = [this](TECShape* aLine) { fMapTools->ShapeMouseUp(aLine); };
+    alternatives.OnLineMouseOver = [this](TECShape* aLine) { fMapTools->ShapeMouseOver(aLine); };
+    alternatives.OnLineMouseOut = [this](TECShape* aLine) { fMapTools->ShapeMouseOut(aLine); };
+    alternatives.OnChoiceShown = [this] { fMapTools->SetActive(fChooseAlternativeTool); };
+    alternatives.OnChoiceRemoved = [this] { fMapTools->Leave(fChooseAlternativeTool); };
 }
 
 void TFrameMap::RepositionMapAttachedFrames() {

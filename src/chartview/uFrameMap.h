@@ -76,6 +76,7 @@ class TFrameMapAdvisedRoutes;
 class TRouteEditMode;
 class TMapTool;
 class TMapTools;
+class TMapToolPlaceNote;
 class TRoute;
 class TContentFrameRoute;
 class TFrameFloat_Terminal;
@@ -340,6 +341,8 @@ public:
     TMapTools& MapTools() { return *fMapTools; }
     TMapTool* RouteEditTool() const { return fRouteEditTool; }
     TMapTool* MeasureTool() const { return fMeasureTool; }
+    TMapToolPlaceNote* PlaceNoteTool() const { return fPlaceNoteTool; }
+    TMapTool* ChooseAlternativeTool() const { return fChooseAlternativeTool; }
 
     // Route results of the map's routing engine reach the route post-processing through this
     // observer; its add, change and error all go to OnRouteRequestResult.
@@ -641,6 +644,7 @@ protected:
 private:
     void CreateInfoPane();
     void CreateMapTools();
+    void CreateFeatureTools();
     void UpdateMarkerPagePictures();
 
     // Hooks the info box's buttons to the frame's events and sets what every kind of box shows;
@@ -739,10 +743,13 @@ private:
     std::unique_ptr<TFrameMapNotices> fNotices;
     std::unique_ptr<TFrameMapNautiloft> fNautiloftItems;
     std::shared_ptr<TPropertyNotifyEvent> fSettingsSubscription;
-    // Last in, first out: the tools refer to the route editing, the measuring and the shapes.
+    // Last in, first out: the tools refer to the route editing, the measuring, the notes, the
+    // route alternatives and the shapes.
     std::unique_ptr<TMapTools> fMapTools;
     TMapTool* fRouteEditTool = nullptr; // owned by fMapTools
     TMapTool* fMeasureTool = nullptr;   // owned by fMapTools
+    TMapToolPlaceNote* fPlaceNoteTool = nullptr; // owned by fMapTools
+    TMapTool* fChooseAlternativeTool = nullptr;  // owned by fMapTools
 };
 
 extern TFrameMap* FrameMap;

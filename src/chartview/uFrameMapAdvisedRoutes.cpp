@@ -106,9 +106,18 @@ void TFrameMapAdvisedRoutes::UserSelectedAdvisedRoute(TAdvisedRoutes* aAdvisedRo
         line->SetShowHint(true);
         line->SetClickable(true);
         line->SetEditable(false);
-        line->OnShapeMouseUp = [this](TECShape* aShape) { DoAdvisedRouteMouseUp(aShape); };
-        line->OnShapeMouseOver = [this](TECShape* aShape) { DoAdvisedRouteMouseOver(aShape); };
-        line->OnShapeMouseOut = [this](TECShape* aShape) { DoAdvisedRouteMouseOut(aShape); };
+        line->OnShapeMouseUp = [this](TECShape* aShape) {
+            if (OnLineMouseUp)
+                OnLineMouseUp(aShape);
+        };
+        line->OnShapeMouseOver = [this](TECShape* aShape) {
+            if (OnLineMouseOver)
+                OnLineMouseOver(aShape);
+        };
+        line->OnShapeMouseOut = [this](TECShape* aShape) {
+            if (OnLineMouseOut)
+                OnLineMouseOut(aShape);
+        };
         if (settings) {
             line->SetWeight(settings->RouteThickness());
             line->SetBorderSize(settings->RouteStrokeThickness());
@@ -152,6 +161,8 @@ void TFrameMapAdvisedRoutes::UserSelectedAdvisedRoute(TAdvisedRoutes* aAdvisedRo
         DoHighlightAdvisedRoute(nullptr, first);
         fChooser->SelectTile(first);
     }
+    if (OnChoiceShown)
+        OnChoiceShown();
 }
 
 void TFrameMapAdvisedRoutes::StyleLine(TECShapeLine* aLine, bool aHighlighted) {
@@ -288,6 +299,8 @@ void TFrameMapAdvisedRoutes::RemoveAdvisedRoutesFrame() {
         if (fContext.Refresh)
             fContext.Refresh(QStringLiteral("TFrameMap.RemoveAdvisedRoutesFrame"), false);
     }
+    if (OnChoiceRemoved)
+        OnChoiceRemoved();
 }
 
 void TFrameMapAdvisedRoutes::CloseRouteNotice() const {

@@ -3,10 +3,12 @@
 // The version 2 planner's route alternatives on the chart: one line per alternative in
 // "_advisedroutes", lettered A, B, C with its length and travel time as hint, the selected
 // one in the route colours on top and the others grey, and the floating chooser over the
-// map controls. This object is the planner's host: it shows what the planner hands over and
-// drops every reference to it when the planner releases it. Made with the chart's context, the
-// routes on the chart (which fit the chosen line into view) and the zoom column it keeps clear
-// of; made and owned by the map frame.
+// map controls. While they are shown the chart's tool for choosing them has the mouse on the
+// lines (OnLineMouseUp/Over/Out lead to it; it answers with DoAdvisedRouteMouseUp/Over/Out).
+// This object is the planner's host: it shows what the planner hands over and drops every
+// reference to it when the planner releases it. Made with the chart's context, the routes on
+// the chart (which fit the chosen line into view) and the zoom column it keeps clear of; made
+// and owned by the map frame.
 //
 // Contract:
 // - Main thread only.
@@ -90,6 +92,11 @@ public:
     std::function<const TNotice*(const TECShape* aMarker)> NoticeOfShape;
     // The details page of a marker on a route.
     std::function<void(TECShapeMarker* aMarker)> OnShowMarkerDetails;
+    // The mouse on an alternative's line, for the chart's active tool.
+    using TLineEvent = std::function<void(TECShape* aLine)>;
+    TLineEvent OnLineMouseUp, OnLineMouseOver, OnLineMouseOut;
+    // Alternatives came on the chart to be chosen; they left it (also called when none were there).
+    std::function<void()> OnChoiceShown, OnChoiceRemoved;
 
 private:
     void StyleLine(TECShapeLine* aLine, bool aHighlighted);

@@ -11,6 +11,7 @@
 #include "uFrameMapLayers.h"
 #include "uGroupScaling.h"
 #include "uLogging.h"
+#include "uMapTools.h"
 #include "uNoteCollection.h"
 #include "uNoteCollections.h"
 #include "uNoteShapeLink.h"
@@ -405,28 +406,53 @@ void TFrameMapNotes::DoUserNoteClick(TECShape* aItem) {
 }
 
 void TFrameMapNotes::DoUserNoteLongPress(TECShape* aItem) {
-    TNote* note = TNoteShapeLink::NoteOf(aItem);
-    if (!note)
-        return;
-    const bool draggable = !note->Parent() || note->Parent()->CanEditItems();
-    aItem->SetDraggable(draggable);
-    if (!draggable)
-        return;
-    fContext.Shapes.SetDragShape(aItem);
-    fContext.Map.setCursor(Qt::SizeAllCursor);
+    if (fPlaceTool && TNoteShapeLink::NoteOf(aItem))
+        fPlaceTool->Place(aItem);
 }
 
-void TFrameMapNotes::DoUserNoteMove(TECShape* aItem, bool&) {
-    if (aItem && OnMarkerMove)
+// Only the marker being placed follows the mouse: a drag that outlived its placing (Escape
+// while the button was held) leaves the marker on its note.
+void TFrameMapNotes::DoUserNoteMove(TECShape* aItem, bool& aCancel) {
+    if (!aItem || !fPlaceTool || fPlaceTool->Marker() != aItem) {
+        aCancel = true;
+        return;
+    }
+    if (OnMarkerMove)
         OnMarkerMove(aItem->Latitude(), aItem->Longitude());
 }
 
 void TFrameMapNotes::DoUserNoteDragEnd(TECShape* aItem) {
+    if (fPlaceTool)
+        fPlaceTool->Dropped(aItem);
+    else
+        EndPlacing(aItem, false);
+}
+
+bool TFrameMapNotes::StartPlacing(TECShape* aMarker) {
+    TNote* note = TNoteShapeLink::NoteOf(aMarker);
+    if (!note)
+        return false;
+    const bool draggable = !note->Parent() || note->Parent()->CanEditItems();
+    aMarker->SetDraggable(draggable);
+    if (!draggable)
+        return false;
+    fContext.Shapes.SetDragShape(aMarker);
+    fContext.Map.setCursor(Qt::SizeAllCursor);
+    return true;
+}
+
+void TFrameMapNotes::EndPlacing(TECShape* aMarker, bool aSave) {
     fContext.Map.unsetCursor();
-    TNote* note = TNoteShapeLink::NoteOf(aItem);
+    if (!aMarker)
+        return;
+    if (fContext.Shapes.DragShape() == aMarker)
+        fContext.Shapes.SetDragShape(nullptr);
+    aMarker->SetDraggable(false);
+    TNote* note = TNoteShapeLink::NoteOf(aMarker);
     if (!note)
         return;
-    fContext.Shapes.SetDragShape(nullptr);
-    aItem->SetDraggable(false);
-    note->SetPosition(aItem->Latitude(), aItem->Longitude());
+    if (aSave)
+        note->SetPosition(aMarker->Latitude(), aMarker->Longitude());
+    else
+        aMarker->SetPosition(note->Latitude(), note->Longitude());
 }

@@ -2,11 +2,11 @@
 
 // The note collections on the chart: each collection on the map is one clusterable marker
 // group with one marker per note. A click on a marker shows its note in the note-collection
-// window; a long press lets the user drag the marker where the collection allows moving its
-// items, and the drop moves the note. New notes come from the chart's popup menu (a note of
-// the user's own notes, or a new item of a user layer) and open for editing. Made with the
-// chart's context and the data layers (whose removal and cluster colours the groups share);
-// the frame wires the actions and the popup menu to it.
+// window; a long press hands the marker to the chart's note-placing tool, which lets the user
+// drag it where the collection allows moving its items, and the drop moves the note. New notes
+// come from the chart's popup menu (a note of the user's own notes, or a new item of a user
+// layer) and open for editing. Made with the chart's context and the data layers (whose removal
+// and cluster colours the groups share); the frame wires the actions and the popup menu to it.
 //
 // Contract:
 // - A note-collection group's data is the collection itself, never a TGroupSettings, so the
@@ -34,6 +34,7 @@ class TECShapeMarker;
 class TECShapes;
 class TFrameFloat_NoteCollection;
 class TFrameMapLayers;
+class TMapToolPlaceNote;
 class TNote;
 class TNoteCollection;
 class TNoteCollections;
@@ -82,6 +83,15 @@ public:
     TNote* DoNewUserLayerItem(TNoteCollection* aLayer, double aLat, double aLng);
     void DoUserNoteSelected(QObject* Sender);
 
+    // The chart's tool that places a note (the frame's): a long press on a marker and the end
+    // of its drag go to it. Without one a long press moves nothing.
+    void SetPlaceTool(TMapToolPlaceNote* aTool) { fPlaceTool = aTool; }
+    // Placing a note, for the tool: the marker follows the mouse where its note's collection lets
+    // the user move its items (false: it stays fixed); the end saves the marker's place in the
+    // note (aSave) or puts the marker back on its note.
+    bool StartPlacing(TECShape* aMarker);
+    void EndPlacing(TECShape* aMarker, bool aSave);
+
     void DoUserNoteClick(TECShape* aItem);
     void DoUserNoteLongPress(TECShape* aItem);
     void DoUserNoteMove(TECShape* aItem, bool& aCancel);
@@ -102,6 +112,7 @@ private:
     TMapContext fContext;
     TFrameMapLayers& fLayers;
     TNoteCollections* fCollections = nullptr;
+    TMapToolPlaceNote* fPlaceTool = nullptr;
     // What the collections hold as their "shapes": one token per collection on the map.
     std::map<const TNoteCollection*, std::unique_ptr<TNoteShapes>> fGroupTokens;
     std::shared_ptr<int> fAlive = std::make_shared<int>(0);

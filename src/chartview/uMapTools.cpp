@@ -3,6 +3,9 @@
 #include "uDM_Language.h"
 #include "uECMapShapes.h"
 #include "uECNativeMap.h"
+#include "uECShapes.h"
+#include "uFrameMapAdvisedRoutes.h"
+#include "uFrameMapNotes.h"
 #include "uGeneralSettings.h"
 #include "uMapMeasure.h"
 #include "uRouteEditMode.h"
@@ -44,6 +47,11 @@ TMapTool* TMapTools::PageTool() const {
         if (tool->BelongsTo(fPageModus))
             return tool.get();
     return fDefault.get();
+}
+
+void TMapTools::Leave(const TMapTool* aTool) {
+    if (aTool && fActive == aTool)
+        SetActive(PageTool());
 }
 
 void TMapTools::Install() {
@@ -129,4 +137,55 @@ void TMapToolMeasure::ShowState(bool aOn) {
     if (fAction)
         fAction->setChecked(aOn);
     fMap.SetDoubleClickZoom(!aOn);
+}
+
+// Placing a note ----------------------------------------------------------------------------------
+
+void TMapToolPlaceNote::Place(TECShape* aMarker) {
+    if (std::shared_ptr<TECShape> placing = fMarker.lock()) {
+        fMarker.reset();
+        fNotes.EndPlacing(placing.get(), false);
+    }
+    if (aMarker && fNotes.StartPlacing(aMarker)) {
+        fMarker = aMarker->WeakRef();
+        fTools.SetActive(this);
+    } else {
+        fTools.Leave(this);
+    }
+}
+
+void TMapToolPlaceNote::Dropped(TECShape* aMarker) {
+    if (!aMarker || aMarker != Marker()) {
+        // A drag the placing no longer owns (Escape ended it while the button was held).
+        fNotes.EndPlacing(aMarker, false);
+        return;
+    }
+    fMarker.reset();
+    fNotes.EndPlacing(aMarker, true);
+    fTools.Leave(this);
+}
+
+void TMapToolPlaceNote::Deactivate() {
+    std::shared_ptr<TECShape> placing = fMarker.lock();
+    fMarker.reset();
+    fNotes.EndPlacing(placing.get(), false);
+}
+
+// Choosing a route alternative --------------------------------------------------------------------
+
+void TMapToolChooseAlternative::Deactivate() {
+    // A line the mouse brought to the front gives the place back to the chosen one.
+    fAlternatives.DoAdvisedRouteMouseOut(nullptr);
+}
+
+void TMapToolChooseAlternative::ShapeMouseUp(TECShape* aShape) {
+    fAlternatives.DoAdvisedRouteMouseUp(aShape);
+}
+
+void TMapToolChooseAlternative::ShapeMouseOver(TECShape* aShape) {
+    fAlternatives.DoAdvisedRouteMouseOver(aShape);
+}
+
+void TMapToolChooseAlternative::ShapeMouseOut(TECShape* aShape) {
+    fAlternatives.DoAdvisedRouteMouseOut(aShape);
 }

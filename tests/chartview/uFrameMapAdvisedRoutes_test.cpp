@@ -12,7 +12,9 @@
 #include "uFrameMapRouteRequests.h"
 #include "uFrameMapRoutes.h"
 #include "uFrameNotification.h"
+#include "uFrameSearchbar.h"
 #include "uGeneralSettings.h"
+#include "uMapTools.h"
 #include "uMyShip.h"
 #include "uRouteLineShape.h"
 #include "uRouteSettings.h"
@@ -23,11 +25,15 @@
 
 #include <QApplication>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -206,6 +212,135 @@ TEST_F(AdvisedRoutesOnMapTest, AClickedGreyLineIsChosenAndHoverBringsALineToTheF
     EXPECT_EQ(a->Color(), Settings->RouteSettings()->RouteFillColor());
     EXPECT_EQ(c->Color(), TFrameMapAdvisedRoutes::cGreyColor);
     EXPECT_TRUE(Chooser()->TileOf(static_cast<TAdvisedRoute*>(a->TagObject()))->Selected());
+}
+
+// While the alternatives are on the chart their tool has it: a release on a line chooses that
+// alternative, the mouse over a grey line brings it to the front until it leaves, and a click
+// beside the lines is the route page's, as it is without the tool (it sets the route's focused
+// point and leaves the search results open). Escape gives the chart to the default tool and
+// leaves the alternatives, the chosen one and the chooser as they are; the lines choose nothing
+// then, the chooser still does, and its end leaves the default tool on.
+TEST_F(AdvisedRoutesOnMapTest, TheChoiceToolChoosesTheLineTheUserClicksUntilEscape) {
+    TRoute* route = PlanAndWaitForChooser();
+    TMapTools& tools = Frame->MapTools();
+    EXPECT_TRUE(tools.IsActive(Frame->ChooseAlternativeTool()));
+    EXPECT_EQ(gMapModus, TMapModus::mmEditRoute) << "the route page's mode, as without the tool";
+    // Halfway along a segment the other lines keep clear of.
+    const auto halfway = [&](const TECShapeLine* aLine, int aSegment) {
+        const TECLinePoint a = aLine->Point(aSegment), b = aLine->Point(aSegment + 1);
+        return QPointF(PixelOf(a.Latitude, a.Longitude) + PixelOf(b.Latitude, b.Longitude)) / 2;
+    };
+    const auto click = [&](QPointF aAt) {
+        Mouse(Frame->Map, QEvent::MouseButtonPress, aAt, Qt::LeftButton);
+        Mouse(Frame->Map, QEvent::MouseButtonRelease, aAt, Qt::NoButton);
+        QApplication::processEvents();
+    };
+    const QColor fill = QColor::fromRgba(Settings->RouteSettings()->RouteFillColor());
+    const auto inRouteColours = [&](QColor aPixel) {
+        return std::abs(aPixel.red() - fill.red()) < 40 && std::abs(aPixel.green() - fill.green()) < 40 &&
+               std::abs(aPixel.blue() - fill.blue()) < 40;
+    };
+    struct TCase {
+        const char* Name;
+        double MiddleLng; // which line (0: the direct one)
+        int Segment;
+    };
+    const TCase cases[] = {
+        {"the direct line", 0, 0},
+        {"the line by the north-west", 4.4, 0},
+        {"the line by the south-east", 4.8, 1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TECShapeLine* line = LineWithMiddle(c.MiddleLng);
+        ASSERT_TRUE(line);
+        auto* alternative = static_cast<TAdvisedRoute*>(line->TagObject());
+        Render();
+        click(halfway(line, c.Segment));
+        EXPECT_EQ(Zevro2_UserChosenRoute(), alternative);
+        EXPECT_TRUE(Chooser()->TileOf(alternative)->Selected());
+        EXPECT_EQ(Advised().Group()->FrontShape(), line);
+        const QImage shot = Render();
+        EXPECT_TRUE(inRouteColours(shot.pixelColor(halfway(line, c.Segment).toPoint())))
+            << "the chosen line in the route colours";
+        EXPECT_TRUE(tools.IsActive(Frame->ChooseAlternativeTool())) << "choosing goes on";
+    }
+    TECShapeLine* chosen = LineWithMiddle(4.8);
+    TECShapeLine* direct = LineWithMiddle(0);
+    ASSERT_TRUE(chosen && direct);
+    const QPointF onDirect = halfway(direct, 0);
+    Mouse(Frame->Map, QEvent::MouseMove, onDirect, Qt::NoButton);
+    EXPECT_EQ(Advised().Group()->FrontShape(), direct) << "the mouse over a grey line";
+    EXPECT_EQ(Zevro2_UserChosenRoute(), chosen->TagObject());
+    const QPointF beside(Frame->Map->width() - 60.0, Frame->Map->height() - 60.0);
+    ASSERT_FALSE(Frame->Shapes().HitTest(beside)) << "a place beside the lines";
+    Mouse(Frame->Map, QEvent::MouseMove, beside, Qt::NoButton);
+    EXPECT_EQ(Advised().Group()->FrontShape(), chosen) << "and leaving it";
+
+    TFrameSearchbar* bar = Frame->SearchBar();
+    ASSERT_TRUE(bar);
+    new QListWidgetItem(QStringLiteral("Jachthaven Stavoren"), bar->lbResults);
+    bar->ShowResults();
+    click(beside);
+    EXPECT_TRUE(bar->ShowingResults()) << "the route page's tool has the click";
+    const TLatLng clicked = Frame->Map->ControlToLatLng(beside);
+    EXPECT_NEAR(route->Waypoints()->Items(0)->Latitude(), clicked.Latitude, 1e-5)
+        << "the route page's tool took the click: the route starts there";
+    EXPECT_NEAR(route->Waypoints()->Items(0)->Longitude(), clicked.Longitude, 1e-5);
+
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(Frame->Map, &escape);
+    EXPECT_TRUE(tools.IsActive(&tools.Default()));
+    EXPECT_EQ(gMapModus, TMapModus::mmEditRoute);
+    ASSERT_TRUE(Chooser());
+    EXPECT_TRUE(Chooser()->isVisible()) << "the alternatives stay to be chosen in the chooser";
+    EXPECT_EQ(Advised().Group()->Lines().Count(), 3);
+    EXPECT_EQ(Zevro2_UserChosenRoute(), chosen->TagObject());
+    Render();
+    click(halfway(direct, 0));
+    EXPECT_EQ(Zevro2_UserChosenRoute(), chosen->TagObject()) << "a line chooses nothing now";
+    EXPECT_TRUE(Chooser()->TileOf(static_cast<TAdvisedRoute*>(chosen->TagObject()))->Selected());
+    const QPointF elsewhere(60, 60);
+    ASSERT_FALSE(Frame->Shapes().HitTest(elsewhere));
+    click(elsewhere);
+    EXPECT_FALSE(bar->ShowingResults()) << "the default tool's click";
+    EXPECT_NEAR(route->Waypoints()->Items(0)->Latitude(), clicked.Latitude, 1e-5) << "which edits no route";
+
+    Chooser()->SelectButton()->click();
+    ASSERT_TRUE(WaitFor([&] { return !Frame->RouteRequests().DeterminingRoute(); }));
+    QApplication::processEvents();
+    EXPECT_EQ(Chooser(), nullptr);
+    EXPECT_TRUE(tools.IsActive(&tools.Default())) << "the end of the choice leaves the default tool on";
+}
+
+// Using the choice, or cancelling it, ends the alternatives and their tool: the chart is the
+// route page's again, or the default tool's where the page closed with its cancelled new route.
+TEST_F(AdvisedRoutesOnMapTest, TheEndOfTheChoiceGivesTheChartBackToThePagesTool) {
+    struct TCase {
+        const char* Name;
+        bool Use; // else the chooser's close button
+        bool PageStays;
+    };
+    for (const TCase& c :
+         {TCase{"the choice used", true, true}, TCase{"the choice cancelled", false, false}}) {
+        SCOPED_TRACE(c.Name);
+        PlanAndWaitForChooser();
+        TMapTools& tools = Frame->MapTools();
+        ASSERT_TRUE(tools.IsActive(Frame->ChooseAlternativeTool()));
+        if (c.Use)
+            Chooser()->SelectButton()->click();
+        else
+            Chooser()->CloseButton()->click();
+        ASSERT_TRUE(WaitFor([&] { return !Frame->RouteRequests().DeterminingRoute(); }));
+        QApplication::processEvents();
+        EXPECT_EQ(Advised().Group(), nullptr);
+        QWidget* page = Frame->Routes().RoutePageWidget();
+        EXPECT_EQ(page != nullptr, c.PageStays);
+        EXPECT_TRUE(tools.IsActive(c.PageStays ? Frame->RouteEditTool() : &tools.Default()));
+        if (page)
+            Frame->ClosePage(page, false);
+        QApplication::processEvents();
+    }
 }
 
 TEST_F(AdvisedRoutesOnMapTest, UsingTheChoiceGivesTheRouteItsPointsAndDropsTheAlternativesAtOnce) {

@@ -1,6 +1,7 @@
 // Note collections on a real map frame over a plain chart from a loopback tile server, with the
 // notes folder of a fresh profile: group names, the markers of the notes, taking a note from the
-// map, moving a marker by a long press and a drag, and markers that outlive their notes.
+// map, moving a marker by a long press and a drag (the chart's note-placing tool), and markers
+// that outlive their notes.
 
 #include "SeaChartFixture.h"
 #include "uECMapShapes.h"
@@ -8,6 +9,8 @@
 #include "uFrameFloat_NoteCollection.h"
 #include "uFrameMap.h"
 #include "uFrameMapNotes.h"
+#include "uFrameSearchbar.h"
+#include "uMapTools.h"
 #include "uNoteCollection.h"
 #include "uNoteCollections.h"
 #include "uNoteShapeLink.h"
@@ -17,6 +20,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QStackedWidget>
@@ -76,6 +80,52 @@ protected:
         Mouse(fFrame->Map, QEvent::MouseButtonPress, aAt, Qt::LeftButton);
         Mouse(fFrame->Map, QEvent::MouseButtonRelease, aAt, Qt::NoButton);
         QCoreApplication::processEvents();
+    }
+    // A press on aAt held past the long press.
+    void PressAndHold(QPointF aAt) {
+        Mouse(fFrame->Map, QEvent::MouseButtonPress, aAt, Qt::LeftButton);
+        QElapsedTimer held;
+        held.start();
+        while (held.elapsed() < 400)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    // The held mouse from aFrom towards aTo, the first aSteps of eight steps.
+    void DragSteps(QPointF aFrom, QPointF aTo, int aSteps) {
+        for (int i = 1; i <= aSteps; ++i)
+            Mouse(fFrame->Map, QEvent::MouseMove, aFrom + (aTo - aFrom) * (i / 8.0), Qt::LeftButton);
+    }
+    void Release(QPointF aAt) {
+        Mouse(fFrame->Map, QEvent::MouseButtonRelease, aAt, Qt::NoButton);
+        QCoreApplication::processEvents();
+    }
+    void Escape() {
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(fFrame->Map, &escape);
+    }
+    // A search result on show, which the default tool's click closes.
+    TFrameSearchbar* ShowSearchResults() {
+        TFrameSearchbar* bar = fFrame->SearchBar();
+        if (!bar)
+            return nullptr;
+        new QListWidgetItem(QStringLiteral("Jachthaven Stavoren"), bar->lbResults);
+        bar->ShowResults();
+        return bar;
+    }
+    QImage Render() {
+        QCoreApplication::processEvents();
+        fFrame->Map->Repaint();
+        QCoreApplication::processEvents();
+        return fFrame->Map->grab().toImage();
+    }
+    // The pixels of the chart just above a position that are not plain sea: where a note's
+    // marker stands on it, most of them.
+    int DrawnAbove(const QImage& aShot, QPointF aPosition) {
+        int drawn = 0;
+        const QPoint at = aPosition.toPoint();
+        for (int y = at.y() - 16; y <= at.y() - 4; ++y)
+            for (int x = at.x() - 4; x <= at.x() + 4; ++x)
+                drawn += aShot.pixel(x, y) != cSeaChartColour ? 1 : 0;
+        return drawn;
     }
     bool WindowShown() {
         TFrameFloat_NoteCollection* window = Notes().Window();
@@ -221,6 +271,135 @@ TEST_F(FrameMapNotesTest, ClickShowsNoteLongPressAndDragMovesIt) {
     back.LoadFromFile(fDir.File("notes/layer.nte"));
     ASSERT_EQ(back.Count(), 1);
     EXPECT_DOUBLE_EQ(back.First()->Latitude(), note->Latitude()) << "the move is saved";
+    Notes().RemoveNoteCollectionFromMap(&layer);
+}
+
+// The long press hands the chart to the note-placing tool, which keeps it until the drop: a click
+// on the chart in between closes nothing; the drop saves the new place, draws the marker there
+// and gives the chart back to the default tool. The map's mode stays what it was.
+TEST_F(FrameMapNotesTest, ThePlacingToolHasTheChartFromTheLongPressToTheDrop) {
+    TUserLayer layer;
+    layer.SetFilename(fDir.File("notes/layer.nte"));
+    layer.SetName(QStringLiteral("Steigers"));
+    TNote* note = layer.Add();
+    note->SetPosition(20, 10);
+    Notes().LoadNotesToGroup(&layer);
+    TECShapeMarker* marker = TNoteShapeLink::MarkerOf(note);
+    ASSERT_TRUE(marker);
+    TFrameSearchbar* bar = ShowSearchResults();
+    ASSERT_TRUE(bar && bar->ShowingResults());
+    TMapTools& tools = fFrame->MapTools();
+    const TMapModus modus = gMapModus;
+    const QPointF from = OnMarker(note);
+    const QPointF old = AtControl(20, 10);
+
+    PressAndHold(from);
+    Release(from);
+    EXPECT_TRUE(tools.IsActive(fFrame->PlaceNoteTool()));
+    EXPECT_EQ(fFrame->PlaceNoteTool()->Marker(), marker);
+    EXPECT_EQ(gMapModus, modus);
+    Click(QPointF(100, 100));
+    EXPECT_TRUE(bar->ShowingResults()) << "no click of the default tool while placing";
+    EXPECT_TRUE(tools.IsActive(fFrame->PlaceNoteTool()));
+
+    // The marker follows the pressed mouse (no second long press needed) and stays at the drop.
+    Mouse(fFrame->Map, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    DragSteps(from, from + QPointF(80, 50), 8);
+    Release(from + QPointF(80, 50));
+    EXPECT_TRUE(tools.IsActive(&tools.Default()));
+    EXPECT_EQ(fFrame->PlaceNoteTool()->Marker(), nullptr);
+    EXPECT_FALSE(marker->Draggable());
+    EXPECT_EQ(fFrame->Shapes().DragShape(), nullptr);
+    EXPECT_LT(note->Latitude(), 20);
+    EXPECT_GT(note->Longitude(), 10);
+    const QPointF placed = AtControl(note->Latitude(), note->Longitude());
+    EXPECT_NEAR(placed.x() - old.x(), 80, 1.5);
+    EXPECT_NEAR(placed.y() - old.y(), 50, 1.5);
+    const QImage shot = Render();
+    EXPECT_GT(DrawnAbove(shot, placed), 40) << "the marker stands on its new place";
+    EXPECT_EQ(DrawnAbove(shot, old), 0) << "and no longer on the old one";
+    TUserLayer back;
+    back.LoadFromFile(fDir.File("notes/layer.nte"));
+    ASSERT_EQ(back.Count(), 1);
+    EXPECT_DOUBLE_EQ(back.First()->Latitude(), note->Latitude()) << "the new place is saved";
+    EXPECT_DOUBLE_EQ(back.First()->Longitude(), note->Longitude());
+
+    Click(QPointF(100, 100));
+    EXPECT_FALSE(bar->ShowingResults()) << "the default tool has the click again";
+    Notes().RemoveNoteCollectionFromMap(&layer);
+}
+
+// Placing ends without moving the note when the user presses Escape, also with the marker half
+// way and the button still held, or switches the measuring on: the marker is fixed again and
+// drawn on the note, the rest of the drag moves nothing, and the next click on the chart is the
+// default tool's again.
+TEST_F(FrameMapNotesTest, EscapeOrAnotherToolEndsThePlacingWithTheNoteWhereItWas) {
+    TUserLayer layer;
+    layer.SetFilename(fDir.File("notes/layer.nte"));
+    layer.SetName(QStringLiteral("Steigers"));
+    TNote* note = layer.Add();
+    note->SetPosition(20, 10);
+    Notes().LoadNotesToGroup(&layer);
+    TECShapeMarker* marker = TNoteShapeLink::MarkerOf(note);
+    ASSERT_TRUE(marker);
+    TMapTools& tools = fFrame->MapTools();
+    enum class TEnd { Escape, Measure };
+    struct TCase {
+        const char* Why;
+        TEnd End;
+        int StepsBefore; // of the drag, before the end; 0: the button was let go after the long press
+    };
+    const TCase cases[] = {
+        {"Escape after the long press", TEnd::Escape, 0},
+        {"Escape in the middle of the drag", TEnd::Escape, 4},
+        {"the measuring switched on", TEnd::Measure, 0},
+        {"the measuring switched on in the middle of the drag", TEnd::Measure, 4},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Why);
+        TFrameSearchbar* bar = ShowSearchResults();
+        ASSERT_TRUE(bar && bar->ShowingResults());
+        const QPointF from = OnMarker(note);
+        const QPointF to = from + QPointF(80, 50);
+        PressAndHold(from);
+        if (c.StepsBefore == 0)
+            Release(from);
+        DragSteps(from, to, c.StepsBefore);
+        ASSERT_TRUE(tools.IsActive(fFrame->PlaceNoteTool()));
+        if (c.End == TEnd::Escape) {
+            Escape();
+            EXPECT_TRUE(tools.IsActive(&tools.Default()));
+        } else {
+            fFrame->actMeasureDistance->trigger();
+            EXPECT_TRUE(fFrame->Measuring());
+        }
+        EXPECT_EQ(fFrame->PlaceNoteTool()->Marker(), nullptr);
+        EXPECT_FALSE(marker->Draggable());
+        EXPECT_EQ(fFrame->Shapes().DragShape(), nullptr);
+        if (c.StepsBefore > 0) {
+            Mouse(fFrame->Map, QEvent::MouseMove, to, Qt::LeftButton);
+            EXPECT_GT(DrawnAbove(Render(), AtControl(20, 10)), 40) << "the held mouse drags it no more";
+            Release(to);
+        }
+        EXPECT_DOUBLE_EQ(note->Latitude(), 20);
+        EXPECT_DOUBLE_EQ(note->Longitude(), 10);
+        EXPECT_DOUBLE_EQ(marker->Latitude(), 20);
+        EXPECT_DOUBLE_EQ(marker->Longitude(), 10);
+        const QImage shot = Render();
+        EXPECT_GT(DrawnAbove(shot, AtControl(20, 10)), 40) << "the marker stands where it stood";
+        EXPECT_EQ(DrawnAbove(shot, to + QPointF(0, 6)), 0) << "not where the drag went";
+        TUserLayer back;
+        back.LoadFromFile(fDir.File("notes/layer.nte"));
+        ASSERT_EQ(back.Count(), 1);
+        EXPECT_DOUBLE_EQ(back.First()->Latitude(), 20) << "the saved place stays";
+        EXPECT_DOUBLE_EQ(back.First()->Longitude(), 10);
+        if (c.End == TEnd::Measure)
+            fFrame->actMeasureDistance->trigger();
+        ASSERT_TRUE(tools.IsActive(&tools.Default()));
+        Click(QPointF(100, 100));
+        EXPECT_FALSE(bar->ShowingResults()) << "the default tool's click";
+        EXPECT_DOUBLE_EQ(note->Latitude(), 20) << "the click placed nothing";
+    }
     Notes().RemoveNoteCollectionFromMap(&layer);
 }
 
