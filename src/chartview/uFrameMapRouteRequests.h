@@ -43,13 +43,8 @@ class TWaypoint;
 // What the requests use of the map frame: its notification bar with sounds and questions, and
 // the own ship's position.
 struct TRouteRequestHooks {
-    std::function<void(TMsgDlgType aType, const QString& aText, TAudioType aAudioType,
-                       const QString& aAudioFile, bool aAutoHide)>
-        Notify;
-    // aOnResult gets the modal result (6 yes).
-    std::function<void(TMsgDlgType aType, const QString& aText,
-                       std::function<void(int aModalResult)> aOnResult)>
-        NotifyAsk;
+    TMapNotifyWithSound Notify;
+    TMapNotifyAsk NotifyAsk;
     // The own ship's position while its marker is shown; false without.
     std::function<bool(double& aLat, double& aLng)> ShipOnChart;
 };

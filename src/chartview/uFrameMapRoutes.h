@@ -46,10 +46,7 @@ enum class TPageType;
 // instruments and tab colours of a page, the points-on-route scans, a point on a route shown on
 // the chart and the size of the map area.
 struct TRouteHooks {
-    // aOnResult gets the modal result (6 yes).
-    std::function<void(TMsgDlgType aType, const QString& aText,
-                       std::function<void(int aModalResult)> aOnResult)>
-        NotifyAsk;
+    TMapNotifyAsk NotifyAsk;
     std::function<void(double aLat, double aLng)> ShowMapPointer;
     std::function<void()> HideMapPointer;
     // The own ship's position; false without.

@@ -50,13 +50,8 @@ enum class TPageType;
 // tab colours of a page, the points-on-route scans, a point on a route shown on the chart, the
 // trip-record button and the flag of a followed route.
 struct TTrackHooks {
-    std::function<void(TMsgDlgType aType, const QString& aText, TAudioType aAudioType,
-                       const QString& aAudioFile, bool aAutoHide)>
-        Notify;
-    // aOnResult gets the modal result (6 yes).
-    std::function<void(TMsgDlgType aType, const QString& aText,
-                       std::function<void(int aModalResult)> aOnResult)>
-        NotifyAsk;
+    TMapNotifyWithSound Notify;
+    TMapNotifyAsk NotifyAsk;
     // The instrument set of the status area.
     std::function<void(int aInstrumentSet)> ShowInstruments;
     // The tab colours of a new page.

@@ -28,6 +28,13 @@ struct TMapCloseHook {
     std::function<void()> CleanUp;
 };
 
+// The frame's notification bar with a sound, as the features that warn aloud use it.
+using TMapNotifyWithSound = std::function<void(TMsgDlgType aType, const QString& aText, TAudioType aAudioType,
+                                               const QString& aAudioFile, bool aAutoHide)>;
+// A question in the notification bar; aOnResult gets the modal result (6 yes).
+using TMapNotifyAsk = std::function<void(TMsgDlgType aType, const QString& aText,
+                                         std::function<void(int aModalResult)> aOnResult)>;
+
 struct TMapContext {
     TECNativeMap& Map;
     TECMapShapes& Shapes;
