@@ -746,8 +746,8 @@ private:
     // Last in, first out: the tools refer to the route editing, the measuring, the notes, the
     // route alternatives and the shapes.
     std::unique_ptr<TMapTools> fMapTools;
-    TMapTool* fRouteEditTool = nullptr; // owned by fMapTools
-    TMapTool* fMeasureTool = nullptr;   // owned by fMapTools
+    TMapTool* fRouteEditTool = nullptr;          // owned by fMapTools
+    TMapTool* fMeasureTool = nullptr;            // owned by fMapTools
     TMapToolPlaceNote* fPlaceNoteTool = nullptr; // owned by fMapTools
     TMapTool* fChooseAlternativeTool = nullptr;  // owned by fMapTools
 };
