@@ -60,6 +60,15 @@ protected:
     QPointF AtControl(double aLat, double aLng) {
         return fFrame->Map->MapToControl(fFrame->Map->LatLngToXY(aLat, aLng));
     }
+    // aLayer, saved as notes/layer.nte, with one note at 20° N 10° E, on the chart.
+    TNote* OneNoteOnTheChart(TUserLayer& aLayer) {
+        aLayer.SetFilename(fDir.File("notes/layer.nte"));
+        aLayer.SetName(QStringLiteral("Steigers"));
+        TNote* note = aLayer.Add();
+        note->SetPosition(20, 10);
+        Notes().LoadNotesToGroup(&aLayer);
+        return note;
+    }
     // Just above the position: inside the marker, which stands on it.
     QPointF OnMarker(const TNote* aNote) {
         return AtControl(aNote->Latitude(), aNote->Longitude()) - QPointF(0, 6);
@@ -279,11 +288,7 @@ TEST_F(FrameMapNotesTest, ClickShowsNoteLongPressAndDragMovesIt) {
 // and gives the chart back to the default tool. The map's mode stays what it was.
 TEST_F(FrameMapNotesTest, ThePlacingToolHasTheChartFromTheLongPressToTheDrop) {
     TUserLayer layer;
-    layer.SetFilename(fDir.File("notes/layer.nte"));
-    layer.SetName(QStringLiteral("Steigers"));
-    TNote* note = layer.Add();
-    note->SetPosition(20, 10);
-    Notes().LoadNotesToGroup(&layer);
+    TNote* note = OneNoteOnTheChart(layer);
     TECShapeMarker* marker = TNoteShapeLink::MarkerOf(note);
     ASSERT_TRUE(marker);
     TFrameSearchbar* bar = ShowSearchResults();
@@ -335,11 +340,7 @@ TEST_F(FrameMapNotesTest, ThePlacingToolHasTheChartFromTheLongPressToTheDrop) {
 // default tool's again.
 TEST_F(FrameMapNotesTest, EscapeOrAnotherToolEndsThePlacingWithTheNoteWhereItWas) {
     TUserLayer layer;
-    layer.SetFilename(fDir.File("notes/layer.nte"));
-    layer.SetName(QStringLiteral("Steigers"));
-    TNote* note = layer.Add();
-    note->SetPosition(20, 10);
-    Notes().LoadNotesToGroup(&layer);
+    TNote* note = OneNoteOnTheChart(layer);
     TECShapeMarker* marker = TNoteShapeLink::MarkerOf(note);
     ASSERT_TRUE(marker);
     TMapTools& tools = fFrame->MapTools();
