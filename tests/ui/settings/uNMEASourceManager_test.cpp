@@ -210,7 +210,11 @@ TEST(TFrameNMEASourceManager, ListShowsKindsLabelsAndStatusLines) {
     ASSERT_TRUE(WaitFor([&] { return gps->GetIsRunning(); }, std::chrono::seconds(15)));
     ASSERT_TRUE(WaitFor([&] { return gps->Helpers().fDeliversNavigationData; }, std::chrono::seconds(15)));
     f.Frame->UpdateSourceState(gps->ID(), TReadingThreadState::rtsStarted);
+    // While the waits ran, the device watcher may have seen the terminal arrive and rebuilt
+    // the list, so every row is looked up again.
     gpsItem = f.Frame->ItemWidgetOfSource(gps->ID());
+    netItem = f.Frame->ItemWidgetOfSource(net->ID());
+    ASSERT_TRUE(gpsItem && netItem);
     EXPECT_EQ(gpsItem->labelNAV->property("fillColor").toUInt(), cLabelActiveColor);
     EXPECT_EQ(gpsItem->detail->text(), "GPS ontvangt op " + gpsDevice.Port);
     EXPECT_EQ(netItem->labelNAV->property("fillColor").toUInt(), cLabelInactiveColor);
@@ -222,6 +226,8 @@ TEST(TFrameNMEASourceManager, ListShowsKindsLabelsAndStatusLines) {
     EXPECT_EQ(netItem->detail->text(), "Kan geen verbinding maken met de server");
     EXPECT_EQ(netItem->detail->property("fontColor").toUInt(), TFrameNMEASourceManager::cStatusErrorColor);
 
+    gpsItem = f.Frame->ItemWidgetOfSource(gps->ID());
+    ASSERT_TRUE(gpsItem);
     const QImage shot = f.Shot();
     SaveShot(shot, "sourcemanager-list.png");
     EXPECT_GT(PixelsOf(shot, f.Frame.get(), gpsItem->labelNAV, Green), 200) << "active label drawn green";
