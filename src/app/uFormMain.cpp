@@ -8,7 +8,6 @@
 #include "uFormMain_Inspector.h"
 #include "uFormMain_Monitors.h"
 #include "uFormMain_Nautiloft.h"
-#include "uFormMain_Notes.h"
 #include "uFormMain_Reset.h"
 #include "uFormMain_RouteSync.h"
 #include "uFormMain_ServicePages.h"
@@ -41,7 +40,6 @@
 #include "uFormSplash.h"
 #include "uFormat.h"
 #include "uFrameMap.h"
-#include "uFrameMapNotes.h"
 #include "uFrameMapTrackPlayback.h"
 #include "uFrameMapTracks.h"
 #include "uFrameSettings_map.h"
@@ -58,7 +56,6 @@
 #include "uNMEAFilter.h"
 #include "uNMEASource.h"
 #include "uNewsItems.h"
-#include "uNoteCollection.h"
 #include "uNotices.h"
 #include "uOnlineConfig.h"
 #include "uOverlays.h"
@@ -72,7 +69,6 @@
 #include "uSettingsObject.h"
 #include "uShipFit.h"
 #include "uSideMenu.h"
-#include "uTecMapUtilities.h"
 #include "uUpdateFetchTasks.h"
 #include "uVersionInfo.h"
 
@@ -418,47 +414,22 @@ void TFormMain::CreateEngine() {
         fEngine->SetCOMPort_LogfileMask(gLogDir + QStringLiteral("Log_COM_%d.txt"));
 }
 
-namespace {
-
-// The map frame's shape groups as the layer helpers look them up.
-class TMarkerMapOnFrame : public TMarkerMap {
-public:
-    explicit TMarkerMapOnFrame(TFrameMap& aFrame) : fFrame(aFrame) {}
-    TECShapes* Group(const QString& aName) override { return fFrame.Shapes().Group(aName); }
-    TECShapes* FindGroup(const QString& aName) const override { return fFrame.Shapes().FindGroup(aName); }
-
-private:
-    TFrameMap& fFrame;
-};
-
-} // namespace
-
-void TFormMain::DoSettingChanged(TObject* Sender, TPropID aProperty) {
+void TFormMain::DoSettingChanged(TObject*, TPropID aProperty) {
     // Changes while the settings load during the construction are not reactions to the user.
     if (!fFrameMap)
         return;
     // What the chart shows, the map frame and its features hear from the settings tree
     // themselves; here is what belongs to the main window.
     switch (aProperty) {
-    case TPropID::pidMyShip_Length:
-    case TPropID::pidMyShip_Width:
-    case TPropID::pidMyShip_Depth:
-    case TPropID::pidMyShip_Height:
-    case TPropID::pidMyShip_MinHeight:
-    case TPropID::pidMyShip_SafetyMargin:
-        ShipFitChanged();
-        break;
     case TPropID::pidMyShip_LoweringMastAllowed:
         if (Settings && Settings->RouteSettings() && Settings->RouteSettings()->RouteServices())
             Settings->RouteSettings()->RouteServices()->SetLoweringMastAllowed(
                 Settings->MyShip()->LoweringMastAllowed());
-        ShipFitChanged();
         break;
     case TPropID::pidMyShip_AccountForShipDimensions:
         if (Settings && Settings->RouteSettings() && Settings->RouteSettings()->RouteServices())
             Settings->RouteSettings()->RouteServices()->SetAccountForShipDimensions(
                 Settings->MyShip()->AccountForShipDimensions());
-        ShipFitChanged();
         break;
     case TPropID::pidMyShip_ShipName:
     case TPropID::pidMyShip_VesselType:
@@ -487,17 +458,6 @@ void TFormMain::DoSettingChanged(TObject* Sender, TPropID aProperty) {
             RunLogged("TFormMain.DoSettingChanged",
                       [&] { ApplyPreventSleep(Settings->GeneralSettings()->PreventSleep()); });
         break;
-    case TPropID::pidLayer_Visible:
-        if (auto* layer = dynamic_cast<TLayer*>(Sender)) {
-            TMarkerMapOnFrame groups(*fFrameMap);
-            MakeGroupVisible(layer->GroupType(), &groups, layer->Visible());
-            fFrameMap->Map->update();
-        }
-        break;
-    case TPropID::pidNoteCollection_Visible:
-        if (auto* collection = dynamic_cast<TNoteCollection*>(Sender))
-            ApplyNoteCollectionVisible(fFrameMap->Notes(), collection);
-        break;
     case TPropID::pidAIS_ShowLabel:
     case TPropID::pidAIS_ShowSpeed:
     case TPropID::pidAIS_ShowCourse:
@@ -509,13 +469,6 @@ void TFormMain::DoSettingChanged(TObject* Sender, TPropID aProperty) {
     default:
         break;
     }
-}
-
-// Whether locks and bridges let the ship through depends on its dimensions: their pictures and
-// cluster colours are assessed again.
-void TFormMain::ShipFitChanged() {
-    fFrameMap->DataLayers().AssignMarkerImages();
-    fFrameMap->Map->update();
 }
 
 // A question for the user on the notification bar, answered once (Yes gives 6). The rest of

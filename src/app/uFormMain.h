@@ -319,7 +319,6 @@ private:
 
     // The window's small services (uFormMain_Services.cpp).
     void BindServices();
-    void ShipFitChanged();
     TNamedTimers StateTimers();
     std::optional<QStringList> fStartupStates;
     std::optional<QStringList> fTimerStates;

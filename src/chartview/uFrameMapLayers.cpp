@@ -5,6 +5,7 @@
 #include "uMyShip.h"
 #include "uSettingsObject.h"
 #include "uShipFit.h"
+#include "uTecMapUtilities.h"
 
 #include "uDM_Language.h"
 #include "uECMapShapes.h"
@@ -71,6 +72,33 @@ TFrameMapLayers::TFrameMapLayers(QObject* aSender, TECNativeMap* aMap, TECMapSha
     btnShowLayers->setToolTip(InlineText(QStringLiteral("Verberg tijdelijk gegevens op de kaart")));
     QObject::connect(btnShowLayers, &QToolButton::pressed, btnShowLayers, [this] { HideLayers(false); });
     QObject::connect(btnShowLayers, &QToolButton::released, btnShowLayers, [this] { RestoreLayers(); });
+    if (Settings)
+        fSettingsSubscription = Settings->Subscribe(
+            [this](TObject* aSender, TPropID aProperty) { SettingChanged(aSender, aProperty); });
+}
+
+void TFrameMapLayers::SettingChanged(TObject* aSender, TPropID aProperty) {
+    switch (aProperty) {
+    case TPropID::pidMyShip_Length:
+    case TPropID::pidMyShip_Width:
+    case TPropID::pidMyShip_Depth:
+    case TPropID::pidMyShip_Height:
+    case TPropID::pidMyShip_MinHeight:
+    case TPropID::pidMyShip_SafetyMargin:
+    case TPropID::pidMyShip_LoweringMastAllowed:
+    case TPropID::pidMyShip_AccountForShipDimensions:
+        AssignMarkerImages();
+        fMap->update();
+        break;
+    case TPropID::pidLayer_Visible:
+        if (auto* layer = dynamic_cast<TLayer*>(aSender)) {
+            MakeGroupVisible(layer->GroupType(), fMarkerMap.get(), layer->Visible());
+            fMap->update();
+        }
+        break;
+    default:
+        break;
+    }
 }
 
 TFrameMapLayers::~TFrameMapLayers() {

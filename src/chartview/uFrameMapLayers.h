@@ -22,6 +22,7 @@
 #include "uDialogTypes.h"
 #include "uLoggingTypes.h"
 #include "uMarkerLayerFile.h"
+#include "uPropertyID.h"
 
 #include <QPointer>
 #include <QString>
@@ -38,6 +39,7 @@ class TECMapShapes;
 class TECNativeMap;
 class TFrameInfobox;
 class TLayer;
+class TObject;
 class TLayers;
 class TLoadLayers_Async;
 
@@ -130,6 +132,10 @@ public:
     // orange when one passes only opened; none (the layer's colour) otherwise, or when the ship
     // does not account for its dimensions.
     static std::optional<std::uint32_t> ShipFitClusterColor(TECCluster* aCluster);
+    // The settings the data layers show, heard from the settings tree: a layer shown or hidden
+    // shows or hides its type's group; a change of the ship's dimensions assesses the pictures
+    // of locks and bridges again.
+    void SettingChanged(TObject* aSender, TPropID aProperty);
     // Extra groups hide-to-view hides too (notices, note collections, AIS), by name.
     std::function<QStringList()> OnExtraHideGroups;
     // The program's language at the start of a load (the loader names the layers in it);
@@ -156,4 +162,5 @@ private:
     TLayers* fLoadedLayers = nullptr;          // the list whose layers this frame's groups hold
     std::optional<QStringList> fHidden;
     double fLongestSliceMs = 0;
+    std::shared_ptr<std::function<void(TObject*, TPropID)>> fSettingsSubscription;
 };

@@ -36,6 +36,21 @@ class TNoteGroupToken : public TNoteShapes {};
 TFrameMapNotes::TFrameMapNotes(TMapContext aContext, TFrameMapLayers& aLayers)
     : fContext(std::move(aContext)), fLayers(aLayers) {
     RegisterWindow();
+    if (Settings)
+        fSettingsSubscription = Settings->Subscribe([this](TObject* aSender, TPropID aProperty) {
+            if (aProperty == TPropID::pidNoteCollection_Visible)
+                ApplyVisible(dynamic_cast<TNoteCollection*>(aSender));
+        });
+}
+
+void TFrameMapNotes::ApplyVisible(TNoteCollection* aCollection) {
+    if (!aCollection || aCollection->Kind() == TNoteCollectionKind::ncTrackNotes)
+        return;
+    TECShapes* group = GroupOf(aCollection);
+    if (!group)
+        group = LoadNotesToGroup(aCollection);
+    if (group)
+        group->setVisible(aCollection->Visible());
 }
 
 TFrameMapNotes::~TFrameMapNotes() {

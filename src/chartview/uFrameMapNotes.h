@@ -21,6 +21,7 @@
 // - Main thread only.
 
 #include "uMapContext.h"
+#include "uPropertyID.h"
 
 #include <QString>
 
@@ -63,6 +64,11 @@ public:
     bool RemoveNoteCollectionFromMap(TNoteCollection* aNoteCollection);
     void UserLayerChanged(TNoteCollection* aCollection);
     void HideNotes(TNoteCollection* aCollection);
+    // A collection's visibility on the chart: the user's notes and the user layers are put on
+    // the chart as one marker group each when they first show, and their group follows the
+    // collection's visibility. Track notes belong to their track's page. The settings tree's
+    // visibility changes arrive here; the start-up calls it for each loaded collection.
+    void ApplyVisible(TNoteCollection* aCollection);
     void DetachAllNotes();
     void DoBeforeRefreshCollections(TObject* Sender);
     // The collection's group while it is on the map, else nullptr.
@@ -116,4 +122,5 @@ private:
     // What the collections hold as their "shapes": one token per collection on the map.
     std::map<const TNoteCollection*, std::unique_ptr<TNoteShapes>> fGroupTokens;
     std::shared_ptr<int> fAlive = std::make_shared<int>(0);
+    std::shared_ptr<std::function<void(TObject*, TPropID)>> fSettingsSubscription;
 };

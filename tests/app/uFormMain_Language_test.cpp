@@ -12,6 +12,7 @@
 #include "uFormMain_Commands.h"
 #include "uFormMain_EngineEvents.h"
 #include "uFrameMap.h"
+#include "uFrameMapLayers.h"
 #include "uGeneralSettings.h"
 #include "uGlobal.h"
 #include "uInstrumentStrip.h"
@@ -131,7 +132,7 @@ TEST_F(FormMainLanguageTest, LayerVisibilityShowsAndHidesItsGroup) {
     for (const TCase& c :
          {TCase{&bridges, false, false}, TCase{&other, true, false}, TCase{&bridges, true, true}}) {
         c.Layer->SetVisible(c.Visible);
-        fForm->DoSettingChanged(c.Layer, TPropID::pidLayer_Visible);
+        fForm->FrameMap()->DataLayers().SettingChanged(c.Layer, TPropID::pidLayer_Visible);
         EXPECT_EQ(group->getVisible(), c.GroupVisible);
     }
     EXPECT_EQ(fForm->FrameMap()->Shapes().FindGroup("Sluizen"), nullptr);

@@ -461,6 +461,6 @@ TEST_F(FormMainTest, ANoteCollectionsVisibilityPutsItsGroupOnTheChartAndShowsOrH
     EXPECT_TRUE(group->getVisible());
 
     TTrackNotes track;
-    form.DoSettingChanged(&track, TPropID::pidNoteCollection_Visible);
+    onMap.ApplyVisible(&track);
     EXPECT_EQ(onMap.GroupOf(&track), nullptr);
 }

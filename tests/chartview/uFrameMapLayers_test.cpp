@@ -598,3 +598,20 @@ TEST_F(FrameLayersTest, APointOnTheRouteOfAHiddenLayerShowsItsLayerAndOpensItsIn
                           nullptr); // nothing to show
     EXPECT_EQ(clicked.size(), 1u);
 }
+
+// The data layers hear the settings tree themselves, with no main window: a layer switched off
+// in the settings leaves the chart, switched on it comes back.
+TEST_F(FrameLayersTest, ALayerSwitchedInTheSettingsLeavesAndReturnsWithoutAMainWindow) {
+    WriteLayer("locks.txt", LayerText("LOCK", "Sluizen", cLockColour, true, {{20.0, 10.0}}));
+    TFrameMap& frame = MakeFrame(10);
+    frame.DataLayers().LoadLayers(Layers());
+    TLayer* locks = Layer("locks.txt");
+    ASSERT_TRUE(locks && locks->Shapes());
+    ASSERT_TRUE(AnyNear(Shot(), AtControl(20.0, 10.0), 6, cLockColour));
+
+    locks->SetVisible(false);
+    EXPECT_FALSE(locks->Shapes()->getVisible());
+    EXPECT_FALSE(AnyNear(Shot(), AtControl(20.0, 10.0), 6, cLockColour));
+    locks->SetVisible(true);
+    EXPECT_TRUE(AnyNear(Shot(), AtControl(20.0, 10.0), 6, cLockColour));
+}
