@@ -190,17 +190,75 @@ void TFormMain::AfterConstruction() {
     LogCmdLineParams(QCoreApplication::arguments().mid(1));
     gLogDetailed = paramLogDetailed.load();
 
+    CreateAISManager();
+
+    // The AIS button listens to the registry before anything else does.
+    CreateInstrumentStrip();
+    CreateEngine();
+
+    InstallFactories();
+    LoadStartupSettings();
+
+    CreateFrameMap();
+
+    RWOShip = TRWOShip::Create(fEngine->RWOSubscriptionManager());
+    RWO_AIS = TRWO_AIS::Create(fEngine->RWOSubscriptionManager(), fAISManager.get());
+    fAutoSaveTask.reset();
+
+    CreateModalOverlay();
+
+    // The active routes and tracks change on the main thread with every fix and page, so the
+    // save writes them there, in the auto-save's preparing step; the pool task writes the rest.
+    if (!TMainWindowHooks::PrepareMapDocumentsSave)
+        TMainWindowHooks::PrepareMapDocumentsSave = [](TFrameMap* aFrameMap) {
+            if (aFrameMap)
+                aFrameMap->Save();
+            return std::function<void()>();
+        };
+    BindNavigation();
+    BindServices();
+    CreateAISPopup();
+    InitializeInstruments();
+
+    // The one notification bar, above the overlay while it asks.
+    TFrameNotification::New(layoutMain);
+    NotifyDlg->OnModalStateChanged = [this](bool aModal) { ShowModalOverlay(aModal); };
+    // A link in a message runs only what the program's own messages link to.
+    NotifyDlg->OnRunCommands = [](const QString& aCommands) { DoCommandLink(aCommands); };
+    fCommands = std::make_unique<TFormMainCommands>(*this);
+    InstallCommandsDlgInfoShell();
+    // A line typed in the search bar that starts with "/" runs every command.
+    fFrameMap->OnRunCommand = [](const QString& aCommand) { DoCommands(aCommand); };
+    fSideBar = std::make_unique<TFormMainSideBar>(*this);
+
+    CreateCloseProgress();
+
+    actSwitchLanguage = new QAction(InlineText(QStringLiteral("Wissel tussen NL en EN")), this);
+    actSwitchLanguage->setObjectName(QStringLiteral("actSwitchLanguage"));
+    actSwitchLanguage->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
+    connect(actSwitchLanguage, &QAction::triggered, this, [this] { SwitchLanguage(); });
+    addAction(actSwitchLanguage);
+    Translate_NMEAEngine();
+
+    SetAppCaption();
+
+    CreateRouteSync();
+    CreateUpdates();
+    Log(QStringLiteral("TFormMain.AfterConstruction - end"));
+}
+
+// The AIS registry, with the targets the last session cached.
+void TFormMain::CreateAISManager() {
     fAISManager = std::make_unique<TAISManager>();
     AISManager = fAISManager.get();
     RunLogged("TFormMain.AfterConstruction", [&] {
         fAISManager->Cache().LoadFromFile(gAISCacheFilename);
         fAISManager->Cache().CleanCache();
     });
+}
 
-    // The AIS button listens to the registry before anything else does.
-    CreateInstrumentStrip();
-    CreateEngine();
-
+// What the settings tree and the update run are built from, before the settings load.
+void TFormMain::InstallFactories() {
     // The settings' map group holds the catalogue of downloaded chart areas, and offline-capable
     // charts are served from those areas first.
     TLocalAreaCatalog::InstallFactory();
@@ -220,6 +278,11 @@ void TFormMain::AfterConstruction() {
     // The update run's tasks per update type (admin tasks, tips, news, the announcement with its
     // installer, the short message, notices, area catalogue, data files, tile servers).
     TUpdateFetchTasks::Install();
+}
+
+// The settings the window needs before the chart: the general and the program's own groups,
+// and the online services' hosts from this profile.
+void TFormMain::LoadStartupSettings() {
     Log(QStringLiteral("AfterConstruction: TSettings.Create"));
     fSettings = std::make_unique<TSettings>(
         gIniFilename, [this](TObject* Sender, TPropID aProperty) { DoSettingChanged(Sender, aProperty); });
@@ -247,7 +310,10 @@ void TFormMain::AfterConstruction() {
     TOnlineConfig::ApplySupportDesk(TDeployment::Ini());
     if (CheckInternet)
         CheckInternet->SetSkipTest(paramDisableInternetCheck);
+}
 
+// The chart, with the notification and instrument hooks it asks the window for.
+void TFormMain::CreateFrameMap() {
     Log(QStringLiteral("AfterConstruction: TFrameMap.Create start"));
     fFrameMap = new TFrameMap(layoutMain);
     ::FrameMap = fFrameMap;
@@ -268,42 +334,19 @@ void TFormMain::AfterConstruction() {
             ShowInstruments(InstrumentsForMapSet(aInstrumentSet, fInstruments));
     };
     Log(QStringLiteral("AfterConstruction: TFrameMap.Create end"));
+}
 
-    RWOShip = TRWOShip::Create(fEngine->RWOSubscriptionManager());
-    RWO_AIS = TRWO_AIS::Create(fEngine->RWOSubscriptionManager(), fAISManager.get());
-    fAutoSaveTask.reset();
-
-    // The dark overlay that swallows clicks while a question waits for its answer.
+// The dark overlay that swallows clicks while a question waits for its answer.
+void TFormMain::CreateModalOverlay() {
     fModalOverlay = new QWidget(layoutMain);
     fModalOverlay->setObjectName(QStringLiteral("fModalOverlay"));
     fModalOverlay->setAttribute(Qt::WA_StyledBackground, true);
     fModalOverlay->setStyleSheet(QStringLiteral("background-color: rgba(0, 0, 0, 80);"));
     fModalOverlay->hide();
+}
 
-    // The active routes and tracks change on the main thread with every fix and page, so the
-    // save writes them there, in the auto-save's preparing step; the pool task writes the rest.
-    if (!TMainWindowHooks::PrepareMapDocumentsSave)
-        TMainWindowHooks::PrepareMapDocumentsSave = [](TFrameMap* aFrameMap) {
-            if (aFrameMap)
-                aFrameMap->Save();
-            return std::function<void()>();
-        };
-    BindNavigation();
-    BindServices();
-    CreateAISPopup();
-    InitializeInstruments();
-
-    // The one notification bar, above the overlay while it asks.
-    TFrameNotification::New(layoutMain);
-    NotifyDlg->OnModalStateChanged = [this](bool aModal) { ShowModalOverlay(aModal); };
-    // A link in a message runs only what the program's own messages link to.
-    NotifyDlg->OnRunCommands = [](const QString& aCommands) { DoCommandLink(aCommands); };
-    fCommands = std::make_unique<TFormMainCommands>(*this);
-    InstallCommandsDlgInfoShell();
-    // A line typed in the search bar that starts with "/" runs every command.
-    fFrameMap->OnRunCommand = [](const QString& aCommand) { DoCommands(aCommand); };
-    fSideBar = std::make_unique<TFormMainSideBar>(*this);
-
+// The veil with the progress bar the close shows.
+void TFormMain::CreateCloseProgress() {
     rectClose = new QWidget(layoutMain);
     rectClose->setObjectName(QStringLiteral("rectClose"));
     rectClose->setAttribute(Qt::WA_StyledBackground, true);
@@ -316,16 +359,10 @@ void TFormMain::AfterConstruction() {
     closeLayout->addWidget(pbClose, 0, Qt::AlignHCenter);
     closeLayout->addStretch();
     rectClose->hide();
+}
 
-    actSwitchLanguage = new QAction(InlineText(QStringLiteral("Wissel tussen NL en EN")), this);
-    actSwitchLanguage->setObjectName(QStringLiteral("actSwitchLanguage"));
-    actSwitchLanguage->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
-    connect(actSwitchLanguage, &QAction::triggered, this, [this] { SwitchLanguage(); });
-    addAction(actSwitchLanguage);
-    Translate_NMEAEngine();
-
-    SetAppCaption();
-
+// The route sync with the account, and the route pages' way to it.
+void TFormMain::CreateRouteSync() {
     fRouteSync = std::make_unique<TRouteSyncController>(this);
     fRouteSync->OnNotify = [this](TMsgDlgType aType, const QString& aText) { Notify(aType, aText); };
     fRouteSync->OnLog = [this](const QString& aText, TLogLevel aLevel) { DoLog(aText, aLevel); };
@@ -340,8 +377,11 @@ void TFormMain::AfterConstruction() {
             };
             aFrame->OnCommandLink = [](const QString& aTarget) { DoCommandLink(aTarget); };
         };
-    // The update orchestration and the resets; the update service is bound in the delayed
-    // start-up.
+}
+
+// The update orchestration and the resets, bound to the chart, the side bar and the badges;
+// the update service itself is bound in the delayed start-up.
+void TFormMain::CreateUpdates() {
     fUpdates = std::make_unique<TFormMainUpdates>(*this);
     fReset = std::make_unique<TFormMainReset>(*this, *fUpdates);
     BindMainInspector(*this);
@@ -389,7 +429,6 @@ void TFormMain::AfterConstruction() {
         if (fSideBar && fSideBar->OnUpdateBadges)
             fSideBar->OnUpdateBadges();
     });
-    Log(QStringLiteral("TFormMain.AfterConstruction - end"));
 }
 
 void TFormMain::CreateEngine() {

@@ -260,6 +260,15 @@ private:
     };
 
     void AfterConstruction();
+    // The steps of AfterConstruction, in their order.
+    void CreateAISManager();
+    void InstallFactories();
+    void LoadStartupSettings();
+    void CreateFrameMap();
+    void CreateModalOverlay();
+    void CreateCloseProgress();
+    void CreateRouteSync();
+    void CreateUpdates();
     void CreateEngine();
     void CreateOverlays();
     void FormShow();
