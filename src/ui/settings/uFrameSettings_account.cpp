@@ -292,7 +292,9 @@ void TFrameSettings_Account::AskAccountService(std::function<void(bool)> aThen) 
             fAskingService = false;
             fServiceAnswered = true;
             fServiceAvailable = aAvailable;
-            EnableBtnCreateNewAccount();
+            // Shown on the new-account tab; the others do not validate its fields.
+            if (tcMain->currentWidget() == tiAccountNew)
+                EnableBtnCreateNewAccount();
         }
         if (then)
             then(aAvailable);
