@@ -167,7 +167,7 @@ void TRouteSyncController::WorkerLog(const QString& aText, TLogLevel aLevel) {
 // Starting ------------------------------------------------------------------------------------
 
 bool TRouteSyncController::IsRouteSyncRunning() const {
-    if (fFetch)
+    if (fFetch || fAskingService)
         return true;
     if (!fSyncRoutesThread)
         return false;
@@ -188,10 +188,14 @@ void TRouteSyncController::SyncRoutes(TSyncOptions aOptions, std::function<void(
         Complete(aOnComplete);
         return;
     }
-    // 2. A request during a run (or while the account's list is on its way) completes at once.
-    if (fSyncRoutesThread || fFetch) {
+    // 2. A request during a run (or while the service is asked or the account's list is on its
+    // way) completes at once.
+    if (fSyncRoutesThread || fFetch || fAskingService) {
         if (IsRouteSyncRunning()) {
-            if (Page.SyncThread && Page.CancelSync && Page.SyncThread() != fSyncRoutesThread)
+            // With only the service asked for, the page's look is not another run's either: a
+            // closed route's question may end without one.
+            const bool onlyAsking = !fSyncRoutesThread && !fFetch;
+            if (onlyAsking || (Page.SyncThread && Page.CancelSync && Page.SyncThread() != fSyncRoutesThread))
                 CancelPageSync();
             Complete(aOnComplete);
             return;
@@ -199,30 +203,78 @@ void TRouteSyncController::SyncRoutes(TSyncOptions aOptions, std::function<void(
         fSyncRoutesThread = nullptr;
         FreeFinishedWorkers();
     }
-    // 3. The service.
+    // 3. The service, asked without waiting; the dialog it is for is the one open now.
+    const bool forDialog = fSyncDialog != nullptr;
+    AskService([this, aOptions, aOnComplete = std::move(aOnComplete), ABackgroundPreparation,
+                forDialog](bool aAvailable) mutable {
+        SyncRoutesAnswered(aOptions, std::move(aOnComplete), ABackgroundPreparation, forDialog, aAvailable);
+    });
+}
+
+void TRouteSyncController::AskService(std::function<void(bool aAvailable)> aAnswered) {
+    if (!fContext) {
+        aAnswered(false); // the window has gone: nothing starts any more
+        return;
+    }
     TCheckInternet* checker = Checker();
-    if (!checker || !checker->ServiceAvailable(TInternetService::isZevroRouteSyncService)) {
-        Log(QStringLiteral("TFormMain.SyncRoutes: No internet. Aborted."), TLogLevel::llInfo);
+    fAskingService = true;
+    auto answered = [this, then = std::move(aAnswered)](bool aAvailable) {
+        fAskingService = false;
+        then(aAvailable);
+    };
+    // The answer is dropped with the context when the window goes.
+    if (checker)
+        checker->RequestServiceAvailableAsync(
+            TInternetService::isZevroRouteSyncService, fContext.get(),
+            [answered](const QString&, std::uint16_t, bool aAvailable) { answered(aAvailable); });
+    else
+        Queue(0, [answered] { answered(false); });
+}
+
+void TRouteSyncController::EndRefusedRequest(const std::function<void()>& aOnComplete, bool aCancelPage) {
+    if (aCancelPage)
         CancelPageSync();
+    Complete(aOnComplete);
+    QueueWaitingSyncs();
+}
+
+void TRouteSyncController::QueueWaitingSyncs() {
+    if (FImportSyncPending)
+        Queue(0, [this] { StartPendingImportSync(); });
+    QueuePendingRouteSync();
+}
+
+void TRouteSyncController::SyncRoutesAnswered(TSyncOptions aOptions, std::function<void()> aOnComplete,
+                                              bool ABackgroundPreparation, bool aForDialog, bool aAvailable) {
+    if (!aAvailable) {
+        Log(QStringLiteral("TFormMain.SyncRoutes: No internet. Aborted."), TLogLevel::llInfo);
         if (aOptions.Contains(TSyncOption::soInformUser))
             Notify(TMsgDlgType::mtWarning, cNoInternet);
-        Complete(aOnComplete);
+        EndRefusedRequest(aOnComplete);
+        return;
+    }
+    // The page may have begun deleting routes, or the dialog closed, while the service was asked.
+    if (Page.DeletingRoutes && Page.DeletingRoutes()) {
+        EndRefusedRequest(aOnComplete, false);
+        return;
+    }
+    if (aForDialog && !fSyncDialog) {
+        Log(QStringLiteral("Sync: sync dialog closed before the service answered"), TLogLevel::llInfo);
+        EndRefusedRequest(aOnComplete);
         return;
     }
     // 4. A route in use on the chart.
     TRoutes* routes = Routes();
     if (routes && routes->GetHasActiveRoutes()) {
         Log(QStringLiteral("TFormMain.SyncRoutes: route active, sync skipped"), TLogLevel::llInfo);
-        CancelPageSync();
         if (aOptions.Contains(TSyncOption::soInformUser))
             Notify(TMsgDlgType::mtWarning, cRouteActive);
-        Complete(aOnComplete);
+        EndRefusedRequest(aOnComplete);
         return;
     }
     if (!Module()) {
         Log(QStringLiteral("TFormMain.SyncRoutes: account module missing, sync skipped"), TLogLevel::llError);
-        CancelPageSync();
-        Complete(aOnComplete);
+        EndRefusedRequest(aOnComplete);
         return;
     }
     // 5.
@@ -238,7 +290,7 @@ void TRouteSyncController::SyncRoutes(TSyncOptions aOptions, std::function<void(
     TPendingStart start;
     start.Options = aOptions;
     start.Local = BuildLocalList();
-    start.ForDialog = fSyncDialog != nullptr;
+    start.ForDialog = aForDialog;
     FetchRemoteList(std::move(start));
 }
 
@@ -452,16 +504,37 @@ void TRouteSyncController::StartPendingRouteSync() {
         fSyncRoutesThread = nullptr;
         FreeFinishedWorkers();
     }
-    std::unique_ptr<TLocalRoute> record = std::move(fPendingRoutes.front());
-    fPendingRoutes.erase(fPendingRoutes.begin());
-    TCheckInternet* checker = Checker();
-    if (!checker || !checker->ServiceAvailable(TInternetService::isZevroRouteSyncService) || !Module()) {
-        // The route stays saved here; an unreachable service is no news to the user.
-        LogDetailed(Format("TContentFrameRoute.SyncRoute: service not available, '%s' not synced",
-                           {record->LocalRouteName}));
-        QueuePendingRouteSync();
+    // The route waits in the list while the service is asked: a newer save still replaces it.
+    AskService([this](bool aAvailable) { PendingRouteSyncAnswered(aAvailable); });
+}
+
+void TRouteSyncController::PendingRouteSyncAnswered(bool aAvailable) {
+    if (fPendingRoutes.empty()) {
+        QueueWaitingSyncs();
         return;
     }
+    if (OnCloseUnderWay && OnCloseUnderWay()) {
+        StartPendingRouteSync(); // drops them
+        return;
+    }
+    if (Page.DeletingRoutes && Page.DeletingRoutes()) {
+        // The routes wait as when the deletion was under way at the request.
+        if (FImportSyncPending)
+            Queue(0, [this] { StartPendingImportSync(); });
+        return;
+    }
+    if (!aAvailable || !Module()) {
+        // The routes stay saved here; an unreachable service is no news to the user. The answer
+        // holds for every route that waits.
+        for (const auto& waiting : fPendingRoutes)
+            LogDetailed(Format("TContentFrameRoute.SyncRoute: service not available, '%s' not synced",
+                               {waiting->LocalRouteName}));
+        fPendingRoutes.clear();
+        QueueWaitingSyncs();
+        return;
+    }
+    std::unique_ptr<TLocalRoute> record = std::move(fPendingRoutes.front());
+    fPendingRoutes.erase(fPendingRoutes.begin());
     if (Page.PrepareForSync)
         RunLogged("TContentFrameRoute.SyncRoute", [&] { Page.PrepareForSync(); });
     TPendingStart start;
@@ -717,8 +790,10 @@ void TRouteSyncController::FreeFinishedWorkers() {
 }
 
 void TRouteSyncController::Shutdown() {
-    // Queued steps (the import sync, the freeing) are dropped with their context.
+    // Queued steps (the import sync, the freeing) and the service's answer are dropped with
+    // their context.
     fContext.reset();
+    fAskingService = false;
     FImportSyncPending = false;
     fPendingRoutes.clear();
     // The dialogs refer to the workers and their actions: they go first.

@@ -5,9 +5,12 @@
 // on the main thread, the routes that arrived from the account made ready for the route list,
 // and the sync after an import.
 //
-// A foreground sync scans the routes folder on the main thread and asks the account for its
-// list on a thread of its own; the sync goes on when the answer is there. Until then a second
-// request completes at once and the window refuses to close, as during a run.
+// A sync first asks the connectivity checker whether the route sync service can be reached,
+// without waiting: the request goes on (or is refused) when the answer is there. A foreground
+// sync then scans the routes folder on the main thread and asks the account for its list on a
+// thread of its own; the sync goes on when that answer is there. While either question is out a
+// second request completes at once and a closed route's sync waits, as during a run; while the
+// list is on its way the window also refuses to close.
 //
 // Workers are owned here. A worker is freed once it has ended and nothing still shows it: the
 // sync dialog refers to its worker and the result dialog to the worker's actions.
@@ -93,7 +96,8 @@ public:
     void DoRequestSync(TObject* Sender, TSyncOptions aOptions, std::function<void()> aOnComplete);
     // The trash dialog's request; only with automatic sync on.
     void DoSyncRoutes(TObject* Sender, TSyncOptions aOptions, std::function<void()> aOnComplete);
-    // A worker is held that was started or has not finished, or the account's list is asked for.
+    // A worker is held that was started or has not finished, or the service or the account's
+    // list is asked for.
     bool IsRouteSyncRunning() const;
     // The routes page imported routes: one background sync follows, however many imports came.
     void DoRoutesImported();
@@ -128,6 +132,7 @@ public:
     TZevroAPI_SyncRoutes* SyncRoutesThread() const { return fSyncRoutesThread; }
     bool ImportSyncPending() const { return FImportSyncPending; }
     bool FetchingRemoteRoutes() const { return fFetch != nullptr; }
+    bool AskingService() const { return fAskingService; }
     TDlgSync* SyncDialog() const;
     TDlgSyncResult* ResultDialog() const;
     int WorkerCount() const { return static_cast<int>(fWorkers.size()); }
@@ -143,6 +148,18 @@ private:
     };
 
     void Complete(const std::function<void()>& aOnComplete);
+    // Asks whether the route sync service can be reached; aAnswered follows on the main thread
+    // unless the window has gone by then.
+    void AskService(std::function<void(bool aAvailable)> aAnswered);
+    // The rest of a sync request once the service has answered.
+    void SyncRoutesAnswered(TSyncOptions aOptions, std::function<void()> aOnComplete,
+                            bool ABackgroundPreparation, bool aForDialog, bool aAvailable);
+    void PendingRouteSyncAnswered(bool aAvailable);
+    // A request refused after the service's answer: the page's sync look ends, the request
+    // completes, and the syncs that waited for the question may start.
+    void EndRefusedRequest(const std::function<void()>& aOnComplete, bool aCancelPage = true);
+    // Queues the import sync and the closed routes' syncs that wait for the current request.
+    void QueueWaitingSyncs();
     void CancelPageSync();
     void Notify(TMsgDlgType aType, const QString& aDutch);
     void NotifyFormatted(TMsgDlgType aType, const QString& aDutch, long aNumber);
@@ -179,6 +196,8 @@ private:
     std::set<const TZevroAPI_SyncRoutes*> fStarted;
     std::set<const TZevroAPI_SyncRoutes*> fDeleteAllRuns;
 
+    // The connectivity checker is asked for the route sync service.
+    bool fAskingService = false;
     // The account's list on its way for a foreground sync.
     std::unique_ptr<TRemoteRoutesFetch> fFetch;
     std::vector<std::unique_ptr<TRemoteRoutesFetch>> fFetchesDone;

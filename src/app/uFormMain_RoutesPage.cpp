@@ -5,6 +5,7 @@
 #include "uFormMain_RouteSync.h"
 #include "uFrameSettings_routes.h"
 #include "uGlobalParams.h"
+#include "uMainThread.h"
 #include "uRouteSettings.h"
 #include "uTrash.h"
 
@@ -81,9 +82,36 @@ void BindRoutesPageSync(TFrameSettings_Routes* aPage, std::function<TRouteSyncCo
     });
 }
 
-bool RoutesPageSyncsOnOpen(const TRouteSettings* aSettings, TCheckInternet* aChecker) {
-    return !paramDisableRouteSync && aSettings && aSettings->EnableAutoSync() && aChecker &&
-           aChecker->ServiceAvailable(TInternetService::isZevroRouteSyncService);
+void AskRoutesPageSyncsOnOpen(const TRouteSettings* aSettings, TCheckInternet* aChecker, QObject* aContext,
+                              std::function<void(bool aSyncs)> aOnAnswer) {
+    if (!aOnAnswer)
+        return;
+    if (paramDisableRouteSync || !aSettings || !aSettings->EnableAutoSync() || !aChecker) {
+        const QPointer<QObject> context(aContext);
+        QueueToMain([context, hasContext = aContext != nullptr, answer = std::move(aOnAnswer)] {
+            if (!hasContext || context)
+                answer(false);
+        });
+        return;
+    }
+    aChecker->RequestServiceAvailableAsync(
+        TInternetService::isZevroRouteSyncService, aContext,
+        [answer = std::move(aOnAnswer)](const QString&, std::uint16_t, bool aAvailable) {
+            answer(aAvailable);
+        });
+}
+
+void DisplayRoutesPageOnOpen(TFrameSettings_Routes* aPage, const TRouteSettings* aSettings,
+                             TCheckInternet* aChecker) {
+    if (!aPage)
+        return;
+    // The page is the answer's context: a page closed meanwhile gets none.
+    AskRoutesPageSyncsOnOpen(aSettings, aChecker, aPage, [aPage](bool aSyncs) {
+        if (aSyncs)
+            aPage->SyncAndDisplay();
+        else
+            aPage->Display();
+    });
 }
 
 void BindRoutesPageTrash(TFrameSettings_Routes* aPage, QWidget* aOwner) {

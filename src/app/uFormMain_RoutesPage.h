@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QObject;
 class QWidget;
 class TCheckInternet;
 class TFrameSettings_Routes;
@@ -18,8 +19,16 @@ class TRouteSyncController;
 void BindRoutesPageSync(TFrameSettings_Routes* aPage, std::function<TRouteSyncController*()> aSync);
 
 // Whether an opened routes page syncs before it shows its list: route sync not switched off
-// on the command line, automatic sync on and the route sync service reachable.
-bool RoutesPageSyncsOnOpen(const TRouteSettings* aSettings, TCheckInternet* aChecker);
+// on the command line, automatic sync on (both read now) and the route sync service reachable.
+// The answer reaches aOnAnswer on the main thread, never inside the call, and is dropped when
+// aContext has gone by then.
+void AskRoutesPageSyncsOnOpen(const TRouteSettings* aSettings, TCheckInternet* aChecker, QObject* aContext,
+                              std::function<void(bool aSyncs)> aOnAnswer);
+
+// Shows an opened routes page as that answer says: it syncs and then shows its list, or it shows
+// its list. Until the answer the page stays as it was made.
+void DisplayRoutesPageOnOpen(TFrameSettings_Routes* aPage, const TRouteSettings* aSettings,
+                             TCheckInternet* aChecker);
 
 // The page's trash button: the route trash over aOwner. Each restored route goes back to the
 // page's list, the sync request goes to the page's own, and the page hears on close whether

@@ -380,10 +380,7 @@ void TFormMainSideBar::WirePage(TFrameSettings_Custom* aPage, TSettingsType aTyp
         };
         BindRoutesPageSync(routesPage, [this] { return fOwner.RouteSync(); });
         BindRoutesPageTrash(routesPage, &fOwner);
-        if (RoutesPageSyncsOnOpen(Settings ? Settings->RouteSettings() : nullptr, CheckInternet))
-            routesPage->SyncAndDisplay();
-        else
-            routesPage->Display();
+        DisplayRoutesPageOnOpen(routesPage, Settings ? Settings->RouteSettings() : nullptr, CheckInternet);
         return;
     }
     if (aType == TSettingsType::stAbout) {

@@ -1,3 +1,4 @@
+#include "HeldServicePort.h"
 #include "MainWindowProfile.h"
 #include "RouteStoreServer.h"
 #include "uCheckInternet.h"
@@ -31,9 +32,11 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QWidget>
 
 #include <condition_variable>
+#include <optional>
 
 void PrintTo(const QString& aValue, std::ostream* aOut);
 
@@ -197,8 +200,9 @@ protected:
     TRouteSyncController Sync{&Owner};
 };
 
-// Requests that start nothing: the callback runs at once, no worker is made, and the user is
-// told only of a missing service or an active route, and only when asked to inform.
+// Requests that start nothing: the callback runs (at once, or once the service has answered),
+// no worker is made, and the user is told only of a missing service or an active route, and
+// only when asked to inform.
 TEST_F(RouteSync, RefusedStartsCompleteAtOnce) {
     WriteRoute(Route("Vecht.rte"), QStringLiteral("Vecht"));
     Routes.Reload();
@@ -240,6 +244,7 @@ TEST_F(RouteSync, RefusedStartsCompleteAtOnce) {
         Sync.Page.DeletingRoutes = [&c] { return c.Deleting; };
         int completed = 0;
         Sync.DoRequestSync(nullptr, c.Options, [&completed] { ++completed; });
+        EXPECT_TRUE(WaitFor([&] { return completed > 0 && !Sync.IsRouteSyncRunning(); }));
         EXPECT_EQ(completed, 1);
         EXPECT_EQ(Sync.WorkerCount(), 0);
         EXPECT_FALSE(Sync.FetchingRemoteRoutes());
@@ -277,6 +282,77 @@ TEST_F(RouteSync, SecondRequestDuringRunCompletesAtOnce) {
     EXPECT_FALSE(Sync.BlocksClose());
     EXPECT_EQ(ListRequests(), 1);
     EXPECT_TRUE(Store.ByName("Vecht").has_value());
+}
+
+// A service that keeps the probe waiting: the request is out without the window waiting (its
+// event loop goes on), a second request completes at once, a closed route's sync waits and
+// the window may close. The answer, no, refuses the request as before and drops the waiting
+// route, which stays saved.
+TEST_F(RouteSync, WhileTheServiceIsAskedTheWindowGoesOn) {
+    THeldServicePort held("127.66.14.3");
+    REQUIRE_HELD(held);
+    Checker.SetSkipTest(false);
+    WriteRoute(Route("Vecht.rte"), QStringLiteral("Vecht"));
+    int cancelled = 0;
+    Sync.Page.CancelSync = [&cancelled] { ++cancelled; };
+    int first = 0;
+    Sync.SyncRoutes(
+        {SO::soInformUser}, [&first] { ++first; }, false);
+    EXPECT_TRUE(Sync.AskingService());
+    EXPECT_TRUE(Sync.IsRouteSyncRunning());
+    EXPECT_FALSE(Sync.BlocksClose());
+
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start(20);
+    ASSERT_TRUE(WaitFor([&] { return ticks >= 10; }));
+    ASSERT_TRUE(Sync.AskingService());
+    int second = 0;
+    Sync.SyncRoutes(
+        {SO::soInformUser}, [&second] { ++second; }, false);
+    EXPECT_EQ(second, 1);
+    EXPECT_EQ(first, 0);
+    TRoute* route = Routes.Add();
+    route->SetTitle(QStringLiteral("Linge"));
+    route->AddWaypoint(51.9, 5.0);
+    route->AddWaypoint(51.85, 5.3);
+    route->UpdateRoutepointsFromWaypoints();
+    ASSERT_TRUE(route->SaveToFile());
+    Sync.SyncRoute(route);
+    EXPECT_EQ(Sync.PendingRouteSyncs(), 1);
+
+    ASSERT_TRUE(WaitFor([&] { return first == 1; }));
+    EXPECT_EQ(NoteTexts(), QStringList{QStringLiteral("Geen internet beschikbaar voor synchronisatie")});
+    EXPECT_GE(cancelled, 1);
+    ASSERT_TRUE(WaitFor([&] { return Sync.PendingRouteSyncs() == 0 && !Sync.IsRouteSyncRunning(); }));
+    EXPECT_EQ(Sync.WorkerCount(), 0);
+    EXPECT_EQ(ListRequests(), 0);
+    EXPECT_TRUE(QFile::exists(Route("Linge.rte")));
+    Sync.Page = {};
+}
+
+// A sync dialog closed, or the window gone, before the service answered: nothing starts, and
+// the answer finds nothing left to do.
+TEST_F(RouteSync, NothingStartsWhenTheAskerWentBeforeTheAnswer) {
+    WriteRoute(Route("Vecht.rte"), QStringLiteral("Vecht"));
+    Sync.ExecSyncCommand(QStringLiteral("ANY"));
+    ASSERT_TRUE(Sync.AskingService());
+    Sync.SyncDialog()->Done(TModalResult::mrCancel);
+    ASSERT_TRUE(WaitFor([this] { return !Sync.IsRouteSyncRunning() && Sync.SyncDialog() == nullptr; }));
+    EXPECT_EQ(Sync.WorkerCount(), 0);
+    EXPECT_EQ(ListRequests(), 0);
+
+    int completed = 0;
+    Sync.SyncRoutes(
+        {}, [&completed] { ++completed; }, false);
+    ASSERT_TRUE(Sync.AskingService());
+    Sync.Shutdown();
+    EXPECT_FALSE(Sync.IsRouteSyncRunning());
+    WaitFor([] { return false; }, std::chrono::milliseconds(200));
+    EXPECT_EQ(completed, 0);
+    EXPECT_EQ(ListRequests(), 0);
+    EXPECT_FALSE(Store.ByName("Vecht").has_value());
 }
 
 // One download, one upload and one failed download: the result dialog shows the failed one,
@@ -695,12 +771,13 @@ TEST_F(RouteSync, RoutesPageSyncsThroughTheController) {
 
     auto* page = TFrameSettings_Routes::Edit(nullptr, &Routes);
     page->resize(420, 700);
-    page->OnRouteSyncServiceAvailable = [] { return true; };
+    page->OnRouteSyncServiceAvailable = [](QObject*, std::function<void(bool)> aOnAnswer) {
+        aOnAnswer(true);
+    };
     BindRoutesPageSync(page, [this] { return &Sync; });
     page->show();
-    ASSERT_TRUE(RoutesPageSyncsOnOpen(&RouteSettings, &Checker));
     Gate.Close();
-    page->SyncAndDisplay();
+    DisplayRoutesPageOnOpen(page, &RouteSettings, &Checker);
     ASSERT_TRUE(WaitFor([this] { return Gate.Waiting(); }));
     EXPECT_TRUE(page->pbSync->isVisible());
     EXPECT_TRUE(page->OnIsRouteSyncRunning());
@@ -738,8 +815,17 @@ TEST_F(RouteSync, RoutesPageSyncsThroughTheController) {
 }
 
 // The page syncs on opening only with route sync allowed, automatic sync on and the service
-// reachable.
+// reachable; the answer never comes inside the question. A page opened without a sync shows its
+// list, and a page closed before the answer gets none.
 TEST_F(RouteSync, RoutesPageSyncsOnOpenOnlyWhenAllAllow) {
+    const auto ask = [](const TRouteSettings* aSettings, TCheckInternet* aChecker) {
+        std::optional<bool> answer;
+        QObject context;
+        AskRoutesPageSyncsOnOpen(aSettings, aChecker, &context, [&answer](bool aSyncs) { answer = aSyncs; });
+        EXPECT_FALSE(answer.has_value()) << "answered inside the question";
+        WaitFor([&answer] { return answer.has_value(); });
+        return answer;
+    };
     struct TCase {
         const char* Name;
         bool Disabled, AutoSync, Offline, NoChecker;
@@ -757,11 +843,26 @@ TEST_F(RouteSync, RoutesPageSyncsOnOpenOnlyWhenAllAllow) {
         paramDisableRouteSync = c.Disabled;
         RouteSettings.SetEnableAutoSync(c.AutoSync);
         Checker.SetOfflineByUser(c.Offline);
-        EXPECT_EQ(RoutesPageSyncsOnOpen(&RouteSettings, c.NoChecker ? nullptr : &Checker), c.Syncs);
+        EXPECT_EQ(ask(&RouteSettings, c.NoChecker ? nullptr : &Checker), std::optional<bool>(c.Syncs));
     }
-    EXPECT_FALSE(RoutesPageSyncsOnOpen(nullptr, &Checker));
+    EXPECT_EQ(ask(nullptr, &Checker), std::optional<bool>(false));
     paramDisableRouteSync = false;
     Checker.SetOfflineByUser(false);
+
+    WriteRoute(Route("Vecht.rte"), QStringLiteral("Vecht"));
+    Routes.Reload();
+    RouteSettings.SetEnableAutoSync(false);
+    std::unique_ptr<TFrameSettings_Routes> page(TFrameSettings_Routes::Edit(nullptr, &Routes));
+    BindRoutesPageSync(page.get(), [this] { return &Sync; });
+    DisplayRoutesPageOnOpen(page.get(), &RouteSettings, &Checker);
+    EXPECT_EQ(page->lbSettings->count(), 0);
+    ASSERT_TRUE(WaitFor([&page] { return page->lbSettings->count() == 1; }));
+    RouteSettings.SetEnableAutoSync(true);
+    DisplayRoutesPageOnOpen(page.get(), &RouteSettings, &Checker);
+    page.reset();
+    WaitFor([] { return false; }, std::chrono::milliseconds(200));
+    EXPECT_FALSE(Sync.IsRouteSyncRunning());
+    EXPECT_EQ(ListRequests(), 0);
 }
 
 // The routes page's trash button opens the route trash; a restored route joins the page's
@@ -779,7 +880,9 @@ TEST_F(RouteSync, RoutesPageTrashRestoresIntoThePageList) {
 
     std::unique_ptr<TFrameSettings_Routes> page(TFrameSettings_Routes::Edit(nullptr, &Routes));
     page->resize(420, 700);
-    page->OnRouteSyncServiceAvailable = [] { return false; };
+    page->OnRouteSyncServiceAvailable = [](QObject*, std::function<void(bool)> aOnAnswer) {
+        aOnAnswer(false);
+    };
     BindRoutesPageTrash(page.get(), &Owner);
     page->show();
     page->Display();

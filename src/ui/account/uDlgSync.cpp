@@ -83,6 +83,7 @@ TDlgSync::TDlgSync(QWidget* aOwner, TZevroAPIDataModule* aModule, TCheckInternet
         QStringLiteral("color: %1; font-weight: bold;").arg(CssColor(TPalette::SyncErrorText)));
     warning->addWidget(imgWarning);
     warning->addWidget(lblWarning, 1);
+    layoutWarning->hide(); // until the service is known to be out of reach
     top->addWidget(layoutWarning);
     top->addStretch(1);
 
@@ -174,9 +175,23 @@ void TDlgSync::Display() {
 }
 
 void TDlgSync::UpdateConnectivity() {
-    const bool reachable = fChecker && fChecker->ServiceAvailable(TInternetService::isZevroRouteSyncService);
-    btnSync->setEnabled(reachable && !fRunning && !fRan);
-    layoutWarning->setVisible(!reachable);
+    const int question = ++fServiceQuestion;
+    const auto answered = [this, question](bool aReachable) {
+        if (question != fServiceQuestion)
+            return; // a newer question is out
+        fAskingService = false;
+        btnSync->setEnabled(aReachable && !fRunning && !fRan);
+        layoutWarning->setVisible(!aReachable);
+    };
+    btnSync->setEnabled(false);
+    if (!fChecker) {
+        answered(false);
+        return;
+    }
+    fAskingService = true;
+    fChecker->RequestServiceAvailableAsync(
+        TInternetService::isZevroRouteSyncService, this,
+        [answered](const QString&, std::uint16_t, bool aAvailable) { answered(aAvailable); });
 }
 
 TLocalRoutes* TDlgSync::ShownLocal() const {

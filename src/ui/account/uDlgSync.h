@@ -6,6 +6,9 @@
 // hint). The sync object stays the caller's: the dialog hooks its events while it has it and
 // puts the replaced handlers back when it goes.
 //
+// Whether the route sync service can be reached is asked without waiting each time the dialog
+// is displayed: until the answer is in the button stays off and the warning as it was.
+//
 // After a run the dialog shows a fresh scan of the routes folder and a fresh list of the
 // stored routes, kept by the dialog itself: the sync object keeps the lists its actions refer
 // to, so the result dialog can still show them.
@@ -42,6 +45,8 @@ public:
     TSyncItemView* ItemView(QListWidgetItem* aItem) const;
 
     void btnSyncClick();
+    // A question whether the service can be reached is out.
+    bool AskingService() const { return fAskingService; }
 
     QWidget* layoutLocal = nullptr;
     QLabel* lblLocalTitle = nullptr;
@@ -83,6 +88,9 @@ private:
     bool fHooked = false;
     bool fRunning = false;
     bool fRan = false;
+    bool fAskingService = false;
+    // Counts the questions asked: only the answer to the last one counts.
+    int fServiceQuestion = 0;
     std::unique_ptr<TLocalRoutes> fFreshLocal;
     std::unique_ptr<TRemoteRoutes> fFreshRemote;
     TZevroWorkerLogEvent fSyncHandler_OnLog;

@@ -241,10 +241,22 @@ bool TFrameSettings_Routes::IsActive(const TRoute* aRoute) const {
     return fRoutes && fRoutes->IsRouteActive(aRoute);
 }
 
-bool TFrameSettings_Routes::SyncServiceAvailable() const {
+void TFrameSettings_Routes::EnableWhenSyncServiceAnswers(QPushButton* aButton, int& aQuestion, bool aWanted) {
+    aButton->setEnabled(false);
+    const int question = ++aQuestion;
+    if (!aWanted)
+        return;
+    // The page is the answer's context: the members are there while an answer can come.
+    auto answered = [aButton, &aQuestion, question](bool aAvailable) {
+        if (question == aQuestion)
+            aButton->setEnabled(aAvailable);
+    };
     if (OnRouteSyncServiceAvailable)
-        return OnRouteSyncServiceAvailable();
-    return CheckInternet && CheckInternet->ServiceAvailable(TInternetService::isZevroRouteSyncService);
+        OnRouteSyncServiceAvailable(this, std::move(answered));
+    else if (CheckInternet)
+        CheckInternet->RequestServiceAvailableAsync(
+            TInternetService::isZevroRouteSyncService, this,
+            [answered](const QString&, std::uint16_t, bool aAvailable) { answered(aAvailable); });
 }
 
 void TFrameSettings_Routes::Defer(const char* aWhere, std::function<void()> aStep) {

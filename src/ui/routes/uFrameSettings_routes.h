@@ -41,6 +41,8 @@ enum class TSyncState { ssNone, ssBeforeSync, ssAfterSync };
 
 using TGetRouteFunc = std::function<TRoute*()>;
 using TIsRouteSyncRunningFunc = std::function<bool()>;
+using TAskServiceFunc =
+    std::function<void(QObject* aContext, std::function<void(bool aAvailable)> aOnAnswer)>;
 // A restored trash item: the trashed file's name as the trash had it.
 using TRouteTrashItemRestored = std::function<void(const QString& aTrashedFilename)>;
 // Opens the route trash. The dialog calls aItemRestored for each route it restored,
@@ -144,8 +146,9 @@ public:
     TIsRouteSyncRunningFunc OnIsRouteSyncRunning;
     TNotifyEvent OnRoutesImported;
     TShowRouteTrashEvent OnShowTrash;
-    // Whether the route sync service is reachable now (the connectivity checker by default).
-    std::function<bool()> OnRouteSyncServiceAvailable;
+    // Asks whether the route sync service is reachable (the connectivity checker by default):
+    // the answer goes to aOnAnswer on the main thread, and is dropped when aContext has gone.
+    TAskServiceFunc OnRouteSyncServiceAvailable;
     TImportRoutesFunc OnImportRoutes;
     TChooseImportFilesFunc OnChooseImportFiles;
 
@@ -209,7 +212,9 @@ private:
     void DoAfterSyncAction(TObject* Sender, TSyncAction* aAction);
     void SetExportFormat(TRouteFormat aFormat);
     void ShowExportFormat(QRadioButton* aKMZ, QRadioButton* aKML, QRadioButton* aGPX);
-    bool SyncServiceAvailable() const;
+    // aButton is off until the route sync service answers that it can be reached (asked only
+    // when aWanted); aQuestion counts the button's questions, so only the last answer counts.
+    void EnableWhenSyncServiceAnswers(QPushButton* aButton, int& aQuestion, bool aWanted);
     bool IsActive(const TRoute* aRoute) const;
     void PlaceSyncImage();
     // Runs aStep later on the main thread while the page still exists.
@@ -228,6 +233,8 @@ private:
     TSyncActionStatusEvent fSyncHandler_OnBeforeSyncAction;
     TSyncActionStatusEvent fSyncHandler_OnAfterSyncAction;
     bool fHooked = false;
+    int fSaveRouteOnLineQuestion = 0;
+    int fSelectionSaveOnLineQuestion = 0;
     TSyncState fCurrSyncVisualsState = TSyncState::ssNone;
     // Selections the page makes itself preview nothing.
     struct TCodeSelection {

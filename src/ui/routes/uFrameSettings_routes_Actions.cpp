@@ -198,7 +198,7 @@ void TFrameSettings_Routes::ItemPopup_Hide() {
 }
 
 void TFrameSettings_Routes::PopupItemPopup() {
-    btnSaveRouteOnLine->setEnabled(SyncServiceAvailable());
+    EnableWhenSyncServiceAnswers(btnSaveRouteOnLine, fSaveRouteOnLineQuestion, true);
     TRoute* route = RouteOf(SelectedItem());
     const bool active = IsActive(route);
     btnDeleteRoute->setEnabled(route && !active);
@@ -359,7 +359,7 @@ void TFrameSettings_Routes::PopupListPopup() {
     ShowExportFormat(rbKMZ, rbKML, rbGPX);
     UpdateBtnExportRoutes();
 
-    btnSelectionSaveOnLine->setEnabled(n > 0 && SyncServiceAvailable());
+    EnableWhenSyncServiceAnswers(btnSelectionSaveOnLine, fSelectionSaveOnLineQuestion, n > 0);
     if (n == 0)
         btnSelectionSaveOnLine->setText(RouteText("Bewaar de routes online"));
     else if (n == 1)

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -95,7 +96,7 @@ TFrameSettings_Account::TFrameSettings_Account(QWidget* aOwner) : TFrameSettings
 }
 
 bool TFrameSettings_Account::AccountCallBusy() const {
-    return fAccountCalls->Busy();
+    return fAccountCalls->Busy() || fLogoutAsked;
 }
 
 TFrameSettings_Account::~TFrameSettings_Account() {
@@ -283,8 +284,28 @@ TZevroAPIDataModule* TFrameSettings_Account::Module() const {
     return fModule ? fModule : ZevroAPIDataModule;
 }
 
-bool TFrameSettings_Account::AccountServiceAvailable() const {
-    return CheckInternet && CheckInternet->ServiceAvailable(TInternetService::isZevroAccountService);
+void TFrameSettings_Account::AskAccountService(std::function<void(bool)> aThen) {
+    const int question = ++fServiceQuestion;
+    fAskingService = true;
+    auto answered = [this, question, then = std::move(aThen)](bool aAvailable) {
+        if (question == fServiceQuestion) {
+            fAskingService = false;
+            fServiceAnswered = true;
+            fServiceAvailable = aAvailable;
+            // Shown on the new-account tab; the others do not validate its fields.
+            if (tcMain->currentWidget() == tiAccountNew)
+                EnableBtnCreateNewAccount();
+        }
+        if (then)
+            then(aAvailable);
+    };
+    // The page is the answer's context: a page gone by then gets none.
+    if (CheckInternet)
+        CheckInternet->RequestServiceAvailableAsync(
+            TInternetService::isZevroAccountService, this,
+            [answered](const QString&, std::uint16_t, bool aAvailable) { answered(aAvailable); });
+    else
+        QTimer::singleShot(0, this, [answered] { answered(false); });
 }
 
 void TFrameSettings_Account::SetAccountSettings(TAccountSettings* aValue) {
@@ -347,6 +368,7 @@ void TFrameSettings_Account::DisplayAccountNew() {
     EnableBtnCreateNewAccount();
     tcMain->setCurrentWidget(tiAccountNew);
     SetTabControlHeight();
+    AskAccountService();
 }
 
 void TFrameSettings_Account::SetTabControlHeight() {
@@ -385,11 +407,13 @@ void TFrameSettings_Account::editEmailNewExit() {
         return;
     ValidateEMailNew(editEmailNew->text());
     EnableBtnCreateNewAccount();
+    AskAccountService();
 }
 
 void TFrameSettings_Account::editPasswordNewExit() {
     CheckForEqualPasswords();
     EnableBtnCreateNewAccount();
+    AskAccountService();
 }
 
 bool TFrameSettings_Account::ValidateEMail(const QString& aText) {
@@ -428,17 +452,34 @@ void TFrameSettings_Account::ShowAccountCreate_Error(const QString& aMessage) {
 
 void TFrameSettings_Account::EnableBtnCreateNewAccount() {
     const QString email = editEmailNew->text();
-    const bool online = AccountServiceAvailable();
+    // Before the first answer the button is off and no warning shows.
+    const bool online = fServiceAnswered && fServiceAvailable;
     btnCreateNewAccount->setEnabled(ValidateEMailNew(email) && !email.isEmpty() &&
                                     !editPasswordNew1->text().isEmpty() &&
                                     editPasswordNew1->text() == editPasswordNew2->text() && online);
-    lblNoInternet2->setVisible(!online);
+    lblNoInternet2->setVisible(fServiceAnswered && !fServiceAvailable);
     SetTabControlHeight();
 }
 
 void TFrameSettings_Account::btnLogoutClick() {
+    if (!Module()) {
+        DisplayAccountHome();
+        return;
+    }
+    if (fLogoutAsked)
+        return; // the first click's logout follows the answer
+    fLogoutAsked = true;
+    btnLogout->setEnabled(false);
+    AskAccountService([this](bool aAvailable) {
+        fLogoutAsked = false;
+        btnLogout->setEnabled(true);
+        Logout(aAvailable);
+    });
+}
+
+void TFrameSettings_Account::Logout(bool aServiceAvailable) {
     TZevroAPIDataModule* module = Module();
-    if (!module || !AccountServiceAvailable()) {
+    if (!module || !aServiceAvailable) {
         DisplayAccountHome();
         return;
     }

@@ -4,7 +4,10 @@
 // to log in or to register, the existing-account tab (e-mail, password, logout), the
 // new-account tab that creates an account in a chain of calls, and an error tab.
 //
-// Main thread only; the account client's calls block the page until their replies are in.
+// Main thread only; the account client's calls run on a worker of the page's own. Whether the
+// account service can be reached is asked without waiting: when the new-account tab shows and
+// when one of its fields is left (the create button is off until the first answer says yes),
+// and before a logout, which goes on once the answer is in.
 
 #include "uDesignTexts.h"
 #include "uFrameSettings_customscrollbox.h"
@@ -97,7 +100,11 @@ private:
     void BuildNew();
     void BuildError();
     TZevroAPIDataModule* Module() const;
-    bool AccountServiceAvailable() const;
+    // Asks whether the account service can be reached; the answer is kept and shown on the
+    // create button and the no-internet line, then handed to aThen.
+    void AskAccountService(std::function<void(bool aAvailable)> aThen = nullptr);
+    // The logout once the service has answered: the call, or the home tab when it is out of reach.
+    void Logout(bool aServiceAvailable);
 
     bool ValidateEMail(const QString& aText);
     bool ValidateEMailNew(const QString& aText);
@@ -131,8 +138,17 @@ private:
     QString fNewPassword;
     TDesignTexts fTexts;
     std::unique_ptr<TAccountCallWorker> fAccountCalls; // the client's calls, off the main thread
+    // The account service's last answer, whether one came, and the questions asked (only the
+    // answer to the last one is kept).
+    bool fServiceAvailable = false;
+    bool fServiceAnswered = false;
+    bool fAskingService = false;
+    int fServiceQuestion = 0;
+    bool fLogoutAsked = false; // a logout waits for the service's answer
 
 public:
-    // Whether a call to the account service is in progress.
+    // Whether a call to the account service is in progress, a logout's question included.
     bool AccountCallBusy() const;
+    // Whether a question whether the account service can be reached is out.
+    bool AskingService() const { return fAskingService; }
 };

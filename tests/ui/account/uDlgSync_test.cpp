@@ -1,3 +1,4 @@
+#include "HeldServicePort.h"
 #include "RouteStoreServer.h"
 #include "uCheckInternet.h"
 #include "uDlgSync.h"
@@ -17,6 +18,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 
 void PrintTo(const QString& aValue, std::ostream* aOut);
 
@@ -141,7 +143,7 @@ TEST_F(DlgSync, PlannedIconsThenProgressThenFreshLists) {
     sync->SetOnAfterSyncAction([&](TObject*, TSyncAction*) { ownAfterAction = true; });
     dialog->SetSyncThread(sync.get());
     dialog->show();
-    QApplication::processEvents();
+    ASSERT_TRUE(WaitFor([&] { return !dialog->AskingService(); }));
 
     // Before the run: only the kind icons of the planned actions, the trashed route marked;
     // the planned download's new record is listed too (it has no local name yet).
@@ -210,7 +212,7 @@ TEST_F(DlgSync, UnplannedActionsShowTheirIconsAsTheyRunAndFailuresTheirHint) {
     });
     dialog.SetSyncThread(sync.get());
     dialog.show();
-    QApplication::processEvents();
+    ASSERT_TRUE(WaitFor([&] { return !dialog.AskingService(); }));
     for (QListWidget* list : {dialog.lbLocal, dialog.lbRemote})
         for (int i = 0; i < list->count(); ++i)
             EXPECT_EQ(IconsShown(&dialog, dialog.ItemView(list->item(i))), QStringList());
@@ -228,7 +230,7 @@ TEST_F(DlgSync, WithoutInternetTheButtonIsOffAndTheWarningShows) {
     auto* dialog = new TDlgSync(nullptr, &Module, &Checker);
     dialog->SetSyncThread(sync.get());
     dialog->show();
-    QApplication::processEvents();
+    ASSERT_TRUE(WaitFor([&] { return !dialog->AskingService(); }));
     EXPECT_FALSE(dialog->btnSync->isEnabled());
     ASSERT_TRUE(dialog->layoutWarning->isVisible());
     EXPECT_EQ(dialog->lblWarning->text(), QStringLiteral("Geen internet"));
@@ -247,16 +249,51 @@ TEST_F(DlgSync, WithoutInternetTheButtonIsOffAndTheWarningShows) {
 
     Checker.SetOfflineByUser(false);
     dialog->show();
-    QApplication::processEvents();
+    ASSERT_TRUE(WaitFor([&] { return !dialog->AskingService(); }));
     EXPECT_TRUE(dialog->btnSync->isEnabled());
     EXPECT_FALSE(dialog->layoutWarning->isVisible());
     delete dialog;
 }
 
+// A service that keeps the probe waiting: the dialog opens at once and stays live, the button
+// stays off and no warning shows until the answer; then the warning comes. A dialog closed
+// while the question is out gets no answer.
+TEST_F(DlgSync, ASlowServiceLeavesTheDialogLiveUntilItsAnswer) {
+    THeldServicePort held("127.66.14.1");
+    REQUIRE_HELD(held);
+    TStopServerFirst stopFirst{Server};
+    Begin();
+    auto sync = Prepare(true);
+    Checker.SetSkipTest(false);
+    auto* closed = new TDlgSync(nullptr, &Module, &Checker);
+    closed->show();
+    EXPECT_TRUE(closed->AskingService());
+    delete closed;
+
+    TDlgSync dialog(nullptr, &Module, &Checker);
+    dialog.SetSyncThread(sync.get());
+    dialog.show();
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start(20);
+    // The lists are there while the question is out, and the event loop goes on.
+    ASSERT_TRUE(WaitFor([&] { return ticks >= 10; }));
+    ASSERT_TRUE(dialog.AskingService());
+    EXPECT_EQ(Texts(dialog, dialog.lbRemote), QStringList({"IJssel"}));
+    EXPECT_FALSE(dialog.btnSync->isEnabled());
+    EXPECT_FALSE(dialog.layoutWarning->isVisible());
+
+    // The closed dialog's question is answered first (and dropped), then this one's.
+    ASSERT_TRUE(WaitFor([&] { return !dialog.AskingService(); }, std::chrono::seconds(20)));
+    EXPECT_FALSE(dialog.btnSync->isEnabled());
+    EXPECT_TRUE(dialog.layoutWarning->isVisible());
+}
+
 TEST_F(DlgSync, WithoutASyncObjectNothingHappens) {
     TDlgSync dialog(nullptr, &Module, &Checker);
     dialog.show();
-    QApplication::processEvents();
+    ASSERT_TRUE(WaitFor([&] { return !dialog.AskingService(); }));
     dialog.btnSync->click();
     EXPECT_EQ(dialog.lbLocal->count(), 0);
     EXPECT_EQ(dialog.lbRemote->count(), 0);

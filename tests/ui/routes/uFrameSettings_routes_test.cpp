@@ -3,6 +3,7 @@
 // batched deletion to the trash, duplication, preview, import, the sync visuals and the look.
 
 #include "RoutesTestSupport.h"
+#include "uCheckInternet.h"
 #include "uDateTime.h"
 #include "uDlgImportRoutes.h"
 #include "uFrameSettings_routes.h"
@@ -88,7 +89,9 @@ protected:
         Page->OnUpdateTotals = [this](TObject*, const std::vector<TRoute*>& aRoutes) {
             Totals.push_back(static_cast<int>(aRoutes.size()));
         };
-        Page->OnRouteSyncServiceAvailable = [] { return false; };
+        Page->OnRouteSyncServiceAvailable = [](QObject*, std::function<void(bool)> aOnAnswer) {
+            aOnAnswer(false);
+        };
         Page->show();
         Page->Display();
         QApplication::processEvents();
@@ -312,6 +315,55 @@ TEST_F(FrameSettingsRoutesTest, AnActiveRouteCannotBeDeleted) {
     EXPECT_EQ(Routes()->Routes()[0], active);
     EXPECT_TRUE(QFileInfo::exists(active->GetFullFilename()));
     EXPECT_EQ(FilesIn("*.rte~").size(), 2);
+}
+
+// The "save online" buttons of both pop-ups stay off until the connectivity checker has
+// answered for the route sync service, then follow its answer; the list pop-up asks only with
+// routes checked. A page closed while the question is out gets no answer.
+TEST_F(FrameSettingsRoutesTest, TheSaveOnlineButtonsFollowTheServicesLaterAnswer) {
+    TCheckInternet checker;
+    checker.SetSkipTest(true); // every service answers yes, but never inside the question
+    TCheckInternet* const saved = std::exchange(CheckInternet, &checker);
+    NewRoute("Een");
+    NewRoute("Twee");
+    Open();
+    Page->OnRouteSyncServiceAvailable = nullptr;
+    struct TCase {
+        const char* Name;
+        bool Offline;
+        std::vector<int> Checked;
+        bool ItemButton, ListButton;
+    };
+    const TCase cases[] = {
+        {"reachable", false, {0}, true, true},
+        {"reachable, nothing checked", false, {}, true, false},
+        {"offline", true, {0, 1}, false, false},
+    };
+    const auto settle = [] { WaitFor([] { return false; }, std::chrono::milliseconds(100)); };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        checker.SetOfflineByUser(c.Offline);
+        Click(0);
+        Page->ItemPopup_Show();
+        EXPECT_FALSE(Page->btnSaveRouteOnLine->isEnabled());
+        settle();
+        EXPECT_EQ(Page->btnSaveRouteOnLine->isEnabled(), c.ItemButton);
+        Page->ItemPopup_Hide();
+
+        CheckRows(c.Checked);
+        Page->ListPopup_Show();
+        EXPECT_FALSE(Page->btnSelectionSaveOnLine->isEnabled());
+        settle();
+        EXPECT_EQ(Page->btnSelectionSaveOnLine->isEnabled(), c.ListButton);
+        Page->ListPopup_Hide();
+        Page->btnEditClick(); // check mode off again
+    }
+    checker.SetOfflineByUser(false);
+    Click(0);
+    Page->ItemPopup_Show();
+    Page.reset();
+    settle();
+    CheckInternet = saved;
 }
 
 TEST_F(FrameSettingsRoutesTest, ABatchOf200GoesToTheTrashInSlicesWithProgress) {

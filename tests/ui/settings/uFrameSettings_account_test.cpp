@@ -2,6 +2,7 @@
 // the validation texts, the create button's rules and the creation chain with its answers.
 
 #include "AccountTestServer.h"
+#include "HeldServicePort.h"
 #include "SettingsTestSupport.h"
 
 #include "uAccountSettings.h"
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <nlohmann/json.hpp>
@@ -100,6 +102,7 @@ protected:
         Page->editPasswordNew1->setText(aPw1);
         Page->editPasswordNew2->setText(aPw2);
         QApplication::processEvents();
+        EXPECT_TRUE(WaitFor([this] { return !Page->AskingService(); })); // the service's answer
     }
 
     TNoSessionBus NoBus;
@@ -162,6 +165,76 @@ TEST_F(AccountPage, LoggedInHidesThePasswordAndOffersTheLogout) {
     EXPECT_TRUE(PageLog.contains(QStringLiteral("Account logged out")));
     // The stored credentials stay.
     EXPECT_EQ(Fixture.Root->AccountSettings()->Password(), QStringLiteral("geheim"));
+}
+
+// The logout asks the account service first. Until it answers the page stays as it is, the
+// button off and a second click adding nothing; then it logs out, or only goes home when the
+// service is out of reach.
+TEST_F(AccountPage, TheLogoutWaitsForTheServicesAnswer) {
+    struct TCase {
+        const char* Name;
+        bool Offline;
+        int Logouts;
+    };
+    for (const TCase& c : {TCase{"reachable", false, 1}, TCase{"out of reach", true, 0}}) {
+        SCOPED_TRACE(c.Name);
+        Logouts = 0;
+        ASSERT_TRUE(Module.Login(QStringLiteral("jan@example.org"), QStringLiteral("geheim")));
+        Open(QStringLiteral("jan@example.org"), QStringLiteral("geheim"));
+        Checker.SetOfflineByUser(c.Offline);
+        Page->btnLogout->click();
+        EXPECT_FALSE(Page->btnLogout->isEnabled());
+        EXPECT_TRUE(Page->AccountCallBusy());
+        Page->btnLogoutClick();
+        EXPECT_EQ(Page->tcMain->currentWidget(), Page->tiAccountExisting);
+        ASSERT_TRUE(WaitFor([&] { return !Page->AccountCallBusy(); }));
+        EXPECT_EQ(Logouts.load(), c.Logouts);
+        EXPECT_EQ(Page->tcMain->currentWidget(), Page->tiAccountHome);
+        EXPECT_TRUE(Page->btnLogout->isEnabled());
+        Checker.SetOfflineByUser(false);
+        delete Page;
+        Page = nullptr;
+    }
+}
+
+// A service that keeps the probe waiting: the new-account tab stays live (its fields take
+// text, the event loop goes on), the create button stays off and no warning shows until the
+// answer, which then shows the warning. A page closed while its question is out gets no answer.
+TEST_F(AccountPage, ASlowServiceLeavesTheNewAccountTabLive) {
+    THeldServicePort held("127.66.14.2");
+    REQUIRE_HELD(held);
+    Checker.SetSkipTest(false);
+    Open(QString());
+    Page->btnRegister->click();
+    ASSERT_TRUE(Page->AskingService());
+    Page->editEmailNew->setText(QStringLiteral("nieuw@example.org"));
+    Page->editPasswordNew1->setText(QStringLiteral("pw"));
+    Page->editPasswordNew2->setText(QStringLiteral("pq"));
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start(20);
+    ASSERT_TRUE(WaitFor([&] { return ticks >= 10; }));
+    ASSERT_TRUE(Page->AskingService());
+    EXPECT_TRUE(Page->lblPasswordNew_Error->isVisible()); // the rules are applied meanwhile
+    EXPECT_FALSE(Page->btnCreateNewAccount->isEnabled());
+    EXPECT_FALSE(Page->lblNoInternet2->isVisible());
+
+    ASSERT_TRUE(WaitFor([&] { return !Page->AskingService(); }));
+    EXPECT_TRUE(Page->lblNoInternet2->isVisible());
+    EXPECT_FALSE(Page->btnCreateNewAccount->isEnabled());
+
+    Page->editPasswordNewExit();
+    ASSERT_TRUE(Page->AskingService());
+    delete Page;
+    Page = nullptr;
+    // The checker answers in turn: once a later question is answered, the page's was dropped.
+    QObject context;
+    bool answered = false;
+    Checker.RequestServiceAvailableAsync(
+        TInternetService::isZevroAccountService, &context,
+        [&answered](const QString&, std::uint16_t, bool) { answered = true; });
+    EXPECT_TRUE(WaitFor([&] { return answered; }, std::chrono::seconds(20)));
 }
 
 TEST_F(AccountPage, ValidationTextsAndThePasswordField) {
