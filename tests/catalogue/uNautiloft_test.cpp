@@ -43,7 +43,6 @@ struct TFacade {
         Shop.API().Cache().SetPath(Dir.Path());
         Shop.API().Cache().SetUseCache(true);
         Shop.SetCatalogDir(Dir.Path());
-        Shop.OnCheckAvailable = [] { return true; };
         Shop.OnUserError = [this](TObject*, std::int32_t aError) { UserErrors.push_back(aError); };
         Shop.OnLog = [this](const QString& aMsg, TLogLevel) { LogLines.push_back(aMsg); };
         Shop.OnBeforeUpdate = [this](TObject*) { ++BeforeUpdate; };

@@ -123,10 +123,11 @@ struct AboutPage : ::testing::Test {
         for (int i = 0; i < 5; ++i)
             QApplication::processEvents();
     }
-    // A manual check, with the worker's answer in first.
+    // A manual check, with the worker's answer in first and the check's own answer after.
     void StartCheck() {
         WaitForWorker();
         Page->btnCheckUpdatesClick();
+        ASSERT_TRUE(WaitFor([&] { return !Page->CheckPending(); }));
     }
     QString RowText(T aType) const { return Page->GetUpdateTaskControls(aType)->Text->text(); }
     bool RowShown(T aType) const { return !Page->GetUpdateTaskControls(aType)->Row->isHidden(); }
