@@ -61,7 +61,8 @@ protected:
 // The facade's availability question answered aAvailable, later on the main thread.
 TNautiloft::TRequestAvailableEvent Answering(bool aAvailable) {
     return [aAvailable](QObject* aContext, TNautiloft::TOnAvailable aOnResult) {
-        QTimer::singleShot(0, aContext, [aAvailable, onResult = std::move(aOnResult)] { onResult(aAvailable); });
+        QTimer::singleShot(0, aContext,
+                           [aAvailable, onResult = std::move(aOnResult)] { onResult(aAvailable); });
     };
 }
 

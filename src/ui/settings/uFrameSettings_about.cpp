@@ -643,13 +643,13 @@ void TFrameSettings_About::btnCheckUpdatesClick() {
     }
     // The probe of the update server's host may take seconds: the page never waits for it.
     fCheckContext = std::make_unique<QObject>();
-    checker->RequestServiceAvailableAsync(
-        TInternetService::isKestravaUpdateService, fCheckContext.get(),
-        [this](const QString&, std::uint16_t, bool aAvailable) {
-            // The answer may be delivered to its context: that goes once the delivery is over.
-            fCheckContext.release()->deleteLater();
-            CheckAnswered(aAvailable);
-        });
+    checker->RequestServiceAvailableAsync(TInternetService::isKestravaUpdateService, fCheckContext.get(),
+                                          [this](const QString&, std::uint16_t, bool aAvailable) {
+                                              // The answer may be delivered to its context: that goes once
+                                              // the delivery is over.
+                                              fCheckContext.release()->deleteLater();
+                                              CheckAnswered(aAvailable);
+                                          });
 }
 
 void TFrameSettings_About::CheckAnswered(bool aAvailable) {
