@@ -341,8 +341,18 @@ private:
 // The check button asks the update server's host without waiting: while a silent host keeps
 // the question out the page is left alone (a second click asks nothing more, no check
 // starts), the "no" then turns the button off as before, and a page closed meanwhile is not
-// touched.
+// touched. A quick "yes" starts one check however often the button was clicked before it.
 TEST_F(AboutPage, TheCheckWaitsForASilentHostWithoutHoldingThePage) {
+    // The answer never comes inside the click, and two clicks before it start one check.
+    Open();
+    WaitForWorker();
+    Page->btnCheckUpdatesClick();
+    Page->btnCheckUpdatesClick();
+    EXPECT_EQ(Requests, 0);
+    ASSERT_TRUE(WaitFor([&] { return !Page->CheckPending(); }));
+    EXPECT_EQ(Requests, 1);
+    EXPECT_TRUE(Page->ManualUpdate());
+
     TSilentHost host("127.65.21.1");
     if (!host.Listening())
         GTEST_SKIP() << "cannot listen on a loopback address with a privileged port here";
