@@ -14,7 +14,9 @@
 #include "uNautiloftTypes.h"
 #include "uSettingsFactory.h"
 
+#include <QCoreApplication>
 #include <QLayout>
+#include <QTimer>
 
 TFormMainNautiloft::TFormMainNautiloft(TFrameMap* aFrameMap, TNotifyProc aNotify)
     : fFrameMap(aFrameMap), fNotify(std::move(aNotify)) {}
@@ -55,8 +57,18 @@ void TFormMainNautiloft::Create(const TAppSettings* aAppSettings, const QString&
     shop.API().Cache().SetMaxDays(30);
     shop.OnLog = [](const QString& aMsg, TLogLevel aLevel) { Log(aMsg, aLevel); };
     shop.OnUserError = [this](TObject* aSender, std::int32_t aCode) { DoNautiloftUserError(aSender, aCode); };
-    shop.OnCheckAvailable = [] {
-        return CheckInternet && CheckInternet->ServiceAvailable(TInternetService::isKestravaNautiloftService);
+    // The probe of the webshop's host may take seconds: it runs on the checker's worker.
+    shop.OnRequestAvailable = [](QObject* aContext, TNautiloft::TOnAvailable aOnResult) {
+        if (!CheckInternet) {
+            QTimer::singleShot(0, aContext ? aContext : QCoreApplication::instance(),
+                               [onResult = std::move(aOnResult)] { onResult(false); });
+            return;
+        }
+        CheckInternet->RequestServiceAvailableAsync(
+            TInternetService::isKestravaNautiloftService, aContext,
+            [onResult = std::move(aOnResult)](const QString&, std::uint16_t, bool aAvailable) {
+                onResult(aAvailable);
+            });
     };
     shop.LoadCatalog();
 
@@ -102,7 +114,7 @@ void TFormMainNautiloft::PerformUpdate(TLanguage aLanguage) {
             [start](const QString&, std::uint16_t, bool aAvailable) { start(aAvailable); });
         return;
     }
-    start(fNautiloft->IsAvailable());
+    fNautiloft->RequestAvailable(&fAnswers, start);
 }
 
 void TFormMainNautiloft::CopyCategories() {

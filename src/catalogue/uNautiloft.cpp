@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QThreadPool>
 
 #include <condition_variable>
@@ -124,10 +125,25 @@ bool TNautiloft::TaskRunning() const {
     return fTask && fTask->Running.load();
 }
 
-bool TNautiloft::IsAvailable() const {
-    if (OnCheckAvailable)
-        return OnCheckAvailable();
-    return TConnectivityUtils::IsConnected();
+void TNautiloft::RequestAvailable(QObject* aContext, TOnAvailable aOnResult) const {
+    if (!aOnResult)
+        return;
+    // Dropped when the facade or the asker goes first.
+    auto answer = [alive = fAlive, context = QPointer<QObject>(aContext), hasContext = aContext != nullptr,
+                   onResult = std::move(aOnResult)](bool aAvailable) {
+        if (alive->load() && (!hasContext || context))
+            RunLogged("TNautiloft.RequestAvailable", [&] { onResult(aAvailable); });
+    };
+    if (OnRequestAvailable) {
+        OnRequestAvailable(aContext, std::move(answer));
+        return;
+    }
+    // The connectivity probe blocks for seconds at worst: it runs on a worker.
+    QThreadPool::globalInstance()->start([answer = std::move(answer)]() mutable {
+        bool available = false;
+        RunLogged("TNautiloft.RequestAvailable", [&] { available = TConnectivityUtils::IsConnected(); });
+        QueueToMain([answer = std::move(answer), available] { answer(available); });
+    });
 }
 
 void TNautiloft::LoadCatalog() {

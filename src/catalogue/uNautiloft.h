@@ -7,7 +7,9 @@
 // know, one of seven numbered user messages.
 //
 // Main thread only, apart from the update task it runs on the thread pool. Destroying the
-// facade ends a running update (it waits for the task, never for the webshop).
+// facade ends a running update (it waits for the task, never for the webshop). Whether the
+// webshop can be reached is asked without waiting (RequestAvailable): the answer comes later
+// on the main thread.
 
 #include "uCustomNautiloft.h"
 #include "uDM_Nautiloft_API.h"
@@ -16,6 +18,7 @@
 #include "uLoggingTypes.h"
 
 #include <QImage>
+#include <QObject>
 #include <QRectF>
 #include <QTimer>
 
@@ -41,6 +44,10 @@ struct TNautiloftArea {
 class TNautiloft : public TCustomNautiloft {
 public:
     using TCallbackProc = std::function<void()>;
+    using TOnAvailable = std::function<void(bool aAvailable)>;
+    // Asks whether the webshop can be reached; answers aOnResult on the main thread later,
+    // never inside the call, and drops the answer when aContext is destroyed first.
+    using TRequestAvailableEvent = std::function<void(QObject* aContext, TOnAvailable aOnResult)>;
     // The receiver shares the details; null when none were found.
     using TCallbackProcItem = TDM_Nautiloft_API::TCallbackProcItem;
 
@@ -75,7 +82,10 @@ public:
     // Whether an update task is still running (it may outlive IsUpdating by its last steps).
     bool TaskRunning() const;
 
-    bool IsAvailable() const;
+    // Whether the webshop can be reached: aOnResult gets the answer on the main thread later,
+    // never inside this call, and not at all when aContext (if given) or the facade is
+    // destroyed first. Asks OnRequestAvailable, or without it probes the network on a worker.
+    void RequestAvailable(QObject* aContext, TOnAvailable aOnResult) const;
     void LoadCatalog();
     // aLimit 0 asks for every product.
     void UpdateCatalog(int aLimit, TCallbackProc aCallback = {});
@@ -95,7 +105,8 @@ public:
     TNotifyEvent OnAfterNewCatalog;
     TNotifyEvent OnAfterUpdate;
     TNautiloftErrorEvent OnUserError;
-    std::function<bool()> OnCheckAvailable;
+    // The host's availability question (the webshop's host through the program's checker).
+    TRequestAvailableEvent OnRequestAvailable;
     // Raised on the main thread just before the current catalogue is replaced and just after,
     // whoever started the update; those who hold products of the catalogue (the map) let go
     // of them first. Bound once, never rebound per update.

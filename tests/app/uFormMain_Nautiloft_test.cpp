@@ -10,6 +10,7 @@
 #include "uNautiloft.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -57,17 +58,25 @@ protected:
     std::size_t fBaseline = 0;
 };
 
+// The facade's availability question answered aAvailable, later on the main thread.
+TNautiloft::TRequestAvailableEvent Answering(bool aAvailable) {
+    return [aAvailable](QObject* aContext, TNautiloft::TOnAvailable aOnResult) {
+        QTimer::singleShot(0, aContext,
+                           [aAvailable, onResult = std::move(aOnResult)] { onResult(aAvailable); });
+    };
+}
+
 } // namespace
 
 TEST_F(FormMainNautiloftTest, TheUpdateAsksTheWebshopOnlyWhenItIsThere) {
     // Not there: nothing is asked.
-    Shop().OnCheckAvailable = [] { return false; };
+    Shop().OnRequestAvailable = Answering(false);
     fPart.PerformUpdate(TLanguage::lngEnglish);
     EXPECT_TRUE(Logged("TFormMain.PerformUpdate_Nautiloft: Nautiloft not available"));
     EXPECT_EQ(TagRequests().size(), fBaseline);
 
     // There: the catalogue is fetched in the language given.
-    Shop().OnCheckAvailable = [] { return true; };
+    Shop().OnRequestAvailable = Answering(true);
     fPart.PerformUpdate(TLanguage::lngEnglish);
     ASSERT_TRUE(WaitFor([&] { return TagRequests().size() == fBaseline + 1 && !Shop().TaskRunning(); }));
     EXPECT_EQ(TagRequests().back().Params["language"],
@@ -78,7 +87,7 @@ TEST_F(FormMainNautiloftTest, WithTheCheckerTheAnswerComesLaterAndAnOfflineUserA
     TCheckInternet checker;
     checker.SetOfflineByUser(true);
     CheckInternet = &checker;
-    Shop().OnCheckAvailable = [] { return true; }; // only the checker is asked
+    Shop().OnRequestAvailable = Answering(true); // only the checker is asked
     fPart.PerformUpdate(TLanguage::lngDutch);
     EXPECT_FALSE(Shop().IsUpdating()) << "the question runs on the checker's worker";
     EXPECT_TRUE(Logged("TFormMain.PerformUpdate_Nautiloft: Nautiloft not available"));

@@ -1,12 +1,18 @@
 #include "uNautiloft.h"
 
 #include "WebshopServer.h"
+#include "uConnectivityUtils.h"
+#include "uMainThread.h"
 #include "uNautiloftTypes.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <optional>
+#include <thread>
 
 using namespace webshoptest;
 
@@ -43,7 +49,6 @@ struct TFacade {
         Shop.API().Cache().SetPath(Dir.Path());
         Shop.API().Cache().SetUseCache(true);
         Shop.SetCatalogDir(Dir.Path());
-        Shop.OnCheckAvailable = [] { return true; };
         Shop.OnUserError = [this](TObject*, std::int32_t aError) { UserErrors.push_back(aError); };
         Shop.OnLog = [this](const QString& aMsg, TLogLevel) { LogLines.push_back(aMsg); };
         Shop.OnBeforeUpdate = [this](TObject*) { ++BeforeUpdate; };
@@ -332,4 +337,90 @@ TEST_F(Nautiloft, ErrorCodesMapToUserMessages) {
     for (int user = 1; user <= 7; ++user)
         EXPECT_FALSE(TNautiloft::UserErrorText(user).isEmpty());
     EXPECT_TRUE(TNautiloft::UserErrorText(8).isEmpty());
+}
+
+// The host's answer reaches the asker only while both the asker and the facade still exist.
+TEST(NautiloftAvailability, TheHostsAnswerReachesOnlyAnAskerThatIsStillThere) {
+    enum class TGone { gNothing, gAsker, gFacade };
+    struct TCase {
+        const char* Name;
+        TGone Gone;
+        bool Answer;
+        std::optional<bool> Expected;
+    };
+    const TCase cases[] = {
+        {"yes", TGone::gNothing, true, true},
+        {"no", TGone::gNothing, false, false},
+        {"the asker went first", TGone::gAsker, true, std::nullopt},
+        {"the facade went first", TGone::gFacade, true, std::nullopt},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto shop = std::make_unique<TNautiloft>();
+        auto asker = std::make_unique<QObject>();
+        QObject* askedFor = nullptr;
+        TNautiloft::TOnAvailable held;
+        shop->OnRequestAvailable = [&](QObject* aContext, TNautiloft::TOnAvailable aOnResult) {
+            askedFor = aContext;
+            held = std::move(aOnResult);
+        };
+        std::optional<bool> got;
+        shop->RequestAvailable(asker.get(), [&](bool aAvailable) { got = aAvailable; });
+        EXPECT_EQ(askedFor, asker.get());
+        ASSERT_TRUE(held);
+        EXPECT_FALSE(got.has_value());
+        if (c.Gone == TGone::gAsker)
+            asker.reset();
+        else if (c.Gone == TGone::gFacade)
+            shop.reset();
+        held(c.Answer);
+        EXPECT_EQ(got, c.Expected);
+    }
+}
+
+// Without the host's question the facade probes the network itself, on a worker: the call
+// returns before the probe is answered and the answer comes on the main thread.
+TEST(NautiloftAvailability, WithoutTheHostsQuestionTheProbeRunsOffTheMainThread) {
+    std::atomic<int> answered{0};
+    THttpTestServer slow;
+    const auto later = [&](const httplib::Request&, httplib::Response& aRes) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        aRes.status = 200;
+        aRes.set_content("ok", "text/plain");
+        ++answered;
+    };
+    slow.Get("/probe", later);
+    slow.Head("/probe", later);
+    slow.Start();
+    THttpTestServer closed;
+    closed.Start();
+    const QString nobody = closed.Url(QStringLiteral("/probe"));
+    closed.Stop();
+
+    const QString saved = TConnectivityUtils::ConnectivityProbeURL();
+    const struct {
+        const char* Name;
+        QString Url;
+        bool Expected;
+    } cases[] = {{"a slow answer", slow.Url(QStringLiteral("/probe")), true},
+                 {"nobody listens", nobody, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TConnectivityUtils::SetConnectivityProbeURL(c.Url);
+        answered = 0;
+        TNautiloft shop;
+        QObject asker;
+        std::optional<bool> got;
+        bool onMain = false;
+        shop.RequestAvailable(&asker, [&](bool aAvailable) {
+            got = aAvailable;
+            onMain = IsMainThread();
+        });
+        EXPECT_FALSE(got.has_value());
+        EXPECT_EQ(answered.load(), 0) << "the call waited for the probe";
+        ASSERT_TRUE(WaitFor([&] { return got.has_value(); }));
+        EXPECT_EQ(*got, c.Expected);
+        EXPECT_TRUE(onMain);
+    }
+    TConnectivityUtils::SetConnectivityProbeURL(saved);
 }

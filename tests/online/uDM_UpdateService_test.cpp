@@ -502,6 +502,50 @@ TEST(UpdateService, AServiceThatGoesMidQuestionAnswersNobody) {
     EXPECT_FALSE(answered);
 }
 
+// A service that goes while its run waits for a held document ends the run: its destruction
+// neither hangs nor waits for the server, and nothing of the run reaches its handlers after.
+TEST(UpdateService, AServiceThatGoesMidRunEndsTheRunAndReportsNothingAfter) {
+    ASSERT_TRUE(Pki().Ok);
+    for (const char* held : {"/u/updates.json", "/u/news.json"}) {
+        SCOPED_TRACE(held);
+        TEngineFixture fx;
+        fx.Server.Serve(held, {200, held == std::string("/u/news.json") ? R"({"items":1})" : cMaster, 3000});
+        auto service = std::make_unique<TDM_UpdateService>();
+        service->SetCheckInternet(&fx.Checker);
+        service->SetMasterURL(fx.Server.Url("/u"));
+        service->SetMasterControlfile("updates.json");
+        bool gone = false;
+        int events = 0;
+        const auto count = [&] {
+            EXPECT_FALSE(gone) << "an event after the service went";
+            ++events;
+        };
+        service->OnLog = [&](TObject*, const QString&, TUpdateType, bool) { count(); };
+        service->OnNotify = [&](TObject*, const QString&, TUpdateType, bool, TUpdateNotifyState) { count(); };
+        service->OnGetMessage = [&](TObject*, std::int32_t, QString& aMessage) {
+            count();
+            aMessage = QStringLiteral("message");
+        };
+        service->OnBeginUpdate = [&](TObject*, TUpdateType, std::int32_t) { count(); };
+        service->OnEndUpdate = [&](TObject*, TUpdateType, std::int32_t) { count(); };
+        service->OnAbortUpdate = [&](TObject*, TUpdateType, std::int32_t) { count(); };
+        service->FetchUpdates(TUpdateTypes{TUpdateType::utNews});
+        ASSERT_TRUE(service->IsUpdating());
+        ASSERT_TRUE(WaitFor([&] {
+            const std::vector<std::string> requests = fx.Server.Requests();
+            return std::any_of(requests.begin(), requests.end(),
+                               [&](const std::string& aTarget) { return aTarget == held; });
+        }));
+        QElapsedTimer clock;
+        clock.start();
+        service.reset();
+        gone = true;
+        EXPECT_LT(clock.elapsed(), 3000); // the server's delay
+        EXPECT_GT(events, 0);
+        WaitFor([] { return false; }, std::chrono::milliseconds(200));
+    }
+}
+
 TEST(UpdateService, ResultCodesHaveTheirUserTexts) {
     struct TCase {
         std::int32_t Code;

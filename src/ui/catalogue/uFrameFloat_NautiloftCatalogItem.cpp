@@ -252,14 +252,28 @@ void TFrameFloat_NautiloftCatalogItem::SetCatalogItem(TCatalogItem* aItem) {
 void TFrameFloat_NautiloftCatalogItem::RetrieveItem(TCatalogItem* aItem) {
     if (!aItem)
         return;
-    if (!fNautiloft || !fNautiloft->IsAvailable()) {
+    if (!fNautiloft) {
         tcCatalogItem->setCurrentWidget(tiCatalogItem_NoInternet);
         return;
     }
+    // The card shows that the details are on their way while the webshop is asked whether it
+    // can be reached; an answer about an earlier product is not wanted.
     tcCatalogItem->setCurrentWidget(tiCatalogItem_IsUpdating);
+    fNautiloft->RequestAvailable(
+        this, [this, id = aItem->ID(), request = std::weak_ptr<int>(fRequest)](bool aAvailable) {
+            if (!request.expired())
+                AvailabilityAnswered(id, aAvailable);
+        });
+}
+
+void TFrameFloat_NautiloftCatalogItem::AvailabilityAnswered(const QString& aID, bool aAvailable) {
+    if (!fNautiloft || !aAvailable) {
+        tcCatalogItem->setCurrentWidget(tiCatalogItem_NoInternet);
+        return;
+    }
     fNautiloft->GetItemDetails(
-        aItem->ID(), [card = QPointer<TFrameFloat_NautiloftCatalogItem>(this),
-                      request = std::weak_ptr<int>(fRequest)](std::shared_ptr<TCatalogItemDetails> aDetails) {
+        aID, [card = QPointer<TFrameFloat_NautiloftCatalogItem>(this),
+              request = std::weak_ptr<int>(fRequest)](std::shared_ptr<TCatalogItemDetails> aDetails) {
             if (card && !request.expired())
                 card->CallBack_RetrieveItem(std::move(aDetails));
         });

@@ -57,6 +57,8 @@ public:
     void SetCatalogItem(TCatalogItem* aItem);
     const TCatalogItemDetails* ItemDetails() const { return fItemDetails.get(); }
 
+    // Asks whether the webshop can be reached (the card shows the details are on their way)
+    // and then fetches the details, or shows that there is no internet. Never waits.
     void RetrieveItem(TCatalogItem* aItem);
     void CallBack_RetrieveItem(std::shared_ptr<TCatalogItemDetails> aItemDetails);
     void Display();
@@ -104,6 +106,7 @@ protected:
 private:
     void CalcHeight();
     void TranslateTexts();
+    void AvailabilityAnswered(const QString& aID, bool aAvailable);
 
     std::shared_ptr<TCatalogItemDetails> fItemDetails;
     TNautiloft* fNautiloft = nullptr;

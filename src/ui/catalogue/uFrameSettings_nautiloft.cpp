@@ -212,6 +212,8 @@ void TFrameSettings_Nautiloft::UpdateLanguage() {
 }
 
 void TFrameSettings_Nautiloft::SetNautiloft(TNautiloft* aNautiloft) {
+    // An answer about the former facade is not wanted.
+    fAvailabilityContext.reset();
     fNautiloft = aNautiloft;
     if (fNautiloft && fNautiloft->Catalog()) {
         fNautiloft->Catalog()->BeginView();
@@ -220,6 +222,7 @@ void TFrameSettings_Nautiloft::SetNautiloft(TNautiloft* aNautiloft) {
 }
 
 void TFrameSettings_Nautiloft::Detach() {
+    fAvailabilityContext.reset();
     ReleaseFacadeHandlers();
     if (fNautiloft && fNautiloft->Catalog() && fHoldsView && !fViewReleased)
         fNautiloft->Catalog()->EndView();
@@ -434,9 +437,21 @@ void TFrameSettings_Nautiloft::DoFilterClick() {
 }
 
 void TFrameSettings_Nautiloft::UpdateCatalog() {
+    // A click while the question is out adds nothing: its answer starts the one update.
+    if (!fNautiloft || fNautiloft->IsUpdating() || fAvailabilityContext)
+        return;
+    fAvailabilityContext = std::make_unique<QObject>();
+    fNautiloft->RequestAvailable(fAvailabilityContext.get(), [this](bool aAvailable) {
+        // The answer may be delivered to its context: that goes once the delivery is over.
+        fAvailabilityContext.release()->deleteLater();
+        AvailabilityAnswered(aAvailable);
+    });
+}
+
+void TFrameSettings_Nautiloft::AvailabilityAnswered(bool aAvailable) {
     if (!fNautiloft || fNautiloft->IsUpdating())
         return;
-    if (!fNautiloft->IsAvailable()) {
+    if (!aAvailable) {
         ShowWarning(InlineText(QStringLiteral("Geen internet beschikbaar")));
         Log(QStringLiteral("TFrameSettings_Nautiloft.UpdateCatalog - No internet available"),
             TLogLevel::llInfo);

@@ -18,6 +18,7 @@
 
 #include <QPointer>
 
+#include <memory>
 #include <vector>
 
 class QAction;
@@ -67,7 +68,11 @@ public:
     void btnApplyFilterClick();
     void lbSettingsItemClick(QListWidgetItem* aItem);
     void DoFilterClick();
+    // Asks whether the webshop can be reached and, once it says so, starts the update; when
+    // it cannot, the page warns that there is no internet. The page never waits for the answer.
     void UpdateCatalog();
+    // A question of UpdateCatalog has not been answered yet.
+    bool AvailabilityPending() const { return fAvailabilityContext != nullptr; }
 
     TFrameNautiloftFilter* FrameNautiloftFilter() const { return fFrameNautiloftFilter; }
 
@@ -123,6 +128,7 @@ private:
     void DoAfterNewCatalog();
     void DoAfterUpdate();
     void ReleaseFacadeHandlers();
+    void AvailabilityAnswered(bool aAvailable);
 
     TFrameNautiloftFilter* fFrameNautiloftFilter = nullptr;
     TNautiloft* fNautiloft = nullptr;
@@ -133,4 +139,7 @@ private:
     std::vector<TCustomFilter*> fFilters;
     bool fDisplaying = false;
     QString fBackupCatalogItemID;
+    // The context of the availability question under way (null when none is): it goes with
+    // the page or the facade, and its answer with it.
+    std::unique_ptr<QObject> fAvailabilityContext;
 };

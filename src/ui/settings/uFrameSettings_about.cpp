@@ -16,7 +16,6 @@
 #include "uSharedUtils.h"
 #include "uVersionInfo.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -401,6 +400,7 @@ void TFrameSettings_About::Display() {
 
     // One question per opening: the answer to an earlier one goes with its context.
     fAvailabilityContext = std::make_unique<QObject>();
+    fCheckContext.reset();
     fAvailabilityPending = true;
     TCheckInternet* checker = Checker ? Checker : CheckInternet;
     if (checker && checker->InternetUseMode() == TInternetUseMode::iumOfflineByUser) {
@@ -633,8 +633,27 @@ void TFrameSettings_About::DisplayUpdateInfo() {
 // The check and the install ---------------------------------------------------------------------
 
 void TFrameSettings_About::btnCheckUpdatesClick() {
+    // A click while the question is out adds nothing: its answer starts the one check.
+    if (fCheckContext)
+        return;
     TCheckInternet* checker = Checker ? Checker : CheckInternet;
-    if (!checker || !checker->ServiceAvailable(TInternetService::isKestravaUpdateService)) {
+    if (!checker) {
+        CheckAnswered(false);
+        return;
+    }
+    // The probe of the update server's host may take seconds: the page never waits for it.
+    fCheckContext = std::make_unique<QObject>();
+    checker->RequestServiceAvailableAsync(TInternetService::isKestravaUpdateService, fCheckContext.get(),
+                                          [this](const QString&, std::uint16_t, bool aAvailable) {
+                                              // The answer may be delivered to its context: that goes once
+                                              // the delivery is over.
+                                              fCheckContext.release()->deleteLater();
+                                              CheckAnswered(aAvailable);
+                                          });
+}
+
+void TFrameSettings_About::CheckAnswered(bool aAvailable) {
+    if (!aAvailable) {
         SetEnableUpdate(false, false);
         return;
     }
@@ -643,7 +662,6 @@ void TFrameSettings_About::btnCheckUpdatesClick() {
     fManualUpdate = true;
     timerLongWait->setProperty("tag", 0);
     timerLongWait->start();
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     fStopwatch.restart();
     ElapsedOffsetMs = 0;
     if (OnRequestUpdate)

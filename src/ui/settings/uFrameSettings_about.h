@@ -81,6 +81,8 @@ public:
                         TUpdateNotifyState aNotifyState);
     void UpdateProgressDone(TUpdateNotifyState aNotifyState);
 
+    // Asks whether the update server's host can be reached and, once it says so, starts the
+    // check (OnRequestUpdate); when it cannot, the button goes off. The page never waits.
     void btnCheckUpdatesClick();
     void btnInstallAppClick();
     void timerLongWaitTimer();
@@ -89,6 +91,8 @@ public:
     qint64 ElapsedOffsetMs = 0;
     // The question of the last Display has not been answered yet.
     bool AvailabilityPending() const { return fAvailabilityPending; }
+    // The question of the last click of the check button has not been answered yet.
+    bool CheckPending() const { return fCheckContext != nullptr; }
 
     // One progress row.
     struct TUpdateTaskControls {
@@ -166,6 +170,7 @@ private:
     void SetEnableUpdate(bool aValue, bool aBusy);
     void ShowMsg(const QString& aText, bool aAni, bool aShowIcon);
     void AvailabilityAnswered(bool aAvailable);
+    void CheckAnswered(bool aAvailable);
     void BeginUpdateFeedback();
     void StopLongWaitTimer();
     void ShowBusySummary();
@@ -184,4 +189,6 @@ private:
     // One per Display: the context of its availability question, whose answer goes with it.
     std::unique_ptr<QObject> fAvailabilityContext;
     bool fAvailabilityPending = false;
+    // The context of the check button's question under way (null when none is).
+    std::unique_ptr<QObject> fCheckContext;
 };

@@ -2,6 +2,7 @@
 #include "uFrameNautiloftFilter.h"
 #include "uFrameSettings_nautiloft.h"
 
+#include "../../catalogue/WebshopServer.h"
 #include "TestSupport.h"
 #include "uJSONUtils.h"
 #include "uNautiloftTypes.h"
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
 
@@ -66,6 +68,25 @@ struct TPage {
                 dynamic_cast<TCatalogItem*>(TFrameSettings_Customlist::TagObjectOf(Page->lbSettings->item(i)))
                     ->ID());
         return ids;
+    }
+};
+
+// The host's availability question, held until the test answers it: a host whose probe of
+// the webshop takes its time.
+struct THeldQuestions {
+    std::vector<TNautiloft::TOnAvailable> Waiting;
+    explicit THeldQuestions(TNautiloft& aShop) {
+        aShop.OnRequestAvailable = [this](QObject*, TNautiloft::TOnAvailable aOnResult) {
+            Waiting.push_back(std::move(aOnResult));
+        };
+    }
+    // Answers the questions asked so far, on the main thread as the program's checker does.
+    void Answer(bool aAvailable) {
+        std::vector<TNautiloft::TOnAvailable> waiting;
+        waiting.swap(Waiting);
+        for (const TNautiloft::TOnAvailable& onResult : waiting)
+            onResult(aAvailable);
+        QApplication::processEvents();
     }
 };
 
@@ -145,6 +166,154 @@ TEST(CatalogueList, WithoutProductsTheFetchButtonShows) {
     EXPECT_EQ(p.Page->TabControl->currentWidget(), p.Page->tiNoContent);
     EXPECT_EQ(p.Page->lblNoContent->text(), QStringLiteral("Geen informatie gevonden"));
     EXPECT_FALSE(p.Page->layoutButton->isHidden());
+}
+
+// The refresh asks whether the webshop can be reached and leaves the page alone while the
+// answer is out: a second click asks nothing more, nothing is fetched yet. A "no" shows the
+// warning, a "yes" fetches the catalogue, and an answer after the page closed does nothing.
+TEST(CatalogueList, TheRefreshWaitsForTheWebshopsAnswerWithoutHoldingThePage) {
+    struct TCase {
+        const char* Name;
+        bool Available;
+        bool CloseFirst;
+    };
+    const TCase cases[] = {
+        {"no internet", false, false},
+        {"the webshop is there", true, false},
+        {"the page closed while asking", true, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        webshoptest::TWebshop shop(false);
+        shop.RequireKey = false;
+        shop.Reply("QueryProductBorders.asp", 200,
+                   webshoptest::Envelope(0, "[]", webshoptest::cGeojson)); // one product, "P1"
+        shop.Reply("QueryProductTags.asp", 200, webshoptest::Envelope(0, "[]", webshoptest::cRootjson));
+        auto catalogue = Catalogue({{"A", "Anker", 5}});
+        TPage p(*catalogue);
+        p.Shop.API().SetBaseURL(shop.Endpoint());
+        THeldQuestions host(p.Shop);
+
+        p.Page->btnUpdateCatalog->click();
+        ASSERT_EQ(host.Waiting.size(), 1u);
+        EXPECT_TRUE(p.Page->AvailabilityPending());
+        p.Page->btnUpdateCatalog->click();
+        QApplication::processEvents();
+        EXPECT_EQ(host.Waiting.size(), 1u) << "a second click asked again";
+        EXPECT_FALSE(p.Shop.IsUpdating());
+        EXPECT_TRUE(p.Page->rectWarning->isHidden());
+        EXPECT_TRUE(p.Page->TabControl->isEnabled());
+        EXPECT_EQ(p.Ids(), std::vector<QString>{"A"});
+
+        if (c.CloseFirst) {
+            delete p.Page;
+            p.Page = nullptr;
+        }
+        host.Answer(c.Available);
+        if (c.CloseFirst) {
+            EXPECT_FALSE(p.Shop.IsUpdating());
+            EXPECT_TRUE(shop.Requests().empty());
+            continue;
+        }
+        EXPECT_FALSE(p.Page->AvailabilityPending());
+        if (!c.Available) {
+            EXPECT_FALSE(p.Page->rectWarning->isHidden());
+            EXPECT_EQ(p.Page->lblWarning->text(), QStringLiteral("Geen internet beschikbaar"));
+            EXPECT_FALSE(p.Page->TabControl->isEnabled());
+            EXPECT_FALSE(p.Shop.IsUpdating());
+            EXPECT_TRUE(shop.Requests().empty());
+            continue;
+        }
+        EXPECT_TRUE(p.Page->rectWarning->isHidden());
+        ASSERT_TRUE(WaitFor([&] { return !p.Shop.TaskRunning() && !p.Shop.IsUpdating(); }));
+        EXPECT_TRUE(WaitFor([&] { return p.Ids() == std::vector<QString>{"P1"}; }));
+        // The next refresh asks again.
+        p.Page->btnUpdateCatalog->click();
+        EXPECT_EQ(host.Waiting.size(), 1u);
+        host.Answer(false);
+    }
+}
+
+// The card shows that the details are on their way while the webshop is asked whether it can
+// be reached, then the details or that there is no internet; the answer about a product the
+// card no longer shows, or for a card that closed, does nothing.
+TEST(ProductCard, TheDetailsWaitForTheWebshopsAnswer) {
+    enum class TStep { sAnswer, sOtherProduct, sClose };
+    struct TCase {
+        const char* Name;
+        TStep Step;
+        bool Available;
+    };
+    const TCase cases[] = {
+        {"no internet", TStep::sAnswer, false},
+        {"the webshop is there", TStep::sAnswer, true},
+        {"another product meanwhile", TStep::sOtherProduct, true},
+        {"the card closed", TStep::sClose, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        webshoptest::TWebshop shop(false);
+        shop.RequireKey = false;
+        shop.Reply(
+            "QueryProductDetails.asp", 200,
+            webshoptest::Envelope(0, "[]", webshoptest::ProductJson(shop.Base().toStdString() + "/img")));
+        auto catalogue = Catalogue({{"P1", "Kaart", 5}, {"P2", "Boei", 6}});
+        TPage p(*catalogue);
+        p.Shop.API().SetBaseURL(shop.Endpoint());
+        p.Shop.API().SetImageTimeouts(2000, 2000);
+        THeldQuestions host(p.Shop);
+        const auto item = [&](const QString& aID) {
+            for (int i = 0; i < p.Page->lbSettings->count(); ++i)
+                if (auto* it = dynamic_cast<TCatalogItem*>(
+                        TFrameSettings_Customlist::TagObjectOf(p.Page->lbSettings->item(i)));
+                    it && it->ID() == aID)
+                    return it;
+            return static_cast<TCatalogItem*>(nullptr);
+        };
+        TTempDir dir;
+        QWidget window;
+        window.resize(800, 900);
+        QPointer<TFrameFloat_NautiloftCatalogItem> card =
+            TFrameFloatCustom::Create<TFrameFloat_NautiloftCatalogItem>(&window, QStringLiteral("card"),
+                                                                        dir.File(QStringLiteral("f.ini")));
+        card->SetNautiloft(&p.Shop);
+        card->SetCatalogItem(item("P1"));
+        ASSERT_EQ(host.Waiting.size(), 1u);
+        EXPECT_EQ(card->tcCatalogItem->currentWidget(), card->tiCatalogItem_IsUpdating);
+        EXPECT_EQ(card->lblCatalogItem_IsUpdating->text(), QStringLiteral("Gegevens worden opgehaald"));
+
+        if (c.Step == TStep::sOtherProduct) {
+            card->SetCatalogItem(item("P2"));
+            ASSERT_EQ(host.Waiting.size(), 2u);
+            // The first product's answer comes first and is not wanted any more.
+            TNautiloft::TOnAvailable first = host.Waiting.front();
+            host.Waiting.erase(host.Waiting.begin());
+            first(true);
+            QApplication::processEvents();
+            EXPECT_EQ(card->tcCatalogItem->currentWidget(), card->tiCatalogItem_IsUpdating);
+            EXPECT_TRUE(shop.Requests().empty());
+            host.Answer(false);
+            EXPECT_EQ(card->tcCatalogItem->currentWidget(), card->tiCatalogItem_NoInternet);
+            continue;
+        }
+        if (c.Step == TStep::sClose) {
+            delete card;
+            host.Answer(c.Available);
+            EXPECT_TRUE(shop.Requests().empty());
+            continue;
+        }
+        host.Answer(c.Available);
+        if (!c.Available) {
+            EXPECT_EQ(card->tcCatalogItem->currentWidget(), card->tiCatalogItem_NoInternet);
+            EXPECT_EQ(card->lblCatalogItem_NoInternet->text(), QStringLiteral("Geen internet beschikbaar"));
+            EXPECT_TRUE(shop.Requests().empty());
+            continue;
+        }
+        ASSERT_TRUE(
+            WaitFor([&] { return card->tcCatalogItem->currentWidget() == card->tiCatalogItem_Ready; }));
+        EXPECT_EQ(card->lblItemTitle->text(), QStringLiteral("Kaart"));
+        EXPECT_TRUE(WaitFor([&] { return !p.Shop.IsUpdating(); }));
+    }
 }
 
 TEST(ProductCard, PriceAndRating) {

@@ -16,12 +16,18 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <httplib.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -123,10 +129,11 @@ struct AboutPage : ::testing::Test {
         for (int i = 0; i < 5; ++i)
             QApplication::processEvents();
     }
-    // A manual check, with the worker's answer in first.
+    // A manual check, with the worker's answer in first and the check's own answer after.
     void StartCheck() {
         WaitForWorker();
         Page->btnCheckUpdatesClick();
+        ASSERT_TRUE(WaitFor([&] { return !Page->CheckPending(); }));
     }
     QString RowText(T aType) const { return Page->GetUpdateTaskControls(aType)->Text->text(); }
     bool RowShown(T aType) const { return !Page->GetUpdateTaskControls(aType)->Row->isHidden(); }
@@ -299,6 +306,98 @@ TEST_F(AboutPage, ReopeningOrClosingDuringASlowQuestionReturnsAtOnceAndDropsItsA
             EXPECT_EQ(Title(), c.Title);
         EXPECT_EQ(Logged.filter("TFrameSettings_About:").size(), 1) << Logged.join('\n').toStdString();
     }
+}
+
+// A listener for the update server's host that takes connections into its queue and never
+// answers: the checker's probe of it lasts until the probe gives up.
+class TSilentHost {
+public:
+    explicit TSilentHost(const char* aAddress) {
+        fFd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(443);
+        ::inet_pton(AF_INET, aAddress, &a.sin_addr);
+        const int on = 1;
+        ::setsockopt(fFd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        if (fFd >= 0 &&
+            (::bind(fFd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fFd, 8) != 0)) {
+            ::close(fFd);
+            fFd = -1;
+        }
+    }
+    ~TSilentHost() {
+        if (fFd >= 0)
+            ::close(fFd);
+    }
+    TSilentHost(const TSilentHost&) = delete;
+    TSilentHost& operator=(const TSilentHost&) = delete;
+    bool Listening() const { return fFd >= 0; }
+
+private:
+    int fFd = -1;
+};
+
+// The check button asks the update server's host without waiting: while a silent host keeps
+// the question out the page is left alone (a second click asks nothing more, no check
+// starts), the "no" then turns the button off as before, and a page closed meanwhile is not
+// touched. A quick "yes" starts one check however often the button was clicked before it.
+TEST_F(AboutPage, TheCheckWaitsForASilentHostWithoutHoldingThePage) {
+    // The answer never comes inside the click, and two clicks before it start one check.
+    Open();
+    WaitForWorker();
+    Page->btnCheckUpdatesClick();
+    Page->btnCheckUpdatesClick();
+    EXPECT_EQ(Requests, 0);
+    ASSERT_TRUE(WaitFor([&] { return !Page->CheckPending(); }));
+    EXPECT_EQ(Requests, 1);
+    EXPECT_TRUE(Page->ManualUpdate());
+
+    TSilentHost host("127.65.21.1");
+    if (!host.Listening())
+        GTEST_SKIP() << "cannot listen on a loopback address with a privileged port here";
+    TInternetServiceHelper::SetHost(TServiceHostSetting::hsUpdateServer, QStringLiteral("127.65.21.1"));
+    TCheckInternet slow;
+    slow.SetSkipTest(false);
+    for (const bool closeFirst : {false, true}) {
+        SCOPED_TRACE(closeFirst ? "closed while asking" : "kept open");
+        delete Page;
+        Page = nullptr;
+        Requests = 0;
+        Open();
+        WaitForWorker();
+        ASSERT_TRUE(Page->btnCheckUpdates->isEnabled());
+        Page->Checker = &slow;
+        slow.InvalidateService(TInternetService::isKestravaUpdateService);
+
+        Page->btnCheckUpdatesClick();
+        EXPECT_TRUE(Page->CheckPending());
+        Page->btnCheckUpdatesClick();
+        QApplication::processEvents();
+        EXPECT_EQ(Requests, 0);
+        EXPECT_FALSE(Page->UpdateFeedbackActive());
+        EXPECT_TRUE(Page->btnCheckUpdates->isEnabled());
+
+        if (closeFirst) {
+            QPointer<TFrameSettings_About> gone(Page);
+            delete Page;
+            Page = nullptr;
+            // The probe gives up after its time-outs; its answer then finds nobody.
+            QElapsedTimer clock;
+            clock.start();
+            while (clock.elapsed() < 5000)
+                QApplication::processEvents(QEventLoop::AllEvents, 20);
+            EXPECT_EQ(Requests, 0);
+            EXPECT_TRUE(gone.isNull());
+            continue;
+        }
+        ASSERT_TRUE(WaitFor([&] { return !Page->CheckPending(); }, std::chrono::seconds(15)));
+        EXPECT_EQ(Requests, 0);
+        EXPECT_FALSE(Page->btnCheckUpdates->isEnabled());
+        EXPECT_EQ(Page->btnCheckUpdates->text(), "Kijk of er updates zijn ...");
+        EXPECT_FALSE(Page->ManualUpdate());
+    }
+    TInternetServiceHelper::ResetHosts();
 }
 
 TEST_F(AboutPage, ManualCheckShowsRowsAndAPartialFailure) {
