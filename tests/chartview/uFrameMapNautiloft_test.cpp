@@ -16,6 +16,7 @@
 #include "uSettingsObject.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <QToolButton>
 
 #include <string>
@@ -61,6 +62,11 @@ protected:
         Settings = new TSettings(fDir.File("main.ini"), nullptr);
         fFrame = MakeShownFrame(QSize(800, 600), 20, 10, 10);
         Load(cProducts);
+        // The shop's host is out of reach, asked as the program asks (the answer comes later):
+        // a card opened here never probes the network.
+        fShop.OnRequestAvailable = [](QObject* aContext, TNautiloft::TOnAvailable aOnResult) {
+            QTimer::singleShot(0, aContext ? aContext : qApp, [aOnResult] { aOnResult(false); });
+        };
         fFrame->SetNautiloft(&fShop);
     }
     void TearDown() override {
