@@ -693,6 +693,12 @@ void TCheckInternet::AnswerService(const TAsyncJob& aJob, bool aValue) {
                   });
 }
 
+void TCheckInternet::AnswerServices(const TAsyncJob& aJob, bool aValue, TInternetServices aUnavailable) {
+    DeliverToMain(aJob.Context, aJob.HasContext, [callback = aJob.OnServicesResult, aValue, aUnavailable] {
+        callback(aValue, aUnavailable);
+    });
+}
+
 bool TCheckInternet::PushJob(TAsyncJob aJob) {
     _EnsureAsyncStarted();
     std::shared_ptr<TAsyncQueue> queue;
@@ -735,6 +741,28 @@ void TCheckInternet::RequestServiceAvailableAsync(TInternetService aService, QOb
                                                   TOnServiceAvailableAsync aOnResult) {
     RequestServiceAvailableAsync(TInternetServiceHelper::Host(aService),
                                  TInternetServiceHelper::Port(aService), aContext, std::move(aOnResult));
+}
+
+void TCheckInternet::RequestServicesAvailableAsync(TInternetServices aServices, QObject* aContext,
+                                                   TOnServicesAvailableAsync aOnResult) {
+    if (!aOnResult)
+        return;
+    TAsyncJob job;
+    job.Kind = TAsyncJobKind::ajkServicesAvailable;
+    job.Services = aServices;
+    job.Context = aContext;
+    job.HasContext = aContext != nullptr;
+    job.OnServicesResult = std::move(aOnResult);
+    // What the set question answers without a probe is known here already.
+    if (!_CanUseInternetForServiceCalls())
+        return AnswerServices(job, false, aServices);
+    if (SkipTest())
+        return AnswerServices(job, true, {});
+    if (!HasAnyNetworkConnection())
+        return AnswerServices(job, false, aServices);
+    const TAsyncJob copy = job;
+    if (!PushJob(std::move(job)))
+        AnswerServices(copy, false, aServices);
 }
 
 bool TCheckInternet::RequestInternetDoubleCheckAsync(QObject* aContext,
@@ -840,6 +868,21 @@ void TCheckInternet::AsyncExecute() {
         case TAsyncJobKind::ajkServiceAvailable:
             AnswerService(job, _CheckHostAsync(job.Host, job.Port, int(job.TimeoutMs), true));
             break;
+        case TAsyncJobKind::ajkServicesAvailable: {
+            TInternetServices unavailable = job.Services;
+            bool available = false;
+            try {
+                available = ServiceAvailable(job.Services, unavailable);
+            } catch (const std::exception& e) {
+                Log(Format(QStringLiteral("CheckInternet service set question failed: %s: %s"),
+                           {ExceptionClassName(e), ExceptionMessage(e)}),
+                    TLogLevel::llError);
+                available = false;
+                unavailable = job.Services;
+            }
+            AnswerServices(job, available, unavailable);
+            break;
+        }
         case TAsyncJobKind::ajkInternetDoubleCheck: {
             TInternetDoubleCheckResult result = TInternetDoubleCheckResult::idcrUnknown;
             try {

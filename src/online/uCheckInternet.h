@@ -133,6 +133,7 @@ struct TNetworkTestResult {
 
 using TOnServiceAvailableAsync =
     std::function<void(const QString& aHost, std::uint16_t aPort, bool aAvailable)>;
+using TOnServicesAvailableAsync = std::function<void(bool aAvailable, TInternetServices aUnavailable)>;
 using TOnInternetDoubleCheckAsync = std::function<void(TInternetDoubleCheckResult aResult)>;
 using TOnNetworkTestAsync = std::function<void(const std::vector<TNetworkTestResult>& aResults)>;
 using TOnCheckInternetLog = std::function<void(const QString& aValue, TLogLevel aLevel)>;
@@ -203,6 +204,10 @@ public:
                                       TOnServiceAvailableAsync aOnResult);
     void RequestServiceAvailableAsync(TInternetService aService, QObject* aContext,
                                       TOnServiceAvailableAsync aOnResult);
+    // The set question on the worker: the same stages, answers and log lines as
+    // ServiceAvailable(aServices, aUnavailableServices), delivered like the answers above.
+    void RequestServicesAvailableAsync(TInternetServices aServices, QObject* aContext,
+                                       TOnServicesAvailableAsync aOnResult);
     bool RequestInternetDoubleCheckAsync(QObject* aContext, TOnInternetDoubleCheckAsync aOnResult);
     bool RequestNetworkTestAsync(QObject* aContext, TOnNetworkTestAsync aOnResult);
     void StartAsync();
@@ -229,15 +234,22 @@ public:
     };
     static std::vector<TProbeRow> DoubleCheckProbes();
 
-    enum class TAsyncJobKind { ajkServiceAvailable, ajkInternetDoubleCheck, ajkNetworkTest };
+    enum class TAsyncJobKind {
+        ajkServiceAvailable,
+        ajkServicesAvailable,
+        ajkInternetDoubleCheck,
+        ajkNetworkTest
+    };
     struct TAsyncJob {
         TAsyncJobKind Kind = TAsyncJobKind::ajkServiceAvailable;
         QString Host;
         std::uint16_t Port = 0;
         std::uint32_t TimeoutMs = 0;
+        TInternetServices Services;
         QPointer<QObject> Context;
         bool HasContext = false;
         TOnServiceAvailableAsync OnResult;
+        TOnServicesAvailableAsync OnServicesResult;
         TOnInternetDoubleCheckAsync OnInternetResult;
         TOnNetworkTestAsync OnNetworkTestResult;
     };
@@ -254,6 +266,7 @@ private:
     void RunParallel(int aCount, const std::function<void(int)>& aTask);
     void AsyncExecute();
     void AnswerService(const TAsyncJob& aJob, bool aValue);
+    void AnswerServices(const TAsyncJob& aJob, bool aValue, TInternetServices aUnavailable);
     bool PushJob(TAsyncJob aJob);
 
     mutable std::mutex fLogLock;

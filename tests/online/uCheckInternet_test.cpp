@@ -6,9 +6,12 @@
 #include <httplib.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+
+#include <optional>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -312,6 +315,133 @@ TEST_F(CheckInternetTest, SetQuestionRetriesSlowMembers) {
     EXPECT_EQ(update.Count(), 1);
     EXPECT_EQ(slow.Count(), 2);
     EXPECT_TRUE(LogLines(QStringLiteral("after retry")).isEmpty());
+}
+
+// The set question asked on the worker: the call returns at once, and the answer, on the main
+// thread, names the members that failed both stages, as the blocking question does.
+TEST_F(CheckInternetTest, AsyncSetQuestionRetriesAndNamesTheMembersThatFailed) {
+    ASSERT_TRUE(Pki().Ok);
+    const struct {
+        const char* Name;
+        bool ShopListens;
+        int ShopDelayMs;
+        bool Available;
+        int ShopProbes;
+    } cases[] = {
+        {"every member answers", true, 0, true, 1},
+        {"a slow member makes the retry", true, 3000, true, 2}, // misses the 2 s stage only
+        {"a refused member fails both stages", false, 0, false, 0},
+    };
+    TInternetServices set;
+    set.Include(TInternetService::isKestravaUpdateService);
+    set.Include(TInternetService::isKestravaNautiloftService);
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString updateHost = QStringLiteral("127.65.12.%1").arg(2 * index + 1);
+        const QString shopHost = QStringLiteral("127.65.12.%1").arg(2 * index + 2);
+        ++index;
+        TProbeServer update(updateHost.toStdString(), 443, 200, true);
+        REQUIRE_BOUND(update);
+        std::unique_ptr<TProbeServer> shop;
+        if (c.ShopListens) {
+            shop = std::make_unique<TProbeServer>(shopHost.toStdString(), 443, 200, true, c.ShopDelayMs);
+            REQUIRE_BOUND(*shop);
+        }
+        TInternetServiceHelper::SetHost(TServiceHostSetting::hsUpdateServer, updateHost);
+        TInternetServiceHelper::SetHost(TServiceHostSetting::hsWebshop, shopHost);
+        {
+            std::lock_guard guard(fLogLock);
+            fLog.clear();
+        }
+        QObject context;
+        std::optional<std::pair<bool, TInternetServices>> answer;
+        bool inside = true, answeredInside = false;
+        QElapsedTimer clock;
+        clock.start();
+        fChecker->RequestServicesAvailableAsync(set, &context,
+                                                [&](bool aAvailable, TInternetServices aFailed) {
+                                                    answeredInside = inside;
+                                                    answer = std::make_pair(aAvailable, aFailed);
+                                                });
+        inside = false;
+        EXPECT_LT(clock.elapsed(), 1000) << "the call does not wait for the probes";
+        ASSERT_TRUE(WaitFor([&] { return answer.has_value(); }, std::chrono::seconds(30)));
+        EXPECT_FALSE(answeredInside);
+        EXPECT_EQ(answer->first, c.Available);
+        TInternetServices failed;
+        if (!c.Available)
+            failed.Include(TInternetService::isKestravaNautiloftService);
+        EXPECT_EQ(answer->second, failed);
+        EXPECT_EQ(update.Count(), 1);
+        if (shop) {
+            EXPECT_EQ(shop->Count(), c.ShopProbes);
+        }
+        EXPECT_EQ(LogLines(QStringLiteral("\"Nautiloft Service\" not available after retry")).size(),
+                  c.Available ? 0 : 1);
+        EXPECT_TRUE(LogLines(QStringLiteral("\"Update Service\" not available")).isEmpty());
+    }
+}
+
+// Offline by the user, the test switch and a missing network answer the set question without a
+// probe, and those answers are posted like the others.
+TEST_F(CheckInternetTest, AsyncSetQuestionAnswersWithoutAProbeWhenNoneIsNeeded) {
+    TProbeServer server("127.65.12.7", 80, 200);
+    REQUIRE_BOUND(server);
+    TInternetServiceHelper::SetHost(TServiceHostSetting::hsSatelliteImagery, QStringLiteral("127.65.12.7"));
+    TInternetServices set;
+    set.Include(TInternetService::isArcGISWorldImagery);
+    const struct {
+        const char* Name;
+        bool OfflineByUser;
+        bool SkipTest;
+        bool Network;
+        bool Available;
+    } cases[] = {
+        {"offline by the user, even with the test switch on", true, true, true, false},
+        {"the test switch", false, true, true, true},
+        {"no network", false, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        fChecker->SetOfflineByUser(c.OfflineByUser);
+        fChecker->SetSkipTest(c.SkipTest);
+        TNetworkState::Set(c.Network, c.Network);
+        QObject context;
+        std::optional<std::pair<bool, TInternetServices>> answer;
+        fChecker->RequestServicesAvailableAsync(set, &context,
+                                                [&](bool aAvailable, TInternetServices aFailed) {
+                                                    answer = std::make_pair(aAvailable, aFailed);
+                                                });
+        EXPECT_FALSE(answer.has_value()) << "never inside the call";
+        ASSERT_TRUE(WaitFor([&] { return answer.has_value(); }));
+        EXPECT_EQ(answer->first, c.Available);
+        EXPECT_EQ(answer->second, c.Available ? TInternetServices{} : set);
+    }
+    EXPECT_EQ(server.Count(), 0);
+}
+
+TEST_F(CheckInternetTest, AsyncSetAnswersNeverReachAGoneContext) {
+    // Nothing listens on this address: the probes are refused at once.
+    TInternetServiceHelper::SetHost(TServiceHostSetting::hsUpdateServer, QStringLiteral("127.65.12.8"));
+    TInternetServices set;
+    set.Include(TInternetService::isKestravaUpdateService);
+    bool goneCalled = false;
+    auto gone = std::make_unique<QObject>();
+    fChecker->RequestServicesAvailableAsync(set, gone.get(),
+                                            [&](bool, TInternetServices) { goneCalled = true; });
+    fChecker->SetOfflineByUser(true); // an immediate answer, queued all the same
+    fChecker->RequestServicesAvailableAsync(set, gone.get(),
+                                            [&](bool, TInternetServices) { goneCalled = true; });
+    gone.reset();
+    fChecker->SetOfflineByUser(false);
+    QObject live;
+    std::optional<bool> liveAnswer;
+    fChecker->RequestServicesAvailableAsync(
+        set, &live, [&](bool aAvailable, TInternetServices) { liveAnswer = aAvailable; });
+    ASSERT_TRUE(WaitFor([&] { return liveAnswer.has_value(); }, std::chrono::seconds(30))); // in order
+    EXPECT_FALSE(*liveAnswer);
+    EXPECT_FALSE(goneCalled);
 }
 
 TEST_F(CheckInternetTest, AsyncHostQuestionsUseTheCacheButNeverFillIt) {

@@ -23,8 +23,10 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <exception>
@@ -267,23 +269,75 @@ void TFrameAreaManager::DisplayCatalogItemDetails(TLocalAreaCatalogItem* aItem) 
         OnDisplayDetails(this, aItem);
 }
 
-bool TFrameAreaManager::ServiceAvailableNow() const {
-    return CheckInternet && CheckInternet->ServiceAvailable(TInternetService::isZevroDownloadAreaService);
+void TFrameAreaManager::AskService(std::function<void(bool)> aOnAnswer) {
+    auto refuse = [this, aOnAnswer] { QTimer::singleShot(0, this, [aOnAnswer] { aOnAnswer(false); }); };
+    if (!CheckInternet)
+        return refuse();
+    try {
+        CheckInternet->RequestServiceAvailableAsync(
+            TInternetService::isZevroDownloadAreaService, this,
+            [aOnAnswer](const QString&, std::uint16_t, bool aAvailable) { aOnAnswer(aAvailable); });
+    } catch (const std::exception& e) {
+        LogError(Format(QStringLiteral("AreaManager: download service question failed: %s: %s"),
+                        {ExceptionClassName(e), ExceptionMessage(e)}));
+        refuse();
+    }
+}
+
+bool TFrameAreaManager::Asking(const TLocalAreaCatalogItem* aArea) const {
+    return std::find(fAskingAreas.begin(), fAskingAreas.end(), aArea) != fAskingAreas.end();
+}
+
+void TFrameAreaManager::AskLevelService(bool aSnapshot, const QString& aReason) {
+    const std::uint64_t question = ++fLevelQuestion;
+    fServiceAnswerPending = true;
+    AskService([this, question, aSnapshot, aReason](bool aAvailable) {
+        if (fDestroying || question != fLevelQuestion)
+            return; // a later level asked again
+        fServiceAnswerPending = false;
+        if (aSnapshot)
+            TakeSnapshot(aAvailable, aReason);
+        fUpdateServiceAvailable = aAvailable;
+        LogDetailed(
+            Format(QStringLiteral("TFrameAreaManager.DisplayCatalog - Area UpdateServiceAvailable = %s"),
+                   {BoolText(fUpdateServiceAvailable)}));
+        RestyleAreaRows();
+        ShowFetchState();
+    });
+}
+
+void TFrameAreaManager::ShowFetchState() {
+    const bool waiting = fServiceAnswerPending || fCatalogRequestAsking;
+    lblUpdate->setVisible(!waiting && !fUpdateServiceAvailable);
+    btnGetCatalog->setEnabled(!waiting && fUpdateServiceAvailable);
+}
+
+void TFrameAreaManager::RestyleAreaRows() {
+    for (int i = 0; i < lbLocalCatalog->count(); ++i) {
+        QListWidgetItem* item = lbLocalCatalog->item(i);
+        const TLocalAreaCatalogItem* node = NodeOf(item);
+        if (node && !node->HasChildren() && !node->IsDownloading())
+            RestyleRow(item);
+    }
+}
+
+void TFrameAreaManager::RestyleRow(QListWidgetItem* aItem) {
+    TAreaItemRow* row = RowOf(aItem);
+    const QString detail = row ? row->Detail() : QString();
+    SetListItemStyle(aItem, true);
+    if (row && detail == InlineText(u"Onvoldoende schijfruimte beschikbaar."))
+        row->SetDetail(detail);
 }
 
 void TFrameAreaManager::DisplayCatalog(TLocalAreaCatalogItem* aRoot) {
     if (fDestroying)
         return;
-    if (aRoot) {
-        bool holdsAreas = false;
+    bool holdsAreas = false;
+    if (aRoot)
         for (const auto& child : aRoot->Children())
             holdsAreas |= !child->HasChildren();
-        if (holdsAreas)
-            UpdateDownloadAreaServiceAvailabilitySnapshot(QStringLiteral("DisplayCatalog"));
-    }
-    fUpdateServiceAvailable = ServiceAvailableNow();
-    LogDetailed(Format(QStringLiteral("TFrameAreaManager.DisplayCatalog - Area UpdateServiceAvailable = %s"),
-                       {BoolText(fUpdateServiceAvailable)}));
+    // The rows are shown at once; their download buttons wait for the answer.
+    AskLevelService(holdsAreas, QStringLiteral("DisplayCatalog"));
 
     BeginListUpdate();
     lbLocalCatalog->setUpdatesEnabled(false);
@@ -308,8 +362,7 @@ void TFrameAreaManager::DisplayCatalog(TLocalAreaCatalogItem* aRoot) {
             SetHeightForRows(lbLocalCatalog->count());
         } else {
             tcLocalCatalog->setCurrentWidget(tiLocalCatalog_NoContent);
-            lblUpdate->setVisible(!fUpdateServiceAvailable);
-            btnGetCatalog->setEnabled(fUpdateServiceAvailable);
+            ShowFetchState();
             SetHeightForRows(4);
         }
     });
@@ -399,7 +452,8 @@ void TFrameAreaManager::SetListItemStyle(QListWidgetItem* aListItem, bool aImmed
     if (!area || !row)
         return;
     row->BeginUpdate();
-    const bool service = fDownloadAreaServiceAvailable;
+    // Without an answer yet, or while the area's own click waits for one, its download waits.
+    const bool service = fDownloadAreaServiceAvailable && !fServiceAnswerPending && !Asking(area);
     const QString remoteSize = Format(InlineText(u"%d MB"), {area->RemoteSize()});
     auto download = [this](QPushButton* aSender) { DoDownload(aSender); };
     auto remove = [this](QPushButton* aSender) { DoDelete(aSender); };
@@ -453,29 +507,50 @@ void TFrameAreaManager::MarkServiceUnavailable(TLocalAreaCatalogItem* aArea) {
 }
 
 void TFrameAreaManager::DoDownload(QObject* aSender) {
-    auto* button = qobject_cast<QPushButton*>(aSender);
-    TLocalAreaCatalogItem* area = TAreaItemRow::ButtonArea(button);
-    if (fDestroying || !area || area->HasChildren())
-        return;
-    if (!ServiceAvailableNow()) {
-        MarkServiceUnavailable(area);
-        return;
-    }
-    fDownloadAreaServiceAvailable = true;
-    if (area->IsDownloading())
-        return;
-    button->setEnabled(false);
-    if (!ItemByArea(area)) {
-        button->setEnabled(true);
-        return;
-    }
-    area->SetIsDownloading(true);
+    AskThenDownload(aSender, false);
+}
+
+void TFrameAreaManager::DoUpdate(QObject* aSender) {
+    AskThenDownload(aSender, true);
+}
+
+void TFrameAreaManager::AskThenDownload(QObject* aSender, bool aUpdate) {
+    TLocalAreaCatalogItem* area = TAreaItemRow::ButtonArea(aSender);
+    if (fDestroying || !area || area->HasChildren() || area->IsDownloading() || Asking(area))
+        return; // a second click while the first one's question is out does nothing
+    fAskingAreas.push_back(area);
+    if (auto* button = qobject_cast<QPushButton*>(aSender))
+        button->setEnabled(false);
+    const std::uint64_t tree = fCatalogTree;
+    AskService([this, area, tree, aUpdate](bool aAvailable) {
+        // A replaced catalogue took the node (and the list of asking areas) with it.
+        if (fDestroying || tree != fCatalogTree)
+            return;
+        std::erase(fAskingAreas, area);
+        if (!aAvailable) {
+            MarkServiceUnavailable(area);
+            return;
+        }
+        fDownloadAreaServiceAvailable = true;
+        // Only a shown area is started, and only once.
+        if (!ItemByArea(area) || area->IsDownloading()) {
+            RestyleArea(area);
+            return;
+        }
+        if (aUpdate)
+            LogUsage(Format(QStringLiteral("User requested update for area %s"), {area->FullFilename()}));
+        StartDownload(area);
+    });
+}
+
+void TFrameAreaManager::StartDownload(TLocalAreaCatalogItem* aArea) {
+    aArea->SetIsDownloading(true);
     try {
-        area->SetIsPartialDownloaded(false);
-        RestyleArea(area);
-        LogUsage(Format(QStringLiteral("User downloaded area %s"), {area->URi()}));
+        aArea->SetIsPartialDownloaded(false);
+        RestyleArea(aArea);
+        LogUsage(Format(QStringLiteral("User downloaded area %s"), {aArea->URi()}));
         TAreaDownloadManager::Download(
-            area, this,
+            aArea, this,
             [this](TObject* S, TLocalAreaCatalogItem* A, std::int64_t M, std::int64_t V) {
                 DoDownloadProgress(S, A, M, V);
             },
@@ -485,24 +560,12 @@ void TFrameAreaManager::DoDownload(QObject* aSender) {
             [this](TObject* S, TLocalAreaCatalogItem* A) { DoTerminated(S, A); },
             [this](TObject* S, TLocalAreaCatalogItem* A) { DoDownloadReady(S, A); });
     } catch (const std::exception& e) {
-        area->SetIsDownloading(false);
-        area->SetFileStates();
-        RestyleArea(area);
+        aArea->SetIsDownloading(false);
+        aArea->SetFileStates();
+        RestyleArea(aArea);
         LogError(Format(QStringLiteral("Could not start area download %s: %s"),
-                        {area->URi(), QString::fromUtf8(e.what())}));
+                        {aArea->URi(), QString::fromUtf8(e.what())}));
     }
-}
-
-void TFrameAreaManager::DoUpdate(QObject* aSender) {
-    TLocalAreaCatalogItem* area = TAreaItemRow::ButtonArea(aSender);
-    if (fDestroying || !area)
-        return;
-    if (!ServiceAvailableNow()) {
-        MarkServiceUnavailable(area);
-        return;
-    }
-    LogUsage(Format(QStringLiteral("User requested update for area %s"), {area->FullFilename()}));
-    DoDownload(aSender);
 }
 
 // Deleting files and stopping a download need no server, so neither asks for it.
@@ -628,11 +691,7 @@ void TFrameAreaManager::DoTerminated(TObject*, TLocalAreaCatalogItem* aArea) {
         return;
     if (QListWidgetItem* item = ItemByArea(aArea)) {
         // A failed download keeps its disk-space notice until the row is shown again.
-        TAreaItemRow* row = RowOf(item);
-        const QString detail = row ? row->Detail() : QString();
-        SetListItemStyle(item, true);
-        if (row && detail == InlineText(u"Onvoldoende schijfruimte beschikbaar."))
-            row->SetDetail(detail);
+        RestyleRow(item);
         return;
     }
     if (TAreaItemRow* country = RowOf(CountryItemOf(aArea))) {
@@ -648,6 +707,8 @@ void TFrameAreaManager::DoTerminated(TObject*, TLocalAreaCatalogItem* aArea) {
 
 void TFrameAreaManager::DoBeforeCatalogReplace(TLocalAreaCatalog*) {
     fCurrRoot = nullptr;
+    ++fCatalogTree;
+    fAskingAreas.clear();
     for (int i = 0; i < lbLocalCatalog->count(); ++i) {
         QListWidgetItem* item = lbLocalCatalog->item(i);
         item->setData(Qt::UserRole, QVariant::fromValue(quintptr(0)));
@@ -661,22 +722,17 @@ void TFrameAreaManager::DoBeforeCatalogReplace(TLocalAreaCatalog*) {
 void TFrameAreaManager::UpdateDownloadAreaServiceAvailabilitySnapshot(const QString& aReason) {
     if (fDestroying)
         return;
-    bool available = false;
-    try {
-        available = ServiceAvailableNow();
-    } catch (const std::exception& e) {
-        LogError(
-            Format(QStringLiteral("AreaManager: download service availability snapshot failed, reason=%s, "
-                                  "error=%s: %s"),
-                   {aReason, QString::fromUtf8(typeid(e).name()), QString::fromUtf8(e.what())}));
-        available = false;
-    }
-    if (available != fDownloadAreaServiceAvailable)
+    AskLevelService(true, aReason);
+    RestyleAreaRows();
+}
+
+void TFrameAreaManager::TakeSnapshot(bool aAvailable, const QString& aReason) {
+    if (aAvailable != fDownloadAreaServiceAvailable)
         Log(Format(QStringLiteral(
                        "AreaManager: download service availability snapshot changed to %s, reason=%s"),
-                   {BoolText(available), aReason}),
+                   {BoolText(aAvailable), aReason}),
             TLogLevel::llInfo);
-    fDownloadAreaServiceAvailable = available;
+    fDownloadAreaServiceAvailable = aAvailable;
 }
 
 void TFrameAreaManager::lbLocalCatalogItemClick(QListWidgetItem* aItem) {
@@ -703,14 +759,19 @@ void TFrameAreaManager::lblRootTitleClick() {
 }
 
 void TFrameAreaManager::btnGetCatalogClick() {
-    if (ServiceAvailableNow()) {
-        if (OnRequestCatalogDownload)
-            OnRequestCatalogDownload(this);
-        return;
-    }
-    fUpdateServiceAvailable = false;
-    lblUpdate->setVisible(true);
+    if (fDestroying || fCatalogRequestAsking)
+        return; // a second click while the first one's question is out does nothing
+    fCatalogRequestAsking = true;
     btnGetCatalog->setEnabled(false);
+    AskService([this](bool aAvailable) {
+        if (fDestroying)
+            return;
+        fCatalogRequestAsking = false;
+        fUpdateServiceAvailable = aAvailable;
+        ShowFetchState();
+        if (aAvailable && OnRequestCatalogDownload)
+            OnRequestCatalogDownload(this);
+    });
 }
 
 void TFrameAreaManager::tcLocalCatalogResize() {

@@ -7,7 +7,12 @@
 //
 // Every list row carries the node it shows; each row button carries the area it acts on, and
 // both are dropped before the catalogue replaces its tree, so no click reaches a freed node.
-// Main thread only.
+//
+// Whether the area service answers is asked without waiting: when a level is shown (its
+// download buttons and the catalogue button wait, disabled, for the answer) and again when
+// such a button is clicked (the download or the catalogue request starts with a yes). An
+// answer that comes after the panel, its level's question or the catalogue's tree has gone is
+// dropped. Main thread only.
 
 #include "uAreaDownloadTypes.h"
 
@@ -15,6 +20,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class QLabel;
 class QListWidget;
@@ -54,9 +60,15 @@ public:
     TAreaItemRow* RowByArea(const TLocalAreaCatalogItem* aArea) const;
     void SetListItemStyle(QListWidgetItem* aListItem, bool aImmediate);
     bool DeleteAreaFile(TLocalAreaCatalogItem* aCatalogItem);
+    // Asks whether the download service answers; the answer sets DownloadAreaServiceAvailable
+    // and restyles the shown areas.
     void UpdateDownloadAreaServiceAvailabilitySnapshot(const QString& aReason);
     TLocalAreaCatalogItem* CurrRoot() const { return fCurrRoot; }
     bool DownloadAreaServiceAvailable() const { return fDownloadAreaServiceAvailable; }
+    // Whether a question to the area service is out (a level's or a click's).
+    bool AskingService() const {
+        return fServiceAnswerPending || fCatalogRequestAsking || !fAskingAreas.empty();
+    }
 
     // A size in the largest unit not above it, without decimals: 1048576 is "1024 kB".
     static QString ConvertBytes(std::int64_t aBytes, bool aWithUnit = true);
@@ -118,7 +130,22 @@ private:
     QListWidgetItem* CountryItemOf(const TLocalAreaCatalogItem* aArea) const;
     void MarkServiceUnavailable(TLocalAreaCatalogItem* aArea);
     void RestyleArea(TLocalAreaCatalogItem* aArea);
-    bool ServiceAvailableNow() const;
+    // Restyles a row, keeping the disk-space notice of a failed download.
+    void RestyleRow(QListWidgetItem* aItem);
+    // Restyles the shown areas whose buttons follow the service's answer.
+    void RestyleAreaRows();
+    // The catalogue button and its notice as the last answer left them.
+    void ShowFetchState();
+    // aOnAnswer gets the area service's answer on the main thread, never inside the call, and
+    // not at all once the panel has gone.
+    void AskService(std::function<void(bool aAvailable)> aOnAnswer);
+    // The level's question; aSnapshot: its answer also sets DownloadAreaServiceAvailable.
+    void AskLevelService(bool aSnapshot, const QString& aReason);
+    void TakeSnapshot(bool aAvailable, const QString& aReason);
+    bool Asking(const TLocalAreaCatalogItem* aArea) const;
+    // A download or update click: asks, then starts the download with a yes.
+    void AskThenDownload(QObject* aSender, bool aUpdate);
+    void StartDownload(TLocalAreaCatalogItem* aArea);
     void TranslateDesignTexts();
     void AttachToDownloads();
     void BeginListUpdate() { ++fListUpdating; }
@@ -131,6 +158,11 @@ private:
     bool fAllowShowInExplorer = false;
     bool fDownloadAreaServiceAvailable = true;
     bool fUpdateServiceAvailable = true;
+    bool fServiceAnswerPending = false; // the shown level's question is out
+    std::uint64_t fLevelQuestion = 0;   // counts the levels' questions: only the last one's answer counts
+    bool fCatalogRequestAsking = false; // the catalogue button's question is out
+    std::vector<const TLocalAreaCatalogItem*> fAskingAreas; // areas whose click waits for the answer
+    std::uint64_t fCatalogTree = 0; // counts the catalogue's trees: a click's answer is for its own
     bool fDisplaying = false;
     int fListUpdating = 0;
 };

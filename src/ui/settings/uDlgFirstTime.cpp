@@ -268,6 +268,7 @@ void TDlgFirstTime::SetBody(const QString& aHTML, bool aRed) {
 }
 
 void TDlgFirstTime::GotoLanguage() {
+    ++fSteps;
     tcMain->setCurrentWidget(tiLanguage);
     findChild<QWidget*>(QStringLiteral("rectBkGnd"))->setStyleSheet(cPictureBackground);
     StartWelcomeTitles();
@@ -277,6 +278,7 @@ void TDlgFirstTime::GotoLanguage() {
 }
 
 void TDlgFirstTime::GotoEMail() {
+    ++fSteps;
     StopWelcomeTitles();
     ShowWelcomeTitle(LangManSelector->CurrentCode());
     findChild<QWidget*>(QStringLiteral("rectBkGnd"))->setStyleSheet(cPlainBackground);
@@ -291,6 +293,7 @@ void TDlgFirstTime::GotoEMail() {
 }
 
 void TDlgFirstTime::GotoPassword() {
+    ++fSteps;
     tcAccount->setCurrentWidget(tiPassword);
     SetBody(InlineText(QStringLiteral("Vul hieronder het wachtwoord voor je Quillmeres account in.")));
     editPassword->setFocus();
@@ -355,10 +358,6 @@ void TDlgFirstTime::ShowEMail_Error(const QString& aMessage) {
     }
 }
 
-bool TDlgFirstTime::ServicesReachable() const {
-    return CheckInternet && CheckInternet->ServiceAvailable(cNeededServices);
-}
-
 void TDlgFirstTime::InvalidateServices() const {
     if (!CheckInternet)
         return;
@@ -370,44 +369,71 @@ void TDlgFirstTime::InvalidateServices() const {
 
 void TDlgFirstTime::btnOKClick() {
     if (Busy())
-        return; // Enter in a field while a call is in progress
+        return; // Enter in a field while a question or a call is in progress
     SetBody(QString());
+    QWidget* step = tcAccount->currentWidget();
+    const QString email = editEMail->text().trimmed();
+    const QString password = editPassword->text().trimmed();
+    if (step == tiEMail && (email.isEmpty() || !IsValidEMail(email))) {
+        ShowEMail_Error(InlineText(QStringLiteral("Ongeldig email adres")));
+        return;
+    }
+    // Without an account client or a checker, or offline by the user's choice, nothing is asked:
+    // the wizard only collects the address and the password.
+    if (!Module() || !CheckInternet ||
+        CheckInternet->InternetUseMode() == TInternetUseMode::iumOfflineByUser) {
+        ContinueOK(step, email, password, false);
+        return;
+    }
+    fAskingServices = true;
+    btnOK->setEnabled(false);
+    const int steps = fSteps;
+    try {
+        CheckInternet->RequestServicesAvailableAsync(
+            cNeededServices, this, [this, step, steps, email, password](bool aAvailable, TInternetServices) {
+                fAskingServices = false;
+                btnOK->setEnabled(true);
+                if (steps != fSteps || !isVisible())
+                    return; // the user went to another step or closed the wizard meanwhile
+                ContinueOK(step, email, password, aAvailable);
+            });
+    } catch (const std::exception& e) {
+        fAskingServices = false;
+        LogError(Format(QStringLiteral("TDlgFirstTime.btnOKClick: %s: %s"),
+                        {ExceptionClassName(e), ExceptionMessage(e)}));
+        DoAccountCallEnded(ExceptionMessage(e));
+    }
+}
+
+void TDlgFirstTime::ContinueOK(QWidget* aStep, const QString& aEMail, const QString& aPassword,
+                               bool aServicesReachable) {
     TZevroAPIDataModule* module = Module();
     try {
-        if (tcAccount->currentWidget() == tiEMail) {
-            const QString email = editEMail->text().trimmed();
-            if (email.isEmpty() || !IsValidEMail(email)) {
-                ShowEMail_Error(InlineText(QStringLiteral("Ongeldig email adres")));
-                return;
-            }
-            if (module && ServicesReachable()) {
+        if (aStep == tiEMail) {
+            if (module && aServicesReachable) {
                 module->OnCheckUsername.Set(OnMainThread(&TDlgFirstTime::DoAfterCheckUsername), this);
                 RunAccountCall(QStringLiteral("CheckUsername"),
-                               [email](TZevroAPIDataModule& aModule) { aModule.CheckUsername(email); });
+                               [aEMail](TZevroAPIDataModule& aModule) { aModule.CheckUsername(aEMail); });
             } else {
-                feMail = email;
+                feMail = aEMail;
                 GotoPassword();
             }
-        } else {
-            const QString email = editEMail->text().trimmed();
-            const QString password = editPassword->text().trimmed();
-            if (module && ServicesReachable()) {
-                if (fNeedsNewAccount) {
-                    module->OnAccountCreate.Set(OnMainThread(&TDlgFirstTime::DoAfterAccountCreate), this);
-                    RunAccountCall(QStringLiteral("AccountCreate"),
-                                   [email, password](TZevroAPIDataModule& aModule) {
-                                       aModule.AccountCreate(email, password);
-                                   });
-                } else {
-                    module->OnLogin.Set(OnMainThread(&TDlgFirstTime::DoAfterLogin), this);
-                    RunAccountCall(QStringLiteral("Login"), [email, password](TZevroAPIDataModule& aModule) {
-                        aModule.Login(email, password);
-                    });
-                }
+        } else if (module && aServicesReachable) {
+            if (fNeedsNewAccount) {
+                module->OnAccountCreate.Set(OnMainThread(&TDlgFirstTime::DoAfterAccountCreate), this);
+                RunAccountCall(QStringLiteral("AccountCreate"),
+                               [aEMail, aPassword](TZevroAPIDataModule& aModule) {
+                                   aModule.AccountCreate(aEMail, aPassword);
+                               });
             } else {
-                fPassword = password;
-                accept();
+                module->OnLogin.Set(OnMainThread(&TDlgFirstTime::DoAfterLogin), this);
+                RunAccountCall(QStringLiteral("Login"), [aEMail, aPassword](TZevroAPIDataModule& aModule) {
+                    aModule.Login(aEMail, aPassword);
+                });
             }
+        } else {
+            fPassword = aPassword;
+            accept();
         }
     } catch (const std::exception& e) {
         LogError(Format(QStringLiteral("TDlgFirstTime.btnOKClick: %s: %s"),
@@ -417,7 +443,7 @@ void TDlgFirstTime::btnOKClick() {
 }
 
 bool TDlgFirstTime::Busy() const {
-    return fAccountCalls->Busy();
+    return fAskingServices || fAccountCalls->Busy();
 }
 
 std::function<void(TObject*)> TDlgFirstTime::OnMainThread(void (TDlgFirstTime::*aHandler)()) {

@@ -5,9 +5,10 @@
 // service, with an offer to register a new account) and its password (login or creation).
 // Without the online services it only collects the address and the password.
 //
-// Main thread only. The account client's calls run on a worker thread of the wizard's own; their
-// answers come back as queued calls, so the window stays live meanwhile. Closing the wizard
-// ends a call still in progress.
+// Main thread only. Whether the online services answer is asked without waiting, and the
+// account client's calls run on a worker thread of the wizard's own; both answers come back as
+// queued calls, so the window stays live meanwhile. Closing the wizard ends a call still in
+// progress and drops the services' answer.
 
 #include "uDesignTexts.h"
 #include <QDialog>
@@ -52,10 +53,10 @@ public:
     void GotoLanguage();
     void GotoEMail();
     void GotoPassword();
-    // The OK button's action. With the services reachable it starts an account call and
-    // returns; the wizard answers when the reply is in.
+    // The OK button's action. It asks whether the services answer and returns; with a yes an
+    // account call follows, and the wizard answers when its reply is in.
     void btnOKClick();
-    // Whether an account call is in progress.
+    // Whether the services' question or an account call is in progress.
     bool Busy() const;
 
     const QString& EMail() const { return feMail; }
@@ -105,7 +106,8 @@ private:
     void BuildLanguageTab();
     void BuildAccountTab();
     TZevroAPIDataModule* Module() const;
-    bool ServicesReachable() const;
+    // The OK step of aStep (tiEMail or tiPassword) with what was entered at the click.
+    void ContinueOK(QWidget* aStep, const QString& aEMail, const QString& aPassword, bool aServicesReachable);
     void InvalidateServices() const;
     void SetBody(const QString& aHTML, bool aRed = false);
     void ShowEMail_Error(const QString& aMessage);
@@ -129,6 +131,8 @@ private:
     QString fPassword;
     bool fNeedsNewAccount = false;
     std::int32_t fWelcomeIndex = 0;
+    bool fAskingServices = false; // the OK click's question is out
+    int fSteps = 0;               // counts the steps shown: an answer is for the step it was asked on
     QGraphicsOpacityEffect* fTitleOpacity = nullptr;
     TDesignTexts fTexts;
     std::unique_ptr<TAccountCallWorker> fAccountCalls;

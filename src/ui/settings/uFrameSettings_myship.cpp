@@ -486,9 +486,26 @@ void TFrameSettings_MyShip::SetButtonStates(bool aValue) {
 
 void TFrameSettings_MyShip::CheckForValidAccount() {
     TZevroAPIDataModule* module = Module();
-    SetButtonStates(CheckInternet && module &&
-                    CheckInternet->ServiceAvailable(TInternetService::isZevroMyShipSyncService) &&
-                    module->LoggedIn());
+    const int ticket = ++fAccountTickets;
+    if (!CheckInternet || !module || !module->LoggedIn()) {
+        fAccountCheck = 0;
+        SetButtonStates(false);
+        return;
+    }
+    // Until the answer the buttons are off and no notice is shown: nothing is known yet.
+    fAccountCheck = ticket;
+    btnCloudDownload->setEnabled(false);
+    btnCloudUpload->setEnabled(false);
+    layoutNoAccount->setVisible(false);
+    CheckInternet->RequestServiceAvailableAsync(
+        TInternetService::isZevroMyShipSyncService, this,
+        [this, ticket](const QString&, std::uint16_t, bool aAvailable) {
+            if (ticket != fAccountCheck)
+                return; // a later question decides
+            fAccountCheck = 0;
+            TZevroAPIDataModule* current = Module();
+            SetButtonStates(aAvailable && current && current->LoggedIn());
+        });
 }
 
 void TFrameSettings_MyShip::SetShipColor(TBoatAppearance aAppearance) {

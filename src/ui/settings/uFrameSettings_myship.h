@@ -7,6 +7,8 @@
 //
 // Main thread only. The workers the page starts are all kept until the page goes: then each
 // loses its events and is asked to stop, so no call of theirs reaches a page that is gone.
+// Whether the ship-sync service answers is asked without waiting; the cloud buttons stay off
+// until the answer says yes, and an answer that finds the page gone is dropped.
 
 #include "uDesignTexts.h"
 #include "uFrameSettings_customscrollbox.h"
@@ -64,7 +66,11 @@ public:
 
     void Display() override;
     void SetButtonStates(bool aValue);
+    // Asks whether the ship-sync service answers for a signed-in account; the buttons wait,
+    // off, for the answer.
     void CheckForValidAccount();
+    // Whether the question of CheckForValidAccount is out.
+    bool CheckingAccount() const { return fAccountCheck != 0; }
     void SetShipColor(TBoatAppearance aAppearance);
     QString GetLabelVectorLength() const;
 
@@ -168,6 +174,8 @@ private:
     bool fUnitsSet = false;
     TUnitSpeed fUnitSpeed{};
     TUnitDistance fUnitDistance{};
+    int fAccountCheck = 0;   // the open question's ticket; 0 when none is out
+    int fAccountTickets = 0; // counts the questions asked
     int fShipPictureIndex = 3;
     bool fProgrammaticHarbour = false;
     TDesignTexts fTexts;

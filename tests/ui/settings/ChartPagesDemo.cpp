@@ -117,6 +117,7 @@ int main(int argc, char** argv) {
         Save(page, prefix, "map");
         TFrameAreaManager* areas = page.AreaManager();
         areas->lbLocalCatalogItemClick(areas->ItemByArea(nl));
+        WaitFor([&] { return !areas->AskingService(); }); // the download buttons wait for the answer
         Save(page, prefix, "map-country");
         areas->RowByArea(first)->ButtonByName(QStringLiteral("button"))->click();
         WaitFor([&] { return areas->RowByArea(first)->ProgressValue() > 0; });

@@ -1,13 +1,16 @@
 #include "AreaPageTestSupport.h"
+#include "SilentServiceHost.h"
 #include "uAreaDownloadManager.h"
 #include "uAreaItemRow.h"
 #include "uAreaManager.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
 
 #include <httplib.h>
 
@@ -24,11 +27,26 @@ protected:
         Panel.resize(420, 600);
         Panel.SetShowAll(true);
     }
+    void TearDown() override { TInternetServiceHelper::ResetHosts(); }
     void Show() {
         Panel.SetMapSettings(MapSettings.get());
         Panel.Display();
+        WaitForAnswers();
     }
-    void OpenCountry() { Panel.lbLocalCatalogItemClick(Panel.ItemByArea(Country)); }
+    void OpenCountry() {
+        Panel.lbLocalCatalogItemClick(Panel.ItemByArea(Country));
+        WaitForAnswers();
+    }
+    // The answers to the panel's questions whether the area service answers.
+    void WaitForAnswers() {
+        ASSERT_TRUE(WaitFor([&] { return !Panel.AskingService(); }, std::chrono::seconds(20)));
+    }
+    // From now on the area service is asked for real, on aHost: a silent host is a slow no.
+    void UseServiceHost(const char* aHost) {
+        TInternetServiceHelper::SetHost(TServiceHostSetting::hsUpdateServer, QString::fromLatin1(aHost));
+        Checker.SetOfflineByUser(false);
+        Checker.SetSkipTest(false);
+    }
     TAreaItemRow* Row(TLocalAreaCatalogItem* aArea) { return Panel.RowByArea(aArea); }
     QPushButton* Button(TLocalAreaCatalogItem* aArea, const char* aName = "button") {
         return Row(aArea)->ButtonByName(QString::fromLatin1(aName));
@@ -155,6 +173,7 @@ TEST_F(AreaManagerTest, AnEmptyCatalogueOffersTheFetchButtonOnlyWithTheService) 
         EXPECT_EQ(Panel.btnGetCatalog->isEnabled(), service);
         EXPECT_EQ(Panel.lblUpdate->isHidden(), service);
         Panel.btnGetCatalogClick();
+        WaitForAnswers();
         EXPECT_EQ(requests, service ? 1 : 0);
     }
 }
@@ -214,6 +233,7 @@ TEST_F(AreaManagerTest, ADownloadShowsProgressOnTheAreaAndOnItsCountry) {
     Show();
     OpenCountry();
     Button(area)->click();
+    WaitForAnswers();
     EXPECT_EQ(Row(area)->StyleLookup(), QStringLiteral("pro_areaitem_downloading"));
     EXPECT_EQ(Button(area)->text(), QStringLiteral("Afbreken"));
     QStringList sizes;
@@ -248,6 +268,7 @@ TEST_F(AreaManagerTest, AnAreaLargerThanTheFreeSpaceSaysSo) {
     Show();
     OpenCountry();
     Button(area)->click();
+    WaitForAnswers();
     ASSERT_TRUE(WaitFor([] { return !TAreaDownloadManager::IsDownloading(); }, std::chrono::seconds(30)));
     EXPECT_TRUE(WaitFor(
         [&] { return Row(area)->Detail() == QStringLiteral("Onvoldoende schijfruimte beschikbaar."); }));
@@ -313,6 +334,158 @@ TEST_F(AreaManagerTest, APanelThatGoesLateLeavesItsSuccessorsReplaceHandler) {
     EXPECT_EQ(Panel.CurrRoot(), nullptr);
     EXPECT_EQ(TAreaItemRow::ButtonArea(Panel.RowOf(Panel.lbLocalCatalog->item(0))->ButtonByName("button")),
               nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// A level shown while the service is slow: the rows are there at once and the list can be used,
+// the download buttons wait, off, for the answer and then show it.
+TEST_F(AreaManagerTest, WhileTheServiceIsSlowTheListStaysLiveAndItsDownloadsWait) {
+    TSilentServiceHost silent("127.65.40.1");
+    REQUIRE_SILENT_HOST(silent);
+    auto* fresh = AddArea(Country, 1, false);
+    auto* local = AddArea(Country, 2, true);
+    UseServiceHost("127.65.40.1");
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(50);
+    Panel.SetMapSettings(MapSettings.get());
+    Panel.Display();
+    Panel.lbLocalCatalogItemClick(Panel.ItemByArea(Country));
+    ASSERT_EQ(Panel.lbLocalCatalog->count(), 2);
+    EXPECT_TRUE(Panel.AskingService());
+    EXPECT_FALSE(Button(fresh)->isEnabled()); // not yet
+    EXPECT_DOUBLE_EQ(TAreaItemRow::ButtonOpacity(Button(fresh)), 0.4);
+    EXPECT_TRUE(Button(local)->isEnabled()); // deleting needs no server
+    // Back to the countries and in again while the question is out.
+    Panel.btnBackClick();
+    EXPECT_EQ(Panel.lblRootTitle->text(), QStringLiteral("Beschikbare gebieden"));
+    Panel.lbLocalCatalogItemClick(Panel.ItemByArea(Country));
+    ASSERT_EQ(Panel.lbLocalCatalog->count(), 2);
+    const int ticksBefore = ticks;
+    WaitForAnswers();
+    EXPECT_GE(ticks - ticksBefore, 10) << "the event loop ran on through the probe's time-out";
+    EXPECT_FALSE(Panel.DownloadAreaServiceAvailable());
+    EXPECT_FALSE(Button(fresh)->isEnabled());
+    EXPECT_TRUE(Button(local)->isEnabled());
+
+    Checker.SetSkipTest(true); // the next level's answer: yes
+    Panel.btnBackClick();
+    OpenCountry();
+    EXPECT_TRUE(Panel.DownloadAreaServiceAvailable());
+    EXPECT_TRUE(Button(fresh)->isEnabled());
+    EXPECT_DOUBLE_EQ(TAreaItemRow::ButtonOpacity(Button(fresh)), 1.0);
+}
+
+// A download click asks the service itself: its button is off until the answer, a second click
+// meanwhile does nothing, a yes starts the one download and a no marks the area unavailable.
+TEST_F(AreaManagerTest, ADownloadClickWaitsForItsAnswerAndStartsOnce) {
+    TSilentServiceHost silent("127.65.40.2");
+    REQUIRE_SILENT_HOST(silent);
+    const QString source = Dir.File(QStringLiteral("served.sqlite"));
+    ASSERT_TRUE(MakeAreaDatabase(source, 200, 1, 1));
+    const QByteArray body = ReadFile(source);
+    THttpTestServer server;
+    server.Get("/area.*", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(body.toStdString(), "application/octet-stream");
+    });
+    server.Start();
+    auto downloads = [&](const std::string& aPath) {
+        const auto requests = server.Requests();
+        return std::count_if(requests.begin(), requests.end(), [&](const auto& aRequest) {
+            return aRequest.Method == "GET" && aRequest.Path == aPath;
+        });
+    };
+    int id = 0;
+    for (const bool available : {true, false}) {
+        SCOPED_TRACE(available ? "the service answers" : "the service is silent");
+        ++id;
+        const QString path = QStringLiteral("/area%1.sqlite").arg(id);
+        auto* area = AddArea(Country, id, false, server.Url(path));
+        SetServiceAvailable(true);
+        Show();
+        OpenCountry();
+        if (!available)
+            UseServiceHost("127.65.40.2");
+        QPushButton* button = Button(area);
+        ASSERT_TRUE(button->isEnabled());
+        button->click();
+        EXPECT_FALSE(button->isEnabled());
+        Panel.DoDownload(button); // clicked again while the question is out
+        EXPECT_TRUE(Panel.AskingService());
+        WaitForAnswers();
+        if (available) {
+            EXPECT_EQ(Row(area)->StyleLookup(), QStringLiteral("pro_areaitem_downloading"));
+            ASSERT_TRUE(
+                WaitFor([] { return !TAreaDownloadManager::IsDownloading(); }, std::chrono::seconds(30)));
+            EXPECT_EQ(downloads(path.toStdString()), 1);
+            EXPECT_TRUE(area->IsLocalAvailable());
+        } else {
+            EXPECT_FALSE(TAreaDownloadManager::IsDownloading());
+            EXPECT_EQ(downloads(path.toStdString()), 0);
+            EXPECT_FALSE(Panel.DownloadAreaServiceAvailable());
+            EXPECT_EQ(Row(area)->StyleLookup(), QStringLiteral("pro_areaitem_notlocalavailable"));
+            EXPECT_FALSE(Button(area)->isEnabled());
+        }
+    }
+}
+
+// The catalogue button likewise: off while its question is out, one request with a yes, the
+// "no internet" notice with a no.
+TEST_F(AreaManagerTest, TheCatalogueButtonWaitsForItsAnswerAndAsksOnce) {
+    TSilentServiceHost silent("127.65.40.3");
+    REQUIRE_SILENT_HOST(silent);
+    Catalog()->Clear();
+    for (const bool available : {true, false}) {
+        SCOPED_TRACE(available ? "the service answers" : "the service is silent");
+        SetServiceAvailable(true);
+        int requests = 0;
+        Panel.OnRequestCatalogDownload = [&](TObject*) { ++requests; };
+        Show();
+        ASSERT_TRUE(Panel.btnGetCatalog->isEnabled());
+        if (!available)
+            UseServiceHost("127.65.40.3");
+        Panel.btnGetCatalog->click();
+        EXPECT_FALSE(Panel.btnGetCatalog->isEnabled());
+        EXPECT_TRUE(Panel.lblUpdate->isHidden());
+        Panel.btnGetCatalogClick(); // clicked again while the question is out
+        WaitForAnswers();
+        EXPECT_EQ(requests, available ? 1 : 0);
+        EXPECT_EQ(Panel.btnGetCatalog->isEnabled(), available);
+        EXPECT_EQ(Panel.lblUpdate->isHidden(), available);
+    }
+}
+
+// A panel closed while its questions are out goes at once; the answers find nothing of it.
+TEST_F(AreaManagerTest, APanelClosedWhileItsQuestionsAreOutGoesAtOnce) {
+    TSilentServiceHost silent("127.65.40.4");
+    REQUIRE_SILENT_HOST(silent);
+    auto* area = AddArea(Country, 1, false);
+    auto panel = std::make_unique<TFrameAreaManager>();
+    panel->SetMapSettings(MapSettings.get());
+    panel->Display();
+    ASSERT_TRUE(WaitFor([&] { return !panel->AskingService(); }));
+    panel->lbLocalCatalogItemClick(panel->ItemByArea(Country));
+    ASSERT_TRUE(WaitFor([&] { return !panel->AskingService(); }));
+    UseServiceHost("127.65.40.4");
+    panel->RowByArea(area)->ButtonByName(QStringLiteral("button"))->click();
+    panel->btnBackClick(); // and the level's own question
+    ASSERT_TRUE(panel->AskingService());
+    QElapsedTimer clock;
+    clock.start();
+    panel.reset();
+    EXPECT_LT(clock.elapsed(), 1000);
+    // Answers come in order: once a later question's is in, the panel's have come and gone.
+    QObject later;
+    bool answered = false;
+    Checker.RequestServiceAvailableAsync(TInternetService::isZevroDownloadAreaService, &later,
+                                         [&](const QString&, std::uint16_t, bool) { answered = true; });
+    ASSERT_TRUE(WaitFor([&] { return answered; }, std::chrono::seconds(20)));
+    EXPECT_FALSE(area->IsDownloading());
+    EXPECT_FALSE(TAreaDownloadManager::IsDownloading());
 }
 
 } // namespace

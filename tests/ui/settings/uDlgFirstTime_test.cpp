@@ -4,6 +4,7 @@
 
 #include "AccountTestServer.h"
 #include "SettingsTestSupport.h"
+#include "SilentServiceHost.h"
 
 #include "uCheckInternet.h"
 #include "uDlgFirstTime.h"
@@ -50,6 +51,7 @@ protected:
                 reply = Exists ? R"({"Status":"200","AccountExists":"True"})"
                                : R"({"Status":"200","AccountExists":"False"})";
             else if (type == "AccountLogin") {
+                ++Logins;
                 // The service's own slowness, not a wait of the test.
                 if (const int delay = LoginDelayMs; delay > 0)
                     std::this_thread::sleep_for(std::chrono::milliseconds(delay));
@@ -65,6 +67,23 @@ protected:
     void TearDown() override {
         Server.Stop();
         CheckInternet = fSaved;
+        TInternetServiceHelper::ResetHosts();
+    }
+    // The services the wizard needs, asked for real on aHost.
+    void UseServicesHost(const char* aHost) {
+        for (TServiceHostSetting setting :
+             {TServiceHostSetting::hsUpdateServer, TServiceHostSetting::hsWebshop,
+              TServiceHostSetting::hsCloudService})
+            TInternetServiceHelper::SetHost(setting, QString::fromLatin1(aHost));
+        Checker.SetSkipTest(false);
+    }
+    // Answers come in order: once a later question's is in, the earlier ones have come.
+    void WaitForTheCheckersAnswers() {
+        QObject later;
+        bool answered = false;
+        Checker.RequestServicesAvailableAsync(TInternetServices{TInternetService::isKestravaUpdateService},
+                                              &later, [&](bool, TInternetServices) { answered = true; });
+        ASSERT_TRUE(WaitFor([&] { return answered; }, std::chrono::seconds(30)));
     }
     // The OK button, and the wizard's answer once the account service has replied.
     static void ClickOK(TDlgFirstTime& aDlg) {
@@ -91,6 +110,7 @@ protected:
     TZevroAPIDataModule Module;
     std::atomic<bool> Exists{false}, GoodPassword{true};
     std::atomic<int> LoginDelayMs{0};
+    std::atomic<int> Logins{0}; // login requests the service received
 
 private:
     TCheckInternet* fSaved = nullptr;
@@ -228,6 +248,7 @@ TEST_F(FirstTimeWizard, TheWindowStaysLiveWhileASlowServiceHoldsTheLogin) {
     EXPECT_LT(clock.elapsed(), 1000) << "the click returns while the service thinks";
     EXPECT_TRUE(dlg.Busy());
     EXPECT_FALSE(dlg.btnOK->isEnabled());
+    ASSERT_TRUE(WaitFor([&] { return Logins.load() == 1; })); // the login is under way
 
     // While the login is held: typing reaches the field and shows on the screen.
     const QImage before = dlg.grab().toImage();
@@ -258,6 +279,7 @@ TEST_F(FirstTimeWizard, ClosingDuringASlowLoginDoesNotWaitForIt) {
     ClickOK(*dlg);
     dlg->editPassword->setText(QStringLiteral("Zeil 1"));
     dlg->btnOKClick();
+    ASSERT_TRUE(WaitFor([&] { return Logins.load() == 1; })); // the login is under way
     ASSERT_TRUE(dlg->Busy());
     QElapsedTimer clock;
     clock.start();
@@ -285,4 +307,67 @@ TEST_F(FirstTimeWizard, EscapeEndsWithCancelAndMsgReturnsWhatWasStored) {
         EXPECT_EQ(TDlgFirstTime::DlgFirstTime, nullptr);
     }
     EXPECT_FALSE(Module.OnErrorStatusEvent);
+}
+
+// While the services do not answer the wizard stays live and a second OK does nothing. Their
+// answer (no) then collects the address without asking the account service, unless the user
+// has gone to another step meanwhile: then the answer is dropped.
+TEST_F(FirstTimeWizard, WhileTheServicesAreSlowTheWizardStaysLiveAndTheAnswerDecidesTheStep) {
+    TSilentServiceHost silent("127.65.42.1");
+    REQUIRE_SILENT_HOST(silent);
+    UseServicesHost("127.65.42.1");
+    for (const bool goBack : {false, true}) {
+        SCOPED_TRACE(goBack ? "the user goes back meanwhile" : "the user waits");
+        TDlgFirstTime dlg(nullptr, &Module);
+        dlg.SetSkipChooseLanguage(true);
+        dlg.show();
+        int ticks = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+        ticker.start(50);
+        dlg.editEMail->setText(QStringLiteral("jan@example.org"));
+        QElapsedTimer clock;
+        clock.start();
+        dlg.btnOKClick();
+        EXPECT_LT(clock.elapsed(), 1000) << "the click returns while the services are asked";
+        EXPECT_TRUE(dlg.Busy());
+        EXPECT_FALSE(dlg.btnOK->isEnabled());
+        QTest::keyClick(dlg.editEMail, Qt::Key_Return); // OK again: nothing happens
+        EXPECT_EQ(dlg.tcAccount->currentWidget(), dlg.tiEMail);
+        if (goBack) {
+            dlg.btnBack->click();
+            EXPECT_EQ(dlg.tcMain->currentWidget(), dlg.tiLanguage);
+        }
+        ASSERT_TRUE(WaitFor([&] { return !dlg.Busy(); }, std::chrono::seconds(30)));
+        EXPECT_GE(ticks, 20) << "the event loop ran on through both stages of the question";
+        EXPECT_TRUE(dlg.btnOK->isEnabled());
+        if (goBack) {
+            EXPECT_EQ(dlg.tcMain->currentWidget(), dlg.tiLanguage);
+            EXPECT_TRUE(dlg.EMail().isEmpty());
+        } else {
+            EXPECT_EQ(dlg.tcAccount->currentWidget(), dlg.tiPassword);
+            EXPECT_EQ(dlg.EMail(), QStringLiteral("jan@example.org"));
+        }
+    }
+    EXPECT_TRUE(Server.Requests().empty());
+}
+
+// A wizard closed while the services are asked goes at once; their answer finds nothing of it.
+TEST_F(FirstTimeWizard, AWizardClosedWhileTheServicesAreAskedGoesAtOnce) {
+    TSilentServiceHost silent("127.65.42.2");
+    REQUIRE_SILENT_HOST(silent);
+    UseServicesHost("127.65.42.2");
+    auto dlg = std::make_unique<TDlgFirstTime>(nullptr, &Module);
+    dlg->SetSkipChooseLanguage(true);
+    dlg->show();
+    dlg->editEMail->setText(QStringLiteral("jan@example.org"));
+    dlg->btnOKClick();
+    ASSERT_TRUE(dlg->Busy());
+    QElapsedTimer clock;
+    clock.start();
+    dlg.reset();
+    EXPECT_LT(clock.elapsed(), 1000);
+    UseServicesHost("127.65.42.3"); // nothing listens there: the later question is refused at once
+    WaitForTheCheckersAnswers();
+    EXPECT_TRUE(Server.Requests().empty());
 }

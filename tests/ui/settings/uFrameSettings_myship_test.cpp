@@ -4,6 +4,7 @@
 
 #include "AccountTestServer.h"
 #include "SettingsTestSupport.h"
+#include "SilentServiceHost.h"
 
 #include "uCheckInternet.h"
 #include "uDM_Language.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -92,8 +94,16 @@ struct MyShipPage : ::testing::Test {
         delete Page;
         Server.Stop();
         CheckInternet = fSaved;
+        TInternetServiceHelper::ResetHosts();
     }
     void Open(TUnitSpeed aSpeed = TUnitSpeed::suKnots, TUnitDistance aDistance = TUnitDistance::duMile) {
+        OpenAsking(aSpeed, aDistance);
+        // The answer whether the ship-sync service answers.
+        ASSERT_TRUE(WaitFor([&] { return !Page->CheckingAccount(); }, std::chrono::seconds(20)));
+    }
+    // Opens the page and leaves its question whether the ship-sync service answers out.
+    void OpenAsking(TUnitSpeed aSpeed = TUnitSpeed::suKnots,
+                    TUnitDistance aDistance = TUnitDistance::duMile) {
         Page = new TFrameSettings_MyShip(&Area);
         Area.layout()->addWidget(Page);
         Page->SetDataModule(&Module);
@@ -118,6 +128,16 @@ struct MyShipPage : ::testing::Test {
         old.fill(Qt::red);
         Ship->SetShipImage(old);
         Open();
+    }
+    // Signed in to the loopback account service, the ship-sync service asked for real on a
+    // host that never answers.
+    void SignInWithSilentSyncService(const char* aHost) {
+        Server.Reply("POST", "v3/default.aspx", R"({"Status":"200","LoggedIn":"True"})");
+        Server.Start();
+        PrepareModule(Module, Server);
+        ASSERT_TRUE(Module.Login(QStringLiteral("jan@example.org"), QStringLiteral("pw")));
+        TInternetServiceHelper::SetHost(TServiceHostSetting::hsCloudService, QString::fromLatin1(aHost));
+        Checker.SetSkipTest(false);
     }
     static void Type(QLineEdit* aEdit, const QString& aText) {
         aEdit->clear();
@@ -393,4 +413,59 @@ TEST_F(MyShipPage, APageClosedWhileThePictureComesGoesAtOnce) {
     ASSERT_TRUE(WaitFor([&] { return pictures.Answered() == 1; }, std::chrono::seconds(15)));
     WaitFor([] { return false; }, std::chrono::milliseconds(300));
     EXPECT_EQ(Ship->ShipImage().pixelColor(1, 1), QColor(Qt::red));
+}
+
+// While the ship-sync service is slow the page is live and the cloud buttons are off, without
+// the no-account notice; its answer (no) shows the notice, a later yes turns the buttons on.
+TEST_F(MyShipPage, TheCloudButtonsWaitForTheServicesAnswerWhileThePageStaysLive) {
+    TSilentServiceHost silent("127.65.41.1");
+    REQUIRE_SILENT_HOST(silent);
+    SignInWithSilentSyncService("127.65.41.1");
+    if (HasFatalFailure())
+        return;
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(50);
+    OpenAsking();
+    ASSERT_TRUE(Page->CheckingAccount());
+    EXPECT_FALSE(Page->btnCloudDownload->isEnabled());
+    EXPECT_FALSE(Page->btnCloudUpload->isEnabled());
+    EXPECT_FALSE(Page->layoutNoAccount->isVisible());
+    Type(Page->editShipname, QStringLiteral("Zwaan")); // the page takes input meanwhile
+    EXPECT_EQ(Ship->Shipname(), QStringLiteral("Zwaan"));
+    ASSERT_TRUE(WaitFor([&] { return !Page->CheckingAccount(); }, std::chrono::seconds(20)));
+    EXPECT_GE(ticks, 10) << "the event loop ran on through the probe's time-out";
+    EXPECT_FALSE(Page->btnCloudDownload->isEnabled());
+    EXPECT_FALSE(Page->btnCloudUpload->isEnabled());
+    EXPECT_TRUE(Page->layoutNoAccount->isVisible());
+
+    Checker.SetSkipTest(true);
+    Page->CheckForValidAccount();
+    ASSERT_TRUE(WaitFor([&] { return !Page->CheckingAccount(); }));
+    EXPECT_TRUE(Page->btnCloudDownload->isEnabled());
+    EXPECT_TRUE(Page->btnCloudUpload->isEnabled());
+    EXPECT_FALSE(Page->layoutNoAccount->isVisible());
+}
+
+// A page closed while its question is out goes at once; the answer finds nothing of it.
+TEST_F(MyShipPage, APageClosedWhileItAsksTheServiceGoesAtOnce) {
+    TSilentServiceHost silent("127.65.41.2");
+    REQUIRE_SILENT_HOST(silent);
+    SignInWithSilentSyncService("127.65.41.2");
+    if (HasFatalFailure())
+        return;
+    OpenAsking();
+    ASSERT_TRUE(Page->CheckingAccount());
+    QElapsedTimer clock;
+    clock.start();
+    delete Page;
+    Page = nullptr;
+    EXPECT_LT(clock.elapsed(), 1000);
+    // Answers come in order: once a later question's is in, the page's has come and gone.
+    QObject later;
+    bool answered = false;
+    Checker.RequestServiceAvailableAsync(TInternetService::isZevroMyShipSyncService, &later,
+                                         [&](const QString&, std::uint16_t, bool) { answered = true; });
+    ASSERT_TRUE(WaitFor([&] { return answered; }, std::chrono::seconds(20)));
 }
