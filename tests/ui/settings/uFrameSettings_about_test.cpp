@@ -6,6 +6,7 @@
 #include "AccountTestServer.h"
 #include "SettingsTestSupport.h"
 
+#include "SilentServiceHost.h"
 #include "uAppSettings.h"
 #include "uCheckInternet.h"
 #include "uDM_UpdateService.h"
@@ -23,11 +24,6 @@
 #include <QVBoxLayout>
 
 #include <httplib.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -308,36 +304,6 @@ TEST_F(AboutPage, ReopeningOrClosingDuringASlowQuestionReturnsAtOnceAndDropsItsA
     }
 }
 
-// A listener for the update server's host that takes connections into its queue and never
-// answers: the checker's probe of it lasts until the probe gives up.
-class TSilentHost {
-public:
-    explicit TSilentHost(const char* aAddress) {
-        fFd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(443);
-        ::inet_pton(AF_INET, aAddress, &a.sin_addr);
-        const int on = 1;
-        ::setsockopt(fFd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        if (fFd >= 0 &&
-            (::bind(fFd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fFd, 8) != 0)) {
-            ::close(fFd);
-            fFd = -1;
-        }
-    }
-    ~TSilentHost() {
-        if (fFd >= 0)
-            ::close(fFd);
-    }
-    TSilentHost(const TSilentHost&) = delete;
-    TSilentHost& operator=(const TSilentHost&) = delete;
-    bool Listening() const { return fFd >= 0; }
-
-private:
-    int fFd = -1;
-};
-
 // The check button asks the update server's host without waiting: while a silent host keeps
 // the question out the page is left alone (a second click asks nothing more, no check
 // starts), the "no" then turns the button off as before, and a page closed meanwhile is not
@@ -353,9 +319,8 @@ TEST_F(AboutPage, TheCheckWaitsForASilentHostWithoutHoldingThePage) {
     EXPECT_EQ(Requests, 1);
     EXPECT_TRUE(Page->ManualUpdate());
 
-    TSilentHost host("127.65.21.1");
-    if (!host.Listening())
-        GTEST_SKIP() << "cannot listen on a loopback address with a privileged port here";
+    TSilentServiceHost host("127.65.21.1");
+    REQUIRE_SILENT_HOST(host);
     TInternetServiceHelper::SetHost(TServiceHostSetting::hsUpdateServer, QStringLiteral("127.65.21.1"));
     TCheckInternet slow;
     slow.SetSkipTest(false);
