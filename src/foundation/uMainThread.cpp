@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QThread>
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -84,41 +85,92 @@ void QueueToMain(std::function<void()> aCall) {
     Mailbox(app)->Post(std::move(aCall));
 }
 
+namespace {
+
+// One call handed to the main thread and waited for. The posted call and the waiting worker
+// meet under Lock: the call runs only if the worker still waits for it, and a worker gives up
+// only on a call that has not started.
+struct TSyncCall {
+    std::mutex Lock;
+    std::condition_variable Cv;
+    bool Done = false;      // run, thrown, or dropped with the mailbox
+    bool Running = false;   // the main thread is in the call
+    bool Abandoned = false; // the worker went: the call must not run any more
+    bool Ran = false;
+};
+
+// Signals when the posted call goes: after it has run (or thrown), or when the mailbox is
+// destroyed with the call still in it, so the caller is never left waiting.
+struct TSyncSignal {
+    explicit TSyncSignal(std::shared_ptr<TSyncCall> aCall) : C(std::move(aCall)) {}
+    TSyncSignal(const TSyncSignal&) = delete;
+    TSyncSignal& operator=(const TSyncSignal&) = delete;
+    std::shared_ptr<TSyncCall> C;
+    ~TSyncSignal() {
+        {
+            std::lock_guard guard(C->Lock);
+            C->Done = true;
+        }
+        C->Cv.notify_all();
+    }
+};
+
+// Through the mailbox, with the wait on a standard mutex: the caller then sees the call's
+// effects (and may free what it used) ordered by locks a thread checker sees, not only by
+// the event loop's internal semaphore. The call still runs after what this thread queued.
+bool SyncThroughMailbox(QCoreApplication* aApp, const std::function<void()>& aCall,
+                        const TMainCallGate* aGate) {
+    auto state = std::make_shared<TSyncCall>();
+    auto signal = std::make_shared<TSyncSignal>(state);
+    Mailbox(aApp)->Post([signal = std::move(signal), &aCall, aGate]() mutable {
+        const auto last = std::move(signal);
+        TSyncCall& call = *last->C;
+        {
+            std::lock_guard guard(call.Lock);
+            // An abandoned call's worker has returned: aCall and aGate are gone with it.
+            if (call.Abandoned || (aGate && aGate->Closed()))
+                return;
+            call.Running = true;
+        }
+        aCall();
+        std::lock_guard guard(call.Lock);
+        call.Ran = true;
+    });
+    std::unique_lock lock(state->Lock);
+    if (!aGate) {
+        state->Cv.wait(lock, [&] { return state->Done; });
+        return state->Ran;
+    }
+    // The gate is closed on the main thread, which then waits for this worker without
+    // handling its queue: look at it now and then.
+    while (!state->Done) {
+        if (!state->Running && aGate->Closed()) {
+            state->Abandoned = true;
+            return false;
+        }
+        state->Cv.wait_for(lock, std::chrono::milliseconds(10));
+    }
+    return state->Ran;
+}
+
+} // namespace
+
 void SyncToMain(const std::function<void()>& aCall) {
     auto* app = QCoreApplication::instance();
     if (app == nullptr || IsMainThread()) {
         aCall();
         return;
     }
-    // Through the mailbox, with the wait on a standard mutex: the caller then sees the call's
-    // effects (and may free what it used) ordered by locks a thread checker sees, not only by
-    // the event loop's internal semaphore. The call still runs after what this thread queued.
-    struct TDone {
-        std::mutex Lock;
-        std::condition_variable Cv;
-        bool Done = false;
-    };
-    auto done = std::make_shared<TDone>();
-    // Signals when the posted call goes: after it has run (or thrown), or when the mailbox is
-    // destroyed with the call still in it, so the caller is never left waiting.
-    struct TSignal {
-        explicit TSignal(std::shared_ptr<TDone> aDone) : D(std::move(aDone)) {}
-        TSignal(const TSignal&) = delete;
-        TSignal& operator=(const TSignal&) = delete;
-        std::shared_ptr<TDone> D;
-        ~TSignal() {
-            {
-                std::lock_guard guard(D->Lock);
-                D->Done = true;
-            }
-            D->Cv.notify_all();
-        }
-    };
-    auto signal = std::make_shared<TSignal>(done);
-    Mailbox(app)->Post([signal = std::move(signal), &aCall]() mutable {
-        const auto last = std::move(signal);
+    SyncThroughMailbox(app, aCall, nullptr);
+}
+
+bool SyncToMain(const std::function<void()>& aCall, const TMainCallGate& aGate) {
+    if (aGate.Closed())
+        return false;
+    auto* app = QCoreApplication::instance();
+    if (app == nullptr || IsMainThread()) {
         aCall();
-    });
-    std::unique_lock lock(done->Lock);
-    done->Cv.wait(lock, [&] { return done->Done; });
+        return true;
+    }
+    return SyncThroughMailbox(app, aCall, &aGate);
 }

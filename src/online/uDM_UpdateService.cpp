@@ -17,8 +17,6 @@
 #include "uUpdateTaskPool.h"
 #include "uVersionInfo.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -27,7 +25,6 @@
 #include <array>
 #include <chrono>
 #include <map>
-#include <thread>
 
 TDM_UpdateService* DM_UpdateService = nullptr;
 
@@ -91,17 +88,10 @@ TDM_UpdateService::~TDM_UpdateService() {
     // A question still under way ends unanswered: its askers may be going with the service.
     fDestroying = true;
     fAvailableWaiters.clear();
-    if (fRunsActive.load() > 0) {
-        fCancel->store(true);
-        // The run's last step is a call on this thread: keep handling worker calls until then.
-        while (fRunsActive.load() > 0) {
-            const QDeadlineTimer deadline(1000);
-            while (fRunsActive.load() > 0 && !deadline.hasExpired()) {
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-                std::this_thread::yield();
-            }
-        }
-    }
+    // A run under way stops at its next step; its calls on this thread, waiting or to come,
+    // give up instead of waiting for a queue nobody handles now.
+    fCancel->store(true);
+    fMainGate.Close();
     fPool->WaitForDone();
     fAlive.reset();
 }
@@ -302,12 +292,7 @@ void TDM_UpdateService::FetchUpdates(TUpdateTypes aTypes) {
         }
     });
 
-    fRunsActive.fetch_add(1);
-    fPool->Start([this, run] {
-        RunLogged("TDM_UpdateService.RunBody", [&] { RunBody(*run); });
-        // The last step: afterwards the service may be gone.
-        SyncToMain([this] { fRunsActive.fetch_sub(1); });
-    });
+    fPool->Start([this, run] { RunLogged("TDM_UpdateService.RunBody", [&] { RunBody(*run); }); });
 }
 
 void TDM_UpdateService::RunBody(TRun& aRun) {
@@ -431,15 +416,10 @@ void TDM_UpdateService::RequestAvailable(QObject* aContext, TOnAvailable aOnResu
     fAvailableWaiters.push_back({QPointer<QObject>(aContext), aContext != nullptr, std::move(aOnResult)});
     if (underWay)
         return;
-    fRunsActive.fetch_add(1);
     fPool->Start([this] {
         bool available = false;
         RunLogged("TDM_UpdateService.IsAvailable", [&] { available = IsAvailable(); });
-        // The last step: afterwards the service may be gone.
-        SyncToMain([this, available] {
-            AnswerAvailable(available);
-            fRunsActive.fetch_sub(1);
-        });
+        SyncToMain([this, available] { AnswerAvailable(available); });
     });
 }
 

@@ -12,6 +12,7 @@
 // threads of the global pool.
 
 #include "uDM_UpdateTypes.h"
+#include "uMainThread.h"
 #include "uNotices.h"
 #include "uUpdateDocuments.h"
 #include "uUpdateObjects.h"
@@ -130,6 +131,11 @@ public:
     TUpdateNotifyEvent OnEndUpdate;
     TUpdateNotifyEvent OnAbortUpdate;
 
+    // Runs aCall on the main thread and waits for it, for the run's steps and its type tasks:
+    // false, with nothing run, once the service is going (it then waits for its workers
+    // without handling the main thread's queue).
+    bool SyncToMain(const std::function<void()>& aCall) const { return ::SyncToMain(aCall, fMainGate); }
+
 private:
     struct TRun;
     void RunBody(TRun& aRun);
@@ -159,9 +165,8 @@ private:
     QString fLastMessage;
     TUpdateType fLastUpdateType = TUpdateType::utNone;
 
+    TMainCallGate fMainGate; // closed by the destructor; outlives the pool's workers
     std::unique_ptr<TUpdateTaskPool> fPool;
-    // Runs and availability questions under way, counted down on the main thread as each ends.
-    std::atomic<int> fRunsActive{0};
     struct TAvailableWaiter {
         QPointer<QObject> Context;
         bool HasContext = false;

@@ -26,9 +26,9 @@ const TFetchTaskReport cDatasets{TUpdateType::utDataset, "FetchDatasets begin", 
                                  "FetchDatasetsTask"};
 const TFetchTaskReport cTSD{TUpdateType::utTSD, "FetchTSD begin", 60, true, "FetchTSDTask"};
 
-TLanguage CurrentLanguage() {
+TLanguage CurrentLanguage(const TDM_UpdateService& aService) {
     TLanguage language = TLanguage::lngNone;
-    SyncToMain([&] {
+    aService.SyncToMain([&] {
         if (Settings && Settings->GeneralSettings())
             language = Settings->GeneralSettings()->Language();
     });
@@ -89,8 +89,8 @@ void FetchCatalogTask(TDM_UpdateService& aService, std::unique_ptr<TLocalCatalog
     bool excepted = false;
     bool fileFailed = false;
     try {
-        count = TDataFileSync::ProcessCatalog(aService, aLocalCatalog.get(), report.Type, CurrentLanguage(),
-                                              &fileFailed);
+        count = TDataFileSync::ProcessCatalog(aService, aLocalCatalog.get(), report.Type,
+                                              CurrentLanguage(aService), &fileFailed);
         if (aDatasets)
             aService.SetDownloadedDatasetsCount(count);
         else
@@ -110,7 +110,7 @@ void FetchCatalogTask(TDM_UpdateService& aService, std::unique_ptr<TLocalCatalog
             // The layers wait for the catalogue; the overlays' call runs before the end
             // event all the same, worker calls being handled in order.
             if (aDatasets)
-                SyncToMain(handBack);
+                aService.SyncToMain(handBack);
             else
                 QueueToMain(handBack);
         }

@@ -584,7 +584,7 @@ void TUpdateFetchTasks::Install() {
     TDM_UpdateService::SetTypeTask(TUpdateType::utNtM, [](TDM_UpdateService& aService, TUpdateRunCopies&) {
         // The language is a settings value: read on the main thread.
         TLanguage language = TLanguage::lngNone;
-        SyncToMain([&] {
+        aService.SyncToMain([&] {
             if (Settings && Settings->GeneralSettings())
                 language = Settings->GeneralSettings()->Language();
         });

@@ -8,6 +8,8 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <thread>
 #include <vector>
@@ -122,4 +124,48 @@ TEST(MainThread, SyncCallsWaitAndRunAfterWhatWasQueued) {
     bool direct = false;
     SyncToMain([&] { direct = true; });
     EXPECT_TRUE(direct);
+}
+
+// A worker waiting on the main thread for an owner that goes: once the owner closes the gate
+// it may wait for the worker without handling events, and a call given up on never runs.
+TEST(MainThread, AClosedGateLetsAWaitingWorkerGoAndItsCallNeverRuns) {
+    TMainCallGate gate;
+    bool ran = false;
+    std::atomic<bool> asked{false};
+    bool answer = true;
+    std::thread worker([&] {
+        asked = true;
+        answer = SyncToMain([&] { ran = true; }, gate);
+    });
+    while (!asked.load())
+        std::this_thread::yield();
+    // The call is in the queue, which this thread does not handle now: closing lets the worker
+    // go, and the join returns without an event handled.
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    gate.Close();
+    worker.join();
+    EXPECT_FALSE(answer);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ran) << "the call was given up on";
+
+    // Through a closed gate nothing runs, on a worker or on this thread.
+    bool later = false;
+    std::thread closed([&] { answer = SyncToMain([&] { later = true; }, gate); });
+    closed.join();
+    EXPECT_FALSE(answer);
+    EXPECT_FALSE(SyncToMain([&] { later = true; }, gate));
+    EXPECT_FALSE(later);
+
+    // Through an open gate the call runs on this thread and the worker hears so.
+    TMainCallGate open;
+    std::atomic<bool> returned{false};
+    QThread* seen = nullptr;
+    std::thread runs([&] {
+        answer = SyncToMain([&] { seen = QThread::currentThread(); }, open);
+        returned = true;
+    });
+    ASSERT_TRUE(WaitFor([&] { return returned.load(); }));
+    runs.join();
+    EXPECT_TRUE(answer);
+    EXPECT_EQ(seen, QCoreApplication::instance()->thread());
 }
