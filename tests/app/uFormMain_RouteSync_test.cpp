@@ -166,6 +166,15 @@ protected:
     QString Folder() const { return Dir.File(QStringLiteral("routes")); }
     QString Route(const QString& aName) const { return Folder() + QLatin1Char('/') + aName; }
     // One run with its completion; true when it completed.
+    // A two-point route of the list, saved to its file; null when the save failed.
+    TRoute* SavedRoute(const QString& aTitle) {
+        TRoute* route = Routes.Add();
+        route->SetTitle(aTitle);
+        route->AddWaypoint(51.9, 5.0);
+        route->AddWaypoint(51.85, 5.3);
+        route->UpdateRoutepointsFromWaypoints();
+        return route->SaveToFile() ? route : nullptr;
+    }
     bool RunSync(TSyncOptions aOptions = {}, bool aBackground = false) {
         int completed = 0;
         Sync.SyncRoutes(
@@ -313,12 +322,8 @@ TEST_F(RouteSync, WhileTheServiceIsAskedTheWindowGoesOn) {
         {SO::soInformUser}, [&second] { ++second; }, false);
     EXPECT_EQ(second, 1);
     EXPECT_EQ(first, 0);
-    TRoute* route = Routes.Add();
-    route->SetTitle(QStringLiteral("Linge"));
-    route->AddWaypoint(51.9, 5.0);
-    route->AddWaypoint(51.85, 5.3);
-    route->UpdateRoutepointsFromWaypoints();
-    ASSERT_TRUE(route->SaveToFile());
+    TRoute* route = SavedRoute(QStringLiteral("Linge"));
+    ASSERT_TRUE(route);
     Sync.SyncRoute(route);
     EXPECT_EQ(Sync.PendingRouteSyncs(), 1);
 
@@ -644,12 +649,8 @@ TEST_F(RouteSync, AClosedRouteWaitsForTheRunningSync) {
         {}, [&completed] { ++completed; }, false);
     ASSERT_TRUE(WaitFor([this] { return Gate.Waiting(); }));
 
-    TRoute* route = Routes.Add();
-    route->SetTitle(QStringLiteral("Linge"));
-    route->AddWaypoint(51.9, 5.0);
-    route->AddWaypoint(51.85, 5.3);
-    route->UpdateRoutepointsFromWaypoints();
-    ASSERT_TRUE(route->SaveToFile());
+    TRoute* route = SavedRoute(QStringLiteral("Linge"));
+    ASSERT_TRUE(route);
     Sync.SyncRoute(route);
     route->SetDescription(QStringLiteral("langs Leerdam"));
     ASSERT_TRUE(route->SaveToFile());
