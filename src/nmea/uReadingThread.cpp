@@ -7,7 +7,6 @@
 #include "uNMEAUtils.h"
 #include "uSentenceTypes.h"
 
-#include <QCoreApplication>
 #include <QFile>
 
 #include <nlohmann/json.hpp>
@@ -162,12 +161,10 @@ bool TReadingThread::WaitForFinished(std::chrono::milliseconds aTimeout) {
 void TReadingThread::WaitFor() {
     if (!fThread.joinable() || fThread.get_id() == std::this_thread::get_id())
         return;
-    if (IsMainThread()) {
-        // A reader may be waiting for a call of its own on the main thread (a synchronised
-        // call of a subclass): keep that call able to run while we wait.
-        while (!WaitForFinished(std::chrono::milliseconds(5)))
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
+    // A reader may be waiting for a call of its own on the main thread (a synchronised call
+    // of a subclass): it gives that call up, since the main thread handles no events now.
+    if (IsMainThread())
+        fSyncGate.Close();
     fThread.join();
 }
 

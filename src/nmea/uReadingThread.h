@@ -1,6 +1,7 @@
 #pragma once
 
 #include "uLogTypes.h"
+#include "uMainThread.h"
 #include "uNMEADataMessage.h"
 #include "uNMEADataMessageQueue.h"
 #include "uObject.h"
@@ -113,8 +114,8 @@ public:
     bool Started() const { return fStarted.load(); }
     // True once the body has ended (or when the thread was never started).
     bool Finished() const { return fFinished.load(); }
-    // Waits for the thread to end and joins it. On the main thread the event loop keeps
-    // running meanwhile, so that a reader which waits for the main thread can still end.
+    // Waits for the thread to end and joins it. On the main thread no event is handled
+    // meanwhile: a synchronised call of the reader's, waiting or to come, gives up instead.
     void WaitFor();
     // Waits at most aTimeout for the body to end; true when it has.
     bool WaitForFinished(std::chrono::milliseconds aTimeout);
@@ -183,6 +184,9 @@ public:
     void DropQueuedCalls();
 
 protected:
+    // Runs aCall on the main thread and waits for it (progress, the end of a track); false,
+    // with nothing run, once the main thread waits for this reader to end.
+    bool SyncToMain(const std::function<void()>& aCall) const { return ::SyncToMain(aCall, fSyncGate); }
     // Returns the next message of the medium: a sentence, an empty text (nothing
     // complete yet) or "::DONE::". The base prepares the message with this
     // reader's source id, generation and the current UTC time; subclasses call it
@@ -295,6 +299,7 @@ private:
     std::condition_variable fFinishedCond;
     std::thread fThread;
     std::shared_ptr<TCallGate> fGate = std::make_shared<TCallGate>();
+    TMainCallGate fSyncGate; // closed by a wait on the main thread
 };
 
 // Holds a reader's lock (the one around the properties the main thread changes while the
