@@ -58,7 +58,7 @@ if grep -rqs 'LABELS tsan\|LABELS.*tsan' "$root/tests" --include=CMakeLists.txt;
   # locks from it: the crash-durability child, the package checks through dpkg-deb, the keyring
   # on its own session bus) and tests whose work goes through Qt's shared thread pool, whose
   # hand-over to a waiting pool thread (Qt's own futex locks) it cannot see.
-  tsan_unjudged='^(RouteSyncRun\.KillDuringALocalUpdateNeverLosesTheRoute|FetchTasks\.(OnlyASignedPackageOfTheAnnouncedVersionIsRecorded|ASecondInstallerGetsANameOfItsOwnAndNoKeyAcceptsNothing)|model\.AccountSettingsInKeyring|Nautiloft\..*|MapPageTest\..*|UserLayersPage\.ALayerRestoredFromTheTrashComesBackInTheList)$'
+  tsan_unjudged='^(RouteSyncRun\.KillDuringALocalUpdateNeverLosesTheRoute|FetchTasks\.(OnlyASignedPackageOfTheAnnouncedVersionIsRecorded|ASecondInstallerGetsANameOfItsOwnAndNoKeyAcceptsNothing)|model\.AccountSettingsInKeyring|Nautiloft(Availability)?\..*|MapPageTest\..*|UserLayersPage\.ALayerRestoredFromTheTrashComesBackInTheList)$'
   (cd "$root/build/tsan" && TSAN_OPTIONS="halt_on_error=1 suppressions=$root/tests/tsan.supp" ctest -j "$jobs" -L tsan -E "$tsan_unjudged" --output-on-failure --timeout 600)
   done_with "$root/build/tsan"
 fi
