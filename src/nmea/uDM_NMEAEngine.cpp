@@ -913,8 +913,8 @@ void TNMEAEngine::StopSources() {
         StopSourceThread(reader);
     }
     for (TReadingThread* reader : copy) {
-        // Taken out of the lists first: while we wait, the event loop runs, and nothing
-        // it runs may reach this reader through the lists any more.
+        // Taken out of the lists first: nothing may reach this reader through the lists
+        // once its end is under way.
         fSourceThreads.RemoveSourceThread(reader);
         fCOM->ForgetSession(reader);
         std::unique_ptr<TReadingThread> owned = TakeReader(reader);
