@@ -267,8 +267,15 @@ void TDlgFirstTime::SetBody(const QString& aHTML, bool aRed) {
     txtBody->setText(aHTML);
 }
 
-void TDlgFirstTime::GotoLanguage() {
+// Another step: the OK click's question still out is left to go unanswered, so the new step
+// takes its own OK at once.
+void TDlgFirstTime::StepChanged() {
     ++fSteps;
+    fAskingServices = false;
+}
+
+void TDlgFirstTime::GotoLanguage() {
+    StepChanged();
     tcMain->setCurrentWidget(tiLanguage);
     findChild<QWidget*>(QStringLiteral("rectBkGnd"))->setStyleSheet(cPictureBackground);
     StartWelcomeTitles();
@@ -278,7 +285,7 @@ void TDlgFirstTime::GotoLanguage() {
 }
 
 void TDlgFirstTime::GotoEMail() {
-    ++fSteps;
+    StepChanged();
     StopWelcomeTitles();
     ShowWelcomeTitle(LangManSelector->CurrentCode());
     findChild<QWidget*>(QStringLiteral("rectBkGnd"))->setStyleSheet(cPlainBackground);
@@ -293,7 +300,7 @@ void TDlgFirstTime::GotoEMail() {
 }
 
 void TDlgFirstTime::GotoPassword() {
-    ++fSteps;
+    StepChanged();
     tcAccount->setCurrentWidget(tiPassword);
     SetBody(InlineText(QStringLiteral("Vul hieronder het wachtwoord voor je Quillmeres account in.")));
     editPassword->setFocus();
@@ -391,10 +398,10 @@ void TDlgFirstTime::btnOKClick() {
     try {
         CheckInternet->RequestServicesAvailableAsync(
             cNeededServices, this, [this, step, steps, email, password](bool aAvailable, TInternetServices) {
-                fAskingServices = false;
-                btnOK->setEnabled(true);
                 if (steps != fSteps || !isVisible())
                     return; // the user went to another step or closed the wizard meanwhile
+                fAskingServices = false;
+                btnOK->setEnabled(true);
                 ContinueOK(step, email, password, aAvailable);
             });
     } catch (const std::exception& e) {

@@ -98,6 +98,7 @@ protected:
     void changeEvent(QEvent* aEvent) override;
 
 private:
+    void StepChanged();
     // Sets a control's design caption through the lexicon and keeps it for a change of language.
     template <class W> W* Caption(W* aControl, const QString& aDutch) {
         fTexts.Set(aControl, aDutch);

@@ -337,17 +337,19 @@ TEST_F(FirstTimeWizard, WhileTheServicesAreSlowTheWizardStaysLiveAndTheAnswerDec
         if (goBack) {
             dlg.btnBack->click();
             EXPECT_EQ(dlg.tcMain->currentWidget(), dlg.tiLanguage);
+            EXPECT_FALSE(dlg.Busy()) << "the step the user went to takes its own OK at once";
+            // The first step's answer, once its probes have given up, changes nothing.
+            QTest::qWait(8000);
+            EXPECT_FALSE(dlg.Busy());
+            EXPECT_EQ(dlg.tcMain->currentWidget(), dlg.tiLanguage);
+            EXPECT_TRUE(dlg.EMail().isEmpty());
+            continue;
         }
         ASSERT_TRUE(WaitFor([&] { return !dlg.Busy(); }, std::chrono::seconds(30)));
         EXPECT_GE(ticks, 20) << "the event loop ran on through both stages of the question";
         EXPECT_TRUE(dlg.btnOK->isEnabled());
-        if (goBack) {
-            EXPECT_EQ(dlg.tcMain->currentWidget(), dlg.tiLanguage);
-            EXPECT_TRUE(dlg.EMail().isEmpty());
-        } else {
-            EXPECT_EQ(dlg.tcAccount->currentWidget(), dlg.tiPassword);
-            EXPECT_EQ(dlg.EMail(), QStringLiteral("jan@example.org"));
-        }
+        EXPECT_EQ(dlg.tcAccount->currentWidget(), dlg.tiPassword);
+        EXPECT_EQ(dlg.EMail(), QStringLiteral("jan@example.org"));
     }
     EXPECT_TRUE(Server.Requests().empty());
 }
