@@ -2,6 +2,9 @@
 // engine over a marker layer of 50,000 markers and a note collection of 5,000 notes, and over
 // 100,000 markers and 10,000 notes, and the bar's result list filled and shown (target ≤ 5 ms
 // for the larger). The steps type a word letter by letter and then clear it, as a user does.
+// The first keystroke after the data came is timed on its own: with the texts made in the
+// event loop's spare turns after the load as the program does (prepared = 1; target ≤ 5 ms),
+// and without (prepared = 0: that keystroke makes them).
 
 #include "BenchMain.h"
 #include "TestSupport.h"
@@ -20,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QListWidget>
 
+#include <algorithm>
 #include <random>
 
 namespace {
@@ -85,15 +89,28 @@ struct TSearchRig {
     }
 };
 
-// Arguments: the number of markers and of notes.
+// Arguments: the number of markers and of notes, and whether the texts were prepared.
 void BM_SearchAsYouType(benchmark::State& aState) {
     TSearchRig rig(static_cast<int>(aState.range(0)), static_cast<int>(aState.range(1)));
+    if (aState.range(2) != 0) {
+        // What the program does when a load ends; the user types a moment later.
+        QElapsedTimer all;
+        all.start();
+        double longest = 0;
+        rig.Engine.PrepareTexts();
+        while (!rig.Engine.TextsPrepared()) {
+            QElapsedTimer turn;
+            turn.start();
+            QApplication::processEvents();
+            longest = std::max(longest, static_cast<double>(turn.nsecsElapsed()) / 1e6);
+        }
+        aState.counters["prepare_ms"] = static_cast<double>(all.nsecsElapsed()) / 1e6;
+        aState.counters["prepare_longest_turn_ms"] = longest;
+    }
     const QStringList steps{"h",         "ha",         "hav", "have", "haven", "haven o", "haven or",
                             "haven ora", "haven oran", "s",   "st",   "sta",   "stav",    "stavo"};
     qsizetype step = 0;
     qint64 rows = 0;
-    // The first keystroke also makes the searchable texts the later ones use: it is timed on
-    // its own, the steps after it are what typing costs.
     QElapsedTimer first;
     first.start();
     rig.Bar->SearchFor(QStringLiteral("z"));
@@ -105,7 +122,12 @@ void BM_SearchAsYouType(benchmark::State& aState) {
     }
     aState.counters["rows_per_step"] = benchmark::Counter(double(rows) / double(aState.iterations()));
 }
-BENCHMARK(BM_SearchAsYouType)->Args({50000, 5000})->Args({100000, 10000})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchAsYouType)
+    ->Args({50000, 5000, 1})
+    ->Args({100000, 10000, 0})
+    ->Args({100000, 10000, 1})
+    ->ArgNames({"markers", "notes", "prepared"})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

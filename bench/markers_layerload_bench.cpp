@@ -1,16 +1,17 @@
 // Loading one marker layer of 50,000 markers onto a map through the layer loader, as the
 // program does at start-up: the file read and parsed on the loader's worker, the markers made
 // and styled on the main thread in slices with the shipped slice budget. The layer is styled
-// like the program's own data layers: a marker picture from the header, image anchors,
-// clustering and labels.
+// like the program's own data layers: a z for its markers, a marker picture from the header,
+// image anchors, clustering and labels.
 //
 // Targets: the whole load at most 0.5 s, and no slice of main-thread work longer than 50 ms
-// ("longest_slice_ms").
+// ("longest_slice_ms"); the check of a downloaded layer no slower than the worker's read.
 
 #include "BenchMain.h"
 #include "uIniFile.h"
 #include "uLayers.h"
 #include "uLoadLayers_Async.h"
+#include "uMarkerLayerFile.h"
 
 #include "uFMX.Base64Utils.h"
 
@@ -55,7 +56,7 @@ QByteArray LayerFile() {
     painter.end();
     QByteArray text =
         "Markers\r\n[GroupSettings]\r\nGroupType=LOCK\r\nCaption=NL=Sluizen|EN=Locks\r\n"
-        "Visible=True\r\nInitialVisible=True\r\nClickable=True\r\nEnabledHint=True\r\n"
+        "ZIndex=10\r\nVisible=True\r\nInitialVisible=True\r\nClickable=True\r\nEnabledHint=True\r\n"
         "[ClusterSettings]\r\nClusterable=True\r\nHasClusters=True\r\n"
         "[LabelSettings]\r\nHasLabels=True\r\nLabelType=2\r\nLabelProperty=Name\r\n"
         "[MarkerSettings]\r\nColor=$FF1E5AC8\r\nScale=0.5\r\n[ImageSettings]\r\nAnchorType=8\r\n"
@@ -75,13 +76,18 @@ QByteArray LayerFile() {
     return text;
 }
 
+// The layer written as "locks.txt" into aDir; its path.
+QString WriteLayerFile(const QTemporaryDir& aDir) {
+    const QString path = QDir(aDir.path()).filePath(QStringLiteral("locks.txt"));
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(LayerFile());
+    return path;
+}
+
 void BM_LoadLayer50k(benchmark::State& aState) {
     QTemporaryDir dir;
-    {
-        QFile file(QDir(dir.path()).filePath(QStringLiteral("locks.txt")));
-        file.open(QIODevice::WriteOnly);
-        file.write(LayerFile());
-    }
+    WriteLayerFile(dir);
     TIniFile ini(QDir(dir.path()).filePath(QStringLiteral("Quillmere.ini")));
     double longest = 0, total = 0;
     for (auto _ : aState) {
@@ -111,12 +117,7 @@ BENCHMARK(BM_LoadLayer50k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterat
 // The worker's part alone: reading, decoding and parsing the file into records.
 void BM_ReadLayer50k(benchmark::State& aState) {
     QTemporaryDir dir;
-    const QString path = QDir(dir.path()).filePath(QStringLiteral("locks.txt"));
-    {
-        QFile file(path);
-        file.open(QIODevice::WriteOnly);
-        file.write(LayerFile());
-    }
+    const QString path = WriteLayerFile(dir);
     for (auto _ : aState) {
         const std::shared_ptr<TMarkerLayerData> data = ReadMarkerLayer(path);
         if (static_cast<int>(data->Markers.size()) != cMarkers)
@@ -126,6 +127,22 @@ void BM_ReadLayer50k(benchmark::State& aState) {
     aState.SetItemsProcessed(aState.iterations() * cMarkers);
 }
 BENCHMARK(BM_ReadLayer50k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// The check of a downloaded layer file before it replaces the old one: the same file read
+// whole, every marker line taken apart and dropped. Target: no slower than the worker's read
+// above, which it adds once to an update that brings the layer.
+void BM_CheckLayer50k(benchmark::State& aState) {
+    QTemporaryDir dir;
+    const QString path = WriteLayerFile(dir);
+    for (auto _ : aState) {
+        const QString error = CheckMarkerLayerFile(path);
+        if (!error.isEmpty())
+            aState.SkipWithError("the layer was refused");
+        benchmark::DoNotOptimize(error);
+    }
+    aState.SetItemsProcessed(aState.iterations() * cMarkers);
+}
+BENCHMARK(BM_CheckLayer50k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 } // namespace
 

@@ -220,7 +220,7 @@ private:
 // A cold chart frame: the shown tiles dropped from memory, asked for again, read and decoded
 // on the 4 tile threads, handed over and drawn by the shown map; timed from the request to the
 // paint that draws them all, with the main thread in its event loop meanwhile (target: within
-// 1.5 × BM_DecodeVisibleTilesOn4Threads).
+// 1.3 × BM_DecodeVisibleTilesOn4Threads).
 static void BM_ColdFrame1920x1080_FromLocalTileCache(benchmark::State& state) {
     TColdMap map;
     TFullFrameWatch watch(map);

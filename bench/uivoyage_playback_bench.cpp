@@ -5,8 +5,9 @@
 // the reader's 10 ms rest between its passes is switched off as in the NMEA playback
 // benchmark (with it a reader hands over about a hundred points a second by design, and a
 // million points would take hours): this is the pipeline's full rate. Measured: the main thread's longest
-// stall (the largest gap between two turns of its event loop, seen by a 1 ms timer; the target is 50 ms at
-// most), with the points played per second. The number of points comes from
+// stall (the largest gap between two turns of its event loop, seen by a 1 ms timer; the target is 16 ms at
+// most in every run), with the points played per second; the page is shown and drawn before play is
+// pressed, as the user sees it, and that opening is reported beside. The number of points comes from
 // TRACK_PLAYBACK_BENCH_POINTS (default 1,000,000).
 
 #include "BenchMain.h"
@@ -105,6 +106,7 @@ TPlaybackRig& Rig() {
 void BM_PlaybackSnelstMainThreadStall(benchmark::State& aState) {
     TPlaybackRig& rig = Rig();
     double longestStallMs = 0;
+    double openingMs = 0;
     double seconds = 0;
     for (auto _ : aState) {
         auto* page = new TContentFrameTrackPlayback(nullptr);
@@ -118,6 +120,13 @@ void BM_PlaybackSnelstMainThreadStall(benchmark::State& aState) {
         page->show();
         controls->show();
         controls->cbSpeed->setCurrentIndex(cSnelst);
+        // The page is on screen before the user presses play: its first layout and paint (the
+        // first of the process also loads the fonts) are the page's opening, timed on their own.
+        QElapsedTimer opening;
+        opening.start();
+        for (int turn = 0; turn < 3; ++turn)
+            QApplication::processEvents();
+        openingMs = std::max(openingMs, static_cast<double>(opening.nsecsElapsed()) / 1e6);
 
         QEventLoop loop;
         QElapsedTimer clock;
@@ -154,6 +163,7 @@ void BM_PlaybackSnelstMainThreadStall(benchmark::State& aState) {
         delete page; // frees the controls and removes the source
     }
     aState.counters["longest_stall_ms"] = longestStallMs;
+    aState.counters["page_opening_ms"] = openingMs;
     aState.counters["points"] = rig.Points;
     aState.counters["points_per_s"] = benchmark::Counter(
         static_cast<double>(rig.Points) * static_cast<double>(aState.iterations()) / std::max(seconds, 1e-9));

@@ -10,6 +10,8 @@
 #include <QStringList>
 
 #include <array>
+#include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -34,7 +36,7 @@ using TEntries = TECTextEntries;
 
 } // namespace
 
-TECMarkerRecord ReadMarkerRecord(const QString& aLine) {
+TECMarkerRecord ReadMarkerRecord(const QString& aLine, bool* aWhole) {
     const TEntries e(aLine);
     TECMarkerRecord r;
     r.Name = DecodeFree(e.Text("name"));
@@ -82,6 +84,10 @@ TECMarkerRecord ReadMarkerRecord(const QString& aLine) {
     r.HoverIconId = e.Int("hi", -1);
     r.Time = e.Real("time", 0);
     r.EnabledHover = e.Bool("ehover", true);
+    if (aWhole) {
+        const double none = std::numeric_limits<double>::quiet_NaN();
+        *aWhole = e.IsWhole() && std::isfinite(e.Real("lat", none)) && std::isfinite(e.Real("lng", none));
+    }
     return r;
 }
 

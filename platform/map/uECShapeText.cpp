@@ -38,7 +38,7 @@ QString ShapeTextColour(std::uint32_t aArgb, bool aWithAlpha) {
     return QStringLiteral("#%1").arg(aArgb & 0xFFFFFF, 6, 16, QLatin1Char('0')).toUpper();
 }
 
-TECTextEntries::TECTextEntries(const QString& aLine) {
+TECTextEntries::TECTextEntries(const QString& aLine) : fLine(aLine) {
     fFirst.fill(-1);
     fEntries.reserve(48);
     const QStringView line(aLine);
@@ -59,6 +59,26 @@ TECTextEntries::TECTextEntries(const QString& aLine) {
         fEntries.push_back({key, entry.mid(eq + 1), fFirst[bucket]});
         fFirst[bucket] = static_cast<int>(fEntries.size()) - 1;
     }
+}
+
+bool TECTextEntries::IsWhole() const {
+    const QStringView line = fLine.trimmed();
+    if (line.isEmpty() || line.back() != u';')
+        return false;
+    qsizetype start = 0;
+    while (start < line.size()) {
+        const qsizetype end = line.indexOf(u';', start);
+        const QStringView entry = line.mid(start, end - start);
+        start = end + 1;
+        const qsizetype eq = entry.indexOf(u'=');
+        const QStringView key = eq < 0 ? QStringView() : entry.left(eq).trimmed();
+        if (key.isEmpty())
+            return false;
+        for (const QChar c : key)
+            if (c.unicode() > 127 || !(c.isLetterOrNumber() || c == u'.' || c == u'-' || c == u'_'))
+                return false;
+    }
+    return true;
 }
 
 const QStringView* TECTextEntries::Find(const char* aKey) const {

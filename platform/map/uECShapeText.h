@@ -27,6 +27,10 @@ class TECTextEntries {
 public:
     explicit TECTextEntries(const QString& aLine);
     bool Has(const char* aKey) const { return Find(aKey) != nullptr; }
+    // Whether the line is of the form throughout: every entry a key (letters, digits, ".", "-"
+    // or "_"), "=" and a value, each one ended by ";", the last one too. Reading skips what is
+    // not, so a line cut off in its middle reads as well as a whole one: this tells them apart.
+    bool IsWhole() const;
     QString Text(const char* aKey, const QString& aDefault = {}) const;
     double Real(const char* aKey, double aDefault) const;
     int Int(const char* aKey, int aDefault) const;
@@ -44,6 +48,7 @@ private:
         return (static_cast<std::size_t>(aLength) * 31u + aFirst) & 63u;
     }
     const QStringView* Find(const char* aKey) const;
+    QStringView fLine;
     std::vector<TEntry> fEntries;
     std::array<int, 64> fFirst;
 };

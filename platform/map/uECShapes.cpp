@@ -797,6 +797,30 @@ void TECShapes::Clear() {
     EndUpdate();
 }
 
+bool TECShapes::FreeSomeShapes(int aCount) {
+    fAlive.reset();
+    fClusters.reset(); // it holds every marker as well
+    fFront = nullptr;
+    for (TECShapeList* list : {&fPolygones, &fLines, &fPois, &fMarkers}) {
+        if (aCount <= 0)
+            break;
+        std::vector<std::shared_ptr<TECShape>> gone; // freed after the lock
+        {
+            std::unique_lock guard(fListLock);
+            const auto count = std::min(list->fItems.size(), static_cast<std::size_t>(aCount));
+            const auto from = list->fItems.end() - static_cast<std::ptrdiff_t>(count);
+            gone.assign(std::make_move_iterator(from), std::make_move_iterator(list->fItems.end()));
+            list->fItems.erase(from, list->fItems.end());
+        }
+        for (const auto& shape : gone)
+            shape->fGroup.store(nullptr);
+        aCount -= static_cast<int>(gone.size());
+    }
+    std::shared_lock guard(fListLock);
+    return !(fMarkers.fItems.empty() && fPois.fItems.empty() && fLines.fItems.empty() &&
+             fPolygones.fItems.empty());
+}
+
 void TECShapes::BeginUpdate() {
     ++fUpdates;
 }

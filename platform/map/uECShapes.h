@@ -555,8 +555,10 @@ struct TECMarkerRecord {
          Focusable = true, FitBounds = false, Clusterable = true, FontBold = false, EnabledHover = true;
     TECStyleIcon StyleIcon = TECStyleIcon::si3D;
 };
-// Any thread; an unreadable line gives the defaults of the form.
-TECMarkerRecord ReadMarkerRecord(const QString& aLine);
+// Any thread; an unreadable line gives the defaults of the form. aWhole (when given) tells
+// whether the line was one whole marker: of the entry form throughout, ended by its ";", and
+// with a position that reads as two reals.
+TECMarkerRecord ReadMarkerRecord(const QString& aLine, bool* aWhole = nullptr);
 void ApplyMarkerRecord(TECShapeMarker& aMarker, const TECMarkerRecord& aRecord);
 
 // One list of a group: shapes of one kind, owned through shared pointers, in the order added.
@@ -644,6 +646,11 @@ public:
     TECShapePolygone* AddPolygone();
 
     void Clear(); // all shapes of the group, protected or not
+    // For a group the map has let go of: the first call forgets its clusters and counts the group
+    // as gone for whoever holds its alive token; each call frees up to aCount of its shapes, the
+    // last ones first, and tells no one. False once the group holds no shape. A large group is
+    // freed so in steps, each short, instead of all at once when it is deleted.
+    bool FreeSomeShapes(int aCount);
     bool Protected() const { return fProtected; }
     void SetProtected(bool aValue) { fProtected = aValue; }
 

@@ -261,21 +261,26 @@ void TComposedTiles::Paint(QPainter& aPainter, const TECMapView& aView, TMemoryT
                     QImage base;
                     if (!aMemory.Find({aBase.Layer, tileZoom, wx, y}, base) || base.hasAlphaChannel())
                         continue;
-                    QImage composed = base.convertToFormat(QImage::Format_RGB32).copy();
-                    QPainter painter(&composed);
-                    bool complete = true;
-                    for (const TTileLayerPaint& overlay : aOverlays) {
-                        QImage image;
-                        if (!aMemory.Find({overlay.Layer, tileZoom, wx, y}, image)) {
-                            complete = false;
-                            break;
+                    // Without overlays the square is the base tile itself: it shares the tile's
+                    // pixels instead of copying them, which a cold frame would do for every tile.
+                    QImage composed = base.convertToFormat(QImage::Format_RGB32);
+                    if (!aOverlays.empty()) {
+                        std::vector<QImage> images;
+                        images.reserve(aOverlays.size());
+                        for (const TTileLayerPaint& overlay : aOverlays) {
+                            QImage image;
+                            if (!aMemory.Find({overlay.Layer, tileZoom, wx, y}, image))
+                                break;
+                            images.push_back(std::move(image));
                         }
-                        painter.setOpacity(overlay.Opacity);
-                        painter.drawImage(composed.rect(), image);
+                        if (images.size() < aOverlays.size())
+                            continue; // an overlay tile is still on its way: no copy made for nothing
+                        QPainter painter(&composed); // detaches: the blend is the square's own
+                        for (std::size_t i = 0; i < images.size(); ++i) {
+                            painter.setOpacity(aOverlays[i].Opacity);
+                            painter.drawImage(composed.rect(), images[i]);
+                        }
                     }
-                    painter.end();
-                    if (!complete)
-                        continue;
                     it = fEntries.emplace(square, TEntry{std::move(composed), 0}).first;
                 }
                 it->second.Used = fPaint;
@@ -295,6 +300,19 @@ void TComposedTiles::Forget(int aZ, int aX, int aY) {
 
 void TComposedTiles::Clear() {
     fEntries.clear();
+}
+
+QRect TileScreenRect(const TECMapView& aView, const TTileKey& aKey) {
+    if (aKey.Z < 0 || aKey.Z > 30)
+        return {};
+    const TTileGrid grid = GridFor(aView, aKey.Z, 0);
+    QRect rect;
+    if (aKey.Y < grid.Y0 || aKey.Y > grid.Y1)
+        return rect;
+    for (int x = grid.X0; x <= grid.X1; ++x)
+        if (WrapX(x, grid.Count) == aKey.X)
+            rect |= TileRect(grid, x, aKey.Y).adjusted(-2, -2, 2, 2);
+    return rect;
 }
 
 std::vector<TTileKey> VisibleTiles(const TECMapView& aView, int aLayer, int aTileZoom, int aRing) {

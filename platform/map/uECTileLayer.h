@@ -135,5 +135,11 @@ private:
 // first, each once (wrapped across 180°).
 std::vector<TTileKey> VisibleTiles(const TECMapView& aView, int aLayer, int aTileZoom, int aRing);
 
+// Where the tile aKey shows in the (unturned) view, every copy across 180° together, with a
+// pixel or two to spare for smoothing at its edges; empty when it is not in view. What a tile
+// changes when it arrives lies there: drawn itself, stretched from a parent into its children's
+// squares, or drawn as a child inside its parent's.
+QRect TileScreenRect(const TECMapView& aView, const TTileKey& aKey);
+
 // The map's own error tile: a light square with a cross.
 QImage DefaultErrorTile();

@@ -6,6 +6,7 @@
 #include "uFormMain_Commands.h"
 #include "uFormMain_EngineEvents.h"
 #include "uFormMain_Inspector.h"
+#include "uFormMain_LayerLoading.h"
 #include "uFormMain_Monitors.h"
 #include "uFormMain_Nautiloft.h"
 #include "uFormMain_Reset.h"
@@ -230,6 +231,9 @@ void TFormMain::AfterConstruction() {
     // A line typed in the search bar that starts with "/" runs every command.
     fFrameMap->OnRunCommand = [](const QString& aCommand) { DoCommands(aCommand); };
     fSideBar = std::make_unique<TFormMainSideBar>(*this);
+    fLayerLoading = std::make_unique<TFormMainLayerLoading>(
+        *fFrameMap, [this] { return fSideBar ? fSideBar->Menu() : nullptr; },
+        [this] { return fSettings ? fSettings->Layers() : nullptr; });
 
     CreateCloseProgress();
 
@@ -565,6 +569,7 @@ void TFormMain::PlaceOnDisplay() {
     Log(Format(QStringLiteral("Desktop w x h: %0.1f, %0.1f"), {desktop.width(), desktop.height()}));
     Log(Format(QStringLiteral("  Minimal constraints w x h: %d, %d"), {cMinimalWidth, cMinimalHeight}));
     TGeneralSettings* general = fSettings->GeneralSettings();
+    bool maximise = false;
     if (desktop.width() <= cMinimalWidth || desktop.height() <= cMinimalHeight) {
         setMinimumSize(0, 0);
         // The whole display first: without a window manager (a kiosk, a bare X server) nothing
@@ -581,6 +586,8 @@ void TFormMain::PlaceOnDisplay() {
                         general->FormHeight());
             Log(Format(QStringLiteral("  SetNormalDisplayA w x h: %d, %d"),
                        {general->FormWidth(), general->FormHeight()}));
+            // A window closed maximised comes back maximised, over its last normal bounds.
+            maximise = general->FormMaximized();
         } else {
             setWindowState(windowState() | Qt::WindowMaximized);
             Log(Format(QStringLiteral("  SetNormalDisplayB w x h: %0.1f, %0.1f"),
@@ -588,6 +595,10 @@ void TFormMain::PlaceOnDisplay() {
         }
     }
     EnsureVisible();
+    if (maximise) {
+        setWindowState(windowState() | Qt::WindowMaximized);
+        Log(QStringLiteral("  SetNormalDisplayA: maximised, as it was closed"));
+    }
 }
 
 void TFormMain::EnsureVisible() {

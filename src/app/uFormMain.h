@@ -57,6 +57,7 @@ class TObject;
 class TSettings;
 class TActionExecuteHook;
 class TFormMainCommands;
+class TFormMainLayerLoading;
 class TFormMainEngineEvents;
 class TFormMainMonitors;
 class TFormMainSideBar;
@@ -338,6 +339,8 @@ private:
     // Outlives the side bar, whose catalogue page holds a view of its catalogue.
     std::unique_ptr<TFormMainNautiloft> fNautiloftPart;
     std::unique_ptr<TFormMainSideBar> fSideBar;
+    // The map frame's layer loading seen in the overlay and the pages (uFormMain_LayerLoading.h).
+    std::unique_ptr<TFormMainLayerLoading> fLayerLoading;
     std::unique_ptr<TRouteSyncController> fRouteSync;
     std::unique_ptr<TFormMainUpdates> fUpdates;
     std::unique_ptr<TFormMainReset> fReset;

@@ -224,7 +224,8 @@ void TFormMain::ConfirmedClose() {
         AISManager = nullptr;
     fAISManager.reset();
 
-    // The bounds of the normal window, also when it is maximised now.
+    // The bounds of the normal window, also when it is maximised now, and whether it is: the
+    // next start maximises it again.
     TGeneralSettings* general = fSettings->GeneralSettings();
     const QRect bounds = isMaximized() ? normalGeometry() : geometry();
     if (bounds.width() > 0 && bounds.height() > 0) {
@@ -233,6 +234,9 @@ void TFormMain::ConfirmedClose() {
         general->SetFormWidth(bounds.width());
         general->SetFormHeight(bounds.height());
     }
+    general->SetFormMaximized(isMaximized());
+    Log(Format(QStringLiteral("Window at close: %s, w x h: %d, %d"),
+               {isMaximized() ? QStringLiteral("maximised") : QStringLiteral("normal"), width(), height()}));
     SetCloseProgress(60);
 
     FinalSave();

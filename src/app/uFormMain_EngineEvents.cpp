@@ -87,6 +87,9 @@ void TFormMainEngineEvents::Bind(TNMEAEngine& aEngine) {
         DoNMEAReadingError(Sender, aSourceID, aMsg, aCode);
     };
     aEngine.OnNMEATimeOut = [this](TObject* Sender, int aSourceID) { DoNMEATimeOut(Sender, aSourceID); };
+    aEngine.OnNMEAReceivingAgain = [this](TObject* Sender, int aSourceID) {
+        DoNMEAReceivingAgain(Sender, aSourceID);
+    };
     aEngine.OnRequestStartConfirmationAsync = [this](TObject* Sender, TNMEASource* aSource,
                                                      TConfirmationAnswer aAnswer) {
         DoNMEARequestStartConfirmationFlex(Sender, aSource, std::move(aAnswer));
@@ -110,6 +113,7 @@ void TFormMainEngineEvents::Unbind() {
     fEngine->OnLogSentenceReceived = nullptr;
     fEngine->OnReadingError = nullptr;
     fEngine->OnNMEATimeOut = nullptr;
+    fEngine->OnNMEAReceivingAgain = nullptr;
     fEngine->OnRequestStartConfirmationAsync = nullptr;
     fEngine = nullptr;
 }
@@ -313,10 +317,26 @@ void TFormMainEngineEvents::DoPendingCOMErrorNotification() {
 }
 
 void TFormMainEngineEvents::DoNMEATimeOut(TObject*, int aSourceID) {
-    if (TNMEASource* source = SourceByID(aSourceID))
-        fForm.Notify(TMsgDlgType::mtWarning,
-                     Format(InlineText(QStringLiteral("%s heeft de afgelopen %d seconden niets ontvangen.")),
-                            {EscapedName(source->DisplayName()), cTimeOutSeconds}));
+    TNMEASource* source = SourceByID(aSourceID);
+    if (!source)
+        return;
+    const QString text =
+        Format(InlineText(QStringLiteral("%s heeft de afgelopen %d seconden niets ontvangen.")),
+               {EscapedName(source->DisplayName()), cTimeOutSeconds});
+    fSilentNotices[aSourceID] = text;
+    fForm.Notify(TMsgDlgType::mtWarning, text);
+}
+
+void TFormMainEngineEvents::DoNMEAReceivingAgain(TObject*, int aSourceID) {
+    const auto it = fSilentNotices.find(aSourceID);
+    if (it == fSilentNotices.end())
+        return;
+    const QString text = it->second;
+    fSilentNotices.erase(it);
+    // The notice would say the opposite of what the source does now: it goes, unless the bar
+    // has gone on to another message.
+    if (NotifyDlg && NotifyDlg->isVisible() && NotifyDlg->Text() == text)
+        NotifyDlg->NotifyClose(false);
 }
 
 void TFormMainEngineEvents::DoNMEAEngineStateChange(TObject*) {

@@ -19,6 +19,7 @@
 #include "uDM_NMEAEngine.h"
 #include "uDialogTypes.h"
 
+#include <QString>
 #include <QTimer>
 
 #include <cstdint>
@@ -60,6 +61,8 @@ public:
     void DoNMEALogSentenceReceived(TObject* Sender, int aSourceID, const QString& aMsg);
     void DoNMEAReadingError(TObject* Sender, int aSourceID, const QString& aMessage, int aErrorCode);
     void DoNMEATimeOut(TObject* Sender, int aSourceID);
+    // A silent source sends again: its notice leaves the bar when it is still on show.
+    void DoNMEAReceivingAgain(TObject* Sender, int aSourceID);
     // Answers through aAnswer: at once, or when the user closed the delivery dialog.
     void DoNMEARequestStartConfirmationFlex(TObject* Sender, TNMEASource* aSource,
                                             TConfirmationAnswer aAnswer);
@@ -98,6 +101,7 @@ private:
     TNMEAEngine* fEngine = nullptr;
     std::map<std::int32_t, bool> fPendingCOMArrivals;
     std::map<std::int32_t, bool> fPendingCOMErrors;
+    std::map<int, QString> fSilentNotices; // the silence notice shown per source
     QTimer fCOMArrivalNotificationTimer;
     QTimer fCOMErrorNotificationTimer;
     QTimer fDataSupplierSelectionTimer;

@@ -12,6 +12,7 @@
 #include "uRoute.h"
 #include "uRouteSettings.h"
 #include "uRoutes.h"
+#include "uServiceQuestion.h"
 #include "uSettingsObject.h"
 #include "uZevroAPIDataModule.h"
 #include "uZevroAPI_Custom.h"
@@ -216,19 +217,13 @@ void TRouteSyncController::AskService(std::function<void(bool aAvailable)> aAnsw
         aAnswered(false); // the window has gone: nothing starts any more
         return;
     }
-    TCheckInternet* checker = Checker();
     fAskingService = true;
-    auto answered = [this, then = std::move(aAnswered)](bool aAvailable) {
-        fAskingService = false;
-        then(aAvailable);
-    };
     // The answer is dropped with the context when the window goes.
-    if (checker)
-        checker->RequestServiceAvailableAsync(
-            TInternetService::isZevroRouteSyncService, fContext.get(),
-            [answered](const QString&, std::uint16_t, bool aAvailable) { answered(aAvailable); });
-    else
-        Queue(0, [answered] { answered(false); });
+    AskServiceAvailable(Checker(), TInternetService::isZevroRouteSyncService, fContext.get(),
+                        [this, then = std::move(aAnswered)](bool aAvailable) {
+                            fAskingService = false;
+                            then(aAvailable);
+                        });
 }
 
 void TRouteSyncController::EndRefusedRequest(const std::function<void()>& aOnComplete, bool aCancelPage) {
@@ -236,6 +231,12 @@ void TRouteSyncController::EndRefusedRequest(const std::function<void()>& aOnCom
         CancelPageSync();
     Complete(aOnComplete);
     QueueWaitingSyncs();
+}
+
+void TRouteSyncController::ShowLocalRoutesInDialog(bool aForDialog, std::unique_ptr<TLocalRoutes> aLocal) {
+    if (!aForDialog || !fSyncDialog || fSyncDialog->SyncThread())
+        return;
+    fSyncDialog->ShowLocalRoutes(aLocal ? std::move(aLocal) : BuildLocalList());
 }
 
 void TRouteSyncController::QueueWaitingSyncs() {
@@ -250,6 +251,7 @@ void TRouteSyncController::SyncRoutesAnswered(TSyncOptions aOptions, std::functi
         Log(QStringLiteral("TFormMain.SyncRoutes: No internet. Aborted."), TLogLevel::llInfo);
         if (aOptions.Contains(TSyncOption::soInformUser))
             Notify(TMsgDlgType::mtWarning, cNoInternet);
+        ShowLocalRoutesInDialog(aForDialog);
         EndRefusedRequest(aOnComplete);
         return;
     }
@@ -269,6 +271,7 @@ void TRouteSyncController::SyncRoutesAnswered(TSyncOptions aOptions, std::functi
         Log(QStringLiteral("TFormMain.SyncRoutes: route active, sync skipped"), TLogLevel::llInfo);
         if (aOptions.Contains(TSyncOption::soInformUser))
             Notify(TMsgDlgType::mtWarning, cRouteActive);
+        ShowLocalRoutesInDialog(aForDialog);
         EndRefusedRequest(aOnComplete);
         return;
     }
@@ -352,6 +355,7 @@ void TRouteSyncController::RemoteListArrived() {
     }
     if (!remote) {
         Log(QStringLiteral("Sync: remote routes not available"), TLogLevel::llInfo);
+        ShowLocalRoutesInDialog(start.ForDialog, std::move(start.Local));
         CancelPageSync();
         Complete(std::exchange(fSyncCompleteCallback, nullptr));
         QueuePendingRouteSync();

@@ -158,6 +158,9 @@ private:
     // A request refused after the service's answer: the page's sync look ends, the request
     // completes, and the syncs that waited for the question may start.
     void EndRefusedRequest(const std::function<void()>& aOnComplete, bool aCancelPage = true);
+    // A request for the open sync dialog that gets no sync object: the dialog still lists the
+    // routes on disk (aLocal, or a fresh scan).
+    void ShowLocalRoutesInDialog(bool aForDialog, std::unique_ptr<TLocalRoutes> aLocal = nullptr);
     // Queues the import sync and the closed routes' syncs that wait for the current request.
     void QueueWaitingSyncs();
     void CancelPageSync();

@@ -1,12 +1,11 @@
 #include "uFormMain_RoutesPage.h"
 
-#include "uCheckInternet.h"
 #include "uDlgTrash.h"
 #include "uFormMain_RouteSync.h"
 #include "uFrameSettings_routes.h"
 #include "uGlobalParams.h"
-#include "uMainThread.h"
 #include "uRouteSettings.h"
+#include "uServiceQuestion.h"
 #include "uTrash.h"
 
 #include <QObject>
@@ -86,19 +85,10 @@ void AskRoutesPageSyncsOnOpen(const TRouteSettings* aSettings, TCheckInternet* a
                               std::function<void(bool aSyncs)> aOnAnswer) {
     if (!aOnAnswer)
         return;
-    if (paramDisableRouteSync || !aSettings || !aSettings->EnableAutoSync() || !aChecker) {
-        const QPointer<QObject> context(aContext);
-        QueueToMain([context, hasContext = aContext != nullptr, answer = std::move(aOnAnswer)] {
-            if (!hasContext || context)
-                answer(false);
-        });
-        return;
-    }
-    aChecker->RequestServiceAvailableAsync(
-        TInternetService::isZevroRouteSyncService, aContext,
-        [answer = std::move(aOnAnswer)](const QString&, std::uint16_t, bool aAvailable) {
-            answer(aAvailable);
-        });
+    // Without the automatic sync nothing is asked: the answer is "no", as without a checker.
+    const bool autoSync = !paramDisableRouteSync && aSettings && aSettings->EnableAutoSync();
+    AskServiceAvailable(autoSync ? aChecker : nullptr, TInternetService::isZevroRouteSyncService, aContext,
+                        std::move(aOnAnswer));
 }
 
 void DisplayRoutesPageOnOpen(TFrameSettings_Routes* aPage, const TRouteSettings* aSettings,

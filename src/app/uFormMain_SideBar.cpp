@@ -78,6 +78,8 @@
 #include <QListWidget>
 #include <QToolButton>
 
+#include <algorithm>
+
 TFormMainSideBar::TFormMainSideBar(TFormMain& aOwner)
     : fOwner(aOwner), fMenu(new TSideMenu(&aOwner, aOwner.layoutMain)) {
     // The pages of the settings area: each is made through the settings factory by its type.
@@ -289,10 +291,21 @@ void TFormMainSideBar::WirePage(TFrameSettings_Custom* aPage, TSettingsType aTyp
         return;
     }
     if (auto* layers = dynamic_cast<TFrameSettings_UserLayers*>(aPage)) {
-        // Showing a collection's notes needs the whole chart: the side bar goes first. The
-        // chart draws the notes once its notes layer is there.
-        layers->OnShowUserCollection = [this](TObject*, TNoteCollection*) {
-            Queue([this] { CloseSidebar(); });
+        // Showing a collection's notes needs the whole chart: the side bar goes first, then
+        // the chart's notes window lists them. The collection is looked up again: the page
+        // may have removed it meanwhile.
+        layers->OnShowUserCollection = [this](TObject*, TNoteCollection* aCollection) {
+            Queue([this, aCollection] {
+                CloseSidebar();
+                TSettings* settings = fOwner.SettingsRoot();
+                TNoteCollections* collections = settings ? settings->Collections() : nullptr;
+                TFrameMap* map = fOwner.FrameMap();
+                if (!collections || !map || !aCollection)
+                    return;
+                const std::vector<TNoteCollection*>& all = collections->NoteCollections();
+                if (std::find(all.begin(), all.end(), aCollection) != all.end())
+                    map->Notes().ShowNotes(aCollection);
+            });
         };
         // The chart's part in the page's edits of a collection.
         layers->OnRemoveNoteCollectionFromMap = [this](TObject*, TNoteCollection* aCollection) {
@@ -304,8 +317,10 @@ void TFormMainSideBar::WirePage(TFrameSettings_Custom* aPage, TSettingsType aTyp
                 map->Notes().HideNotes(aCollection);
         };
         layers->OnLayerChanged = [this](TObject*, TNoteCollection* aCollection) {
-            if (TFrameMap* map = fOwner.FrameMap(); map && aCollection)
+            if (TFrameMap* map = fOwner.FrameMap(); map && aCollection) {
                 map->Notes().UserLayerChanged(aCollection);
+                map->MapRefresh(QStringLiteral("TFormMain.DoUserLayerChanged"), false);
+            }
         };
         return;
     }

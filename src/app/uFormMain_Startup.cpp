@@ -295,6 +295,8 @@ void TFormMain::RegisterSearchSources() {
     }
     if (TFrameSearchbar* bar = fFrameMap->SearchBar())
         bar->SetSearchEngine(SearchEngine);
+    // The note collections are loaded: their texts are made before the user types.
+    SearchEngine->PrepareTexts();
 }
 
 // The notices on the chart and the webshop catalogue.

@@ -18,7 +18,6 @@ QString gShutdownReasonDetail;
 std::int32_t gNonFatalAVCount = 0;
 bool gShouldRunUpdater = false;
 bool gRestartApplication = false;
-QString gCheckedInstallerFilename;
 
 std::mutex gLock;
 TLayerLoadStatus gLayerLoadStatus = TLayerLoadStatus::llsNone;

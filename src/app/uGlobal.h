@@ -47,7 +47,9 @@ inline const TUpdateResetTriggers gNotificationTriggers{
     TUpdateResetTrigger::urtUpdateAbout, TUpdateResetTrigger::urtUpdateCmd,
     TUpdateResetTrigger::urtUpdateNtM,   TUpdateResetTrigger::urtInitialData};
 
-enum class TShutdownReason { srNormal, srFatalException, srUnexpectedException };
+// srTerminationRequested: the system asked the program to end (SIGTERM at log-out, Ctrl+C), not
+// the user closing the window; it ends in the same orderly way as srNormal.
+enum class TShutdownReason { srNormal, srFatalException, srUnexpectedException, srTerminationRequested };
 
 enum class TLayerLoadStatus { llsNone, llsThreaded, llsAsync };
 
@@ -58,9 +60,6 @@ extern std::int32_t gNonFatalAVCount;
 extern bool gShouldRunUpdater;
 // Restart the program at the end of the shutdown (the graphics choice asks for it).
 extern bool gRestartApplication;
-// The downloaded installer once the update service has checked it; the updater is started at
-// shutdown only for a checked file.
-extern QString gCheckedInstallerFilename;
 // The product web site (its download and contact pages).
 inline const QString cProductSiteURL = QStringLiteral("https://www.quillmere.nl");
 

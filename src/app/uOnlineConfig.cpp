@@ -12,7 +12,6 @@
 #include "uZevroAPIDataModule.h"
 
 #include <QRegularExpression>
-#include <QUrl>
 
 #include <array>
 #include <utility>
@@ -39,9 +38,7 @@ QString HttpsURL(const TIniFile* aIniFile, const char* aKey) {
         aIniFile->ReadString(TOnlineConfig::cSection, QString::fromLatin1(aKey), QString()).trimmed();
     if (value.isEmpty())
         return QString();
-    const QUrl url(value, QUrl::StrictMode);
-    if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty() ||
-        !url.userInfo().isEmpty()) {
+    if (!TDeployment::IsServiceAddress(value)) {
         LogWarning(Format(QStringLiteral("TOnlineConfig: %s=%s is no https address; the default stays"),
                           {QString::fromLatin1(aKey), value}));
         return QString();
@@ -96,7 +93,8 @@ QString TOnlineConfig::StatisticsURL(const TIniFile* aIniFile) {
 }
 
 void TOnlineConfig::ApplyDeployment(const QString& aProgramDir) {
-    TDeployment::Load(TDeployment::Find(aProgramDir));
+    const QString found = TDeployment::Find(aProgramDir);
+    TDeployment::Load(found);
     // The start-up error window may send its ticket before the main window exists.
     ApplySupportDesk(TDeployment::Ini());
     TRouteServiceDeployment& routes = RouteServiceDeployment();
@@ -110,8 +108,12 @@ void TOnlineConfig::ApplyDeployment(const QString& aProgramDir) {
         TDeployment::Value(QStringLiteral("vavuvezuzokey"), builtIn.VavuveZuzoDefaultKeyCoded);
     routes.OSRMEndpoint = TDeployment::Value(QStringLiteral("osrmurl"), builtIn.OSRMEndpoint);
     const QString file = TDeployment::Filename();
-    Log(file.isEmpty() ? QStringLiteral("SERVICE ADDRESSES (built in, no deployment.ini)")
-                       : QStringLiteral("SERVICE ADDRESSES (from %1)").arg(file));
+    if (!file.isEmpty())
+        Log(QStringLiteral("SERVICE ADDRESSES (from %1)").arg(file));
+    else if (!found.isEmpty())
+        Log(QStringLiteral("SERVICE ADDRESSES (built in, %1 not used)").arg(found));
+    else
+        Log(QStringLiteral("SERVICE ADDRESSES (built in, no deployment.ini)"));
     for (const QString& line : ServiceAddresses())
         Log(QStringLiteral("  ") + line);
 }

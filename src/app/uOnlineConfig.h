@@ -3,7 +3,7 @@
 // What the online services read from the installation's deployment file (section "online",
 // uDeployment): the address of every service, the host of every server the connectivity checker
 // probes (each key empty or absent keeps the program's own server) and the pass phrase of
-// enciphered admin-task lists. The user's settings file holds none of them.
+// enciphered admin-task lists. The program writes none of them into the user's settings file.
 
 #include "uCheckInternet.h"
 

@@ -6,6 +6,7 @@
 
 #include "uAdminTasks.h"
 #include "uAppBootstrap.h"
+#include "uAppSettings.h"
 #include "uAreaTileDbReaderCache.h"
 #include "uCheckInternet.h"
 #include "uCommandEngine.h"
@@ -33,6 +34,7 @@
 #include "uOnlineConfig.h"
 #include "uQuillApplication.h"
 #include "uSession.h"
+#include "uSettingsObject.h"
 #include "uSingleInstance.h"
 #include "uThreadUtils.h"
 #include "uUsageReport.h"
@@ -71,6 +73,12 @@ std::unique_ptr<TZevroAPIDataModule>& AccountModule() {
 int gSignalPipe[2] = {-1, -1};
 volatile std::sig_atomic_t gTerminationRequested = 0;
 
+// The log's shutdown reason says who ended the run; an error that ends it is told instead.
+void NoteTerminationRequested() {
+    if (gShutdownReason == TShutdownReason::srNormal)
+        gShutdownReason = TShutdownReason::srTerminationRequested;
+}
+
 void OnTerminateSignal(int) {
     gTerminationRequested = 1;
     const char byte = 1;
@@ -83,6 +91,7 @@ bool StartupGoesOn(const char* aStep) {
     static bool logged = false;
     if (gTerminationRequested == 0)
         return true;
+    NoteTerminationRequested();
     if (!logged) {
         logged = true;
         Log(Format(QStringLiteral("Start-up stopped before %s: termination requested"),
@@ -100,6 +109,7 @@ void InstallTerminateHandler(QObject* aOwner) {
         while (::read(gSignalPipe[0], &byte, 1) > 0) {
         }
         Log(QStringLiteral("Termination requested by the system"));
+        NoteTerminationRequested();
         if (QWidget* modal = QApplication::activeModalWidget())
             modal->close();
         if (FormMain)
@@ -344,21 +354,34 @@ void FreeMainForm() {
     ShutdownStep("freeing the route planner's choices", [] { Zevro2_Finalize(); });
 }
 
+namespace {
+
+// The installer the application record names, when it is there; empty without settings.
+QString DownloadedInstaller() {
+    TAppSettings* app = Settings ? Settings->AppSettings() : nullptr;
+    if (!app || !app->AppInfo())
+        return QString();
+    std::lock_guard lock(TAppSettings::Monitor());
+    return app->AppInfo()->IsDownloaded() ? app->AppInfo()->DownloadedFilename() : QString();
+}
+
+} // namespace
+
 void Shutdown() {
     ShutdownStep("starting updater", [] {
         if (!gShouldRunUpdater)
             return;
-        // Only an installer the update service has checked is handed over; nothing here runs
-        // a downloaded file by itself.
-        if (gCheckedInstallerFilename.isEmpty()) {
-            Log(QStringLiteral("Starting update: no checked installer recorded"));
+        // The package the update service downloaded and checked, as its record names it; the
+        // updater checks it again before anything is installed.
+        const QString installer = DownloadedInstaller();
+        if (installer.isEmpty()) {
+            Log(QStringLiteral("Starting update: no downloaded installer recorded"));
             return;
         }
         const QString language =
             DM_Language ? DM_Language->LangManEngine.CurrentLanguageCode() : QStringLiteral("nl");
-        const QStringList arguments =
-            UpdaterArguments(QCoreApplication::applicationPid(), QCoreApplication::applicationFilePath(),
-                             gCheckedInstallerFilename, language);
+        const QStringList arguments = UpdaterArguments(
+            QCoreApplication::applicationPid(), QCoreApplication::applicationFilePath(), installer, language);
         const QString updater = UpdaterFilename(QCoreApplication::applicationDirPath());
         RunLogged("Shutdown",
                   [&] { Log(Format(QStringLiteral("Starting update: %s"), {arguments.join(u' ')})); });
@@ -371,10 +394,9 @@ void Shutdown() {
         process.setStandardOutputFile(QProcess::nullDevice());
         process.setStandardErrorFile(QProcess::nullDevice());
         if (!process.startDetached()) {
-            ShowNativeError(
-                QStringLiteral("The update could not be started.\n\n") +
-                Format(QStringLiteral("Please start the update manually: %s"), {gCheckedInstallerFilename}) +
-                QStringLiteral("\n\n") + arguments[3]);
+            ShowNativeError(QStringLiteral("The update could not be started.\n\n") +
+                            Format(QStringLiteral("Please start the update manually: %s"), {installer}) +
+                            QStringLiteral("\n\n") + arguments[3]);
             throw EQuillError(QStringLiteral("The updater could not be started: ") + updater);
         }
     });
@@ -384,6 +406,9 @@ void Shutdown() {
         switch (gShutdownReason) {
         case TShutdownReason::srNormal:
             Log(QStringLiteral("Afsluiting: normaal (gebruiker heeft de applicatie afgesloten)"));
+            break;
+        case TShutdownReason::srTerminationRequested:
+            Log(QStringLiteral("Afsluiting: normaal (Termination requested by the system)"));
             break;
         case TShutdownReason::srFatalException:
             LogError(

@@ -242,7 +242,8 @@ void OnCrash(int aSignal, siginfo_t* aInfo, void* aContext) {
 } // namespace
 
 void NameRuntimeThreads(long aMainThreadId) {
-    WriteThreadName(aMainThreadId, QByteArrayLiteral("QFMX main"));
+    // The main thread's name is the process's name, by which pgrep -x, top and killall find the
+    // program: it keeps the one the system gave it.
     int number = 0;
     const QStringList tasks =
         QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);

@@ -1,8 +1,8 @@
 #pragma once
 
-// Readable thread names for debuggers and crash reports: the main thread gets "QFMX main", the
-// process's other threads present at that moment "QFMX thread 1", "QFMX thread 2", … (Linux
-// keeps 15 characters of a name).
+// Readable thread names for debuggers and crash reports: the process's threads present at that
+// moment other than the main one get "QFMX thread 1", "QFMX thread 2", … (Linux keeps 15
+// characters of a name). The main thread keeps the process's own name.
 void NameRuntimeThreads(long aMainThreadId);
 
 // Installs the handler of a crash (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT): before the process

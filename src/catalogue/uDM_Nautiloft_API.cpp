@@ -25,6 +25,9 @@ const QString cResourceDetails = QStringLiteral("QueryProductDetails.asp");
 const QByteArray cAccept = "application/json, text/plain; q=0.9, text/html;q=0.8,";
 const QByteArray cAcceptCharset = "utf-8, *;q=0.8";
 constexpr int cRequestTimeoutMs = 30000;
+// The whole request, from its start to the reply's last byte: a shop that sends its reply a
+// byte at a time never trips the waits above.
+constexpr int cRequestDeadlineMs = 60000;
 // The largest replies taken: a catalogue of many thousands of shapes, and the small rest.
 constexpr qint64 cMaxCatalogReplyBytes = 64LL * 1024 * 1024;
 constexpr qint64 cMaxReplyBytes = 4LL * 1024 * 1024;
@@ -72,6 +75,7 @@ public:
     std::condition_variable Delivered;
     QString BaseURL;
     QString APIKey;
+    int RequestDeadlineMs = cRequestDeadlineMs;
     int ImageConnectionTimeoutMs = 5000;
     int ImageResponseTimeoutMs = 15000;
     QString LastErrorMsg;
@@ -385,6 +389,11 @@ void TDM_Nautiloft_API::SetAPIKey(const QString& aValue) {
     fState->APIKey = aValue;
 }
 
+void TDM_Nautiloft_API::SetRequestDeadlineMs(int aValue) {
+    std::lock_guard guard(fState->StateLock);
+    fState->RequestDeadlineMs = aValue > 0 ? aValue : cRequestDeadlineMs;
+}
+
 void TDM_Nautiloft_API::SetImageTimeouts(int aConnectionMs, int aResponseMs) {
     std::lock_guard guard(fState->StateLock);
     fState->ImageConnectionTimeoutMs = aConnectionMs;
@@ -451,6 +460,7 @@ struct TFetchJob {
     TDM_Nautiloft_API::TCallbackProc Callback;
     TDM_Nautiloft_API::TCallbackProcItem ItemCallback;
     std::shared_ptr<std::atomic<bool>> Cancel;
+    int DeadlineMs = cRequestDeadlineMs;
 };
 
 QUrl RequestUrl(const TNautiloftRequest& aRequest) {
@@ -531,6 +541,7 @@ static void RunFetch(const std::shared_ptr<TDM_Nautiloft_API::TState>& aState, T
         LogWarning(QStringLiteral("TDM_Nautiloft_API.RunFetch - not https, request sent without its key"));
     call.ConnectionTimeoutMs = cRequestTimeoutMs;
     call.ResponseTimeoutMs = cRequestTimeoutMs;
+    call.DeadlineMs = aJob.DeadlineMs;
     call.Cancel = aJob.Cancel;
     const qint64 cap = aJob.Kind == TFetch::Catalog ? cMaxCatalogReplyBytes : cMaxReplyBytes;
     QByteArray body;
@@ -550,15 +561,20 @@ static void RunFetch(const std::shared_ptr<TDM_Nautiloft_API::TState>& aState, T
     const THttpOutcome outcome = RunHttpCall(call);
     if (!state.Alive)
         return;
+    // The fetch's end is reported, whatever ended it; the user hears of the failed update from
+    // the facade.
+    const auto failed = [&](const QString& aWhy) {
+        state.Error(TDM_Nautiloft_API::cNoUsableReplyError, aWhy);
+    };
     if (tooLarge) {
-        LogWarning(QStringLiteral("TDM_Nautiloft_API.RunFetch - reply of %1 larger than %2 bytes, dropped")
-                       .arg(aJob.Request.Resource)
-                       .arg(cap));
+        failed(QStringLiteral("TDM_Nautiloft_API.RunFetch - reply of %1 larger than %2 bytes, dropped")
+                   .arg(aJob.Request.Resource)
+                   .arg(cap));
         return;
     }
     if (!outcome.Responded) {
-        LogWarning(QStringLiteral("TDM_Nautiloft_API.RunFetch - no reply for %1: %2")
-                       .arg(aJob.Request.Resource, outcome.ErrorText));
+        failed(QStringLiteral("TDM_Nautiloft_API.RunFetch - no reply for %1: %2")
+                   .arg(aJob.Request.Resource, outcome.ErrorText));
         return;
     }
     const int status = outcome.Head.Status;
@@ -569,8 +585,8 @@ static void RunFetch(const std::shared_ptr<TDM_Nautiloft_API::TState>& aState, T
             return;
     }
     if (!outcome.Completed && status < 400) {
-        LogWarning(QStringLiteral("TDM_Nautiloft_API.RunFetch - reply for %1 broke off: %2")
-                       .arg(aJob.Request.Resource, outcome.ErrorText));
+        failed(QStringLiteral("TDM_Nautiloft_API.RunFetch - reply for %1 broke off: %2")
+                   .arg(aJob.Request.Resource, outcome.ErrorText));
         return;
     }
     // A redirect that was not followed (one too many, or to plain http) leaves its own body,
@@ -656,6 +672,10 @@ namespace {
 void Launch(TDM_Nautiloft_API& aOwner, const std::shared_ptr<TDM_Nautiloft_API::TState>& aState,
             TFetchJob aJob, const char* aCaller, std::int32_t aErrorCode, const QString& aErrorText) {
     aState->ThreadRunning = true;
+    {
+        std::lock_guard guard(aState->StateLock);
+        aJob.DeadlineMs = aState->RequestDeadlineMs;
+    }
     if (aOwner.OnBeforeRequest)
         aOwner.OnBeforeRequest(&aOwner, aJob.Request);
     try {

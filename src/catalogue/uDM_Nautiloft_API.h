@@ -43,6 +43,11 @@ public:
     using TDetailsEvent =
         std::function<void(TObject* aSender, std::shared_ptr<TCatalogItemDetails> aItemDetails)>;
 
+    // A fetch that got no reply it could use (none, broken off, larger than taken, past its
+    // deadline): reported through OnError with the reason. No user message is made of it: the
+    // facade tells the user of the update that failed.
+    static constexpr std::int32_t cNoUsableReplyError = 134;
+
     TDM_Nautiloft_API();
     ~TDM_Nautiloft_API() override;
     TDM_Nautiloft_API(const TDM_Nautiloft_API&) = delete;
@@ -54,6 +59,9 @@ public:
     void SetBaseURL(const QString& aValue);
     QString APIKey() const;
     void SetAPIKey(const QString& aValue);
+    // The longest a request may take from its start to the reply's last byte (one minute; 0
+    // or less: that again); a request past it is reported as failed.
+    void SetRequestDeadlineMs(int aValue);
     // Waits of the product picture fetches (details and image check).
     void SetImageTimeouts(int aConnectionMs, int aResponseMs);
 

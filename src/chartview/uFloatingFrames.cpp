@@ -215,16 +215,98 @@ void TFloatingFrames::RePositionFloatFrame(TFrameFloatCustom* aFrame) {
     aFrame->move(static_cast<int>(std::lround(nx)), static_cast<int>(std::lround(ny)));
 }
 
+QRegion TFloatingFrames::ControlsRegion() const {
+    QRegion region;
+    if (!fParent)
+        return region;
+    if (const int covered = CoveredTop ? CoveredTop() : 0; covered > 0)
+        region += QRect(0, 0, fParent->width(), covered);
+    // The child that holds the chart is no control.
+    const QWidget* chart = fMap;
+    while (chart && chart->parentWidget() != fParent)
+        chart = chart->parentWidget();
+    for (const QWidget* child : fParent->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (child == chart || child->isHidden() || dynamic_cast<const TFrameFloatCustom*>(child))
+            continue;
+        const QRegion own = child->mask().isEmpty() ? QRegion(child->rect()) : child->mask();
+        region += own.translated(child->pos());
+    }
+    return region;
+}
+
+void TFloatingFrames::PlaceClearOfControls(TFrameFloatCustom* aFrame) {
+    if (!aFrame || !aFrame->parentWidget())
+        return;
+    RePositionFloatFrame(aFrame);
+    KeepClearOfControls(aFrame);
+}
+
+void TFloatingFrames::KeepClearOfControls(TFrameFloatCustom* aFrame) {
+    // A window being moved goes where the user puts it.
+    if (!aFrame || !aFrame->parentWidget() || aFrame == fFloatingFrame)
+        return;
+    const QRegion controls = ControlsRegion();
+    // The whole widget counts, its see-through margin too: that takes the mouse as well.
+    const QRect at = aFrame->geometry();
+    const QRect room = aFrame->parentWidget()->rect();
+    auto covered = [&](const QRect& aWindow) {
+        long area = 0;
+        for (const QRect& r :
+             controls.intersected(aWindow.adjusted(-cControlGap, -cControlGap, cControlGap, cControlGap)))
+            area += long(r.width()) * r.height();
+        return area;
+    };
+    long best = covered(at);
+    if (best == 0)
+        return;
+    // The nearest free place lies against the edge of a control or of the area: those edges
+    // (and the window's own place) are the candidates for each coordinate. Where no place is
+    // free (a window nearly as large as the chart) the one that covers least is taken.
+    // A window moves inside the area only; along an axis on which it does not fit (or that its
+    // own rule made it overhang) it may also keep its coordinate.
+    const QMargins m = aFrame->contentsMargins();
+    const int loX = m.left(), hiX = room.width() - at.width() - m.right();
+    const int loY = m.top(), hiY = room.height() - at.height() - m.bottom();
+    std::vector<int> xs{at.x(), loX, hiX};
+    std::vector<int> ys{at.y(), loY, hiY};
+    for (const QRect& r : controls) {
+        xs.push_back(r.left() - cControlGap - at.width());
+        xs.push_back(r.right() + cControlGap + 1);
+        ys.push_back(r.top() - cControlGap - at.height());
+        ys.push_back(r.bottom() + cControlGap + 1);
+    }
+    QPoint place = at.topLeft();
+    long bestCost = 0;
+    for (int x : xs) {
+        if (x != at.x() && (x < loX || x > hiX))
+            continue;
+        for (int y : ys) {
+            if (y != at.y() && (y < loY || y > hiY))
+                continue;
+            const long cost = std::labs(long(x) - at.x()) + std::labs(long(y) - at.y());
+            const long area = covered(QRect(QPoint(x, y), at.size()));
+            if (area < best || (area == best && cost < bestCost)) {
+                best = area;
+                bestCost = cost;
+                place = QPoint(x, y);
+            }
+        }
+    }
+    if (place != at.topLeft())
+        aFrame->move(place);
+}
+
 void TFloatingFrames::PositionFloatFrame(TFrameFloatCustom* aFrame) {
     if (!aFrame)
         return;
     if (aFrame->HasStoredPosition()) {
-        RePositionFloatFrame(aFrame);
+        PlaceClearOfControls(aFrame);
         return;
     }
     if (const QWidget* parent = aFrame->parentWidget()) {
         const QMargins m = aFrame->contentsMargins();
         aFrame->move(parent->width() - (aFrame->width() + m.left() + m.right()), 50);
+        PlaceClearOfControls(aFrame);
     }
 }
 
@@ -262,6 +344,7 @@ void TFloatingFrames::PositionFloatFrameXY(TFrameFloatCustom* aFrame, double aX,
         return;
     aFrame->setUpdatesEnabled(false);
     aFrame->move(static_cast<int>(std::lround(aX)), static_cast<int>(std::lround(aY)));
+    KeepClearOfControls(aFrame);
     aFrame->setUpdatesEnabled(true);
 }
 
@@ -272,6 +355,7 @@ void TFloatingFrames::PositionBottomCentre(TFrameFloatCustom* aFrame) {
     const QMargins m = aFrame->contentsMargins();
     aFrame->move((parent->width() - (aFrame->width() + m.left() + m.right())) / 2,
                  parent->height() - (aFrame->height() + m.bottom()));
+    PlaceClearOfControls(aFrame);
 }
 
 void TFloatingFrames::RepositionAttached() {
@@ -442,7 +526,18 @@ void TFloatingFrames::layoutMainMouseUp(float, float) {
 }
 
 void TFloatingFrames::PlaceOnResize() {
-    for (TFrameFloatCustom* frame : Frames())
-        if (const TFloatFrameClass* info = FloatFrameClassOf(frame); info && info->PlaceOnResize)
+    for (TFrameFloatCustom* frame : Frames()) {
+        // A window with a place of its own takes it and only moves off the controls; any other
+        // shown one is kept inside the area too.
+        const TFloatFrameClass* info = FloatFrameClassOf(frame);
+        const bool ownPlace = info && info->PlaceOnResize;
+        if (ownPlace)
             info->PlaceOnResize(frame);
+        if (!frame->isVisibleTo(fParent))
+            continue;
+        if (ownPlace)
+            KeepClearOfControls(frame);
+        else
+            PlaceClearOfControls(frame);
+    }
 }

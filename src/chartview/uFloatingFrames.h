@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
+#include <QRegion>
 #include <QString>
 #include <QTimer>
 
@@ -95,7 +96,23 @@ public:
     // The window being dragged (null when none).
     TFrameFloatCustom* FloatingFrame() const { return fFloatingFrame; }
 
+    // The bottom of the window's panels that stand over the top of the area (0 when none).
+    std::function<int()> CoveredTop;
+    // Room kept between a window and a control it was moved away from.
+    static constexpr int cControlGap = 4;
+    // What the controls over the chart take of the area, in its coordinates: every shown child
+    // of the area but the chart and the floating windows (by its mouse mask where it has one:
+    // the strips are as wide as the map but hold their buttons only), and the covered top.
+    QRegion ControlsRegion() const;
+
+    // Keeps a window inside the area (it touches no control check).
     void RePositionFloatFrame(TFrameFloatCustom* aFrame);
+    // Keeps a window inside the area and, where it covers a control, moves it to the nearest
+    // place that covers none (it stays put when there is no such place). Every placement below
+    // ends here, and so does every layout of the area (PlaceOnResize).
+    void PlaceClearOfControls(TFrameFloatCustom* aFrame);
+    // Only the second half: for a window whose own rule gives its place (it is not clamped).
+    void KeepClearOfControls(TFrameFloatCustom* aFrame);
     void PositionFloatFrame(TFrameFloatCustom* aFrame);
     void PositionFloatFrame(TFrameFloatCustom* aFrame, double aLat, double aLng, double aOffsetX = 0,
                             double aOffsetY = 0);
@@ -105,7 +122,8 @@ public:
     void PositionBottomCentre(TFrameFloatCustom* aFrame);
     // The windows that follow a map object move with the map.
     void RepositionAttached();
-    // The windows with a fixed place take it again after the map area changed size.
+    // After the map area or its controls were laid out again: the windows with a fixed place
+    // take it again, then every shown window is kept inside and clear of the controls.
     void PlaceOnResize();
     // Stops the close timer and lets go of the windows' signals (the host goes).
     void Shutdown();

@@ -1,6 +1,7 @@
 #include "uFrameMap.h"
 
 #include "uAISManager.h"
+#include "uBackgroundJobs.h"
 #include "uChartImages.h"
 #include "uControlUtils.h"
 #include "uDM_Language.h"
@@ -47,7 +48,6 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTcpSocket>
-#include <QThreadPool>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -59,9 +59,9 @@ constexpr int cMapTypeMaxRows = 6;
 constexpr int cHostCheckTimeoutMs = 3000;
 constexpr int cDefaultInstruments = 0;
 
-// A port-80 probe on a pool thread; the answer is queued to the main thread.
+// A port-80 probe on a background thread; the answer is queued to the main thread.
 void CheckHostOnPool(const QString& aHost, std::function<void(bool)> aDone) {
-    QThreadPool::globalInstance()->start([aHost, aDone] {
+    StartBackgroundJob([aHost, aDone] {
         bool available = false;
         RunLogged("TFrameMap.CheckHost", [&] {
             QTcpSocket socket;
@@ -84,6 +84,8 @@ TFrameMap::TFrameMap(QWidget* aOwner)
     CreateActions();
     CreateMoreActions();
     fFloatingFrames = std::make_unique<TFloatingFrames>(layoutMapControls, layoutMain, Map);
+    // The windows keep clear of the chart's controls and of the window's panels over its top.
+    fFloatingFrames->CoveredTop = [this] { return fCoveredTop; };
 
     gMap = Map;
     Map->SetOnlyLocal(gMapOnlyLocal);
@@ -143,8 +145,6 @@ TFrameMap::TFrameMap(QWidget* aOwner)
     CreateMapPointers();
     CreateDataLayers();
     CreateControlStrip();
-    fWatch->RightColumn = layoutRight;
-    fWatch->ButtonStrip = rectButtons;
     CreateSearchbar();
     TRouteHooks routeHooks;
     routeHooks.NotifyAsk = [this](TMsgDlgType aType, const QString& aText,
@@ -269,7 +269,12 @@ TFrameMap::TFrameMap(QWidget* aOwner)
     if (fWatch->rectWatchButtons)
         fWatch->rectWatchButtons->hide();
 
-    fChartSources.OnCopyrightChanged = [this](const QString& aText) { lblCopyrightMap->setText(aText); };
+    // A longer or shorter attribution may want another row of the bottom strip.
+    fChartSources.OnCopyrightChanged = [this](const QString& aText) {
+        lblCopyrightMap->setText(aText);
+        if (layoutControls)
+            ResizeControlsOnMap();
+    };
     fChartSources.OnAfterLoadOverlays = [this] {
         SetButtons();
         if (OnAfterLoadOverlays)

@@ -21,7 +21,6 @@
 class QWidget;
 class TBarometerInstrumentMini;
 class TFrameFloat_Barometer;
-class TFrameFloatCustom;
 class TRWOShip;
 
 class TFrameMapBarometer {
@@ -36,8 +35,8 @@ public:
 
     // Binds the instrument to the own ship's barometer (hidden until the first sample).
     void Initialize();
-    // Left in the strip, next to the scale bar, at the strip's bottom like the buttons.
-    void Place(const QWidget* aScale, int aStripHeight, int aEdge);
+    // At the place the strip's layout gives it: its left edge at aX, its bottom at aBottom.
+    void Place(int aX, int aBottom);
     // The frame's barometer warning changed (a weather station went, or samples came back).
     void SetWarning(bool aOn);
     // Opens the barometer window, or brings the open one back.
@@ -53,9 +52,6 @@ public:
 
 private:
     void RegisterWindow();
-    // The window's first place: the default corner, or the nearest place from there where it
-    // covers none of the controls over the chart (the zoom column, the strips, the dial).
-    void PlaceClearOfControls(TFrameFloatCustom* aWindow);
 
     TMapContext fContext;
     std::shared_ptr<TRWOShip> fShip; // held while the instruments read its barometer

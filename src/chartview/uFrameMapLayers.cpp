@@ -20,6 +20,7 @@
 #include "uLogging.h"
 #include "uMarkerAccess.h"
 #include "uMarkerFields.h"
+#include "uSearchEngine.h"
 #include "uecNativeShapeHelpers.h"
 
 #include <QProgressBar>
@@ -237,6 +238,10 @@ void TFrameMapLayers::LoadLayers_Async(TLayers* aLayers) {
         Notify(TMsgDlgType::mtInformation, InlineText(QStringLiteral("Gegevens zijn geladen")), true);
     AssignMarkerImages();
     fMap->update();
+    // The search's texts of the loaded layers are made in the event loop's spare turns now,
+    // not at the first keystroke.
+    if (SearchEngine)
+        SearchEngine->PrepareTexts();
     if (OnAfterLoadLayers)
         OnAfterLoadLayers(fSender);
     Log(QStringLiteral("TFrameMap.LoadLayers_Async - end"));

@@ -519,9 +519,11 @@ void TFrameMapNautiloft::PositionNautiloftFrame(bool aCenter) {
         card->move((parent->width() - card->width()) / 2, (parent->height() - card->height()) / 2);
         return;
     }
-    // At the top right, below the window's panels where they stand over the chart.
+    // At the top right, below the window's panels where they stand over the chart, and clear
+    // of the chart's controls.
     const QMargins margins = card->contentsMargins();
     card->move(parent->width() - (card->width() + margins.left() + margins.right()), CardTop());
+    fContext.FloatingFrames.KeepClearOfControls(card);
 }
 
 int TFrameMapNautiloft::CardTop() const {

@@ -80,8 +80,13 @@ TContentFrameTrackPlayback* TFrameMapTrackPlayback::PlaybackPage() const {
 void TFrameMapTrackPlayback::PlaceControls(TFrameFloatCustom* aControls) {
     if (!aControls)
         return;
+    if (auto* bar = dynamic_cast<TFrameFloat_TripPlaybackControls*>(aControls); bar && bar->parentWidget()) {
+        const QMargins m = bar->contentsMargins();
+        bar->FitToRoom(bar->parentWidget()->width() - m.left() - m.right());
+    }
     fContext.FloatingFrames.PositionBottomCentre(aControls);
     aControls->move(aControls->x(), std::max(0, aControls->y() - cBottomStripClearance));
+    fContext.FloatingFrames.PlaceClearOfControls(aControls);
     aControls->raise();
 }
 

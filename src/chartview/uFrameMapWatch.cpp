@@ -246,55 +246,13 @@ bool TFrameMapWatch::AnchorWatchRunning() const {
     return fAnchorWatch || (Ship() && Ship()->AnchorWatchOn());
 }
 
-void TFrameMapWatch::PlaceClearOfControls(TFrameFloatCustom* aFrame) {
-    QWidget* parent = aFrame ? aFrame->parentWidget() : nullptr;
-    if (!parent || aFrame->HasStoredPosition())
-        return;
-    constexpr int cGap = 8;
-    fContext.FloatingFrames.RePositionFloatFrame(aFrame); // inside the chart first
-    const QMargins m = aFrame->contentsMargins();
-    auto rectOf = [parent](const QWidget* aControl) {
-        if (!aControl || aControl->isHidden())
-            return QRect();
-        return QRect(parent->mapFromGlobal(aControl->mapToGlobal(QPoint(0, 0))), aControl->size());
-    };
-    QRect frame = aFrame->geometry();
-    // Below the main window's panels where they stand over the chart (the strip of instruments
-    // takes two rows in a narrow window).
-    const int covered = fContext.CoveredTop ? fContext.CoveredTop() : 0;
-    const int top = std::max(m.top(), covered > 0 ? covered + cGap + m.top() : 0);
-    if (frame.top() < top)
-        frame.moveTop(top);
-    // The right-hand column: the zoom buttons, the button bar under them and the watch buttons.
-    int right = frame.right();
-    for (const QWidget* control : {RightColumn, static_cast<const QWidget*>(rectWatchButtons)}) {
-        const QRect r = rectOf(control);
-        if (!r.isEmpty() && r.top() <= frame.bottom() && r.bottom() >= frame.top())
-            right = std::min(right, r.left() - cGap - m.right() - 1);
-    }
-    frame.moveRight(right);
-    // The bottom strip's buttons: above them when the window fits there, else beside them.
-    const QRect strip = rectOf(ButtonStrip);
-    if (!strip.isEmpty() && frame.intersects(strip)) {
-        if (strip.top() - cGap - m.bottom() - frame.height() >= top)
-            frame.moveBottom(strip.top() - cGap - m.bottom() - 1);
-        else
-            frame.moveRight(strip.left() - cGap - m.right() - 1);
-    }
-    aFrame->move(std::max(m.left(), frame.left()), std::max(top, frame.top()));
-}
-
 void TFrameMapWatch::KeepClearOfControls(TFrameFloatCustom* aFrame) {
     if (!aFrame)
         return;
-    if (aFrame->HasStoredPosition()) {
-        fContext.FloatingFrames.RePositionFloatFrame(aFrame); // where the user put it, inside the chart
-        return;
-    }
-    // Placed anew from the default corner: the clearing only ever moves a window left and up,
-    // so a window cleared in a narrow chart would stay far left once the chart widens again.
+    // A window the user put somewhere is kept there (inside the chart); one placed by the
+    // default rule is placed anew from the default corner, or a window cleared in a narrow
+    // chart would stay far left once the chart widens again.
     fContext.FloatingFrames.PositionFloatFrame(aFrame);
-    PlaceClearOfControls(aFrame);
 }
 
 // Anchor watch ---------------------------------------------------------------------------------
@@ -312,7 +270,6 @@ void TFrameMapWatch::StartAnchorwatch() {
     fConnections.push_back(
         QObject::connect(watch, &QObject::destroyed, btnAnchorWatch, [this] { ButtonsLater(); }));
     fContext.FloatingFrames.PositionFloatFrame(watch);
-    PlaceClearOfControls(watch);
     fContext.InfoPane.ShowInfoPane(false, false, true, nullptr);
     fAnchorGeofenceID = CreateAnchorGeofence(marker, Ship()->AnchorWatchRadius());
     watch->Start(NowLocal(), lat, lng);
@@ -392,7 +349,6 @@ void TFrameMapWatch::StartMOB() {
         track->SetTrackShape(NewTrackLine(cMoBGroup, TrackColor(), 3));
     }
     fContext.FloatingFrames.PositionFloatFrame(mob);
-    PlaceClearOfControls(mob);
     fContext.InfoPane.ShowInfoPane(false, false, true, nullptr);
     mob->Start(NowLocal(), lat, lng);
 }
@@ -427,7 +383,6 @@ void TFrameMapWatch::StartTripRecording() {
         track->UpdateTrackShape();
     }
     fContext.FloatingFrames.PositionBottomCentre(recorder);
-    PlaceClearOfControls(recorder);
     fContext.InfoPane.ShowInfoPane(false, false, true, nullptr);
     if (OnRecordingBegin)
         OnRecordingBegin();

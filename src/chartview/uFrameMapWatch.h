@@ -86,10 +86,6 @@ public:
     QWidget* rectWatchButtons = nullptr;
     QToolButton* btnAnchorWatch = nullptr;
     QToolButton* btnMoB = nullptr;
-    // The controls the windows keep clear of: the right-hand column of zoom and button bars,
-    // and the bottom strip's buttons (null while there are none).
-    const QWidget* RightColumn = nullptr;
-    const QWidget* ButtonStrip = nullptr;
     // Asks the user; false when nobody can be asked (the question is then not put).
     std::function<bool(const QString& aQuestion, std::function<void(bool aYes)> aOnResult)> AskUser;
     // A trip recording began or ended.
@@ -103,12 +99,9 @@ private:
     TLine* NewTrackLine(const QString& aGroup, std::uint32_t aColor, int aWeight);
     void RemoveTrackShapes(const QString& aGroup);
     void RegisterWindows();
-    // A window placed by the default rule moves left of the right-hand column (zoom and button
-    // bars) and above the bottom button strip, so it covers none of their buttons. A window at
-    // a place the user gave it stays there.
-    void PlaceClearOfControls(TFrameFloatCustom* aFrame);
     // On a resize of the chart: a window the user placed is kept inside it, one placed by the
-    // default rule is placed clear of the controls again.
+    // default rule takes its place from the default corner again; the floating windows keep
+    // both clear of the chart's controls.
     void KeepClearOfControls(TFrameFloatCustom* aFrame);
     void ButtonsLater();
 

@@ -14,6 +14,7 @@
 #include "uGeneralSettings.h"
 #include "uGroupScaling.h"
 #include "uLogging.h"
+#include "uMiniInstrument_Barometer.h"
 #include "uOverlays.h"
 #include "uPalette.h"
 #include "uSettingsObject.h"
@@ -28,6 +29,7 @@
 #include <QVariantAnimation>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 constexpr int cStripButtonSize = 36;
@@ -184,18 +186,66 @@ void TFrameMap::ResizeControlsOnMap() {
     layoutMap->setGeometry(0, 0, size.width(), size.height());
     if (!layoutControls)
         return;
-    fFloatingFrames->PlaceOnResize();
 
-    // The strip is as high as its tallest part.
-    const int strip = std::max(layoutScale->height(), rectButtons->height()) + cEdge;
+    // The scale bar stands at the left of the bottom row, the buttons at its right; between
+    // them the barometer (next to the scale) and the chart's attribution (next to the buttons).
+    // Where the chart is too narrow for one of those two, it goes up into a row of its own
+    // above the bottom row, at the same side, so that no control lies over another.
+    const int low = std::max(layoutScale->height(), rectButtons->height());
+    const int buttonsX = size.width() - cEdge - rectButtons->width();
+    lblCopyrightMap->adjustSize();
+    struct TStripRow {
+        int Left; // the free room of the row, between the controls already in it
+        int Right;
+        int Height;
+    };
+    std::vector<TStripRow> rows{{cScaleLeft + layoutScale->width(), buttonsX, low}};
+    // Which row a control of the middle takes: the lowest with room for it.
+    auto rowFor = [&](int aWidth) {
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].Left + cEdge + aWidth + cEdge <= rows[i].Right)
+                return i;
+        rows.push_back({cScaleLeft - cEdge, size.width(), 0});
+        return rows.size() - 1;
+    };
+    QWidget* barometer = fBarometerView->Instrument_Barometer;
+    const bool barometerShown = barometer && !barometer->isHidden();
+    std::size_t barometerRow = 0, copyrightRow = 0;
+    int barometerX = 0, copyrightX = 0;
+    if (barometerShown) {
+        barometerRow = rowFor(barometer->width());
+        TStripRow& row = rows[barometerRow];
+        barometerX = row.Left + cEdge;
+        row.Left = barometerX + barometer->width();
+        row.Height = std::max(row.Height, barometer->height());
+    }
+    {
+        copyrightRow = rowFor(lblCopyrightMap->width());
+        TStripRow& row = rows[copyrightRow];
+        copyrightX = std::max(0, row.Right - cEdge - lblCopyrightMap->width());
+        row.Right = copyrightX;
+        row.Height = std::max(row.Height, lblCopyrightMap->height());
+    }
+    // The bottom of each row, counted from the strip's top once the strip's height is known.
+    int strip = cEdge;
+    for (const TStripRow& row : rows)
+        strip += row.Height;
+    strip += static_cast<int>(rows.size() - 1) * cStripMargin;
+    std::vector<int> rowBottom(rows.size());
+    int at = strip - cEdge / 2;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        rowBottom[i] = at;
+        at -= rows[i].Height + cStripMargin;
+    }
     const int bottom = size.height();
     layoutControls->setGeometry(0, bottom - strip, size.width(), strip);
-    layoutScale->move(cScaleLeft, strip - cEdge / 2 - layoutScale->height());
-    rectButtons->move(size.width() - cEdge - rectButtons->width(), strip - cEdge / 2 - rectButtons->height());
-    lblCopyrightMap->adjustSize();
-    lblCopyrightMap->move(std::max(0, rectButtons->x() - cEdge - lblCopyrightMap->width()),
-                          strip - lblCopyrightMap->height());
-    fBarometerView->Place(layoutScale, strip, cEdge);
+    layoutScale->move(cScaleLeft, rowBottom[0] - layoutScale->height());
+    rectButtons->move(buttonsX, rowBottom[0] - rectButtons->height());
+    // In the bottom row the attribution stands on the strip's lower edge.
+    lblCopyrightMap->move(copyrightX,
+                          (copyrightRow == 0 ? strip : rowBottom[copyrightRow]) - lblCopyrightMap->height());
+    if (barometerShown)
+        fBarometerView->Place(barometerX, rowBottom[barometerRow]);
     MaskToChildren(layoutControls);
 
     layoutRight->setGeometry(size.width() - cEdge - layoutRight->width(), cEdge, layoutRight->width(),
@@ -207,6 +257,8 @@ void TFrameMap::ResizeControlsOnMap() {
 
     for (QWidget* w : {layoutControls, layoutRight, layoutDial})
         w->raise();
+    // With the controls in their new places the windows move clear of them.
+    fFloatingFrames->PlaceOnResize();
     // The floating windows (the product card, the AIS windows ...) stay over the controls.
     for (TFrameFloatCustom* frame : fFloatingFrames->Frames())
         if (frame->isVisible())

@@ -16,6 +16,7 @@
 #include "uMyShip.h"
 #include "uNMEASource.h"
 #include "uNMEASource_COM.h"
+#include "uRWONotifier.h"
 #include "uRWO_Ship.h"
 #include "uRoute.h"
 #include "uRoutes.h"
@@ -67,6 +68,12 @@ void TFrameMap::NMEAEngineStateChange(TEngineStates aStates) {
         // A new navigation source: its first fix must be announced whatever came before.
         if (RWOShip)
             RWOShip->Reset();
+        // The ship forgot the values of the source that delivers now too, and that source may
+        // keep the navigation (the user kept it when asked): its next sentence must announce
+        // them all again, or a course it keeps sending unchanged would never come back.
+        if (NMEAEngine && NMEAEngine->Sources() && NMEAEngine->RWONotifier())
+            if (const TNMEASource* nav = NMEAEngine->Sources()->DeliversNavigationData())
+                NMEAEngine->RWONotifier()->ResetSource(nav->ID());
         SetMapUpMode(TMapUpMode::mumNorthUp);
     }
     fStartingNAVSource = starting;

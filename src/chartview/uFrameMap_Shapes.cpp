@@ -306,9 +306,15 @@ void TFrameMap::DoNotifyScale(TECNativeScaleMap* Sender) {
     lblScaleKM->adjustSize();
     fScaleBase->resize(std::max(metric.Width, nautical.Width) + cScaleLineWidth, cScaleLineWidth);
     const QMargins margins = layoutScale->layout()->contentsMargins();
+    const QSize before = layoutScale->size();
     layoutScale->setFixedSize(width + margins.left() + margins.right() + btnMeasureDistance->width() +
                                   2 * cScaleMargin,
                               cScaleHeight);
+    layoutScale->layout()->activate(); // the measure button at its new place now, not a paint later
+    // A wider or narrower scale moves its measure button: what stands beside it in the strip
+    // (the barometer) and the strip's mouse mask follow, and so do the windows kept clear of it.
+    if (layoutScale->size() != before)
+        ResizeControlsOnMap();
 }
 
 bool TFrameMap::Measuring() const {

@@ -1,5 +1,6 @@
 #include "uTileErrorGuard.h"
 
+#include "uBackgroundJobs.h"
 #include "uChartViewGlobals.h"
 #include "uCheckInternet.h"
 #include "uConnectivityUtils.h"
@@ -8,7 +9,6 @@
 #include "uMainThread.h"
 
 #include <QNetworkInterface>
-#include <QThreadPool>
 
 TTileErrorGuard::TTileErrorGuard(TECNativeMap* aMap) : RequestCheck(DefaultRequest()), fMap(aMap) {}
 
@@ -117,7 +117,7 @@ TInternetDoubleCheckRequest TTileErrorGuard::DefaultRequest() {
         // without it (a map frame on its own) the network and the connectivity address answer.
         if (CheckInternet)
             return CheckInternet->RequestInternetDoubleCheckAsync(nullptr, std::move(aDone));
-        QThreadPool::globalInstance()->start([aDone] {
+        StartBackgroundJob([aDone] {
             TInternetDoubleCheckResult result = TInternetDoubleCheckResult::idcrUnknown;
             RunLogged("TFrameMap.InternetDoubleCheck", [&] {
                 bool network = false;

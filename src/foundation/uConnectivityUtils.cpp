@@ -1,6 +1,7 @@
 #include "uConnectivityUtils.h"
 
 #include "uAtomicFile.h"
+#include "uBackgroundJobs.h"
 #include "uBlockingHttp.h"
 #include "uFileUtils.h"
 #include "uFormat.h"
@@ -8,7 +9,6 @@
 #include "uMainThread.h"
 
 #include <QDesktopServices>
-#include <QThreadPool>
 #include <QUrl>
 
 #include <memory>
@@ -201,7 +201,7 @@ void TConnectivityUtils::DownloadFileAsync(const QString& aURL, const QString& a
             }
         });
     };
-    QThreadPool::globalInstance()->start([=] {
+    StartBackgroundJob([=] {
         DownloadFile(
             aURL, aDestFile,
             [=](const QString& aFile) {

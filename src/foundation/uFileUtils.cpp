@@ -92,6 +92,10 @@ bool SaveFileLogged(const QString& aWho, const QString& aFileName, const QByteAr
 }
 
 QString ConvertBytes(std::int64_t aBytes) {
+    return ConvertBytes(aBytes, DefaultFormatSettings());
+}
+
+QString ConvertBytes(std::int64_t aBytes, const TFormatSettings& aSettings) {
     static const std::array<const char*, 9> units = {"Bytes", "KB", "MB", "GB", "TB", "PB", "EB", "ZB", "YB"};
     const double bytes = static_cast<double>(aBytes);
     std::size_t i = 0;
@@ -101,7 +105,7 @@ QString ConvertBytes(std::int64_t aBytes) {
     // "###0.#": at most one decimal, rounded half away from zero, no grouping.
     const double tenths = std::round(value * 10.0);
     QString text = QString::number(tenths / 10.0, 'f', std::fmod(tenths, 10.0) == 0 ? 0 : 1);
-    const QChar decimal = DefaultFormatSettings().DecimalSeparator;
+    const QChar decimal = aSettings.DecimalSeparator;
     if (!decimal.isNull())
         text.replace(u'.', decimal);
     return text + u' ' + QString::fromLatin1(units[i]);

@@ -2,6 +2,8 @@
 
 // File names and file facts. No state, no threads; safe from any thread.
 
+#include "uFormatSettings.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -20,9 +22,12 @@ void LogSaveFailure(const QString& aWho, const QString& aFileName, const QString
 // returns the copy's path; empty when the file does not exist or the copy fails (logged; no
 // half copy is left).
 QString BackupFile(const QString& aOriginalFileName);
-// A byte count as a readable size: "1024 Bytes", "1 KB", "1.5 KB" (the user's decimal
-// separator, at most one decimal).
+// A byte count as a readable size: "1024 Bytes", "1 KB", "1.5 KB" (the decimal separator of
+// the default format settings, at most one decimal).
 QString ConvertBytes(std::int64_t aBytes);
+// The same with the decimal separator of aSettings: a size on screen is written in the
+// program's language ("52,5 GB" in Dutch).
+QString ConvertBytes(std::int64_t aBytes, const TFormatSettings& aSettings);
 // The total size of the files in aDir, and of its subfolders when aSubdir is true (folders
 // whose name begins with "." are left out, links to folders are not followed).
 std::int64_t GetDirSize(const QString& aDir, bool aSubdir);

@@ -1,12 +1,16 @@
 #include "uHTTPFileDownloader.h"
 
+#include "uAtomicFile.h"
 #include "uBlockingHttp.h"
 #include "uFormat.h"
 #include "uHTTPUtils.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QStorageInfo>
 
@@ -43,6 +47,10 @@ QString PartsFileName(const QString& aDestFileName) {
     return aDestFileName + QStringLiteral(".parts");
 }
 
+QString PartsInfoFileName(const QString& aDestFileName) {
+    return aDestFileName + QStringLiteral(".parts.info");
+}
+
 namespace {
 
 using TResult = TPartsDownloadResult;
@@ -64,6 +72,61 @@ bool ParseContentRange(const QByteArray& aValue, qint64& aFirst, qint64& aTotal)
     aTotal = match.captured(3).toLongLong(&totalOk);
     return firstOk && totalOk;
 }
+
+// What a parts file holds: the beginning of which file. Kept beside it as a small JSON object;
+// a file that does not read as one holds nothing worth continuing.
+struct TPartsInfo {
+    QString Version;
+    QByteArray ETag;         // a strong one, as the server wrote it (quotes included)
+    QByteArray LastModified; // used when there is no strong ETag
+    qint64 Length = -1;
+
+    QByteArray Validator() const { return ETag.isEmpty() ? LastModified : ETag; }
+
+    // The validator of a response head: its ETag unless that is a weak one (a weak one cannot
+    // name a range), else its Last-Modified.
+    static TPartsInfo FromHead(const THttpResponseHead& aHead, const QString& aVersion, qint64 aLength) {
+        TPartsInfo info;
+        info.Version = aVersion;
+        info.Length = aLength;
+        const QByteArray etag = aHead.Header("ETag").trimmed();
+        if (!etag.isEmpty() && !etag.startsWith("W/"))
+            info.ETag = etag;
+        else
+            info.LastModified = aHead.Header("Last-Modified").trimmed();
+        return info;
+    }
+    // Whether aHead describes the same file: the same validator, of the same kind.
+    bool SameFile(const THttpResponseHead& aHead) const {
+        const TPartsInfo other = FromHead(aHead, Version, Length);
+        return other.ETag == ETag && (!ETag.isEmpty() || other.LastModified == LastModified);
+    }
+
+    bool Read(const QString& aFileName) {
+        QFile file(aFileName);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        const QJsonDocument doc = QJsonDocument::fromJson(file.read(64 * 1024));
+        if (!doc.isObject())
+            return false;
+        const QJsonObject o = doc.object();
+        if (!o.value(QLatin1String("version")).isString() || !o.value(QLatin1String("length")).isDouble())
+            return false;
+        Version = o.value(QLatin1String("version")).toString();
+        ETag = o.value(QLatin1String("etag")).toString().toLatin1();
+        LastModified = o.value(QLatin1String("lastModified")).toString().toLatin1();
+        Length = static_cast<qint64>(o.value(QLatin1String("length")).toDouble(-1));
+        return true;
+    }
+    bool Write(const QString& aFileName, QString& aError) const {
+        QJsonObject o;
+        o.insert(QLatin1String("version"), Version);
+        o.insert(QLatin1String("etag"), QString::fromLatin1(ETag));
+        o.insert(QLatin1String("lastModified"), QString::fromLatin1(LastModified));
+        o.insert(QLatin1String("length"), static_cast<double>(Length));
+        return WriteFileAtomically(aFileName, QJsonDocument(o).toJson(QJsonDocument::Compact), &aError);
+    }
+};
 
 // The parts file, written through its descriptor so that a failed write is reported with
 // the system's own reason ("No space left on device", "File too large").
@@ -150,10 +213,15 @@ bool SyncAndRename(TPartsFile& aPart, const QString& aDestFileName, QString& aEr
     return true;
 }
 
-// One request for the rest of the parts file (or the whole file). aRestart is set when the
-// server holds the parts file's length to be beyond the file: the caller then starts over.
-TPartsDownloadOutcome Transfer(const TPartsDownloadRequest& aRequest, TPartsFile& aPart, bool& aRestart) {
+// One request for the rest of the parts file (or the whole file). aRestart is set, with the
+// reason in the outcome's Restarted, when what the parts file holds cannot be continued with
+// the server's answer (the server holds it to be beyond the file, or its part is of another
+// file): the caller then starts over. A whole answer records what the parts file now holds in
+// aInfoName before its first byte is written.
+TPartsDownloadOutcome Transfer(const TPartsDownloadRequest& aRequest, int aDeadlineMs, TPartsFile& aPart,
+                               const TPartsInfo& aInfo, const QString& aInfoName, bool& aRestart) {
     aRestart = false;
+    QString restarted;
     const qint64 start = aPart.Size();
     qint64 total = -1;
     QString refused;
@@ -166,14 +234,19 @@ TPartsDownloadOutcome Transfer(const TPartsDownloadRequest& aRequest, TPartsFile
     call.Headers = aRequest.Headers;
     call.ConnectionTimeoutMs = aRequest.ConnectionTimeoutMs;
     call.ResponseTimeoutMs = aRequest.ResponseTimeoutMs;
-    call.DeadlineMs = aRequest.DeadlineMs;
+    call.DeadlineMs = aDeadlineMs;
     call.Cancel = aRequest.Cancel;
-    if (start > 0)
+    if (start > 0) {
         call.Headers.append(
             {QByteArrayLiteral("Range"), QByteArrayLiteral("bytes=") + QByteArray::number(start) + '-'});
+        // The part only if the file is still the one the parts file began: otherwise the whole.
+        call.Headers.append({QByteArrayLiteral("If-Range"), aInfo.Validator()});
+    }
+    bool whole = false;
     call.OnHead = [&](const THttpResponseHead& aHead) {
         status = aHead.Status;
         if (start > 0 && aHead.Status == 416) {
+            restarted = QStringLiteral("the server holds the parts file to be as long as the file or longer");
             aRestart = true;
             return false;
         }
@@ -182,6 +255,17 @@ TPartsDownloadOutcome Transfer(const TPartsDownloadRequest& aRequest, TPartsFile
             if (!ParseContentRange(aHead.Header("Content-Range"), first, total) || first != start) {
                 refused = Format("the server resumed at another place (%s)",
                                  {QString::fromLatin1(aHead.Header("Content-Range"))});
+                return false;
+            }
+            // A server that passes over If-Range, or a part taken from another file, would join
+            // the beginning of one file to the end of another.
+            if (!aInfo.SameFile(aHead) || total != aInfo.Length) {
+                restarted =
+                    Format("the server's part (%s, %s) is of another file than the parts file (%s, %d bytes)",
+                           {QString::fromLatin1(aHead.Header("Content-Range")),
+                            QString::fromLatin1(TPartsInfo::FromHead(aHead, {}, -1).Validator()),
+                            QString::fromLatin1(aInfo.Validator()), Bytes(aInfo.Length)});
+                aRestart = true;
                 return false;
             }
         } else if (aHead.Status == 200) {
@@ -197,6 +281,7 @@ TPartsDownloadOutcome Transfer(const TPartsDownloadRequest& aRequest, TPartsFile
                 return false;
             }
             total = aHead.ContentLength;
+            whole = true;
         } else {
             refused = Format("Server error %d: %s", {aHead.Status, aHead.Reason});
             return false;
@@ -216,6 +301,15 @@ TPartsDownloadOutcome Transfer(const TPartsDownloadRequest& aRequest, TPartsFile
             localError = Format("not enough free disk space for %d bytes", {Bytes(needed)});
             return false;
         }
+        if (whole) {
+            // The parts file is empty here: what it will hold is on the disk before its first
+            // byte, so that a parts file is never continued with a part of another file. A
+            // file without a validator is fetched whole each time.
+            const TPartsInfo info = TPartsInfo::FromHead(aHead, aRequest.Version, total);
+            QString error;
+            if (info.Validator().isEmpty() || !info.Write(aInfoName, error))
+                QFile::remove(aInfoName);
+        }
         return true;
     };
     call.OnData = [&](const QByteArray& aChunk) {
@@ -229,10 +323,17 @@ TPartsDownloadOutcome Transfer(const TPartsDownloadRequest& aRequest, TPartsFile
         }
         return true;
     };
+    QElapsedTimer clock;
+    clock.start();
     const THttpOutcome outcome = RunHttpCall(call);
 
     TPartsDownloadOutcome result;
     result.Status = status;
+    result.Restarted = restarted;
+    // The idle time-outs end a request too; the deadline's timer may fire a little early (a
+    // coarse timer keeps within 5 % of its interval).
+    result.DeadlineReached =
+        outcome.TimedOut && aDeadlineMs > 0 && clock.elapsed() >= aDeadlineMs - aDeadlineMs / 20;
     if (aRestart) {
         result.Result = TResult::pdIncomplete;
         return result;
@@ -265,6 +366,9 @@ TPartsDownloadOutcome Transfer(const TPartsDownloadRequest& aRequest, TPartsFile
 
 TPartsDownloadOutcome DownloadWithParts(const TPartsDownloadRequest& aRequest, const QString& aDestFileName) {
     const QString partsName = PartsFileName(aDestFileName);
+    const QString infoName = PartsInfoFileName(aDestFileName);
+    // Only this call writes the info file of this destination.
+    RemoveStaleTemporaries(infoName);
     TPartsFile part(partsName);
     TPartsDownloadOutcome result;
     if (!part.IsOpen() || !part.ReadSize()) {
@@ -272,21 +376,54 @@ TPartsDownloadOutcome DownloadWithParts(const TPartsDownloadRequest& aRequest, c
         result.ErrorText = Format("cannot create %s: %s", {partsName, part.ErrorText()});
         return result;
     }
+    // Empties the parts file and forgets what it held, in that order: a parts file is never
+    // left with the record of other bytes than its own.
+    auto startOver = [&] {
+        if (!part.Truncate())
+            return false;
+        QFile::remove(infoName);
+        return true;
+    };
+    TPartsInfo info;
+    QString restarted;
+    if (part.Size() > 0) {
+        if (!info.Read(infoName) || info.Validator().isEmpty())
+            restarted = QStringLiteral("the server gave no validator for the parts file");
+        else if (info.Version != aRequest.Version)
+            restarted = Format("the parts file was begun for version %s", {info.Version});
+    }
     bool restart = false;
-    result = Transfer(aRequest, part, restart);
-    if (restart) {
-        // The parts file is as long as the file or longer: a stale one; the file starts over.
-        if (!part.Truncate()) {
+    if (!restarted.isEmpty() || part.Size() == 0) {
+        if (!startOver()) {
             result.Result = TResult::pdLocalError;
             result.ErrorText = Format("cannot write %s: %s", {partsName, part.ErrorText()});
+            return result;
+        }
+    }
+    QElapsedTimer clock;
+    clock.start();
+    result = Transfer(aRequest, aRequest.DeadlineMs, part, info, infoName, restart);
+    if (restart) {
+        // The parts file holds no beginning of the server's file: the file starts over, in
+        // what is left of the download's time.
+        restarted = result.Restarted;
+        const qint64 left = aRequest.DeadlineMs > 0 ? aRequest.DeadlineMs - clock.elapsed() : 0;
+        if (!startOver()) {
+            result.Result = TResult::pdLocalError;
+            result.ErrorText = Format("cannot write %s: %s", {partsName, part.ErrorText()});
+        } else if (aRequest.DeadlineMs > 0 && left <= 0) {
+            result.Result = TResult::pdIncomplete;
+            result.ErrorText = QStringLiteral("no time was left to start over");
+            result.DeadlineReached = true;
         } else {
-            result = Transfer(aRequest, part, restart);
+            result = Transfer(aRequest, static_cast<int>(left), part, info, infoName, restart);
             if (restart) {
                 result.Result = TResult::pdRefused;
                 result.ErrorText = QStringLiteral("the server refuses every range of the file");
             }
         }
     }
+    result.Restarted = restarted;
     if (result.Result == TResult::pdComplete && aRequest.Check) {
         const QString reason = aRequest.Check(partsName);
         if (!reason.isEmpty()) {
@@ -296,8 +433,10 @@ TPartsDownloadOutcome DownloadWithParts(const TPartsDownloadRequest& aRequest, c
     }
     if (result.Result == TResult::pdComplete) {
         QString error;
-        if (SyncAndRename(part, aDestFileName, error))
+        if (SyncAndRename(part, aDestFileName, error)) {
+            QFile::remove(infoName);
             return result;
+        }
         result.Result = TResult::pdLocalError;
         result.ErrorText = Format("RenameFile from %s to %s: %s", {partsName, aDestFileName, error});
     }
@@ -305,6 +444,7 @@ TPartsDownloadOutcome DownloadWithParts(const TPartsDownloadRequest& aRequest, c
     if (result.Result == TResult::pdRefused || result.Result == TResult::pdLocalError) {
         part.Close();
         QFile::remove(partsName);
+        QFile::remove(infoName);
     }
     return result;
 }

@@ -20,6 +20,18 @@ double ElapsedMs(const QElapsedTimer& aTimer) {
     return static_cast<double>(aTimer.nsecsElapsed()) / 1e6;
 }
 
+// One turn of the event loop between slices. A turn that took long itself (a repaint of the
+// window, which a processor shared with other programs stretches several times over) is
+// followed by a second one before the next slice: what came in meanwhile (the user's input,
+// the timers) is answered then, not after the slice as well.
+void TurnEventLoop() {
+    QElapsedTimer turn;
+    turn.start();
+    QCoreApplication::processEvents();
+    if (ElapsedMs(turn) > cStepMs)
+        QCoreApplication::processEvents();
+}
+
 } // namespace
 
 struct TLoadLayers_Async::TShared {
@@ -176,7 +188,7 @@ bool TLoadLayers_Async::BuildLayer(TMarkerLayerBuilder& aBuilder, const TMarkerL
         } while (!aBuilder.Done() && !aData.Waiting(aBuilder.Made()) && !fAbort &&
                  ElapsedMs(slice) + stepMs < SliceBudgetMs);
         NoteSlice(ElapsedMs(slice));
-        QCoreApplication::processEvents();
+        TurnEventLoop();
     }
     return !fAbort;
 }
@@ -255,7 +267,7 @@ bool TLoadLayers_Async::LoadLayers(TMarkerMap* aMap, TLayers* aLayers) {
             timer.start();
             builder.Begin();
             NoteSlice(ElapsedMs(timer));
-            QCoreApplication::processEvents();
+            TurnEventLoop();
             complete = BuildLayer(builder, *data);
             if (complete && !data->Error.isEmpty()) // the rest of the file failed to read
                 throw EQuillError(data->Error);

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -138,7 +139,9 @@ bool DecodeLayerBytes(const QByteArray& bytes, const QString& aFilename, QString
 
 std::shared_ptr<TMarkerLayerData> ParseMarkerLayer(const QString& aText, const QString& aFilename,
                                                    const std::atomic<bool>* aAbort,
-                                                   const TMarkerLayerSinks& aSinks) {
+                                                   const TMarkerLayerSinks& aSinks,
+                                                   TMarkerLayerReading aReading) {
+    const bool whole = aReading == TMarkerLayerReading::mlrWhole;
     auto data = std::make_shared<TMarkerLayerData>();
     data->Filename = aFilename;
     auto headerDone = [&] {
@@ -159,6 +162,10 @@ std::shared_ptr<TMarkerLayerData> ParseMarkerLayer(const QString& aText, const Q
     settings.Filename = aFilename;
     settings.OwnsGraphic = true;
     if (tag < 0) {
+        // Without its tag a file cut off inside its header reads as a layer without markers.
+        if (whole)
+            data->Error =
+                QStringLiteral("No marker section (\"%1\"): %2").arg(cTag, QFileInfo(aFilename).fileName());
         headerDone();
         return data;
     }
@@ -216,7 +223,16 @@ std::shared_ptr<TMarkerLayerData> ParseMarkerLayer(const QString& aText, const Q
                 headerDone();
             return data;
         }
-        records.push_back(ReadMarkerRecord(line));
+        bool lineWhole = true;
+        records.push_back(ReadMarkerRecord(line, whole ? &lineWhole : nullptr));
+        if (!lineWhole) {
+            data->Error =
+                QStringLiteral("Marker %1 is not a whole marker line: %2").arg(lineNo).arg(line.left(80));
+            data->Markers.clear();
+            if (!stream)
+                headerDone();
+            return data;
+        }
         if (propsEnciphered) {
             try {
                 TECShapeHelper::DecryptPropertiesText(records.back().Properties, codec);
@@ -255,6 +271,16 @@ std::shared_ptr<TMarkerLayerData> ReadMarkerLayer(const QString& aFilename, cons
         return data;
     }
     return ParseMarkerLayer(text, aFilename, aAbort, aSinks);
+}
+
+QString CheckMarkerLayerFile(const QString& aFilename) {
+    QString text, error;
+    if (!ReadLayerText(aFilename, text, error))
+        return error;
+    TMarkerLayerSinks drop;
+    drop.OnHeader = [](const std::shared_ptr<TMarkerLayerData>&) {};
+    drop.OnChunk = [](std::vector<TECMarkerRecord>&&) {};
+    return ParseMarkerLayer(text, aFilename, nullptr, drop, TMarkerLayerReading::mlrWhole)->Error;
 }
 
 TMarkerLayerBuilder::TMarkerLayerBuilder(std::shared_ptr<TMarkerLayerData> aData, TMarkerMap& aMap,
@@ -322,7 +348,21 @@ bool TMarkerLayerBuilder::AddSlice(int aCount) {
     TECShapeList& list = fGroup->Markers();
     const std::weak_ptr<int> alive = fGroup->AliveToken();
     const int before = list.Count();
-    const bool goOn = list.AddMarkers(fData->Markers.data() + fNext, count, fNext, total);
+    // The markers are made with the layer's z and styled in the same update bracket of the
+    // group, so what the map keeps for drawing the group (its drawing order by z and where the
+    // markers are) meets each slice once, styled and in order behind the markers already
+    // there, and takes it in as it is. Made with z 0 and given the layer's z after, every
+    // slice would break that order, and the map would sort the whole group again each time.
+    TECMarkerRecord* records = fData->Markers.data() + fNext;
+    for (int i = 0; i < count; ++i)
+        records[i].ZIndex = fSettings->ZIndex; // the layer's style sets it on each marker anyway
+    TECShapes* group = fGroup;
+    group->BeginUpdate();
+    const auto closeBracket = qScopeGuard([group, &alive] {
+        if (!alive.expired()) // else the group went with its bracket
+            group->EndUpdate();
+    });
+    const bool goOn = list.AddMarkers(records, count, fNext, total);
     if (alive.expired()) { // the group went away inside the loading hook
         fGroup = nullptr;
         fDone = true;

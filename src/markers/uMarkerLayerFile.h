@@ -82,14 +82,26 @@ struct TMarkerLayerSinks {
     int ChunkSize = 4096;
 };
 
+// How much of the form a layer's text must keep to. Loading takes a file as the map
+// component does: a marker line it cannot read gives a marker with the form's defaults, and a
+// file without a marker tag an empty layer, so a file edited by hand still loads. A file that
+// is to replace a layer (a download) must be read whole: a marker tag, and every marker line
+// whole (ReadMarkerRecord's aWhole); a file cut off anywhere, or a page that is no layer,
+// fails on one of those.
+enum class TMarkerLayerReading { mlrLoad, mlrWhole };
+
 // Any thread. Stops early (with the error "Operation aborted") when aAbort becomes true.
 std::shared_ptr<TMarkerLayerData> ReadMarkerLayer(const QString& aFilename,
                                                   const std::atomic<bool>* aAbort = nullptr,
                                                   const TMarkerLayerSinks& aSinks = {});
 // The same from a text already in memory.
-std::shared_ptr<TMarkerLayerData> ParseMarkerLayer(const QString& aText, const QString& aFilename,
-                                                   const std::atomic<bool>* aAbort = nullptr,
-                                                   const TMarkerLayerSinks& aSinks = {});
+std::shared_ptr<TMarkerLayerData>
+ParseMarkerLayer(const QString& aText, const QString& aFilename, const std::atomic<bool>* aAbort = nullptr,
+                 const TMarkerLayerSinks& aSinks = {},
+                 TMarkerLayerReading aReading = TMarkerLayerReading::mlrLoad);
+// Any thread: empty when aFilename is a layer file that the loader reads whole (mlrWhole),
+// otherwise why not. The markers are read and dropped as they come.
+QString CheckMarkerLayerFile(const QString& aFilename);
 
 // Main thread: makes one read layer's group and markers.
 class TMarkerLayerBuilder {

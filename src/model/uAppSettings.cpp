@@ -239,6 +239,14 @@ void TLocalApp::UpdateFrom(const TApp* aApp) {
         fOnHasChanged(this);
 }
 
+void TLocalApp::SetDownloadedFilename(const QString& aValue) {
+    if (aValue == fDownloadedFilename)
+        return;
+    fDownloadedFilename = aValue;
+    if (fOnHasChanged)
+        fOnHasChanged(this);
+}
+
 bool TLocalApp::GetIsDownloaded() const {
     return !fDownloadedFilename.isEmpty() && QFileInfo::exists(fDownloadedFilename);
 }
@@ -344,21 +352,48 @@ std::unique_ptr<TCustomNewsItems> TAppSettings::LoadList(const QString& aKey, co
     return list;
 }
 
+bool TAppSettings::IsCopiedAddress(const QString& aStored, const QString& aKey, const QString& aBuiltIn) {
+    return aStored == aBuiltIn || aStored == TDeployment::Value(aKey, aBuiltIn);
+}
+
+QString TAppSettings::ReadAddress(const QString& aKey, const QString& aBuiltIn) const {
+    const QString installed = TDeployment::Value(aKey, aBuiltIn);
+    const QString own = ReadString(cSection, aKey, QString()).trimmed();
+    if (own.isEmpty() || IsCopiedAddress(own, aKey, aBuiltIn))
+        return installed;
+    if (own.size() > TDeployment::cMaxValueLength || !TDeployment::IsServiceAddress(own)) {
+        Log(QStringLiteral("TAppSettings: [%1] %2 is no https address; the installation's %3 is used")
+                .arg(cSection, aKey, installed),
+            TLogLevel::llWarning);
+        return installed;
+    }
+    // Said here, as the installation's addresses were said at start-up: the one in use is the
+    // one in the log.
+    Log(QStringLiteral("TAppSettings: [%1] %2 of the user's settings is used: %3").arg(cSection, aKey, own),
+        TLogLevel::llInfo);
+    return own;
+}
+
+void TAppSettings::DropCopiedAddress(const QString& aKey, const QString& aBuiltIn) {
+    // Earlier versions wrote the address in use here at their first save; such a copy would
+    // hide every later change of the installation's deployment file. An address of the user's
+    // own stays as it is.
+    const QString stored = ReadString(cSection, aKey, QString()).trimmed();
+    if (!stored.isEmpty() && IsCopiedAddress(stored, aKey, aBuiltIn))
+        fIniFile->DeleteKey(cSection, aKey);
+}
+
 void TAppSettings::_LoadProperties() {
     if (!fIniFile)
         return;
     NoteMissingSection(cSection);
     std::lock_guard lock(Monitor());
     fUpdateStartInterval = ReadInteger(cSection, QStringLiteral("updatestartinterval"), 30);
-    // The installation's addresses are the defaults (uDeployment).
-    fUpdateURL = ReadString(cSection, QStringLiteral("updateurl"),
-                            TDeployment::Value(QStringLiteral("updateurl"), cDefaultUpdateURL));
-    fNautiloftURL = ReadString(cSection, QStringLiteral("nautilofturl"),
-                               TDeployment::Value(QStringLiteral("nautilofturl"), cDefaultNautiloftURL));
+    fUpdateURL = ReadAddress(QStringLiteral("updateurl"), cDefaultUpdateURL);
+    fNautiloftURL = ReadAddress(QStringLiteral("nautilofturl"), cDefaultNautiloftURL);
     // Read only, as an administrator sets them: the key is never written out in the clear.
     fNautiloftAPIKey = ReadString(cSection, QStringLiteral("nautiloftkey"), cDefaultNautiloftAPIKey);
     fUpdateControlfile = ReadString(cSection, QStringLiteral("updatecf"), QStringLiteral("updates.json"));
-    fUpdateSigningKey = ReadString(cSection, QStringLiteral("updatesigningkey"), QString()).trimmed();
     fTips = LoadList(QStringLiteral("tips"), QStringLiteral("Error TAppSettings: loading fTips"));
     fNews = LoadList(QStringLiteral("news"), QStringLiteral("Error TAppSettings: loading fNews"));
     fMicroMsg->LoadProperties(fIniFile);
@@ -372,10 +407,8 @@ void TAppSettings::_SaveProperties() {
         return;
     std::lock_guard lock(Monitor());
     WriteInteger(cSection, QStringLiteral("updatestartinterval"), fUpdateStartInterval);
-    WriteString(cSection, QStringLiteral("updateurl"), fUpdateURL);
+    DropCopiedAddress(QStringLiteral("updateurl"), cDefaultUpdateURL);
     WriteString(cSection, QStringLiteral("updatecf"), fUpdateControlfile);
-    if (!fUpdateSigningKey.isEmpty())
-        WriteString(cSection, QStringLiteral("updatesigningkey"), fUpdateSigningKey);
     if (fTips) {
         try {
             WriteString(cSection, QStringLiteral("tips"), fTips->ToJSON());

@@ -75,7 +75,8 @@ public:
     const QString& URL() const { return fURL; }
     const QImage& Bitmap() const { return fBitmap; }
     const QString& DownloadedFilename() const { return fDownloadedFilename; }
-    void SetDownloadedFilename(const QString& aValue) { fDownloadedFilename = aValue; }
+    // A change marks the group changed, so that its next save writes the record.
+    void SetDownloadedFilename(const QString& aValue);
     bool IsNewVersion() const { return fIsNewVersion; }
     void SetIsNewVersion(bool aValue) { fIsNewVersion = aValue; }
     bool IsUserInformed() const { return fIsUserInformed; }
@@ -123,10 +124,6 @@ public:
     const QString& NautiloftURL() const { return fNautiloftURL; }
     const QString& NautiloftAPIKey() const { return fNautiloftAPIKey; }
     int UpdateStartInterval() const { return fUpdateStartInterval; }
-    // The maker's Ed25519 public key (base64 of the 32 key bytes) that signs the installers;
-    // without one no downloaded installer is accepted.
-    const QString& UpdateSigningKey() const { return fUpdateSigningKey; }
-    void SetUpdateSigningKey(const QString& aValue) { fUpdateSigningKey = aValue.trimmed(); }
     TCustomNewsItems* Tips() const { return fTips.get(); }
     TCustomNewsItems* News() const { return fNews.get(); }
     TLocalMicroMessage* MicroMsg() const { return fMicroMsg.get(); }
@@ -146,12 +143,16 @@ protected:
     void _FactoryReset() override;
 
 private:
+    // A service's address: the installation's (uDeployment), unless the user's file names an
+    // https address of its own under aKey.
+    QString ReadAddress(const QString& aKey, const QString& aBuiltIn) const;
+    static bool IsCopiedAddress(const QString& aStored, const QString& aKey, const QString& aBuiltIn);
+    void DropCopiedAddress(const QString& aKey, const QString& aBuiltIn);
     std::unique_ptr<TCustomNewsItems> LoadList(const QString& aKey, const QString& aError);
     void ConnectList(TCustomNewsItems* aList);
 
     QString fUpdateControlfile;
     QString fUpdateURL;
-    QString fUpdateSigningKey;
     QString fNautiloftURL;
     QString fNautiloftAPIKey;
     std::unique_ptr<TCustomNewsItems> fTips;

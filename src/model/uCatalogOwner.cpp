@@ -1,5 +1,9 @@
 #include "uCatalogOwner.h"
 
+#include "uAtomicFile.h"
+#include "uFormat.h"
+#include "uLogging.h"
+
 #include <QFileInfo>
 
 namespace {
@@ -58,6 +62,12 @@ void TCatalogOwner::SaveCatalogLocked() {
     if (!fCatalog)
         return;
     fCatalog->fFilename = CatalogFilename();
+    // Every save of the catalogue is made under fLock: what a save that died left beside it
+    // can go now, with no save of ours under way.
+    if (const int removed = RemoveStaleTemporaries(fCatalog->fFilename); removed > 0)
+        Log(Format("TCatalogOwner.SaveCatalog: removed %d left-over temporary files of %s",
+                   {removed, fCatalog->fFilename}),
+            TLogLevel::llInfo);
     fCatalog->SaveAsJSON();
 }
 

@@ -97,6 +97,8 @@ void TGeneralSettings::_LoadProperties() {
         fPreventSleep = ReadBool(cSection, QStringLiteral("preventsleep"), true);
         fExportFormat = static_cast<std::remove_const_t<decltype(cDefExportFormat)>>(
             ReadOrdinal(cSection, QStringLiteral("exportformat"), 1, cLastRouteFormat));
+        // Last of the section: files written before the key read as a normal window.
+        fFormMaximized = ReadBool(cSection, QStringLiteral("formmaximized"), false);
         fHasChanged = false;
     }
     PassToMaskInfo();
@@ -130,6 +132,7 @@ void TGeneralSettings::_SaveProperties() {
     WriteString(cSection, QStringLiteral("searchhistory"), fSearchHistory);
     WriteBool(cSection, QStringLiteral("preventsleep"), fPreventSleep);
     WriteInteger(cSection, QStringLiteral("exportformat"), static_cast<int>(fExportFormat));
+    WriteBool(cSection, QStringLiteral("formmaximized"), fFormMaximized);
     fHasChanged = false;
 }
 

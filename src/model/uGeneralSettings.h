@@ -21,6 +21,8 @@ public:
     int FormPsnY() const { return fFormPsnY; }
     int FormWidth() const { return fFormWidth; }
     int FormHeight() const { return fFormHeight; }
+    // The main window was maximised when it closed; the bounds above are its normal ones.
+    bool FormMaximized() const { return fFormMaximized; }
     TLanguage Language() const { return fLanguage; }
     TMask FormatLongitude() const { return fFormatLongitude; }
     TUnitDistance UnitDistance() const { return fUnitDistance; }
@@ -93,6 +95,7 @@ public:
     void SetFormPsnY(int aValue) { SetValue(fFormPsnY, aValue); }
     void SetFormWidth(int aValue) { SetValue(fFormWidth, aValue); }
     void SetFormHeight(int aValue) { SetValue(fFormHeight, aValue); }
+    void SetFormMaximized(bool aValue) { SetValue(fFormMaximized, aValue); }
     void SetSearchHistory(const QString& aValue) { SetValue(fSearchHistory, aValue); }
 
     bool HasFormBounds() const { return fFormWidth >= 1 && fFormHeight >= 1; }
@@ -131,4 +134,5 @@ private:
     bool fSaveLogPerSession = false;
     bool fPreventSleep = true;
     TRouteFormat fExportFormat;
+    bool fFormMaximized = false;
 };

@@ -18,7 +18,9 @@
 #include "uTrackSettings.h"
 #include "uTracks.h"
 
+#include <QDataStream>
 #include <QDate>
+#include <QImage>
 
 #include <cmath>
 #include <limits>
@@ -34,11 +36,50 @@ std::recursive_mutex& SettingsSaveLock() {
     return lock;
 }
 
+namespace {
+
+// A 32-bit bitmap with a version-5 header and an alpha mask. Qt's own bitmap writer drops the
+// alpha channel (24 bits per pixel), so a transparent picture came back with a black
+// background and dark fringes; this form is read back by Qt as the picture that was saved.
+bool WriteBitmapWithAlpha(const QImage& aImage, QIODevice& aDevice) {
+    const QImage image = aImage.convertToFormat(QImage::Format_ARGB32);
+    constexpr quint32 cFileHeader = 14;
+    constexpr quint32 cInfoHeader = 124; // BITMAPV5HEADER
+    const quint32 pixels = quint32(image.width()) * quint32(image.height()) * 4;
+    QDataStream out(&aDevice);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.writeRawData("BM", 2);
+    out << quint32(cFileHeader + cInfoHeader + pixels) << quint16(0) << quint16(0)
+        << quint32(cFileHeader + cInfoHeader);
+    out << cInfoHeader << qint32(image.width()) << qint32(image.height()) << quint16(1) << quint16(32)
+        << quint32(3) /* BI_BITFIELDS */ << pixels << qint32(2835) << qint32(2835) << quint32(0)
+        << quint32(0);
+    out << quint32(0x00FF0000) << quint32(0x0000FF00) << quint32(0x000000FF) << quint32(0xFF000000);
+    out << quint32(0x73524742); // 'sRGB': no end points or gamma follow
+    for (int i = 0; i < 12; ++i)
+        out << quint32(0);
+    out << quint32(4) /* LCS_GM_IMAGES */ << quint32(0) << quint32(0) << quint32(0);
+    for (int y = image.height() - 1; y >= 0; --y) { // bottom-up rows
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            out << quint32(line[x]);
+    }
+    return out.status() == QDataStream::Ok;
+}
+
+bool WritePicture(const QImage& aImage, QIODevice& aDevice, const char* aFormat) {
+    if (aImage.hasAlphaChannel() && QByteArray(aFormat).compare("BMP", Qt::CaseInsensitive) == 0)
+        return WriteBitmapWithAlpha(aImage, aDevice);
+    return aImage.save(&aDevice, aFormat);
+}
+
+} // namespace
+
 bool SaveSettingsPicture(const QImage& aImage, const QString& aFilename, const char* aFormat) {
     // A save that died left its temporary picture; pictures are saved on one thread at a time.
     RemoveStaleTemporaries(aFilename);
     TAtomicFile file(aFilename);
-    if (file.open(QIODevice::WriteOnly) && aImage.save(&file, aFormat) && file.Commit())
+    if (file.open(QIODevice::WriteOnly) && WritePicture(aImage, file, aFormat) && file.Commit())
         return true;
     LogError(QStringLiteral("SaveSettingsPicture: could not write %1 (%2)").arg(aFilename, file.ErrorText()));
     return false;

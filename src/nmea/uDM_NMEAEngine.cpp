@@ -417,8 +417,16 @@ void TNMEAEngine::DoSentenceReceived(TObject* Sender, int aSourceID, const QStri
         return;
     if (!aStates.Contains(TSentenceState::ssDiscarded))
         source->TrackSentenceType(aSentence);
-    if (aStates.Contains(TSentenceState::ssPushedToQueue))
+    if (aStates.Contains(TSentenceState::ssPushedToQueue)) {
         source->TimeOutReset();
+        if (fReportedSilent.erase(aSourceID) > 0) {
+            Log(Format(QStringLiteral("NMEA timeout: %s (%d) receives again"),
+                       {source->DisplayName(), aSourceID}),
+                TEngineLogLevel::llNormal);
+            if (OnNMEAReceivingAgain)
+                OnNMEAReceivingAgain(this, aSourceID);
+        }
+    }
     if (!OnLogSentenceReceived)
         return; // the text is made only for a listener: this runs for every sentence
     LogSentenceReceived(
@@ -437,6 +445,7 @@ void TNMEAEngine::DoNMEATimeOut(TObject* Sender, int aSourceID) {
         TEngineLogLevel::llNormal);
     if (source->TimedOut() && OnNMEATimeOut) {
         Log(QStringLiteral("NMEA timeout: reported to user, timeout reset"), TEngineLogLevel::llNormal);
+        fReportedSilent.insert(aSourceID);
         OnNMEATimeOut(this, aSourceID);
         source->TimeOutReset();
     }

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <vector>
 
 class INMEASourceObserver;
@@ -248,6 +249,9 @@ public:
     TReadingProgressEvent OnReadingProgress;
     TEngineReadingErrorEvent OnReadingError;
     TEngineTimeOutEvent OnNMEATimeOut;
+    // A source reported silent through OnNMEATimeOut delivers again: its first sentence that
+    // went into the queue since.
+    TEngineTimeOutEvent OnNMEAReceivingAgain;
     TConfirmationEvent OnRequestStartConfirmation;
     // Asked instead of OnRequestStartConfirmation when set: the handler answers through
     // aAnswer, at once or later.
@@ -319,6 +323,7 @@ private:
     bool fLogDetailed = false;
     QString fSourcesFileName;
     std::map<int, TPendingStart> fPendingStarts; // by source id
+    std::set<int> fReportedSilent;               // sources reported silent, until they send again
     std::uint64_t fNextStartTicket = 1;
     TQueueMetadataEvent fOnQueueMetadataChange;
     // The one location hub, the sink it pushes into and the reader behind that sink.

@@ -145,6 +145,12 @@ bool TComReadingThread::InitializeComPort(const QString& aPortName, TBaudRate aB
     }
 }
 
+QString TComReadingThread::DeviceName() const {
+    // The device node the port name stands for ("/dev/ttyUSB0"), as the system and the user's
+    // tools know it; the port name only while no node is known.
+    return fComPort.Node().isEmpty() ? fPortName : fComPort.Node();
+}
+
 bool TComReadingThread::IsFatalPortError(int aCode) {
     return aCode != 0 && aCode != EAGAIN && aCode != EINTR && aCode != ETIMEDOUT;
 }
@@ -160,10 +166,9 @@ void TComReadingThread::DoErrorEx(int aCode, const QString& aMessage) {
     Trace(QStringLiteral("Port error %1: %2").arg(aCode).arg(aMessage));
     if (aCode == EINVAL)
         return;
-    ReportException(
-        Format(QStringLiteral("COM error port '%s': %s (%d) - (Pcode: %d)"),
-               {fComPort.Node().isEmpty() ? fPortName : fComPort.Node(), aMessage, aCode, PcodePortError}),
-        PcodePortError);
+    ReportException(Format(QStringLiteral("COM error port '%s': %s (%d) - (Pcode: %d)"),
+                           {DeviceName(), aMessage, aCode, PcodePortError}),
+                    PcodePortError);
 }
 
 void TComReadingThread::PollLineErrors() {
@@ -271,7 +276,7 @@ TNMEADataMessage TComReadingThread::ReadSentence() {
                 fComPortClosed = true;
                 // Also on the user's path: a failing read is a lost port.
                 ReportException(Format(QStringLiteral("COM error port '%s': %s (%d) - (Pcode: %d)"),
-                                       {fPortName, ErrnoText(code), code, PcodePortError}),
+                                       {DeviceName(), ErrnoText(code), code, PcodePortError}),
                                 PcodePortError);
                 msg.Sentence = NMEADoneMarker;
                 return msg;

@@ -84,6 +84,8 @@ private:
     void PollLineErrors();
     void DoLineError(TLineErrors aLineErrors);
     void DoErrorEx(int aCode, const QString& aMessage);
+    // The device the reader reads, for its error texts.
+    QString DeviceName() const;
     void Trace(const QString& aLine);
 
     TSerialDevice fComPort;

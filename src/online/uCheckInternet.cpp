@@ -53,6 +53,9 @@ std::array<bool, cHostSettingCount> gHostSet{};
 
 std::atomic<bool> gAnyNetwork{true};
 std::atomic<bool> gInternet{true};
+// What the two flags mirror, for the log; empty without a backend.
+std::mutex gNetworkSourceLock;
+QString gNetworkSource;
 
 QString BoolText(bool aValue) {
     return aValue ? QStringLiteral("True") : QStringLiteral("False");
@@ -183,10 +186,23 @@ void TNetworkState::Set(bool aAnyNetwork, bool aInternet) {
     gInternet.store(aInternet);
 }
 
+QString TNetworkState::Source() {
+    std::lock_guard guard(gNetworkSourceLock);
+    return gNetworkSource;
+}
+
 void TNetworkState::Install() {
     if (!QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability))
         return; // no backend: both stay "connected"
     QNetworkInformation* info = QNetworkInformation::instance();
+    {
+        // Qt's backend of this desktop's NetworkManager, by the name users know.
+        const QString backend = info->backendName();
+        std::lock_guard guard(gNetworkSourceLock);
+        gNetworkSource = backend.compare(QStringLiteral("networkmanager"), Qt::CaseInsensitive) == 0
+                             ? QStringLiteral("NetworkManager")
+                             : backend;
+    }
     auto mirror = [](QNetworkInformation::Reachability aValue) {
         switch (aValue) {
         case QNetworkInformation::Reachability::Disconnected:
@@ -922,15 +938,26 @@ void TCheckInternet::AsyncExecute() {
 }
 
 TInternetDoubleCheckResult TCheckInternet::_DoubleCheckInternetNow() {
+    // The log names where the desktop's state comes from: the system's network service (Qt's
+    // network information), or none, when both flags stay "connected".
+    const QString source = TNetworkState::Source();
     if (!_WindowsHasAnyNetworkConnection()) {
-        Log(QStringLiteral("CheckInternet doublecheck: Windows reports no active network connection"),
+        Log(Format(QStringLiteral("CheckInternet doublecheck: %s reports no active network connection"),
+                   {source.isEmpty() ? QStringLiteral("the network state") : source}),
             TLogLevel::llInfo);
         _SetInternetRuntimeState(TInternetRuntimeState::irsUnavailable);
         return TInternetDoubleCheckResult::idcrNoNetwork;
     }
-    Log(Format(QStringLiteral("CheckInternet doublecheck: Windows internet=%s; starting quick active probes"),
-               {BoolText(_WindowsHasInternetConnection())}),
-        TLogLevel::llInfo);
+    if (source.isEmpty())
+        Log(Format(QStringLiteral("CheckInternet doublecheck: no network state service, internet assumed=%s; "
+                                  "starting quick active probes"),
+                   {BoolText(_WindowsHasInternetConnection())}),
+            TLogLevel::llInfo);
+    else
+        Log(Format(QStringLiteral("CheckInternet doublecheck: %s reports internet=%s; starting quick active "
+                                  "probes"),
+                   {source, BoolText(_WindowsHasInternetConnection())}),
+            TLogLevel::llInfo);
     const std::vector<TProbeRow> rows = DoubleCheckProbes();
     auto stage = [&](const QString& aPhase, int aTimeoutMs) {
         struct TSlot {

@@ -146,6 +146,9 @@ struct TNetworkState {
     static void Set(bool aAnyNetwork, bool aInternet);
     // Loads the reachability backend and follows its changes; main thread only.
     static void Install();
+    // Where the state comes from, for the log: "NetworkManager" (or the name of another
+    // backend of Qt's network information); empty before Install or without a backend.
+    static QString Source();
 };
 
 class TCacheItem {

@@ -535,16 +535,30 @@ QString TDM_UpdateService::GetJSON(TUpdateType aType) {
 
 bool TDM_UpdateService::DownloadFile(const QString& aUrl, const QString& aDestFileName, TUpdateType aType,
                                      qint64 aMaxBytes, const TDownloadCheck& aCheck) {
+    TDownloadOptions options;
+    options.MaxBytes = aMaxBytes;
+    options.Check = aCheck;
+    return DownloadFile(aUrl, aDestFileName, aType, options);
+}
+
+bool TDM_UpdateService::DownloadFile(const QString& aUrl, const QString& aDestFileName, TUpdateType aType,
+                                     const TDownloadOptions& aOptions, bool* aTimeUp) {
+    if (aTimeUp)
+        *aTimeUp = false;
     TPartsDownloadRequest request;
     request.Url = QUrl(aUrl);
     request.Headers.append({QByteArrayLiteral("User-Agent"), GetUserAgent().toUtf8()});
     request.ConnectionTimeoutMs = fRequestTimeoutMs;
     request.ResponseTimeoutMs = fRequestTimeoutMs;
     request.DeadlineMs = fDownloadDeadlineMs;
+    const bool callersTime = aOptions.DeadlineMs > 0 && aOptions.DeadlineMs < request.DeadlineMs;
+    if (callersTime)
+        request.DeadlineMs = static_cast<int>(aOptions.DeadlineMs);
     request.Cancel = fCancel;
-    request.MaxBytes = aMaxBytes;
+    request.MaxBytes = aOptions.MaxBytes;
     request.SpareBytes = cDownloadSpareBytes;
-    request.Check = aCheck;
+    request.Check = aOptions.Check;
+    request.Version = aOptions.Version;
     TPartsDownloadOutcome outcome;
     try {
         outcome = DownloadWithParts(request, aDestFileName);
@@ -553,15 +567,21 @@ bool TDM_UpdateService::DownloadFile(const QString& aUrl, const QString& aDestFi
         SetUpdateFailed(true);
         return false;
     }
+    if (!outcome.Restarted.isEmpty())
+        SyncLog(Format("download of %s started over: %s", {MaskedURL(aUrl), outcome.Restarted}), aType,
+                false);
     if (outcome.Result == TPartsDownloadResult::pdComplete)
         return true;
+    const bool timeUp = callersTime && outcome.DeadlineReached;
+    if (aTimeUp)
+        *aTimeUp = timeUp;
     SyncLog(Format(outcome.Result == TPartsDownloadResult::pdRefused ? "download of %s refused: %s"
                                                                      : "download of %s failed: %s",
                    {MaskedURL(aUrl), outcome.ErrorText}),
             aType, false);
     // A server that does not answer at all fails every further request of the run the same
     // way; one file that is missing, cut or refused says nothing about the next.
-    if (outcome.Result == TPartsDownloadResult::pdUnreachable)
+    if (outcome.Result == TPartsDownloadResult::pdUnreachable && !timeUp)
         SetUpdateFailed(true);
     return false;
 }

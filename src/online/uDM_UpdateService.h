@@ -78,6 +78,19 @@ public:
     // all sets UpdateFailed.
     bool DownloadFile(const QString& aUrl, const QString& aDestFileName, TUpdateType aType,
                       qint64 aMaxBytes = 0, const TDownloadCheck& aCheck = {});
+    struct TDownloadOptions {
+        qint64 MaxBytes = 0;
+        TDownloadCheck Check;
+        // The version asked for: a parts file begun for another is started over.
+        QString Version;
+        // Above 0 and below the download deadline: the longest this download may take (what is
+        // left of a bound for several).
+        qint64 DeadlineMs = 0;
+    };
+    // aTimeUp (when given) tells whether the download ended at aOptions.DeadlineMs: the time
+    // the caller gave it ran out, which says nothing about the server.
+    bool DownloadFile(const QString& aUrl, const QString& aDestFileName, TUpdateType aType,
+                      const TDownloadOptions& aOptions, bool* aTimeUp = nullptr);
     void DoNotify(std::int32_t aCode, TUpdateType aUpdateType, bool aLastMsg);
     void QueueNotify(const QString& aMessage, TUpdateType aUpdateType, bool aLastMsg,
                      TUpdateNotifyState aNotifyState);
@@ -121,6 +134,10 @@ public:
     // download (30 minutes; a cut download continues at the next run).
     void SetRequestDeadlineMs(int aValue) { fRequestDeadlineMs = aValue; }
     void SetDownloadDeadlineMs(int aValue) { fDownloadDeadlineMs = aValue; }
+    // The longest the data files of one catalogue may take in one run, all files together (30
+    // minutes; 0: no bound): the files not reached are downloaded at the next run.
+    void SetDataFilesDeadlineMs(int aValue) { fDataFilesDeadlineMs = aValue; }
+    int DataFilesDeadlineMs() const { return fDataFilesDeadlineMs; }
 
     TLogEvent OnLog;
     TUpdateUserNotifyEvent OnNotify;
@@ -181,6 +198,7 @@ private:
     int fRequestTimeoutMs = 60000;
     int fRequestDeadlineMs = 5 * 60 * 1000;
     int fDownloadDeadlineMs = 30 * 60 * 1000;
+    int fDataFilesDeadlineMs = 30 * 60 * 1000;
 };
 
 // The one update service of the program.

@@ -9,10 +9,12 @@
 #include "uLayers.h"
 #include "uMainThread.h"
 #include "uMarkerFiles.h"
+#include "uMarkerLayerFile.h"
 #include "uObjectJSON.h"
 #include "uOverlays.h"
 #include "uUpdateFetchTasks.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -36,9 +38,12 @@ TLanguage CurrentLanguage(const TDM_UpdateService& aService) {
 }
 
 // The longest file name taken, in bytes: a save's temporary file beside it ("<name>.XXXXXX")
-// must still fit the 255 bytes of a name on the file system, and so must the parts file.
+// must still fit the 255 bytes of a name on the file system, and so must the parts file. (The
+// record of a parts file of a name near that length does not fit: such a file is fetched
+// whole each time.)
 constexpr qsizetype cMaxNameBytes = 255 - 7;
 const QString cPartsSuffix = QStringLiteral(".parts");
+const QString cPartsInfoSuffix = QStringLiteral(".parts.info");
 
 // As the installer's names: no folder, drive or "..", and no name that a shell or a tool
 // would take for an option ("-rf") or that would hide itself (".name").
@@ -55,8 +60,10 @@ void AddName(QStringList& aNames, const QString& aName) {
 }
 
 // Takes away what downloads and saves that died left in aFolder: the temporary files of every
-// file either catalogue lists, and the parts files of those not downloaded now (a parts file
-// of a file about to be downloaded is continued from).
+// file either catalogue lists, and the parts files (with their records and those records'
+// temporaries) of those not downloaded now: the download of a file continues from its parts
+// file or starts it over, and sweeps its record's temporaries itself. The catalogue's own
+// temporaries go at its next save, made where its saves are made one at a time.
 void SweepTemporaries(const QString& aFolder, const TLocalCatalog& aLocal, const TFileCatalog& aRemote,
                       const QStringList& aDestinations, const std::function<void(const QString&)>& aLog) {
     QStringList names;
@@ -77,6 +84,14 @@ void SweepTemporaries(const QString& aFolder, const TLocalCatalog& aLocal, const
             continue;
         if (QFile::remove(dir.filePath(parts)))
             aLog(QStringLiteral("Removed left-over partial download: ") + parts);
+    }
+    for (const QString& name : names) {
+        if (aDestinations.contains(name))
+            continue;
+        const QString info = aFolder + name + cPartsInfoSuffix;
+        RemoveStaleTemporaries(info);
+        if (QFile::exists(info) && !QFileInfo::exists(aFolder + name + cPartsSuffix))
+            QFile::remove(info);
     }
 }
 
@@ -134,8 +149,10 @@ void FetchCatalogTask(TDM_UpdateService& aService, std::unique_ptr<TLocalCatalog
 } // namespace
 
 bool TDataFileSync::IsSafeFilename(const QString& aName, const TLocalCatalog& aLocalCatalog) {
-    // A parts file is where another entry's download waits to be continued.
-    if (!IsPlainName(aName) || aName.endsWith(cPartsSuffix, Qt::CaseInsensitive))
+    // A parts file is where another entry's download waits to be continued, beside the record
+    // of what it holds.
+    if (!IsPlainName(aName) || aName.endsWith(cPartsSuffix, Qt::CaseInsensitive) ||
+        aName.endsWith(cPartsInfoSuffix, Qt::CaseInsensitive))
         return false;
     const QString catalogName = QFileInfo(aLocalCatalog.fFilename).fileName();
     if (!catalogName.isEmpty() &&
@@ -143,7 +160,8 @@ bool TDataFileSync::IsSafeFilename(const QString& aName, const TLocalCatalog& aL
         return false;
     for (int i = 0; i < aLocalCatalog.Count(); ++i) {
         const QString& other = aLocalCatalog.Item(i)->fFilename;
-        if (other.compare(aName, Qt::CaseInsensitive) != 0 && IsAtomicTemporaryOf(aName, other))
+        if (other.compare(aName, Qt::CaseInsensitive) != 0 &&
+            (IsAtomicTemporaryOf(aName, other) || IsAtomicTemporaryOf(aName, other + cPartsInfoSuffix)))
             return false;
     }
     return true;
@@ -212,12 +230,21 @@ QString TDataFileSync::CheckDataFile(const QString& aFileName, TUpdateType aUpda
     // error page (or some other page) answered with 200.
     if (head.startsWith('<'))
         return QStringLiteral("an HTML page, not a data file");
-    if (aUpdateType == TUpdateType::utTSD)
-        return IsOverlayFile(aFileName)
+    // What replaces a data file is what the program's own reader of its kind reads whole: a
+    // file the server cut short, or a page that merely names the kind, is never taken.
+    if (aUpdateType == TUpdateType::utTSD) {
+        if (!IsOverlayFile(aFileName))
+            return QStringLiteral("not a tile-server definition (its first line is no \"[Overlay]\")");
+        TOverlay overlay;
+        QString error;
+        return overlay.LoadFromFile(aFileName, &error)
                    ? QString()
-                   : QStringLiteral("not a tile-server definition (its first line is no \"[Overlay]\")");
-    return IsMarkerFile(aFileName) ? QString()
-                                   : QStringLiteral("not a layer file (its first line holds no \"Markers\")");
+                   : QStringLiteral("not a whole tile-server definition: ") + error;
+    }
+    if (!IsMarkerFile(aFileName))
+        return QStringLiteral("not a layer file (its first line holds no \"Markers\")");
+    const QString error = CheckMarkerLayerFile(aFileName);
+    return error.isEmpty() ? QString() : QStringLiteral("not a whole layer file: ") + error;
 }
 
 std::int32_t TDataFileSync::ProcessCatalog(TDM_UpdateService& aService, TLocalCatalog* aLocalCatalog,
@@ -226,6 +253,9 @@ std::int32_t TDataFileSync::ProcessCatalog(TDM_UpdateService& aService, TLocalCa
         *aFileFailed = false;
     if (!aLocalCatalog)
         return 0;
+    const QDeadlineTimer runTime = aService.DataFilesDeadlineMs() > 0
+                                       ? QDeadlineTimer(aService.DataFilesDeadlineMs())
+                                       : QDeadlineTimer(QDeadlineTimer::Forever);
     auto log = [&](const QString& aText) { aService.SyncLog(aText, aUpdateType, false); };
     QString catalogURL;
     if (TEndpoints* endpoints = aService.Endpoints())
@@ -285,21 +315,34 @@ std::int32_t TDataFileSync::ProcessCatalog(TDM_UpdateService& aService, TLocalCa
         SweepTemporaries(folder, *aLocalCatalog, remote, destinations, log);
     }
 
-    const TDM_UpdateService::TDownloadCheck check = [aUpdateType](const QString& aFile) {
-        return CheckDataFile(aFile, aUpdateType);
-    };
+    TDM_UpdateService::TDownloadOptions options;
+    options.MaxBytes = cMaxDataFileBytes;
+    options.Check = [aUpdateType](const QString& aFile) { return CheckDataFile(aFile, aUpdateType); };
     std::int32_t count = 0;
-    for (const TFileCatalogItem* entry : selection) {
+    bool timeUp = false;
+    for (std::size_t at = 0; at < selection.size(); ++at) {
+        const TFileCatalogItem* entry = selection[at];
         // Only a server that stopped answering ends the downloads: a file that is missing,
         // cut or refused costs that file alone.
         if (aService.UpdateFailed())
             break;
+        // Files that dribble in each take their own deadline: the run as a whole has one too.
+        const qint64 left = runTime.isForever() ? 0 : runTime.remainingTime();
+        if (timeUp || (!runTime.isForever() && left <= 0)) {
+            log(Format("Data files: the run's time is up; %d files left for the next run",
+                       {static_cast<int>(selection.size() - at)}));
+            if (aFileFailed)
+                *aFileFailed = true;
+            break;
+        }
+        options.DeadlineMs = left;
+        // A parts file belongs to the version it was begun for.
+        options.Version = QStringLiteral("%1.%2").arg(entry->fVersionMajor).arg(entry->fVersionMinor);
         // The download replaces the file only once it is complete and checked: a failed one
         // keeps the previous file and the entry its old version.
         const QString name = localName(entry);
         const QString destination = folder + name;
-        if (aService.DownloadFile(root + entry->fFilename, destination, aUpdateType, cMaxDataFileBytes,
-                                  check)) {
+        if (aService.DownloadFile(root + entry->fFilename, destination, aUpdateType, options, &timeUp)) {
             aService.QueueNotify(GetGroupName(destination, aLanguage), aUpdateType, false,
                                  TUpdateNotifyState::unsInProgress);
             log(QStringLiteral("Downloaded: ") + entry->fFilename);

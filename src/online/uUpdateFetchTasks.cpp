@@ -15,6 +15,7 @@
 #include "uNewsItems.h"
 #include "uNoticesImport.h"
 #include "uRemoteAreaCatalog.h"
+#include "uUpdateSigningKey.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -331,6 +332,7 @@ void TUpdateFetchTasks::FetchAppUpdateTask(TDM_UpdateService& aService) {
     bool excepted = false;
     bool isNewVersion = false;
     bool downloaded = false;
+    bool withoutKey = false;
     try {
         const QString json = aService.GetJSON(TUpdateType::utApplication);
         std::unique_ptr<TApp> app;
@@ -344,7 +346,7 @@ void TUpdateFetchTasks::FetchAppUpdateTask(TDM_UpdateService& aService) {
         TAppSettings* group = AppGroup();
         if (app && group) {
             QString url;
-            QString key;
+            QString recorded;
             int major = 0;
             int minor = 0;
             {
@@ -354,11 +356,36 @@ void TUpdateFetchTasks::FetchAppUpdateTask(TDM_UpdateService& aService) {
                 group->SaveProperties();
                 isNewVersion = local->IsNewVersion();
                 url = local->URL();
-                key = group->UpdateSigningKey();
                 major = local->VersionMajor();
                 minor = local->VersionMinor();
+                if (local->IsDownloaded())
+                    recorded = local->DownloadedFilename();
             }
-            if (isNewVersion && url.endsWith(QLatin1String(".deb"), Qt::CaseSensitive)) {
+            // The installation's key, never one of the user's settings: it decides what the
+            // updater installs with the administrator's rights.
+            QString passedOver;
+            const QString key = TUpdateSigningKey::Installation(&passedOver);
+            const bool package = isNewVersion && url.endsWith(QLatin1String(".deb"), Qt::CaseSensitive);
+            QString unused;
+            if (package && key.isEmpty()) {
+                // Nothing could check a download: none is made, at this check or the next.
+                withoutKey = true;
+                // Where the deployment file holds a key the program may not trust, the log
+                // says why, or the administrator cannot tell a missing key from a refused one.
+                aService.SyncLog(
+                    Format("No signing key in this installation: version %d.%d is not downloaded",
+                           {major, minor}) +
+                        (passedOver.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(passedOver)),
+                    TUpdateType::utApplication, false);
+            } else if (package && !recorded.isEmpty() &&
+                       TInstallerCheck::CheckInstaller(recorded, recorded + QStringLiteral(".sig"), key,
+                                                       major, minor, unused)) {
+                // This version's package is in the Downloads folder and still passes its check:
+                // it is not fetched again.
+                downloaded = true;
+                aService.SyncLog(Format("Already downloaded '%s'", {recorded}), TUpdateType::utApplication,
+                                 false);
+            } else if (package) {
                 // The download takes minutes: it runs outside the monitor, which is taken
                 // again only to record the result.
                 const QString destination = DownloadInstaller(aService, url, major, minor, key);
@@ -381,7 +408,9 @@ void TUpdateFetchTasks::FetchAppUpdateTask(TDM_UpdateService& aService) {
         cApp.Excepted(aService);
         excepted = true;
     }
-    if (aService.UpdateFailed() || excepted || (isNewVersion && !downloaded))
+    // Without a key the announcement itself was fetched: the new version is there, only this
+    // installation cannot take it (the about page says so).
+    if (aService.UpdateFailed() || excepted || (isNewVersion && !downloaded && !withoutKey))
         cApp.Finished(aService, 33, 0, QStringLiteral("Error fetching app update"));
     else if (isNewVersion)
         cApp.Finished(aService, 31, 0, QStringLiteral("New update available"));

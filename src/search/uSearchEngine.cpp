@@ -3,6 +3,8 @@
 #include "uECShapes.h"
 #include "uLogging.h"
 
+#include <QTimer>
+
 #include <algorithm>
 
 TSearchEngine* SearchEngine = nullptr;
@@ -72,6 +74,10 @@ bool TCustomSource::Matches(const QString& aFoldedSearch, const QString& aField)
 bool TCustomSource::IsLive(const TSearchResult& aResult) const {
     // A marker result lives while its marker does; sources of other objects check them.
     return !aResult.TagObject.Marker.expired() || aResult.TagObject.Object != nullptr;
+}
+
+bool TCustomSource::PrepareSome(const QDeadlineTimer&) {
+    return true;
 }
 
 void TCustomSource::StartWatch() {
@@ -170,6 +176,44 @@ void TSearchResults::SortByTitle() {
 TSearchEngine::~TSearchEngine() {
     // Holders still listing results hear it before the results go.
     ClearResults();
+}
+
+namespace {
+// One preparing step's share of the event loop: short enough to go unnoticed between two
+// frames of the map.
+constexpr int cPrepareStepMs = 4;
+} // namespace
+
+void TSearchEngine::PrepareTexts() {
+    if (!fPrepareTimer) {
+        fPrepareTimer = std::make_unique<QTimer>();
+        fPrepareTimer->setSingleShot(true);
+        fPrepareTimer->setInterval(0);
+        QObject::connect(fPrepareTimer.get(), &QTimer::timeout, [this] { PrepareStep(); });
+    }
+    fPrepareTimer->start();
+}
+
+bool TSearchEngine::TextsPrepared() const {
+    return !fPrepareTimer || !fPrepareTimer->isActive();
+}
+
+void TSearchEngine::PrepareStep() {
+    const QDeadlineTimer until(cPrepareStepMs, Qt::PreciseTimer);
+    bool done = true;
+    try {
+        for (const auto& source : fSources)
+            if (!source->PrepareSome(until)) {
+                done = false;
+                break;
+            }
+    } catch (const std::exception& e) {
+        // The search makes the texts itself then, and says what went wrong there.
+        LogError(QStringLiteral("TSearchEngine.PrepareStep: %1").arg(QString::fromUtf8(e.what())));
+        return;
+    }
+    if (!done)
+        fPrepareTimer->start();
 }
 
 void TSearchEngine::RegisterSearchSource(std::unique_ptr<TCustomSource> aSearchSource) {

@@ -9,9 +9,11 @@
 
 #include "uObject.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QString>
+#include <QTimer>
 
 #include <cstdint>
 #include <functional>
@@ -103,6 +105,10 @@ public:
     virtual bool IsLive(const TSearchResult& aResult) const;
     // "*" matches everything, except for sources that search it literally.
     virtual bool StarMatchesAll() const { return true; }
+    // Makes what the next search folds and scans (the searchable texts of the data as it is
+    // now), as far as aUntil allows; true when all of it is made. A search makes what is
+    // still missing itself, with the same results.
+    virtual bool PrepareSome(const QDeadlineTimer& aUntil);
 
     static bool Found(const QString& aSearch, const QString& aField);
     static bool Found(const QString& aSearch, const std::vector<QString>& aFields);
@@ -138,6 +144,11 @@ public:
     void DataChanged() { ClearResults(); }
     // The result is one of the kept results and its object still exists.
     bool IsLive(const TSearchResult* aResult) const;
+    // Data was loaded (a layer, the notes): the sources make their searchable texts in short
+    // steps of the event loop from now on, so that the first keystroke finds them made.
+    void PrepareTexts();
+    // No preparing step is waiting.
+    bool TextsPrepared() const;
 
     template <class T> T* SourceByClass() const {
         for (const auto& source : fSources)
@@ -156,6 +167,7 @@ public:
 
 private:
     std::uint64_t CurrentStamp() const;
+    void PrepareStep();
 
     std::vector<std::unique_ptr<TCustomSource>> fSources;
     TSearchResults fSearchResults;
@@ -163,6 +175,7 @@ private:
     std::uint64_t fStamp = 0;
     std::vector<std::pair<const void*, TClearedEvent>> fListeners;
     std::shared_ptr<int> fAlive = std::make_shared<int>(0);
+    std::unique_ptr<QTimer> fPrepareTimer;
 };
 
 inline constexpr int cSearchResultLimit = 5;

@@ -90,33 +90,80 @@ void TMapGroupSource::Details(const TECShapeMarker& aMarker, QString& aDetail, Q
     }
 }
 
-const TMapSource::TGroupTexts& TMapSource::TextsOf(const TECShapes& aGroup, std::vector<TGroupTexts>& aKept) {
+TMapSource::TGroupTexts TMapSource::TakeTexts(const TECShapes& aGroup) {
     const std::weak_ptr<int> alive = aGroup.AliveToken();
     const auto same = [&](const TGroupTexts& t) {
         // The token tells a group made anew at the address of one that went.
         return t.Group == &aGroup && !t.Alive.owner_before(alive) && !alive.owner_before(t.Alive);
     };
-    auto found = std::find_if(fTexts.begin(), fTexts.end(), same);
-    if (found != fTexts.end() && found->Changes == aGroup.Changes()) {
-        aKept.push_back(std::move(*found));
-        fTexts.erase(found);
-        return aKept.back();
-    }
     TGroupTexts texts;
+    auto found = std::find_if(fTexts.begin(), fTexts.end(), same);
+    if (found != fTexts.end()) {
+        texts = std::move(*found);
+        fTexts.erase(found);
+        return texts;
+    }
     texts.Group = &aGroup;
     texts.Alive = alive;
-    texts.Changes = aGroup.Changes();
-    const TECShapeArray markers = aGroup.Markers().ReadSnapshot();
-    texts.Markers.reserve(markers.size());
-    for (const auto& shape : markers) {
-        const auto* marker = static_cast<const TECShapeMarker*>(shape.get());
-        const int index = static_cast<int>(texts.Markers.size());
-        for (TPOIField field : fldsSearchable)
-            texts.Texts.Add(index, TECShapeHelper::GetPropertyValue(*marker, field));
-        texts.Markers.push_back(shape);
+    return texts;
+}
+
+bool TMapSource::Update(const TECShapes& aGroup, TGroupTexts& aTexts, const QDeadlineTimer& aUntil) {
+    if (aTexts.Mark == aGroup.Changes() && aTexts.Complete)
+        return true;
+    if (aTexts.Mark != aGroup.Changes()) {
+        // The markers a list ever has are in the order added, so what is kept is the first
+        // markers up to the first one touched since.
+        const std::uint64_t since = aGroup.TouchedSince(aTexts.Mark, false);
+        if (since == 0) {
+            aTexts.Markers.clear();
+            aTexts.Texts.Clear();
+        } else if (since != ~0ull) {
+            const auto first =
+                std::partition_point(aTexts.Markers.begin(), aTexts.Markers.end(), [&](const auto& aMarker) {
+                    const std::shared_ptr<TECShape> shape = aMarker.lock();
+                    return shape && shape->AddedAt() < since;
+                });
+            aTexts.Texts.Truncate(static_cast<int>(first - aTexts.Markers.begin()));
+            aTexts.Markers.erase(first, aTexts.Markers.end());
+        }
+        aTexts.Mark = aGroup.Mark();
     }
-    aKept.push_back(std::move(texts));
-    return aKept.back();
+    // From the last kept marker on: it is where it was, or the group is made anew.
+    const int kept = static_cast<int>(aTexts.Markers.size());
+    TECShapeArray markers = aGroup.Markers().ReadSnapshot(std::max(kept - 1, 0));
+    if (kept > 0 && (markers.empty() || markers.front() != aTexts.Markers.back().lock())) {
+        aTexts.Markers.clear();
+        aTexts.Texts.Clear();
+        markers = aGroup.Markers().ReadSnapshot();
+    }
+    const std::size_t from = aTexts.Markers.empty() ? 0 : 1;
+    aTexts.Markers.reserve(aTexts.Markers.size() + markers.size() - from);
+    for (std::size_t i = from; i < markers.size(); ++i) {
+        const auto* marker = static_cast<const TECShapeMarker*>(markers[i].get());
+        const int index = static_cast<int>(aTexts.Markers.size());
+        for (TPOIField field : fldsSearchable)
+            aTexts.Texts.Add(index, TECShapeHelper::GetPropertyValue(*marker, field));
+        aTexts.Markers.push_back(markers[i]);
+        // The clock is read now and then, after some made at least.
+        if ((i - from) % 256 == 255 && i + 1 < markers.size() && aUntil.hasExpired())
+            return aTexts.Complete = false;
+    }
+    return aTexts.Complete = true;
+}
+
+bool TMapSource::PrepareSome(const QDeadlineTimer& aUntil) {
+    std::vector<TGroupTexts> kept;
+    bool done = true;
+    for (TECShapes* group : GroupsToSearch()) {
+        if (!group || !Searchable(*group))
+            continue;
+        kept.push_back(TakeTexts(*group));
+        if (done && !Update(*group, kept.back(), aUntil))
+            done = false;
+    }
+    fTexts = std::move(kept);
+    return done;
 }
 
 int TMapSource::Search(const QString& aArgument, TSearchResults& aSearchResults, int aSearchResultLimit) {
@@ -130,7 +177,9 @@ int TMapSource::Search(const QString& aArgument, TSearchResults& aSearchResults,
             continue;
         StartWatch();
         TSourceSearchResults* results = aSearchResults.Add(group->Name(), {}, this);
-        const TGroupTexts& texts = TextsOf(*group, kept);
+        kept.push_back(TakeTexts(*group));
+        Update(*group, kept.back(), QDeadlineTimer(QDeadlineTimer::Forever));
+        const TGroupTexts& texts = kept.back();
         const auto list = [&](int aIndex) {
             // Kept texts are of the group's markers as they are now: a marker taken away
             // changed the group, and its texts went.
@@ -173,42 +222,65 @@ std::uint64_t TMapSource::DataStamp() const {
     return stamp;
 }
 
-const TNoteCollectionsSource::TCollectionTexts&
-TNoteCollectionsSource::TextsOf(const TNoteCollection& aCollection, std::vector<TCollectionTexts>& aKept) {
-    const auto& notes = aCollection.Notes();
+TNoteCollectionsSource::TCollectionTexts
+TNoteCollectionsSource::TakeTexts(const TNoteCollection& aCollection) {
+    TCollectionTexts texts;
     auto found = std::find_if(fTexts.begin(), fTexts.end(),
                               [&](const TCollectionTexts& t) { return t.Collection == &aCollection; });
+    if (found != fTexts.end()) {
+        texts = std::move(*found);
+        fTexts.erase(found);
+        return texts;
+    }
+    texts.Collection = &aCollection;
+    return texts;
+}
+
+bool TNoteCollectionsSource::Update(const TNoteCollection& aCollection, TCollectionTexts& aTexts,
+                                    const QDeadlineTimer& aUntil) {
+    const auto& notes = aCollection.Notes();
     const auto sameText = [](const QString& aKept, const QString& aNow) {
         return aKept.constData() == aNow.constData() && aKept.size() == aNow.size();
     };
-    const auto unchanged = [&](const TCollectionTexts& t) {
-        if (t.Notes.size() != static_cast<size_t>(notes.Count()))
+    // The kept notes up to the first that changed, went or moved.
+    std::size_t same = 0;
+    const std::size_t count = static_cast<std::size_t>(notes.Count());
+    while (same < aTexts.Notes.size() && same < count) {
+        const TNoteTexts& kept = aTexts.Notes[same];
+        const TNote* note = notes.Items(static_cast<int>(same));
+        if (kept.Note != note || !sameText(kept.Title, note->Title()) || !sameText(kept.Text, note->Text()))
+            break;
+        ++same;
+    }
+    if (same < aTexts.Notes.size()) {
+        aTexts.Texts.Truncate(static_cast<int>(same));
+        aTexts.Notes.resize(same);
+    }
+    aTexts.Notes.reserve(count);
+    for (std::size_t i = same; i < count; ++i) {
+        const TNote* note = notes.Items(static_cast<int>(i));
+        const int index = static_cast<int>(aTexts.Notes.size());
+        aTexts.Texts.Add(index, note->Title());
+        aTexts.Texts.Add(index, note->Text());
+        aTexts.Notes.push_back({note, note->Title(), note->Text()});
+        if ((i - same) % 256 == 255 && i + 1 < count && aUntil.hasExpired())
             return false;
-        for (int i = 0; i < notes.Count(); ++i) {
-            const TNoteTexts& kept = t.Notes[static_cast<size_t>(i)];
-            const TNote* note = notes.Items(i);
-            if (kept.Note != note || !sameText(kept.Title, note->Title()) ||
-                !sameText(kept.Text, note->Text()))
-                return false;
-        }
+    }
+    return true;
+}
+
+bool TNoteCollectionsSource::PrepareSome(const QDeadlineTimer& aUntil) {
+    if (!NoteCollections)
         return true;
-    };
-    if (found != fTexts.end() && unchanged(*found)) {
-        aKept.push_back(std::move(*found));
-        fTexts.erase(found);
-        return aKept.back();
+    std::vector<TCollectionTexts> kept;
+    bool done = true;
+    for (TNoteCollection* collection : NoteCollections->NoteCollections()) {
+        kept.push_back(TakeTexts(*collection));
+        if (done && !Update(*collection, kept.back(), aUntil))
+            done = false;
     }
-    TCollectionTexts texts;
-    texts.Collection = &aCollection;
-    texts.Notes.reserve(static_cast<size_t>(notes.Count()));
-    for (const auto& note : notes) {
-        const int index = static_cast<int>(texts.Notes.size());
-        texts.Texts.Add(index, note->Title());
-        texts.Texts.Add(index, note->Text());
-        texts.Notes.push_back({note.get(), note->Title(), note->Text()});
-    }
-    aKept.push_back(std::move(texts));
-    return aKept.back();
+    fTexts = std::move(kept);
+    return done;
 }
 
 int TNoteCollectionsSource::Search(const QString& aArgument, TSearchResults& aSearchResults,
@@ -223,7 +295,9 @@ int TNoteCollectionsSource::Search(const QString& aArgument, TSearchResults& aSe
         StartWatch();
         TSourceSearchResults* results =
             aSearchResults.Add(collection->Name(), TSearchTag{{}, collection}, this);
-        const TCollectionTexts& texts = TextsOf(*collection, kept);
+        kept.push_back(TakeTexts(*collection));
+        Update(*collection, kept.back(), QDeadlineTimer(QDeadlineTimer::Forever));
+        const TCollectionTexts& texts = kept.back();
         const auto& notes = collection->Notes();
         const auto list = [&](int aIndex) {
             TNote* note = notes.Items(aIndex);

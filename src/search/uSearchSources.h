@@ -31,6 +31,7 @@ public:
 
     int Search(const QString& aArgument, TSearchResults& aSearchResults, int aSearchResultLimit) override;
     std::uint64_t DataStamp() const override;
+    bool PrepareSome(const QDeadlineTimer& aUntil) override;
 
 protected:
     virtual std::vector<TECShapes*> GroupsToSearch() const;
@@ -41,16 +42,21 @@ protected:
     virtual void Details(const TECShapeMarker& aMarker, QString& aDetail, QString& aDetail2) const;
 
 private:
-    // A group's markers and their searchable fields, as they were at its count of changes;
-    // made again when the group changed (a property, a marker added or taken away).
+    // A group's first markers and their searchable fields, as they were at the group's count
+    // of changes Mark. When the group changed, only the markers added or touched since are
+    // made again (all of them when a marker was taken away or the group as a whole changed).
     struct TGroupTexts {
         const TECShapes* Group = nullptr;
         std::weak_ptr<int> Alive;
-        std::uint64_t Changes = 0;
+        std::uint64_t Mark = 0;
+        bool Complete = false; // every marker the group had at Mark is here
         std::vector<std::weak_ptr<TECShape>> Markers;
         TSearchTexts Texts;
     };
-    const TGroupTexts& TextsOf(const TECShapes& aGroup, std::vector<TGroupTexts>& aKept);
+    // The kept texts of aGroup, taken out of fTexts, or new ones.
+    TGroupTexts TakeTexts(const TECShapes& aGroup);
+    // Brings aTexts up to the group as it is now, as far as aUntil allows; true when done.
+    static bool Update(const TECShapes& aGroup, TGroupTexts& aTexts, const QDeadlineTimer& aUntil);
 
     std::vector<TGroupTexts> fTexts;
 };
@@ -79,6 +85,7 @@ public:
     std::uint64_t DataStamp() const override;
     // The note is still in one of the collections (a deleted note's result is stale).
     bool IsLive(const TSearchResult& aResult) const override;
+    bool PrepareSome(const QDeadlineTimer& aUntil) override;
 
 private:
     // A collection's notes with their title and text as they were folded. A note's texts are
@@ -88,12 +95,16 @@ private:
         const TNote* Note = nullptr;
         QString Title, Text;
     };
+    // The texts of a collection's first notes: those up to the first note that is not the
+    // one kept or has other texts. When made, every note of the collection is here.
     struct TCollectionTexts {
         const TNoteCollection* Collection = nullptr;
         std::vector<TNoteTexts> Notes;
         TSearchTexts Texts;
     };
-    const TCollectionTexts& TextsOf(const TNoteCollection& aCollection, std::vector<TCollectionTexts>& aKept);
+    TCollectionTexts TakeTexts(const TNoteCollection& aCollection);
+    static bool Update(const TNoteCollection& aCollection, TCollectionTexts& aTexts,
+                       const QDeadlineTimer& aUntil);
 
     std::vector<TCollectionTexts> fTexts;
 };

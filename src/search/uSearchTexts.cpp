@@ -61,6 +61,16 @@ void TSearchTexts::Clear() {
     fEntries.clear();
 }
 
+void TSearchTexts::Truncate(int aObjects) {
+    const auto first =
+        std::lower_bound(fEntries.begin(), fEntries.end(), static_cast<std::uint32_t>(std::max(aObjects, 0)),
+                         [](const TEntry& aEntry, std::uint32_t aObject) { return aEntry.Object < aObject; });
+    if (first == fEntries.end())
+        return;
+    fChars.resize(first->Start);
+    fEntries.erase(first, fEntries.end());
+}
+
 void TSearchTexts::Add(int aObject, const QString& aText) {
     if (aText.isEmpty())
         return;

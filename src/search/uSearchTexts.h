@@ -20,6 +20,8 @@ public:
     // Adds aText of the object aObject; the objects are numbered by the caller, added in
     // ascending order.
     void Add(int aObject, const QString& aText);
+    // Drops the texts of the objects from aObjects on, for them to be added again.
+    void Truncate(int aObjects);
     bool IsEmpty() const { return fEntries.empty(); }
 
     // The objects (ascending, each once) with a text that contains aFoldedSearch.

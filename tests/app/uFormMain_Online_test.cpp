@@ -15,6 +15,8 @@
 #include "uGlobal.h"
 #include "uGlobalParams.h"
 #include "uIniFile.h"
+#include "uKestravaAPIDataModule.h"
+#include "uLogging.h"
 #include "uOnlineConfig.h"
 #include "uQMSupportTicket.h"
 #include "uRoutingServices_BuiltIn.h"
@@ -24,6 +26,7 @@
 #include <QDate>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -111,6 +114,165 @@ TEST(OnlineConfig, TheDeploymentFileBesideTheProgramNamesTheServices) {
     EXPECT_EQ(RouteServiceDeployment().Zevro2Endpoint, builtIn.Zevro2Endpoint);
     EXPECT_EQ(SupportTicketBaseURL(), cDefaultSupportTicketURL);
     TInternetServiceHelper::ResetHosts();
+}
+
+// The log lines of aRun, from a log of its own.
+QStringList LoggedBy(const std::function<void()>& aRun) {
+    TTempDir dir;
+    const QString file = dir.File("log.txt");
+    LogStop();
+    EXPECT_TRUE(TryLogStart(file));
+    aRun();
+    LogStop();
+    QStringList texts;
+    static const QRegularExpression line(
+        QStringLiteral(R"(^[^;]*;\d+;\d+;(?:Info|Warning|Error);#\d{6}  (.*);$)"));
+    for (const QString& l : QString::fromUtf8(ReadFile(file)).split(QStringLiteral("\r\n")))
+        if (const auto m = line.match(l); m.hasMatch())
+            texts << m.captured(1);
+    return texts;
+}
+
+// What the deployment file gets wrong is said once, with the key or the reason, and the
+// built-in value takes its place for every service. Route planners may be plain http.
+TEST(OnlineConfig, WhatTheDeploymentFileGetsWrongIsSaidOnceAndTheBuiltInValuesStay) {
+    TTempDir dir;
+    const QString program = dir.File("bin");
+    const QString file = dir.File("bin/deployment.ini");
+    QDir().mkpath(program);
+    const TRouteServiceDeployment builtIn;
+    const auto unusable = [&](const QString& aWhy) {
+        return QStringLiteral("TDeployment.Load: %1 cannot be used (%2); the built-in addresses stay")
+            .arg(file, aWhy);
+    };
+    const auto refused = [&](const char* aKey, const QString& aWhy) {
+        return QStringLiteral("TDeployment.Load: %1 of %2 is refused (%3); the built-in value stays")
+            .arg(QString::fromLatin1(aKey), file, aWhy);
+    };
+    QByteArray junk;
+    for (int i = 0; i < 4096; ++i)
+        junk += char((i * 37 + 11) % 256 == '[' ? 0 : (i * 37 + 11) % 256);
+    struct TCase {
+        const char* Why;
+        QByteArray Content; // empty: a folder of the file's name
+        QStringList Said;   // each exactly once
+        QString Header;     // of the service addresses
+        QString OSRM;       // the route planner's address taken
+    } const cases[] = {
+        {"a file of junk",
+         junk,
+         {unusable(QStringLiteral("it holds no [online] section"))},
+         "SERVICE ADDRESSES (built in, " + file + " not used)",
+         builtIn.OSRMEndpoint},
+        {"a folder of its name",
+         QByteArray(),
+         {unusable(QStringLiteral("Cannot read ini file %1: is a folder").arg(file))},
+         "SERVICE ADDRESSES (built in, " + file + " not used)",
+         builtIn.OSRMEndpoint},
+        {"an online section without a key",
+         "[online]\n; nothing yet\n",
+         {unusable(QStringLiteral("its [online] section holds no key"))},
+         "SERVICE ADDRESSES (built in, " + file + " not used)",
+         builtIn.OSRMEndpoint},
+        {"plain http for every service, and for a route planner",
+         "[online]\naccounturl=http://127.0.0.1:1/a\nupdateurl=http://127.0.0.1:1/u/\n"
+         "nautilofturl=HTTP://127.0.0.1:1/shop\nsupportticketurl=http://127.0.0.1:1/desk\n"
+         "statisticsurl=http://127.0.0.1:1/stats\nosrmurl=http://127.0.0.1:1/osrm\n"
+         "zevro2token=" +
+             QByteArray(5000, 'T') + "\n",
+         {refused("accounturl", "http://127.0.0.1:1/a is no https address"),
+          refused("updateurl", "http://127.0.0.1:1/u/ is no https address"),
+          refused("nautilofturl", "http://127.0.0.1:1/shop is no https address"),
+          refused("supportticketurl", "http://127.0.0.1:1/desk is no https address"),
+          refused("statisticsurl", "http://127.0.0.1:1/stats is no https address"),
+          refused("zevro2token", "5000 characters, more than the 4096 a value may hold")},
+         "SERVICE ADDRESSES (from " + file + ")",
+         "http://127.0.0.1:1/osrm"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Why);
+        if (c.Content.isEmpty())
+            ASSERT_TRUE(QDir().mkpath(file));
+        else
+            dir.Write("bin/deployment.ini", c.Content);
+        QString supportDesk, statistics;
+        const QStringList texts = LoggedBy([&] {
+            TOnlineConfig::ApplyDeployment(program);
+            TOnlineConfig::ApplySupportDesk(TDeployment::Ini());
+            TIniFile user(dir.File("QuillmereFMX.ini"));
+            TAppSettings app(&user);
+            app.LoadProperties();
+            EXPECT_EQ(app.UpdateURL(), TAppSettings::cDefaultUpdateURL);
+            EXPECT_EQ(app.NautiloftURL(), TAppSettings::cDefaultNautiloftURL);
+            supportDesk = SupportTicketBaseURL();
+            statistics = TOnlineConfig::StatisticsURL(TDeployment::Ini());
+        });
+        for (const QString& line : c.Said)
+            EXPECT_EQ(texts.count(line), 1) << line.toStdString() << "\n" << texts.join('\n').toStdString();
+        EXPECT_TRUE(texts.contains(c.Header)) << texts.join('\n').toStdString();
+        EXPECT_EQ(TOnlineConfig::AccountURL(), cZevroDefaultBaseURL);
+        EXPECT_EQ(supportDesk, cDefaultSupportTicketURL);
+        EXPECT_EQ(statistics, TKestravaAPIDataModule::cDefaultBaseURL);
+        EXPECT_EQ(RouteServiceDeployment().Zevro2AccessToken, builtIn.Zevro2AccessToken);
+        EXPECT_EQ(RouteServiceDeployment().OSRMEndpoint, c.OSRM);
+        const QStringList logged = TOnlineConfig::ServiceAddresses();
+        for (const QString& line : {"update server   : " + TAppSettings::cDefaultUpdateURL,
+                                    "webshop         : " + TAppSettings::cDefaultNautiloftURL})
+            EXPECT_TRUE(logged.contains(line)) << logged.join('\n').toStdString();
+        QFile::remove(file);
+        QDir(file).removeRecursively();
+    }
+    TDeployment::Load(QString());
+    RouteServiceDeployment() = builtIn;
+    SetSupportTicketBaseURL(QString());
+}
+
+// An address in the user's own settings file: a copy of the built-in or the installation's one
+// (as earlier versions wrote at their first save) gives way to the deployment file and goes at
+// the next save; one of the user's own is used, said in the log and kept; plain http is not.
+TEST(OnlineConfig, TheUsersOwnUpdateServerIsUsedOnlyWhenItIsTheirsAndHttps) {
+    TTempDir dir;
+    const QString deployment =
+        dir.Write("deployment.ini", "[online]\nupdateurl=https://127.0.0.1:8443/now/\n");
+    const QString installed = QStringLiteral("https://127.0.0.1:8443/now/");
+    struct TCase {
+        const char* Why;
+        QString Own; // the user's [application] updateurl
+        QString Used;
+        bool KeptInFile;
+        QString Said; // a log line, or empty
+    } const cases[] = {
+        {"a copy of the built-in address", TAppSettings::cDefaultUpdateURL, installed, false, {}},
+        {"a copy of the installation's address", installed, installed, false, {}},
+        {"the user's own", "https://127.0.0.1:8443/mine/", "https://127.0.0.1:8443/mine/", true,
+         "TAppSettings: [application] updateurl of the user's settings is used: "
+         "https://127.0.0.1:8443/mine/"},
+        {"the user's own in the clear", "http://127.0.0.1:8443/mine/", installed, true,
+         "TAppSettings: [application] updateurl is no https address; the installation's " + installed +
+             " is used"},
+    };
+    TDeployment::Load(deployment);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Why);
+        const QString ini =
+            dir.Write("QuillmereFMX.ini", ("[application]\nupdateurl=" + c.Own + "\n").toUtf8());
+        QString used;
+        const QStringList texts = LoggedBy([&] {
+            TIniFile user(ini);
+            TAppSettings app(&user);
+            app.LoadProperties();
+            used = app.UpdateURL();
+            app.SetHasChanged(true);
+            app.SaveProperties();
+        });
+        EXPECT_EQ(used, c.Used);
+        EXPECT_EQ(QString::fromUtf8(ReadFile(ini)).contains("updateurl=" + c.Own + "\n"), c.KeptInFile)
+            << ReadFile(ini).toStdString();
+        if (!c.Said.isEmpty()) {
+            EXPECT_EQ(texts.count(c.Said), 1) << texts.join('\n').toStdString();
+        }
+    }
+    TDeployment::Load(QString());
 }
 
 class FormMainOnlineTest : public ::testing::Test {

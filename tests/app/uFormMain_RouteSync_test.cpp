@@ -20,6 +20,7 @@
 #include "uRouteSettings.h"
 #include "uRouteTypes.h"
 #include "uRoutes.h"
+#include "uSyncListItems.h"
 #include "uZevroAPI_SyncTypes.h"
 #include "uZevroAPI_Utils.h"
 
@@ -572,6 +573,49 @@ TEST_F(RouteSync, SyncDialogGetsTheListsWhenTheyArrive) {
     EXPECT_EQ(Load(Route("IJssel.rte")).Names.first(), QStringLiteral("Vertrek punt"));
     dialog->Done(TModalResult::mrOk);
     EXPECT_TRUE(WaitFor([this] { return Sync.SyncDialog() == nullptr && Sync.WorkerCount() == 0; }));
+}
+
+// "/SYNC" whose sync cannot start (no internet, or no list from the account) still lists the
+// routes on disk: the dialog shows them, without a planned action, beside the warning.
+TEST_F(RouteSync, SyncDialogListsTheRoutesOnDiskWhenTheSyncCannotStart) {
+    WriteRoute(Route("Vecht.rte"), QStringLiteral("Vecht"));
+    WriteRoute(Route("Amstel.rte"), QStringLiteral("Amstel"));
+    struct TCase {
+        const char* Name;
+        bool Offline;
+    };
+    // The server stops for the second case: it comes last.
+    const TCase cases[] = {{"no internet", true}, {"the account's list fails", false}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Checker.SetOfflineByUser(c.Offline);
+        if (!c.Offline)
+            Server.Stop();
+        Sync.ExecSyncCommand(QString());
+        TDlgSync* dialog = Sync.SyncDialog();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(WaitFor([&] { return !Sync.IsRouteSyncRunning() && !dialog->AskingService(); }));
+        QApplication::processEvents();
+        EXPECT_EQ(dialog->SyncThread(), nullptr);
+        QStringList names;
+        for (int i = 0; i < dialog->lbLocal->count(); ++i)
+            names << dialog->ItemView(dialog->lbLocal->item(i))->Text();
+        names.sort();
+        EXPECT_EQ(names, QStringList({"Amstel", "Vecht"}));
+        EXPECT_EQ(dialog->lbRemote->count(), 0);
+        EXPECT_EQ(!dialog->layoutWarning->isHidden(), c.Offline);
+        // What the user sees: the names drawn in the local list.
+        const QImage list = dialog->lbLocal->viewport()->grab().toImage();
+        int ink = 0;
+        for (int y = 0; y < list.height(); ++y)
+            for (int x = 0; x < list.width(); ++x)
+                ink += qGray(list.pixel(x, y)) < 128 ? 1 : 0;
+        EXPECT_GT(ink, 50) << "the local list is drawn empty";
+        SaveScreenshot(dialog, "route_sync_dialog_offline");
+        dialog->Done(TModalResult::mrCancel);
+        ASSERT_TRUE(WaitFor([this] { return Sync.SyncDialog() == nullptr; }));
+    }
+    Checker.SetOfflineByUser(false);
 }
 
 // A dialog closed before the account answered gets no sync behind its back.

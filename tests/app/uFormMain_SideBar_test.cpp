@@ -3,16 +3,22 @@
 // the routes page's relays preview, show and count real route documents, and the snip puts
 // the main layout on the clipboard.
 
+#include "DemoMainWindowProfile.h"
 #include "MainWindowProfile.h"
 #include "TestSupport.h"
 #include "uAppSettings.h"
+#include "uCalloutPopup.h"
 #include "uCommandEngine.h"
+#include "uDlgNewUserLayer.h"
 #include "uDlgShowTips.h"
+#include "uECNativeMap.h"
 #include "uECShapes.h"
 #include "uFormMain.h"
 #include "uFormMain_SideBar.h"
 #include "uFormMain_Updates.h"
+#include "uFrameFloat_NoteCollection.h"
 #include "uFrameMap.h"
+#include "uFrameMapNotes.h"
 #include "uFrameMapRoutes.h"
 #include "uFrameNotification.h"
 #include "uFrameSearchbar.h"
@@ -21,12 +27,17 @@
 #include "uFrameSettings_general.h"
 #include "uFrameSettings_myship.h"
 #include "uFrameSettings_sourcemanager.h"
+#include "uFrameSettings_userlayers.h"
 #include "uGeoPoint.h"
 #include "uGlobal.h"
 #include "uGlobalParams.h"
 #include "uLocalLibrary.h"
 #include "uLogging.h"
+#include "uMapLayerLoading.h"
 #include "uNewsItems.h"
+#include "uNoteCollection.h"
+#include "uNoteCollections.h"
+#include "uNotes.h"
 #include "uRoute.h"
 #include "uRoutes.h"
 #include "uSettingsObject.h"
@@ -38,8 +49,11 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
 
@@ -417,6 +431,193 @@ TEST_F(FormMainSideBarTest, SettingsSubMenuOpensTheBuiltPagesOnTheirSettings) {
         Menu()->btnBack2->click();
         ASSERT_TRUE(WaitFor([this] { return Menu()->tcMenu->currentWidget() == Menu()->tiSubMenu; }));
         EXPECT_EQ(Menu()->lbSubMenu->currentItem(), item);
+    }
+}
+
+// The user-layers page's relays in the real window on the demo profile, with a user layer of
+// three anchorages on the lake, shown on the chart.
+class DemoUserLayersTest : public ::testing::Test {
+protected:
+    // Far enough apart on the demo's view (zoom 10) not to be drawn as one cluster.
+    static constexpr double cNotes[3][2] = {{52.84, 5.30}, {52.93, 5.16}, {52.74, 5.42}};
+
+    void SetUp() override {
+        if (!TDemoMainWindowProfile::Available())
+            GTEST_SKIP() << "gmt is not installed (Debian packages gmt and gmt-gshhg-full): no demo profile";
+        ASSERT_TRUE(fDemo.Prepare());
+        ASSERT_TRUE(BeginMainWindowTest(fDemo.Paths().Root + "/test-log.txt"));
+        paramDisableAutosave = true;
+        paramDisableAutoUpdate = true;
+        QDir().mkpath(gNotesDir);
+        {
+            TUserLayer layer;
+            layer.SetFilename(gNotesDir + QStringLiteral("Ankerplekken.nte"));
+            layer.SetName(QStringLiteral("Ankerplekken"));
+            layer.SetMenuName(QStringLiteral("Ankerplek"));
+            layer.SetVisible(true);
+            layer.SetCanEditStructure(true);
+            for (int i = 0; i < 3; ++i) {
+                TNote* note = layer.Add();
+                note->SetLatitude(cNotes[i][0]);
+                note->SetLongitude(cNotes[i][1]);
+                note->SetTitle(QStringLiteral("Ankerplek %1").arg(i + 1));
+            }
+            ASSERT_TRUE(layer.SaveToFile());
+        }
+        InstallMapLayerLoading();
+        StartMainWindow(fForm);
+        ASSERT_TRUE(WaitFor([this] { return Layer() && Notes().GroupOf(Layer()); }, std::chrono::seconds(60)))
+            << "the visible layer is on the chart after the start";
+        fForm->FrameMap()->Map->SetZoomAnimation(false);
+    }
+    void TearDown() override {
+        EndMainWindow(fForm);
+        paramDisableAutosave = false;
+        paramDisableAutoUpdate = false;
+        gLayerLoadStatus = TLayerLoadStatus::llsNone;
+        EndMainWindowServices();
+    }
+
+    TFrameMapNotes& Notes() const { return fForm->FrameMap()->Notes(); }
+    TNoteCollection* Layer() const {
+        for (TNoteCollection* c : fForm->SettingsRoot()->Collections()->NoteCollections())
+            if (QFileInfo(c->Filename()).fileName() == QStringLiteral("Ankerplekken.nte"))
+                return c;
+        return nullptr;
+    }
+    QString LogText() const { return QString::fromUtf8(ReadFile(fDemo.Paths().Root + "/test-log.txt")); }
+    TSideMenu* Menu() const { return fForm->SideBar()->Menu(); }
+    // The user-layers page in the side bar, the layer selected and its pop-up open, as the
+    // user gets there.
+    TFrameSettings_UserLayers* OpenLayerPopup() {
+        auto* page = dynamic_cast<TFrameSettings_UserLayers*>(fForm->SideBar()->ShowSettingsDetails(
+            TSettingsType::stUserLayers, fForm->SettingsRoot()->Collections()));
+        EXPECT_TRUE(WaitFor([&] { return page && page->isVisible() && Menu()->isVisible(); }));
+        if (!page)
+            return nullptr;
+        QListWidgetItem* item = page->SelectItemByTagObject(Layer());
+        EXPECT_NE(item, nullptr);
+        QApplication::processEvents();
+        QToolButton* more = item ? page->ItemMoreButton(item) : nullptr;
+        EXPECT_NE(more, nullptr);
+        if (!more)
+            return nullptr;
+        ClickAsUser(more);
+        EXPECT_TRUE(WaitFor([&] { return page->PopupItem->isVisible(); }));
+        return page;
+    }
+    // How many pixels around the note's place on the chart differ between aWith and aWithout.
+    int MarkerPixels(const QImage& aWith, const QImage& aWithout, int aNote) const {
+        TECNativeMap* map = fForm->FrameMap()->Map;
+        const QPoint at = map->MapToControl(map->LatLngToXY(cNotes[aNote][0], cNotes[aNote][1])).toPoint();
+        int drawn = 0;
+        for (int dy = -16; dy <= 2; ++dy)
+            for (int dx = -10; dx <= 10; ++dx)
+                if (aWith.valid(at + QPoint(dx, dy)) &&
+                    aWith.pixel(at + QPoint(dx, dy)) != aWithout.pixel(at + QPoint(dx, dy)))
+                    ++drawn;
+        return drawn;
+    }
+    // The chart as shown now, and without the layer's markers.
+    std::pair<QImage, QImage> ChartWithAndWithoutNotes() {
+        TECNativeMap* map = fForm->FrameMap()->Map;
+        EXPECT_TRUE(WaitFor([&] { return map->TilesSettled(); }, std::chrono::seconds(60)));
+        map->Repaint();
+        QApplication::processEvents();
+        const QImage with = map->grab().toImage();
+        TECShapes* group = Notes().GroupOf(Layer());
+        group->setVisible(false);
+        map->Repaint();
+        QApplication::processEvents();
+        const QImage without = map->grab().toImage();
+        group->setVisible(true);
+        map->Repaint();
+        QApplication::processEvents();
+        return {with, without};
+    }
+
+    TDemoMainWindowProfile fDemo;
+    std::unique_ptr<TFormMain> fForm;
+};
+
+// "Toon alle items": the side bar closes and the chart's notes window lists the layer's notes
+// over the chart, whose markers stay where the notes are.
+TEST_F(DemoUserLayersTest, ShowAllItemsListsTheLayersNotesOnTheChartWithTheSideBarClosed) {
+    TFrameSettings_UserLayers* page = OpenLayerPopup();
+    ASSERT_NE(page, nullptr);
+    ClickAsUser(page->btnShowLayerList);
+    ASSERT_TRUE(WaitFor([this] { return !Menu()->isVisible(); })) << "the side bar closes";
+    TFrameFloat_NoteCollection* window = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        window = fForm->FrameMap()->FloatingFrames().InstanceOf<TFrameFloat_NoteCollection>();
+        return window && window->isVisible();
+    })) << "the notes window opens on the chart";
+    EXPECT_EQ(window->Collection(), Layer());
+    ASSERT_EQ(window->lbNotes->count(), 3);
+    QApplication::processEvents();
+
+    // As the user sees it: the window over the chart with the three notes written in it, the
+    // side bar's place given back to the chart.
+    const QImage shown = fForm->grab().toImage();
+    for (int i = 0; i < 3; ++i) {
+        QListWidgetItem* row = window->lbNotes->item(i);
+        SCOPED_TRACE(row->text().toStdString());
+        EXPECT_TRUE(row->text().contains(QStringLiteral("Ankerplek")));
+        const QRect rect(
+            window->lbNotes->viewport()->mapTo(fForm.get(), window->lbNotes->visualItemRect(row).topLeft()),
+            window->lbNotes->visualItemRect(row).size());
+        int ink = 0;
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            for (int x = rect.left(); x <= rect.right(); ++x)
+                ink += shown.valid(x, y) && qGray(shown.pixel(x, y)) < 128 ? 1 : 0;
+        EXPECT_GT(ink, 20) << "the note's row is written in the window on the chart";
+    }
+    const QRect onChart(window->mapTo(fForm.get(), QPoint(0, 0)), window->size());
+    EXPECT_TRUE(QRect(fForm->FrameMap()->mapTo(fForm.get(), QPoint(0, 0)), fForm->FrameMap()->size())
+                    .contains(onChart));
+    const auto [with, without] = ChartWithAndWithoutNotes();
+    int seen = 0;
+    for (int i = 0; i < 3; ++i) {
+        TECNativeMap* map = fForm->FrameMap()->Map;
+        const QPoint at =
+            map->mapTo(fForm.get(), map->MapToControl(map->LatLngToXY(cNotes[i][0], cNotes[i][1])).toPoint());
+        if (onChart.adjusted(-12, -20, 12, 4).contains(at))
+            continue; // under the window
+        SCOPED_TRACE(i);
+        EXPECT_GT(MarkerPixels(with, without, i), 20) << "the note's marker is on the chart";
+        ++seen;
+    }
+    EXPECT_GT(seen, 0) << "a note outside the window";
+}
+
+// An edited layer is reloaded on the chart, which is then redrawn without reloading its tiles.
+TEST_F(DemoUserLayersTest, AnEditedLayerIsRedrawnOnTheChartWithoutReloadingTheTiles) {
+    TFrameSettings_UserLayers* page = OpenLayerPopup();
+    ASSERT_NE(page, nullptr);
+    ClickAsUser(page->btnEditLayer);
+    TDlgNewUserLayer* dialog = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = dynamic_cast<TDlgNewUserLayer*>(w); d && d->isVisible())
+                dialog = d;
+        return dialog != nullptr;
+    }));
+    dialog->editCaption->setText(QStringLiteral("Ankerplekken IJsselmeer"));
+    ClickAsUser(dialog->btnOK);
+    ASSERT_TRUE(WaitFor([&] {
+        return LogText().contains(
+            QStringLiteral("TFrameMap.MapRefresh - trigger=TFormMain.DoUserLayerChanged forced=False"));
+    })) << LogText().toStdString();
+    EXPECT_FALSE(LogText().contains(QStringLiteral("trigger=TFormMain.DoUserLayerChanged forced=True")));
+    ASSERT_NE(Layer(), nullptr);
+    EXPECT_EQ(Layer()->Name(), QStringLiteral("Ankerplekken IJsselmeer"));
+    EXPECT_NE(Notes().GroupOf(Layer()), nullptr);
+    fForm->SideBar()->CloseSidebar();
+    ASSERT_TRUE(WaitFor([this] { return !Menu()->isVisible(); }));
+    const auto [with, without] = ChartWithAndWithoutNotes();
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_GT(MarkerPixels(with, without, i), 20) << "the reloaded note's marker is on the chart";
     }
 }
 

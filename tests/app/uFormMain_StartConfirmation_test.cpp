@@ -4,11 +4,25 @@
 
 #include "../nmea/NMEATcpTestServer.h"
 #include "MainWindowProfile.h"
+#include "RecordedTrack.h"
 #include "TestSupport.h"
+#include "uContentFrameTrackPlayback.h"
 #include "uDM_NMEAEngine.h"
 #include "uDlgSetSourceDelivery.h"
 #include "uFormMain.h"
+#include "uFrameFloat_TripPlaybackControls.h"
+#include "uFrameMap.h"
+#include "uFrameMapTrackPlayback.h"
+#include "uFrameMapTracks.h"
+#include "uFrameNotification.h"
+#include "uInfoPane.h"
+#include "uInstrumentStrip.h"
 #include "uNMEASource.h"
+#include "uNMEAUtils.h"
+#include "uSettingsObject.h"
+#include "uShipMarker.h"
+#include "uTrack.h"
+#include "uTracks.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -16,6 +30,7 @@
 #include <QJsonObject>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -143,4 +158,82 @@ TEST_F(FormMainStartConfirmationTest, TheWindowClosingWhileTheDialogIsOpenTakesI
     QApplication::processEvents();
     EXPECT_EQ(Dialog(), nullptr);
     EXPECT_EQ(fBowServer.Accepted(), 0);
+}
+
+// The replay of a track asks for the navigation data; the user keeps the live source (OK with
+// the recording left unticked). The replay does not start, and the live course and speed are
+// back on the strip with the next live sentence, though the live source sends them unchanged.
+TEST_F(FormMainStartConfirmationTest, ARefusedReplayLeavesTheLiveCourseAndSpeedOnTheStrip) {
+    const auto rmc = [](int aSecond) {
+        const QString body = QStringLiteral("$GPRMC,1200%1.00,A,5208.%2,N,00514.0000,E,6.3,328.7,281226,,")
+                                 .arg(aSecond % 60, 2, 10, QChar(u'0'))
+                                 .arg(1000 + aSecond % 1000, 4, 10, QChar(u'0'));
+        return (body + QStringLiteral("*%1\r\n").arg(CalculateChecksum(body), 2, 16, QChar(u'0')).toUpper())
+            .toLatin1();
+    };
+    int second = 0;
+    QTimer live;
+    QObject::connect(&live, &QTimer::timeout, [&] { fMastServer.Send(rmc(second++)); });
+    live.start(100);
+    TInstrumentStrip& strip = *fForm->Strip();
+    ASSERT_TRUE(WaitFor([&] { return strip.lblCoG->text().startsWith(QStringLiteral("328")); }))
+        << strip.lblCoG->text().toStdString();
+    const QString liveCoG = strip.lblCoG->text(), liveSoG = strip.lblSoG->text();
+
+    // A recorded track of a few points elsewhere, replayed from the tracks.
+    TTrack* track = AddRecordedTrack(QStringLiteral("Vorige week"));
+    fForm->FrameMap()->Tracks().Playback().DisplayTrackPlayback(track);
+    TContentFrameTrackPlayback* page = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        page = fForm->FrameMap()->Tracks().Playback().PlaybackPage();
+        return page && page->Controls() && page->Controls()->isVisible();
+    }));
+    page->Controls()->btnPlay->click();
+    ASSERT_TRUE(WaitFor([&] { return Dialog() != nullptr; }));
+    Dialog()->btnOK->click(); // the live source stays ticked, the recording unticked
+    ASSERT_TRUE(WaitFor([&] { return page->Controls()->PlaybackState() == TPlaybackState::psStopped; }));
+    EXPECT_TRUE(Source(cMastID)->Helpers().fDeliversNavigationData);
+
+    // The live values take over again at once: within a few live sentences, not when they
+    // change.
+    const int from = second;
+    EXPECT_TRUE(WaitFor([&] { return second >= from + 5 && strip.lblCoG->text() == liveCoG; }))
+        << strip.lblCoG->text().toStdString();
+    EXPECT_EQ(strip.lblSoG->text().toStdString(), liveSoG.toStdString());
+    // The ship on the chart turns back to the live course, its course vector with it.
+    EXPECT_NEAR(fForm->FrameMap()->ShipMarker().Marker()->Angle(), 328.7, 1);
+    live.stop();
+}
+
+// The source falls silent: after three silent half-minutes of its reader the bar says so. The
+// first sentence after that takes the notice off the bar; another message on the bar stays.
+TEST_F(FormMainStartConfirmationTest, TheSilenceNoticeLeavesTheBarWhenTheSourceSendsAgain) {
+    const auto rmc = [](const QString& aCourse) {
+        const QString body =
+            QStringLiteral("$GPRMC,120000.00,A,5208.0000,N,00514.0000,E,6.3,%1,281226,,").arg(aCourse);
+        return (body + QStringLiteral("*%1\r\n").arg(CalculateChecksum(body), 2, 16, QChar(u'0')).toUpper())
+            .toLatin1();
+    };
+    const QString notice = QStringLiteral("Mast heeft de afgelopen 90 seconden niets ontvangen.");
+    const auto silent = [&] {
+        for (int i = 0; i < 3; ++i) // what the reader reports, every half-minute without data
+            fForm->Engine()->DoNMEATimeOut(nullptr, cMastID);
+    };
+    const auto shows = [](const QString& aText) {
+        return NotifyDlg && NotifyDlg->isVisible() && NotifyDlg->Text() == aText;
+    };
+    silent();
+    ASSERT_TRUE(WaitFor([&] { return shows(notice); }));
+    ASSERT_TRUE(fMastServer.Send(rmc("328.7")));
+    EXPECT_TRUE(WaitFor([&] { return !NotifyDlg->isVisible(); }, std::chrono::seconds(30)))
+        << NotifyDlg->Text().toStdString();
+
+    silent();
+    ASSERT_TRUE(WaitFor([&] { return shows(notice); }));
+    const QString other = QStringLiteral("Iets anders");
+    fForm->Notify(TMsgDlgType::mtInformation, other);
+    ASSERT_TRUE(shows(other));
+    ASSERT_TRUE(fMastServer.Send(rmc("120.5")));
+    ASSERT_TRUE(WaitFor([&] { return fForm->Strip()->lblCoG->text().startsWith(QStringLiteral("120")); }));
+    EXPECT_TRUE(shows(other)) << "the bar's own message stays";
 }

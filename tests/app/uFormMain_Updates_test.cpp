@@ -6,6 +6,7 @@
 #include "MainWindowProfile.h"
 #include "TestSupport.h"
 #include "uAccountSettings.h"
+#include "uAppSettings.h"
 #include "uCheckInternet.h"
 #include "uCommandEngine.h"
 #include "uDM_UpdateService.h"
@@ -23,9 +24,11 @@
 #include "uFrameReset.h"
 #include "uGlobal.h"
 #include "uGlobalParams.h"
+#include "uIniFile.h"
 #include "uLayers.h"
 #include "uLogging.h"
 #include "uMapLayerLoading.h"
+#include "uOnlineConfig.h"
 #include "uResetFolders.h"
 #include "uRoutes.h"
 #include "uSettingsObject.h"
@@ -172,6 +175,14 @@ public:
         fMaster = R"({"buildID":"b1","baseURL":"","ownsObjects":true,"listHelper":[)"
                   R"({"updateType":"utDataset","uRL":"data/catalog.json"}]})";
     }
+    // From now on the master file lists the tips: one, new to every profile.
+    void ServeTips() {
+        std::lock_guard lock(fLock);
+        fFiles["/u/tips.json"] = R"([{"gUID":"{00000000-0000-0000-0000-000000000001}","title":"Tip",)"
+                                 R"("body":"b","date":"2024-03-04T12:00:00.000Z"}])";
+        fMaster = R"({"buildID":"b1","baseURL":"","ownsObjects":true,"listHelper":[)"
+                  R"({"updateType":"utTips","uRL":"tips.json"}]})";
+    }
     std::atomic<int> fDelayMs{0};
     // A delay before every answer of the master file, and the answers begun after their delay.
     std::atomic<int> fEveryDelayMs{0};
@@ -248,6 +259,31 @@ TEST_F(FormMainUpdatesTest, TheDeploymentFileNamesTheUpdateServer) {
     TFormMain& form = StartForm();
     EXPECT_GE(fServer.fRequests.load(), 1) << "the run asked the loopback server";
     EXPECT_EQ(form.Updates()->Service()->MasterURL(), fServer.Url());
+}
+
+// The update server stays the installation's: the first save of the application group leaves it
+// out of the user's settings, so a deployment file changed afterwards names the next start's.
+TEST_F(FormMainUpdatesTest, ADeploymentFileChangedAfterTheFirstSaveNamesTheNextStartsServer) {
+    paramMasterURL.clear();
+    fServer.ServeTips();
+    const QString deployment = fProfile.Home() + "/deployment.ini";
+    WriteFile(deployment, ("[online]\nupdateurl=" + fServer.Url() + "\n").toUtf8());
+    TDeployment::Load(deployment);
+    // The start's own run fetches the tip and saves it with the rest of the group.
+    TFormMain& form = StartForm();
+    ASSERT_TRUE(WaitFor([&] { return fProfile.IniText().contains("\ntips={"); }))
+        << fProfile.IniText().toStdString();
+    ASSERT_TRUE(WaitIdle(form));
+    EXPECT_FALSE(fProfile.IniText().contains("updateurl=")) << fProfile.IniText().toStdString();
+
+    const QString moved = QStringLiteral("https://127.0.0.1:9/moved/");
+    WriteFile(deployment, ("[online]\nupdateurl=" + moved + "\n").toUtf8());
+    TDeployment::Load(deployment);
+    TIniFile user(fProfile.IniFilename());
+    TAppSettings next(&user);
+    next.LoadProperties();
+    EXPECT_EQ(next.UpdateURL(), moved);
+    EXPECT_TRUE(TOnlineConfig::ServiceAddresses().contains("update server   : " + moved));
 }
 
 TEST_F(FormMainUpdatesTest, TheTimerRetriesTwiceThenPausesAndASuccessWaitsADay) {

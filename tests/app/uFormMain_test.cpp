@@ -393,6 +393,52 @@ TEST_F(FormMainProgramTest, StartsTheSourcesAutoSavesAndClosesWithTheFinalSave) 
     EXPECT_EQ(h, 800);
 }
 
+// A window closed maximised comes back maximised, through the program's own save and
+// restore: the first run on a fresh profile maximises the window on the large display and
+// closes; the second starts from what the first saved.
+TEST_F(FormMainProgramTest, AWindowClosedMaximisedComesBackMaximised) {
+    // A fresh profile: no window bounds yet.
+    QString ini = fProfile.IniText();
+    ini.remove(QRegularExpression(QStringLiteral("(?m)^form[xywh]=-?\\d+\n")));
+    ASSERT_TRUE(WriteFile(gAppDataProductPath + "/QuillmereFMX.ini", ini.toUtf8()));
+    const QProcessEnvironment env = Environment("offscreen:configfile=" + fScreens);
+    auto first = Start(env);
+    ASSERT_TRUE(WaitForLog("TFormMain.FormShow - end")) << LogTexts().join('\n').toStdString();
+    StopGracefully(*first);
+    const QStringList firstLog = LogTexts();
+    EXPECT_TRUE(firstLog.contains("  SetNormalDisplayB w x h: 1600.0, 1000.0"))
+        << firstLog.join('\n').toStdString();
+    EXPECT_EQ(IniValue("formmaximized"), 1) << fProfile.IniText().toStdString();
+    // The normal bounds are kept too, for when the user restores the window.
+    const int normalWidth = IniValue("formw"), normalHeight = IniValue("formh");
+    EXPECT_GT(normalWidth, 0);
+    EXPECT_LT(normalWidth, 1600);
+
+    // Only the second run's lines count from here.
+    ASSERT_TRUE(QFile::remove(fLogFile));
+    auto second = Start(env);
+    ASSERT_TRUE(WaitForLog("TFormMain.FormShow - end")) << LogTexts().join('\n').toStdString();
+    StopGracefully(*second);
+    const QStringList log = LogTexts();
+    EXPECT_TRUE(InOrder(
+        log,
+        {"  SetNormalDisplayA w x h: " + QString::number(normalWidth) + ", " + QString::number(normalHeight),
+         "  SetNormalDisplayA: maximised, as it was closed", "TFormMain.FormShow - end"}))
+        << log.join('\n').toStdString();
+    // The window itself: maximised, over the whole display, when the user closed it.
+    const QRegularExpression atClose(QStringLiteral(R"(^Window at close: maximised, w x h: (\d+), (\d+)$)"));
+    QRegularExpressionMatch match;
+    for (const QString& line : log)
+        if (const auto m = atClose.match(line); m.hasMatch())
+            match = m;
+    ASSERT_TRUE(match.hasMatch()) << log.join('\n').toStdString();
+    // (less what the platform keeps for a frame)
+    EXPECT_GE(match.captured(1).toInt(), 1500);
+    EXPECT_GE(match.captured(2).toInt(), 900);
+    EXPECT_GT(match.captured(2).toInt(), normalHeight);
+    EXPECT_EQ(IniValue("formmaximized"), 1);
+}
+
 // The chart as a user sees it on a screen: an X server of its own, grabbed from outside.
 TEST_F(FormMainProgramTest, UnderAnXServerTheWindowShowsTheChartOfTheArea) {
     if (!QFileInfo::exists("/usr/bin/Xvfb") || QStandardPaths::findExecutable("import").isEmpty())

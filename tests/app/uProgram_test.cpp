@@ -2,6 +2,10 @@
 
 #include "QfmxVersion.h"
 #include "TestSupport.h"
+#include "uAppSettings.h"
+#include "uKestravaAPIDataModule.h"
+#include "uQMSupportTicket.h"
+#include "uZevroAPIDataModule.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,11 +14,57 @@
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
+#include <thread>
 
 namespace {
+
+// A plain-http server on the loopback: whatever reaches it went out in the clear.
+class TPlainHttpServer {
+public:
+    TPlainHttpServer() {
+        fServer.Get(".*", [this](const httplib::Request&, httplib::Response& aRes) {
+            ++fRequests;
+            aRes.set_content("{}", "application/json");
+        });
+        fServer.Post(".*", [this](const httplib::Request&, httplib::Response& aRes) {
+            ++fRequests;
+            aRes.set_content("{}", "application/json");
+        });
+        fPort = fServer.bind_to_any_port("127.0.0.1");
+        fThread = std::thread([this] { fServer.listen_after_bind(); });
+        while (!fServer.is_running())
+            std::this_thread::yield();
+    }
+    ~TPlainHttpServer() {
+        fServer.stop();
+        fThread.join();
+    }
+    QString Url(const QString& aPath) const {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(fPort).arg(aPath);
+    }
+    int Requests() const { return fRequests.load(); }
+
+private:
+    httplib::Server fServer;
+    std::thread fThread;
+    int fPort = 0;
+    std::atomic<int> fRequests{0};
+};
+
+// The connectivity checker's servers, all on this machine where nothing answers.
+QString HostLines() {
+    QString lines;
+    for (const char* key :
+         {"host_searchengine", "host_updateserver", "host_webshop", "host_website", "host_usagestatistics",
+          "host_cloudservice", "host_satelliteimagery", "host_osconnectivityprobe", "host_cdnprobe"})
+        lines += QString::fromLatin1(key) + QStringLiteral("=127.0.0.1\n");
+    return lines;
+}
 
 class TProgramTest : public ::testing::Test {
 protected:
@@ -36,13 +86,10 @@ protected:
         // Every service the program reaches out to lives on this machine, where nothing
         // answers, named by the installation's deployment file beside the program; the program
         // stays off this machine's own serial ports.
-        QString deployment = QStringLiteral("[online]\nnautilofturl=https://127.0.0.1:9/\n"
-                                            "updateurl=https://127.0.0.1:9/\n"
-                                            "accounturl=https://127.0.0.1:9/account\n");
-        for (const char* key : {"host_searchengine", "host_updateserver", "host_webshop", "host_website",
-                                "host_usagestatistics", "host_cloudservice", "host_satelliteimagery",
-                                "host_osconnectivityprobe", "host_cdnprobe"})
-            deployment += QString::fromLatin1(key) + QStringLiteral("=127.0.0.1\n");
+        const QString deployment = QStringLiteral("[online]\nnautilofturl=https://127.0.0.1:9/\n"
+                                                  "updateurl=https://127.0.0.1:9/\n"
+                                                  "accounturl=https://127.0.0.1:9/account\n") +
+                                   HostLines();
         QDir().mkpath(fRoot.File("bin"));
         ASSERT_TRUE(QFile::copy(QStringLiteral(QFMX_APP_EXE), Program()));
         fRoot.Write("bin/deployment.ini", deployment.toUtf8());
@@ -131,8 +178,10 @@ TEST_F(TProgramTest, StartsRunsAndShutsDownInOrder) {
                                      "EnvironmentCheck = OK", "Creating TFormSplash", "Application.Run",
                                      "Creating TFormMain", "Cleaning for close", "Stopping session",
                                      "Application closed correctly", "VERSION INFORMATION",
-                                     "Afsluiting: normaal (gebruiker heeft de applicatie afgesloten)"}))
+                                     "Afsluiting: normaal (Termination requested by the system)"}))
         << LogTexts().join('\n').toStdString();
+    // The system asked for the end, not the user.
+    EXPECT_FALSE(LogTexts().contains("Afsluiting: normaal (gebruiker heeft de applicatie afgesloten)"));
     // The services named by the deployment file, none by the user's settings.
     EXPECT_TRUE(InOrder(LogTexts(), {"SERVICE ADDRESSES (from " + fRoot.File("bin/deployment.ini") + ")",
                                      "  account service : https://127.0.0.1:9/account",
@@ -143,6 +192,72 @@ TEST_F(TProgramTest, StartsRunsAndShutsDownInOrder) {
     EXPECT_TRUE(session.contains("number_of_sessions=2\n"))
         << "the very first start counts two; " << session.toStdString();
     EXPECT_TRUE(session.contains("session_is_running=0\n"));
+}
+
+// A deployment file as a distributor may get it wrong: values far too long, plain http for the
+// services, a line of junk. The program starts all the same, says once for each key what it
+// does not use and why, keeps the built-in values for those, logs no more than it should and
+// sends nothing in the clear. (The connectivity checker's servers stay on this machine: the
+// built-in addresses are never reached.)
+TEST_F(TProgramTest, WhatTheDeploymentFileGetsWrongIsLoggedAndTheBuiltInValuesStay) {
+    TPlainHttpServer http;
+    const QString file = fRoot.File("bin/deployment.ini");
+    const QString longAddress = QStringLiteral("https://127.0.0.1:9/") + QString(1 << 20, u'a');
+    fRoot.Write("bin/deployment.ini",
+                (QStringLiteral("[online]\naccounturl=") + longAddress + QStringLiteral("\nstatisticskey=") +
+                 QString(8192, u'F') + QStringLiteral("\nupdateurl=") + http.Url("/u/") +
+                 QStringLiteral("\nnautilofturl=") + http.Url("/_api/v2") +
+                 QStringLiteral("\nsupportticketurl=") + http.Url("/desk") +
+                 QStringLiteral("\nstatisticsurl=") + http.Url("/stats") +
+                 QStringLiteral("\n\x01\x02 no key here\n") + HostLines())
+                    .toUtf8());
+    const auto refused = [&](const char* aKey, const QString& aWhy) {
+        return QStringLiteral("TDeployment.Load: %1 of %2 is refused (%3); the built-in value stays")
+            .arg(QString::fromLatin1(aKey), file, aWhy);
+    };
+    const auto noHttps = [&](const char* aKey, const QString& aAddress) {
+        return refused(aKey, aAddress + QStringLiteral(" is no https address"));
+    };
+
+    auto process = Start();
+    ASSERT_TRUE(WaitForLog(*process, "Creating TFormMain")) << LogTexts().join('\n').toStdString();
+    StopGracefully(*process);
+
+    const QStringList texts = LogTexts(process->processId());
+    for (const QString& line :
+         {refused("accounturl", QStringLiteral("1048596 characters, more than the 4096 a value may hold")),
+          refused("statisticskey", QStringLiteral("8192 characters, more than the 4096 a value may hold")),
+          noHttps("updateurl", http.Url("/u/")), noHttps("nautilofturl", http.Url("/_api/v2")),
+          noHttps("supportticketurl", http.Url("/desk")), noHttps("statisticsurl", http.Url("/stats"))})
+        EXPECT_EQ(texts.count(line), 1) << line.toStdString() << "\n" << texts.join('\n').toStdString();
+    // In their place the built-in addresses, none of them in the clear.
+    const qsizetype header = texts.indexOf("SERVICE ADDRESSES (from " + file + ")");
+    ASSERT_GE(header, 0) << texts.join('\n').toStdString();
+    QStringList addresses;
+    for (qsizetype i = header + 1; i < texts.size() && texts[i].startsWith(u' '); ++i)
+        addresses << texts[i];
+    for (const QString& line : {"  account service : " + cZevroDefaultBaseURL,
+                                "  update server   : " + TAppSettings::cDefaultUpdateURL,
+                                "  webshop         : " + TAppSettings::cDefaultNautiloftURL,
+                                "  support desk    : " + cDefaultSupportTicketURL,
+                                "  statistics      : " + TKestravaAPIDataModule::cDefaultBaseURL})
+        EXPECT_TRUE(addresses.contains(line)) << line.toStdString() << "\n"
+                                              << addresses.join('\n').toStdString();
+    EXPECT_FALSE(addresses.join(u' ').contains(QStringLiteral("http://")));
+    // The long value was not written out.
+    EXPECT_LT(QFileInfo(LogFile()).size(), 512 * 1024);
+    EXPECT_EQ(http.Requests(), 0) << "a service was asked over plain http";
+}
+
+// pgrep -x, top and killall know the program by its process name, the main thread's.
+TEST_F(TProgramTest, TheProcessKeepsItsOwnNameForTheSystemsTools) {
+    auto process = Start();
+    ASSERT_TRUE(WaitForLog(*process, "Creating TFormMain"));
+    const QString proc = QStringLiteral("/proc/%1/").arg(process->processId());
+    EXPECT_EQ(ReadFile(proc + "comm").trimmed(), QByteArray("QuillmereFMX"));
+    EXPECT_EQ(ReadFile(proc + "task/" + QString::number(process->processId()) + "/comm").trimmed(),
+              QByteArray("QuillmereFMX"));
+    StopGracefully(*process);
 }
 
 TEST_F(TProgramTest, AStartAfterAKilledRunWarnsOfTheUncleanExit) {
@@ -225,10 +340,10 @@ TEST_F(TProgramTest, AStopRequestDuringTheUncleanExitWarningEndsTheStartInOrder)
         return t.startsWith("The application was not closed correctly the last time (");
     });
     ASSERT_NE(unclean, texts.end()) << texts.join('\n').toStdString();
-    EXPECT_TRUE(InOrder(texts, {"Showing the unclean-exit warning", "Termination requested by the system",
-                                *unclean, "Start-up stopped before the session start: termination requested",
-                                "VERSION INFORMATION",
-                                "Afsluiting: normaal (gebruiker heeft de applicatie afgesloten)"}))
+    EXPECT_TRUE(
+        InOrder(texts, {"Showing the unclean-exit warning", "Termination requested by the system", *unclean,
+                        "Start-up stopped before the session start: termination requested",
+                        "VERSION INFORMATION", "Afsluiting: normaal (Termination requested by the system)"}))
         << texts.join('\n').toStdString();
     for (const char* step : {"Creating TFormSplash", "Application.Run", "Creating TFormMain"})
         EXPECT_FALSE(texts.contains(step)) << step;

@@ -66,11 +66,15 @@ inline QByteArray Png() {
 // header; pictures under "/img".
 class TWebshop {
 public:
+    // Hostile shops, until the client or the test ends the connection: a body without end, an
+    // announced length of 2 GB, a body of one byte every tenth of a second.
+    enum class THostile { None, Endless, Huge, Dribble };
     struct TReply {
         int Status = 200;
         std::string Body;
         bool Cut = false;  // announces the whole body and breaks off half-way
         bool Loop = false; // redirects every request back to itself
+        THostile Hostile = THostile::None;
     };
     struct TRequest {
         std::string Path;
@@ -120,6 +124,10 @@ public:
                 return;
             }
             aRes.status = reply.Status;
+            if (reply.Hostile != THostile::None) {
+                Hostile(reply.Hostile, aRes);
+                return;
+            }
             if (!reply.Cut) {
                 aRes.set_content(reply.Body, "application/json");
                 return;
@@ -174,6 +182,35 @@ public:
     std::atomic<int> Delay{0};
 
 private:
+    bool Stopping() {
+        std::lock_guard guard(fLock);
+        return fStopping;
+    }
+    void Hostile(THostile aHostile, httplib::Response& aRes) {
+        if (aHostile == THostile::Dribble) {
+            aRes.set_chunked_content_provider(
+                "application/json", [this](std::size_t, httplib::DataSink& aSink) {
+                    std::unique_lock lock(fLock);
+                    if (fStopped.wait_for(lock, std::chrono::milliseconds(100), [this] { return fStopping; }))
+                        return false;
+                    lock.unlock();
+                    return aSink.write("{", 1);
+                });
+            return;
+        }
+        const auto chunk = std::make_shared<std::string>(64 * 1024, ' ');
+        const auto provide = [this, chunk](std::size_t, httplib::DataSink& aSink) {
+            return !Stopping() && aSink.write(chunk->data(), chunk->size());
+        };
+        if (aHostile == THostile::Endless)
+            aRes.set_chunked_content_provider("application/json", provide);
+        else
+            aRes.set_content_provider(std::size_t(2) * 1024 * 1024 * 1024, "application/json",
+                                      [provide](std::size_t aOffset, std::size_t, httplib::DataSink& aSink) {
+                                          return provide(aOffset, aSink);
+                                      });
+    }
+
     std::unique_ptr<httplib::Server> fServer;
     std::thread fThread;
     int fPort = 0;

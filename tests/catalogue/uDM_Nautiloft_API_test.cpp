@@ -417,6 +417,45 @@ TEST_F(WebshopAPI, ProtocolErrors) {
     }
 }
 
+// A shop whose reply never ends, announces more than the client takes, or comes a byte at a
+// time: the fetch ends with its own error, and nothing is delivered.
+TEST_F(WebshopAPI, AHostileReplyEndsInTheFetchsOwnErrorWithinItsDeadline) {
+    using THostile = TWebshop::THostile;
+    const QString tooLarge = QStringLiteral(
+        "TDM_Nautiloft_API.RunFetch - reply of QueryProductBorders.asp larger than 67108864 bytes, dropped");
+    struct TCase {
+        const char* Why;
+        THostile Hostile;
+        int DeadlineMs;  // 0: the shipped value
+        QString Message; // how the error's text begins
+    } const cases[] = {
+        {"a body without end", THostile::Endless, 0, tooLarge},
+        {"2 GB announced", THostile::Huge, 0, tooLarge},
+        {"a byte at a time", THostile::Dribble, 1500,
+         QStringLiteral("TDM_Nautiloft_API.RunFetch - reply for QueryProductBorders.asp broke off: ")},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Why);
+        TWebshop shop;
+        TWebshop::TReply reply;
+        reply.Hostile = c.Hostile;
+        shop.Reply("QueryProductBorders.asp", reply);
+        TClient client(shop);
+        client.Api.SetRequestDeadlineMs(c.DeadlineMs);
+        std::atomic<bool> called{false};
+        client.Api.GetArticlesT(0, [&] { called = true; });
+        ASSERT_TRUE(WaitFor([&] { return !client.Errors.empty(); }, std::chrono::seconds(60)));
+        ASSERT_TRUE(WaitFor([&] { return !client.Api.ThreadRunning(); }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(client.Codes(), (std::vector<int>{TDM_Nautiloft_API::cNoUsableReplyError}));
+        EXPECT_TRUE(client.Errors[0].second.startsWith(c.Message)) << client.Errors[0].second.toStdString();
+        EXPECT_EQ(client.Api.LastErrorMsg(), client.Errors[0].second);
+        EXPECT_EQ(client.CatalogEvents, 0);
+        EXPECT_FALSE(called.load());
+        EXPECT_TRUE(client.EventsOnMain);
+    }
+}
+
 TEST_F(WebshopAPI, TheKeyNeverTravelsInTheClear) {
     TWebshop shop(false);
     shop.RequireKey = false;

@@ -24,6 +24,8 @@
 #include <QMouseEvent>
 #include <QToolButton>
 
+#include <set>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -216,4 +218,29 @@ TEST_F(FrameMapBarometerTest, TheWindowFirstStandsWhereItCoversNoControl) {
     // The window itself shows where it stands (its black page below the dial).
     const QColor page = after.pixelColor(placed.left() + 20, placed.bottom() - 12);
     EXPECT_LT(page.lightness(), 40) << page.name().toStdString();
+}
+
+// The scale bar grows and shrinks with the chart's scale (a page opening beside the chart moves
+// it, a zoom changes it): the instrument beside it moves along, so the measure button is never
+// under it, and it stays inside the strip's mouse mask.
+TEST_F(FrameMapBarometerTest, TheInstrumentMovesWithTheScaleBarAndNeverCoversTheMeasureButton) {
+    ASSERT_TRUE(Play(Pressure("1.0132"), 1));
+    Mini()->TimerTick();
+    ASSERT_FALSE(Mini()->isHidden());
+    QWidget* strip = Mini()->parentWidget();
+    QWidget* measure = fFrame->btnMeasureDistance;
+    fFrame->Map->SetZoomAnimation(false);
+    std::set<int> widths;
+    for (const int zoom : {5, 9, 12, 14, 16, 17, 7}) {
+        SCOPED_TRACE(zoom);
+        fFrame->Map->SetZoom(zoom);
+        QCoreApplication::processEvents();
+        widths.insert(fFrame->layoutScale->width());
+        const QRect button(measure->mapTo(strip, QPoint(0, 0)), measure->size());
+        EXPECT_FALSE(Mini()->geometry().intersects(button))
+            << "scale " << fFrame->layoutScale->width() << " wide, instrument at " << Mini()->x()
+            << ", button at " << button.x() << "-" << button.right();
+        EXPECT_TRUE(strip->mask().contains(Mini()->geometry().center()));
+    }
+    EXPECT_GE(widths.size(), 2u) << "the scale bar changed its width";
 }

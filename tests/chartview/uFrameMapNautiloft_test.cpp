@@ -6,9 +6,12 @@
 
 #include "SeaChartFixture.h"
 #include "uContentFrameFactory.h"
+#include "uDateTime.h"
 #include "uFrameFloat_NautiloftCatalogItem.h"
 #include "uFrameMap.h"
 #include "uFrameMapNautiloft.h"
+#include "uFrameMapWatch.h"
+#include "uFrameSearchbar.h"
 #include "uJSONUtils.h"
 #include "uNautiloft.h"
 #include "uNautiloftTypes.h"
@@ -161,28 +164,35 @@ TEST_F(FrameNautiloftTest, ThePickedProductIsEmphasisedAmongSeveralAndTheCardOpe
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(card->CatalogItem(), polygon);
     EXPECT_TRUE(card->isVisible());
-    EXPECT_EQ(card->y(), 50);
-    // At the top right, also after the window got narrower and the controls were laid out again.
+    // At the top right as near to the corner as the zoom column allows (and below the search
+    // bar where it reaches that far), also after the window got narrower and the controls were
+    // laid out again: the zoom buttons and the search bar stay in sight.
     QWidget* parent = card->parentWidget();
     ASSERT_NE(parent, nullptr);
-    EXPECT_EQ(card->geometry().right() + 1 + card->contentsMargins().left() + card->contentsMargins().right(),
-              parent->width());
-    fFrame->resize(700, 600);
-    QApplication::processEvents();
-    EXPECT_EQ(card->geometry().right() + 1 + card->contentsMargins().left() + card->contentsMargins().right(),
-              parent->width());
-    EXPECT_EQ(card->y(), 50);
-    // The card stands over the map's controls: where it covers the zoom-out button, the card shows.
-    const QPoint overZoom = fFrame->sbZoomOut->mapTo(parent, fFrame->sbZoomOut->rect().center());
-    ASSERT_TRUE(card->geometry().contains(overZoom));
-    QWidget* shown = parent->childAt(overZoom);
-    EXPECT_TRUE(shown == card || card->isAncestorOf(shown));
-    // The window's panels over the chart's top push it down, and it comes back up without them.
-    for (const auto& [covered, top] :
-         {std::pair{0, 50}, std::pair{30, 50}, std::pair{120, 128}, std::pair{0, 50}}) {
-        fFrame->SetCoveredTop(covered);
-        EXPECT_EQ(card->y(), top) << "covered to " << covered;
+    const auto column = [&] {
+        return QRect(fFrame->rectZoom->mapTo(parent, QPoint(0, 0)), fFrame->rectZoom->size());
+    };
+    for (const int width : {800, 700}) {
+        SCOPED_TRACE(width);
+        fFrame->resize(width, 600);
+        QApplication::processEvents();
+        EXPECT_LT(card->geometry().right(), column().left());
+        EXPECT_GE(card->y(), 50);
+        EXPECT_FALSE(card->geometry().intersects(fFrame->SearchBar()->geometry()));
     }
+    // Where the zoom-out button is, the button shows, not the card.
+    const QPoint overZoom = fFrame->sbZoomOut->mapTo(parent, fFrame->sbZoomOut->rect().center());
+    EXPECT_FALSE(card->geometry().contains(overZoom));
+    QWidget* shown = parent->childAt(overZoom);
+    EXPECT_TRUE(shown == fFrame->sbZoomOut || fFrame->sbZoomOut->isAncestorOf(shown));
+    // The window's panels over the chart's top push it down, and it comes back up without them.
+    const QPoint uncovered = card->pos();
+    for (const int covered : {30, 120, 0}) {
+        fFrame->SetCoveredTop(covered);
+        EXPECT_GE(card->y(), std::max(50, covered + 8)) << "covered to " << covered;
+        EXPECT_LT(card->geometry().right(), column().left()) << "covered to " << covered;
+    }
+    EXPECT_EQ(card->pos(), uncovered) << "back where it stood";
     fFrame->resize(800, 600);
     QApplication::processEvents();
 
@@ -311,4 +321,34 @@ TEST_F(FrameNautiloftTest, UnusablePartsDrawNothingAndTheViewFitsOnlyWhatWasDraw
     const QRectF bounds = OnMap().DrawnBounds(points);
     EXPECT_DOUBLE_EQ(bounds.top(), bounds.bottom()) << "only the good point counts";
     EXPECT_EQ(fFrame->Map->Zoom(), 10) << "never a fit to the whole world";
+}
+
+// The product card on a chart of 1600x1000 and of 1024x768, with the own ship
+// on it (so the record button shows): it covers none of the chart's buttons.
+TEST_F(FrameNautiloftTest, TheCardCoversNoneOfTheChartsButtons) {
+    fFrame->SetOwnShipFix({true, true, 20, 10, 0, true});
+    fFrame->GPSChange(NowUTC(), 20, 10, 0, 0, 0);
+    for (const QSize size : {QSize(1600, 1000), QSize(1024, 768)}) {
+        SCOPED_TRACE(size.width());
+        fFrame->resize(size);
+        QApplication::processEvents();
+        OnMap().NLF_ShowCatalogItem(Item("PG"));
+        QApplication::processEvents();
+        TFrameFloat_NautiloftCatalogItem* card = OnMap().CatalogItemFrame();
+        ASSERT_NE(card, nullptr);
+        QWidget* parent = card->parentWidget();
+        ASSERT_TRUE(fFrame->btnTripRecord->isVisibleTo(parent));
+        int buttons = 0;
+        for (QWidget* holder :
+             std::initializer_list<QWidget*>{fFrame->layoutRight, fFrame->rectButtons, fFrame->layoutScale,
+                                             fFrame->Watch().rectWatchButtons})
+            for (QToolButton* button : holder->findChildren<QToolButton*>())
+                if (button->isVisibleTo(parent)) {
+                    ++buttons;
+                    const QRect r(button->mapTo(parent, QPoint(0, 0)), button->size());
+                    EXPECT_FALSE(card->geometry().intersects(r)) << button->objectName().toStdString();
+                }
+        EXPECT_GE(buttons, 6);
+        EXPECT_TRUE(parent->rect().contains(card->geometry()));
+    }
 }

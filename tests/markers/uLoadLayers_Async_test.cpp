@@ -3,6 +3,7 @@
 
 #include "MarkerMapAdapter.h"
 #include "TestSupport.h"
+#include "uFMX.Base64Utils.h"
 #include "uIniFile.h"
 #include "uLayers.h"
 #include "uLoadLayers_Async.h"
@@ -21,6 +22,30 @@ QByteArray LayerText(const char* aKeyword, int aMarkers) {
     for (int i = 0; i < aMarkers; ++i)
         text +=
             QStringLiteral("name=m%1;prop=Name:m%1;lat=%2;lng=5.1;\r\n").arg(i).arg(52 + i * 1e-4).toUtf8();
+    return text;
+}
+
+// A lock layer with the header the published layers carry: a z for its markers, shown, and
+// pictures by state (red, green, blue), with its markers packed so close that they overlap
+// many deep: each pixel shows the marker drawn last there.
+QByteArray ZIndexLayerText(int aMarkers) {
+    QByteArray text = "Markers\r\n[GroupSettings]\r\nGroupType=LOCK\r\nZIndex=10\r\nVisible=True\r\n"
+                      "InitialVisible=True\r\nClickable=True\r\n[MarkerSettings]\r\nScale=1\r\n"
+                      "[BitmapSettings]\r\n[StartBitmaps]=3\r\n";
+    const QRgb colours[] = {qRgb(220, 0, 0), qRgb(0, 200, 0), qRgb(0, 0, 220)};
+    for (int i = 0; i < 3; ++i) {
+        QImage picture(12, 12, QImage::Format_ARGB32);
+        picture.fill(colours[i]);
+        text += QStringLiteral("Graphic%1=%2\r\n").arg(i).arg(FMXBitmapToBase64(&picture)).toLatin1();
+    }
+    text += "[StartMarkers]\r\n";
+    for (int i = 0; i < aMarkers; ++i)
+        text += QStringLiteral("name=m%1;prop=Name:m%1#13##10#ImageIndex:%2;lat=%3;lng=%4;\r\n")
+                    .arg(i)
+                    .arg(i * 7 % 3)
+                    .arg(51.94 + (i / 80) * 0.0015, 0, 'f', 6)
+                    .arg(4.9 + (i % 80) * 0.0025, 0, 'f', 6)
+                    .toUtf8();
     return text;
 }
 
@@ -222,4 +247,33 @@ TEST(TLoadLayers_Async, ALargeLayerArrivesInChunksAndKeepsItsOrder) {
         EXPECT_EQ(rig.Layer("small.txt")->Shapes()->Markers().Count(), 3);
         EXPECT_GT(rig.Loader.LongestSliceMs(), 0.0);
     }
+}
+
+// The layers' header gives their markers a z. Loaded slice by slice, the markers reach the map
+// with it, so the map takes each slice into its drawing order as it comes and sorts the group
+// whole only for its first markers, not again at every slice (which made a large layer's load
+// grow with the square of its markers); and the map draws what the same layer loaded in one go
+// draws, pixel for pixel, with the marker last in the file on top.
+TEST(TLoadLayers_Async, ALayerWithAZIndexKeepsTheMapsOrderAndDrawsAsLoadedInOneGo) {
+    constexpr int cMarkers = 6000; // more than the few slices of a load can make in one
+    TLoaderRig rig({{"locks.txt", ZIndexLayerText(cMarkers)}});
+    EXPECT_TRUE(rig.Load());
+    const TECShapes* group = rig.Layer("locks.txt")->Shapes();
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->Markers().Count(), cMarkers);
+    EXPECT_EQ(group->Markers().getMarker(cMarkers - 1)->ZIndex(), 10);
+    EXPECT_EQ(rig.Shapes.WholeOrders(), 1) << "sorted whole once, then taken further slice by slice";
+
+    auto inOneGo = PlainTestMap();
+    TECMapShapes shapes(inOneGo.get());
+    TMapShapesMarkerMap markerMap(shapes);
+    ASSERT_NE(LoadMarkers(rig.Dir.File(QStringLiteral("locks.txt")), &markerMap, {}), nullptr);
+    const QImage sliced = rig.Map->ScreenShot(), whole = inOneGo->ScreenShot();
+    ASSERT_EQ(sliced.size(), whole.size());
+    EXPECT_TRUE(sliced == whole) << "the same pixels as the layer loaded in one go";
+    // The last marker (a blue one) lies over the ones before it.
+    const QPoint last =
+        rig.Map->MapToControl(rig.Map->LatLngToXY(51.94 + (cMarkers - 1) / 80 * 0.0015, 4.9 + 79 * 0.0025))
+            .toPoint();
+    EXPECT_EQ(sliced.pixel(last), qRgb(0, 0, 220));
 }

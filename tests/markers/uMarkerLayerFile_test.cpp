@@ -222,6 +222,59 @@ TEST(TMarkerLayerFile, HostileFilesGiveAClearErrorAndNoCrash) {
     }
 }
 
+// What a downloaded layer must be to replace the old one: read whole, as the loader reads it.
+// The loader itself still takes what it can of a file cut short.
+TEST(TMarkerLayerFile, AFileReadWholeHasItsMarkerSectionAndEveryMarkerLineWhole) {
+    struct TCase {
+        const char* Why;
+        QByteArray Bytes;
+        const char* Error; // the start of the reason; empty: read whole
+        bool Loads;        // the loader reads it without an error
+    };
+    const QByteArray head = "Markers\r\n[GroupSettings]\r\nGroupType=LOCK\r\n[StartMarkers]\r\n";
+    const QByteArray locks = ReadFile(Fixture("layer_locks.txt"));
+    const TCase cases[] = {
+        {"the example", locks, "", true},
+        {"the bare tag", ReadFile(Fixture("layer_bare_tag.txt")), "", true},
+        {"no marker yet", head, "", true},
+        {"blanks around keys, and a value holding \"=\"",
+         head + "name = a ;prop=<ENCDATA>QUJD==</ENCDATA>;lat=1;lng=2;", "", true},
+        {"enciphered markers", EncipheredLayer(0).toUtf8(), "", true},
+        {"enciphered properties", EncipheredLayer(1).toUtf8(), "", true},
+        {"cut off inside a value", locks.left(locks.indexOf("Sluis Dorkwerd") + 6),
+         "Marker 2 is not a whole marker line", true},
+        {"cut off after an entry, before the position", head + "name=a;desc=;",
+         "Marker 1 is not a whole marker line", true},
+        {"a position that is no number", head + "name=a;lat=north;lng=6;",
+         "Marker 1 is not a whole marker line", true},
+        {"an entry without a key", head + "name=a;=x;lat=1;lng=2;", "Marker 1 is not a whole marker line",
+         true},
+        {"a line of another form", head + "name=a;lat=1;lng=2;\r\n<p>more</p>\r\n",
+         "Marker 2 is not a whole marker line", true},
+        {"cut off inside the header", locks.left(locks.indexOf("[MarkerSettings]")), "No marker section",
+         true},
+        {"a page whose first line names markers", "Markers? <b>Please log in</b>\n<p>Session ended</p>\n",
+         "No marker section", true},
+        {"no layer at all", "<html></html>", "Not a marker-file", false},
+        // The cipher is a stream: what is left of the ciphertext deciphers to what is left of the
+        // text.
+        {"enciphered markers cut short", EncipheredLayer(0).toUtf8().chopped(10),
+         "Marker 1 is not a whole marker line", true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Why);
+        TTempDir dir;
+        const QString file = dir.File(QStringLiteral("download.txt"));
+        ASSERT_TRUE(WriteFile(file, c.Bytes));
+        const QString error = CheckMarkerLayerFile(file);
+        if (*c.Error)
+            EXPECT_TRUE(error.startsWith(QLatin1String(c.Error))) << error.toStdString();
+        else
+            EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        EXPECT_EQ(ReadMarkerLayer(file)->Error.isEmpty(), c.Loads);
+    }
+}
+
 TEST(TMarkerLayerFile, EveryLineEndEndsALineInTheHeaderAndBetweenMarkers) {
     struct TCase {
         const char* Why;

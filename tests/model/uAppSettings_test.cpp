@@ -116,6 +116,9 @@ TEST(AppSettings, VersionOfferAndItsBody) {
     WriteFile(fx.Dir.File("setup.bin"), "installer");
     EXPECT_TRUE(info.IsDownloaded());
     info.SetDownloadedFilename(QString());
+    // The record of the downloaded file marks the group changed, so that its save writes it.
+    EXPECT_TRUE(app.GetHasChanged());
+    app.SetHasChanged(false);
 
     TApp same;
     same.fTitle = "Same";

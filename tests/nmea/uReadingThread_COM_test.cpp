@@ -10,8 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <mutex>
+#include <sys/ioctl.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -128,6 +131,32 @@ TEST(ComReadingThread, PullingTheDeviceEndsTheReaderAndReportsIt) {
     EXPECT_TRUE(rig.Errors.front().first.endsWith("(Pcode: 9014)")) << rig.Errors.front().first.toStdString();
     EXPECT_TRUE(rig.Errors.front().first.startsWith("COM error port '"))
         << rig.Errors.front().first.toStdString();
+}
+
+// A port whose reads fail (a device that hangs up under the reader) is reported by the device
+// the reader reads, as the system names it, not by the program's own port name.
+TEST(ComReadingThread, AFailedReadNamesTheDeviceItRead) {
+    TReaderRig rig;
+    rig.Filter.SetEnabled(false);
+    rig.Make(TBaudRate::br4800);
+    ASSERT_TRUE(rig.Reader->InitSucceeded());
+    rig.Reader->Start();
+    ASSERT_TRUE(rig.Pty.WriteMaster(RMC));
+    ASSERT_EQ(rig.Pop(1).size(), 1u);
+    // A hung-up terminal reads as readable and then gives nothing: the read has failed.
+    const int fd = ::open(rig.Pty.SlaveName().toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    const bool hungUp = ::ioctl(fd, TIOCVHANGUP) == 0;
+    ::close(fd);
+    if (!hungUp)
+        GTEST_SKIP() << "hanging up a terminal needs CAP_SYS_ADMIN";
+    ASSERT_TRUE(WaitFor([&] {
+        QCoreApplication::processEvents();
+        return !rig.Errors.empty();
+    }));
+    const QString error = rig.Errors.front().first;
+    EXPECT_TRUE(error.startsWith("COM error port '" + rig.Pty.SlaveName() + "': ")) << error.toStdString();
+    EXPECT_FALSE(error.contains(rig.Port)) << error.toStdString();
 }
 
 TEST(ComReadingThread, PortThatDoesNotOpenIsReportedToTheCaller) {

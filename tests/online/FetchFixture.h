@@ -9,6 +9,7 @@
 #include "uAppSettings.h"
 #include "uCheckInternet.h"
 #include "uDM_UpdateService.h"
+#include "uDeployment.h"
 #include "uLayers.h"
 #include "uMainThread.h"
 #include "uNewsItems.h"
@@ -18,6 +19,7 @@
 #include <httplib.h>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -27,7 +29,9 @@
 namespace fetchtest {
 
 // Documents by path; a cut one announces its full length and breaks off half-way, a looping
-// one sends every request back to itself, another one sends it to its Location.
+// one sends every request back to itself, another one sends it to its Location. Every answer
+// carries a validator (an ETag made from the body, unless told otherwise) and honours a range
+// with If-Range as a web server does: a range of another validator gets the whole body.
 class TFetchServer {
 public:
     struct TDocument {
@@ -40,8 +44,29 @@ public:
         std::string Body;
         bool Cut;
         bool Loop;
-        std::string Location; // redirects there
-        int DribbleMs;        // above 0: sent one byte per this many milliseconds
+        std::string Location;     // redirects there
+        int DribbleMs;            // above 0: sent one byte per this many milliseconds
+        std::size_t CutAfter = 0; // above 0: breaks off after this many bytes (instead of half-way)
+        std::string ContentType = "application/octet-stream";
+        // The validator: ETag (empty: one made from the body) unless there is none; a server
+        // that does not know If-Range answers every range from the body it has.
+        std::string ETag;
+        bool NoValidator = false;
+        bool IgnoresIfRange = false;
+        // Above all of that, a server that answers every range with this 206: its
+        // Content-Range and body, whatever was asked.
+        std::string PartRange;
+        std::string PartBody;
+
+        std::string Validator() const {
+            if (NoValidator)
+                return {};
+            if (!ETag.empty())
+                return ETag;
+            std::string made(1, '"');
+            made.append(std::to_string(std::hash<std::string>{}(Body))).push_back('"');
+            return made;
+        }
     };
 
     TFetchServer()
@@ -54,6 +79,8 @@ public:
                 fRequests.push_back(aReq.target);
                 if (aReq.has_header("Range"))
                     fRanges.push_back(aReq.path + " " + aReq.get_header_value("Range"));
+                if (aReq.has_header("If-Range"))
+                    fIfRanges.push_back(aReq.path + " " + aReq.get_header_value("If-Range"));
                 if (const auto it = fDocuments.find(aReq.path); it != fDocuments.end())
                     doc = it->second;
             }
@@ -61,24 +88,39 @@ public:
                 aRes.set_redirect(doc.Loop ? aReq.path : doc.Location, 302);
                 return;
             }
+            const std::string validator = doc.Validator();
+            if (!validator.empty())
+                aRes.set_header("ETag", validator);
+            // The server library answers a range by itself; these are what it does not know.
+            auto& ranges = const_cast<httplib::Request&>(aReq).ranges;
+            if (!ranges.empty() && !doc.PartRange.empty()) {
+                ranges.clear();
+                aRes.status = 206;
+                aRes.set_header("Content-Range", doc.PartRange);
+                aRes.set_content(doc.PartBody, doc.ContentType.c_str());
+                return;
+            }
+            if (!ranges.empty() && aReq.has_header("If-Range") && !doc.IgnoresIfRange &&
+                aReq.get_header_value("If-Range") != validator)
+                ranges.clear();
             // A 200 is left to the server library, which makes it a 206 for a range.
             if (doc.Status != 200)
                 aRes.status = doc.Status;
             if (doc.DribbleMs > 0) {
                 SetDribblingContent(aRes, doc.Body, std::chrono::milliseconds(doc.DribbleMs),
-                                    "application/octet-stream");
+                                    doc.ContentType.c_str());
                 return;
             }
-            if (!doc.Cut) {
-                aRes.set_content(doc.Body, "application/octet-stream");
+            if (!doc.Cut && doc.CutAfter == 0) {
+                aRes.set_content(doc.Body, doc.ContentType.c_str());
                 return;
             }
-            const std::string half = doc.Body.substr(0, doc.Body.size() / 2);
-            aRes.set_content_provider(doc.Body.size(), "application/octet-stream",
-                                      [half](std::size_t aOffset, std::size_t, httplib::DataSink& aSink) {
-                                          if (aOffset < half.size())
-                                              aSink.write(half.data() + aOffset, half.size() - aOffset);
-                                          return aOffset < half.size();
+            const std::string sent = doc.Body.substr(0, doc.Cut ? doc.Body.size() / 2 : doc.CutAfter);
+            aRes.set_content_provider(doc.Body.size(), doc.ContentType.c_str(),
+                                      [sent](std::size_t aOffset, std::size_t, httplib::DataSink& aSink) {
+                                          if (aOffset < sent.size())
+                                              aSink.write(sent.data() + aOffset, sent.size() - aOffset);
+                                          return aOffset < sent.size();
                                       });
         });
         fPort = fServer->bind_to_any_port("127.0.0.1");
@@ -110,6 +152,11 @@ public:
         std::lock_guard lock(fLock);
         return fRanges;
     }
+    // "path validator" of every request that asked for a range only of that file.
+    std::vector<std::string> IfRanges() const {
+        std::lock_guard lock(fLock);
+        return fIfRanges;
+    }
 
 private:
     std::unique_ptr<httplib::SSLServer> fServer;
@@ -119,6 +166,7 @@ private:
     std::map<std::string, TDocument> fDocuments;
     std::vector<std::string> fRequests;
     std::vector<std::string> fRanges;
+    std::vector<std::string> fIfRanges;
 };
 
 // What a misbehaving server answers in place of a document.
@@ -181,7 +229,13 @@ struct TFetchFixture {
         for (TUpdateType type : cAllTypes)
             TDM_UpdateService::SetTypeTask(type, {});
         TUpdateFetchTasks::SetDownloadsFolder(QString());
+        TDeployment::Load(QString());
         Settings = nullptr;
+    }
+    // The installation's deployment file names aKey as the maker's signing key.
+    void InstallationKey(const QString& aKey) {
+        TDeployment::Load(
+            Installation.Write("deployment.ini", ("[online]\nupdatesigningkey=" + aKey + "\n").toUtf8()));
     }
     // One run of aType; false when it did not end.
     bool Run(TUpdateType aType) {
@@ -204,6 +258,7 @@ struct TFetchFixture {
     TTempDir OverlaysDir;
     std::unique_ptr<TSettingsFixture> Settings_;
     TTempDir Downloads;
+    TTempDir Installation;
     TFetchServer Server;
     TCheckInternet Checker;
     std::atomic<std::uint64_t> Tick{1000};

@@ -504,6 +504,11 @@ TEST_F(CheckInternetTest, DoubleCheckRetriesAndRefusesASecondRequest) {
     EXPECT_EQ(LogLines(QStringLiteral("doublecheck probe:")).size(), 6);
     EXPECT_EQ(LogLines(QStringLiteral("phase=\"retry\"")).size(), 3);
     EXPECT_EQ(fChecker->InternetRuntimeState(), TInternetRuntimeState::irsUnavailable);
+    // The log names what the desktop's state comes from: here no network state service at all.
+    EXPECT_EQ(LogLines(QStringLiteral("CheckInternet doublecheck: no network state service, internet "
+                                      "assumed=True; starting quick active probes"))
+                  .size(),
+              1);
 
     // Accepted again once the first answer is out; without a network it answers without probing.
     TNetworkState::Set(false, false);
@@ -512,6 +517,14 @@ TEST_F(CheckInternetTest, DoubleCheckRetriesAndRefusesASecondRequest) {
     ASSERT_TRUE(WaitFor([&] { return result.has_value(); }));
     EXPECT_EQ(*result, TInternetDoubleCheckResult::idcrNoNetwork);
     EXPECT_EQ(LogLines(QStringLiteral("doublecheck probe:")).size(), 6);
+    EXPECT_EQ(
+        LogLines(QStringLiteral(
+                     "CheckInternet doublecheck: the network state reports no active network connection"))
+            .size(),
+        1);
+    // This program runs on Linux: no line speaks of Windows.
+    EXPECT_TRUE(LogLines(QStringLiteral("Windows")).isEmpty())
+        << LogLines("Windows").join('\n').toStdString();
 }
 
 TEST_F(CheckInternetTest, NetworkTestRetriesOnlyFailedServices) {

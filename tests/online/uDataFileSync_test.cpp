@@ -5,11 +5,18 @@
 
 #include "FetchFixture.h"
 
+#include "uAtomicFile.h"
 #include "uDataFileSync.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QTcpServer>
+
+#include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 using namespace fetchtest;
 
@@ -68,6 +75,39 @@ std::string Catalogue(bool aAllowLocalFiles, const std::vector<std::string>& aEn
 // A small layer file: the marker file's first line and a caption.
 std::string Layer(const std::string& aCaption) {
     return "Markers\r\nCaption=" + aCaption + "\r\nGroupType=Sluizen\r\n[StartMarkers]\r\n";
+}
+
+// Marker lines as the map component writes them (every key, each entry ended by ";"), at least
+// aBytes of them; aWord names the locks, so two files of one length differ.
+std::string Markers(std::size_t aBytes, const std::string& aWord = "Gaarkeuken") {
+    std::string lines;
+    for (int i = 0; lines.size() < aBytes; ++i) {
+        const std::string n = QStringLiteral("%1").arg(i % 100, 2, 10, QLatin1Char('0')).toStdString();
+        const std::string lat = "53.1" + n, lng = "6.2" + n;
+        lines +=
+            "name=Sluis " + aWord + " " + n + ";desc=;prop=Name:Sluis " + aWord + " " + n +
+            "#13##10#Type:schutsluis;adress=;clickable=true;alt=-9999;w=16;h=16;tag=0;zindex=0;drag=false;"
+            "visible=true;lat=" +
+            lat + ";lng=" + lng +
+            ";title=;opacity=100;rot=false;ang=0;foc=true;xa=-7777;ya=-7777;icon-id=-1;icon=;"
+            "color=#CD5C5C;hcolor=#000000;fit=false;scale=1;cl=true;no=" +
+            lat + ";so=" + lat + ";ea=" + lng + ";we=" + lng + ";si=0;hi=-1;\r\n";
+    }
+    return lines;
+}
+
+// A layer file of some thousands of bytes, as the server keeps them.
+std::string RealLayer(const std::string& aWord = "Gaarkeuken") {
+    return "Markers "
+           "v1\r\n[GroupSettings]\r\nGroupType=LOCK\r\nGUID={6B29FC40-CA47-1067-B31D-00DD010662DA}\r\n"
+           "Caption=NL=Sluizen|EN=Locks\r\nVisible=True\r\nInitialVisible=True\r\n[MarkerSettings]\r\n"
+           "Color=$FF00C000\r\nScale=0.5\r\n[StartMarkers]\r\n" +
+           Markers(7000, aWord);
+}
+
+// Where a line of aText ends nearest its middle: a cut there leaves whole lines.
+std::size_t MiddleLineEnd(const std::string& aText) {
+    return aText.find("\r\n", aText.size() / 2) + 2;
 }
 
 // One ProcessCatalog of the layers' type in an update run; what it said and did.
@@ -132,14 +172,17 @@ TEST(DataFileSync, ProcessCatalogDownloadsSkipsAndRemoves) {
         // left alone; the files after them still come.
         {"unsafe names are never touched",
          Catalogue(false, {Entry("../evil.txt", 9, 9), Entry("catalog.json", 9, 9), Entry("-rf", 9, 9),
-                           Entry(".hidden", 9, 9), Entry("locks.txt.parts", 9, 9), Entry(longName, 9, 9),
-                           Entry("locks.txt", 1, 1), Entry("bridges.txt", 1, 0), Entry("c.txt", 1, 0)}),
+                           Entry(".hidden", 9, 9), Entry("locks.txt.parts", 9, 9),
+                           Entry("locks.txt.parts.info", 9, 9), Entry("locks.txt.parts.info.Ab12Cd", 9, 9),
+                           Entry(longName, 9, 9), Entry("locks.txt", 1, 1), Entry("bridges.txt", 1, 0),
+                           Entry("c.txt", 1, 0)}),
          1,
          {{"locks.txt", "old locks"}, {"bridges.txt", "bridges"}, {"c.txt", fileC}},
          {"locks.txt 1.1", "bridges.txt 1.0", "c.txt 1.0"},
          {"Download refused: ../evil.txt", "Download refused: catalog.json", "Download refused: -rf",
-          "Download refused: .hidden", "Download refused: locks.txt.parts", "Download refused: " + longName,
-          "Downloaded: c.txt"}},
+          "Download refused: .hidden", "Download refused: locks.txt.parts",
+          "Download refused: locks.txt.parts.info", "Download refused: locks.txt.parts.info.Ab12Cd",
+          "Download refused: " + longName, "Downloaded: c.txt"}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -150,7 +193,8 @@ TEST(DataFileSync, ProcessCatalogDownloadsSkipsAndRemoves) {
         fx.Server.Serve("/u/data/catalog.json", {200, c.Remote});
         fx.Server.Serve("/u/data/LOCKS.txt", {200, Layer("new locks")});
         fx.Server.Serve("/u/data/c.txt", {200, Layer("c.txt")});
-        for (const char* name : {"-rf", ".hidden", "locks.txt.parts", "evil.txt"})
+        for (const char* name : {"-rf", ".hidden", "locks.txt.parts", "locks.txt.parts.info",
+                                 "locks.txt.parts.info.Ab12Cd", "evil.txt"})
             fx.Server.Serve(std::string("/u/data/") + name, {200, Layer(name)});
         const TProcessed done = Process(fx, local);
         EXPECT_EQ(done.Count, c.Count) << fx.Dump().toStdString();
@@ -235,8 +279,21 @@ TEST(DataFileSync, AFileReplacesTheOldOneOnlyWhenWholeAndOfItsKind) {
         QString Reason;                 // the start of the logged reason, after the address
         bool PartsKept;                 // what arrived waits for the next run
     };
-    const std::string layer = Layer("new locks") + std::string(4000, 'x');
+    const std::string layer = Layer("new locks") + Markers(4000);
+    // The server's layer file cut short, answered as if it were whole: it ends in a marker.
+    const std::string real = RealLayer();
+    const std::string firstHalf = real.substr(0, real.size() / 2);
+    ASSERT_NE(firstHalf.back(), '\n');
+    // A login page whose first line names markers, as a layer file's does.
+    TFetchServer::TDocument login{200, "Markers? <b>Please log in</b>\n<p><a href=\"/login\">here</a></p>\n"};
+    login.ContentType = "text/html";
     const std::vector<TCase> cases = {
+        {"the first half of the layer file answered whole",
+         {200, firstHalf},
+         " refused: not a whole layer file: Marker ",
+         false},
+        {"an HTML page whose first line names markers", login,
+         " refused: not a whole layer file: No marker section", false},
         {"an HTML page with 200", {200, cHtmlPage}, " refused: an HTML page, not a data file", false},
         {"a text that is no layer file", {200, "GroupType=Sluizen\r\n"}, " refused: not a layer file", false},
         {"an empty answer", {200, ""}, " refused: the file is empty", false},
@@ -267,12 +324,138 @@ TEST(DataFileSync, AFileReplacesTheOldOneOnlyWhenWholeAndOfItsKind) {
     }
 }
 
+TEST(DataFileSync, AResumeNeverJoinsTwoFiles) {
+    ASSERT_TRUE(Pki().Ok);
+    // Two versions of the layer file of one length, and where a cut leaves whole lines of
+    // either: a joined file would read as a layer file.
+    const std::string older = RealLayer("Oudeschip");
+    const std::string newer = RealLayer("Nieuwland");
+    ASSERT_EQ(older.size(), newer.size());
+    const std::size_t cut = MiddleLineEnd(older);
+    ASSERT_EQ(cut, MiddleLineEnd(newer));
+    using TDocument = TFetchServer::TDocument;
+    auto cutOff = [cut](const std::string& aBody) {
+        TDocument doc{200, aBody};
+        doc.CutAfter = cut;
+        return doc;
+    };
+    struct TCase {
+        const char* Name;
+        int FirstMajor, FirstMinor; // the version the first, cut run asked for
+        TDocument First;            // what it got
+        TDocument Second;           // what the run for version 2.0 gets
+        bool Resumed;               // the second run asked for the rest only
+        QString StartedOver;        // the start of the logged reason, empty when none
+    };
+    auto withETag = [](TDocument aDoc, const std::string& aETag) {
+        aDoc.ETag = aETag;
+        return aDoc;
+    };
+    auto withoutValidator = [](TDocument aDoc) {
+        aDoc.NoValidator = true;
+        return aDoc;
+    };
+    auto ignoringIfRange = [](TDocument aDoc) {
+        aDoc.IgnoresIfRange = true;
+        return aDoc;
+    };
+    // Answers every range with the whole file, under a range that starts where asked.
+    TDocument wholeAsPart{200, newer};
+    wholeAsPart.PartRange = "bytes " + std::to_string(cut) + "-" + std::to_string(cut + newer.size() - 1) +
+                            "/" + std::to_string(cut + newer.size());
+    wholeAsPart.PartBody = newer;
+    const std::vector<TCase> cases = {
+        {"a parts file of the same file continues", 2, 0, cutOff(newer), {200, newer}, true, {}},
+        {"a parts file of the previous version, then an honest 206 of the new one", 1, 9,
+         ignoringIfRange(cutOff(older)), ignoringIfRange(TDocument{200, newer}), false,
+         "the parts file was begun for version 1.9"},
+        {"a 206 whose range agrees with the parts file but whose body is the whole file", 2, 0, cutOff(newer),
+         wholeAsPart, true, "the server's part (bytes " + QString::number(cut)},
+        {"a parts file without a validator", 2, 0, withoutValidator(cutOff(older)),
+         withoutValidator(TDocument{200, newer}), false, "the server gave no validator for the parts file"},
+        {"the file changed, and the server sends it whole for the old validator",
+         2,
+         0,
+         withETag(cutOff(older), "\"a\""),
+         withETag(TDocument{200, newer}, "\"b\""),
+         true,
+         {}},
+        {"the file changed, and the server passes over If-Range", 2, 0, withETag(cutOff(older), "\"a\""),
+         ignoringIfRange(withETag(TDocument{200, newer}, "\"b\"")), true, "the server's part (bytes "},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TFetchFixture fx;
+        TLocalFiles local;
+        local.Add("locks.txt", 1, 1, "old locks");
+        const QString parts = local.Dir.File("locks.txt.parts");
+        fx.Server.Serve("/u/data/catalog.json",
+                        {200, Catalogue(true, {Entry("locks.txt", c.FirstMajor, c.FirstMinor)})});
+        fx.Server.Serve("/u/data/locks.txt", c.First);
+        const TProcessed first = Process(fx, local);
+        ASSERT_EQ(first.Count, 0) << fx.Dump().toStdString();
+        ASSERT_EQ(QFileInfo(parts).size(), static_cast<qint64>(cut));
+
+        fx.Events.clear();
+        fx.Server.Serve("/u/data/catalog.json", {200, Catalogue(true, {Entry("locks.txt", 2, 0)})});
+        fx.Server.Serve("/u/data/locks.txt", c.Second);
+        const TProcessed second = Process(fx, local);
+        // The file is the old one or exactly the server's new one, and its entry says which.
+        const QByteArray now = ReadFile(local.Dir.File("locks.txt"));
+        EXPECT_TRUE(now == QByteArray::fromStdString(newer)) << now.size() << " bytes\n"
+                                                             << fx.Dump().toStdString();
+        EXPECT_EQ(second.Count, 1);
+        EXPECT_EQ(local.Entries(), (QStringList{"locks.txt 2.0"}));
+        EXPECT_EQ(local.Files(),
+                  (std::map<QString, QByteArray>{{"locks.txt", QByteArray::fromStdString(newer)}}));
+        const std::vector<std::string> ranges = fx.Server.Ranges();
+        EXPECT_EQ(ranges.size(), c.Resumed ? 1u : 0u);
+        if (c.Resumed) {
+            EXPECT_EQ(ranges.front(), "/u/data/locks.txt bytes=" + std::to_string(cut) + "-");
+            // The range is asked for only of the file the parts file began.
+            EXPECT_EQ(fx.Server.IfRanges(),
+                      (std::vector<std::string>{"/u/data/locks.txt " + c.First.Validator()}));
+        }
+        const QString startedOver = "download of " + fx.Server.Url("/u/data/locks.txt") + " started over: ";
+        EXPECT_EQ(Logged(fx, startedOver + c.StartedOver), !c.StartedOver.isEmpty())
+            << fx.Dump().toStdString();
+    }
+}
+
+TEST(DataFileSync, ARunOfDribblingFilesEndsWithinItsBound) {
+    ASSERT_TRUE(Pki().Ok);
+    TFetchFixture fx;
+    TLocalFiles local;
+    std::vector<std::string> entries;
+    for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"}) {
+        local.Add(name, 1, 0, name);
+        entries.push_back(Entry(name, 2, 0));
+        // A byte every 100 ms, never idle long enough for the idle time-out: ten minutes a file.
+        fx.Server.Serve(std::string("/u/data/") + name, {200, RealLayer(), false, false, {}, 100});
+    }
+    fx.Server.Serve("/u/data/catalog.json", {200, Catalogue(true, entries)});
+    // Each file alone would have all of the test's patience; the run as a whole has a second.
+    fx.Service.SetDownloadDeadlineMs(60000);
+    fx.Service.SetDataFilesDeadlineMs(1000);
+    const TProcessed done = Process(fx, local);
+    EXPECT_EQ(done.Count, 0) << fx.Dump().toStdString();
+    EXPECT_TRUE(done.FileFailed);
+    EXPECT_FALSE(done.RunFailed);
+    // Nothing replaced; what arrived of the file under way waits for the next run.
+    EXPECT_EQ(local.Entries(),
+              (QStringList{"a.txt 1.0", "b.txt 1.0", "c.txt 1.0", "d.txt 1.0", "e.txt 1.0"}));
+    for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"})
+        EXPECT_EQ(ReadFile(local.Dir.File(name)), QByteArray(name));
+    EXPECT_GT(QFileInfo(local.Dir.File("a.txt.parts")).size(), 0);
+    EXPECT_TRUE(Logged(fx, "Data files: the run's time is up; ")) << fx.Dump().toStdString();
+}
+
 TEST(DataFileSync, OneMissingFileAmongThreeCostsThatFileAloneAndACutOneResumesFromItsParts) {
     ASSERT_TRUE(Pki().Ok);
     TFetchFixture fx;
     TLocalFiles local;
     local.Add("c.txt", 1, 0, "old c");
-    const std::string c = Layer("c") + std::string(6000, 'c');
+    const std::string c = Layer("c") + Markers(6000);
     fx.Server.Serve("/u/data/catalog.json", {200, Catalogue(true, {Entry("a.txt", 1, 0), Entry("b.txt", 1, 0),
                                                                    Entry("c.txt", 2, 0)})});
     fx.Server.Serve("/u/data/a.txt", {200, Layer("a")});
@@ -330,15 +513,23 @@ TEST(DataFileSync, WhatADeadDownloadLeftIsSweptAtTheNextRun) {
     TLocalFiles local;
     local.Add("locks.txt", 1, 1, "old locks");
     local.Add("bridges.txt", 1, 0, "bridges");
-    const std::string locks = Layer("locks") + std::string(3000, 'l');
-    // A save killed before its rename, a parts file of a file that is current now, one of the
-    // file the run downloads, and the user's own file that merely looks like one.
-    local.Dir.Write("locks.txt.Ab12Cd", "half a save");
-    local.Dir.Write("bridges.txt.parts", "stale");
-    local.Dir.Write("locks.txt.parts", QByteArray::fromStdString(locks.substr(0, 1000)));
-    local.Dir.Write("notes.parts", "the user's");
+    const std::string locks = Layer("locks") + Markers(3000);
     fx.Server.Serve("/u/data/catalog.json",
                     {200, Catalogue(true, {Entry("locks.txt", 2, 0), Entry("bridges.txt", 1, 0)})});
+    // A download of the file the run downloads that broke off after 1000 bytes.
+    TFetchServer::TDocument cut{200, locks};
+    cut.CutAfter = 1000;
+    fx.Server.Serve("/u/data/locks.txt", cut);
+    Process(fx, local);
+    ASSERT_EQ(QFileInfo(local.Dir.File("locks.txt.parts")).size(), 1000);
+    // A save killed before its rename, a parts file of a file that is current now with the
+    // record of what it holds, a save of that record killed before its rename, and the user's
+    // own file that merely looks like one.
+    local.Dir.Write("locks.txt.Ab12Cd", "half a save");
+    local.Dir.Write("bridges.txt.parts", "stale");
+    local.Dir.Write("bridges.txt.parts.info", "{}");
+    local.Dir.Write("bridges.txt.parts.info.Xy34Zw", "half a record");
+    local.Dir.Write("notes.parts", "the user's");
     fx.Server.Serve("/u/data/locks.txt", {200, locks});
     const TProcessed done = Process(fx, local);
     EXPECT_EQ(done.Count, 1) << fx.Dump().toStdString();
@@ -356,7 +547,7 @@ TEST(DataFileSync, AFullDiskSaysSoAndKeepsTheOldFile) {
     TLocalFiles local;
     local.Add("locks.txt", 1, 1, "old locks");
     fx.Server.Serve("/u/data/catalog.json", {200, Catalogue(true, {Entry("locks.txt", 2, 0)})});
-    fx.Server.Serve("/u/data/locks.txt", {200, Layer("locks") + std::string(256 * 1024, 'l')});
+    fx.Server.Serve("/u/data/locks.txt", {200, Layer("locks") + Markers(256 * 1024)});
     TProcessed done;
     {
         TFileSizeLimit disk(64 * 1024);
@@ -391,6 +582,40 @@ TEST(DataFileSync, ACatalogueThatLivesNowhereDownloadsNothing) {
     EXPECT_EQ(local.Count(), 0);
 }
 
+TEST(DataFileSync, WhatAKilledSaveOfTheCatalogueLeftIsSweptAtTheNextRun) {
+    ASSERT_TRUE(Pki().Ok);
+    TFetchFixture fx;
+    ASSERT_NE(Settings->Layers()->GetCatalog(), nullptr);
+    const QString catalog = fx.LayersDir.File("catalog.json");
+    auto temporaries = [&] {
+        QStringList found;
+        for (const QString& name : QDir(fx.LayersDir.Path()).entryList(QDir::Files | QDir::Hidden))
+            if (IsAtomicTemporaryOf(name, catalog))
+                found << name;
+        return found;
+    };
+    // A program of its own (spawned, not forked from this threaded one), killed in the middle
+    // of its save of the catalogue.
+    const std::string helper = QFMX_CATALOG_SAVE_HELPER;
+    const std::string target = catalog.toStdString();
+    char* const args[] = {const_cast<char*>(helper.c_str()), const_cast<char*>(target.c_str()), nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, helper.c_str(), nullptr, nullptr, args, environ), 0);
+    const bool begun = WaitFor([&] { return !temporaries().isEmpty(); }, std::chrono::seconds(30));
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(begun);
+    ASSERT_EQ(temporaries().size(), 1);
+
+    fx.Server.Serve("/u/data/catalog.json", {200, Catalogue(true, {Entry("a.txt", 1, 0)})});
+    fx.Server.Serve("/u/data/a.txt", {200, Layer("a")});
+    ASSERT_TRUE(fx.Run(TUpdateType::utDataset)) << fx.Dump().toStdString();
+    EXPECT_TRUE(fx.Has("notify code 42 %d utDataset!")) << fx.Dump().toStdString();
+    EXPECT_TRUE(temporaries().isEmpty()) << temporaries().join(", ").toStdString();
+    EXPECT_TRUE(ReadFile(catalog).contains("a.txt"));
+}
+
 TEST(DataFileSync, TheTaskReportsItsCountAndFailures) {
     ASSERT_TRUE(Pki().Ok);
     struct TCase {
@@ -413,6 +638,9 @@ TEST(DataFileSync, TheTaskReportsItsCountAndFailures) {
          "notify code 44 %d utDataset!", "end utDataset 1", "log utDataset!: Error fetching datasets"},
         {"one definition", TUpdateType::utTSD, R"({"items":[)" + Entry("a.tsd", 1, 0) + "]}",
          "notify code 62 %d utTSD!", "end utTSD 1", "log utTSD!: One new TSD"},
+        // Cut before its third placeholder: the overlay's own reader refuses the address.
+        {"a definition cut short", TUpdateType::utTSD, R"({"items":[)" + Entry("cut.tsd", 1, 0) + "]}",
+         "notify code 64 %d utTSD!", "end utTSD 0", "log utTSD!: Error fetching TSD"},
         {"a layer file where a definition belongs", TUpdateType::utTSD,
          R"({"items":[)" + Entry("a.txt", 1, 0) + "]}", "notify code 64 %d utTSD!", "end utTSD 0",
          "log utTSD!: Error fetching TSD"},
@@ -428,6 +656,8 @@ TEST(DataFileSync, TheTaskReportsItsCountAndFailures) {
         for (const char* name : {"a.txt", "b.txt"})
             fx.Server.Serve(folder + name, {200, Layer(name)});
         fx.Server.Serve(folder + "a.tsd", {200, "[Overlay]\r\nName=a\r\n"});
+        fx.Server.Serve(folder + "cut.tsd",
+                        {200, "[Overlay]\r\nName=cut\r\nurlmask=https://tiles.example/%d/%d"});
         TTempDir dir;
         TDM_UpdateService::SetTypeTask(c.Type, [&](TDM_UpdateService& aService, TUpdateRunCopies&) {
             auto copy = std::make_unique<TLocalCatalog>();

@@ -8,9 +8,14 @@
 
 #include "uAdminTasks.h"
 #include "uGeneralSettings.h"
+#include "uIniFile.h"
 #include "uInstallerCheck.h"
+#include "uUpdateSigningKey.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QUrl>
 
@@ -257,7 +262,7 @@ TEST(FetchTasks, OnlyASignedPackageOfTheAnnouncedVersionIsRecorded) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         TFetchFixture fx;
-        fx.App()->SetUpdateSigningKey(signer.PublicKey());
+        fx.InstallationKey(signer.PublicKey());
         const std::string path = "/u/pkg/" + c.File.toStdString();
         fx.Server.Serve("/u/app.json",
                         {200, QStringLiteral(R"({"title":"t","versionMajor":1,"versionMinor":%1,"uRL":"%2"})")
@@ -276,6 +281,9 @@ TEST(FetchTasks, OnlyASignedPackageOfTheAnnouncedVersionIsRecorded) {
             EXPECT_EQ(files, (QStringList{c.File, c.File + ".sig"}));
             EXPECT_EQ(recorded, fx.Downloads.File(c.File));
             EXPECT_EQ(ReadFile(recorded), good);
+            // The record is in the settings file, for the shutdown and the next start.
+            const TIniFile saved(fx.Settings_->IniPath);
+            EXPECT_EQ(saved.ReadString("application_update", "downloadedapp", QString()), recorded);
         } else {
             EXPECT_TRUE(files.isEmpty()) << files.join(' ').toStdString();
             EXPECT_TRUE(recorded.isEmpty());
@@ -289,24 +297,103 @@ TEST(FetchTasks, ASecondInstallerGetsANameOfItsOwnAndNoKeyAcceptsNothing) {
     TTempDir build;
     const QByteArray good = BuildPackage(build, "quillmerefmx", "1.1");
     ASSERT_FALSE(good.isEmpty());
-    for (const bool withKey : {true, false}) {
+    // Only the installation's key counts: one in the user's own settings is no key at all,
+    // and without a key nothing is downloaded (nothing could check it), at any check.
+    struct TCase {
+        const char* Name;
+        bool InstallationKey;
+        bool UserKey;
+        bool OthersMayWrite = false; // the deployment file with the key
+    };
+    for (const TCase& c : {TCase{"the installation's key", true, false}, TCase{"no key", false, false},
+                           TCase{"a key only in the user's settings", false, true},
+                           TCase{"a key in a deployment file others may write", false, false, true}}) {
+        SCOPED_TRACE(c.Name);
         TFetchFixture fx;
-        if (withKey)
-            fx.App()->SetUpdateSigningKey(signer.PublicKey());
+        QString passedOver;
+        if (c.InstallationKey || c.OthersMayWrite)
+            fx.InstallationKey(signer.PublicKey());
+        if (c.OthersMayWrite) {
+            const QString file = TDeployment::Filename();
+            QFile::setPermissions(file, QFile::permissions(file) | QFileDevice::WriteOther);
+            passedOver = QStringLiteral(" (%1 is passed over: others may write %2)")
+                             .arg(file, QFileInfo(file).canonicalFilePath());
+        }
+        if (c.UserKey) {
+            fx.Settings_ = std::make_unique<TSettingsFixture>(
+                ("[application]\nupdatesigningkey=" + signer.PublicKey() + "\n").toUtf8());
+            Settings = fx.Settings_->Root.get();
+            Settings->LoadProperties(TSettingsGroups{TSettingsGroup::sgAppSettings});
+        }
         WriteFile(fx.Downloads.File("q.deb"), "the user's own file");
         fx.Server.Serve("/u/app.json",
-                        {200, QStringLiteral(R"({"versionMajor":1,"versionMinor":1,"uRL":"%1"})")
+                        {200, QStringLiteral(R"({"title":"t","versionMajor":1,"versionMinor":1,"uRL":"%1"})")
                                   .arg(fx.Server.Url("/u/q.deb"))
                                   .toStdString()});
         fx.Server.Serve("/u/q.deb", {200, good.toStdString()});
         fx.Server.Serve("/u/q.deb.sig", {200, signer.Sign(good).toBase64().toStdString()});
-        ASSERT_TRUE(fx.Run(TUpdateType::utApplication));
-        EXPECT_EQ(ReadFile(fx.Downloads.File("q.deb")), "the user's own file");
-        EXPECT_EQ(fx.App()->AppInfo()->DownloadedFilename(),
-                  withKey ? fx.Downloads.File("q-1.deb") : QString());
-        EXPECT_TRUE(
-            fx.Has(withKey ? "notify code 31 %d utApplication!" : "notify code 33 %d utApplication!"));
+        for (int check = 1; check <= 2; ++check) {
+            SCOPED_TRACE(check);
+            ASSERT_TRUE(fx.Run(TUpdateType::utApplication));
+            EXPECT_EQ(ReadFile(fx.Downloads.File("q.deb")), "the user's own file");
+            EXPECT_EQ(fx.App()->AppInfo()->DownloadedFilename(),
+                      c.InstallationKey ? fx.Downloads.File("q-1.deb") : QString());
+            // The new version is there either way; the package is fetched once.
+            EXPECT_TRUE(fx.Has("notify code 31 %d utApplication!")) << fx.Dump().toStdString();
+            EXPECT_FALSE(fx.Has("notify code 33 %d utApplication!")) << fx.Dump().toStdString();
+            EXPECT_EQ(fx.Server.Count("/u/q.deb"), c.InstallationKey ? 1 : 0);
+        }
+        EXPECT_FALSE(QFileInfo::exists(fx.Downloads.File("q-2.deb")));
+        if (!c.InstallationKey) {
+            EXPECT_TRUE(fx.Has(
+                "log utApplication: No signing key in this installation: version 1.1 is not downloaded" +
+                passedOver))
+                << fx.Dump().toStdString();
+        }
     }
+}
+
+// The maker's key is taken from a deployment file only while no one but root and the
+// program's owner can change it.
+TEST(FetchTasks, TheInstallationKeyComesOnlyFromADeploymentFileOthersCannotChange) {
+    TTempDir dir;
+    const QString program = QCoreApplication::applicationFilePath();
+    const QString file = dir.Write("deployment.ini", "[online]\nupdatesigningkey=KEY\n");
+    const auto modes = [&](QFileDevice::Permissions aFile, QFileDevice::Permissions aFolder) {
+        QFile::setPermissions(file, aFile);
+        QFile::setPermissions(dir.Path(), aFolder);
+    };
+    using P = QFileDevice;
+    const auto rw = P::ReadOwner | P::WriteOwner | P::ReadGroup | P::ReadOther;
+    const auto rwx = P::ReadOwner | P::WriteOwner | P::ExeOwner | P::ReadGroup | P::ExeGroup;
+    struct TCase {
+        const char* Name;
+        QFileDevice::Permissions File;
+        QFileDevice::Permissions Folder;
+        QString Key;
+    };
+    const TCase cases[] = {
+        {"written only by its owner", rw, rwx, "KEY"},
+        {"the group may write the file", rw | P::WriteGroup, rwx, TUpdateSigningKey::BuiltIn()},
+        {"anyone may write the file", rw | P::WriteOther, rwx, TUpdateSigningKey::BuiltIn()},
+        {"the group may replace it in its folder", rw, rwx | P::WriteGroup, TUpdateSigningKey::BuiltIn()},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        modes(c.File, c.Folder);
+        QString why;
+        EXPECT_EQ(TUpdateSigningKey::For(file, program, &why), c.Key) << why.toStdString();
+        EXPECT_EQ(why.isEmpty(), c.Key == "KEY") << why.toStdString();
+    }
+    modes(rw, rwx);
+    // A link is judged by the file it leads to.
+    TTempDir open;
+    const QString writable = open.Write("deployment.ini", "[online]\nupdatesigningkey=OTHER\n");
+    QFile::setPermissions(writable, rw | P::WriteOther);
+    ASSERT_TRUE(QFile::link(writable, dir.File("link.ini")));
+    EXPECT_EQ(TUpdateSigningKey::For(dir.File("link.ini"), program), TUpdateSigningKey::BuiltIn());
+    // Without a deployment file the built-in key holds.
+    EXPECT_EQ(TUpdateSigningKey::For(QString(), program), TUpdateSigningKey::BuiltIn());
 }
 
 TEST(FetchTasks, NoAnnouncementEntryMeansNoRequestAndUpToDate) {

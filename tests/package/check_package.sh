@@ -2,8 +2,8 @@
 # check_package.sh CPACK BUILD_DIR VERSION DESKTOP_ID ICON_NAME
 # Makes the Debian package of the build folder with cpack (into a temporary folder, so the
 # build folder's own package is left alone) and checks what a user installs: the control data,
-# the programs, the menu entry and its icon, the documentation, stripped binaries, and that
-# lintian finds no error.
+# the programs, the menu entry (as desktop-file-validate judges it) and its icon, the
+# documentation, stripped binaries, and that lintian finds no error.
 set -uo pipefail
 cpack=$1 build=$2 version=$3 desktop_id=$4 icon=$5
 work="$(mktemp -d)"
@@ -55,6 +55,11 @@ if [ -f "$desktop" ]; then
   grep -q '^Categories=.*;' "$desktop" || fail "the menu entry has no categories"
   if grep -q '^MimeType=' "$desktop" && ! grep -q '^Exec=.*%[fFuU]' "$desktop"; then
     fail "the menu entry names file types but its Exec line takes no file"
+  fi
+  # The desktop's own judge: a key or value it does not know keeps the entry out of some menus.
+  if ! desktop-file-validate "$desktop" >"$work/desktop.log" 2>&1; then
+    cat "$work/desktop.log"
+    fail "desktop-file-validate rejects the menu entry"
   fi
 else
   fail "no menu entry /usr/share/applications/$desktop_id.desktop"

@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
+#include <functional>
+
 namespace {
 
 // One marker layer as the chart holds it: a shape group whose settings know the layer kind,
@@ -258,6 +262,109 @@ TEST(SearchEngine, KeptTextsFollowEveryChange) {
     EXPECT_EQ(found(*notes, "kade"), QStringList{"Kademuur"}) << "a note removed";
     collections.Add(TNoteCollectionKind::ncUserLayer)->Add()->SetTitle("Kaderand");
     EXPECT_EQ(found(*notes, "kade"), (QStringList{"Kademuur", "Kaderand"})) << "a collection added";
+}
+
+// The texts made ahead in short steps, with the data changing between the steps (before and
+// after the place the steps reached), give what a source that never kept anything finds.
+TEST(SearchEngine, TextsMadeInStepsFollowChangesBetweenTheSteps) {
+    TTempDir dir;
+    TMarkerLayer layer("Bruggen", TGroupType::gtBridgesMovable);
+    std::vector<TECShapeMarker*> markers;
+    for (int i = 0; i < 2000; ++i)
+        markers.push_back(layer.Add(QStringLiteral("Brug %1").arg(i), i % 7 == 0 ? "Sneek" : ""));
+    TNoteCollections collections(nullptr);
+    collections.SetRootDir(dir.Path());
+    TNoteCollection* mine = collections.Add(TNoteCollectionKind::ncUserNotes);
+    mine->SetName("Mijn plekken");
+    mine->DisableUpdate();
+    std::vector<TNote*> notes;
+    for (int i = 0; i < 2000; ++i) {
+        notes.push_back(mine->Add());
+        notes.back()->SetTitle(QStringLiteral("Kade %1").arg(i));
+    }
+    mine->EnableUpdate();
+    const std::vector<TECShapes*> groups{&layer.Group};
+    const auto makeMap = [&] {
+        auto source = std::make_unique<TMapSource>();
+        source->Map = [&groups] { return groups; };
+        return source;
+    };
+    const auto makeNotes = [&] {
+        auto source = std::make_unique<TNoteCollectionsSource>();
+        source->NoteCollections = &collections;
+        return source;
+    };
+    const auto found = [](TCustomSource& aSource, const QString& aText) {
+        TSearchResults results;
+        const int count = aSource.Search(aText, results, 5);
+        QStringList titles{QString::number(count)};
+        for (const auto& group : results.Groups)
+            titles += Titles(*group);
+        return titles;
+    };
+    const struct {
+        const char* What;
+        std::function<void()> Change;
+        const char* Search;
+    } cases[] = {
+        {"nothing changed", [] {}, "brug 1"},
+        {"a marker made already renamed",
+         [&] { TECShapeHelper::SetPropertyValue(*markers[3], TPOIField::fldName, "Sluis 3"); }, "sluis"},
+        {"a marker not made yet renamed",
+         [&] { TECShapeHelper::SetPropertyValue(*markers[1990], TPOIField::fldName, "Sluis 1990"); },
+         "sluis"},
+        {"a place given",
+         [&] { TECShapeHelper::SetPropertyValue(*markers[500], TPOIField::fldWoonplaats, "Heeg"); }, "heeg"},
+        {"markers added",
+         [&] {
+             layer.Add("Sluis Nieuw");
+             layer.Add("Brug Nieuw", "Heeg");
+         },
+         "nieuw"},
+        {"a marker taken away", [&] { layer.Group.Markers().Delete(2); }, "brug 2"},
+        {"a note retitled", [&] { notes[4]->SetTitle("Steiger 4"); }, "steiger"},
+        {"a late note retitled", [&] { notes[1995]->SetTitle("Steiger 1995"); }, "steiger"},
+        {"a note added", [&] { mine->Add()->SetTitle("Steiger Nieuw"); }, "steiger"},
+        {"a note removed", [&] { mine->Remove(notes[6]); }, "kade 6"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        const auto map = makeMap();
+        const auto noteSource = makeNotes();
+        // A deadline gone already: each step makes a few hundred texts and stops.
+        const QDeadlineTimer gone(0);
+        EXPECT_FALSE(map->PrepareSome(gone));
+        EXPECT_FALSE(noteSource->PrepareSome(gone));
+        c.Change();
+        map->PrepareSome(gone);
+        noteSource->PrepareSome(gone);
+        EXPECT_EQ(found(*map, c.Search), found(*makeMap(), c.Search));
+        EXPECT_EQ(found(*noteSource, c.Search), found(*makeNotes(), c.Search));
+        // Made to the end, and the data changed again after.
+        EXPECT_TRUE(map->PrepareSome(QDeadlineTimer(QDeadlineTimer::Forever)));
+        EXPECT_TRUE(noteSource->PrepareSome(QDeadlineTimer(QDeadlineTimer::Forever)));
+        c.Change();
+        EXPECT_EQ(found(*map, c.Search), found(*makeMap(), c.Search));
+        EXPECT_EQ(found(*noteSource, c.Search), found(*makeNotes(), c.Search));
+    }
+}
+
+// The engine makes its sources' texts in steps of the event loop once asked, to the end.
+TEST(SearchEngine, PrepareTextsRunsInTheEventLoopToTheEnd) {
+    TMarkerLayer layer("Havens", TGroupType::gtHarbours);
+    for (int i = 0; i < 20000; ++i)
+        layer.Add(QStringLiteral("Haven %1").arg(i));
+    TSearchEngine engine;
+    engine.RegisterSearchSource(SourceOver({&layer.Group}));
+    EXPECT_TRUE(engine.TextsPrepared());
+    engine.PrepareTexts();
+    EXPECT_FALSE(engine.TextsPrepared());
+    for (int turns = 0; !engine.TextsPrepared() && turns < 10000; ++turns)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(engine.TextsPrepared());
+    const TSearchResults& results = engine.Search("haven 1999", 5);
+    ASSERT_EQ(results.Count(), 1);
+    EXPECT_EQ(results.Groups[0]->NrOfResultItems, 11); // 1999 and 19990 to 19999
 }
 
 TEST(SearchEngine, CloneOwnsItsPicture) {

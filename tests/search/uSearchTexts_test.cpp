@@ -88,3 +88,17 @@ TEST(SearchTexts, FindsAMatchWhereverItLies) {
             EXPECT_EQ(texts.Matching(QStringLiteral("KADE")), (std::vector<int>{before, 2 * before + 1}));
         }
 }
+
+// Truncating drops the texts of the later objects only; they can be added again.
+TEST(SearchTexts, TruncateKeepsTheFirstObjects) {
+    TSearchTexts texts = Sample();
+    texts.Truncate(1);
+    EXPECT_EQ(texts.Matching(FoldForSearch(QStringLiteral("amstel"))), std::vector<int>{0});
+    EXPECT_TRUE(texts.Matching(FoldForSearch(QStringLiteral("kade"))).empty());
+    texts.Add(1, QStringLiteral("Kademuur"));
+    EXPECT_EQ(texts.Matching(FoldForSearch(QStringLiteral("kade"))), std::vector<int>{1});
+    texts.Truncate(5); // past the end: nothing goes
+    EXPECT_EQ(texts.Matching(QString()), (std::vector<int>{0, 1}));
+    texts.Truncate(0);
+    EXPECT_TRUE(texts.IsEmpty());
+}

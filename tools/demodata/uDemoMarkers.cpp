@@ -72,29 +72,6 @@ QString Metres(double aValue) {
     return QString::number(aValue, 'f', 2);
 }
 
-QString MarkerLine(const TDemoWork& aWork, const QString& aGroupType, int aIndex) {
-    // The marker's properties, one "Key:Value" per line; the keys are the field keys.
-    QStringList propLines{QStringLiteral("Name:") + aWork.Name,
-                          QStringLiteral("Woonplaats:") + aWork.Place,
-                          QStringLiteral("FairwayName:") + aWork.Waterway,
-                          QStringLiteral("GroupType:") + aGroupType,
-                          QStringLiteral("ImageIndex:0"),
-                          QStringLiteral("ID:") + QString::number(aIndex)};
-    if (!aWork.Schedule.isEmpty())
-        propLines << TPOIFieldHelper::ToMarkerString(TPOIField::fldOperatingTimeID) + u':' + aWork.Schedule;
-    for (const auto& [field, value] : aWork.Facts)
-        propLines << TPOIFieldHelper::ToMarkerString(field) + u':' + value;
-    const QString props = propLines.join(QStringLiteral("\r\n"));
-    QStringList entries;
-    entries << QStringLiteral("name=") + EscapeMarkerText(aWork.Name)
-            << QStringLiteral("desc=") + EscapeMarkerText(aWork.Place)
-            << QStringLiteral("prop=") + EscapeMarkerText(props) << QStringLiteral("clickable=true")
-            << QStringLiteral("visible=true") << QStringLiteral("lat=") + Real(aWork.Lat)
-            << QStringLiteral("lng=") + Real(aWork.Lng)
-            << QStringLiteral("title=") + EscapeMarkerText(aWork.Name);
-    return entries.join(u';') + u';';
-}
-
 // A store in the layer header's form: its section line, the "Has…" switch and the store's own
 // text after the "…Service=" key.
 QStringList ServiceLines(const TService& aService, const QString& aSection, const QString& aKey) {
@@ -132,6 +109,29 @@ QString Schedule(const char* aId, const char* aNote, const QStringList& aPeriods
 }
 
 } // namespace
+
+QString DemoMarkerLine(const TDemoWork& aWork, const QString& aGroupType, int aIndex) {
+    // The marker's properties, one "Key:Value" per line; the keys are the field keys.
+    QStringList propLines{QStringLiteral("Name:") + aWork.Name,
+                          QStringLiteral("Woonplaats:") + aWork.Place,
+                          QStringLiteral("FairwayName:") + aWork.Waterway,
+                          QStringLiteral("GroupType:") + aGroupType,
+                          QStringLiteral("ImageIndex:0"),
+                          QStringLiteral("ID:") + QString::number(aIndex)};
+    if (!aWork.Schedule.isEmpty())
+        propLines << TPOIFieldHelper::ToMarkerString(TPOIField::fldOperatingTimeID) + u':' + aWork.Schedule;
+    for (const auto& [field, value] : aWork.Facts)
+        propLines << TPOIFieldHelper::ToMarkerString(field) + u':' + value;
+    const QString props = propLines.join(QStringLiteral("\r\n"));
+    QStringList entries;
+    entries << QStringLiteral("name=") + EscapeMarkerText(aWork.Name)
+            << QStringLiteral("desc=") + EscapeMarkerText(aWork.Place)
+            << QStringLiteral("prop=") + EscapeMarkerText(props) << QStringLiteral("clickable=true")
+            << QStringLiteral("visible=true") << QStringLiteral("lat=") + Real(aWork.Lat)
+            << QStringLiteral("lng=") + Real(aWork.Lng)
+            << QStringLiteral("title=") + EscapeMarkerText(aWork.Name);
+    return entries.join(u';') + u';';
+}
 
 QStringList DemoScheduleHeaderLines() {
     TTokenService tokens;
@@ -325,10 +325,7 @@ const std::vector<TDemoWork>& DemoBridges() {
     return bridges;
 }
 
-TDemoLayerResult WriteDemoLayer(const QString& aFilename, const QString& aGroupTypeKeyword,
-                                const QString& aCaption, const std::vector<TDemoWork>& aWorks,
-                                const TDemoCoastline& aCoast) {
-    TDemoLayerResult result;
+QStringList DemoLayerHeader(const QString& aGroupTypeKeyword, const QString& aCaption) {
     const bool lock = aGroupTypeKeyword == QLatin1String("LOCK");
     QStringList header{
         QStringLiteral("Markers"),
@@ -373,6 +370,14 @@ TDemoLayerResult WriteDemoLayer(const QString& aFilename, const QString& aGroupT
     };
     header << IconLines(lock, lock ? QColor(0x1F, 0x4E, 0x9A) : QColor(0xB0, 0x3A, 0x2E));
     header << DemoScheduleHeaderLines();
+    return header;
+}
+
+TDemoLayerResult WriteDemoLayer(const QString& aFilename, const QString& aGroupTypeKeyword,
+                                const QString& aCaption, const std::vector<TDemoWork>& aWorks,
+                                const TDemoCoastline& aCoast) {
+    TDemoLayerResult result;
+    const QStringList header = DemoLayerHeader(aGroupTypeKeyword, aCaption);
     QStringList markers;
     int index = 0;
     for (const TDemoWork& work : aWorks) {
@@ -387,7 +392,7 @@ TDemoLayerResult WriteDemoLayer(const QString& aFilename, const QString& aGroupT
                                   QStringLiteral(": %1 m from the nearest shore").arg(qRound(distance));
             continue;
         }
-        markers << MarkerLine(work, aGroupTypeKeyword, index);
+        markers << DemoMarkerLine(work, aGroupTypeKeyword, index);
         ++result.Written;
     }
     const QString text = header.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n[StartMarkers]\r\n") +

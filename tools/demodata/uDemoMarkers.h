@@ -62,6 +62,14 @@ struct TDemoLayerResult {
     QStringList Dropped; // "name: reason"
 };
 
+// The header lines of a demo layer of group type aGroupTypeKeyword ("LOCK", "bridgemovable"), from
+// its "Markers" line up to the marker tag: the settings, pictures and schedules the layer files
+// carry.
+QStringList DemoLayerHeader(const QString& aGroupTypeKeyword, const QString& aCaption);
+// One marker of a demo layer in the marker text form, with the work's properties; aIndex is its
+// number in the layer (from 1).
+QString DemoMarkerLine(const TDemoWork& aWork, const QString& aGroupType, int aIndex);
+
 // Writes one layer file of group type aGroupTypeKeyword ("LOCK", "bridgemovable").
 // Raises EDemoDataError when the file cannot be written.
 TDemoLayerResult WriteDemoLayer(const QString& aFilename, const QString& aGroupTypeKeyword,

@@ -45,7 +45,7 @@ const TTileSpec Tiles[] = {
     {3, "btn4", "Factory reset",
      "Restore Quillmeres to its default settings. Your routes and tracks will stay available.",
      "factoryreset", &TFormMain::DoFactoryReset},
-    {4, "btn5", "Show log in file manager",
+    {4, "btn5", "Show log in folder",
      "Show the location of the log from the most recent time you started Quillmeres.", "showloginexplorer",
      &TFormMain::DoShowLogInExplorer},
     {2, "btn6", "Get extended log", "Retrieve the extended log and send it to Quillmeres Support.",

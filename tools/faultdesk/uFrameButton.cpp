@@ -26,7 +26,9 @@ TFrameButton::TFrameButton(QWidget* aOwner) : QFrame(aOwner) {
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
     auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(14, 10, 14, 10);
+    // The texts start just inside the drawn frame (inset 5): a title of size 20 has the tile's
+    // width less the glyph to fit in.
+    root->setContentsMargins(10, 10, 10, 10);
     auto* head = new QHBoxLayout;
     Glyph = new QLabel(this);
     Glyph->setFixedSize(29, 29);

@@ -16,25 +16,6 @@ bool CopyPrivately(const QString& aSource, const QString& aTarget) {
     return QFile::setPermissions(aTarget, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
-bool RunCommand(const QStringList& aCommand, QString& aError) {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(aCommand.first(), aCommand.mid(1));
-    if (!process.waitForStarted(10000)) {
-        aError = QStringLiteral("%1 could not be started").arg(aCommand.first());
-        return false;
-    }
-    process.waitForFinished(-1);
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        aError = QStringLiteral("%1 failed (%2): %3")
-                     .arg(aCommand.first())
-                     .arg(process.exitCode())
-                     .arg(QString::fromLocal8Bit(process.readAll()).trimmed().right(500));
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 TUpdaterInstall::TUpdaterInstall() = default;
@@ -127,32 +108,42 @@ QString TUpdaterInstall::Prepare(const TUpdaterRequest& aRequest, QString& aErro
     return staged;
 }
 
-QStringList TUpdaterInstall::PackageKitCommand(const QString& aStagedPackage) {
+QStringList TUpdaterInstall::ElevationCommand(const QString& aUpdater, const QString& aStagedPackage,
+                                              int aMajor, int aMinor) {
+    return {QStringLiteral("pkexec"),    aUpdater,
+            QStringLiteral("--install"), aStagedPackage,
+            QString::number(aMajor),     QString::number(aMinor)};
+}
+
+QStringList TUpdaterInstall::PackageKitCommand(const QString& aCheckedPackage) {
     return {QStringLiteral("pkcon"), QStringLiteral("--noninteractive"), QStringLiteral("install-local"),
-            aStagedPackage};
+            aCheckedPackage};
 }
 
-QStringList TUpdaterInstall::AptCommand(const QString& aStagedPackage) {
-    // apt-get takes a local package only as a path; the staged name is absolute.
-    return {QStringLiteral("pkexec"),  QStringLiteral("apt-get"),
-            QStringLiteral("install"), QStringLiteral("--yes"),
-            QStringLiteral("--"),      QFileInfo(aStagedPackage).absoluteFilePath()};
+QStringList TUpdaterInstall::AptCommand(const QString& aCheckedPackage) {
+    // apt-get takes a local package only as a path; the checked copy's name is absolute.
+    return {QStringLiteral("apt-get"), QStringLiteral("install"), QStringLiteral("--yes"),
+            QStringLiteral("--"), QFileInfo(aCheckedPackage).absoluteFilePath()};
 }
 
-bool TUpdaterInstall::Install(const QString& aStagedPackage, QString& aError) {
-    // A stand-in runs the same commands in their place; it changes only who carries out the
-    // installation of the checked copy.
-    const QString standIn = qEnvironmentVariable(cInstallerVariable);
-    const auto command = [&standIn](QStringList aCommand) {
-        if (!standIn.isEmpty())
-            aCommand.prepend(standIn);
-        return aCommand;
-    };
-    QString packageKitError;
-    if (RunCommand(command(PackageKitCommand(aStagedPackage)), packageKitError))
-        return true;
-    if (RunCommand(command(AptCommand(aStagedPackage)), aError))
-        return true;
-    aError = packageKitError + QStringLiteral("; ") + aError;
-    return false;
+TCommandResult TUpdaterInstall::RunCommand(QStringList aCommand, const QString& aStandIn) {
+    // A stand-in runs the same command in its place; it changes only who carries it out.
+    if (!aStandIn.isEmpty())
+        aCommand.prepend(aStandIn);
+    TCommandResult result;
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start(aCommand.first(), aCommand.mid(1));
+    if (!process.waitForStarted(10000)) {
+        result.Output =
+            QStringLiteral("%1 could not be started: %2").arg(aCommand.first(), process.errorString());
+        return result;
+    }
+    result.Started = true;
+    // The password question may stand open for as long as the user takes.
+    process.waitForFinished(-1);
+    result.ExitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.Output = QString::fromLocal8Bit(process.readAll()).trimmed();
+    return result;
 }

@@ -4,7 +4,9 @@
 #include "uDirectories.h"
 #include "uFormat.h"
 #include "uIniFile.h"
+#include "uUpdaterPrivileged.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -26,6 +28,17 @@ const QString cNotEnded = QStringLiteral("QuillmereFMX is niet afgesloten; de up
 const QString cManually = QStringLiteral("Installeer de nieuwe versie zelf via %s");
 const QString cNotRestarted = QStringLiteral("De update is geïnstalleerd, maar QuillmereFMX kon niet opnieuw "
                                              "worden gestart.");
+const QString cDismissed =
+    QStringLiteral("De update is niet geïnstalleerd: de vraag om het wachtwoord van de "
+                   "beheerder is gesloten.");
+const QString cNoAuthorisation = QStringLiteral(
+    "De update is niet geïnstalleerd: er kon geen toestemming worden gevraagd om software te installeren. "
+    "Op deze computer vraagt geen programma om het wachtwoord van de beheerder (dat doet de "
+    "bureaubladomgeving), of het gegeven wachtwoord gaf geen toestemming.");
+const QString cNoPkexec =
+    QStringLiteral("De update is niet geïnstalleerd: het programma pkexec, dat om het "
+                   "wachtwoord van de beheerder vraagt, ontbreekt (Debian-pakket pkexec).");
+const QString cDetails = QStringLiteral("Wat er precies misging staat in %s");
 
 void WriteLog(const QString& aLine) {
     const QString name = TUpdaterRun::LogFilename();
@@ -40,14 +53,32 @@ void WriteLog(const QString& aLine) {
                    .toUtf8());
 }
 
-// The translated report: what failed, the technical reason and where to get the new version.
-QString ReportText(const QString& aDutch, const QString& aReason, const QString& aDownloadPage) {
+// The translated report: what failed, where to get the new version and where the details are;
+// the technical reason itself goes only into the log.
+QString ReportText(const QString& aDutch, const QString& aDownloadPage) {
     QString text = InlineText(aDutch);
-    if (!aReason.isEmpty())
-        text += QStringLiteral("\n\n") + aReason;
     if (!aDownloadPage.isEmpty())
         text += QStringLiteral("\n\n") + Format(InlineText(cManually), {aDownloadPage});
+    if (const QString log = TUpdaterRun::LogFilename(); !log.isEmpty())
+        text += QStringLiteral("\n\n") + Format(InlineText(cDetails), {log});
     return text;
+}
+
+// What the user reads for a privileged step that ended with aResult.
+QString ElevationFailure(const TCommandResult& aResult) {
+    if (!aResult.Started)
+        return cNoPkexec;
+    switch (aResult.ExitCode) {
+    case 126:
+        return cDismissed;
+    case 127:
+        return cNoAuthorisation;
+    case TUpdaterPrivileged::ecRefused:
+    case TUpdaterPrivileged::ecUsage:
+        return cRefused;
+    default:
+        return cNotInstalled;
+    }
 }
 
 QString ProcessExecutable(qint64 aProcessID) {
@@ -81,6 +112,17 @@ QString TUpdaterRun::SettingsFilename(const QString& aExecutable) {
 
 bool TUpdaterRun::ReadRequest(const TUpdaterCommandLine& aCommandLine, TUpdaterRequest& aRequest,
                               QString& aError) {
+    // The key is the installation's; the user's settings give only the version the user was
+    // offered, which the package must carry.
+    QString why;
+    aRequest.Package = aCommandLine.Installer;
+    aRequest.PublicKey = TUpdaterPrivileged::InstallationKey(QCoreApplication::applicationFilePath(), &why);
+    if (aRequest.PublicKey.isEmpty()) {
+        aError = QStringLiteral("this installation holds no signing key");
+        if (!why.isEmpty())
+            aError += QStringLiteral(" (") + why + u')';
+        return false;
+    }
     const QString settings = SettingsFilename(aCommandLine.Executable);
     if (!QFileInfo(settings).isFile()) {
         aError = Format("no settings file %s", {settings});
@@ -88,20 +130,12 @@ bool TUpdaterRun::ReadRequest(const TUpdaterCommandLine& aCommandLine, TUpdaterR
     }
     try {
         const TIniFile ini(settings);
-        aRequest.Package = aCommandLine.Installer;
-        aRequest.PublicKey =
-            ini.ReadString(QStringLiteral("application"), QStringLiteral("updatesigningkey"), QString())
-                .trimmed();
         aRequest.VersionMajor =
             ini.ReadInteger(QStringLiteral("application_update"), QStringLiteral("appversionmajor"), 0);
         aRequest.VersionMinor =
             ini.ReadInteger(QStringLiteral("application_update"), QStringLiteral("appversionminor"), 0);
     } catch (const std::exception& e) {
         aError = Format("the settings file %s cannot be read: %s", {settings, QString::fromUtf8(e.what())});
-        return false;
-    }
-    if (aRequest.PublicKey.isEmpty()) {
-        aError = QStringLiteral("no signing key in the settings");
         return false;
     }
     if (aRequest.VersionMajor <= 0 && aRequest.VersionMinor <= 0) {
@@ -139,7 +173,8 @@ int TUpdaterRun::Run(const QStringList& aArguments, const TReportEvent& aReport)
     const QString dirIni = gAppDataProductPath + QStringLiteral("/directories.ini");
     CreateDirectoryNames(QFileInfo(dirIni).isFile() ? dirIni : QString());
     InitializeLanguageModules();
-    for (const QString& text : {cRefused, cNotInstalled, cNotEnded, cManually, cNotRestarted})
+    for (const QString& text : {cRefused, cNotInstalled, cNotEnded, cManually, cNotRestarted, cDismissed,
+                                cNoAuthorisation, cNoPkexec, cDetails})
         DM_Language->InlineLexicon.DefineItem(text);
     struct TFinalize {
         ~TFinalize() { FinalizeLanguageModules(); }
@@ -147,7 +182,7 @@ int TUpdaterRun::Run(const QStringList& aArguments, const TReportEvent& aReport)
 
     const auto fail = [&](int aCode, const QString& aDutch, const QString& aReason, const QString& aPage) {
         WriteLog(Format("Update failed: %s", {aReason}));
-        const QString text = ReportText(aDutch, aReason, aPage);
+        const QString text = ReportText(aDutch, aPage);
         WriteLog(QStringLiteral("Report: ") + text);
         if (aReport)
             aReport(text);
@@ -178,8 +213,20 @@ int TUpdaterRun::Run(const QStringList& aArguments, const TReportEvent& aReport)
         return fail(ecRefused, cRefused, error, commandLine.DownloadPage);
     WriteLog(Format("Package %s checked (version %d.%d); installing",
                     {request.Package, request.VersionMajor, request.VersionMinor}));
-    if (!install.Install(staged, error))
-        return fail(ecInstallFailed, cNotInstalled, error, commandLine.DownloadPage);
+    // The install is the privileged step's: it checks its own copy again, where nothing of the
+    // user's can reach it.
+    const QStringList elevation = TUpdaterInstall::ElevationCommand(
+        QCoreApplication::applicationFilePath(), staged, request.VersionMajor, request.VersionMinor);
+    WriteLog(QStringLiteral("Running ") + elevation.join(u' '));
+    const TCommandResult result =
+        TUpdaterInstall::RunCommand(elevation, qEnvironmentVariable(TUpdaterInstall::cInstallerVariable));
+    if (!result.Output.isEmpty())
+        WriteLog(result.Output);
+    if (!result.Succeeded())
+        return fail(result.ExitCode == TUpdaterPrivileged::ecRefused ? ecRefused : ecInstallFailed,
+                    ElevationFailure(result),
+                    Format("the privileged step ended with %d", {result.Started ? result.ExitCode : -1}),
+                    commandLine.DownloadPage);
     WriteLog(QStringLiteral("Package installed; starting ") + commandLine.Executable);
     if (!QProcess::startDetached(commandLine.Executable, {}))
         return fail(ecInstalled, cNotRestarted, Format("%s could not be started", {commandLine.Executable}),

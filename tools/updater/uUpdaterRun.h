@@ -1,9 +1,11 @@
 #pragma once
 
 // One run of the updater, from the program's command line to the restarted program: it waits
-// for the program to end, takes the signing key and the announced version from the program's
-// settings, checks and installs the downloaded package, starts the program again and, when
-// anything fails, reports it in the user's language.
+// for the program to end, takes the announced version from the program's settings and the
+// signing key from its own installation, checks the downloaded package, has the privileged step
+// (through pkexec) check and install it, starts the program again and, when anything fails,
+// reports in the user's language what failed and what to do (the technical details go to its
+// log).
 
 #include "uUpdaterInstall.h"
 
@@ -27,8 +29,8 @@ public:
     static bool WaitForExit(qint64 aProcessID, const QString& aExecutable, int aTimeoutMs);
     // The program's main ini file for aExecutable in the user's configuration folder.
     static QString SettingsFilename(const QString& aExecutable);
-    // The package, the signing key and the announced version from that file; false with aError
-    // when the key or the version is missing.
+    // The package, the installation's signing key and the announced version from that file;
+    // false with aError when the key or the version is missing.
     static bool ReadRequest(const TUpdaterCommandLine& aCommandLine, TUpdaterRequest& aRequest,
                             QString& aError);
     // The first folder holding the program's language files for aCode: beside the program, the

@@ -14,6 +14,9 @@
 
 namespace {
 constexpr double cClickSlack = 4;    // pixels a press may move and still be a click
+constexpr int cFreeAtOnce = 2048;    // shapes of a group let go of that are freed at once
+constexpr int cFreeChunk = 256;      // shapes freed between two looks at the clock
+constexpr double cFreeStepMs = 2;    // main-thread time of one step of freeing
 constexpr int cFadeTickMs = 40;      // about 25 steps a second for the pulse of fading POIs
 constexpr double cMaxFadeStep = 0.1; // a late tick moves a pulse this far at most
 } // namespace
@@ -28,6 +31,8 @@ TECMapShapes::TECMapShapes(TECNativeMap* aMap) : fMap(aMap), fShadowGroup(std::m
     connect(&fLongPressTimer, &QTimer::timeout, this, &TECMapShapes::LongPress);
     fFadeTimer.setInterval(cFadeTickMs);
     connect(&fFadeTimer, &QTimer::timeout, this, &TECMapShapes::FadeTick);
+    fFreeTimer.setInterval(0);
+    connect(&fFreeTimer, &QTimer::timeout, this, &TECMapShapes::FreeStep);
     if (fMap) {
         fMap->AddPaintLayer(this);
         fMap->installEventFilter(this);
@@ -93,9 +98,35 @@ void TECMapShapes::RemoveGroup(const QString& aName) {
     if (found == fGroups.end())
         return;
     fPainter.Forget(found->second.get());
+    std::unique_ptr<TECShapes> group = std::move(found->second);
     fGroups.erase(found);
+    FreeLater(std::move(group));
     if (fMap)
         fMap->Invalidate();
+}
+
+void TECMapShapes::FreeLater(std::unique_ptr<TECShapes> aGroup) {
+    const int shapes = aGroup->Markers().Count() + aGroup->Pois().Count() + aGroup->Lines().Count() +
+                       aGroup->Polygones().Count();
+    if (shapes <= cFreeAtOnce)
+        return; // freed now
+    aGroup->OnChange = nullptr;
+    aGroup->OnUpdated = nullptr;
+    aGroup->OnLoadShapes = nullptr;
+    aGroup->FreeSomeShapes(cFreeChunk); // gone for every holder of its alive token from now on
+    fFreeing.push_back(std::move(aGroup));
+    if (!fFreeTimer.isActive())
+        fFreeTimer.start();
+}
+
+void TECMapShapes::FreeStep() {
+    QElapsedTimer clock;
+    clock.start();
+    while (!fFreeing.empty() && static_cast<double>(clock.nsecsElapsed()) / 1e6 < cFreeStepMs)
+        if (!fFreeing.front()->FreeSomeShapes(cFreeChunk))
+            fFreeing.pop_front();
+    if (fFreeing.empty())
+        fFreeTimer.stop();
 }
 
 void TECMapShapes::Clear() {

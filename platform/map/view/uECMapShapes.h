@@ -27,6 +27,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 
@@ -84,6 +85,7 @@ public:
     static void SetGroupPaintTimer(TGroupPaintTimer aTimer) { fGroupPaintTimer.store(aTimer); }
     int DrawnMarkers() const { return fDrawnMarkers; } // in the last paint
     int DrawnClusters() const { return fDrawnClusters; }
+    int WholeOrders() const { return fPainter.WholeOrders(); } // see TECShapesPainter
 
     TMapShapeEvent OnShapeClick, OnShapeDblClick, OnShapeMouseDown, OnShapeRightClick, OnShapeMouseOver,
         OnShapeMouseOut, OnShapeLongPress;
@@ -105,6 +107,11 @@ private:
     QPointF WorldAt(const QPointF& aControlPixel) const;
     bool ShowHint(QEvent* aEvent);
     void FadeTick();
+    // Frees a group let go of: a small one at once, a large one a few hundred shapes at a time
+    // over the next turns of the event loop (freeing tens of thousands of markers in one go
+    // would hold up the window as long).
+    void FreeLater(std::unique_ptr<TECShapes> aGroup);
+    void FreeStep();
     bool EditMouse(QEvent* aEvent);
     void UpdateShadow(const QPointF& aControlPixel);
     int NearestSegment(const TECShapeLine& aLine, const QPointF& aMapPixel) const;
@@ -135,5 +142,7 @@ private:
     bool fDragRefused = false;           // asked once per press
     QPointF fDragLastWorld;              // the mouse where the last step ended, world units
     QTimer fFadeTimer;
+    std::deque<std::unique_ptr<TECShapes>> fFreeing; // let go of, being freed
+    QTimer fFreeTimer;
     QElapsedTimer fFadeClock;
 };

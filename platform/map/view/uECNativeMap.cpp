@@ -276,6 +276,13 @@ void TECNativeMap::Invalidate() {
         update();
 }
 
+void TECNativeMap::InvalidateRegion(const QRegion& aRegion) {
+    if (fUpdateCount > 0)
+        fRepaintHeld = true; // the whole map then
+    else
+        update(aRegion);
+}
+
 void TECNativeMap::ViewChanging(unsigned aChange) {
     fChanges |= aChange;
     Invalidate();
@@ -528,7 +535,23 @@ QString TECNativeMap::LayerName(int aLayer) const {
 }
 
 void TECNativeMap::OnTileResults(std::vector<TTileResult>& aResults) {
-    bool repaint = false, timedOut = false, retry = false;
+    bool timedOut = false, retry = false;
+    // What the arrived tiles change: their own squares only, so that a cold frame, whose tiles
+    // come a few at a time, does not draw the whole map again for each few. A turned view is
+    // drawn again as a whole.
+    QRegion changed;
+    bool repaintAll = false;
+    const auto repaint = [&](const TTileKey& aKey) {
+        if (repaintAll)
+            return;
+        if (fView.RotationAngle() != 0) {
+            repaintAll = true;
+            return;
+        }
+        const QRect rect = TileScreenRect(View(), aKey) & QRect(QPoint(0, 0), size());
+        if (!rect.isEmpty())
+            changed += rect;
+    };
     const auto now = std::chrono::steady_clock::now();
     std::vector<TTileErrorInfo> errors;
     for (const TTileResult& result : aResults) {
@@ -544,7 +567,7 @@ void TECNativeMap::OnTileResults(std::vector<TTileResult>& aResults) {
         switch (result.Outcome) {
         case TTileOutcome::toLoaded:
             fFailures.erase(result.Key);
-            repaint = true;
+            repaint(result.Key);
             break;
         case TTileOutcome::toFailed: {
             TFailure& failure = fFailures[result.Key];
@@ -559,12 +582,12 @@ void TECNativeMap::OnTileResults(std::vector<TTileResult>& aResults) {
             timedOut = timedOut || result.TimedOut;
             errors.push_back(
                 {result.Key.X, result.Key.Y, result.Key.Z, result.ErrorCode, LayerName(result.Key.Layer)});
-            repaint = true;
+            repaint(result.Key);
             break;
         }
         case TTileOutcome::toNoTile:
             fFailures[result.Key] = TFailure{1, true, {}, TTileMark::tmNoTile};
-            repaint = true;
+            repaint(result.Key);
             break;
         case TTileOutcome::toLater: {
             // A passing failure: asked again after a growing pause, however long it lasts.
@@ -580,8 +603,10 @@ void TECNativeMap::OnTileResults(std::vector<TTileResult>& aResults) {
             break;
         }
     }
-    if (repaint)
+    if (repaintAll)
         Invalidate();
+    else if (!changed.isEmpty())
+        InvalidateRegion(changed);
     if (retry)
         UpdateWantedTiles(); // sets the retry timer for the earliest retry
     for (const TTileErrorInfo& error : errors)

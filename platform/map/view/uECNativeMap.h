@@ -127,7 +127,8 @@ public:
     void BeginUpdate();
     void EndUpdate();
     bool IsUpdating() const { return fUpdateCount > 0; }
-    void Invalidate(); // one repaint at the next turn of the event loop
+    void Invalidate();                             // one repaint at the next turn of the event loop
+    void InvalidateRegion(const QRegion& aRegion); // of that part only
     void Repaint() { Invalidate(); }
     void ReloadTiles();  // drops the shown tiles from memory and fetches them again
     QImage ScreenShot(); // the map as shown, from the tiles in memory; waits for no download

@@ -243,6 +243,8 @@ TECShapesPainter::TOrder& TECShapesPainter::OrderOf(TECShapes& aGroup) {
             std::stable_sort(shapes.begin(), shapes.end(), byZ);
             kept = 0;
         }
+        if (kept == 0 && !shapes.empty())
+            ++fWholeOrders;
         if (k >= 2) {
             if (kept == 0)
                 order.Placed[k - 2].Build(shapes);

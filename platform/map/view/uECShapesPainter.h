@@ -66,6 +66,11 @@ public:
 
     int DrawnMarkers() const { return fDrawnMarkers; }   // in the last paint
     int DrawnClusters() const { return fDrawnClusters; } // in the last paint
+    // How many times a group's drawing order of one kind of shape was made whole (every shape
+    // taken, sorted by z and placed again) instead of taken further by what was added: once
+    // for a group's first shapes, and again only when its order broke or a shape before the
+    // end changed.
+    int WholeOrders() const { return fWholeOrders; }
     void Forget(const TECShapes* aGroup) { fOrders.erase(aGroup); }
     // The fading POIs drawn since the last clear (their pulse needs stepping).
     const std::vector<std::weak_ptr<TECShape>>& FadingDrawn() const { return fFadingDrawn; }
@@ -181,6 +186,7 @@ private:
     std::vector<int> fNear; // the shapes near the view, of the kind being drawn
     int fDrawnClusters = 0;
     int fDrawnMarkers = 0;
+    int fWholeOrders = 0;
     std::vector<std::weak_ptr<TECShape>> fFadingDrawn;
     TECThinnedLines fThinned;
     // aLine's points for drawing or hit testing, under its lock: long lines from the kept

@@ -134,6 +134,13 @@ void TDlgSync::SetSyncThread(TZevroAPI_SyncRoutes* aValue) {
     Display();
 }
 
+void TDlgSync::ShowLocalRoutes(std::unique_ptr<TLocalRoutes> aLocal) {
+    if (fSyncThread)
+        return; // the sync object's lists are the ones shown
+    fFreshLocal = std::move(aLocal);
+    FillLists();
+}
+
 void TDlgSync::HookHandlers() {
     if (!fSyncThread || fHooked)
         return;
@@ -175,23 +182,11 @@ void TDlgSync::Display() {
 }
 
 void TDlgSync::UpdateConnectivity() {
-    const int question = ++fServiceQuestion;
-    const auto answered = [this, question](bool aReachable) {
-        if (question != fServiceQuestion)
-            return; // a newer question is out
-        fAskingService = false;
+    btnSync->setEnabled(false);
+    fServiceQuestion.Ask(fChecker, TInternetService::isZevroRouteSyncService, this, [this](bool aReachable) {
         btnSync->setEnabled(aReachable && !fRunning && !fRan);
         layoutWarning->setVisible(!aReachable);
-    };
-    btnSync->setEnabled(false);
-    if (!fChecker) {
-        answered(false);
-        return;
-    }
-    fAskingService = true;
-    fChecker->RequestServiceAvailableAsync(
-        TInternetService::isZevroRouteSyncService, this,
-        [answered](const QString&, std::uint16_t, bool aAvailable) { answered(aAvailable); });
+    });
 }
 
 TLocalRoutes* TDlgSync::ShownLocal() const {

@@ -14,6 +14,7 @@
 // to, so the result dialog can still show them.
 
 #include "uDlgCustom.h"
+#include "uServiceQuestion.h"
 #include "uZevroAPI_Routes.h"
 
 #include <memory>
@@ -37,6 +38,9 @@ public:
 
     TZevroAPI_SyncRoutes* SyncThread() const { return fSyncThread; }
     void SetSyncThread(TZevroAPI_SyncRoutes* aValue);
+    // The routes on disk, shown while no sync object is given (a sync refused before it had
+    // one, without internet say): the dialog's local list is never empty for want of a run.
+    void ShowLocalRoutes(std::unique_ptr<TLocalRoutes> aLocal);
     void HookHandlers();
     void UnHookHandlers();
 
@@ -46,7 +50,7 @@ public:
 
     void btnSyncClick();
     // A question whether the service can be reached is out.
-    bool AskingService() const { return fAskingService; }
+    bool AskingService() const { return fServiceQuestion.Asking(); }
 
     QWidget* layoutLocal = nullptr;
     QLabel* lblLocalTitle = nullptr;
@@ -88,9 +92,7 @@ private:
     bool fHooked = false;
     bool fRunning = false;
     bool fRan = false;
-    bool fAskingService = false;
-    // Counts the questions asked: only the answer to the last one counts.
-    int fServiceQuestion = 0;
+    TServiceQuestion fServiceQuestion;
     std::unique_ptr<TLocalRoutes> fFreshLocal;
     std::unique_ptr<TRemoteRoutes> fFreshRemote;
     TZevroWorkerLogEvent fSyncHandler_OnLog;

@@ -28,6 +28,15 @@ QLabel* NewValue(QWidget* aParent, const char* aName) {
     return label;
 }
 
+// A position as "lat  lng" with the blanks inside each coordinate unbreakable: a narrow card
+// puts the longitude on a line of its own instead of breaking it after its degrees.
+QString UnbrokenCoordinates(const QString& aPosition) {
+    QStringList halves = aPosition.split(QStringLiteral("  "));
+    for (QString& half : halves)
+        half.replace(u' ', QChar(0x00A0));
+    return halves.join(QStringLiteral("  "));
+}
+
 QLabel* NewSection(QWidget* aParent, const QString& aDutch) {
     auto* label = new QLabel(InlineText(aDutch), aParent);
     label->setStyleSheet(
@@ -251,8 +260,8 @@ void TAISTargetCard::Display(const TAISTarget* aTarget, const TUnitsAndFormatsRe
         lblSpeedValue->setText(SpeedToString(t.SoG(), f.FormatSpeed, f.UnitSpeed, f.Language));
     layoutPosition->setVisible(a.fLatitude && a.fLongitude);
     if (a.fLatitude && a.fLongitude)
-        lblPositionValue->setText(
-            PositionAsString(t.Latitude(), t.Longitude(), f.FormatLat, f.FormatLng, f.Language));
+        lblPositionValue->setText(UnbrokenCoordinates(
+            PositionAsString(t.Latitude(), t.Longitude(), f.FormatLat, f.FormatLng, f.Language)));
     layoutRoT->setVisible(a.fRoT);
     if (a.fRoT) {
         if (t.RoT() == 0)

@@ -453,6 +453,9 @@ void TFrameSettings_Nautiloft::AvailabilityAnswered(bool aAvailable) {
         return;
     if (!aAvailable) {
         ShowWarning(InlineText(QStringLiteral("Geen internet beschikbaar")));
+        // The stored catalogue stays usable offline, and the refresh button must stay there to
+        // try again: the warning only tells, it does not grey the list.
+        EnableFunctions(true);
         Log(QStringLiteral("TFrameSettings_Nautiloft.UpdateCatalog - No internet available"),
             TLogLevel::llInfo);
         return;

@@ -1,5 +1,6 @@
 #include "uFMXMaritimeEdit.h"
 
+#include "uDM_Language.h"
 #include "uFormatSettings.h"
 
 #include <QLineEdit>
@@ -76,7 +77,7 @@ void TFMXMaritimeLabel::SetUnitDistance(TUnitDistance aValue) {
 
 namespace {
 QChar CurrentDecimalSeparator() {
-    const QChar separator = DefaultFormatSettings().DecimalSeparator;
+    const QChar separator = ProgramFormatSettings().DecimalSeparator;
     return separator.isNull() ? QChar(u'.') : separator;
 }
 } // namespace

@@ -3,7 +3,8 @@
 // A label that shows a value in one of the maritime display formats (positions, distances,
 // speeds, courses, times), with its unit for speeds and distances, and number inputs that take
 // either "." or "," as decimal separator: whichever a boater types becomes the separator the
-// program currently writes numbers with (the foundation's default format settings).
+// program currently writes numbers with (those of the program's language, whatever the
+// system's locale says).
 
 #include "uMaritimeConverters.h"
 

@@ -9,9 +9,12 @@
 #include "uPalette.h"
 #include "uSharedUtils.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
+#include <QPixmap>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -22,6 +25,28 @@ namespace {
 
 constexpr int cHeaderHeight = 30;
 constexpr int cRowHeight = 60;
+
+// The empty page's clock, drawn: no font on every desktop has a clock character.
+QPixmap ClockPicture() {
+    const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
+    QPixmap pixmap(QSize(TContentFrameNotices::cClockSize, TContentFrameNotices::cClockSize) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal size = TContentFrameNotices::cClockSize;
+    const QPointF centre(size / 2, size / 2);
+    const qreal radius = size / 2 - 4;
+    painter.setPen(QPen(TPalette::EmptyGlyph, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(centre, radius, radius);
+    painter.drawLine(centre, centre + QPointF(0, -radius * 0.6));
+    painter.drawLine(centre, centre + QPointF(radius * 0.45, 0));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(TPalette::EmptyGlyph);
+    painter.drawEllipse(centre, 3.5, 3.5);
+    return pixmap;
+}
 
 } // namespace
 
@@ -57,9 +82,9 @@ TContentFrameNotices::TContentFrameNotices(QWidget* aOwner) : TCustomContentFram
     tiNoNotices = new QWidget(TabControl);
     auto* none = new QVBoxLayout(tiNoNotices);
     none->addStretch(1);
-    auto* clock = new QLabel(QStringLiteral("\u23F0"), tiNoNotices);
-    clock->setAlignment(Qt::AlignCenter);
-    clock->setStyleSheet(QStringLiteral("font-size: 40pt; color: %1;").arg(CssColor(TPalette::EmptyGlyph)));
+    imgClock = new QLabel(tiNoNotices);
+    imgClock->setAlignment(Qt::AlignCenter);
+    imgClock->setPixmap(ClockPicture());
     lblNoItems1 = new QLabel(InlineText(QStringLiteral("Geen nieuws op dit moment")), tiNoNotices);
     lblNoItems1->setAlignment(Qt::AlignCenter);
     lblNoItems1->setStyleSheet(
@@ -80,12 +105,14 @@ TContentFrameNotices::TContentFrameNotices(QWidget* aOwner) : TCustomContentFram
     lblUpdate->setAlignment(Qt::AlignCenter);
     lblUpdate->setWordWrap(true);
     for (QWidget* w :
-         std::initializer_list<QWidget*>{clock, lblNoItems1, lblNoItems2, btnUpdate, aniUpdate, lblUpdate})
+         std::initializer_list<QWidget*>{imgClock, lblNoItems1, lblNoItems2, btnUpdate, aniUpdate, lblUpdate})
         none->addWidget(w);
     none->addStretch(2);
     TabControl->addWidget(tiNoNotices);
     content->addWidget(TabControl, 1);
     static_cast<QVBoxLayout*>(layoutContent->layout())->addLayout(content, 1);
+    // The list has no hint to give: an empty strip would only show its close button.
+    rectHint->hide();
 
     connect(ListBox, &QListWidget::currentItemChanged, this,
             [this](QListWidgetItem* aCurrent, QListWidgetItem*) { DoLocateOnMap(aCurrent); });

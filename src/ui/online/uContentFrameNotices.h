@@ -58,6 +58,7 @@ public:
     QLineEdit* SearchBox1 = nullptr;
     QListWidget* ListBox = nullptr;
     QWidget* tiNoNotices = nullptr;
+    QLabel* imgClock = nullptr;
     QLabel* lblNoItems1 = nullptr;
     QLabel* lblNoItems2 = nullptr;
     QPushButton* btnUpdate = nullptr;
@@ -67,6 +68,8 @@ public:
     // The role of a row's notice hash, and of a header row's mark.
     static constexpr int cHashRole = 0x0100 + 1;
     static constexpr int cHeaderRole = 0x0100 + 2;
+    // The empty page's clock picture, in device-independent pixels.
+    static constexpr int cClockSize = 64;
 
 private:
     void DoLocateOnMap(QListWidgetItem* aItem);

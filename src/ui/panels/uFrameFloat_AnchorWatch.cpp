@@ -206,6 +206,9 @@ TFrameFloat_AnchorWatch::TFrameFloat_AnchorWatch(QWidget* aOwner, const QString&
 
     timerTimeout.setInterval(10000);
     timerAlertRotator.setInterval(2000);
+    // The running time goes on while no fix comes in: that is when the watch is looked at.
+    timerTimePassed.setInterval(1000);
+    QObject::connect(&timerTimePassed, &QTimer::timeout, this, [this] { ShowTimePassed(); });
     QObject::connect(&timerTimeout, &QTimer::timeout, this, [this] { DoTimeout(); });
     QObject::connect(&timerAlertRotator, &QTimer::timeout, this, [this] { RotateAlert(); });
     QObject::connect(btnStopAlert, &QPushButton::clicked, this, [this] { StopAlert(); });
@@ -240,6 +243,7 @@ TFrameFloat_AnchorWatch::TFrameFloat_AnchorWatch(QWidget* aOwner, const QString&
 TFrameFloat_AnchorWatch::~TFrameFloat_AnchorWatch() {
     timerTimeout.stop();
     timerAlertRotator.stop();
+    timerTimePassed.stop();
     if (fMyShip) {
         fMyShip->SetAnchorWatchOn(false);
         fMyShip->SaveProperties();
@@ -328,6 +332,7 @@ void TFrameFloat_AnchorWatch::Start(TDateTime aDateTime, double aLat, double aLn
     fAlertQueue.clear();
     fCurrentAlert = -1;
     timerTimeout.start();
+    timerTimePassed.start();
     Update(fStartDateTime, aLat, aLng, 0, 0, 0);
     Log(QStringLiteral("Anchorwatch started"));
     Log(Format(QStringLiteral("  radius: %d mtr, timeout: %d seconds"),
@@ -337,7 +342,7 @@ void TFrameFloat_AnchorWatch::Start(TDateTime aDateTime, double aLat, double aLn
 void TFrameFloat_AnchorWatch::Update(TDateTime, double aLat, double aLng, double, double, double) {
     timerTimeout.stop();
     fAllowSoundAlert_timeout = true;
-    lblTimePassedValue->setText(WatchElapsedText(NowLocal() - fStartDateTime, WatchLanguageISO()));
+    ShowTimePassed();
     fLastLat = aLat;
     fLastLng = aLng;
     const double distanceNM = LOXODROOMVERHEID(fLastLat, fLastLng, fAnchorLat, fAnchorLng);
@@ -369,6 +374,10 @@ void TFrameFloat_AnchorWatch::Update(TDateTime, double aLat, double aLng, double
     LED->Flash();
     if (fMyShip && fMyShip->AnchorWatchUseTimeout())
         timerTimeout.start();
+}
+
+void TFrameFloat_AnchorWatch::ShowTimePassed() {
+    lblTimePassedValue->setText(WatchElapsedText(NowLocal() - fStartDateTime, WatchLanguageISO()));
 }
 
 void TFrameFloat_AnchorWatch::PlotShip(double aLat, double aLng) {
@@ -417,18 +426,28 @@ void TFrameFloat_AnchorWatch::Alert(TAlertType aType, const QString& aMsg) {
 }
 
 void TFrameFloat_AnchorWatch::ShowAlert(int aIndex) {
-    fCurrentAlert = aIndex;
+    const TAlert& raised = fAlertQueue[static_cast<std::size_t>(aIndex)];
     if (fAlertQueue.size() == 1) {
+        fCurrentAlert = aIndex;
         rectWarning->show();
         UpdateHeight();
         ShowCurrentText();
     } else {
-        timerAlertRotator.start();
+        // With more alerts the strip takes turns. A new alert shows at once; one raised again
+        // (every fix outside the circle raises the drift alert) leaves the turn where it is, or
+        // fixes every second would keep one text up for good. Its text is refreshed when it is
+        // the one on show (a language change raises it again).
+        if (raised.IsNew())
+            fCurrentAlert = aIndex;
+        if (fCurrentAlert == aIndex)
+            ShowCurrentText();
+        // A rotator already running keeps its rhythm: restarting it on every fix would stop it.
+        if (!timerAlertRotator.isActive())
+            timerAlertRotator.start();
     }
-    const TAlert& alert = fAlertQueue[static_cast<std::size_t>(aIndex)];
-    const bool sound = (alert.fAlertType == TAlertType::atAnchorDrift && fMyShip &&
+    const bool sound = (raised.fAlertType == TAlertType::atAnchorDrift && fMyShip &&
                         fMyShip->AnchorWatchUseSoundAlert() && fAllowSoundAlert_drifting) ||
-                       (alert.fAlertType == TAlertType::atNoPosition && fAllowSoundAlert_timeout);
+                       (raised.fAlertType == TAlertType::atNoPosition && fAllowSoundAlert_timeout);
     if (sound) {
         ++fAlarmSoundCount;
         PlayWatchAlarm();
@@ -517,6 +536,7 @@ void TFrameFloat_AnchorWatch::SettingsDone() {
 void TFrameFloat_AnchorWatch::Stop() {
     timerAlertRotator.stop();
     timerTimeout.stop();
+    timerTimePassed.stop();
     LED->Timer().stop();
     StopAudio();
     Log(QStringLiteral("Anchorwatch stopped"));

@@ -13,7 +13,9 @@
 //   per missing stretch). The visual alarm always shows; when no sound file can play, the
 //   system beep sounds.
 // - Positions are doubles throughout: at 1.25 m dot spacing no rounding may move the ship.
-// - Main thread only; the three timers are UI timers.
+// - The strip takes turns through the alerts every 2 s, whatever the fixes do; the running time
+//   moves on every second, also while no fix arrives.
+// - Main thread only; the timers are UI timers.
 
 #include "uDateTime.h"
 #include "uFrameFloatCustom.h"
@@ -166,6 +168,7 @@ private:
     void ShowAlert(int aIndex);
     void ShowCurrentText();
     void PlotShip(double aLat, double aLng);
+    void ShowTimePassed();
     void ApplyWarningHeight();
     int Radius() const;
 
@@ -186,4 +189,5 @@ private:
     int fAlarmSoundCount = 0;
     QTimer timerTimeout;
     QTimer timerAlertRotator;
+    QTimer timerTimePassed;
 };

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 TFrameFloat_MoB::TFrameFloat_MoB(QWidget* aOwner, const QString& aName, const QString& aIniFilename)
@@ -95,7 +96,12 @@ void TFrameFloat_MoB::SetDefaultDimensions() {
     TFrameFloatCustom::SetDefaultDimensions();
     fMinWidth = 300;
     fMinHeight = 650;
-    fDefMaxHeight = 645;
+    // The full size is 645 high at most, and no higher than the page needs at the window's
+    // width: what the page does not fill was an empty white band that covered the chart's
+    // buttons in a small window.
+    const int needed =
+        hasHeightForWidth() ? heightForWidth(static_cast<int>(fMinWidth)) : sizeHint().height();
+    fDefMaxHeight = needed > 0 ? std::min(645.0, static_cast<double>(needed)) : 645.0;
     fDefMinHeight = 255;
 }
 
@@ -154,6 +160,9 @@ void TFrameFloat_MoB::Update(TDateTime aDateTime, double aLat, double aLng, doub
         } else if (route->Count() > 1) {
             route->Items(1)->SetPosition(latest->Lat(), latest->Lng());
         }
+        // The route's length is that of its legs: they follow the ship too, or the track's
+        // distance stays 0 until the file is read again.
+        route->DetermineLegs();
     }
     fTrack->UpdateTrackShape();
     fTrack->UpdateMoBShape();

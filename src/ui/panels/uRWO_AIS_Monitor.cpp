@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,14 +17,24 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
 QPointer<TFormAISLogViewer> gViewer;
 
 const QString cCaption = QStringLiteral("AIS Log Viewer");
+const QSize cViewerSize(1400, 900);
+// What the desktop's window frame (title bar and borders) may take around the viewer.
+const QSize cWindowFrameRoom(40, 60);
+
+// The type filter's whole text, as its check box shows it where there is room.
+constexpr const char* cFullTextProperty = "qfmxFullText";
 
 QLabel* BoldLabel(const QString& aText, int aHeight, QWidget* aParent, int aPixelSize = 0) {
     auto* label = new QLabel(aText, aParent);
@@ -43,15 +54,28 @@ template <class F> auto Logged(const char* aWhere, F aCall) {
 
 } // namespace
 
+// The viewer opens at its own size in the middle of the screen. A screen too small for it (a
+// laptop's 1024 x 768) gives it the free area less room for the frame the desktop draws around
+// a window, so that its title bar and its filter list stay on the screen; a viewer that cannot
+// be made that small keeps its top left corner on the screen.
+void TFormAISLogViewer::PlaceOnScreen() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) {
+        resize(cViewerSize);
+        return;
+    }
+    const QRect area = screen->availableGeometry();
+    const QSize room = (area.size() - cWindowFrameRoom).expandedTo(QSize(1, 1));
+    resize(cViewerSize.boundedTo(room).expandedTo(minimumSizeHint()));
+    const QPoint centred = area.center() - QPoint(width() / 2, height() / 2);
+    move(std::max(centred.x(), area.left()), std::max(centred.y(), area.top()));
+}
+
 TFormAISLogViewer::TFormAISLogViewer(QWidget* aOwner, TRWOSubscriptionManager* aRWOSubscriptionManager)
     : QWidget(aOwner, Qt::Window), fModel(new TAISLogModel(this)) {
     setWindowTitle(cCaption);
-    resize(1400, 900);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(width() / 2, height() / 2));
-    }
     _BuildUI();
+    PlaceOnScreen();
     _UpdateStatisticsUI();
 
     fModel->OnBeforeArrival = [this] { fWasNearBottom = fListLog->IsNearBottom(); };
@@ -201,6 +225,7 @@ void TFormAISLogViewer::_BuildFilterPanel(QWidget* aParent) {
     _BuildStatsPanel(fFilterPanel);
     panel->addWidget(fStatsPanel);
     _LoadTypeFilters();
+    fListFilterTypes->viewport()->installEventFilter(this);
 
     for (QCheckBox* box : {fChkVDM, fChkVDO})
         connect(box, &QCheckBox::toggled, this,
@@ -229,14 +254,50 @@ void TFormAISLogViewer::_LoadTypeFilters() {
     for (const std::int32_t type : C_TYPES) {
         auto* item = new QListWidgetItem(fListFilterTypes);
         item->setSizeHint(QSize(0, 30));
-        auto* box = new QCheckBox(QStringLiteral("%1 - %2").arg(type).arg(AISMessageDescription(type)));
+        const QString text = QStringLiteral("%1 - %2").arg(type).arg(AISMessageDescription(type));
+        auto* box = new QCheckBox(text);
         box->setChecked(true);
         box->setProperty("Tag", type);
+        box->setProperty(cFullTextProperty, text);
         fListFilterTypes->setItemWidget(item, box);
         fFilterCheckBoxes.push_back(box);
         connect(box, &QCheckBox::toggled, this,
                 Logged("TFormAISLogViewer._FilterChanged", [this] { _FilterChanged(); }));
     }
+}
+
+void TFormAISLogViewer::_FitTypeFilterTexts() {
+    if (!fListFilterTypes)
+        return;
+    for (QCheckBox* box : fFilterCheckBoxes) {
+        const QString text = box->property(cFullTextProperty).toString();
+        QStyleOptionButton option;
+        option.initFrom(box);
+        const int indicator = box->style()->pixelMetric(QStyle::PM_IndicatorWidth, &option, box) +
+                              box->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, &option, box);
+        const int room = fListFilterTypes->viewport()->width() - indicator - 4;
+        const QFontMetrics metrics(box->font());
+        QString shown = text;
+        if (room > 0 && metrics.horizontalAdvance(text) > room) {
+            // The longest start that fits, broken at a blank; the rest on the second line.
+            qsizetype cut = text.lastIndexOf(u' ');
+            while (cut > 0 && metrics.horizontalAdvance(text.left(cut)) > room)
+                cut = text.lastIndexOf(u' ', cut - 1);
+            if (cut > 0)
+                shown = text.left(cut) + u'\n' + metrics.elidedText(text.mid(cut + 1), Qt::ElideRight, room);
+            box->setToolTip(text);
+        } else {
+            box->setToolTip(QString());
+        }
+        if (box->text() != shown)
+            box->setText(shown);
+    }
+}
+
+bool TFormAISLogViewer::eventFilter(QObject* aWatched, QEvent* aEvent) {
+    if (fListFilterTypes && aWatched == fListFilterTypes->viewport() && aEvent->type() == QEvent::Resize)
+        _FitTypeFilterTexts();
+    return QWidget::eventFilter(aWatched, aEvent);
 }
 
 void TFormAISLogViewer::_BuildTabs(QWidget* aParent) {

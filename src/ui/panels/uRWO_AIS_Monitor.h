@@ -88,13 +88,18 @@ public:
 protected:
     void showEvent(QShowEvent* aEvent) override;
     void hideEvent(QHideEvent* aEvent) override;
+    bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
 
 private:
     void _BuildUI();
+    void PlaceOnScreen();
     void _BuildTopBar(QWidget* aParent);
     void _BuildFilterPanel(QWidget* aParent);
     void _BuildStatsPanel(QWidget* aParent);
     void _LoadTypeFilters();
+    // A type's text that is wider than its row is broken over the row's two lines, so the whole
+    // description can be read in the narrow filter panel.
+    void _FitTypeFilterTexts();
     void _BuildTabs(QWidget* aParent);
     void _ShowMessage(const QString& aText);
     void _UpdateGroupedLive();

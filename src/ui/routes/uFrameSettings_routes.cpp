@@ -1,6 +1,5 @@
 #include "uFrameSettings_routes.h"
 
-#include "uCheckInternet.h"
 #include "uGuardedCall.h"
 #include "uLogging.h"
 #include "uMainThread.h"
@@ -8,6 +7,7 @@
 #include "uRouteListItems.h"
 #include "uRouteUiSettings.h"
 #include "uRoutes_helpers.h"
+#include "uServiceQuestion.h"
 #include "uSettingsFactory.h"
 
 #include <QAction>
@@ -241,22 +241,21 @@ bool TFrameSettings_Routes::IsActive(const TRoute* aRoute) const {
     return fRoutes && fRoutes->IsRouteActive(aRoute);
 }
 
-void TFrameSettings_Routes::EnableWhenSyncServiceAnswers(QPushButton* aButton, int& aQuestion, bool aWanted) {
+void TFrameSettings_Routes::EnableWhenSyncServiceAnswers(QPushButton* aButton, TServiceQuestion& aQuestion,
+                                                         bool aWanted) {
     aButton->setEnabled(false);
-    const int question = ++aQuestion;
-    if (!aWanted)
+    if (!aWanted) {
+        aQuestion.Forget();
         return;
-    // The page is the answer's context: the members are there while an answer can come.
-    auto answered = [aButton, &aQuestion, question](bool aAvailable) {
-        if (question == aQuestion)
-            aButton->setEnabled(aAvailable);
-    };
+    }
+    TOnServiceAnswer answered =
+        aQuestion.Newest([aButton](bool aAvailable) { aButton->setEnabled(aAvailable); });
+    // The page is the answer's context: the button is there while an answer can come.
     if (OnRouteSyncServiceAvailable)
         OnRouteSyncServiceAvailable(this, std::move(answered));
-    else if (CheckInternet)
-        CheckInternet->RequestServiceAvailableAsync(
-            TInternetService::isZevroRouteSyncService, this,
-            [answered](const QString&, std::uint16_t, bool aAvailable) { answered(aAvailable); });
+    else
+        AskServiceAvailable(CheckInternet, TInternetService::isZevroRouteSyncService, this,
+                            std::move(answered));
 }
 
 void TFrameSettings_Routes::Defer(const char* aWhere, std::function<void()> aStep) {

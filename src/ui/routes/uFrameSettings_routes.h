@@ -19,6 +19,7 @@
 #include "uFrameSettings_customlist.h"
 #include "uRoute.h"
 #include "uRoutes.h"
+#include "uServiceQuestion.h"
 #include "uZevroAPI_Routes.h"
 
 #include <QPointer>
@@ -213,8 +214,8 @@ private:
     void SetExportFormat(TRouteFormat aFormat);
     void ShowExportFormat(QRadioButton* aKMZ, QRadioButton* aKML, QRadioButton* aGPX);
     // aButton is off until the route sync service answers that it can be reached (asked only
-    // when aWanted); aQuestion counts the button's questions, so only the last answer counts.
-    void EnableWhenSyncServiceAnswers(QPushButton* aButton, int& aQuestion, bool aWanted);
+    // when aWanted); aQuestion is the button's, so only the last answer counts.
+    void EnableWhenSyncServiceAnswers(QPushButton* aButton, TServiceQuestion& aQuestion, bool aWanted);
     bool IsActive(const TRoute* aRoute) const;
     void PlaceSyncImage();
     // Runs aStep later on the main thread while the page still exists.
@@ -233,8 +234,8 @@ private:
     TSyncActionStatusEvent fSyncHandler_OnBeforeSyncAction;
     TSyncActionStatusEvent fSyncHandler_OnAfterSyncAction;
     bool fHooked = false;
-    int fSaveRouteOnLineQuestion = 0;
-    int fSelectionSaveOnLineQuestion = 0;
+    TServiceQuestion fSaveRouteOnLineQuestion;
+    TServiceQuestion fSelectionSaveOnLineQuestion;
     TSyncState fCurrSyncVisualsState = TSyncState::ssNone;
     // Selections the page makes itself preview nothing.
     struct TCodeSelection {

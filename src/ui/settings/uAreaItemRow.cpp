@@ -2,6 +2,7 @@
 
 #include "uPalette.h"
 
+#include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -66,6 +67,9 @@ TAreaItemRow::TAreaItemRow(QWidget* aParent) : QWidget(aParent) {
     fDetail = new QLabel(this);
     fDetail->setTextFormat(Qt::PlainText);
     fDetail->setStyleSheet(QStringLiteral("color: %1;").arg(CssColor(TPalette::AreaDetailText)));
+    // A long description must not widen the row: it takes the room there is and is shortened.
+    fDetail->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    fDetail->installEventFilter(this);
     fProgress = new QProgressBar(this);
     fProgress->setTextVisible(false);
     fProgress->setFixedHeight(6);
@@ -135,10 +139,24 @@ QString TAreaItemRow::Text() const {
     return fText->text();
 }
 void TAreaItemRow::SetDetail(const QString& aValue) {
-    fDetail->setText(aValue);
+    fDetailText = aValue;
+    ElideDetail();
 }
 QString TAreaItemRow::Detail() const {
-    return fDetail->text();
+    return fDetailText;
+}
+
+void TAreaItemRow::ElideDetail() {
+    const int room = fDetail->contentsRect().width();
+    const QString shown = fDetail->fontMetrics().elidedText(fDetailText, Qt::ElideRight, std::max(room, 0));
+    fDetail->setText(shown);
+    fDetail->setToolTip(shown == fDetailText ? QString() : fDetailText);
+}
+
+bool TAreaItemRow::eventFilter(QObject* aWatched, QEvent* aEvent) {
+    if (aWatched == fDetail && aEvent->type() == QEvent::Resize)
+        ElideDetail();
+    return QWidget::eventFilter(aWatched, aEvent);
 }
 void TAreaItemRow::SetSize(const QString& aValue) {
     fSize->setText(aValue);

@@ -56,7 +56,14 @@ public:
     void EndUpdate() { --fUpdating; }
     bool Updating() const { return fUpdating > 0; }
 
+protected:
+    bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
+
 private:
+    // The detail in the room its label has: what does not fit ends in "…", and the whole
+    // text is the label's hint.
+    void ElideDetail();
+
     QLabel* fText;
     QLabel* fDetail;
     QLabel* fSize;
@@ -67,6 +74,7 @@ private:
     QPushButton* fButtonDelete;
     TButtonClick fOnClick[2];
     QString fStyle;
+    QString fDetailText;
     std::int64_t fProgressMax = 0;
     std::int64_t fProgressValue = 0;
     int fUpdating = 0;

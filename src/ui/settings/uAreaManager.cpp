@@ -270,17 +270,13 @@ void TFrameAreaManager::DisplayCatalogItemDetails(TLocalAreaCatalogItem* aItem) 
 }
 
 void TFrameAreaManager::AskService(std::function<void(bool)> aOnAnswer) {
-    auto refuse = [this, aOnAnswer] { QTimer::singleShot(0, this, [aOnAnswer] { aOnAnswer(false); }); };
-    if (!CheckInternet)
-        return refuse();
     try {
-        CheckInternet->RequestServiceAvailableAsync(
-            TInternetService::isZevroDownloadAreaService, this,
-            [aOnAnswer](const QString&, std::uint16_t, bool aAvailable) { aOnAnswer(aAvailable); });
+        AskServiceAvailable(CheckInternet, TInternetService::isZevroDownloadAreaService, this, aOnAnswer);
     } catch (const std::exception& e) {
         LogError(Format(QStringLiteral("AreaManager: download service question failed: %s: %s"),
                         {ExceptionClassName(e), ExceptionMessage(e)}));
-        refuse();
+        // Answered as unreachable, later, as the checker would.
+        QTimer::singleShot(0, this, [aOnAnswer] { aOnAnswer(false); });
     }
 }
 
@@ -289,12 +285,10 @@ bool TFrameAreaManager::Asking(const TLocalAreaCatalogItem* aArea) const {
 }
 
 void TFrameAreaManager::AskLevelService(bool aSnapshot, const QString& aReason) {
-    const std::uint64_t question = ++fLevelQuestion;
-    fServiceAnswerPending = true;
-    AskService([this, question, aSnapshot, aReason](bool aAvailable) {
-        if (fDestroying || question != fLevelQuestion)
-            return; // a later level asked again
-        fServiceAnswerPending = false;
+    // Only the last level's answer counts.
+    AskService(fLevelQuestion.Newest([this, aSnapshot, aReason](bool aAvailable) {
+        if (fDestroying)
+            return;
         if (aSnapshot)
             TakeSnapshot(aAvailable, aReason);
         fUpdateServiceAvailable = aAvailable;
@@ -303,11 +297,11 @@ void TFrameAreaManager::AskLevelService(bool aSnapshot, const QString& aReason) 
                    {BoolText(fUpdateServiceAvailable)}));
         RestyleAreaRows();
         ShowFetchState();
-    });
+    }));
 }
 
 void TFrameAreaManager::ShowFetchState() {
-    const bool waiting = fServiceAnswerPending || fCatalogRequestAsking;
+    const bool waiting = fLevelQuestion.Asking() || fCatalogRequestAsking;
     lblUpdate->setVisible(!waiting && !fUpdateServiceAvailable);
     btnGetCatalog->setEnabled(!waiting && fUpdateServiceAvailable);
 }
@@ -388,9 +382,17 @@ void TFrameAreaManager::AddCountryItem(TLocalAreaCatalogItem* aCountry) {
     row->SetBadge(aCountry->HasUpdates(), aCountry->UpdateCount());
 }
 
+namespace {
+// "1 gebied": a country of one area is not spoken of in the plural.
+QString AreasText(bool aOne) {
+    return aOne ? InlineText(u"%d gebied, %d lokaal beschikbaar")
+                : InlineText(u"%d gebieden, %d lokaal beschikbaar");
+}
+} // namespace
+
 void TFrameAreaManager::SetCountryDetail(TAreaItemRow* aRow, TLocalAreaCatalogItem* aCountry) {
-    aRow->SetDetail(Format(InlineText(u"%d gebieden, %d lokaal beschikbaar"),
-                           {aCountry->Count(), aCountry->LocalAvailableCount()}));
+    aRow->SetDetail(
+        Format(AreasText(aCountry->Count() == 1), {aCountry->Count(), aCountry->LocalAvailableCount()}));
 }
 
 void TFrameAreaManager::SetHeightForRows(int aRows) {
@@ -408,9 +410,11 @@ void TFrameAreaManager::UpdateRootTitle() {
         lblRootTitle->setText(InlineText(u"Beschikbare gebieden"));
         btnBack->setVisible(false);
     } else {
-        lblRootTitle->setText(Format(InlineText(u"%s - %d gebieden, %d lokaal beschikbaar"),
-                                     {InlineText(TLocalAreaCatalogItem::Translate(fCurrRoot->Title())),
-                                      fCurrRoot->Count(), fCurrRoot->LocalAvailableCount()}));
+        const QString title = fCurrRoot->Count() == 1
+                                  ? InlineText(u"%s - %d gebied, %d lokaal beschikbaar")
+                                  : InlineText(u"%s - %d gebieden, %d lokaal beschikbaar");
+        lblRootTitle->setText(Format(title, {InlineText(TLocalAreaCatalogItem::Translate(fCurrRoot->Title())),
+                                             fCurrRoot->Count(), fCurrRoot->LocalAvailableCount()}));
         btnBack->setVisible(true);
     }
     btnBack->setEnabled(fCurrRoot && fCurrRoot->Parent());
@@ -453,7 +457,7 @@ void TFrameAreaManager::SetListItemStyle(QListWidgetItem* aListItem, bool aImmed
         return;
     row->BeginUpdate();
     // Without an answer yet, or while the area's own click waits for one, its download waits.
-    const bool service = fDownloadAreaServiceAvailable && !fServiceAnswerPending && !Asking(area);
+    const bool service = fDownloadAreaServiceAvailable && !fLevelQuestion.Asking() && !Asking(area);
     const QString remoteSize = Format(InlineText(u"%d MB"), {area->RemoteSize()});
     auto download = [this](QPushButton* aSender) { DoDownload(aSender); };
     auto remove = [this](QPushButton* aSender) { DoDelete(aSender); };

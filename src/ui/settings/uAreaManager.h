@@ -15,6 +15,7 @@
 // dropped. Main thread only.
 
 #include "uAreaDownloadTypes.h"
+#include "uServiceQuestion.h"
 
 #include <QFrame>
 
@@ -67,7 +68,7 @@ public:
     bool DownloadAreaServiceAvailable() const { return fDownloadAreaServiceAvailable; }
     // Whether a question to the area service is out (a level's or a click's).
     bool AskingService() const {
-        return fServiceAnswerPending || fCatalogRequestAsking || !fAskingAreas.empty();
+        return fLevelQuestion.Asking() || fCatalogRequestAsking || !fAskingAreas.empty();
     }
 
     // A size in the largest unit not above it, without decimals: 1048576 is "1024 kB".
@@ -158,9 +159,8 @@ private:
     bool fAllowShowInExplorer = false;
     bool fDownloadAreaServiceAvailable = true;
     bool fUpdateServiceAvailable = true;
-    bool fServiceAnswerPending = false; // the shown level's question is out
-    std::uint64_t fLevelQuestion = 0;   // counts the levels' questions: only the last one's answer counts
-    bool fCatalogRequestAsking = false; // the catalogue button's question is out
+    TServiceQuestion fLevelQuestion;                        // the shown level's question
+    bool fCatalogRequestAsking = false;                     // the catalogue button's question is out
     std::vector<const TLocalAreaCatalogItem*> fAskingAreas; // areas whose click waits for the answer
     std::uint64_t fCatalogTree = 0; // counts the catalogue's trees: a click's answer is for its own
     bool fDisplaying = false;

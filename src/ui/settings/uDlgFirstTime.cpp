@@ -270,8 +270,7 @@ void TDlgFirstTime::SetBody(const QString& aHTML, bool aRed) {
 // Another step: the OK click's question still out is left to go unanswered, so the new step
 // takes its own OK at once.
 void TDlgFirstTime::StepChanged() {
-    ++fSteps;
-    fAskingServices = false;
+    fServicesQuestion.Forget();
 }
 
 void TDlgFirstTime::GotoLanguage() {
@@ -392,20 +391,17 @@ void TDlgFirstTime::btnOKClick() {
         ContinueOK(step, email, password, false);
         return;
     }
-    fAskingServices = true;
     btnOK->setEnabled(false);
-    const int steps = fSteps;
     try {
-        CheckInternet->RequestServicesAvailableAsync(
-            cNeededServices, this, [this, step, steps, email, password](bool aAvailable, TInternetServices) {
-                if (steps != fSteps || !isVisible())
-                    return; // the user went to another step or closed the wizard meanwhile
-                fAskingServices = false;
-                btnOK->setEnabled(true);
-                ContinueOK(step, email, password, aAvailable);
-            });
+        // An answer that comes after the user went to another step is left unheard.
+        fServicesQuestion.Ask(CheckInternet, cNeededServices, this,
+                              [this, step, email, password](bool aAvailable) {
+                                  if (!isVisible())
+                                      return; // the user closed the wizard meanwhile
+                                  btnOK->setEnabled(true);
+                                  ContinueOK(step, email, password, aAvailable);
+                              });
     } catch (const std::exception& e) {
-        fAskingServices = false;
         LogError(Format(QStringLiteral("TDlgFirstTime.btnOKClick: %s: %s"),
                         {ExceptionClassName(e), ExceptionMessage(e)}));
         DoAccountCallEnded(ExceptionMessage(e));
@@ -450,7 +446,7 @@ void TDlgFirstTime::ContinueOK(QWidget* aStep, const QString& aEMail, const QStr
 }
 
 bool TDlgFirstTime::Busy() const {
-    return fAskingServices || fAccountCalls->Busy();
+    return fServicesQuestion.Asking() || fAccountCalls->Busy();
 }
 
 std::function<void(TObject*)> TDlgFirstTime::OnMainThread(void (TDlgFirstTime::*aHandler)()) {

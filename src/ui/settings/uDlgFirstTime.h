@@ -11,6 +11,8 @@
 // progress and drops the services' answer.
 
 #include "uDesignTexts.h"
+#include "uServiceQuestion.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -132,8 +134,7 @@ private:
     QString fPassword;
     bool fNeedsNewAccount = false;
     std::int32_t fWelcomeIndex = 0;
-    bool fAskingServices = false; // the OK click's question is out
-    int fSteps = 0;               // counts the steps shown: an answer is for the step it was asked on
+    TServiceQuestion fServicesQuestion; // the OK click's question, for the step it was asked on
     QGraphicsOpacityEffect* fTitleOpacity = nullptr;
     TDesignTexts fTexts;
     std::unique_ptr<TAccountCallWorker> fAccountCalls;

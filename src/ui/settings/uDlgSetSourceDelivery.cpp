@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <set>
@@ -73,9 +74,19 @@ TDlgSetSourceDelivery::TDlgSetSourceDelivery(QWidget* aOwner, TNMEAEngine* aEngi
                    InlineText(QStringLiteral(
                        "Er zijn geen actieve koppelingen beschikbaar om AIS gegevens te leveren.")),
                    tcAISData, tiAISData, tiAISDataEmpty, lbAISData));
-    for (QListWidget* list : {lbNavData, lbAISData})
+    for (QListWidget* list : {lbNavData, lbAISData}) {
         QObject::connect(list, &QListWidget::itemClicked, this,
                          [this, list](QListWidgetItem* aItem) { ItemClicked(list, aItem); });
+        // The list ticks a box itself when the mouse lands on it or the space bar is pressed:
+        // the click that follows must not untick it again, and the others of its list untick.
+        QObject::connect(list, &QListWidget::itemChanged, this, [this, list](QListWidgetItem* aItem) {
+            if (fMarking)
+                return;
+            fTickedByList = aItem;
+            QTimer::singleShot(0, this, [this] { fTickedByList = nullptr; });
+            KeepOnlyMarked(list, aItem);
+        });
+    }
     // OK closes the dialog only when the engine took the choices.
     QObject::disconnect(btnOK, &QPushButton::clicked, nullptr, nullptr);
     QObject::connect(btnOK, &QPushButton::clicked, this, [this] {
@@ -153,6 +164,8 @@ void TDlgSetSourceDelivery::Display() {
 void TDlgSetSourceDelivery::FillList(QListWidget* aList, QStackedWidget* aTabs, QWidget* aContent,
                                      QWidget* aEmpty, bool aAIS) {
     aTabs->setUpdatesEnabled(false);
+    // The dialog's own marks: not the list ticking a box under the mouse.
+    fMarking = true;
     aList->clear();
     if (fSources)
         for (int i = 0; i < fSources->Count(); ++i) {
@@ -168,20 +181,32 @@ void TDlgSetSourceDelivery::FillList(QListWidget* aList, QStackedWidget* aTabs, 
             if (delivers)
                 aList->setCurrentItem(item);
         }
+    fMarking = false;
     aTabs->setCurrentWidget(aList->count() > 0 ? aContent : aEmpty);
     aTabs->setUpdatesEnabled(true);
 }
 
 void TDlgSetSourceDelivery::ItemClicked(QListWidget* aList, QListWidgetItem* aItem) {
+    const bool byList = aItem && aItem == fTickedByList;
+    fTickedByList = nullptr;
     if (!aItem)
         return;
-    if (Marked(aItem)) {
-        SetMarked(aItem, false);
-        return;
+    if (!byList) {
+        fMarking = true;
+        SetMarked(aItem, !Marked(aItem));
+        fMarking = false;
     }
+    KeepOnlyMarked(aList, aItem);
+}
+
+void TDlgSetSourceDelivery::KeepOnlyMarked(QListWidget* aList, QListWidgetItem* aItem) {
+    if (fMarking || !aItem || !Marked(aItem))
+        return;
+    fMarking = true;
     for (int i = 0; i < aList->count(); ++i)
-        SetMarked(aList->item(i), false);
-    SetMarked(aItem, true);
+        if (aList->item(i) != aItem && Marked(aList->item(i)))
+            SetMarked(aList->item(i), false);
+    fMarking = false;
 }
 
 TNMEASource* TDlgSetSourceDelivery::ResolveChoice(int aID, bool aAIS, bool& aValid) const {

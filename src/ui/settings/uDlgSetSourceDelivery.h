@@ -32,7 +32,8 @@ public:
 
     // Applies the marked choices; false (and the dialog stays open) when the engine refused.
     bool SaveChoices();
-    // The click on an item of either list.
+    // The click on an item of either list: on its name it ticks or unticks the item; on its
+    // box the list has done that already. One item at most stays ticked per list.
     void ItemClicked(QListWidget* aList, QListWidgetItem* aItem);
 
     QStackedWidget* tcNavData = nullptr;
@@ -55,8 +56,14 @@ private:
     // The source a choice names, or null when it is no (longer a) valid one.
     TNMEASource* ResolveChoice(int aID, bool aAIS, bool& aValid) const;
 
+    // Leaves aItem the only ticked item of aList when it is ticked.
+    void KeepOnlyMarked(QListWidget* aList, QListWidgetItem* aItem);
+
     TNMEASources* fSources = nullptr;
     TNMEASource* fSource = nullptr; // compared only, never dereferenced
+    // The item whose box the list itself ticked or unticked in the event being handled.
+    QListWidgetItem* fTickedByList = nullptr;
+    bool fMarking = false; // the dialog changes the marks itself
     TNMEAEngine* fEngine = nullptr;
 };
 

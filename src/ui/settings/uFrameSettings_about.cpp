@@ -14,8 +14,10 @@
 #include "uPalette.h"
 #include "uSettingsFactory.h"
 #include "uSharedUtils.h"
+#include "uUpdateSigningKey.h"
 #include "uVersionInfo.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -31,6 +33,8 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -213,6 +217,14 @@ TFrameSettings_About::TFrameSettings_About(QWidget* aOwner) : TFrameSettings_Cus
     ApplyStyle(btnInstallApp, QStringLiteral("pro_btnroundrect"));
     info->addWidget(btnInstallApp);
     v->addWidget(layoutUpdateInfo);
+    // A new version that this installation cannot take: said once, here, beside the check.
+    lblNoSigningKey = new QLabel(ScrollContent);
+    lblNoSigningKey->setObjectName(QStringLiteral("lblNoSigningKey"));
+    lblNoSigningKey->setWordWrap(true);
+    lblNoSigningKey->setTextFormat(Qt::PlainText);
+    lblNoSigningKey->setStyleSheet(QStringLiteral("color: %1;").arg(Colour(cRowFailedColour)));
+    lblNoSigningKey->hide();
+    v->addWidget(lblNoSigningKey);
 
     layoutUpdates = new QWidget(ScrollContent);
     layoutUpdates->setObjectName(QStringLiteral("layoutUpdates"));
@@ -316,6 +328,7 @@ TFrameSettings_About::TFrameSettings_About(QWidget* aOwner) : TFrameSettings_Cus
     layoutMessage->hide();
     expUpdateDetails->hide();
     lblMessage->clear();
+    ScrollBox->viewport()->installEventFilter(this);
     SetLayoutUpdatesHeight();
 }
 
@@ -331,7 +344,7 @@ void TFrameSettings_About::BuildRows() {
         c.Type = spec.Type;
         c.Row = new QWidget(lbUpdateProgress);
         c.Row->setObjectName(QStringLiteral("liUpdate%1").arg(QLatin1String(spec.Name)));
-        c.Row->setFixedHeight(cItemHeight);
+        c.Row->setMinimumHeight(cItemHeight);
         auto* h = new QHBoxLayout(c.Row);
         h->setContentsMargins(6, 0, 6, 0);
         c.Image = new QLabel(QString::fromUtf8(spec.Glyph), c.Row);
@@ -339,6 +352,9 @@ void TFrameSettings_About::BuildRows() {
         h->addWidget(c.Image);
         c.Text = new QLabel(c.Row);
         c.Text->setTextFormat(Qt::PlainText);
+        // A long text (a failure with its advice) wraps and makes its row taller: on one line it
+        // would widen the page past its side panel.
+        c.Text->setWordWrap(true);
         h->addWidget(c.Text, 1);
         c.Ani = BusyIndicator(c.Row, 24);
         c.Ani->setObjectName(QStringLiteral("aniUpdate%1").arg(QLatin1String(spec.Name)));
@@ -400,7 +416,7 @@ void TFrameSettings_About::Display() {
 
     // One question per opening: the answer to an earlier one goes with its context.
     fAvailabilityContext = std::make_unique<QObject>();
-    fCheckContext.reset();
+    fCheck.Forget();
     fAvailabilityPending = true;
     TCheckInternet* checker = Checker ? Checker : CheckInternet;
     if (checker && checker->InternetUseMode() == TInternetUseMode::iumOfflineByUser) {
@@ -583,8 +599,31 @@ void TFrameSettings_About::SetUpdateDetailsVisible(bool aExpanded) {
     SetLayoutUpdatesHeight();
 }
 
+int TFrameSettings_About::RowHeight(const TUpdateTaskControls& aRow) const {
+    // The rows are as wide as the scroll box's view, less the page's margins.
+    const QMargins margins = ScrollContent->layout()->contentsMargins();
+    const int width = ScrollBox->viewport()->width() - margins.left() - margins.right();
+    const int wanted = width > 0 && aRow.Row->layout()->hasHeightForWidth()
+                           ? aRow.Row->layout()->totalHeightForWidth(width)
+                           : aRow.Row->sizeHint().height();
+    return std::max(cItemHeight, wanted);
+}
+
+bool TFrameSettings_About::eventFilter(QObject* aWatched, QEvent* aEvent) {
+    // A wider or narrower page wraps the rows' texts anew.
+    if (aWatched == ScrollBox->viewport() && aEvent->type() == QEvent::Resize)
+        SetLayoutUpdatesHeight();
+    return TFrameSettings_CustomScrollbox::eventFilter(aWatched, aEvent);
+}
+
 void TFrameSettings_About::SetLayoutUpdatesHeight() {
-    const int listHeight = cItemHeight * VisibleUpdateTaskCount();
+    int listHeight = 0;
+    for (const TUpdateTaskControls& c : fRows)
+        if (!c.Row->isHidden()) {
+            const int height = RowHeight(c);
+            c.Row->setFixedHeight(height);
+            listHeight += height;
+        }
     lbUpdateProgress->setFixedHeight(listHeight);
     const int expHeight = cExpanderHeaderHeight + (expUpdateDetailsHeader->isChecked() ? listHeight : 0);
     expUpdateDetails->setFixedHeight(expHeight);
@@ -628,28 +667,29 @@ void TFrameSettings_About::DisplayUpdateInfo() {
         btnInstallApp->setEnabled(app->IsDownloaded());
     }
     layoutUpdateInfo->setUpdatesEnabled(true);
+    // Without the maker's key nothing is downloaded (nothing could check it): the user learns
+    // here why no install is offered.
+    const bool withoutKey = app && app->IsNewVersion() && !app->IsDownloaded() && !app->IsInstalled() &&
+                            TUpdateSigningKey::Installation().isEmpty();
+    lblNoSigningKey->setVisible(withoutKey);
+    if (withoutKey)
+        lblNoSigningKey->setText(Format(
+            InlineText(QStringLiteral("Versie %d.%d is uitgekomen, maar deze installatie heeft geen "
+                                      "sleutel van de maker om een update mee te controleren. De nieuwe "
+                                      "versie wordt daarom niet gedownload: installeer haar zelf vanaf "
+                                      "de website van Quillmere.")),
+            {app->VersionMajor(), app->VersionMinor()}));
 }
 
 // The check and the install ---------------------------------------------------------------------
 
 void TFrameSettings_About::btnCheckUpdatesClick() {
     // A click while the question is out adds nothing: its answer starts the one check.
-    if (fCheckContext)
+    if (fCheck.Asking())
         return;
-    TCheckInternet* checker = Checker ? Checker : CheckInternet;
-    if (!checker) {
-        CheckAnswered(false);
-        return;
-    }
     // The probe of the update server's host may take seconds: the page never waits for it.
-    fCheckContext = std::make_unique<QObject>();
-    checker->RequestServiceAvailableAsync(TInternetService::isKestravaUpdateService, fCheckContext.get(),
-                                          [this](const QString&, std::uint16_t, bool aAvailable) {
-                                              // The answer may be delivered to its context: that goes once
-                                              // the delivery is over.
-                                              fCheckContext.release()->deleteLater();
-                                              CheckAnswered(aAvailable);
-                                          });
+    fCheck.Ask(Checker ? Checker : CheckInternet, TInternetService::isKestravaUpdateService, this,
+               [this](bool aAvailable) { CheckAnswered(aAvailable); });
 }
 
 void TFrameSettings_About::CheckAnswered(bool aAvailable) {

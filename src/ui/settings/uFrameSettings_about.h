@@ -13,6 +13,7 @@
 
 #include "uDesignTexts.h"
 #include "uFrameSettings_customscrollbox.h"
+#include "uServiceQuestion.h"
 #include "uUpdateTypes.h"
 
 #include <QElapsedTimer>
@@ -92,7 +93,7 @@ public:
     // The question of the last Display has not been answered yet.
     bool AvailabilityPending() const { return fAvailabilityPending; }
     // The question of the last click of the check button has not been answered yet.
-    bool CheckPending() const { return fCheckContext != nullptr; }
+    bool CheckPending() const { return fCheck.Asking(); }
 
     // One progress row.
     struct TUpdateTaskControls {
@@ -126,6 +127,8 @@ public:
     QLabel* imgApp = nullptr;
     TServerTextBrowser* bodyApp = nullptr;
     QPushButton* btnInstallApp = nullptr;
+    // Shown for an announced version when the installation has no signing key.
+    QLabel* lblNoSigningKey = nullptr;
     QWidget* layoutUpdates = nullptr;
     QWidget* layoutButton = nullptr;
     QPushButton* btnCheckUpdates = nullptr;
@@ -152,6 +155,7 @@ public:
 
 protected:
     void TranslateDesignTexts() override;
+    bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
 
 private:
     template <class W> W* Caption(W* aControl, const QString& aDutch) {
@@ -167,6 +171,8 @@ private:
                           bool aBusy, bool aShowIcon);
     void SetUpdateDetailsVisible(bool aExpanded);
     void SetLayoutUpdatesHeight();
+    // A row's height: the item height, or more for a text that wraps at the page's width.
+    int RowHeight(const TUpdateTaskControls& aRow) const;
     void SetEnableUpdate(bool aValue, bool aBusy);
     void ShowMsg(const QString& aText, bool aAni, bool aShowIcon);
     void AvailabilityAnswered(bool aAvailable);
@@ -189,6 +195,6 @@ private:
     // One per Display: the context of its availability question, whose answer goes with it.
     std::unique_ptr<QObject> fAvailabilityContext;
     bool fAvailabilityPending = false;
-    // The context of the check button's question under way (null when none is).
-    std::unique_ptr<QObject> fCheckContext;
+    // The check button's question; one opening's question is unheard in the next.
+    TServiceQuestion fCheck;
 };

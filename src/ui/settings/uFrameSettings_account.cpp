@@ -159,6 +159,10 @@ void TFrameSettings_Account::BuildExisting() {
     pv->addLayout(row);
     lblPassword_Error = ErrorLabel(QStringLiteral("lblPassword_Error"), layoutPassword);
     pv->addWidget(lblPassword_Error);
+    lblLoginBusy = Caption(new QLabel(layoutPassword), QStringLiteral("Bezig met inloggen ..."));
+    lblLoginBusy->setObjectName(QStringLiteral("lblLoginBusy"));
+    lblLoginBusy->hide();
+    pv->addWidget(lblLoginBusy);
     v->addWidget(layoutPassword);
 
     layoutForgotPassword = MakeForgotPasswordLink(tiAccountExisting);
@@ -172,6 +176,8 @@ void TFrameSettings_Account::BuildExisting() {
             ShowError(lblPassword_Error, QString(), false);
     });
     fExitFilters.push_back(OnExit(editEMail, [this] { editEMailExit(); }));
+    for (QLineEdit* edit : {editEMail, editPassword})
+        connect(edit, &QLineEdit::returnPressed, this, [this] { LoginStart(); });
     connect(editPassword, &QLineEdit::textChanged, this, [this](const QString& aText) {
         if (!CanUpdate() || !fAccountSettings)
             return;
@@ -285,27 +291,21 @@ TZevroAPIDataModule* TFrameSettings_Account::Module() const {
 }
 
 void TFrameSettings_Account::AskAccountService(std::function<void(bool)> aThen) {
-    const int question = ++fServiceQuestion;
-    fAskingService = true;
-    auto answered = [this, question, then = std::move(aThen)](bool aAvailable) {
-        if (question == fServiceQuestion) {
-            fAskingService = false;
-            fServiceAnswered = true;
-            fServiceAvailable = aAvailable;
-            // Shown on the new-account tab; the others do not validate its fields.
-            if (tcMain->currentWidget() == tiAccountNew)
-                EnableBtnCreateNewAccount();
-        }
-        if (then)
-            then(aAvailable);
-    };
+    // The page shows the newest answer; a caller waiting for its answer to go on (the logout)
+    // hears it whatever was asked since.
+    TOnServiceAnswer shown = fServiceQuestion.Newest([this](bool aAvailable) {
+        fServiceAvailable = aAvailable;
+        // Shown on the new-account tab; the others do not validate its fields.
+        if (tcMain->currentWidget() == tiAccountNew)
+            EnableBtnCreateNewAccount();
+    });
     // The page is the answer's context: a page gone by then gets none.
-    if (CheckInternet)
-        CheckInternet->RequestServiceAvailableAsync(
-            TInternetService::isZevroAccountService, this,
-            [answered](const QString&, std::uint16_t, bool aAvailable) { answered(aAvailable); });
-    else
-        QTimer::singleShot(0, this, [answered] { answered(false); });
+    AskServiceAvailable(CheckInternet, TInternetService::isZevroAccountService, this,
+                        [shown = std::move(shown), then = std::move(aThen)](bool aAvailable) {
+                            shown(aAvailable);
+                            if (then)
+                                then(aAvailable);
+                        });
 }
 
 void TFrameSettings_Account::SetAccountSettings(TAccountSettings* aValue) {
@@ -453,11 +453,11 @@ void TFrameSettings_Account::ShowAccountCreate_Error(const QString& aMessage) {
 void TFrameSettings_Account::EnableBtnCreateNewAccount() {
     const QString email = editEmailNew->text();
     // Before the first answer the button is off and no warning shows.
-    const bool online = fServiceAnswered && fServiceAvailable;
+    const bool online = fServiceAvailable.value_or(false);
     btnCreateNewAccount->setEnabled(ValidateEMailNew(email) && !email.isEmpty() &&
                                     !editPasswordNew1->text().isEmpty() &&
                                     editPasswordNew1->text() == editPasswordNew2->text() && online);
-    lblNoInternet2->setVisible(fServiceAnswered && !fServiceAvailable);
+    lblNoInternet2->setVisible(fServiceAvailable.has_value() && !*fServiceAvailable);
     SetTabControlHeight();
 }
 
@@ -589,4 +589,118 @@ void TFrameSettings_Account::DoAccountCreateErrorhandling(std::int32_t aStatus, 
         return;
     }
     ShowAccountCreate_Error(AccountCreateFailureText());
+}
+
+// Logging in from the existing-account tab -----------------------------------------------------
+
+void TFrameSettings_Account::SetLoginBusy(bool aBusy) {
+    fLoggingIn = aBusy;
+    editEMail->setEnabled(!aBusy);
+    editPassword->setEnabled(!aBusy);
+    lblLoginBusy->setVisible(aBusy);
+    SetTabControlHeight();
+}
+
+void TFrameSettings_Account::LoginStart() {
+    TZevroAPIDataModule* module = Module();
+    if (!fAccountSettings || !module || fLoggingIn || AccountCallBusy() || module->LoggedIn() ||
+        tcMain->currentWidget() != tiAccountExisting)
+        return;
+    const QString email = editEMail->text().trimmed();
+    const QString password = editPassword->text().trimmed();
+    if (!ValidateEMail(email))
+        return; // the field says why
+    // Nothing to log in with yet: the cursor goes where something is missing.
+    if (email.isEmpty()) {
+        editEMail->setFocus();
+        return;
+    }
+    if (password.isEmpty()) {
+        editPassword->setFocus();
+        return;
+    }
+    fLoginEMail = email;
+    fLoginPassword = password;
+    ShowError(lblEmail_Error, QString(), false);
+    ShowError(lblPassword_Error, QString(), false);
+    SetLoginBusy(true);
+    Log(QStringLiteral("Account login started"), TLogLevel::llInfo);
+    AskAccountService([this](bool aAvailable) {
+        if (!aAvailable) {
+            Log(QStringLiteral("Account login: no internet"), TLogLevel::llInfo);
+            SetLoginBusy(false);
+            ShowPassword_Error(AccountNoConnectionText());
+            return;
+        }
+        DoLoginCheck();
+    });
+}
+
+void TFrameSettings_Account::RunLoginCall(std::function<void(TZevroAPIDataModule&)> aCall) {
+    fAccountCalls->Run(QStringLiteral("Account login failed"), Module(), std::move(aCall),
+                       [this](const QString& aFailure) {
+                           if (aFailure.isEmpty())
+                               return;
+                           if (CheckInternet)
+                               CheckInternet->InvalidateService(TInternetService::isZevroAccountService);
+                           SetLoginBusy(false);
+                           ShowPassword_Error(AccountNoConnectionText());
+                       });
+}
+
+void TFrameSettings_Account::DoLoginCheck() {
+    TZevroAPIDataModule* module = Module();
+    if (!module) {
+        SetLoginBusy(false);
+        return;
+    }
+    // The client raises its events on the worker that makes the call.
+    module->OnErrorStatusEvent.Set(fAccountCalls->OnMain(std::function<void(TObject*, std::int32_t, QString)>(
+                                       [this](TObject*, std::int32_t aStatus, const QString& aMessage) {
+                                           DoLoginErrorStatus(aStatus, aMessage);
+                                       })),
+                                   this);
+    module->OnCheckUsername.Set(
+        fAccountCalls->OnMain(std::function<void(TObject*)>([this](TObject*) { DoLoginChecked(); })), this);
+    RunLoginCall([email = fLoginEMail](TZevroAPIDataModule& aModule) { aModule.CheckUsername(email); });
+}
+
+void TFrameSettings_Account::DoLoginChecked() {
+    TZevroAPIDataModule* module = Module();
+    if (!module->AccountExists()) {
+        LogDetailed(Format(QStringLiteral("Account login: no account found for %s"), {fLoginEMail}),
+                    TLogLevel::llWarning);
+        SetLoginBusy(false);
+        Response_NoAccount();
+        return;
+    }
+    module->OnLogin.Set(
+        fAccountCalls->OnMain(std::function<void(TObject*)>([this](TObject*) { DoLoginDone(); })), this);
+    RunLoginCall([email = fLoginEMail, password = fLoginPassword](TZevroAPIDataModule& aModule) {
+        aModule.Login(email, password);
+    });
+}
+
+void TFrameSettings_Account::DoLoginDone() {
+    TZevroAPIDataModule* module = Module();
+    SetLoginBusy(false);
+    if (!module->LoggedIn()) {
+        Response_InvalidPassword();
+        return;
+    }
+    // The account the device is logged in with is the one kept.
+    fAccountSettings->SetEMail(module->Username());
+    fAccountSettings->SetPassword(module->Password());
+    Log(QStringLiteral("Account logged in"), TLogLevel::llInfo);
+    DisplayAccountExisting();
+}
+
+void TFrameSettings_Account::DoLoginErrorStatus(std::int32_t aStatus, const QString& aMessage) {
+    LogError(Format(QStringLiteral("Account login failed: status=%d; message=%s"), {aStatus, aMessage}));
+    SetLoginBusy(false);
+    // 403 is the service's answer to a wrong password; anything else is its own trouble.
+    if (aStatus == 403)
+        Response_InvalidPassword();
+    else
+        ShowPassword_Error(AccountNoConnectionText());
 }

@@ -8,13 +8,19 @@
 // account service can be reached is asked without waiting: when the new-account tab shows and
 // when one of its fields is left (the create button is off until the first answer says yes),
 // and before a logout, which goes on once the answer is in.
+//
+// Enter in the e-mail or password field of the existing-account tab logs in with what they
+// hold: while the service is asked and answers, the fields are off and "Bezig met inloggen"
+// shows; the outcome is the logged-in tab or the error under the field it concerns.
 
 #include "uDesignTexts.h"
 #include "uFrameSettings_customscrollbox.h"
+#include "uServiceQuestion.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QLabel;
@@ -66,6 +72,7 @@ public:
     QLineEdit* editPassword = nullptr;
     QPushButton* btnViewPassword = nullptr;
     QLabel* lblPassword_Error = nullptr;
+    QLabel* lblLoginBusy = nullptr;
     QWidget* layoutForgotPassword = nullptr;
     QLineEdit* editEmailNew = nullptr;
     QLabel* lblEMailNew_Error = nullptr;
@@ -85,6 +92,9 @@ public:
     void editEMailExit();
     void editEmailNewExit();
     void editPasswordNewExit();
+    // Enter in the existing-account tab's fields: logs in with the e-mail and password typed.
+    void LoginStart();
+    bool LoggingIn() const { return fLoggingIn; }
 
 protected:
     void TranslateDesignTexts() override;
@@ -128,6 +138,15 @@ private:
     // creation with the connection text.
     void RunCreationCall(std::function<void(TZevroAPIDataModule&)> aCall);
 
+    // The steps of a login from the existing-account tab.
+    void DoLoginCheck();
+    void DoLoginChecked();
+    void DoLoginDone();
+    void DoLoginErrorStatus(std::int32_t aStatus, const QString& aMessage);
+    void RunLoginCall(std::function<void(TZevroAPIDataModule&)> aCall);
+    // The fields off and the busy line shown while a login runs, and back.
+    void SetLoginBusy(bool aBusy);
+
     TAccountSettings* fAccountSettings = nullptr;
     TZevroAPIDataModule* fModule = nullptr;
     bool fShowingError = false;
@@ -138,17 +157,18 @@ private:
     QString fNewPassword;
     TDesignTexts fTexts;
     std::unique_ptr<TAccountCallWorker> fAccountCalls; // the client's calls, off the main thread
-    // The account service's last answer, whether one came, and the questions asked (only the
-    // answer to the last one is kept).
-    bool fServiceAvailable = false;
-    bool fServiceAnswered = false;
-    bool fAskingService = false;
-    int fServiceQuestion = 0;
+    // The account service's last answer (none before the first), and the questions asked (only
+    // the answer to the last one is kept).
+    std::optional<bool> fServiceAvailable;
+    TServiceQuestion fServiceQuestion;
     bool fLogoutAsked = false; // a logout waits for the service's answer
+    bool fLoggingIn = false;
+    QString fLoginEMail;
+    QString fLoginPassword;
 
 public:
     // Whether a call to the account service is in progress, a logout's question included.
     bool AccountCallBusy() const;
     // Whether a question whether the account service can be reached is out.
-    bool AskingService() const { return fAskingService; }
+    bool AskingService() const { return fServiceQuestion.Asking(); }
 };

@@ -302,9 +302,10 @@ void TFrameSettings_Map::UpdateCacheMetrics() {
 }
 
 void TFrameSettings_Map::ShowCacheMetrics(std::int64_t aUsed, std::int64_t aFree) {
-    lblCacheSize->setText(Format(InlineText(u"Gebruikte ruimte: %s"), {::ConvertBytes(aUsed)}));
-    lblFreeSize->setText(
-        Format(InlineText(u"Beschikbare ruimte: %s"), {::ConvertBytes(std::max<std::int64_t>(aFree, 0))}));
+    lblCacheSize->setText(
+        Format(InlineText(u"Gebruikte ruimte: %s"), {::ConvertBytes(aUsed, ProgramFormatSettings())}));
+    lblFreeSize->setText(Format(InlineText(u"Beschikbare ruimte: %s"),
+                                {::ConvertBytes(std::max<std::int64_t>(aFree, 0), ProgramFormatSettings())}));
     if (aFree <= 0) {
         // No share of nothing: the drive's free space is unknown or nil.
         pieCacheSize->SetSweep(0);

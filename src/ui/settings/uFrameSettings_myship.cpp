@@ -486,26 +486,20 @@ void TFrameSettings_MyShip::SetButtonStates(bool aValue) {
 
 void TFrameSettings_MyShip::CheckForValidAccount() {
     TZevroAPIDataModule* module = Module();
-    const int ticket = ++fAccountTickets;
-    if (!CheckInternet || !module || !module->LoggedIn()) {
-        fAccountCheck = 0;
+    if (!module || !module->LoggedIn()) {
+        fAccountCheck.Forget();
         SetButtonStates(false);
         return;
     }
     // Until the answer the buttons are off and no notice is shown: nothing is known yet.
-    fAccountCheck = ticket;
     btnCloudDownload->setEnabled(false);
     btnCloudUpload->setEnabled(false);
     layoutNoAccount->setVisible(false);
-    CheckInternet->RequestServiceAvailableAsync(
-        TInternetService::isZevroMyShipSyncService, this,
-        [this, ticket](const QString&, std::uint16_t, bool aAvailable) {
-            if (ticket != fAccountCheck)
-                return; // a later question decides
-            fAccountCheck = 0;
-            TZevroAPIDataModule* current = Module();
-            SetButtonStates(aAvailable && current && current->LoggedIn());
-        });
+    fAccountCheck.Ask(CheckInternet, TInternetService::isZevroMyShipSyncService, this,
+                      [this](bool aAvailable) {
+                          TZevroAPIDataModule* current = Module();
+                          SetButtonStates(aAvailable && current && current->LoggedIn());
+                      });
 }
 
 void TFrameSettings_MyShip::SetShipColor(TBoatAppearance aAppearance) {

@@ -12,6 +12,7 @@
 
 #include "uDesignTexts.h"
 #include "uFrameSettings_customscrollbox.h"
+#include "uServiceQuestion.h"
 
 #include <QPointer>
 
@@ -70,7 +71,7 @@ public:
     // off, for the answer.
     void CheckForValidAccount();
     // Whether the question of CheckForValidAccount is out.
-    bool CheckingAccount() const { return fAccountCheck != 0; }
+    bool CheckingAccount() const { return fAccountCheck.Asking(); }
     void SetShipColor(TBoatAppearance aAppearance);
     QString GetLabelVectorLength() const;
 
@@ -174,8 +175,7 @@ private:
     bool fUnitsSet = false;
     TUnitSpeed fUnitSpeed{};
     TUnitDistance fUnitDistance{};
-    int fAccountCheck = 0;   // the open question's ticket; 0 when none is out
-    int fAccountTickets = 0; // counts the questions asked
+    TServiceQuestion fAccountCheck; // whether the ship sync service can be reached
     int fShipPictureIndex = 3;
     bool fProgrammaticHarbour = false;
     TDesignTexts fTexts;

@@ -1,5 +1,6 @@
 #include "uBarometerTexts.h"
 
+#include "uDM_Language.h"
 #include "uFormatSettings.h"
 
 #include <cmath>
@@ -10,7 +11,7 @@ QString Fixed(double aValue, int aDecimals) {
     const double scale = std::pow(10.0, aDecimals);
     const double rounded = std::round(std::fabs(aValue) * scale) / scale;
     QString text = QString::number(rounded, 'f', aDecimals);
-    const QChar sep = DefaultFormatSettings().DecimalSeparator;
+    const QChar sep = ProgramFormatSettings().DecimalSeparator;
     if (!sep.isNull() && sep != u'.')
         text.replace(u'.', sep);
     const bool zero = rounded == 0;

@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -35,6 +36,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 namespace {
 
@@ -245,6 +248,7 @@ TContentFrameTrack::TContentFrameTrack(QWidget* aOwner)
     instrumentsLayout->addWidget(FlowLayout);
     instrumentsLayout->addStretch();
     sbInstruments->setWidget(instrumentsContent);
+    sbInstruments->installEventFilter(this);
     instruments->addWidget(sbInstruments);
     TabControl->addWidget(tiInstruments);
 
@@ -316,13 +320,15 @@ TContentFrameTrack::~TContentFrameTrack() {
 
 void TContentFrameTrack::SetTrack(TTrack* aValue) {
     fTrack = aValue;
-    fFrameInfo->SetTrack(aValue);
     if (fTrack) {
         if (!fTrack->BodyLoaded())
             fTrack->LoadFromFile(true);
         if (fTrack->RoutePoints() && !fTrack->RoutePoints()->IsEmpty())
             fTrack->SetRouteDistance(fTrack->RoutePoints()->Distance());
     }
+    // The information block reads the distances once they are known: the header of a track
+    // file may hold none (a man-overboard track's route grows while it is recorded).
+    fFrameInfo->SetTrack(aValue);
     fInstrumentFactory->SetTrack(fTrack);
     Display();
 }
@@ -365,6 +371,9 @@ void TContentFrameTrack::SetTitleSelected(bool aValue) {
 }
 
 bool TContentFrameTrack::eventFilter(QObject* aWatched, QEvent* aEvent) {
+    // The box follows the tab control, which may change its size while the page keeps its own.
+    if (aWatched == sbInstruments && aEvent->type() == QEvent::Resize)
+        FrameResize();
     if (aWatched == editTitle) {
         if (aEvent->type() == QEvent::MouseButtonRelease && !fSelectedText && !editTitle->hasSelectedText())
             SetTitleSelected(true);
@@ -505,12 +514,28 @@ void TContentFrameTrack::FrameResize() {
     const int n = fInstrumentFactory->Count();
     if (n == 0)
         return;
-    // A page narrower than one panel still shows one panel per row.
-    const int perRow = std::max(1, width() / cPanelWidth);
-    const int rows = (n + perRow - 1) / perRow;
+    // The panels flow in the width the scroll box leaves them: once the rows are taller than the
+    // box, its scroll bar takes a strip at the right, and a panel under it would be cut. The box
+    // fills its tab, which has the tab control's size also while another tab is on show.
+    const auto rowsFor = [n](int aWidth) {
+        const int perRow = std::max(1, aWidth / cPanelWidth);
+        return std::pair{perRow, (n + perRow - 1) / perRow};
+    };
+    int room = TabControl->width();
+    auto [perRow, rows] = rowsFor(room);
+    const int above = layoutETASpeed->sizeHint().height();
+    if (above + rows * cPanelHeight > TabControl->height()) {
+        room -= sbInstruments->verticalScrollBar()->sizeHint().width();
+        std::tie(perRow, rows) = rowsFor(room);
+    }
+    // A page narrower than one panel still shows one panel per row, as wide as the room allows.
+    const int panelWidth = std::clamp(room, 1, cPanelWidth);
     FlowLayout->setFixedHeight(rows * cPanelHeight);
-    for (int i = 0; i < n; ++i)
-        fInstrumentFactory->Items(i)->move((i % perRow) * cPanelWidth, (i / perRow) * cPanelHeight);
+    for (int i = 0; i < n; ++i) {
+        TFrameInstrument_Custom* panel = fInstrumentFactory->Items(i);
+        panel->setFixedWidth(panelWidth);
+        panel->move((i % perRow) * cPanelWidth, (i / perRow) * cPanelHeight);
+    }
 }
 
 void TContentFrameTrack::resizeEvent(QResizeEvent* aEvent) {

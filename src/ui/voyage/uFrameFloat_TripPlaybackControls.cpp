@@ -179,6 +179,14 @@ void TFrameFloat_TripPlaybackControls::SizeChanged() {
         OnReposition(this);
 }
 
+void TFrameFloat_TripPlaybackControls::FitToRoom(int aRoom) {
+    const int full = static_cast<int>(fMinWidth);
+    const int least = minimumSizeHint().width();
+    const int wanted = std::max(least, std::min(full, aRoom));
+    if (wanted != width())
+        resize(wanted, height());
+}
+
 void TFrameFloat_TripPlaybackControls::ShowWarning(const QString& aText) {
     lblWarning->setText(aText);
     rectWarning->show();

@@ -44,6 +44,10 @@ public:
     void ShowWarning(const QString& aText);
     void HideWarning();
     void SetDefaultDimensions() override;
+    // Its width in a chart with aRoom pixels across: its full width where the chart has that
+    // room; in a narrower chart (a page open beside it in a small window) the room, though
+    // never less than its buttons, time and speed list take, with the timeline shorter.
+    void FitToRoom(int aRoom);
     bool MultipleInstancesAllowed() const override { return false; }
     // "value;hint" of a duration in minutes.
     static QString DurationToStr(double aMinutes);

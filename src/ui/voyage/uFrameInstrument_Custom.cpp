@@ -5,6 +5,7 @@
 #include "uSettingsObject.h"
 #include "uSharedUtils.h"
 #include "uSpeedAverager.h"
+#include "uWaypoint.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -224,6 +225,10 @@ QString TInstrumentFormats::Distance(double aNM) const {
 QString TInstrumentFormats::Position(double aLat, double aLng) const {
     const QString text = PositionAsString(aLat, aLng, FormatLat, FormatLng, Language);
     return text.isEmpty() ? QStringLiteral("-") : text;
+}
+
+QString TInstrumentFormats::PointName(const TWaypoint& aPoint) const {
+    return aPoint.DisplayName(FormatLat, FormatLng, Language);
 }
 
 QString TInstrumentFormats::Course(double aDegrees) const {

@@ -25,6 +25,7 @@ class QVariantAnimation;
 class QVBoxLayout;
 class TTrack;
 class TGeneralSettings;
+class TWaypoint;
 
 using TOnLogEvent = std::function<void(TObject* Sender, const QString& aMsg)>;
 
@@ -132,6 +133,8 @@ struct TInstrumentFormats {
     static TInstrumentFormats Current();
     QString Distance(double aNM) const;
     QString Position(double aLat, double aLng) const;
+    // A route point as the route page names it: its name, or its position when it has none.
+    QString PointName(const TWaypoint& aPoint) const;
     QString Course(double aDegrees) const;
     // The speed in the unit's figure (knots x 1.852 for km/h) in the speed format.
     QString SpeedFigure(double aKnots) const;

@@ -112,7 +112,7 @@ void TFrameInstrument_ToEndPoint::UpdateDisplay() {
         SetTitle(L("Geen eindpunt bekend"));
         rowPosition.Value->setText(Dash());
     } else {
-        SetTitle(Format(L("Tot eindpunt: %s"), {last->Name()}));
+        SetTitle(Format(L("Tot eindpunt: %s"), {formats.PointName(*last)}));
         rowPosition.Value->setText(formats.Position(last->Latitude(), last->Longitude()));
     }
     fD = fTrack->DistanceToGo(fLat, fLng);
@@ -144,8 +144,10 @@ TFrameInstrument_ToNextPoint::TFrameInstrument_ToNextPoint(QWidget* aOwner)
     lblPosition = new QLabel(Dash(), rowPosition);
     lblPosition->setAlignment(Qt::AlignCenter);
     lblPosition->setStyleSheet(QStringLiteral("color: dimgray;"));
+    // Pixels, as the rows' labels: in points the position would not fit between the buttons
+    // of a panel narrower than the designed 350.
     QFont f(QStringLiteral("Roboto"));
-    f.setPointSize(16);
+    f.setPixelSize(16);
     lblPosition->setFont(f);
     h->addWidget(btnPreviousRoutepoint);
     h->addWidget(lblPosition, 1);
@@ -174,6 +176,7 @@ void TFrameInstrument_ToNextPoint::EmptyValues() {
 
 TWaypoint* TFrameInstrument_ToNextPoint::SetIntendedRoutepoint() {
     TWaypoint* point = Intended(fTrack);
+    const TInstrumentFormats formats = TInstrumentFormats::Current();
     const int index = point ? fTrack->RoutePoints()->IndexOf(point) : -1;
     const int count = point ? fTrack->RoutePoints()->Count() : 0;
     btnPreviousRoutepoint->setEnabled(point && index > 0);
@@ -183,9 +186,8 @@ TWaypoint* TFrameInstrument_ToNextPoint::SetIntendedRoutepoint() {
     else if (fTrack->IsApproachingRoute())
         SetTitle(L("Naar startpunt"));
     else
-        SetTitle(Format(L("Volgend punt: %s"), {point->Name()}));
-    lblPosition->setText(point ? TInstrumentFormats::Current().Position(point->Latitude(), point->Longitude())
-                               : Dash());
+        SetTitle(Format(L("Volgend punt: %s"), {formats.PointName(*point)}));
+    lblPosition->setText(point ? formats.Position(point->Latitude(), point->Longitude()) : Dash());
     return point;
 }
 
@@ -194,7 +196,7 @@ void TFrameInstrument_ToNextPoint::btnNextRoutepointClick() {
         return;
     fTrack->SetNextRoutepoint();
     if (TWaypoint* point = SetIntendedRoutepoint())
-        Log(Format(L("Volgend punt is routepunt %s"), {point->Name()}));
+        Log(Format(L("Volgend punt is routepunt %s"), {TInstrumentFormats::Current().PointName(*point)}));
 }
 
 void TFrameInstrument_ToNextPoint::btnPreviousRoutepointClick() {
@@ -202,7 +204,7 @@ void TFrameInstrument_ToNextPoint::btnPreviousRoutepointClick() {
         return;
     fTrack->SetPreviousRoutepoint();
     if (TWaypoint* point = SetIntendedRoutepoint())
-        Log(Format(L("Volgend punt is routepunt %s"), {point->Name()}));
+        Log(Format(L("Volgend punt is routepunt %s"), {TInstrumentFormats::Current().PointName(*point)}));
 }
 
 void TFrameInstrument_ToNextPoint::UpdateDisplay() {
@@ -284,9 +286,9 @@ void TFrameInstrument_CtS::UpdateDisplay() {
         lblValue->setText(Dash());
         return;
     }
-    SetTitle(Format(L("CtS naar %s"), {point->Name()}));
-    lblValue->setText(TInstrumentFormats::Current().Course(
-        LOXODROOMKOERS(fLat, fLng, point->Latitude(), point->Longitude())));
+    const TInstrumentFormats formats = TInstrumentFormats::Current();
+    SetTitle(Format(L("CtS naar %s"), {formats.PointName(*point)}));
+    lblValue->setText(formats.Course(LOXODROOMKOERS(fLat, fLng, point->Latitude(), point->Longitude())));
 }
 
 // Speed over ground ----------------------------------------------------------------------------------------
@@ -302,8 +304,8 @@ void TFrameInstrument_SoG::InitDisplay() {
 
 void TFrameInstrument_SoG::UpdateDisplay() {
     TWaypoint* point = Intended(fTrack);
-    SetTitle(point ? Format(L("SoG naar %s"), {point->Name()}) : L("Snelheid over grond (SoG)"));
     const TInstrumentFormats formats = TInstrumentFormats::Current();
+    SetTitle(point ? Format(L("SoG naar %s"), {formats.PointName(*point)}) : L("Snelheid over grond (SoG)"));
     lblValue->setText(
         Format(L("%s %s"), {formats.SpeedFigure(fSpeed),
                             TUnitSpeedHelper::ToStringShort(formats.UnitSpeed, formats.Language)}));
@@ -347,9 +349,9 @@ void TFrameInstrument_XTE::UpdateDisplay() {
     const TTrackpoint* last = points->Items(points->Count() - 1);
     const bool kmh = TInstrumentFormats::Current().UnitSpeed == TUnitSpeed::suKMH;
     const double factor = kmh ? 1.852 : 1.0;
-    lblXTE->setText(Format(kmh ? L("%f km") : L("%f nm"), {last->XTE() * factor}));
+    lblXTE->setText(Format(kmh ? L("%f km") : L("%f nm"), {last->XTE() * factor}, ProgramFormatSettings()));
     lblATD->setText(Format(kmh ? L("Afstand langs de route: %f km") : L("Afstand langs de route: %f nm"),
-                           {last->ATD() * factor}));
+                           {last->ATD() * factor}, ProgramFormatSettings()));
 }
 
 // Log

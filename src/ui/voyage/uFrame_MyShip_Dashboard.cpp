@@ -146,7 +146,7 @@ void TFrameMyShipDashboard::Refresh() {
 void TFrameMyShipDashboard::RefreshDimensions() {
     auto text = [](float aCentimetres) {
         return Format(QStringLiteral("%0.2f m"), {static_cast<double>(aCentimetres) / cCentimetresPerMetre},
-                      DefaultFormatSettings());
+                      ProgramFormatSettings());
     };
     lblWidthValue->setText(text(fMyShip ? fMyShip->Width() : 0));
     lblLengthValue->setText(text(fMyShip ? fMyShip->Length() : 0));
@@ -166,7 +166,7 @@ void TFrameMyShipDashboard::DoShowEditor(QObject* aSender) {
         return;
     const QString number = label->text().section(u' ', 0, 0).trimmed();
     double value = 0;
-    if (!TryStrToFloat(number, value, DefaultFormatSettings())) {
+    if (!TryStrToFloat(number, value, ProgramFormatSettings())) {
         LogWarning(
             Format(QStringLiteral("TFrameMyShipDashboard.DoShowEditor: onverwacht label-formaat \"%s\""),
                    {label->text()}));
@@ -191,7 +191,7 @@ void TFrameMyShipDashboard::ApplyEditorText() {
     if (text.isEmpty())
         return;
     double value = 0;
-    if (!TryStrToFloat(text, value, DefaultFormatSettings()))
+    if (!TryStrToFloat(text, value, ProgramFormatSettings()))
         return;
     const float centimetres = static_cast<float>(value * cCentimetresPerMetre);
     QWidget* host = Editor->parentWidget();
@@ -219,7 +219,7 @@ bool TFrameMyShipDashboard::EditorKeyDown(int aKey, const QString& aKeyChar) {
         !aKeyChar.at(0).isPrint())
         return false;
     if (aKeyChar == QStringLiteral(".") || aKeyChar == QStringLiteral(",")) {
-        const QChar sep = DefaultFormatSettings().DecimalSeparator;
+        const QChar sep = ProgramFormatSettings().DecimalSeparator;
         EditorLine()->insert(QString(sep.isNull() ? u'.' : sep));
         EditorTyping();
         return true;

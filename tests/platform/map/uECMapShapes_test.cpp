@@ -868,3 +868,34 @@ TEST(TECMapShapesPaint, LayerLoadedInBatchesDrawsAsLoadedAtOnce) {
         ++n;
     }
 }
+
+// A data layer reloaded lets go of a group of tens of thousands of markers: the map stops
+// drawing and finding it at once and counts it gone for whoever waits on it, but frees its
+// markers over the next turns of the event loop, not all in the one that let go.
+TEST(TECMapShapesFree, ALargeGroupLetGoOfIsFreedOverSeveralTurns) {
+    auto map = PlainMap();
+    TECMapShapes shapes(map.get());
+    TECShapes* group = shapes.Group(QStringLiteral("big"));
+    group->BeginUpdate();
+    for (int i = 0; i < 30000; ++i) {
+        TECShapeMarker* marker = group->Markers().Add(52 + (i % 100) * 1e-4, 5 + (i / 100) * 1e-4);
+        marker->setStyleIcon(TECStyleIcon::siFlatNoBorder);
+        marker->SetColor(0xFFFF0000);
+    }
+    group->EndUpdate();
+    const QPoint first = ControlPixel(*map, 52, 5);
+    ASSERT_TRUE(Reddish(map->ScreenShot().pixel(first)));
+    const std::weak_ptr<TECShape> firstMarker = group->Markers().ItemRef(0),
+                                  lastMarker = group->Markers().ItemRef(29999);
+    const std::weak_ptr<int> alive = group->AliveToken();
+
+    shapes.RemoveGroup(QStringLiteral("big"));
+    EXPECT_EQ(shapes.FindGroup(QStringLiteral("big")), nullptr);
+    EXPECT_TRUE(shapes.Groups().empty());
+    EXPECT_TRUE(alive.expired()) << "gone for whoever holds its alive token";
+    EXPECT_EQ(map->ScreenShot().pixel(first), cBackground) << "no longer drawn";
+    EXPECT_TRUE(lastMarker.expired()) << "the last markers go first";
+    EXPECT_FALSE(firstMarker.expired()) << "not all freed in the turn that let go";
+    EXPECT_TRUE(WaitFor([&] { return firstMarker.expired(); }, std::chrono::seconds(20)))
+        << "freed in the turns after";
+}

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QWheelEvent>
 
 #include <condition_variable>
@@ -812,4 +813,30 @@ TEST(ECNativeMap, AReloadDuringATilesLoadFetchesItAgainAfter) {
     ASSERT_TRUE(Settle(*map));
     EXPECT_EQ(cache->Calls.load(), 2) << "fetched again after the first load";
     EXPECT_TRUE(map->MemoryCache().Contains({map->BaseLayerId(), 0, 0, 0}));
+}
+
+// Tiles that arrive a few at a time have the map draw only their squares again: what the
+// screen shows in the end is the whole chart as drawn in one go, at whole and fractional zoom,
+// after the first load and after a reload.
+TEST(ECNativeMap, TilesArrivingInPartsLeaveTheScreenAsAWholeFrameDraws) {
+    TTileTestServer server;
+    auto map = MakeMap(server.Template(), {700, 500});
+    map->SetLocalTileCache(std::make_shared<TMemoryServedCache>(map.get()));
+    map->show();
+    const auto onScreen = [&] {
+        QCoreApplication::processEvents();
+        return map->screen()->grabWindow(map->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    for (const double zoom : {3.0, 3.37}) {
+        SCOPED_TRACE(zoom);
+        map->SetZoomF(zoom);
+        map->setCenter(12.5, 7.25);
+        ASSERT_TRUE(Settle(*map));
+        EXPECT_EQ(onScreen(), map->ScreenShot().convertToFormat(QImage::Format_RGB32));
+        map->ReloadTiles();
+        ASSERT_TRUE(Settle(*map));
+        const QImage shown = onScreen();
+        EXPECT_EQ(shown, map->ScreenShot().convertToFormat(QImage::Format_RGB32));
+        EXPECT_NE(shown.pixel(350, 250), cBackgroundColour);
+    }
 }

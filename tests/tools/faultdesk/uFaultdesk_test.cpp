@@ -177,7 +177,7 @@ TEST(Faultdesk, SwitchesOnlyHighlightTheirTiles) {
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(form.Tile(i)->Selected(), i == 0 || i == 5) << i;
     EXPECT_EQ(form.Tile(5)->txtTitle->text(), "Get extended log");
-    EXPECT_EQ(form.Tile(4)->txtTitle->text(), "Show log in file manager");
+    EXPECT_EQ(form.Tile(4)->txtTitle->text(), "Show log in folder");
     EXPECT_TRUE(desk.Opened.isEmpty() && desk.Shown.isEmpty()) << "nothing runs until a click";
 
     // What the user sees: a blue border around tiles 1 and 6 only.
@@ -191,6 +191,30 @@ TEST(Faultdesk, SwitchesOnlyHighlightTheirTiles) {
     EXPECT_EQ(borderPixel(1), QColor(Qt::white));
     EXPECT_GT(borderPixel(5).blue(), 200);
     EXPECT_LT(borderPixel(5).red(), 80);
+}
+
+// Every title is drawn whole: its text fits its label, and its last letter stops short of the
+// label's right edge, where a longer text would be cut off.
+TEST(Faultdesk, EveryTileShowsItsWholeTitle) {
+    TDesk desk;
+    TFormMain form({}, desk.Env());
+    form.show();
+    QApplication::processEvents();
+    const QImage shot = form.grab().toImage();
+    const qreal ratio = shot.devicePixelRatio();
+    for (int i = 0; i < form.TileCount(); ++i) {
+        QLabel* title = form.Tile(i)->txtTitle;
+        SCOPED_TRACE(title->text().toStdString());
+        EXPECT_LE(title->fontMetrics().horizontalAdvance(title->text()), title->contentsRect().width());
+        const QRect r(title->mapTo(&form, QPoint(0, 0)) * ratio, title->size() * ratio);
+        int lastInk = -1;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                if (qGray(shot.pixel(x, y)) < 160)
+                    lastInk = std::max(lastInk, x);
+        ASSERT_GE(lastInk, r.left()) << "no title drawn";
+        EXPECT_LT(lastInk, r.right() - 2) << "the title runs into the label's edge";
+    }
 }
 
 TEST(Faultdesk, TwoMessagesGrowTheWindowOnceAndClosingShrinksIt) {

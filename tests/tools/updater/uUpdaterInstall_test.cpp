@@ -47,8 +47,11 @@ TEST(UpdaterInstall, OnlyTheCheckedPrivateCopyIsInstalled) {
     EXPECT_NE(QFileInfo(staged).absolutePath(), QFileInfo(package).absolutePath());
     EXPECT_EQ(QFileInfo(QFileInfo(staged).absolutePath()).permissions() & 0x0077, 0) << "a private folder";
     EXPECT_EQ(ReadFile(staged), ReadFile(package));
+    // The user's side only asks for the privileged step; that step runs the install commands.
+    EXPECT_EQ(TUpdaterInstall::ElevationCommand("/usr/lib/quillmerefmx/AppUpdater", staged, 1, 1),
+              (QStringList{"pkexec", "/usr/lib/quillmerefmx/AppUpdater", "--install", staged, "1", "1"}));
     const QStringList apt = TUpdaterInstall::AptCommand(staged);
-    EXPECT_EQ(apt.mid(0, 5), (QStringList{"pkexec", "apt-get", "install", "--yes", "--"}));
+    EXPECT_EQ(apt.mid(0, 4), (QStringList{"apt-get", "install", "--yes", "--"}));
     EXPECT_EQ(apt.last(), staged);
     EXPECT_EQ(TUpdaterInstall::PackageKitCommand(staged).last(), staged);
 

@@ -15,6 +15,8 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QTextLayout>
+#include <QTextOption>
 #include <QToolButton>
 #include <QUrl>
 
@@ -225,3 +227,43 @@ TEST_F(AISTargetsTest, ADeletedTargetLeavesTheCardEvenWhenItIsNotTheSelectedItem
 }
 
 #include "uFrameFloat_AISTargets_test.moc"
+
+namespace {
+// The lines a word-wrapped label shows its text in at aWidth, as the label breaks it.
+QStringList WrappedLines(const QLabel& aLabel, int aWidth) {
+    QTextLayout layout(aLabel.text(), aLabel.font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(aWidth);
+        lines << aLabel.text().mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
+}
+} // namespace
+
+// A card too narrow for the whole position puts the longitude on a line of its own: never the
+// degrees on one line and the minutes on the next.
+TEST_F(AISTargetsTest, TheCardBreaksThePositionOnlyBetweenLatitudeAndLongitude) {
+    ASSERT_TRUE(fPlayback.PlayAll());
+    Open();
+    fList->DisplayTarget(fPlayback.Target(cBlueMMSI));
+    QApplication::processEvents();
+    QLabel* position = fList->Card->lblPositionValue;
+    ASSERT_TRUE(position->isVisible());
+    const QStringList halves = position->text().split(QStringLiteral("  "));
+    ASSERT_EQ(halves.size(), 2) << position->text().toStdString();
+    const QFontMetrics metrics(position->font());
+    for (const int width : {position->contentsRect().width(), metrics.horizontalAdvance(halves[1]) + 8}) {
+        SCOPED_TRACE(width);
+        const QStringList lines = WrappedLines(*position, width);
+        if (lines.size() == 1)
+            EXPECT_EQ(lines[0], position->text().trimmed());
+        else
+            EXPECT_EQ(lines, (QStringList{halves[0].trimmed(), halves[1].trimmed()}));
+    }
+}

@@ -219,7 +219,10 @@ TEST(CatalogueList, TheRefreshWaitsForTheWebshopsAnswerWithoutHoldingThePage) {
         if (!c.Available) {
             EXPECT_FALSE(p.Page->rectWarning->isHidden());
             EXPECT_EQ(p.Page->lblWarning->text(), QStringLiteral("Geen internet beschikbaar"));
-            EXPECT_FALSE(p.Page->TabControl->isEnabled());
+            // The list stays as it was, not greyed: the products and the refresh button can
+            // still be used.
+            EXPECT_TRUE(p.Page->TabControl->isEnabled());
+            EXPECT_TRUE(p.Page->btnUpdateCatalog->isEnabled());
             EXPECT_FALSE(p.Shop.IsUpdating());
             EXPECT_TRUE(shop.Requests().empty());
             continue;
@@ -232,6 +235,30 @@ TEST(CatalogueList, TheRefreshWaitsForTheWebshopsAnswerWithoutHoldingThePage) {
         EXPECT_EQ(host.Waiting.size(), 1u);
         host.Answer(false);
     }
+}
+
+// A refresh without internet says so in the warning strip and leaves the list as the user
+// sees it: the rows are drawn as before (not greyed), and the refresh button asks again.
+TEST(CatalogueList, AnOfflineRefreshWarnsAndLeavesTheListAsItWas) {
+    auto catalogue = Catalogue({{"A", "Anker", 5}, {"B", "Boei", 5}});
+    TPage p(*catalogue);
+    THeldQuestions host(p.Shop);
+    auto rowPicture = [&] {
+        const QRect row = p.Page->lbSettings->visualItemRect(p.Page->lbSettings->item(0));
+        return p.Page->lbSettings->viewport()->grab(row).toImage();
+    };
+    const QImage before = rowPicture();
+
+    p.Page->btnUpdateCatalog->click();
+    ASSERT_EQ(host.Waiting.size(), 1u);
+    host.Answer(false);
+    EXPECT_FALSE(p.Page->rectWarning->isHidden());
+    EXPECT_EQ(p.Page->lblWarning->text(), QStringLiteral("Geen internet beschikbaar"));
+    EXPECT_TRUE(rowPicture() == before) << "the list is greyed";
+
+    p.Page->btnUpdateCatalog->click();
+    EXPECT_EQ(host.Waiting.size(), 1u) << "the refresh does not ask again";
+    host.Answer(false);
 }
 
 // The card shows that the details are on their way while the webshop is asked whether it can

@@ -2,6 +2,7 @@
 // from the keyboard whatever the program's current separator is (offscreen platform).
 #include "uFMXMaritimeEdit.h"
 
+#include "ProgramLanguage.h"
 #include "TestSupport.h"
 #include "uFormatSettings.h"
 
@@ -10,16 +11,14 @@
 
 namespace {
 
-// Sets the program's decimal separator for one test and puts the old one back.
+// Runs one test in a language of the program that writes aSeparator, and puts the old one
+// back; the system locale stays "C" (a point) throughout.
 class TSeparator {
 public:
-    explicit TSeparator(QChar aSeparator) : fOld(DefaultFormatSettings().DecimalSeparator) {
-        DefaultFormatSettings().DecimalSeparator = aSeparator;
-    }
-    ~TSeparator() { DefaultFormatSettings().DecimalSeparator = fOld; }
+    explicit TSeparator(QChar aSeparator) : fLanguage(TProgramLanguage::CodeFor(aSeparator)) {}
 
 private:
-    QChar fOld;
+    TProgramLanguage fLanguage;
 };
 
 void Type(QWidget* aBox, const QString& aText) {

@@ -10,6 +10,7 @@
 #include "uDM_UpdateService.h"
 #include "uDateTime.h"
 #include "uNotices.h"
+#include "uPalette.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -84,6 +85,39 @@ TEST(NoticesPanel, AnEmptyListOffersAnUpdateThatReportsNoInternet) {
         return fx.Panel.lblUpdate->text() == QStringLiteral("Geen internet beschikbaar");
     })) << fx.Panel.lblUpdate->text().toStdString();
     EXPECT_FALSE(fx.Service.IsUpdating());
+}
+
+// The empty page as the user sees it: a drawn clock above its texts (its hands meet in the
+// middle, where a missing character's box would be hollow) and no empty hint strip at the top.
+TEST(NoticesPanel, TheEmptyPageShowsItsClockAndNoEmptyHintStrip) {
+    TPanelFixture fx;
+    fx.Service.SetMasterURL("https://127.0.0.1:9/u");
+    fx.Panel.SetNotices(&fx.Notices);
+    QApplication::processEvents();
+    const QImage image = fx.Panel.grab().toImage();
+    auto near = [](QColor aA, QColor aB, int aTolerance) {
+        return std::abs(aA.red() - aB.red()) <= aTolerance &&
+               std::abs(aA.green() - aB.green()) <= aTolerance &&
+               std::abs(aA.blue() - aB.blue()) <= aTolerance;
+    };
+    int hintPixels = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < image.width(); ++x)
+            hintPixels += near(image.pixelColor(x, y), TPalette::HintFill, 2) ? 1 : 0;
+    EXPECT_EQ(hintPixels, 0) << "an empty hint strip is drawn";
+
+    // The clock's ink between the top of the page and its first text.
+    const int top = fx.Panel.tiNoNotices->mapTo(&fx.Panel, QPoint(0, 0)).y();
+    const int bottom = fx.Panel.lblNoItems1->mapTo(&fx.Panel, QPoint(0, 0)).y();
+    QRect ink;
+    for (int y = top; y < bottom; ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (near(image.pixelColor(x, y), TPalette::EmptyGlyph, 24))
+                ink |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(ink.isEmpty()) << "no picture above the texts";
+    EXPECT_GE(ink.width(), 40);
+    EXPECT_LE(std::abs(ink.width() - ink.height()), 4);
+    EXPECT_TRUE(near(image.pixelColor(ink.center()), TPalette::EmptyGlyph, 24)) << "the middle is empty";
 }
 
 // The update button against an update server that takes two seconds: the click returns before

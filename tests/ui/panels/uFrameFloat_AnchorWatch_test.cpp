@@ -13,7 +13,10 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
+#include <QProperty>
+#include <QPushButton>
 #include <QSlider>
+#include <QTimer>
 
 #include <memory>
 
@@ -55,6 +58,51 @@ struct TAnchorHost {
     void FixNorth(double aMetres) {
         Watch->Update(NowLocal(), cAnchorLat + aMetres * cMetreLat, cAnchorLng, 0, 0, 0);
     }
+};
+
+// The texts one after the other, as a failure shows them.
+std::string Joined(const QStringList& aTexts) {
+    return aTexts.join(QStringLiteral(" | ")).toStdString();
+}
+
+// The watch's own timers on a clock the test moves: each fires when its interval has passed
+// since it was last started, as on a real clock, but without waiting. A restart is seen through
+// the timer's active property, which reports every start and stop.
+class TTestClock {
+public:
+    void Drive(QTimer& aTimer) {
+        auto entry = std::make_unique<TEntry>();
+        TEntry* e = entry.get();
+        e->Timer = &aTimer;
+        e->Due = aTimer.isActive() ? fNow + aTimer.interval() : -1;
+        e->Notifier = aTimer.bindableActive().addNotifier(
+            [this, e] { e->Due = e->Timer->isActive() ? fNow + e->Timer->interval() : -1; });
+        fEntries.push_back(std::move(entry));
+    }
+    // On to aMs, firing every timer that falls due on the way, in order.
+    void AdvanceTo(int aMs) {
+        for (;;) {
+            TEntry* next = nullptr;
+            for (const auto& e : fEntries)
+                if (e->Due >= 0 && e->Due <= aMs && (!next || e->Due < next->Due))
+                    next = e.get();
+            if (!next)
+                break;
+            fNow = next->Due;
+            next->Due += next->Timer->interval();
+            QMetaObject::invokeMethod(next->Timer, "timeout");
+        }
+        fNow = aMs;
+    }
+
+private:
+    struct TEntry {
+        QTimer* Timer = nullptr;
+        int Due = -1;
+        QPropertyNotifier Notifier;
+    };
+    std::vector<std::unique_ptr<TEntry>> fEntries;
+    int fNow = 0;
 };
 
 } // namespace
@@ -159,6 +207,72 @@ TEST(TFrameFloat_AnchorWatch, TwoAlertsAlternateAndStopLeavesTheOther) {
     EXPECT_TRUE(host.Watch->Alerts().empty());
     EXPECT_FALSE(host.Watch->rectWarning->isVisible());
     EXPECT_EQ(host.AlertEvents.back(), false);
+}
+
+// The ship lies 151 m out and the feed falls silent: both alerts are queued. The strip then
+// takes turns every 2 s, also once fixes arrive every second again, and after "Stop" the drift
+// alert raised by the next fix takes its turns with the one left.
+TEST(TFrameFloat_AnchorWatch, TheStripTakesTurnsEveryTwoSecondsWhateverTheFixesDo) {
+    TTempDir logDir;
+    ASSERT_TRUE(TryLogStart(logDir.File(QStringLiteral("Log.txt"))));
+    TAnchorHost host; // started at 0 s, time-out 60 s
+    TTestClock clock;
+    clock.Drive(host.Watch->TimeoutTimer());
+    clock.Drive(host.Watch->RotatorTimer());
+    const QString drift = QStringLiteral("Buiten de cirkel");
+    const QString none = QStringLiteral("Geen positie ontvangen");
+    auto shown = [&] {
+        EXPECT_TRUE(host.Watch->rectWarning->isVisible());
+        return host.Watch->lblWarning->text();
+    };
+
+    host.FixNorth(151);
+    EXPECT_EQ(shown(), drift);
+    clock.AdvanceTo(60000); // no fix for a minute
+    ASSERT_EQ(host.Watch->Alerts().size(), 2u);
+    EXPECT_EQ(shown(), none) << "a new alert shows at once";
+    QStringList silent;
+    for (int t : {62000, 64000}) {
+        clock.AdvanceTo(t);
+        silent << shown();
+    }
+    EXPECT_EQ(Joined(silent), Joined({drift, none}));
+
+    // Fixes every second, the ship still outside: 65 s to 71 s.
+    QStringList seen;
+    for (int t = 65000; t <= 71000; t += 1000) {
+        clock.AdvanceTo(t);
+        host.FixNorth(151);
+        seen << shown();
+    }
+    EXPECT_EQ(Joined(seen), Joined({none, drift, drift, none, none, drift, drift}));
+
+    // "Stop" dismisses the drift alert on show; the next fix raises it anew beside the other.
+    clock.AdvanceTo(71500);
+    host.Watch->btnStopAlert->click();
+    EXPECT_EQ(shown(), none);
+    seen.clear();
+    for (int t = 72000; t <= 77000; t += 1000) {
+        clock.AdvanceTo(t);
+        host.FixNorth(151);
+        seen << shown();
+    }
+    EXPECT_EQ(Joined(seen), Joined({drift, drift, none, none, drift, drift}));
+    LogStop();
+    // Raised anew after its dismissal, the drift alert is a new alert and is logged again.
+    const QString log = QString::fromUtf8(ReadFile(logDir.File(QStringLiteral("Log.txt"))));
+    EXPECT_EQ(log.count(QStringLiteral("Anchorwatch alert - ship drifted too far from anchor")), 2);
+    EXPECT_EQ(log.count(QStringLiteral("Anchorwatch alert - no position information received")), 1);
+}
+
+// The running time is what a user checks while nothing comes in: it goes on without fixes.
+TEST(TFrameFloat_AnchorWatch, TheRunningTimeMovesOnWithoutFixes) {
+    TAnchorHost host;
+    // Anchored 5 min 58 s ago by the clock: the next whole minute is two seconds away.
+    host.Watch->Start(NowLocal() - (5 * 60 + 58) / 86400.0, cAnchorLat, cAnchorLng);
+    EXPECT_TRUE(WaitFor([&] { return host.Watch->lblTimePassedValue->text() == QStringLiteral("00:06"); },
+                        std::chrono::seconds(30)))
+        << host.Watch->lblTimePassedValue->text().toStdString();
 }
 
 TEST(TFrameFloat_AnchorWatch, EchoDotsKeepTheirSpacingAndNeverExceedEleven) {

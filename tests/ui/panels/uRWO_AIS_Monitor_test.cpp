@@ -7,6 +7,7 @@
 #include "uAISLogDecoder.h"
 #include "uAISLogRowView.h"
 #include "uAISLogRows.h"
+#include "uAISLogTypes.h"
 #include "uAISStatsBarChart.h"
 #include "uRWOSubscriptionManager.h"
 
@@ -15,11 +16,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 
 #include <cstring>
@@ -270,4 +274,60 @@ TEST(AISLogViewer, OneViewerThatClosingDestroysWithItsSubscription) {
     }));
     EXPECT_FALSE(manager.HasKey(QStringLiteral("ais_1_vdm")));
     QApplication::processEvents();
+}
+
+// The filter panel keeps its width: a type's description that does not fit one line is broken
+// over the row's two lines instead of cut off, and every line fits the row.
+TEST(AISLogViewer, LongTypeFiltersAreReadWholeInTheirRows) {
+    TViewer v;
+    QCheckBox* type19 = nullptr;
+    for (QCheckBox* box : v.Viewer->fFilterCheckBoxes)
+        if (box->property("Tag").toInt() == 19)
+            type19 = box;
+    ASSERT_NE(type19, nullptr);
+    const QString whole = QStringLiteral("19 - ") + AISMessageDescription(19);
+    ASSERT_EQ(whole, QStringLiteral("19 - Extended Class B Equipment Position Report"));
+    const QStringList lines = type19->text().split(u'\n');
+    ASSERT_EQ(lines.size(), 2) << type19->text().toStdString();
+    EXPECT_EQ(lines.join(u' '), whole) << "nothing left out";
+    const QFontMetrics metrics(type19->font());
+    for (const QString& line : lines)
+        EXPECT_LE(metrics.horizontalAdvance(line), v.Viewer->fListFilterTypes->viewport()->width() - 20)
+            << line.toStdString();
+    // In the row's picture (height 30) the text right of the check mark is taller than one
+    // line: both lines are drawn inside the row.
+    const QImage row = Picture(*type19);
+    ASSERT_EQ(row.height(), 30);
+    int top = -1, bottom = -1;
+    for (int y = 0; y < row.height(); ++y)
+        for (int x = 24; x < row.width(); ++x)
+            if (qGray(row.pixel(x, y)) < 100) {
+                top = top < 0 ? y : top;
+                bottom = y;
+            }
+    ASSERT_GE(top, 0);
+    EXPECT_GT(bottom - top + 1, metrics.height()) << "two lines of text";
+    // A short one stays on one line.
+    EXPECT_FALSE(v.Viewer->fFilterCheckBoxes.front()->text().contains(u'\n'));
+}
+
+// The viewer opens as the program opens it: on a screen smaller than its own size (the offscreen
+// screen is 800 x 800, as a small laptop's is to the viewer's 1400 x 900) the whole window, its
+// filter list too, lies on the screen with room left for the desktop's window frame.
+TEST(AISLogViewer, OpensWholeOnAScreenSmallerThanItsSize) {
+    TRWOSubscriptionManager manager;
+    auto* viewer = new TFormAISLogViewer(nullptr, &manager);
+    viewer->show();
+    QApplication::processEvents();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_LT(area.width(), 1400);
+    const QRect window = viewer->frameGeometry();
+    EXPECT_TRUE(area.contains(window)) << window.x() << "," << window.y() << " " << window.width() << "x"
+                                       << window.height() << " on " << area.width() << "x" << area.height();
+    // Room around it for a desktop's title bar and borders, which this platform does not draw.
+    EXPECT_TRUE(area.adjusted(10, 20, -10, -10).contains(window));
+    const QRect filters(viewer->fListFilterTypes->mapToGlobal(QPoint(0, 0)),
+                        viewer->fListFilterTypes->size());
+    EXPECT_TRUE(area.contains(filters));
+    delete viewer;
 }

@@ -11,6 +11,7 @@
 #include "uTracks.h"
 #include "uWatchSupport.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -18,6 +19,7 @@
 #include <QSlider>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 
@@ -124,6 +126,27 @@ TEST(TFrameFloat_MoB, TheTitleButtonsGlyphsStandOutOnTheRedBar) {
         EXPECT_GE(light, 3) << "a white glyph";
         EXPECT_EQ(dark, 0) << "no dark glyph on the red";
     }
+}
+
+// The full-size window is as high as its page needs (645 at most): below the checklist's last
+// step the picture holds no band of empty white, so in a small window it covers no more of the
+// chart than it must.
+TEST(TFrameFloat_MoB, TheWindowIsNoHigherThanItsPage) {
+    TWatchHost<TFrameFloat_MoB> host;
+    TFrameFloat_MoB& mob = *host.Frame;
+    QApplication::processEvents();
+    EXPECT_LE(mob.height(), 645);
+    // The lowest text of the page: the last checklist step.
+    const QWidget* page = mob.tiFullSize;
+    int lowest = 0;
+    for (const QLabel* label : page->findChildren<QLabel*>())
+        if (label->isVisibleTo(&mob))
+            lowest = std::max(lowest, label->mapTo(&mob, QPoint(0, label->height())).y());
+    const QImage shot = mob.grab().toImage();
+    const int cardBottom = mob.rectBackground->mapTo(&mob, QPoint(0, mob.rectBackground->height())).y();
+    EXPECT_LE(cardBottom - lowest, 40) << "empty white below the checklist";
+    // The card still ends in its own white, inside the window.
+    EXPECT_EQ(QColor(shot.pixel(mob.width() / 2, cardBottom - 4)), QColor(Qt::white));
 }
 
 TEST(TFrameFloat_MoB, StopSavesTheTrackWithItsPointsAndTheMoBPosition) {

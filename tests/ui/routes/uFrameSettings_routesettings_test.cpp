@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -180,6 +181,17 @@ TEST_F(RouteSettingsPageTest, TheSearchDistanceFollowsTheDistanceUnit) {
     Open(TUnitDistance::duKM);
     Page->editPointsOnRoute_Sensitivity->setValue(500);
     EXPECT_DOUBLE_EQ(Group()->PointsOnRouteSensitivityNM(), 500 / 1852.0);
+}
+
+// The Dutch program (the design language) on a system whose locale writes a point: the search
+// distance reads as every other number on screen does, with a comma.
+TEST_F(RouteSettingsPageTest, TheSearchDistanceIsWrittenInTheProgramsLanguage) {
+    const QLocale saved;
+    QLocale::setDefault(QLocale::c());
+    Group()->SetPointsOnRouteSensitivity(0.2);
+    Open(TUnitDistance::duMile);
+    EXPECT_EQ(Page->editPointsOnRoute_Sensitivity->text(), QStringLiteral("0,2"));
+    QLocale::setDefault(saved);
 }
 
 TEST_F(RouteSettingsPageTest, ThePreviewShowsTheLineWithItsOutline) {

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 namespace {
@@ -210,7 +211,7 @@ TEST_F(AreaManagerTest, DeletingAnInstalledAreaRemovesItsDatabase) {
     EXPECT_FALSE(QFile::exists(area->FullFilename()));
     EXPECT_FALSE(area->IsLocalAvailable());
     EXPECT_EQ(Button(area)->text(), QStringLiteral("Ophalen"));
-    EXPECT_EQ(Panel.lblRootTitle->text(), QStringLiteral("Nederland - 1 gebieden, 0 lokaal beschikbaar"));
+    EXPECT_EQ(Panel.lblRootTitle->text(), QStringLiteral("Nederland - 1 gebied, 0 lokaal beschikbaar"));
 }
 
 TEST_F(AreaManagerTest, ADownloadShowsProgressOnTheAreaAndOnItsCountry) {
@@ -252,7 +253,7 @@ TEST_F(AreaManagerTest, ADownloadShowsProgressOnTheAreaAndOnItsCountry) {
                         std::chrono::seconds(30)));
     ASSERT_TRUE(WaitFor([] { return !TAreaDownloadManager::IsDownloading(); }, std::chrono::seconds(60)));
     EXPECT_TRUE(WaitFor([&] { return !Row(Country)->ProgressVisible(); }));
-    EXPECT_EQ(Row(Country)->Detail(), QStringLiteral("1 gebieden, 1 lokaal beschikbaar"));
+    EXPECT_EQ(Row(Country)->Detail(), QStringLiteral("1 gebied, 1 lokaal beschikbaar"));
     EXPECT_TRUE(area->IsLocalAvailable());
     OpenCountry();
     EXPECT_EQ(Row(area)->StyleLookup(), QStringLiteral("pro_areaitem_localavailable"));
@@ -489,3 +490,29 @@ TEST_F(AreaManagerTest, APanelClosedWhileItsQuestionsAreOutGoesAtOnce) {
 }
 
 } // namespace
+
+// An area's description longer than its row, in the panel's width: the row shows as much as
+// fits and ends it in "…" (never a word cut off without a mark), the whole text in its hint,
+// and the row stays as wide as the list.
+TEST_F(AreaManagerTest, ALongDescriptionEndsInAnEllipsisWithTheWholeTextInItsHint) {
+    auto* area = AddArea(Country, 1, false);
+    const QString description =
+        QStringLiteral("Demokaart: land en water uit de GSHHG-kustlijnen, zoom 6 tot 14");
+    area->SetDescription(description);
+    Panel.show();
+    Show();
+    OpenCountry();
+    TAreaItemRow* row = Row(area);
+    ASSERT_NE(row, nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(row->Detail(), description);
+    const QList<QLabel*> shown = row->findChildren<QLabel*>();
+    const auto label = std::find_if(shown.begin(), shown.end(),
+                                    [&](QLabel* aLabel) { return aLabel->toolTip() == description; });
+    ASSERT_NE(label, shown.end()) << "the whole description is the hint of the shortened one";
+    const QString text = (*label)->text();
+    EXPECT_TRUE(text.endsWith(QChar(0x2026))) << text.toStdString();
+    EXPECT_TRUE(description.startsWith(text.chopped(1))) << text.toStdString();
+    EXPECT_LE((*label)->fontMetrics().horizontalAdvance(text), (*label)->contentsRect().width());
+    EXPECT_LE(row->width(), Panel.width());
+}

@@ -11,6 +11,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -184,4 +187,66 @@ TEST(TDlgSetSourceDelivery, ASourceGoneWhileOpenBecomesNoChoice) {
     run.Dialog->btnOK->click();
     ASSERT_EQ(run.Answer, std::optional<bool>(true));
     EXPECT_EQ(rig.Sources().DeliversNavigationData(), nullptr);
+}
+
+// The mouse ticks an item whether it lands on the box or on the name, and a second click
+// unticks it; the space bar ticks the current item. One item of a list stays ticked at most.
+TEST(TDlgSetSourceDelivery, AClickOnTheBoxOrOnTheNameTicksTheItem) {
+    TEngineRig rig;
+    auto* track = rig.Add<TNMEASource_File>("Rondje");
+    track->SetFilename(LongRecording(rig.Dir.Path()));
+    track->Options().SetForNavigationData(true);
+    auto* own = rig.Add<TNMEASource_File>("Logboek");
+    own->Options().SetForNavigationData(true);
+    ASSERT_NE(rig.Engine->StartSource(track), nullptr);
+    ASSERT_TRUE(WaitFor([&] { return track->GetIsRunning(); }));
+    {
+        TDialogRun run(rig.Engine.get(), own);
+        ASSERT_TRUE(WaitFor([&] { return run.Dialog->isVisible(); }));
+        QListWidget* list = run.Dialog->lbNavData;
+        QListWidgetItem* rondje = ItemNamed(list, "Rondje");
+        QListWidgetItem* logboek = ItemNamed(list, "Logboek");
+        ASSERT_TRUE(rondje && logboek);
+        ASSERT_TRUE(Marked(rondje)) << "the delivering source comes ticked";
+        const auto box = [&](QListWidgetItem* aItem) {
+            QStyleOptionViewItem option;
+            option.initFrom(list->viewport());
+            option.rect = list->visualItemRect(aItem);
+            option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+            option.text = aItem->text();
+            return list->style()
+                ->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list)
+                .center();
+        };
+        const auto name = [&](QListWidgetItem* aItem) {
+            const QRect r = list->visualItemRect(aItem);
+            return QPoint(r.left() + r.width() / 2, r.center().y());
+        };
+        struct TCase {
+            const char* Why;
+            QListWidgetItem* Item;
+            bool OnBox;
+            bool Rondje, Logboek;
+        };
+        const TCase cases[] = {
+            {"the box of an unticked item", logboek, true, false, true},
+            {"its box again", logboek, true, false, false},
+            {"a name", rondje, false, true, false},
+            {"that name again", rondje, false, false, false},
+            {"a box", rondje, true, true, false},
+            {"the other name", logboek, false, false, true},
+        };
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(c.Why);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, c.OnBox ? box(c.Item) : name(c.Item));
+            EXPECT_EQ(Marked(rondje), c.Rondje);
+            EXPECT_EQ(Marked(logboek), c.Logboek);
+        }
+        list->setFocus();
+        list->setCurrentItem(rondje);
+        QTest::keyClick(list, Qt::Key_Space);
+        EXPECT_TRUE(Marked(rondje)) << "the space bar";
+        EXPECT_FALSE(Marked(logboek));
+    }
+    rig.Engine->StopSource(track, true);
 }

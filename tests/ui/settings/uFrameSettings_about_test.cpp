@@ -10,6 +10,7 @@
 #include "uAppSettings.h"
 #include "uCheckInternet.h"
 #include "uDM_UpdateService.h"
+#include "uDeployment.h"
 #include "uFrameSettings_about.h"
 #include "uUpdateObjects.h"
 
@@ -20,6 +21,8 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -470,6 +473,48 @@ TEST_F(AboutPage, AnnouncedVersionDecidesTheSummaryAndTheInstallBlock) {
     }
 }
 
+// A newer version that this installation cannot check (no maker's key of its own) is never
+// downloaded: the page says so where the install would be offered.
+TEST_F(AboutPage, ANewVersionThisInstallationCannotCheckIsExplainedInsteadOfOffered) {
+    TTempDir installation;
+    const QString deployment = installation.Write(
+        "deployment.ini",
+        "[online]\nupdatesigningkey=MCowBQYDK2VwAyEAGb9ECWmEzf6FQbrBZ9w7lshQhqowtrbLDFw4rXAxZuE=\n");
+    struct TCase {
+        const char* Name;
+        bool InstallationKey;
+        bool Downloaded;
+        bool Notice;
+    };
+    const TCase cases[] = {
+        {"no key, nothing downloaded", false, false, true},
+        {"the installation's key, not downloaded yet", true, false, false},
+        {"no key now, downloaded before", false, true, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TDeployment::Load(c.InstallationKey ? deployment : QString());
+        App->AppInfo()->SetDownloadedFilename(QString());
+        AnnounceVersion(1, 0, c.Downloaded, "https://example.invalid/q.deb");
+        delete Page;
+        Open();
+        StartCheck();
+        Page->UpdateProgress("klaar", T::utAll, true, S::unsSucceeded);
+        EXPECT_EQ(Page->lblNoSigningKey->isVisible(), c.Notice);
+        EXPECT_EQ(!Page->layoutUpdateInfo->isHidden(), c.Downloaded);
+        if (c.Notice) {
+            EXPECT_EQ(Title(), "Nieuwe versie beschikbaar");
+            EXPECT_TRUE(Page->lblNoSigningKey->text().startsWith(
+                QStringLiteral(
+                    "Versie %1.0 is uitgekomen, maar deze installatie heeft geen sleutel van de maker")
+                    .arg(TLocalApp::RunningVersionMajor() + 1)))
+                << Page->lblNoSigningKey->text().toStdString();
+            SaveShot(&Area, "about_nosigningkey.png");
+        }
+    }
+    TDeployment::Load(QString());
+}
+
 TEST_F(AboutPage, LongWaitTextsAndHeights) {
     Open();
     WaitForWorker();
@@ -499,6 +544,51 @@ TEST_F(AboutPage, LongWaitTextsAndHeights) {
                                                  2 * TFrameSettings_About::cItemHeight + 2);
     Page->UpdateProgressDone(S::unsSucceeded);
     EXPECT_FALSE(Page->timerLongWait->isActive());
+}
+
+// A failure with its advice is longer than the side panel is wide: its row wraps the text and
+// grows, the page gets no horizontal scroll bar and the whole text is drawn.
+TEST_F(AboutPage, ALongFailureWrapsInItsRowWithoutAHorizontalScrollBar) {
+    Open();
+    StartCheck();
+    const QString failure =
+        QStringLiteral("Fout tijdens ophalen van applicatie update info. Probeer het later nog eens.");
+    Page->UpdateProgress("Nieuws bijgewerkt", T::utNews, true, S::unsSucceeded);
+    Page->UpdateProgress(failure, T::utApplication, true, S::unsFailed);
+    Page->UpdateProgress("klaar", T::utAll, true, S::unsFailed);
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    SaveShot(&Area, "about_longfailure.png");
+
+    EXPECT_FALSE(Page->ScrollBox->horizontalScrollBar()->isVisible());
+    QLabel* text = Page->GetUpdateTaskControls(T::utApplication)->Text;
+    EXPECT_EQ(text->text(), "! " + failure);
+    // Inside the page's view, and tall enough for every line of the wrapped text.
+    const QRect inView(text->mapTo(Page->ScrollBox->viewport(), QPoint(0, 0)), text->size());
+    EXPECT_LE(inView.right(), Page->ScrollBox->viewport()->width());
+    EXPECT_GE(text->height(), text->heightForWidth(text->width()));
+    // On two lines at least, and its row no lower than the text.
+    EXPECT_GT(text->heightForWidth(text->width()), text->fontMetrics().lineSpacing());
+    EXPECT_GE(Page->GetUpdateTaskControls(T::utApplication)->Row->height(),
+              text->heightForWidth(text->width()));
+    // The short row keeps the item height; the list is as tall as its rows.
+    EXPECT_EQ(Page->GetUpdateTaskControls(T::utNews)->Row->height(), TFrameSettings_About::cItemHeight);
+    EXPECT_EQ(Page->lbUpdateProgress->height(),
+              TFrameSettings_About::cItemHeight +
+                  Page->GetUpdateTaskControls(T::utApplication)->Row->height());
+    // What the user sees: the failure's red on the first line and on the last.
+    const QImage shot = Page->grab().toImage();
+    const QRect r(text->mapTo(Page, QPoint(0, 0)), text->size());
+    const int lineHeight = text->fontMetrics().lineSpacing();
+    auto inked = [&](int aTop, int aBottom) {
+        for (int y = aTop; y < aBottom; ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                if (const QRgb c = shot.pixel(x, y); qRed(c) - qGreen(c) > 50 && qRed(c) - qBlue(c) > 50)
+                    return true; // the failure's red, antialiased
+        return false;
+    };
+    EXPECT_TRUE(inked(r.top(), r.top() + lineHeight));
+    EXPECT_TRUE(inked(r.bottom() - lineHeight, r.bottom()));
 }
 
 TEST(ServerTextBrowser, LinksOtherThanWebAndMailAreRefused) {

@@ -8,10 +8,12 @@
 #include "uAccountSettings.h"
 #include "uCheckInternet.h"
 #include "uFrameSettings_account.h"
+#include "uPalette.h"
 #include "uSettingsFactory.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -69,7 +71,8 @@ protected:
                 reply = Creations <= Refusals416 ? R"({"Status":"416","ErrorMessage":"session expired"})"
                                                  : R"({"Status":"200","LoggedIn":"True"})";
             } else if (type == "AccountLogin")
-                reply = R"({"Status":"200","LoggedIn":"True"})";
+                reply = LoginRefused ? R"({"Status":"403","ErrorMessage":"wrong password"})"
+                                     : R"({"Status":"200","LoggedIn":"True"})";
             else if (type == "AccountLogout")
                 ++Logouts;
             aRes.set_content(reply, "application/json");
@@ -110,6 +113,7 @@ protected:
     TAccountServer Server;
     TZevroAPIDataModule Module;
     std::atomic<bool> Exists{false};
+    std::atomic<bool> LoginRefused{false};
     std::atomic<int> Creations{0}, Refusals416{0}, Logouts{0};
     TSettingsFixture Fixture;
     QWidget Area;
@@ -165,6 +169,61 @@ TEST_F(AccountPage, LoggedInHidesThePasswordAndOffersTheLogout) {
     EXPECT_TRUE(PageLog.contains(QStringLiteral("Account logged out")));
     // The stored credentials stay.
     EXPECT_EQ(Fixture.Root->AccountSettings()->Password(), QStringLiteral("geheim"));
+}
+
+// Enter in the password field logs in with what the tab holds: at once the fields go off and
+// "Bezig met inloggen ..." shows, then the outcome: the logged-in tab, or the error under the
+// field it concerns, drawn in the error colour.
+TEST_F(AccountPage, EnterLogsInAndShowsThatItDoesAndHowItEnded) {
+    struct TCase {
+        const char* Name;
+        bool Exists, Refused;
+        const char* Error; // empty: logged in
+    };
+    // The login that succeeds comes last: the client stays logged in.
+    const TCase cases[] = {
+        {"no such account", false, false, "Geen account gevonden."},
+        {"a wrong password", true, true, "Email en wachtwoord combinatie ongeldig"},
+        {"the right password", true, false, ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Exists = c.Exists;
+        LoginRefused = c.Refused;
+        delete Page;
+        Page = nullptr;
+        Open(QStringLiteral("jan@example.org"));
+        ASSERT_EQ(Page->tcMain->currentWidget(), Page->tiAccountExisting);
+        Page->editPassword->setFocus();
+        Page->editPassword->setText(QStringLiteral("geheim"));
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(Page->editPassword, &press);
+
+        EXPECT_TRUE(Page->LoggingIn());
+        EXPECT_TRUE(Page->lblLoginBusy->isVisible());
+        EXPECT_EQ(Page->lblLoginBusy->text(), QStringLiteral("Bezig met inloggen ..."));
+        EXPECT_FALSE(Page->editPassword->isEnabled());
+        SaveShot(&Area, QStringLiteral("account-logging-in.png"));
+        ASSERT_TRUE(WaitFor([&] { return !Page->LoggingIn() && !Page->AccountCallBusy(); }));
+        QApplication::processEvents();
+        EXPECT_FALSE(Page->lblLoginBusy->isVisible());
+
+        if (QString::fromLatin1(c.Error).isEmpty()) {
+            EXPECT_TRUE(Module.LoggedIn());
+            EXPECT_TRUE(Page->btnLogout->isVisible());
+            EXPECT_FALSE(Page->editPassword->isVisible());
+            EXPECT_EQ(Fixture.Root->AccountSettings()->EMail(), QStringLiteral("jan@example.org"));
+            EXPECT_TRUE(PageLog.contains(QStringLiteral("Account logged in")));
+            SaveShot(&Area, QStringLiteral("account-logged-in-by-enter.png"));
+            continue;
+        }
+        QLabel* error = c.Exists ? Page->lblPassword_Error : Page->lblEmail_Error;
+        EXPECT_TRUE(error->isVisible());
+        EXPECT_TRUE(error->text().contains(QString::fromLatin1(c.Error))) << error->text().toStdString();
+        EXPECT_GT(CountColour(Page, error, TPalette::AccountErrorText), 20);
+        EXPECT_TRUE(Page->editPassword->isEnabled());
+        EXPECT_FALSE(Module.LoggedIn());
+    }
 }
 
 // The logout asks the account service first. Until it answers the page stays as it is, the

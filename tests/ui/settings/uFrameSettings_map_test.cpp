@@ -5,6 +5,7 @@
 #include "uAreaItemRow.h"
 #include "uAreaManager.h"
 #include "uCachePie.h"
+#include "uDM_Language.h"
 #include "uDM_UpdateService.h"
 #include "uFileUtils.h"
 #include "uFrameSettings_map.h"
@@ -92,6 +93,11 @@ TEST_F(MapPageTest, ThePieShowsTheBufferAgainstTheFreeSpace) {
     Page->ShowCacheMetrics(2 * GB, 10 * GB);
     EXPECT_EQ(Page->lblCacheSize->text(), QStringLiteral("Gebruikte ruimte: 2 GB"));
     EXPECT_EQ(Page->lblFreeSize->text(), QStringLiteral("Beschikbare ruimte: 10 GB"));
+    // The sizes are written in the program's language (Dutch here), whatever the system's
+    // locale: a decimal comma.
+    Page->ShowCacheMetrics(GB + GB / 2, 52 * GB + GB / 2);
+    EXPECT_EQ(Page->lblCacheSize->text(), QStringLiteral("Gebruikte ruimte: 1,5 GB"));
+    EXPECT_EQ(Page->lblFreeSize->text(), QStringLiteral("Beschikbare ruimte: 52,5 GB"));
 }
 
 TEST_F(MapPageTest, TheBufferIsMeasuredFromItsFolder) {
@@ -101,7 +107,8 @@ TEST_F(MapPageTest, TheBufferIsMeasuredFromItsFolder) {
     tile.write(QByteArray(3000, 'x'));
     tile.close();
     Show();
-    EXPECT_EQ(Page->lblCacheSize->text(), QStringLiteral("Gebruikte ruimte: ") + ConvertBytes(3000));
+    EXPECT_EQ(Page->lblCacheSize->text(),
+              QStringLiteral("Gebruikte ruimte: ") + ConvertBytes(3000, ProgramFormatSettings()));
     EXPECT_FALSE(Page->lblFreeSize->text().isEmpty());
 }
 

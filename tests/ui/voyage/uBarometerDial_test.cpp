@@ -3,6 +3,7 @@
 #include "uBarometerDial.h"
 #include "uFrameFloat_Barometer.h"
 
+#include "ProgramLanguage.h"
 #include "TestSupport.h"
 
 #include <QImage>
@@ -112,6 +113,7 @@ TEST(BarometerDial, StraightUpMeansNoSidewaysOffset) {
 }
 
 TEST(BarometerDial, OffScaleNumberShowsTheTrueValue) {
+    const TProgramLanguage english(QStringLiteral("en")); // numbers with a point
     TDialFixture fx;
     fx.Model.AddSample(cNow, 1100);
     fx.Bind();
@@ -207,6 +209,7 @@ TEST(BarometerDial, DataStatusFollowsTheAgeOfTheLastSample) {
 }
 
 TEST(BarometerDial, StatusTexts) {
+    const TProgramLanguage english(QStringLiteral("en")); // numbers with a point
     using BarometerTexts::DataStatusText;
     EXPECT_EQ(DataStatusText(TBarometerDataStatus::bdsNoData, std::nan("")), QStringLiteral("NO DATA"));
     EXPECT_EQ(DataStatusText(TBarometerDataStatus::bdsStale, 59.4), QStringLiteral("STALE 59s"));

@@ -2,9 +2,12 @@
 // reader sends RMC into the pipeline, so the own ship's position follows the replay; beside it a
 // live TCP feed on 127.0.0.1 for the take-over question; the close question and the blocked start.
 #include "NMEATcpTestServer.h"
+#include "TPUMar1.h"
 #include "TestSupport.h"
+#include "uContentFrameTrack.h"
 #include "uContentFrameTrackPlayback.h"
 #include "uDM_NMEAEngine.h"
+#include "uFrameFloat_MoB.h"
 #include "uFrameFloat_TripPlaybackControls.h"
 #include "uNMEASource.h"
 #include "uNMEASource_TCP.h"
@@ -13,6 +16,7 @@
 #include "uRWOSubscriptionManager.h"
 #include "uReadingThread_Track.h"
 #include "uSettingsObject.h"
+#include "uSharedUtils.h"
 #include "uTrack.h"
 #include "uTrackingTypes.h"
 #include "uTracks.h"
@@ -257,4 +261,29 @@ TEST(ContentFrameTrackPlayback, ClosingWhilePausedAsksAndWhileStoppedDoesNot) {
     EXPECT_EQ(result, 1);
     EXPECT_EQ(f.Page->TrackingReader(), nullptr);
     EXPECT_FALSE(f.Page->TrackingSource()->GetIsRunning());
+}
+
+// A man-overboard track as the window records it: the position of the alarm, then the ship's
+// fixes, the second route point following the ship; stopped and saved. On its replay page the
+// information block shows the distance of that route, not a dash.
+TEST(ContentFrameTrackPlayback, AManOverboardTrackShowsItsDistanceOnItsPage) {
+    TPlaybackFixture f;
+    QWidget host;
+    auto* window = TFrameFloatCustom::Create<TFrameFloat_MoB>(&host, QStringLiteral("FrameMoB_t"),
+                                                              f.Dir.File(QStringLiteral("float.ini")));
+    window->SetTracks(f.Root.Tracks());
+    window->Start(NowLocal(), 52.0, 5.0);
+    // Away to the north and half-way back: 0.25 NM sailed, 0.15 NM from the position at the end.
+    const int steps[] = {1, 2, 3, 4, 5, 4, 3};
+    int second = 0;
+    for (int step : steps)
+        window->Update(NowUTC() + ++second * Second, 52.0 + step / 1200.0, 5.0, 3.0, 0.0, 0.0);
+    ASSERT_TRUE(window->Stop());
+    TTrack* mob = window->Track();
+    delete window;
+
+    f.Page->SetTrack(mob);
+    const double route = LOXODROOMVERHEID(52.0, 5.0, 52.0 + 3 / 1200.0, 5.0);
+    EXPECT_EQ(f.Page->FrameInfo()->lblTotalDistance_Value->text(),
+              DistanceToString(route, TUnitDistance::duMile, TLanguage::lngDutch));
 }

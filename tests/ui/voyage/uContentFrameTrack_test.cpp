@@ -3,12 +3,17 @@
 // question, and the webshop's products along the track.
 #include "TestSupport.h"
 #include "uContentFrameTrack.h"
+#include "uDateTime.h"
+#include "uECShapes.h"
 #include "uFrameInstruments.h"
 #include "uFrameNotes.h"
+#include "uFramePointsOnRoute.h"
 #include "uFrameSettings_nautiloft.h"
 #include "uJSONUtils.h"
+#include "uMarkerTypes.h"
 #include "uMyShip.h"
 #include "uNautiloft.h"
+#include "uPointsOnRoute.h"
 #include "uSettingsObject.h"
 #include "uSharedUtils.h"
 #include "uTrack.h"
@@ -23,8 +28,16 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
+#include <QToolButton>
+
+#include <cmath>
+#include <initializer_list>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -164,6 +177,145 @@ TEST(ContentFrameTrack, PanelsFlowInRowsOfWholeTiles) {
     f.Page->FrameResize();
     EXPECT_EQ(f.Page->SoG()->pos(), QPoint(0, 360)) << "the fifth panel starts the third row";
     EXPECT_EQ(f.Page->ToNextPoint()->pos(), QPoint(350, 0));
+}
+
+// A narrow page, as the info pane is on a small screen: once the panels are taller than the
+// page its scroll bar appears, and every panel still stands whole beside it, its buttons free.
+TEST(ContentFrameTrack, TheInstrumentsStandWholeInANarrowPage) {
+    TPageFixture f;
+    f.Page->SetTrack(f.Track);
+    f.Track->Start();
+    f.Page->Update(46000.5, 51.95, 5, 4, 0, 0); // on the way to the start: its position shows
+    f.Page->show();
+    for (int width : {300, 360, 712}) {
+        SCOPED_TRACE(width);
+        f.Page->resize(width, 600);
+        f.Page->btnViewInstruments->click();
+        QApplication::processEvents();
+        QWidget* viewport = f.Page->sbInstruments->viewport();
+        ASSERT_TRUE(f.Page->sbInstruments->verticalScrollBar()->isVisible()) << "five panels need more room";
+        const QRect room = viewport->rect();
+        for (TFrameInstrument_Custom* panel : std::initializer_list<TFrameInstrument_Custom*>{
+                 f.Page->ToEndpoint(), f.Page->ToNextPoint(), f.Page->Distances(), f.Page->CtS(),
+                 f.Page->SoG()}) {
+            SCOPED_TRACE(panel->Title().toStdString());
+            f.Page->sbInstruments->ensureWidgetVisible(panel, 0, 0);
+            QApplication::processEvents();
+            const QRect at(panel->mapTo(viewport, QPoint(0, 0)), panel->size());
+            EXPECT_LE(at.right(), room.right()) << "the panel ends left of the scroll bar";
+            EXPECT_GE(at.left(), room.left());
+            EXPECT_EQ(panel->btnCollapseExpand->visibleRegion().boundingRect().size(),
+                      panel->btnCollapseExpand->size());
+        }
+        QToolButton* next = f.Page->ToNextPoint()->btnNextRoutepoint;
+        f.Page->sbInstruments->ensureWidgetVisible(next, 0, 0);
+        QApplication::processEvents();
+        EXPECT_EQ(next->visibleRegion().boundingRect().size(), next->size()) << "the button stands whole";
+        const QLabel* position = f.Page->ToNextPoint()->lblPosition;
+        EXPECT_LE(position->fontMetrics().horizontalAdvance(position->text()), position->width())
+            << "the position between the buttons reads whole: " << position->text().toStdString();
+        // What the user sees at the panel's right edge: its silver border inside the view.
+        f.Page->sbInstruments->verticalScrollBar()->setValue(0);
+        QApplication::processEvents();
+        const QImage shot = viewport->grab().toImage();
+        const QRect panel(f.Page->ToEndpoint()->mapTo(viewport, QPoint(0, 0)), f.Page->ToEndpoint()->size());
+        const QPoint border(panel.right() - TFrameInstrument_Custom::cMargin, panel.top() + 120);
+        ASSERT_TRUE(shot.rect().contains(border));
+        EXPECT_EQ(shot.pixelColor(border), QColor(0xC0, 0xC0, 0xC0))
+            << shot.pixelColor(border).name().toStdString();
+    }
+    f.Track->Stop();
+}
+
+// Route points without a name go by their position in the panel titles, as the route list of
+// the page names them.
+TEST(ContentFrameTrack, UnnamedRoutePointsGoByTheirPositionInThePanelTitles) {
+    TPageFixture f;
+    for (TWaypoints* list :
+         {static_cast<TWaypoints*>(f.Track->Waypoints()), static_cast<TWaypoints*>(f.Track->RoutePoints())})
+        for (int i = 0; i < list->Count(); ++i)
+            list->Items(i)->SetName(QString());
+    f.Page->SetTrack(f.Track);
+    f.Track->Start();
+    f.Track->SetNextRoutepoint(); // on the way to the second point
+    f.Page->Update(46000.5, 52.05, 5, 4, 0, 0);
+    const QString second = f.Page->lbRoute->item(1)->text();
+    const QString last = f.Page->lbRoute->item(4)->text();
+    ASSERT_FALSE(second.isEmpty());
+    EXPECT_EQ(f.Page->CtS()->Title().toStdString(), ("CtS naar " + second).toStdString());
+    EXPECT_EQ(f.Page->SoG()->Title().toStdString(), ("SoG naar " + second).toStdString());
+    EXPECT_EQ(f.Page->ToNextPoint()->Title().toStdString(), ("Volgend punt: " + second).toStdString());
+    EXPECT_EQ(f.Page->ToEndpoint()->Title().toStdString(), ("Tot eindpunt: " + last).toStdString());
+    f.Track->Stop();
+}
+
+// Remaining distance and arrival on the way to the route's start, with a harbour at its end:
+// the end-point panel counts the whole route while its first point is still ahead, wherever
+// the ship is; the points on the route count along the route from where the ship stands
+// beside it. A ship in line before the start reads the same on both; one beside the route
+// reads what lies ahead of its place. Both take the arrival speed (nominal here), not the
+// fix's speed.
+TEST(ContentFrameTrack, RemainingDistanceAndArrivalOffTheRoutesStart) {
+    struct TCase {
+        const char* Why;
+        double Lat, Lng;
+        int LegsAhead; // the legs the points on the route still count
+    };
+    const TCase cases[] = {
+        {"10 NM in line before the start", 52.0 - 10.0 / 60, 5.0, 4},
+        {"beside the third point, 7 NM east", 52.2, 5.0 + 7.0 / 60 / std::cos(52.2 * M_PI / 180), 2},
+    };
+    constexpr double cNominal = 7;      // knots; 24 NM take 3 h 25 min 43 s
+    constexpr double cFixSpeed = 12;    // knots, not used for arrival times
+    constexpr TDateTime cFix = 46000.5; // 12:00 UTC, on a whole minute
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Why);
+        TECShapes harbours(TGroupTypeHelper::ToString(TGroupType::gtHarbours)); // outlives the page
+        TPageFixture f;
+        f.Root.MyShip()->SetNominalSpeed(cNominal);
+        f.Page->swETASpeed->setChecked(true);
+        f.Page->SetTrack(f.Track);
+        TWaypoint* end = f.Track->RoutePoints()->Last();
+        auto list = std::make_unique<TPointsOnRoute>();
+        list->AddUnique(harbours.Markers().Add(end->Latitude(), end->Longitude()))
+            ->Shape()
+            ->SetName("Eindhaven");
+        list->SortBy(f.Track->RoutePoints());
+        f.Page->FinishPointsOnRoute(std::move(list));
+        f.Track->Start();
+        f.Page->Update(cFix, c.Lat, c.Lng, cFixSpeed, 0, 0);
+        ASSERT_EQ(f.Page->ToNextPoint()->Title(), "Naar startpunt");
+
+        const TInstrumentFormats formats = TInstrumentFormats::Current();
+        TLegs* legs = f.Track->RoutePoints()->Legs();
+        double ahead = 0;
+        for (int i = legs->Count() - c.LegsAhead; i < legs->Count(); ++i)
+            ahead += legs->Items(i)->Distance();
+        const double route = f.Track->RoutePoints()->Distance();
+        const auto hhmm = [](TDateTime aUTC) {
+            return DateTimeToQt(aUTC, Qt::UTC).toLocalTime().toString(QStringLiteral("hh:mm"));
+        };
+        // The end-point panel: the whole route, minutes truncated.
+        const TFrameInstrument_ToEndPoint* panel = f.Page->ToEndpoint();
+        EXPECT_EQ(panel->rowDistance.Value->text(), formats.Distance(route));
+        const QRegularExpressionMatch time =
+            QRegularExpression(QStringLiteral("\\((\\d\\d:\\d\\d)\\)$")).match(panel->rowETA.Value->text());
+        ASSERT_TRUE(time.hasMatch()) << panel->rowETA.Value->text().toStdString();
+        EXPECT_EQ(time.captured(1), hhmm(cFix + std::trunc(route / cNominal * 60) / (24 * 60)));
+        // The harbour at the end, in the list on the track tab: what lies ahead along the route.
+        TFramePointsOnRoute* frame = f.Page->FramePointsOnRoute();
+        ASSERT_EQ(frame->lbPointsOnRoute->count(), 1);
+        const QString detail = frame->ItemDetail(0);
+        const QString eta = hhmm(cFix + std::round(ahead * 1852 / (cNominal * 1852 / 3600)) / 86400);
+        EXPECT_TRUE(detail.endsWith(QStringLiteral(", nog %1, ETA %2").arg(formats.Distance(ahead), eta)))
+            << detail.toStdString();
+        if (c.LegsAhead == legs->Count()) {
+            EXPECT_TRUE(detail.contains(QStringLiteral("nog ") + panel->rowDistance.Value->text() + ","))
+                << "in line before the start both read the same distance";
+            EXPECT_EQ(eta, time.captured(1)) << "and the same arrival";
+        }
+        f.Track->Stop();
+    }
 }
 
 TEST(ContentFrameTrack, ArrivalSpeedSwitchAndLabel) {

@@ -1,5 +1,6 @@
 // The instrument panels and their factory fed fixes along a real track that follows a
 // five-point route due north (6 NM legs), over a temporary profile.
+#include "ProgramLanguage.h"
 #include "TestSupport.h"
 #include "uFrameInstruments.h"
 #include "uGeneralSettings.h"
@@ -238,6 +239,7 @@ TEST(Instruments, SpeedCourseAndNoNominalSpeed) {
 }
 
 TEST(Instruments, CrossTrackLogAndTrackInformation) {
+    const TProgramLanguage english(QStringLiteral("en")); // numbers with a point
     TAmsterdamTime zone;
     TInstrumentsFixture f;
     auto* xte = f.Add<TFrameInstrument_XTE>(K::instrXTE);
@@ -265,6 +267,22 @@ TEST(Instruments, CrossTrackLogAndTrackInformation) {
     info->InitDisplay();
     EXPECT_EQ(info->Title(), "Demo");
     EXPECT_EQ(info->lblStarted->text(), f.Local(cFix)) << "point times in local time";
+}
+
+// The Dutch program on a system whose locale writes a point: the cross-track figures read with
+// a comma, as every other number on screen.
+TEST(Instruments, CrossTrackFiguresAreWrittenInTheProgramsLanguage) {
+    TInstrumentsFixture f;
+    auto* xte = f.Add<TFrameInstrument_XTE>(K::instrXTE);
+    f.Factory.SetTrack(&f.Track);
+    auto* a = new TTrackpoint(52.0, 5.0);
+    a->SetDateTimeUTC(cFix);
+    a->SetXTE(0.25);
+    a->SetATD(1.5);
+    f.Track.TrackPoints()->AddPoint(a);
+    f.Factory.UpdateInstruments(cFix, 52.0, 5, 4, 0, 0);
+    EXPECT_EQ(xte->lblXTE->text(), "0,25 nm");
+    EXPECT_EQ(xte->lblATD->text(), "Afstand langs de route: 1,50 nm");
 }
 
 TEST(Instruments, CollapseAnimatesToTheTitleBarAndBack) {

@@ -3,6 +3,7 @@
 #include "uMiniInstrument_Barometer.h"
 
 #include "TestSupport.h"
+#include "uDM_Language.h"
 #include "uFormatSettings.h"
 
 #include <QImage>
@@ -44,7 +45,7 @@ TEST(BarometerInstrumentMini, HiddenUntilTheFirstSampleThenShownAtTheNextTick) {
     EXPECT_TRUE(fx.Mini->isHidden()) << "it polls: nothing happens before the tick";
     fx.Mini->TimerTick();
     EXPECT_FALSE(fx.Mini->isHidden());
-    const QChar sep = DefaultFormatSettings().DecimalSeparator;
+    const QChar sep = ProgramFormatSettings().DecimalSeparator;
     EXPECT_EQ(fx.Mini->PressureText(),
               QStringLiteral("1013") + (sep.isNull() ? QChar(u'.') : sep) + QStringLiteral("2 hPa"));
     EXPECT_EQ(fx.Mini->TrendText(), QStringLiteral("-")) << "less than 3 hours of history";

@@ -1,7 +1,10 @@
 // AppUpdater PID EXECUTABLE INSTALLER DOWNLOADPAGE --delay MS --lang CODE: started by the
 // program at shutdown; installs the downloaded package once the program has ended and starts
 // the program again. Exit code 0 when installed, 1 on a refused package, 2 on a failed install.
+// AppUpdater --install PACKAGE MAJOR MINOR: its privileged step, started by itself through
+// pkexec (see uUpdaterPrivileged.h).
 
+#include "uUpdaterPrivileged.h"
 #include "uUpdaterRun.h"
 
 #include <QApplication>
@@ -27,6 +30,15 @@ int main(int argc, char** argv) {
     // The program that started this one has ended or is ending: output to what it left open
     // fails quietly instead of ending the installation.
     std::signal(SIGPIPE, SIG_IGN);
+    if (argc > 1 && TUpdaterPrivileged::IsPrivilegedCall({QString::fromLocal8Bit(argv[1])})) {
+        // No window and no settings of anyone's: the step only checks and installs.
+        QCoreApplication core(argc, argv);
+        core.setApplicationName(QStringLiteral("AppUpdater"));
+        QString output;
+        const int code = TUpdaterPrivileged::Run(core.arguments().mid(1), output);
+        std::fputs(output.toLocal8Bit().constData(), stdout);
+        return code;
+    }
     std::unique_ptr<QCoreApplication> app;
     if (HasDisplay())
         app = std::make_unique<QApplication>(argc, argv);

@@ -1,10 +1,14 @@
-// Stands in for the program at its end: with an installer it runs the program's shutdown as the
-// program does after an update was downloaded; without arguments (the updater's restart) it
-// notes that it was started and ends.
+// Stands in for the program at its end: with a language it reads the user's settings as the
+// program does (the update service's record of the downloaded package among them) and runs the
+// program's shutdown as after the user chose to install the new version; without arguments (the
+// updater's restart) it notes that it was started and ends.
 
 #include "uDM_Language.h"
+#include "uDirectories.h"
 #include "uGlobal.h"
+#include "uNewsItems.h"
 #include "uProgram.h"
+#include "uSettingsObject.h"
 
 #include <QApplication>
 #include <QDir>
@@ -25,10 +29,16 @@ int main(int argc, char** argv) {
     DM_Language->LangManEngine.LanguageFolder =
         QDir(QCoreApplication::applicationDirPath())
             .filePath(QStringLiteral("../share/quillmerefmx/Languages"));
-    if (arguments.size() > 1 && !DM_Language->LangManEngine.SetCurrentLanguage(arguments[1]))
+    if (!DM_Language->LangManEngine.SetCurrentLanguage(arguments[0]))
         return 3;
+    // The program's folders and settings file, as its start sets them.
+    SetDirectories();
+    InstallNewsItemsFactory();
+    TSettings settings(gIniFilename, nullptr);
+    Settings = &settings;
+    settings.LoadProperties(TSettingsGroups{TSettingsGroup::sgAppSettings});
     gShouldRunUpdater = true;
-    gCheckedInstallerFilename = arguments[0];
     Shutdown();
+    Settings = nullptr;
     return 0;
 }
