@@ -35,6 +35,10 @@ bool TECClusterManager::Absorbed(const TECShapeMarker& aMarker) const {
     return fActive && aMarker.ClusterStamp == fStamp;
 }
 
+bool TECClusterManager::AbsorbedShape(const TECShape& aMarker) const {
+    return Absorbed(static_cast<const TECShapeMarker&>(aMarker));
+}
+
 void TECClusterManager::Refresh(double aZoom) {
     const int zoom = static_cast<int>(std::floor(aZoom + 1e-9));
     if (!ActiveAt(aZoom)) {
@@ -81,6 +85,7 @@ void TECClusterManager::ClearJoinTables() {
     fCellX.clear();
     fCellY.clear();
     fJoinOf.clear();
+    fStampAt.clear();
     fJoins.clear();
     fDirty.clear();
     fSeedCells.clear();
@@ -119,6 +124,11 @@ void TECCluster::Fill() const {
             if (store.Cells[k] == cell)
                 fShapes.push_back(store.Shapes[k]);
     fStore.reset();
+}
+
+void TECClusterManager::SetStamp(std::size_t aAt, std::uint64_t aStamp) {
+    static_cast<TECShapeMarker&>(*fMarkers[aAt]).ClusterStamp = aStamp;
+    fStampAt[aAt] = aStamp;
 }
 
 void TECClusterManager::Touch(int aJoin) {
@@ -181,9 +191,7 @@ void TECClusterManager::Join(int aZoom, bool aFresh) {
 }
 
 void TECClusterManager::Unjoin(int aFrom) {
-    auto stamp = [this](std::size_t aAt, std::uint64_t aStamp) {
-        static_cast<TECShapeMarker&>(*fMarkers[aAt]).ClusterStamp = aStamp;
-    };
+    auto stamp = [this](std::size_t aAt, std::uint64_t aStamp) { SetStamp(aAt, aStamp); };
     for (int i = static_cast<int>(fMarkers.size()) - 1; i >= aFrom; --i) {
         const auto m = static_cast<std::size_t>(i);
         const int at = fJoinOf[m];
@@ -221,6 +229,7 @@ void TECClusterManager::Unjoin(int aFrom) {
     fCellX.resize(from);
     fCellY.resize(from);
     fJoinOf.resize(from);
+    fStampAt.resize(from);
 }
 
 void TECClusterManager::JoinMarkers(const std::vector<std::shared_ptr<TECShape>>& aMarkers) {
@@ -236,6 +245,7 @@ void TECClusterManager::JoinMarkers(const std::vector<std::shared_ptr<TECShape>>
         fCellX.push_back(cellX);
         fCellY.push_back(cellY);
         fJoinOf.push_back(-1);
+        fStampAt.push_back(marker.ClusterStamp);
         if (!marker.Visible() || !marker.Clusterable())
             continue;
         // The first seed within reach; each cell holds its joins in list order.
@@ -267,8 +277,8 @@ void TECClusterManager::JoinMarkers(const std::vector<std::shared_ptr<TECShape>>
             store.SumX.push_back(store.SumX.back() + x);
             store.SumY.push_back(store.SumY.back() + y);
             join.Signature ^= MemberSignature(marker, cell);
-            marker.ClusterStamp = fStamp;
-            static_cast<TECShapeMarker&>(*fMarkers[seed]).ClusterStamp = fStamp;
+            SetStamp(static_cast<std::size_t>(i), fStamp);
+            SetStamp(seed, fStamp);
             fJoinOf.back() = best;
             Touch(best);
             continue;

@@ -134,6 +134,14 @@ public:
     const std::vector<std::shared_ptr<TECShape>>& Singles() const;
     // Was this marker taken into a cluster by the last build (so it is not drawn by itself)?
     bool Absorbed(const TECShapeMarker& aMarker) const;
+    // The same answer for a marker the caller holds at aAt of the group's list order: read from
+    // the manager's own table where the marker stands there, without a visit to the marker (a
+    // paint asks this of every marker in view, which are spread over the memory).
+    bool Absorbed(std::size_t aAt, const TECShape& aMarker) const {
+        if (aAt < fMarkers.size() && fMarkers[aAt].get() == &aMarker)
+            return fActive && fStampAt[aAt] == fStamp;
+        return AbsorbedShape(aMarker);
+    }
     int Builds() const { return fBuilds; }         // how many times the clusters were brought up to date
     int FullBuilds() const { return fFullBuilds; } // of those, how many joined every marker anew
     void Invalidate() {
@@ -165,15 +173,18 @@ private:
     void ClearJoinTables();
     void ClearJoins();
     void Touch(int aJoin);
+    void SetStamp(std::size_t aAt, std::uint64_t aStamp); // of the marker at aAt of fMarkers
+    bool AbsorbedShape(const TECShape& aMarker) const;
     void Release(TClusterRef& aCluster); // the cluster goes: filled first when someone else holds it
 
     TECShapes* fGroup;
     std::vector<std::shared_ptr<TECShape>> fMarkers; // what the joins were made from, in list order
     std::vector<double> fX, fY;
     std::vector<std::int64_t> fCellX, fCellY;
-    std::vector<int> fJoinOf;  // per marker: the join it seeded or joined; −1: not clustered
-    std::vector<TJoin> fJoins; // by their seeds' places
-    std::vector<int> fDirty;   // joins whose members changed
+    std::vector<int> fJoinOf;            // per marker: the join it seeded or joined; −1: not clustered
+    std::vector<std::uint64_t> fStampAt; // per marker: its ClusterStamp, kept beside it
+    std::vector<TJoin> fJoins;           // by their seeds' places
+    std::vector<int> fDirty;             // joins whose members changed
     std::unordered_map<std::int64_t, std::vector<int>> fSeedCells; // joins by their seed's cell
     std::unordered_map<std::int64_t, TClusterRef> fDropped;        // clusters of joins undone, by seed id
     std::set<int> fWithCluster;                                    // the joins that have a cluster

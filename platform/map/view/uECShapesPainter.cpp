@@ -346,8 +346,8 @@ void TECShapesPainter::PaintPlaced(QPainter& aPainter, TECCanvas& aCanvas, const
             if (pixel.x() < left || pixel.x() > right || pixel.y() < top || pixel.y() > bottom)
                 continue;
             const TMarkerRecord& record = (*records)[static_cast<std::size_t>(i)];
-            if (!record.Visible || (aClusters && aClusters->Absorbed(static_cast<TECShapeMarker&>(
-                                                     *shapes[static_cast<std::size_t>(i)]))))
+            if (!record.Visible || (aClusters && aClusters->Absorbed(static_cast<std::size_t>(i),
+                                                                     *shapes[static_cast<std::size_t>(i)])))
                 continue;
             const double opacity = aGroupOpacity * record.Opacity / 100.0;
             if (record.Picture < 0) {
@@ -376,6 +376,8 @@ void TECShapesPainter::PaintPlaced(QPainter& aPainter, TECCanvas& aCanvas, const
         if (pixel.x() < left || pixel.x() > right || pixel.y() < top || pixel.y() > bottom)
             continue;
         TECShape* shape = shapes[static_cast<std::size_t>(i)];
+        if (aClusters && aClusters->Absorbed(static_cast<std::size_t>(i), *shape))
+            continue;
         if (!shape->Visible())
             continue;
         const double opacity = aGroupOpacity * shape->Opacity() / 100.0;
@@ -384,8 +386,6 @@ void TECShapesPainter::PaintPlaced(QPainter& aPainter, TECCanvas& aCanvas, const
             continue;
         }
         auto& marker = static_cast<TECShapeMarker&>(*shape);
-        if (aClusters && aClusters->Absorbed(marker))
-            continue;
         // A clustered group's labels count the markers in their list.
         const int index = !aClusters || aOrder.InListOrder[3] ? i : aGroup.Markers().IndexOf(shape);
         PaintMarker(aPainter, aCanvas, aGroup, marker, pixel, index, opacity);

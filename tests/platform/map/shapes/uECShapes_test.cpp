@@ -474,9 +474,15 @@ TEST(TECClusterManager, BatchByBatchGivesWhatAllAtOnceGives) {
             EXPECT_NEAR(got.Centres[i].second, expected.Centres[i].second, 1e-12) << c.Why;
         }
         EXPECT_EQ(got.Singles, expected.Singles) << c.Why;
-        for (int i = 0; i < whole.Markers().Count(); ++i)
-            EXPECT_EQ(batched.ClusterManager().Absorbed(*batched.Markers().getMarker(i)),
-                      whole.ClusterManager().Absorbed(*whole.Markers().getMarker(i)))
+        for (int i = 0; i < whole.Markers().Count(); ++i) {
+            const bool absorbed = whole.ClusterManager().Absorbed(*whole.Markers().getMarker(i));
+            EXPECT_EQ(batched.ClusterManager().Absorbed(*batched.Markers().getMarker(i)), absorbed)
                 << c.Why << ": marker " << i;
+            // As a paint asks it, by the marker's place in the list.
+            EXPECT_EQ(batched.ClusterManager().Absorbed(static_cast<std::size_t>(i),
+                                                        *batched.Markers().getMarker(i)),
+                      absorbed)
+                << c.Why << ": marker " << i << " by its place";
+        }
     }
 }
