@@ -15,6 +15,7 @@
 #include <QStorageInfo>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -112,10 +113,14 @@ struct TPartsInfo {
         const QJsonObject o = doc.object();
         if (!o.value(QLatin1String("version")).isString() || !o.value(QLatin1String("length")).isDouble())
             return false;
+        // A spoilt record (a length no file has) is no record: the download starts over.
+        const double length = o.value(QLatin1String("length")).toDouble(-1);
+        if (!(length >= -1 && length <= 9e15) || length != std::floor(length))
+            return false;
         Version = o.value(QLatin1String("version")).toString();
         ETag = o.value(QLatin1String("etag")).toString().toLatin1();
         LastModified = o.value(QLatin1String("lastModified")).toString().toLatin1();
-        Length = static_cast<qint64>(o.value(QLatin1String("length")).toDouble(-1));
+        Length = static_cast<qint64>(length);
         return true;
     }
     bool Write(const QString& aFileName, QString& aError) const {

@@ -422,6 +422,38 @@ TEST(DataFileSync, AResumeNeverJoinsTwoFiles) {
     }
 }
 
+// A record beside the parts file that is spoilt (a length no file has, a length that is no
+// whole number) is no record: the file is fetched whole again.
+TEST(DataFileSync, ASpoiltPartsRecordStartsTheDownloadOver) {
+    ASSERT_TRUE(Pki().Ok);
+    const std::string layer = RealLayer("Nieuwland");
+    const std::size_t cut = MiddleLineEnd(layer);
+    for (const char* length : {"1e300", "-5", "12.5"}) {
+        SCOPED_TRACE(length);
+        TFetchFixture fx;
+        TLocalFiles local;
+        local.Add("locks.txt", 1, 1, "old locks");
+        fx.Server.Serve("/u/data/catalog.json", {200, Catalogue(true, {Entry("locks.txt", 2, 0)})});
+        TFetchServer::TDocument first{200, layer};
+        first.CutAfter = cut;
+        fx.Server.Serve("/u/data/locks.txt", first);
+        ASSERT_EQ(Process(fx, local).Count, 0) << fx.Dump().toStdString();
+        const QString info = local.Dir.File("locks.txt.parts.info");
+        ASSERT_TRUE(QFileInfo::exists(info));
+        WriteFile(info, QByteArray("{\"version\":\"2.0\",\"etag\":\"") +
+                            QByteArray::fromStdString(first.Validator()).replace("\"", "\\\"") +
+                            "\",\"lastModified\":\"\",\"length\":" + length + "}");
+
+        fx.Events.clear();
+        fx.Server.Serve("/u/data/locks.txt", {200, layer});
+        EXPECT_EQ(Process(fx, local).Count, 1) << fx.Dump().toStdString();
+        EXPECT_EQ(ReadFile(local.Dir.File("locks.txt")), QByteArray::fromStdString(layer));
+        EXPECT_TRUE(fx.Server.Ranges().empty());
+        EXPECT_TRUE(Logged(fx, "download of " + fx.Server.Url("/u/data/locks.txt") + " started over: "))
+            << fx.Dump().toStdString();
+    }
+}
+
 TEST(DataFileSync, ARunOfDribblingFilesEndsWithinItsBound) {
     ASSERT_TRUE(Pki().Ok);
     TFetchFixture fx;
