@@ -21,6 +21,7 @@
 #include "uMarkerAccess.h"
 #include "uMarkerFields.h"
 #include "uSearchEngine.h"
+#include "uStillProgressBar.h"
 #include "uecNativeShapeHelpers.h"
 
 #include <QProgressBar>
@@ -61,7 +62,8 @@ private:
 TFrameMapLayers::TFrameMapLayers(QObject* aSender, TECNativeMap* aMap, TECMapShapes* aShapes, QWidget* aOwner)
     : fSender(aSender), fOwner(aOwner), fMap(aMap), fShapes(aShapes),
       fMarkerMap(std::make_unique<TMarkerMapOnShapes>(*aShapes)) {
-    ProgressBar = new QProgressBar(aOwner);
+    // The bar lies over the chart and is painted again with each of its frames.
+    ProgressBar = new TStillProgressBar(aOwner);
     ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
     ProgressBar->setTextVisible(false);
     ProgressBar->setFixedHeight(4);
