@@ -1,6 +1,38 @@
 #include "uECShapeText.h"
 
+#include <charconv>
 #include <cmath>
+
+namespace {
+
+// A number as the files write it ("52.0912", "-4.5e-3") is read here straight from its
+// characters; anything else (a leading "+", a blank, a character of another script) is read by
+// Qt. Where both read a text they give the same double, the nearest one, so the quick way
+// changes no value; it only spares the layer reader a conversion per number, and a marker line
+// carries about ten.
+double ToReal(QStringView aText, bool* aOk) {
+    char buffer[40];
+    const qsizetype size = aText.size();
+    if (size > 0 && size < static_cast<qsizetype>(sizeof buffer)) {
+        bool plain = true;
+        for (qsizetype i = 0; i < size && plain; ++i) {
+            const char16_t c = aText[i].unicode();
+            plain = (c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u'+' || c == u'e' || c == u'E';
+            buffer[i] = static_cast<char>(c);
+        }
+        double value = 0;
+        if (plain) {
+            const auto [end, error] = std::from_chars(buffer, buffer + size, value);
+            if (error == std::errc() && end == buffer + size) {
+                *aOk = true;
+                return value;
+            }
+        }
+    }
+    return aText.toDouble(aOk);
+}
+
+} // namespace
 
 QString EncodeShapeText(const QString& aText) {
     QString out;
@@ -102,7 +134,7 @@ double TECTextEntries::Real(const char* aKey, double aDefault) const {
     if (!found)
         return aDefault;
     bool ok = false;
-    const double value = found->trimmed().toDouble(&ok);
+    const double value = ToReal(found->trimmed(), &ok);
     return ok && std::isfinite(value) ? value : aDefault;
 }
 
@@ -114,7 +146,7 @@ int TECTextEntries::Int(const char* aKey, int aDefault) const {
     bool ok = false;
     int value = text.toInt(&ok);
     if (!ok) { // "12.0" from a writer that wrote a real
-        const double real = text.toDouble(&ok);
+        const double real = ToReal(text, &ok);
         value = ok && real > -2147483648.0 && real < 2147483648.0 ? static_cast<int>(real) : aDefault;
     }
     return ok ? value : aDefault;
