@@ -54,6 +54,8 @@ public:
     explicit TMarkerMapOnShapes(TECMapShapes& aShapes) : fShapes(aShapes) {}
     TECShapes* Group(const QString& aName) override { return fShapes.Group(aName); }
     TECShapes* FindGroup(const QString& aName) const override { return fShapes.FindGroup(aName); }
+    void HoldGroupPaints() override { fShapes.HoldGroupPaints(); }
+    void ReleaseGroupPaints() override { fShapes.ReleaseGroupPaints(); }
 
 private:
     TECMapShapes& fShapes;

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 namespace {
 
@@ -15,6 +16,10 @@ namespace {
 constexpr int cReadAhead = 2;
 // The main-thread time of one step of marker making within a slice.
 constexpr double cStepMs = 2.0;
+// While a layer is made, the chart shows the markers made so far about this often: not after
+// every slice, whose paint (the whole chart, tiles and clusters) would cost half as much again
+// as the slice itself.
+constexpr double cPaintEveryMs = 33.0;
 
 double ElapsedMs(const QElapsedTimer& aTimer) {
     return static_cast<double>(aTimer.nsecsElapsed()) / 1e6;
@@ -160,13 +165,20 @@ void TLoadLayers_Async::NoteSlice(double aMs) {
     fLongestSliceMs = std::max(fLongestSliceMs, aMs);
 }
 
-bool TLoadLayers_Async::BuildLayer(TMarkerLayerBuilder& aBuilder, const TMarkerLayerData& aData) {
+bool TLoadLayers_Async::BuildLayer(TMarkerMap& aMap, TMarkerLayerBuilder& aBuilder,
+                                   const TMarkerLayerData& aData) {
     // A slice is bounded by the clock, not by a count: it takes steps of a millisecond or two
     // until the next one would pass the budget, so it ends on time however much the markers
     // cost and however often another thread (the reader's, on a shared processor) takes the
     // processor meanwhile. Every slice makes at least one step.
     int step = 64;
     double stepMs = 0;
+    // The slices' changes wait for the next paint that is due; the event loop turns after every
+    // slice all the same (the user's input, the timers, the user's own moves of the chart).
+    aMap.HoldGroupPaints();
+    const auto release = qScopeGuard([&aMap] { aMap.ReleaseGroupPaints(); });
+    QElapsedTimer sincePaint;
+    sincePaint.start();
     while (!aBuilder.Done()) {
         if (fAbort)
             return false;
@@ -188,6 +200,11 @@ bool TLoadLayers_Async::BuildLayer(TMarkerLayerBuilder& aBuilder, const TMarkerL
         } while (!aBuilder.Done() && !aData.Waiting(aBuilder.Made()) && !fAbort &&
                  ElapsedMs(slice) + stepMs < SliceBudgetMs);
         NoteSlice(ElapsedMs(slice));
+        if (ElapsedMs(sincePaint) >= cPaintEveryMs) {
+            aMap.ReleaseGroupPaints(); // asks for the paint this turn of the event loop makes
+            aMap.HoldGroupPaints();
+            sincePaint.restart();
+        }
         TurnEventLoop();
     }
     return !fAbort;
@@ -268,7 +285,7 @@ bool TLoadLayers_Async::LoadLayers(TMarkerMap* aMap, TLayers* aLayers) {
             builder.Begin();
             NoteSlice(ElapsedMs(timer));
             TurnEventLoop();
-            complete = BuildLayer(builder, *data);
+            complete = BuildLayer(*aMap, builder, *data);
             if (complete && !data->Error.isEmpty()) // the rest of the file failed to read
                 throw EQuillError(data->Error);
             group = builder.Group();

@@ -43,7 +43,7 @@ private:
     void StartReader(const std::vector<QString>& aFiles);
     void StopReader();
     std::shared_ptr<TMarkerLayerData> WaitForLayer(int aIndex);
-    bool BuildLayer(TMarkerLayerBuilder& aBuilder, const TMarkerLayerData& aData);
+    bool BuildLayer(TMarkerMap& aMap, TMarkerLayerBuilder& aBuilder, const TMarkerLayerData& aData);
     void NoteSlice(double aMs);
 
     std::shared_ptr<TShared> fShared;

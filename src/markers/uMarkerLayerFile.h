@@ -37,6 +37,10 @@ public:
     // The group of that name, made empty when there is none.
     virtual TECShapes* Group(const QString& aName) = 0;
     virtual TECShapes* FindGroup(const QString& aName) const = 0;
+    // While held, the groups' changes ask for no paint of the map; the last release asks for
+    // one if anything changed. A map that paints nothing itself needs neither.
+    virtual void HoldGroupPaints() {}
+    virtual void ReleaseGroupPaints() {}
 };
 
 // The handlers a layer's markers and clusters may receive; any may be empty.

@@ -11,6 +11,8 @@ public:
     explicit TMapShapesMarkerMap(TECMapShapes& aShapes) : fShapes(aShapes) {}
     TECShapes* Group(const QString& aName) override { return fShapes.Group(aName); }
     TECShapes* FindGroup(const QString& aName) const override { return fShapes.FindGroup(aName); }
+    void HoldGroupPaints() override { fShapes.HoldGroupPaints(); }
+    void ReleaseGroupPaints() override { fShapes.ReleaseGroupPaints(); }
 
 private:
     TECMapShapes& fShapes;

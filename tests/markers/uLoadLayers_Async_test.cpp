@@ -8,6 +8,8 @@
 #include "uLayers.h"
 #include "uLoadLayers_Async.h"
 
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QTimer>
 
@@ -246,6 +248,63 @@ TEST(TLoadLayers_Async, ALargeLayerArrivesInChunksAndKeepsItsOrder) {
             EXPECT_EQ(big->Markers().getMarker(i)->Name(), QStringLiteral("m%1").arg(i));
         EXPECT_EQ(rig.Layer("small.txt")->Shapes()->Markers().Count(), 3);
         EXPECT_GT(rig.Loader.LongestSliceMs(), 0.0);
+    }
+}
+
+namespace {
+// Counts a widget's paints.
+class TPaints : public QObject {
+public:
+    explicit TPaints(QWidget* aWidget) { aWidget->installEventFilter(this); }
+    int Count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* aEvent) override {
+        if (aEvent->type() == QEvent::Paint)
+            ++Count;
+        return false;
+    }
+};
+} // namespace
+
+// A layer made in many slices is shown as it grows, but the chart is painted at a pace of its
+// own, a few times a second, not after every slice; the paints are held only while the layer
+// is made (also when the load is stopped inside it), and the chart is painted with the last
+// markers after.
+TEST(TLoadLayers_Async, ALayerMadeInManySlicesIsPaintedAtItsOwnPaceAndWhole) {
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "stopped inside the layer" : "loaded whole");
+        TLoaderRig rig({{"big.txt", LayerText("LOCK", 10000)}, {"small.txt", LayerText("harbour", 3)}});
+        rig.Loader.SliceBudgetMs = 0; // every step a slice of its own
+        rig.Map->show();
+        TPaints paints(rig.Map.get());
+        ASSERT_TRUE(WaitFor([&] { return paints.Count > 0; }));
+        paints.Count = 0;
+        bool heldWhileMade = true;
+        int paintsAtLast = -1;
+        TLoadLayers_Async& loader = rig.Loader;
+        rig.Shapes.OnLoadShapes = [&](TECNativeMap*, const QString&, int aIndex, int aMax, bool&) {
+            if (aMax != 10000)
+                return;
+            heldWhileMade = heldWhileMade && rig.Shapes.GroupPaintsHeld();
+            if (stop && aIndex == 6000)
+                loader.Abort();
+            if (aIndex == aMax || (stop && aIndex == 6000))
+                paintsAtLast = paints.Count;
+        };
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(rig.Load(), !stop);
+        const double elapsedMs = static_cast<double>(clock.elapsed());
+        EXPECT_TRUE(heldWhileMade);
+        EXPECT_FALSE(rig.Shapes.GroupPaintsHeld()) << "released when the layer is done";
+        EXPECT_GT(paints.Count, 0) << "shown as it grows";
+        EXPECT_LE(paints.Count, elapsedMs / 33.0 + 6) << "about every 33 ms, in " << elapsedMs << " ms";
+        ASSERT_GE(paintsAtLast, 0);
+        EXPECT_TRUE(WaitFor([&] { return paints.Count > paintsAtLast; })) << "painted after the last marker";
+        const TECShapes* big = rig.Layer("big.txt")->Shapes();
+        ASSERT_NE(big, nullptr);
+        EXPECT_EQ(big->Markers().Count() == 10000, !stop);
     }
 }
 

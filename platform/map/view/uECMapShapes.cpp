@@ -47,11 +47,22 @@ TECMapShapes::~TECMapShapes() {
     }
 }
 
+void TECMapShapes::ReleaseGroupPaints() {
+    if (fGroupPaintHolds == 0 || --fGroupPaintHolds > 0)
+        return;
+    if (fGroupPaintPending) {
+        fGroupPaintPending = false;
+        if (fMap)
+            fMap->Invalidate();
+    }
+}
+
 void TECMapShapes::Wire(TECShapes& aGroup) {
-    QPointer<TECNativeMap> map = fMap;
-    aGroup.OnChange = [map] {
-        if (map)
-            map->Invalidate();
+    aGroup.OnChange = [this] {
+        if (fGroupPaintHolds > 0)
+            fGroupPaintPending = true;
+        else if (fMap)
+            fMap->Invalidate();
     };
     // A batch is made ready for the paint that follows it; not while the map holds its paints
     // for a longer load (the paint after it makes the order once) nor for a hidden group.

@@ -52,6 +52,14 @@ public:
     std::vector<TECShapes*> Groups() const; // in drawing order
     void RemoveGroup(const QString& aName);
     void Clear(); // every group's shapes except those of protected groups
+    // While held (holds count), a change of a group asks the map for no paint; the last release
+    // asks for one when a group changed meanwhile. A load that fills a group in many small
+    // steps holds them between the paints it wants, so that the chart is drawn at a pace of its
+    // own rather than after every step. Anything else that changes the map (the user moving it,
+    // tiles arriving) is painted as always, with the groups as they are.
+    void HoldGroupPaints() { ++fGroupPaintHolds; }
+    void ReleaseGroupPaints();
+    bool GroupPaintsHeld() const { return fGroupPaintHolds > 0; }
     // The groups whose Serialize is on to a file and back (see uECShapesFile.h); false with the
     // reason in aError when nothing was written or read.
     bool SaveToFile(const QString& aFileName, QString* aError = nullptr) const;
@@ -118,6 +126,8 @@ private:
 
     QPointer<TECNativeMap> fMap;
     std::map<QString, std::unique_ptr<TECShapes>> fGroups;
+    int fGroupPaintHolds = 0;
+    bool fGroupPaintPending = false; // a group changed while the paints were held
     TECShapesPainter fPainter;
     int fDrawnMarkers = 0;
     int fDrawnClusters = 0;

@@ -899,3 +899,77 @@ TEST(TECMapShapesFree, ALargeGroupLetGoOfIsFreedOverSeveralTurns) {
     EXPECT_TRUE(WaitFor([&] { return firstMarker.expired(); }, std::chrono::seconds(20)))
         << "freed in the turns after";
 }
+
+namespace {
+// Counts the map's paints.
+class TPaintCount : public QObject {
+public:
+    explicit TPaintCount(QWidget* aWidget) { aWidget->installEventFilter(this); }
+    int Count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* aEvent) override {
+        if (aEvent->type() == QEvent::Paint)
+            ++Count;
+        return false;
+    }
+};
+
+void TurnTwice() {
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+} // namespace
+
+// A load filling a group in steps holds the groups' paints: the steps ask for none, the
+// user's own move of the map is painted at once (with the markers made so far), and the last
+// release paints what was held.
+TEST(TECMapShapesPaint, HeldGroupPaintsWaitForTheLastReleaseButAMoveOfTheMapDoesNot) {
+    auto map = PlainMap();
+    map->show();
+    TECMapShapes shapes(map.get());
+    TECShapes* group = shapes.Group(QStringLiteral("load"));
+    TPaintCount paints(map.get());
+    ASSERT_TRUE(WaitFor([&] { return paints.Count > 0; })) << "the shown map paints";
+    TurnTwice();
+    const auto addMarker = [&](double aLatitude) {
+        group->BeginUpdate();
+        TECShapeMarker* marker = group->Markers().Add(aLatitude, 5);
+        marker->setStyleIcon(TECStyleIcon::siFlatNoBorder);
+        marker->SetColor(0xFFFF0000);
+        group->EndUpdate();
+    };
+
+    shapes.HoldGroupPaints();
+    shapes.HoldGroupPaints(); // a second loader's hold
+    paints.Count = 0;
+    addMarker(52);
+    TurnTwice();
+    EXPECT_EQ(paints.Count, 0) << "a held step asks for no paint";
+
+    map->setCenter(52.001, 5);
+    EXPECT_TRUE(WaitFor([&] { return paints.Count > 0; })) << "the user's move is painted while held";
+    const QPoint made = ControlPixel(*map, 52, 5);
+    EXPECT_TRUE(Reddish(map->ScreenShot().pixel(made))) << "with the markers made so far";
+
+    addMarker(52.01);
+    TurnTwice();
+    paints.Count = 0;
+    shapes.ReleaseGroupPaints();
+    TurnTwice();
+    EXPECT_EQ(paints.Count, 0) << "still held by the other";
+    shapes.ReleaseGroupPaints();
+    EXPECT_TRUE(WaitFor([&] { return paints.Count > 0; })) << "the last release paints what was held";
+    EXPECT_TRUE(Reddish(map->ScreenShot().pixel(ControlPixel(*map, 52.01, 5))));
+
+    TurnTwice();
+    paints.Count = 0;
+    shapes.HoldGroupPaints();
+    shapes.ReleaseGroupPaints();
+    TurnTwice();
+    EXPECT_EQ(paints.Count, 0) << "nothing held, nothing to paint";
+    shapes.ReleaseGroupPaints(); // one release too many changes nothing
+    EXPECT_FALSE(shapes.GroupPaintsHeld());
+    addMarker(52.02);
+    EXPECT_TRUE(WaitFor([&] { return paints.Count > 0; })) << "not held: a change paints again";
+}
