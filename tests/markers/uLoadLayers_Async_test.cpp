@@ -9,7 +9,6 @@
 #include "uLoadLayers_Async.h"
 
 #include <QElapsedTimer>
-#include <QEvent>
 #include <QFile>
 #include <QTimer>
 
@@ -251,22 +250,6 @@ TEST(TLoadLayers_Async, ALargeLayerArrivesInChunksAndKeepsItsOrder) {
     }
 }
 
-namespace {
-// Counts a widget's paints.
-class TPaints : public QObject {
-public:
-    explicit TPaints(QWidget* aWidget) { aWidget->installEventFilter(this); }
-    int Count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* aEvent) override {
-        if (aEvent->type() == QEvent::Paint)
-            ++Count;
-        return false;
-    }
-};
-} // namespace
-
 // A layer made in many slices is shown as it grows, but the chart is painted at a pace of its
 // own, a few times a second, not after every slice; the paints are held only while the layer
 // is made (also when the load is stopped inside it), and the chart is painted with the last
@@ -277,7 +260,7 @@ TEST(TLoadLayers_Async, ALayerMadeInManySlicesIsPaintedAtItsOwnPaceAndWhole) {
         TLoaderRig rig({{"big.txt", LayerText("LOCK", 10000)}, {"small.txt", LayerText("harbour", 3)}});
         rig.Loader.SliceBudgetMs = 0; // every step a slice of its own
         rig.Map->show();
-        TPaints paints(rig.Map.get());
+        TPaintCounter paints(rig.Map.get());
         ASSERT_TRUE(WaitFor([&] { return paints.Count > 0; }));
         paints.Count = 0;
         bool heldWhileMade = true;

@@ -4,6 +4,8 @@
 // waiting on the event loop, a loopback HTTP server and pseudo-terminal pairs.
 
 #include <QByteArray>
+#include <QEvent>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -77,6 +79,20 @@ void ResetPeakMemory();
 // Runs the event loop until aCondition holds or aTimeout passes; true when it held.
 bool WaitFor(const std::function<bool()>& aCondition,
              std::chrono::milliseconds aTimeout = std::chrono::seconds(10));
+
+// Counts the paints an object (a widget) receives from the moment it is made.
+class TPaintCounter : public QObject {
+public:
+    explicit TPaintCounter(QObject* aWatched) { aWatched->installEventFilter(this); }
+    int Count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* aEvent) override {
+        if (aEvent->type() == QEvent::Paint)
+            ++Count;
+        return false;
+    }
+};
 
 // An HTTP server on 127.0.0.1 at a free port, serving the routes a test gives it and
 // recording every request it receives.

@@ -901,19 +901,6 @@ TEST(TECMapShapesFree, ALargeGroupLetGoOfIsFreedOverSeveralTurns) {
 }
 
 namespace {
-// Counts the map's paints.
-class TPaintCount : public QObject {
-public:
-    explicit TPaintCount(QWidget* aWidget) { aWidget->installEventFilter(this); }
-    int Count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* aEvent) override {
-        if (aEvent->type() == QEvent::Paint)
-            ++Count;
-        return false;
-    }
-};
 
 void TurnTwice() {
     QCoreApplication::processEvents();
@@ -929,7 +916,7 @@ TEST(TECMapShapesPaint, HeldGroupPaintsWaitForTheLastReleaseButAMoveOfTheMapDoes
     map->show();
     TECMapShapes shapes(map.get());
     TECShapes* group = shapes.Group(QStringLiteral("load"));
-    TPaintCount paints(map.get());
+    TPaintCounter paints(map.get());
     ASSERT_TRUE(WaitFor([&] { return paints.Count > 0; })) << "the shown map paints";
     TurnTwice();
     const auto addMarker = [&](double aLatitude) {
