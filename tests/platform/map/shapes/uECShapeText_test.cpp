@@ -29,7 +29,8 @@ TEST(TECTextEntries, ARealReadsAsQtReadsIt) {
     const double none = -9999;
     for (const char* text : texts) {
         const QString value = QString::fromUtf8(text);
-        const TECTextEntries entries(QStringLiteral("name=x;lat=") + value + QStringLiteral(";"));
+        const QString line = QStringLiteral("name=x;lat=") + value + QStringLiteral(";");
+        const TECTextEntries entries(line); // reads the line in place: it outlives the entries
         const double read = entries.Real("lat", none);
         const double expected = QtReading(value, none);
         EXPECT_EQ(read, expected) << "\"" << text << "\"";
@@ -43,8 +44,8 @@ TEST(TECTextEntries, AnIntWrittenAsARealReadsAsItsWholePart) {
         int Expected;
     } cases[] = {{"12", 12}, {"12.0", 12}, {"-3.75", -3}, {"1e3", 1000}, {"3e9", 7}, {"x", 7}, {"+4.5", 4}};
     for (const auto& c : cases) {
-        const TECTextEntries entries(QStringLiteral("z=") + QString::fromLatin1(c.Text) +
-                                     QStringLiteral(";"));
+        const QString line = QStringLiteral("z=") + QString::fromLatin1(c.Text) + QStringLiteral(";");
+        const TECTextEntries entries(line);
         EXPECT_EQ(entries.Int("z", 7), c.Expected) << c.Text;
     }
 }
