@@ -6,22 +6,20 @@
 
 TStillProgressBar::TStillProgressBar(QWidget* aParent) : QProgressBar(aParent) {}
 
-TStillProgressBar::TLook TStillProgressBar::CurrentLook() const {
-    QStyleOptionProgressBar option;
-    initStyleOption(&option);
+TStillProgressBar::TLook TStillProgressBar::LookOf(const QStyleOptionProgressBar& aOption) const {
     TLook look;
     look.Size = size();
     look.Ratio = devicePixelRatioF();
-    look.Minimum = option.minimum;
-    look.Maximum = option.maximum;
-    look.Value = option.progress;
-    look.Palette = option.palette.cacheKey();
+    look.Minimum = aOption.minimum;
+    look.Maximum = aOption.maximum;
+    look.Value = aOption.progress;
+    look.Palette = aOption.palette.cacheKey();
     look.Font = font().key();
-    look.Text = option.text;
-    look.State = static_cast<int>(option.state);
+    look.Text = aOption.text;
+    look.State = static_cast<int>(aOption.state);
     look.Orientation = static_cast<int>(orientation());
-    look.TextVisible = option.textVisible;
-    look.Inverted = option.invertedAppearance;
+    look.TextVisible = aOption.textVisible;
+    look.Inverted = aOption.invertedAppearance;
     look.Style = style();
     return look;
 }
@@ -33,7 +31,9 @@ void TStillProgressBar::paintEvent(QPaintEvent* aEvent) {
         QProgressBar::paintEvent(aEvent);
         return;
     }
-    const TLook look = CurrentLook();
+    QStyleOptionProgressBar option;
+    initStyleOption(&option);
+    const TLook look = LookOf(option);
     if (fPicture.isNull() || !(look == fLook)) {
         QImage picture((QSizeF(look.Size) * look.Ratio).toSize().expandedTo(QSize(1, 1)),
                        QImage::Format_ARGB32_Premultiplied);
@@ -44,8 +44,6 @@ void TStillProgressBar::paintEvent(QPaintEvent* aEvent) {
         painter.setFont(font());
         painter.setPen(QPen(palette().brush(foregroundRole()), 1));
         painter.setBackground(palette().brush(backgroundRole()));
-        QStyleOptionProgressBar option;
-        initStyleOption(&option);
         style()->drawControl(QStyle::CE_ProgressBar, &option, &painter, this);
         painter.end();
         fPicture = std::move(picture);

@@ -10,6 +10,8 @@
 #include <QImage>
 #include <QProgressBar>
 
+class QStyleOptionProgressBar;
+
 class TStillProgressBar : public QProgressBar {
 public:
     explicit TStillProgressBar(QWidget* aParent = nullptr);
@@ -33,7 +35,7 @@ private:
         const void* Style = nullptr;
         bool operator==(const TLook&) const = default;
     };
-    TLook CurrentLook() const;
+    TLook LookOf(const QStyleOptionProgressBar& aOption) const; // what the picture shows
 
     QImage fPicture;
     TLook fLook;
