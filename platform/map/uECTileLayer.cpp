@@ -188,10 +188,12 @@ void PaintTileLayer(QPainter& aPainter, const TECMapView& aView, TMemoryTileCach
     };
     for (int y = grid.Y0; y <= grid.Y1; ++y)
         for (int x = grid.X0; x <= grid.X1; ++x) {
+            const QRect target = TileRect(grid, x, y);
+            if (!aLayer.Area.isEmpty() && !target.intersects(aLayer.Area))
+                continue;
             if (aLayer.Skip && aLayer.Skip->count(TilePosition(x, y)))
                 continue;
             const int wx = WrapX(x, grid.Count);
-            const QRect target = TileRect(grid, x, y);
             const TTileKey key{aLayer.Layer, tileZoom, wx, y};
             QImage image;
             if (aMemory.Find(key, image)) {
@@ -284,7 +286,9 @@ void TComposedTiles::Paint(QPainter& aPainter, const TECMapView& aView, TMemoryT
                     it = fEntries.emplace(square, TEntry{std::move(composed), 0}).first;
                 }
                 it->second.Used = fPaint;
-                aPainter.drawImage(TileRect(grid, x, y), it->second.Image);
+                const QRect target = TileRect(grid, x, y);
+                if (aBase.Area.isEmpty() || target.intersects(aBase.Area))
+                    aPainter.drawImage(target, it->second.Image);
                 aDrawn.insert(TilePosition(x, y));
             }
         aPainter.restore();

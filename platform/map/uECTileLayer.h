@@ -92,6 +92,9 @@ struct TTileLayerPaint {
     const QColor* Background = nullptr;
     // Tile squares (grid positions, not wrapped) that were already drawn whole.
     const std::unordered_set<qint64>* Skip = nullptr;
+    // The part of the control being painted (the painter clips to it); empty: all of it. Tiles
+    // outside it are passed by.
+    QRect Area;
 };
 
 // The grid position of a tile square as Skip holds it.

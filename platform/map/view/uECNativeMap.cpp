@@ -20,6 +20,7 @@ constexpr int cDragTileLookInterval = 200; // ms between tile looks while draggi
 constexpr int cMaxTileTries = 5;           // a tile that failed this often waits for a reload
 constexpr int cKeyPanPixels = 100;
 const QColor cBackground(0xE8, 0xE8, 0xE8);
+constexpr int cMaxPaintParts = 24; // beyond that, a paint goes through its outline at once
 
 std::chrono::milliseconds TileRetryDelay(int aFailures) {
     using namespace std::chrono_literals;
@@ -638,23 +639,9 @@ void TECNativeMap::RemovePaintLayer(TECMapPaintLayer* aLayer) {
     Invalidate();
 }
 
-void TECNativeMap::Render(QPainter& aPainter) {
-    View();
+void TECNativeMap::PaintTiles(QPainter& aPainter, const QRegion& aDirty) {
     const TTileServerInfo& info = fServer.TileServerInfo;
-    const bool hasBase = fActive && fServer.HasTiles();
-    // The base chart paints every pixel itself, unless there is none or a turned view is
-    // allowed to leave its corners.
-    if (!hasBase || (fView.RotationAngle() != 0 && !fDrawOversize))
-        aPainter.fillRect(QRect(QPoint(0, 0), size()), cBackground);
-    if (!fActive)
-        return;
-    aPainter.save();
-    if (fView.RotationAngle() != 0) {
-        const QPointF half(width() / 2.0, height() / 2.0);
-        aPainter.translate(half);
-        aPainter.rotate(fView.RotationAngle());
-        aPainter.translate(-half);
-    }
+    const bool hasBase = fServer.HasTiles();
     const bool still = !fDragged && !fAnimation.Running();
     std::vector<TTileLayerPaint> overlays;
     for (int i = 0; i < fOverlays.Count(); ++i) {
@@ -670,8 +657,8 @@ void TECNativeMap::Render(QPainter& aPainter) {
         overlay.Smooth = still;
         overlays.push_back(std::move(overlay));
     }
+    TTileLayerPaint base;
     if (hasBase) {
-        TTileLayerPaint base;
         base.Layer = fBaseLayer;
         base.MinZoom = info.MinZoom;
         base.MaxZoom = info.MaxZoom;
@@ -679,19 +666,68 @@ void TECNativeMap::Render(QPainter& aPainter) {
         base.MarkOf = [this](const TTileKey& aKey) { return MarkOf(aKey); };
         base.Smooth = still;
         base.Background = &cBackground;
-        std::unordered_set<qint64> composed;
-        fComposed.Paint(aPainter, fView, fMemory, base, overlays, composed);
-        base.Skip = &composed;
-        PaintTileLayer(aPainter, fView, fMemory, base);
-        for (TTileLayerPaint& overlay : overlays) {
-            overlay.Skip = &composed;
-            PaintTileLayer(aPainter, fView, fMemory, overlay);
-        }
     } else {
         fComposed.Clear();
-        for (const TTileLayerPaint& overlay : overlays)
-            PaintTileLayer(aPainter, fView, fMemory, overlay);
     }
+    const auto paintTiles = [&](const QRect& aArea) {
+        for (TTileLayerPaint& overlay : overlays)
+            overlay.Area = aArea;
+        if (hasBase) {
+            base.Area = aArea;
+            std::unordered_set<qint64> composed;
+            fComposed.Paint(aPainter, fView, fMemory, base, overlays, composed);
+            base.Skip = &composed;
+            PaintTileLayer(aPainter, fView, fMemory, base);
+            for (TTileLayerPaint& overlay : overlays) {
+                overlay.Skip = &composed;
+                PaintTileLayer(aPainter, fView, fMemory, overlay);
+                overlay.Skip = nullptr;
+            }
+            base.Skip = nullptr;
+        } else {
+            for (const TTileLayerPaint& overlay : overlays)
+                PaintTileLayer(aPainter, fView, fMemory, overlay);
+        }
+    };
+    // A paint of a few separate parts (the squares of tiles that came in) draws its tiles part
+    // by part, each clipped to its own rectangle: the raster engine copies a tile's rows
+    // straight into a rectangle, but goes span by span through an outline of several, which
+    // costs some four times as much a pixel. Each pixel is still drawn once. A fractional
+    // pixel ratio could make neighbouring parts overlap by a device pixel and a turned view
+    // would need the parts turned back: those, and a paint of many small parts, are drawn in
+    // one go through the outline.
+    const qreal ratio = aPainter.device() ? aPainter.device()->devicePixelRatio() : 1.0;
+    const bool byPart = fView.RotationAngle() == 0 && ratio == std::floor(ratio) && aDirty.rectCount() > 1 &&
+                        aDirty.rectCount() <= cMaxPaintParts;
+    if (byPart) {
+        for (const QRect& part : aDirty) {
+            aPainter.save();
+            aPainter.setClipRect(part, Qt::IntersectClip);
+            paintTiles(part);
+            aPainter.restore();
+        }
+    } else {
+        paintTiles(QRect());
+    }
+}
+
+void TECNativeMap::Render(QPainter& aPainter, const QRegion& aDirty) {
+    View();
+    const bool hasBase = fActive && fServer.HasTiles();
+    // The base chart paints every pixel itself, unless there is none or a turned view is
+    // allowed to leave its corners.
+    if (!hasBase || (fView.RotationAngle() != 0 && !fDrawOversize))
+        aPainter.fillRect(QRect(QPoint(0, 0), size()), cBackground);
+    if (!fActive)
+        return;
+    aPainter.save();
+    if (fView.RotationAngle() != 0) {
+        const QPointF half(width() / 2.0, height() / 2.0);
+        aPainter.translate(half);
+        aPainter.rotate(fView.RotationAngle());
+        aPainter.translate(-half);
+    }
+    PaintTiles(aPainter, aDirty);
     std::vector<TECMapPaintLayer*> layers = fPaintLayers;
     std::stable_sort(layers.begin(), layers.end(), [](const TECMapPaintLayer* a, const TECMapPaintLayer* b) {
         return a->ZIndex() < b->ZIndex();
@@ -704,9 +740,9 @@ void TECNativeMap::Render(QPainter& aPainter) {
     aPainter.restore();
 }
 
-void TECNativeMap::paintEvent(QPaintEvent*) {
+void TECNativeMap::paintEvent(QPaintEvent* aEvent) {
     QPainter painter(this);
-    Render(painter);
+    Render(painter, aEvent->region());
 }
 
 QImage TECNativeMap::ScreenShot() {

@@ -132,7 +132,8 @@ public:
     void Repaint() { Invalidate(); }
     void ReloadTiles();  // drops the shown tiles from memory and fetches them again
     QImage ScreenShot(); // the map as shown, from the tiles in memory; waits for no download
-    void Render(QPainter& aPainter);
+    // aDirty: the part being painted (a paint event's region), none for all of it.
+    void Render(QPainter& aPainter, const QRegion& aDirty = QRegion());
 
     // Tile servers and layers.
     TTileServer TileServer() const { return fServer.Kind; }
@@ -241,6 +242,7 @@ private:
     void UpdateWantedTiles();
     void EnsureLoader();
     void OnTileResults(std::vector<TTileResult>& aResults);
+    void PaintTiles(QPainter& aPainter, const QRegion& aDirty); // of an active map
     std::shared_ptr<const TNativeMapServer> Snapshot(const TNativeMapServer& aServer) const;
     void ServerChanged();
     void ForgetFailures(int aLayer);

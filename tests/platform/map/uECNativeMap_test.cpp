@@ -840,3 +840,95 @@ TEST(ECNativeMap, TilesArrivingInPartsLeaveTheScreenAsAWholeFrameDraws) {
         EXPECT_NE(shown.pixel(350, 250), cBackgroundColour);
     }
 }
+
+// A paint of a few separate parts of the map (the squares of tiles that came in, a marker's
+// old and new place) draws each of them as the whole frame shows it and leaves the rest as it
+// was: a pixel of a blended or half-transparent layer is drawn once, also where two parts
+// meet, at whole, fractional and turned views, and for a region of many small parts.
+TEST(ECNativeMap, APaintOfSeveralPartsDrawsThemAsTheWholeFrameDoesAndNothingElse) {
+    struct TVeil : TECMapPaintLayer { // half-transparent, over the middle of the map
+        void PaintMap(QPainter& aPainter, const TECNativeMap&) override {
+            aPainter.fillRect(QRect(150, 100, 400, 300), QColor(0, 0, 255, 100));
+        }
+    };
+    QImage pattern(256, 256, QImage::Format_ARGB32);
+    pattern.fill(Qt::transparent);
+    {
+        QPainter painter(&pattern);
+        painter.setPen(QPen(QColor(255, 255, 255, 200), 3));
+        for (int i = -256; i < 256; i += 24)
+            painter.drawLine(i, 0, i + 256, 256);
+    }
+    THttpTestServer overlayServer;
+    overlayServer.Get(R"(/o/.*)", [&](const httplib::Request&, httplib::Response& aRes) {
+        aRes.set_content(PngOf(pattern).toStdString(), "image/png");
+    });
+    overlayServer.Start();
+    TTileTestServer server;
+
+    QRegion acrossTiles; // parts whose edges cut through tiles and meet one another
+    acrossTiles += QRect(10, 10, 300, 200);
+    acrossTiles += QRect(310, 10, 200, 90);
+    acrossTiles += QRect(400, 150, 250, 120);
+    acrossTiles += QRect(100, 300, 500, 150);
+    QRegion manyParts; // more parts than are worth drawing one by one
+    for (int i = 0; i < 60; ++i)
+        manyParts += QRect((i * 97) % 680, (i * 53) % 480, 9, 7);
+    const struct {
+        const char* Region;
+        QRegion Parts;
+    } regions[] = {{"parts across tiles", acrossTiles}, {"many small parts", manyParts}};
+
+    // The raster engine rounds a scaled picture's blend through a clip a step apart from the
+    // same blend unclipped, and smooths a turned tile's edges a few steps apart; a pixel drawn
+    // twice or not at all is far further off.
+    const struct {
+        const char* Name;
+        double Zoom;
+        int OverlayMaxZoom; // -1: no overlay
+        double Angle;
+        int Tolerance;
+    } cases[] = {{"whole zoom", 3.0, -1, 0, 0},
+                 {"fractional zoom, smoothly scaled", 3.37, -1, 0, 0},
+                 {"blended overlay", 3.0, 18, 0, 0},
+                 {"overlay of a lower tile zoom, stretched", 3.37, 2, 0, 1},
+                 {"turned view", 3.2, 18, 30, 8}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto map = MakeMap(server.Template(), {700, 500});
+        if (c.OverlayMaxZoom >= 0) {
+            const QString base = overlayServer.BaseUrl();
+            TECOverlayTileLayer* layer = map->AddOverlayTileLayer(
+                [base](int aX, int aY, int aZ) {
+                    return base + QStringLiteral("/o/%1/%2/%3").arg(aZ).arg(aX).arg(aY);
+                },
+                QStringLiteral("Overlay"), c.OverlayMaxZoom, 0);
+            layer->SetOpacity(0.6);
+        }
+        TVeil veil;
+        map->AddPaintLayer(&veil);
+        map->SetZoomF(c.Zoom);
+        map->setCenter(12.5, 7.25);
+        map->SetRotationAngle(c.Angle);
+        ASSERT_TRUE(Settle(*map));
+        const QImage whole = map->ScreenShot();
+        for (const auto& r : regions) {
+            SCOPED_TRACE(r.Region);
+            const QRgb untouched = qRgb(255, 0, 255);
+            QImage painted(map->size(), QImage::Format_ARGB32_Premultiplied);
+            painted.fill(untouched);
+            // A paint event of that region (drawn where it lies on the map).
+            map->render(&painted, r.Parts.boundingRect().topLeft(), r.Parts);
+            int wrong = 0;
+            for (int y = 0; y < painted.height(); ++y)
+                for (int x = 0; x < painted.width(); ++x) {
+                    const QRgb expected = r.Parts.contains(QPoint(x, y)) ? whole.pixel(x, y) : untouched;
+                    if (!SameColour(painted.pixel(x, y), expected, c.Tolerance) && ++wrong <= 3)
+                        ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << painted.pixel(x, y)
+                                      << " instead of " << expected;
+                }
+            EXPECT_EQ(wrong, 0);
+        }
+        map->RemovePaintLayer(&veil);
+    }
+}
