@@ -121,19 +121,20 @@ TEST(ECTileFetch, AFewRedirectsAreFollowedAndALoopOrADanglingOneIsAServerFailure
     server.Get("/missing", [](const httplib::Request&, httplib::Response& aRes) { aRes.status = 404; });
     server.Get("/gone", [](const httplib::Request&, httplib::Response& aRes) { aRes.status = 410; });
     server.Start();
+    // Only the case's own paths are counted: a request of an earlier case that the network
+    // layer sent once more on a fresh connection may reach the server after that case ended.
     struct TCase {
         const char* Path;
-        const char* Counted; // requests of this path prefix
-        int Addresses;       // distinct addresses asked
+        std::vector<std::string> Counted; // requests of these path prefixes
+        int Addresses;                    // distinct addresses asked
         bool Ok, ServerFailed, Missing;
         const char* Why;
     } cases[] = {
-        {"/loop/0", "/loop", 1 + cMaxTileRedirects, false, true, false,
-         "a loop: a few tries, then a failure"},
-        {"/hop/3", "/", 5, true, false, false, "three hops reach the tile"},
-        {"/dangling", "/dangling", 1, false, true, false, "an answer that ends on a redirect"},
-        {"/missing", "/missing", 1, false, false, true, "no such tile: no pause for the host"},
-        {"/gone", "/gone", 1, false, false, true, "gone for good"},
+        {"/loop/0", {"/loop"}, 1 + cMaxTileRedirects, false, true, false, "a loop: a few tries, then fail"},
+        {"/hop/3", {"/hop", "/tile"}, 5, true, false, false, "three hops reach the tile"},
+        {"/dangling", {"/dangling"}, 1, false, true, false, "an answer that ends on a redirect"},
+        {"/missing", {"/missing"}, 1, false, false, true, "no such tile: no pause for the host"},
+        {"/gone", {"/gone"}, 1, false, false, true, "gone for good"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Why);
@@ -147,11 +148,16 @@ TEST(ECTileFetch, AFewRedirectsAreFollowedAndALoopOrADanglingOneIsAServerFailure
         }
         const auto requests = server.Requests();
         std::set<std::string> addresses;
+        std::size_t asked = 0;
         for (std::size_t i = before; i < requests.size(); ++i)
-            if (requests[i].Path.rfind(c.Counted, 0) == 0)
-                addresses.insert(requests[i].Path);
-        EXPECT_EQ(static_cast<int>(addresses.size()), c.Addresses);
-        EXPECT_LE(requests.size() - before, 2 * addresses.size()) << "no storm";
+            for (const std::string& prefix : c.Counted)
+                if (requests[i].Path.rfind(prefix, 0) == 0) {
+                    addresses.insert(requests[i].Path);
+                    ++asked;
+                    break;
+                }
+        EXPECT_EQ(static_cast<int>(addresses.size()), c.Addresses) << testing::PrintToString(addresses);
+        EXPECT_LE(asked, 2 * addresses.size()) << "no storm";
     }
 }
 
