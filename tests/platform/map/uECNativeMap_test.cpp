@@ -258,7 +258,7 @@ TEST(ECNativeMap, FailingServersGiveTheErrorCodeTheErrorTileAndNothingInTheCache
     server.Get("/missing/.*", [](const httplib::Request&, httplib::Response& aRes) { aRes.status = 404; });
     server.Get("/broken/.*", [](const httplib::Request&, httplib::Response& aRes) { aRes.status = 500; });
     server.Get("/silent/.*", [](const httplib::Request&, httplib::Response& aRes) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // answers after the map gave up
+        std::this_thread::sleep_for(std::chrono::milliseconds(3000)); // answers after the map gave up
         aRes.status = 200;
     });
     server.Start();
@@ -270,11 +270,14 @@ TEST(ECNativeMap, FailingServersGiveTheErrorCodeTheErrorTileAndNothingInTheCache
         closedPort = gone.Port();
         gone.Stop();
     }
+    // Only the silent server is waited for briefly: on a busy machine the first request of a
+    // process can take longer than that, and a time-out there would be no failure of the server's.
     struct TCase {
         QString Path;
         int Code;
         const char* Why;
         int Requests = 1;
+        int Timeout = 10000; // ms, to connect and to answer
     } cases[] = {
         {"/html/{z}/{x}/{y}", 0, "a web page instead of a tile"},
         {"/truncated/{z}/{x}/{y}", 0, "half a PNG"},
@@ -283,7 +286,7 @@ TEST(ECNativeMap, FailingServersGiveTheErrorCodeTheErrorTileAndNothingInTheCache
         {"/loop/{z}/{x}/{y}", 302, "a redirect loop: the first request and five redirects", 6},
         {"/missing/{z}/{x}/{y}", 404, "no such tile"},
         {"/broken/{z}/{x}/{y}", 500, "the server fails"},
-        {"/silent/{z}/{x}/{y}", 777, "no answer in time"},
+        {"/silent/{z}/{x}/{y}", 777, "no answer in time", 1, 500},
         {"refused", 777, "nobody listens"},
     };
     for (const TCase& c : cases) {
@@ -292,8 +295,8 @@ TEST(ECNativeMap, FailingServersGiveTheErrorCodeTheErrorTileAndNothingInTheCache
                                 ? QStringLiteral("http://127.0.0.1:%1/{z}/{x}/{y}").arg(closedPort)
                                 : server.Url(c.Path);
         auto map = MakeMap(url, {256, 256});
-        map->TileServerInfo().ResponseTimeout = 500;
-        map->TileServerInfo().ConnexionTimeout = 500;
+        map->TileServerInfo().ResponseTimeout = c.Timeout;
+        map->TileServerInfo().ConnexionTimeout = c.Timeout;
         map->SetLocalCache(cache.Path());
         map->SetZoom(0); // exactly one tile
         std::vector<TTileErrorInfo> errors;
