@@ -265,6 +265,33 @@ static void BM_DecodeVisibleTilesOn4Threads(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeVisibleTilesOn4Threads)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same decoding with the pictures kept, as a frame keeps them until it has drawn them: each
+// tile is written into a picture of its own, where above every decode writes over the one just
+// let go of, which is still in the cache. What the two differ by is the decoders' share of the
+// memory traffic of a cold frame.
+static void BM_DecodeVisibleTilesOn4ThreadsKept(benchmark::State& state) {
+    TColdMap map;
+    const int tiles = map.Tiles;
+    std::vector<QImage> kept(tiles);
+    for (auto _ : state) {
+        std::atomic<int> next{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t)
+            threads.emplace_back([&] {
+                for (int i = next++; i < tiles; i = next++)
+                    benchmark::DoNotOptimize(DecodeTile(map.Png, kept[i]));
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+        state.PauseTiming();
+        for (QImage& image : kept)
+            image = QImage();
+        state.ResumeTiming();
+    }
+    state.counters["tiles"] = tiles;
+}
+BENCHMARK(BM_DecodeVisibleTilesOn4ThreadsKept)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // One tile decoded on one thread, for comparison with the threads' rate above.
 static void BM_DecodeOneTile(benchmark::State& state) {
     const QByteArray png = PalettePng(Tile(qRgb(170, 200, 230), false));
