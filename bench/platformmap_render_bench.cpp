@@ -243,25 +243,31 @@ static void BM_ColdFrame1920x1080_FromLocalTileCache(benchmark::State& state) {
 }
 BENCHMARK(BM_ColdFrame1920x1080_FromLocalTileCache)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+namespace {
+// A cold frame's tiles decoded by 4 threads, tile i into aInto(i).
+template <typename TInto> void DecodeOn4Threads(const TColdMap& aMap, TInto aInto) {
+    std::atomic<int> next{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int i = next++; i < aMap.Tiles; i = next++)
+                aInto(i, [&](QImage& aImage) { benchmark::DoNotOptimize(DecodeTile(aMap.Png, aImage)); });
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+}
+} // namespace
+
 // The reading and decoding of a cold frame's tiles alone: as many PNG tiles as the frame above
 // shows, decoded by 4 threads.
 static void BM_DecodeVisibleTilesOn4Threads(benchmark::State& state) {
     TColdMap map;
-    const int tiles = map.Tiles;
-    for (auto _ : state) {
-        std::atomic<int> next{0};
-        std::vector<std::thread> threads;
-        for (int t = 0; t < 4; ++t)
-            threads.emplace_back([&] {
-                for (int i = next++; i < tiles; i = next++) {
-                    QImage image;
-                    benchmark::DoNotOptimize(DecodeTile(map.Png, image));
-                }
-            });
-        for (std::thread& thread : threads)
-            thread.join();
-    }
-    state.counters["tiles"] = tiles;
+    for (auto _ : state)
+        DecodeOn4Threads(map, [](int, const auto& aDecode) {
+            QImage image;
+            aDecode(image);
+        });
+    state.counters["tiles"] = map.Tiles;
 }
 BENCHMARK(BM_DecodeVisibleTilesOn4Threads)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -271,24 +277,15 @@ BENCHMARK(BM_DecodeVisibleTilesOn4Threads)->Unit(benchmark::kMillisecond)->UseRe
 // memory traffic of a cold frame.
 static void BM_DecodeVisibleTilesOn4ThreadsKept(benchmark::State& state) {
     TColdMap map;
-    const int tiles = map.Tiles;
-    std::vector<QImage> kept(tiles);
+    std::vector<QImage> kept(map.Tiles);
     for (auto _ : state) {
-        std::atomic<int> next{0};
-        std::vector<std::thread> threads;
-        for (int t = 0; t < 4; ++t)
-            threads.emplace_back([&] {
-                for (int i = next++; i < tiles; i = next++)
-                    benchmark::DoNotOptimize(DecodeTile(map.Png, kept[i]));
-            });
-        for (std::thread& thread : threads)
-            thread.join();
+        DecodeOn4Threads(map, [&kept](int aIndex, const auto& aDecode) { aDecode(kept[aIndex]); });
         state.PauseTiming();
         for (QImage& image : kept)
             image = QImage();
         state.ResumeTiming();
     }
-    state.counters["tiles"] = tiles;
+    state.counters["tiles"] = map.Tiles;
 }
 BENCHMARK(BM_DecodeVisibleTilesOn4ThreadsKept)->Unit(benchmark::kMillisecond)->UseRealTime();
 
