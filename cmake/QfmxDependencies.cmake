@@ -24,3 +24,7 @@ endif()
 if(QFMX_BENCH)
   find_package(benchmark REQUIRED)
 endif()
+# Qt Test gives every file of a target that links it the target's own source and build folders
+# as macros, for QFINDTESTDATA, which no test uses: they would make every such file's object
+# differ between clones in other folders, and keep the compiler cache from sharing them.
+set_property(TARGET Qt6::Test PROPERTY INTERFACE_COMPILE_DEFINITIONS QT_TESTLIB_LIB)

@@ -71,8 +71,18 @@ function(qfmx_tests name)
   if("Qt6::Widgets" IN_LIST links)
     set_property(TARGET ${target} PROPERTY QFMX_WIDGETS ON)
   endif()
-  target_compile_definitions(${target} PRIVATE
-    QFMX_FIXTURES_DIR="${CMAKE_CURRENT_SOURCE_DIR}/fixtures")
+  # The folders and programs a test program needs go into a header of its own, made by the
+  # build, which only the files that use them include: kept off the command line of every
+  # other file, they leave those files' objects the same in a clone in another folder, and the
+  # compiler cache shares them. FixturePath finds the fixtures through a small made file.
+  set(paths_dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_paths)
+  file(GENERATE OUTPUT ${paths_dir}/QfmxTestPaths.h
+       CONTENT "// Made by the build: the paths of ${target}.\n#pragma once\n$<JOIN:$<TARGET_GENEX_EVAL:${target},$<TARGET_PROPERTY:${target},QFMX_TEST_PATHS>>,\n>\n")
+  file(GENERATE OUTPUT ${paths_dir}/QfmxFixturesDir.cpp
+       CONTENT "// Made by the build.\nconst char* QfmxFixturesDir() { return \"${CMAKE_CURRENT_SOURCE_DIR}/fixtures\"; }\n")
+  target_sources(${target} PRIVATE ${paths_dir}/QfmxFixturesDir.cpp)
+  target_include_directories(${target} PRIVATE ${paths_dir})
+  qfmx_test_paths(${target} QFMX_FIXTURES_DIR "${CMAKE_CURRENT_SOURCE_DIR}/fixtures")
   # The labels go on the folder, which gives them to every test in it: passed through the
   # discovery's PROPERTIES, a list like "model;tsan" is flattened, so "tsan" became a stray
   # property name and "ctest -L tsan" found no test at all.
@@ -94,4 +104,20 @@ function(qfmx_tests name)
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 300
                ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
+
+# qfmx_test_paths(<test target> <NAME> <path> [<NAME> <path> ...]): macros with a path for the
+# files of a test program that include "QfmxTestPaths.h"; a path may be a generator expression
+# ($<TARGET_FILE:...>).
+function(qfmx_test_paths target)
+  set(args ${ARGN})
+  list(LENGTH args n)
+  math(EXPR odd "${n} % 2")
+  if(n EQUAL 0 OR odd)
+    message(FATAL_ERROR "qfmx_test_paths(${target}): pairs of a name and a path")
+  endif()
+  while(args)
+    list(POP_FRONT args name value)
+    set_property(TARGET ${target} APPEND PROPERTY QFMX_TEST_PATHS "#define ${name} \"${value}\"")
+  endwhile()
 endfunction()

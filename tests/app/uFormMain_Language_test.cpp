@@ -3,6 +3,7 @@
 // the chart after each change, and that the switch cycles without storing a language.
 
 #include "MainWindowProfile.h"
+#include "QfmxTestPaths.h"
 #include "TestSupport.h"
 #include "uDM_Language.h"
 #include "uDM_NMEAEngine.h"

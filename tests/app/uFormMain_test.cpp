@@ -2,6 +2,7 @@
 // what the user sees of the chart, the auto-save and the close in two passes.
 
 #include "MainWindowProfile.h"
+#include "QfmxTestPaths.h"
 #include "TestSupport.h"
 #include "uAreaTileDbReaderCache.h"
 #include "uChartSources.h"

@@ -1,6 +1,7 @@
 // How the desktop knows the program: its menu entry and window icon, and Qt's own dialogs in
 // the program's language, on the offscreen platform.
 
+#include "QfmxTestPaths.h"
 #include "QfmxVersion.h"
 #include "TestSupport.h"
 #include "uDM_Language.h"

@@ -1,5 +1,6 @@
 // The real program, started as a process on the offscreen platform with its own home folder.
 
+#include "QfmxTestPaths.h"
 #include "QfmxVersion.h"
 #include "TestSupport.h"
 #include "uAppSettings.h"

@@ -1,4 +1,5 @@
 // The language module and the language switch's cycle, on real compiled language files.
+#include "QfmxTestPaths.h"
 #include "TestSupport.h"
 #include "uDM_Language.h"
 #include "uDateTime.h"

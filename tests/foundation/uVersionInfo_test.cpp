@@ -1,4 +1,5 @@
 // Version texts from the build, the application identifier, the machine's name and GUID texts.
+#include "QfmxTestPaths.h"
 #include "QfmxVersion.h"
 #include "TestSupport.h"
 #include "uAppVersionInfo.h"

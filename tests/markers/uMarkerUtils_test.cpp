@@ -2,6 +2,7 @@
 // language file, formatted values, labelled fields, icon texts, descriptions of markers on real
 // shapes (with what a layer file may smuggle into their rich text) and the type names.
 
+#include "QfmxTestPaths.h"
 #include "TestSupport.h"
 #include "uDM_Language.h"
 #include "uGroupSettings.h"

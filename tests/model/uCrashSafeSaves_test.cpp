@@ -1,5 +1,6 @@
 // Documents saved by a process killed at random moments, and saves on a full disk. The work
 // happens in a helper program (SaveCrashHelper.cpp): a kill -9 needs a process of its own.
+#include "QfmxTestPaths.h"
 #include "TestSupport.h"
 
 #include <QProcess>

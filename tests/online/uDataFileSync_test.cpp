@@ -4,6 +4,7 @@
 // download continued from its parts file; what a dead download left behind; a full disk.
 
 #include "FetchFixture.h"
+#include "QfmxTestPaths.h"
 
 #include "uAtomicFile.h"
 #include "uDataFileSync.h"

@@ -2,6 +2,7 @@
 // server's XML, the merge of a fetched list, and what a damaged or interrupted file leaves.
 
 #include "../model/SettingsTestSupport.h"
+#include "QfmxTestPaths.h"
 
 #include "uComponentStream.h"
 #include "uNotices.h"

@@ -8,6 +8,7 @@
 // A test program that uses it depends on platform_lexicon_languages and defines
 // QFMX_LANGUAGES_DIR (see tests/ui/common/CMakeLists.txt).
 
+#include "QfmxTestPaths.h"
 #include "TestSupport.h"
 #include "uDM_Language.h"
 

@@ -42,15 +42,12 @@ private:
     QTemporaryDir fDir;
 };
 
-// Fixture files of the current test folder (tests/<folder>/fixtures). The folder is a macro
-// of each test program, so these two are compiled into the test's own files (static: the
-// support library itself sees no folder).
-#ifndef QFMX_FIXTURES_DIR
-#define QFMX_FIXTURES_DIR "."
-#endif
+// Fixture files of the current test folder (tests/<folder>/fixtures). Each test program has
+// its own folder, made by the build into the program (the support library itself sees none).
+const char* QfmxFixturesDir();
 QByteArray ReadFixtureFile(const QString& aPath);
 static inline QString FixturePath(const QString& aName) {
-    return QStringLiteral(QFMX_FIXTURES_DIR) + u'/' + aName;
+    return QString::fromUtf8(QfmxFixturesDir()) + u'/' + aName;
 }
 static inline QByteArray ReadFixture(const QString& aName) {
     return ReadFixtureFile(FixturePath(aName));

@@ -3,6 +3,7 @@
 // Documents trashed by the document model in a test's folders: a route, a recorded track and
 // a user layer, each saved first and then moved to the trash as the pages do it.
 
+#include "QfmxTestPaths.h"
 #include "TestSupport.h"
 
 #include "uNoteCollection.h"

@@ -1,4 +1,5 @@
 // The lexicon engine on real compiled language files in a temporary Languages folder.
+#include "QfmxTestPaths.h"
 #include "TestSupport.h"
 #include "uLexicon.h"
 

@@ -1,6 +1,7 @@
 // The demo voyage played over TCP as a boat's network would send it: one fix per tick, in the
 // recorded order, from the start again after the last, only on 127.0.0.1.
 
+#include "QfmxTestPaths.h"
 #include "TestSupport.h"
 #include "uDemoFeeder.h"
 #include "uDemoProfile.h"

@@ -1,3 +1,4 @@
+#include "QfmxTestPaths.h"
 #include "uFaultsiftRunner.h"
 #include "uFormMain.h"
 #include "uFrameButton.h"

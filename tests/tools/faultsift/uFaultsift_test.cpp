@@ -1,3 +1,4 @@
+#include "QfmxTestPaths.h"
 #include "uFaultsift.h"
 #include "uWERAnalyzer.h"
 

@@ -4,6 +4,7 @@
 // folder as it installs (the updater in lib/quillmerefmx, the data folder in share/quillmerefmx),
 // and the stand-in of the install commands that the updater runs (QFMX_UPDATER_INSTALLER).
 
+#include "QfmxTestPaths.h"
 #include "TestSupport.h"
 
 #include <QDir>

@@ -7,6 +7,7 @@
 // fails is reported in the user's language, the technical details in the updater's log.
 
 #include "PackagedInstallation.h"
+#include "QfmxTestPaths.h"
 #include "QfmxVersion.h"
 #include "TestSigner.h"
 #include "uUpdaterInstall.h"

@@ -10,6 +10,7 @@
 
 #include "LoopbackPki.h"
 #include "PackagedInstallation.h"
+#include "QfmxTestPaths.h"
 #include "QfmxVersion.h"
 #include "TestSigner.h"
 #include "uIniFile.h"

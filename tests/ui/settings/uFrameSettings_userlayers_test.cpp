@@ -4,6 +4,7 @@
 // collection-file export (OK, Cancel and a target that cannot be written), editing a layer, a
 // new layer, a single import that opens the edit dialog, the trash and the empty page.
 
+#include "QfmxTestPaths.h"
 #include "SettingsTestSupport.h"
 
 #include "uCalloutPopup.h"
