@@ -93,6 +93,7 @@ function(qfmx_tests name)
   file(GENERATE OUTPUT ${paths_dir}/QfmxFixturesDir.cpp
        CONTENT "// Made by the build.\nconst char* QfmxFixturesDir() { return \"${CMAKE_CURRENT_SOURCE_DIR}/fixtures\"; }\n")
   target_sources(${target} PRIVATE ${paths_dir}/QfmxFixturesDir.cpp)
+  set_source_files_properties(${paths_dir}/QfmxFixturesDir.cpp PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   target_include_directories(${target} PRIVATE ${paths_dir})
   qfmx_test_paths(${target} QFMX_FIXTURES_DIR "${CMAKE_CURRENT_SOURCE_DIR}/fixtures")
   # The labels go on the folder, which gives them to every test in it: passed through the
@@ -133,3 +134,5 @@ function(qfmx_test_paths target)
     set_property(TARGET ${target} APPEND PROPERTY QFMX_TEST_PATHS "#define ${name} \"${value}\"")
   endwhile()
 endfunction()
+
+include(${CMAKE_CURRENT_LIST_DIR}/QfmxPrecompiled.cmake)
