@@ -67,10 +67,13 @@ function(qfmx_existing_links out)
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
-# qfmx_tests(<name> [LINKS ...] [LABELS ...]): one test program per test folder, from every
-# *_test.cpp in it; each GoogleTest case becomes one CTest test.
+# qfmx_tests(<name> [LINKS ...] [LABELS ...] [COST <seconds>]): one test program per test
+# folder, from every *_test.cpp in it; each GoogleTest case becomes one CTest test. COST is for
+# a folder whose tests take much longer than the others: ctest starts the costliest first, so
+# that they run beside the short ones instead of after them (a fresh build folder has no times
+# of earlier runs to go by).
 function(qfmx_tests name)
-  cmake_parse_arguments(ARG "" "" "LINKS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "COST" "LINKS;LABELS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   if(NOT sources)
     return()
@@ -112,11 +115,16 @@ function(qfmx_tests name)
   if("tsan" IN_LIST labels)
     set_property(GLOBAL APPEND PROPERTY QFMX_TSAN_TESTS ${target})
   endif()
+  set(cost "")
+  if(ARG_COST)
+    set(cost COST ${ARG_COST})
+  endif()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 300
-               ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+               ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+               ${cost})
 endfunction()
 
 # qfmx_test_paths(<test target> <NAME> <path> [<NAME> <path> ...]): macros with a path for the
