@@ -21,7 +21,8 @@ done_with() {
 }
 
 echo "== build (ASan + UBSan)"
-bash "$root/scripts/build.sh" "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug -DQFMX_SANITIZE=ON
+# The benchmarks are built and run in the Release stage only.
+bash "$root/scripts/build.sh" "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug -DQFMX_SANITIZE=ON -DQFMX_BENCH=OFF
 echo "== tests"
 (cd "$root/build/asan" && ctest -j "$jobs" --output-on-failure --timeout 600)
 done_with "$root/build/asan"
@@ -33,17 +34,14 @@ bash "$root/scripts/build.sh" "$root/build/bench" -DCMAKE_BUILD_TYPE=Release -DQ
 (cd "$root/build/bench" && ctest -j "$jobs" --output-on-failure --timeout 600)
 
 echo "== benchmarks (short runs)"
-while read -r b; do
-  [ -n "$b" ] || continue
-  echo "-- $b"
-  "$root/build/bench/bench/$b" --benchmark_min_time=0.01 --benchmark_format=console
-done < "$root/build/bench/bench-list.txt"
+bash "$root/bench/run-all.sh" "$root/build/bench"
 done_with "$root/build/bench"
 
 if [ -f "$root/fuzz/CMakeLists.txt" ]; then
   echo "== fuzz targets (short runs)"
-  bash "$root/scripts/build.sh" "$root/build/fuzz" -DCMAKE_BUILD_TYPE=Debug -DQFMX_FUZZ=ON -DQFMX_TESTS=OFF \
-    -DQFMX_BENCH=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+  # Only the fuzz targets and the libraries they link are built here.
+  QFMX_BUILD_TARGETS=qfmx_fuzz_targets bash "$root/scripts/build.sh" "$root/build/fuzz" -DCMAKE_BUILD_TYPE=Debug \
+    -DQFMX_FUZZ=ON -DQFMX_TESTS=OFF -DQFMX_BENCH=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
   bash "$root/fuzz/run-all.sh" "$root/build/fuzz"
   done_with "$root/build/fuzz"
 fi
