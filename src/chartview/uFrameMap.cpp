@@ -6,6 +6,8 @@
 #include "uControlUtils.h"
 #include "uDM_Language.h"
 #include "uDirectories.h"
+#include "uDlgUpdateUnavailable.h"
+#include "uDlgWorkOfflineConfirmation.h"
 #include "uFrameInfoboxCustom.h"
 #include "uFrameMapAIS.h"
 #include "uFrameMapAdvisedRoutes.h"
@@ -670,6 +672,13 @@ void TFrameMap::CreateActions() {
 void TFrameMap::BindMapEvents() {
     Map->OnTilesTimeout = [this](TECNativeMap*) { fTileErrors.MapTilesTimeout(); };
     Map->OnErrorConnexion = [this](const TTileErrorInfo* aSender) { fTileErrors.MapErrorConnexion(aSender); };
+    // The offer to work offline stands over the window and waits for its answer; the chart,
+    // the boat data and the timers go on meanwhile.
+    fTileErrors.OnAskWorkOffline = [this](TInternetDoubleCheckResult aResult,
+                                          std::function<void(bool)> aDone) {
+        TDlgWorkOfflineConfirmation::QueryConfirm(aResult, std::move(aDone), window());
+    };
+    fTileErrors.IsUpdateUnavailableDialogOpen = [] { return DlgUpdateUnavailable != nullptr; };
     Map->OnChangeMapBounds = [this](TECNativeMap*) {
         MapChangeMapBounds();
         RepositionMapAttachedFrames();
