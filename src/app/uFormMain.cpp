@@ -484,6 +484,10 @@ void TFormMain::DoSettingChanged(TObject*, TPropID aProperty) {
         break;
     case TPropID::pidGeneralSettings_Language:
         Translate();
+        // The catalogue's requests ask for the new language from now on, also when its
+        // refresh for it cannot run yet.
+        if (fNautiloftPart && fNautiloftPart->Nautiloft() && fSettings->GeneralSettings())
+            fNautiloftPart->Nautiloft()->SetLanguage(fSettings->GeneralSettings()->Language());
         break;
     case TPropID::pidGeneralSettings_FormatLatitude:
     case TPropID::pidGeneralSettings_FormatLongitude:

@@ -3,8 +3,11 @@
 #include "uAISManager.h"
 #include "uBackgroundJobs.h"
 #include "uChartImages.h"
+#include "uContentFrameRoute.h"
+#include "uContentFrameTrack.h"
 #include "uControlUtils.h"
 #include "uDM_Language.h"
+#include "uDM_UpdateService.h"
 #include "uDirectories.h"
 #include "uDlgUpdateUnavailable.h"
 #include "uDlgWorkOfflineConfirmation.h"
@@ -396,6 +399,12 @@ void TFrameMap::SettingChanged(TObject* Sender, TPropID aProperty) {
     case TPropID::pidGeneralSettings_UnitDistance:
         UpdateUnitsAndFormats({TUnitAndFormat::uafDistanceUnit});
         break;
+    case TPropID::pidRouteSettings_PointsOnRouteSensitivity:
+        UpdatePointsOnRoute();
+        break;
+    case TPropID::pidRouteService_Enabled:
+        fRouteRequests->UpdateRoutingServices();
+        break;
     case TPropID::pidRouteService_AccountForShipDimensions:
     case TPropID::pidRouteService_LoweringMastAllowed:
         Map->update();
@@ -418,6 +427,9 @@ void TFrameMap::SettingChanged(TObject* Sender, TPropID aProperty) {
             ApplyAISSettings();
         break;
     case TPropID::pidNotices_Visible:
+        // An update rebuilds the notices: the markers follow the flag once it is done.
+        if (DM_UpdateService && DM_UpdateService->IsUpdating())
+            break;
         if (const TCustomNotices* notices = Settings ? Settings->Notices() : nullptr) {
             if (notices->Visible())
                 DisplayNoticeMarkers();
@@ -970,4 +982,11 @@ void TFrameMap::NLF_HideCatalogItems() {
 }
 void TFrameMap::UpdateNominalSpeed() {
     fRoutes->UpdateNominalSpeed();
+}
+
+void TFrameMap::UpdatePointsOnRoute() {
+    if (TContentFrameRoute* page = fRoutes->RoutePage())
+        page->UpdatePointsOnRoute();
+    if (TContentFrameTrack* page = fTracks->TrackPage())
+        page->UpdatePointsOnRoute();
 }

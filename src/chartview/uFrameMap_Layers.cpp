@@ -55,7 +55,10 @@ void TFrameMap::CreateDataLayers() {
     layers.OnMarkerDblClick = [this](QObject*, TECShape* aItem) {
         DisplayDetails(dynamic_cast<TECShapeMarker*>(aItem));
     };
-    layers.OnMarkerImagesAssigned = [this] { UpdateMarkerPagePictures(); };
+    layers.OnMarkerImagesAssigned = [this] {
+        UpdateMarkerPagePictures();
+        UpdatePointsOnRoute();
+    };
     layers.CurrentLanguage = [] {
         return Settings && Settings->GeneralSettings() ? Settings->GeneralSettings()->Language()
                                                        : TLanguage::lngDutch;
