@@ -1,4 +1,5 @@
 #include "uFormMain.h"
+#include "uAccountSessionStart.h"
 #include "uContentFrameRoute.h"
 #include "uDeployment.h"
 #include "uDlgInfoCustom.h"
@@ -133,6 +134,7 @@ TFormMain::~TFormMain() {
     *fAlive = false;
     // The route sync's queued steps and workers go while the settings they use are still here.
     fRouteSync.reset();
+    fAccountSession.reset();
     SetDlgInfoShell(TDlgInfoShell());
     if (fActionHook)
         fActionHook->OnActionExecute = nullptr;
