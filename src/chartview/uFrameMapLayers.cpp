@@ -190,8 +190,9 @@ TMarkerLayerHandlers TFrameMapLayers::MakeHandlers() {
 
 void TFrameMapLayers::LoadLayers_Async(TLayers* aLayers) {
     Log(QStringLiteral("TFrameMap.LoadLayers_Async - start"));
-    if (fAsyncLoader) {
-        // The running load goes on undisturbed and raises its own after-load event.
+    if (LayersLoading()) {
+        // The running load (or the question before it) goes on undisturbed and raises its own
+        // after-load event.
         Log(QStringLiteral("TFrameMap.LoadLayers_Async: Loading already in progress. Request aborted."));
         return;
     }

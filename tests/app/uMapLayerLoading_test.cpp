@@ -215,6 +215,12 @@ TEST_F(MapLayerLoadingTest, TheTestModeLoadsOnlyTheKindsTheUserTicks) {
         TFrameMapLayers& layers = FrameMap->DataLayers();
         EXPECT_TRUE(layers.LayersLoading()) << "the load waits for the answer";
         EXPECT_FALSE(layers.HasDataLayers());
+        // A second load asked for meanwhile (a data update's reload) asks nothing more.
+        layers.LoadLayers_Async(fForm->SettingsRoot()->Layers());
+        int choosers = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            choosers += dynamic_cast<TDlgTestLayers*>(w) && w->isVisible() ? 1 : 0;
+        EXPECT_EQ(choosers, 1);
         EXPECT_EQ(RowOf(chooser, TGroupType::gtLocks)->checkState(), Qt::Checked);
         EXPECT_EQ(RowOf(chooser, TGroupType::gtBridgesFixed)->checkState(), Qt::Unchecked);
 
