@@ -49,7 +49,6 @@ public:
     // as out of reach.
     void Start(const TAccountSettings* aSettings, TZevroAPIDataModule* aModule, TCheckInternet* aChecker);
     TAccountSessionState State() const { return fState; }
-    bool Started() const { return fStarted; }
 
     // Raised on the main thread each time the state changes.
     std::function<void(TAccountSessionState aState)> OnStateChanged;
