@@ -20,12 +20,14 @@
 #include <thread>
 #include <vector>
 
-// The service's own loopback address, for the tests that reach it the way the program does: on
-// the https port, where the connectivity checker's probe of the account service knocks too.
-inline const char* const cAccountServiceHost = "127.0.0.103";
+// Loopback addresses of the service's own, for the tests that reach it the way the program does:
+// on the https port, where the connectivity checker's probe of the account service knocks too.
+// One per test, as the tests run side by side.
+inline const char* const cAccountServiceHosts[] = {"127.66.103.1", "127.66.103.2"};
 
 inline TLoopbackPki& AccountPki() {
-    static TLoopbackPki pki(QStringLiteral("Account Test CA"), {"127.0.0.1", cAccountServiceHost});
+    static TLoopbackPki pki(QStringLiteral("Account Test CA"),
+                            {"127.0.0.1", cAccountServiceHosts[0], cAccountServiceHosts[1]});
     return pki;
 }
 

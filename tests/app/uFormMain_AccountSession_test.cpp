@@ -134,9 +134,10 @@ TEST_F(AccountSessionTest, TheStoredAccountIsLoggedInAfterARestart) {
     ServeAccount(server, R"({"Status":"200","AccountExists":"true"})",
                  R"({"Status":"200","LoggedIn":"true","Token":"T0KEN-1"})");
     TStopServerFirst stopFirst{server};
-    if (!server.StartAt(cAccountServiceHost, 443))
+    const char* const host = cAccountServiceHosts[0];
+    if (!server.StartAt(host, 443))
         GTEST_SKIP() << "cannot listen on a loopback address with a privileged port here";
-    Begin(cAccountServiceHost);
+    Begin(host);
 
     auto* account = Open<TFrameSettings_Account>(TSettingsType::stAccountSettings);
     ASSERT_NE(account, nullptr);
@@ -173,7 +174,8 @@ TEST_F(AccountSessionTest, TheStoredAccountIsLoggedInAfterARestart) {
 // my-ship page keeps its cloud buttons off, nothing is asked twice, and the password is in no
 // log line.
 TEST_F(AccountSessionTest, ASessionThatCannotLogInLeavesAClearState) {
-    const char* const cSilentHost = "127.0.0.104";
+    const char* const host = cAccountServiceHosts[1];
+    const char* const silentHost = "127.66.103.3";
     const std::string exists = R"({"Status":"200","AccountExists":"true"})";
     const struct {
         const char* Why;
@@ -186,26 +188,25 @@ TEST_F(AccountSessionTest, ASessionThatCannotLogInLeavesAClearState) {
         size_t Posts;
     } cases[] = {
         {"the service refuses the password (403)", exists,
-         R"({"Status":"403","ErrorMessage":"Invalid password"})", 403, cAccountServiceHost, true,
+         R"({"Status":"403","ErrorMessage":"Invalid password"})", 403, host, true,
          TAccountSessionState::assInvalidPassword, QStringLiteral("Email en wachtwoord combinatie ongeldig"),
          2},
         {"the service answers with trouble of its own", R"({"Status":"500","ErrorMessage":"down"})", "", 200,
-         cAccountServiceHost, true, TAccountSessionState::assServiceError,
+         host, true, TAccountSessionState::assServiceError,
          QStringLiteral(
              "Geen verbinding met de server. Controleer de internetverbinding en probeer het opnieuw."),
          1},
-        {"the service never answers", exists, "", 200, cSilentHost, true,
-         TAccountSessionState::assUnreachable, QString(), 0},
-        {"no network", exists, "", 200, cAccountServiceHost, false, TAccountSessionState::assUnreachable,
+        {"the service never answers", exists, "", 200, silentHost, true, TAccountSessionState::assUnreachable,
          QString(), 0},
+        {"no network", exists, "", 200, host, false, TAccountSessionState::assUnreachable, QString(), 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Why);
         TAccountServer server;
         ServeAccount(server, c.Check, c.Login, c.LoginStatus);
         TStopServerFirst stopFirst{server};
-        TSilentServiceHost silent(cSilentHost);
-        if (!server.StartAt(cAccountServiceHost, 443) || !silent.Bound())
+        TSilentServiceHost silent(silentHost);
+        if (!server.StartAt(host, 443) || !silent.Bound())
             GTEST_SKIP() << "cannot listen on a loopback address with a privileged port here";
         TNetworkState::Set(c.Network, c.Network);
         Begin(c.Host);

@@ -55,8 +55,9 @@ protected:
         WriteChartSource(fTiles.Port());
         // The double check's probes find nothing on these loopback addresses: no internet.
         const QString deployment = fProfile.Home() + QStringLiteral("/deployment.ini");
-        WriteFile(deployment, "[online]\nhost_osconnectivityprobe=127.0.0.71\nhost_cdnprobe=127.0.0.72\n"
-                              "host_searchengine=127.0.0.73\n");
+        WriteFile(deployment,
+                  "[online]\nhost_osconnectivityprobe=127.66.103.71\nhost_cdnprobe=127.66.103.72\n"
+                  "host_searchengine=127.66.103.73\n");
         TDeployment::Load(deployment);
         fLogFile = fProfile.Home() + "/test-log.txt";
         ASSERT_TRUE(BeginMainWindowTest(fLogFile));
