@@ -54,6 +54,8 @@ void TZevroAPI_Custom::SetOnTerminate(TZevroWorkerNotifyEvent aValue) {
 
 void TZevroAPI_Custom::Run() {
     fThreadID = static_cast<long>(::gettid());
+    // The client's requests from this thread end when the worker is asked to stop.
+    TZevroAPIDataModule::SetThreadCancel(fCancel);
     try {
         Execute();
     } catch (...) {
@@ -61,6 +63,7 @@ void TZevroAPI_Custom::Run() {
         std::lock_guard guard(fLock);
         fFatalError = CurrentExceptionMessage();
     }
+    TZevroAPIDataModule::SetThreadCancel(nullptr);
     fFinished = true;
     QueueGuarded([this] {
         TZevroWorkerNotifyEvent onTerminate;

@@ -29,8 +29,13 @@ public:
 
     // Runs Execute once on a thread of its own.
     void Start();
-    // Asks the thread to stop at its next step.
-    void Terminate() { fTerminated = true; }
+    // Asks the thread to stop at its next step; a request to the service in progress ends at
+    // once (as a failed request), so that whoever waits for the thread does not wait for the
+    // service.
+    void Terminate() {
+        fTerminated = true;
+        fCancel->store(true);
+    }
     bool Terminated() const { return fTerminated; }
     bool Finished() const { return fFinished; }
     // The operating system's identifier of the thread while it runs; 0 before the start.
@@ -71,6 +76,7 @@ private:
     QString fFatalError;
     std::thread fThread;
     std::atomic<bool> fTerminated{false};
+    std::shared_ptr<std::atomic<bool>> fCancel = std::make_shared<std::atomic<bool>>(false);
     std::atomic<bool> fFinished{false};
     std::atomic<long> fThreadID{0};
     std::shared_ptr<std::atomic<bool>> fAlive = std::make_shared<std::atomic<bool>>(true);

@@ -1,5 +1,7 @@
 #include "uFormInspector.h"
 
+#include "FMX.PlatformServiceUtilities.h"
+
 #include "uDM_Language.h"
 #include "uECMapShapes.h"
 #include "uFMX.ShellUtils.h"
@@ -252,14 +254,14 @@ void TFormInspector::DisplayLayer(TLayer* aLayer) {
     BeginDetails();
     SetAction(QStringLiteral("Show file..."), TAction::acOpenInExplorer, fRefs.Layer(aLayer));
     fCurrLayer = aLayer;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    SetCursor(Qt::WaitCursor);
     TInspectorHeader header;
     try {
         header = fDetails.FillLayer(*Tree, aLayer);
     } catch (const std::exception& e) {
         LogException(QStringLiteral("Inspector: layer not shown: %1").arg(ExceptionMessage(e)));
     }
-    QApplication::restoreOverrideCursor();
+    SetCursor(Qt::ArrowCursor);
     ShowHeader(imageDetails, lblDetailsTitle, header);
 }
 

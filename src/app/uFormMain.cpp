@@ -1,4 +1,5 @@
 #include "uFormMain.h"
+#include "uAccountSessionStart.h"
 #include "uContentFrameRoute.h"
 #include "uDeployment.h"
 #include "uDlgInfoCustom.h"
@@ -133,6 +134,7 @@ TFormMain::~TFormMain() {
     *fAlive = false;
     // The route sync's queued steps and workers go while the settings they use are still here.
     fRouteSync.reset();
+    fAccountSession.reset();
     SetDlgInfoShell(TDlgInfoShell());
     if (fActionHook)
         fActionHook->OnActionExecute = nullptr;
@@ -484,6 +486,10 @@ void TFormMain::DoSettingChanged(TObject*, TPropID aProperty) {
         break;
     case TPropID::pidGeneralSettings_Language:
         Translate();
+        // The catalogue's requests ask for the new language from now on, also when its
+        // refresh for it cannot run yet.
+        if (fNautiloftPart && fNautiloftPart->Nautiloft() && fSettings->GeneralSettings())
+            fNautiloftPart->Nautiloft()->SetLanguage(fSettings->GeneralSettings()->Language());
         break;
     case TPropID::pidGeneralSettings_FormatLatitude:
     case TPropID::pidGeneralSettings_FormatLongitude:

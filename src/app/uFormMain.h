@@ -56,6 +56,7 @@ class TNMEASource;
 class TObject;
 class TSettings;
 class TActionExecuteHook;
+class TAccountSessionStart;
 class TFormMainCommands;
 class TFormMainLayerLoading;
 class TFormMainEngineEvents;
@@ -236,6 +237,8 @@ public:
     TFormMainSideBar* SideBar() const { return fSideBar.get(); }
     // The route sync with the account (uFormMain_RouteSync.h).
     TRouteSyncController* RouteSync() const { return fRouteSync.get(); }
+    // The account's session of this run (uAccountSessionStart.h): null once the window closes.
+    TAccountSessionStart* AccountSession() const { return fAccountSession.get(); }
     // The update orchestration and the resets (uFormMain_Updates.h, uFormMain_Reset.h).
     TFormMainUpdates* Updates() const { return fUpdates.get(); }
     TFormMainReset* Reset() const { return fReset.get(); }
@@ -281,6 +284,7 @@ private:
     void StartupTriggerChecked(bool aServicesAvailable);
     void LoadLayersOnMap();
     void StartNoticesAndNautiloft();
+    void StartAccountSession();
 
     void ConfirmedClose();
     void StopEngine();
@@ -342,6 +346,7 @@ private:
     // The map frame's layer loading seen in the overlay and the pages (uFormMain_LayerLoading.h).
     std::unique_ptr<TFormMainLayerLoading> fLayerLoading;
     std::unique_ptr<TRouteSyncController> fRouteSync;
+    std::unique_ptr<TAccountSessionStart> fAccountSession;
     std::unique_ptr<TFormMainUpdates> fUpdates;
     std::unique_ptr<TFormMainReset> fReset;
 };

@@ -7,6 +7,7 @@
 // wait for a task that has already ended.
 
 #include "uAISManager.h"
+#include "uAccountSessionStart.h"
 #include "uDM_Language.h"
 #include "uDM_NMEAEngine.h"
 #include "uDirectories.h"
@@ -189,6 +190,9 @@ void TFormMain::SetCloseProgress(int aValue) {
 void TFormMain::ConfirmedClose() {
     fIsClosing = true;
     StopTimers();
+    // A session start still talking to the account service ends here: the account module goes
+    // before the window does.
+    fAccountSession.reset();
 
     StopEngine();
     ProcessQueuedCalls();

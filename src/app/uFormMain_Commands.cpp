@@ -752,7 +752,7 @@ void TFormMainCommands::NetworkTest() {
         return;
     t->PrintHdr(Format(QStringLiteral("%s %s"), {sCmdNetwork, subNetworkTest}));
     t->Print(Format(QStringLiteral("Network connected : %s"), {YesNo(checker->WindowsNetworkConnected())}));
-    t->Print(Format(QStringLiteral("Windows internet  : %s (advisory)"),
+    t->Print(Format(QStringLiteral("Desktop internet  : %s (advisory)"),
                     {YesNo(checker->WindowsInternetConnected())}));
     t->Print(Format(QStringLiteral("User offline      : %s"),
                     {YesNo(checker->InternetUseMode() == TInternetUseMode::iumOfflineByUser)}));

@@ -1,6 +1,7 @@
 #include "uFormMain_SideBar.h"
 
 #include "uAISSettings.h"
+#include "uAccountSessionStart.h"
 #include "uAccountSettings.h"
 #include "uAppSettings.h"
 #include "uCheckInternet.h"
@@ -76,6 +77,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QListWidget>
+#include <QStackedWidget>
 #include <QToolButton>
 
 #include <algorithm>
@@ -329,6 +331,10 @@ void TFormMainSideBar::WirePage(TFrameSettings_Custom* aPage, TSettingsType aTyp
             shipPage->SetHomeHarbourGroupsSource(HomeHarbourGroupsOf(&map->Shapes()));
         return;
     }
+    if (auto* accountPage = dynamic_cast<TFrameSettings_Account*>(aPage)) {
+        ShowAccountSession(accountPage);
+        return;
+    }
     if (auto* mapPage = dynamic_cast<TFrameSettings_Map*>(aPage)) {
         mapPage->OnScaleChange = [this](TObject*, float aValue) {
             if (TFrameMap* map = fOwner.FrameMap())
@@ -483,6 +489,41 @@ void TFormMainSideBar::ShowRouteWarning(TFrameSettings_Custom* aPage) {
     }
     list->ShowWarning(InlineText(warning));
     list->EnableFunctions(false);
+}
+
+void TFormMainSideBar::AccountSessionChanged() {
+    TFrameSettings_Custom* page = fMenu ? fMenu->CurrSettings() : nullptr;
+    if (auto* accountPage = dynamic_cast<TFrameSettings_Account*>(page))
+        ShowAccountSession(accountPage);
+    else if (auto* shipPage = dynamic_cast<TFrameSettings_MyShip*>(page))
+        shipPage->CheckForValidAccount();
+}
+
+void TFormMainSideBar::ShowAccountSession(TFrameSettings_Account* aPage) {
+    const TAccountSessionStart* session = fOwner.AccountSession();
+    // The user's own steps on the page (a login, a new account) are left alone.
+    if (!session || !aPage || aPage->LoggingIn() ||
+        aPage->tcMain->currentWidget() != aPage->tiAccountExisting)
+        return;
+    switch (session->State()) {
+    case TAccountSessionState::assLoggedIn:
+        aPage->Response_Processed();
+        break;
+    case TAccountSessionState::assNoAccount:
+        aPage->Response_NoAccount();
+        break;
+    case TAccountSessionState::assInvalidPassword:
+        aPage->Response_InvalidPassword();
+        break;
+    case TAccountSessionState::assServiceError:
+    case TAccountSessionState::assNoConnection:
+        aPage->Response_NoConnection();
+        break;
+    default:
+        // Logged out: the tab as it stands, the login form and no logout button.
+        aPage->DisplayAccountExisting();
+        break;
+    }
 }
 
 void TFormMainSideBar::PageShown(TFrameSettings_Custom* aPage, TSettingsType aType) {

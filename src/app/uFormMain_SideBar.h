@@ -24,6 +24,7 @@
 class QAction;
 class QListWidgetItem;
 class TFormMain;
+class TFrameSettings_Account;
 class TFrameSettings_Custom;
 class TDlgShowTips;
 class TNewsItems;
@@ -70,6 +71,10 @@ public:
     void timerNightRefreshTimer();
     void UpdateMicroMessage();
 
+    // The account's session changed (uAccountSessionStart.h): the account and my-ship pages,
+    // when one is shown, show the new state.
+    void AccountSessionChanged();
+
     // Openers.
     void ShowSession();
     // A library document opened with the desktop's handler: only a file inside the library
@@ -102,6 +107,8 @@ private:
     void WirePage(TFrameSettings_Custom* aPage, TSettingsType aType, QListWidgetItem* aSender);
     void PageShown(TFrameSettings_Custom* aPage, TSettingsType aType);
     void ShowRouteWarning(TFrameSettings_Custom* aPage);
+    // The session's outcome on the account page, when the page shows the existing account.
+    void ShowAccountSession(TFrameSettings_Account* aPage);
     TRoute* RouteByGUID(const QUuid& aGUID) const;
     // Runs aCall after the running event, when the side bar still exists.
     void Queue(std::function<void()> aCall);

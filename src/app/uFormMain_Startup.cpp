@@ -1,8 +1,10 @@
 // The main window's delayed start-up: what runs 50 ms after the first show, once the window is
 // on screen, so that the user sees the window while the data loads.
 
+#include "uAccountSessionStart.h"
 #include "uAdminTasks.h"
 #include "uAppSettings.h"
+#include "uCheckInternet.h"
 #include "uDM_Language.h"
 #include "uDM_NMEAEngine.h"
 #include "uDeployment.h"
@@ -15,6 +17,7 @@
 #include "uFormMain.h"
 #include "uFormMain_Nautiloft.h"
 #include "uFormMain_Reset.h"
+#include "uFormMain_SideBar.h"
 #include "uFormMain_Updates.h"
 #include "uFormat.h"
 #include "uFrameMap.h"
@@ -110,6 +113,7 @@ void TFormMain::DelayedStartupContinue() {
                                               TSettingsGroup::sgAccount});
     // The account client learns which device it speaks for.
     PrepareZevroAPI(ZevroAPIDataModule, fSettings->GeneralSettings()->Language());
+    StartAccountSession();
     SetAppCaption();
     RegisterSearchSources();
     // Loading raises no change notice, and a fix may have come first: the stored keep-centred
@@ -322,4 +326,17 @@ void TFormMain::StartNoticesAndNautiloft() {
         shop->Nautiloft = fNautiloftPart->Nautiloft();
         SearchEngine->RegisterSearchSource(std::move(shop));
     }
+}
+
+// The account logs in with what is stored once the window is up, when its service answers; the
+// account and my-ship pages show the outcome.
+void TFormMain::StartAccountSession() {
+    if (!fAccountSession) {
+        fAccountSession = std::make_unique<TAccountSessionStart>();
+        fAccountSession->OnStateChanged = [this](TAccountSessionState) {
+            if (fSideBar)
+                fSideBar->AccountSessionChanged();
+        };
+    }
+    fAccountSession->Start(fSettings->AccountSettings(), ZevroAPIDataModule, CheckInternet);
 }

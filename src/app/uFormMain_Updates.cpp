@@ -23,6 +23,7 @@
 #include "uOverlays.h"
 #include "uRoutes.h"
 #include "uSettingsObject.h"
+#include "uUpdateMessages.h"
 
 #include <QDateTime>
 #include <QTabWidget>
@@ -32,48 +33,6 @@ namespace {
 QString NextCheckText(qint64 aMs) {
     return QDateTime::currentDateTime().addMSecs(aMs).toString(QStringLiteral("dd-MM-yyyy hh:mm:ss"));
 }
-
-struct TMessageText {
-    std::int32_t Code;
-    const char16_t* Text;
-};
-
-// The user texts of the service's result codes.
-constexpr TMessageText cMessageTexts[] = {
-    {1, u"Zoeken naar updates..."},
-    {2, u"Update afgebroken..."},
-    {3, u"Updates gecontroleerd."},
-    {10, u"Laatste tips ophalen..."},
-    {11, u"Geen nieuwe tips gevonden."},
-    {12, u"Er is 1 nieuwe tip."},
-    {13, u"Er zijn %d nieuwe tips."},
-    {14, u"Fout tijdens ophalen van de tips. Probeer het later nog eens."},
-    {20, u"Laatste nieuws ophalen..."},
-    {21, u"Geen nieuw nieuws gevonden."},
-    {22, u"Er is 1 nieuw nieuwsbericht ontvangen."},
-    {23, u"Er zijn %d nieuwe nieuwsberichten ontvangen."},
-    {24, u"Fout tijdens ophalen van het nieuws. Probeer het later nog eens."},
-    {30, u"Laatste app update informatie ophalen..."},
-    {31, u"Er is een nieuwe update beschikbaar!"},
-    {32, u"De app is up-to-date."},
-    {33, u"Fout tijdens ophalen van applicatie update info. Probeer het later nog eens."},
-    {40, u"Laatste datasets ophalen..."},
-    {41, u"De datasets zijn up-to-date."},
-    {42, u"De datasets zijn up-to-date."},
-    {43, u"Klaar. Er zijn %d datasets opgehaald."},
-    {44, u"Fout tijdens ophalen van datasets. Probeer het later nog eens."},
-    {50, u"Laatste scheepvaartberichten worden opgehaald..."},
-    {51, u"De scheepvaartberichten zijn opgehaald."},
-    {52, u"De scheepvaartberichten konden niet worden verwerkt. Probeer het later opnieuw."},
-    {53, u"De scheepvaartberichten konden niet worden opgehaald. Probeer het later nog eens."},
-    {54, u"De scheepvaartberichten konden niet worden verwerkt. Probeer het later opnieuw."},
-    {55, u"De scheepvaartberichten konden niet worden verwerkt. Probeer het later opnieuw."},
-    {60, u"Laatste tile server informatie ophalen..."},
-    {61, u"De tile servers zijn up-to-date."},
-    {62, u"Er is 1 nieuwe tile server beschikbaar."},
-    {63, u"Er zijn %d nieuwe tile servers beschikbaar."},
-    {64, u"Fout tijdens ophalen van tile server informatie. Probeer het later nog eens."},
-};
 
 bool IsFirstTimeOrReset(TUpdateResetTrigger aTrigger) {
     return gFirstTimeTriggers.Contains(aTrigger) || gResetTriggers.Contains(aTrigger);
@@ -390,12 +349,7 @@ void TFormMainUpdates::timerReloadDataLayersAfterUpdateTimer() {
 // The service's events ---------------------------------------------------------------------------
 
 void TFormMainUpdates::DoGetMessageUpdate(TObject*, std::int32_t aCode, QString& aMsg) {
-    aMsg.clear();
-    for (const TMessageText& m : cMessageTexts)
-        if (m.Code == aCode) {
-            aMsg = InlineText(QString::fromUtf16(m.Text));
-            return;
-        }
+    aMsg = TUpdateMessages::Text(aCode);
 }
 
 QString TFormMainUpdates::ShortProgressText(TUpdateType aUpdateType, const QString& aMsg) {

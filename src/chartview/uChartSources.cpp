@@ -7,6 +7,7 @@
 #include "uLogging.h"
 #include "uOverlays.h"
 #include "uSettingsObject.h"
+#include "uTileServerHelpers.h"
 
 #include <QDir>
 
@@ -71,7 +72,7 @@ bool TChartSources::SetTileServer(TOverlay* aOverlay) {
     }
     const double lat = fMap->Latitude(), lng = fMap->Longitude();
     const double zoom = fMap->ZoomF();
-    const TTileServer kind = TTileServerFromString(aOverlay->TileServerType());
+    const TTileServer kind = TTileServerHelpers::ParseDef(aOverlay->TileServerType(), TTileServer::tsNone);
     if (kind == TTileServer::tsNone) {
         LogError(QStringLiteral("TFrameMap.SetTileServer: unable to use overlay '%1'").arg(aOverlay->Name()));
         return false;

@@ -3,9 +3,14 @@
 #include "uAISManager.h"
 #include "uBackgroundJobs.h"
 #include "uChartImages.h"
+#include "uContentFrameRoute.h"
+#include "uContentFrameTrack.h"
 #include "uControlUtils.h"
 #include "uDM_Language.h"
+#include "uDM_UpdateService.h"
 #include "uDirectories.h"
+#include "uDlgUpdateUnavailable.h"
+#include "uDlgWorkOfflineConfirmation.h"
 #include "uFrameInfoboxCustom.h"
 #include "uFrameMapAIS.h"
 #include "uFrameMapAdvisedRoutes.h"
@@ -394,6 +399,12 @@ void TFrameMap::SettingChanged(TObject* Sender, TPropID aProperty) {
     case TPropID::pidGeneralSettings_UnitDistance:
         UpdateUnitsAndFormats({TUnitAndFormat::uafDistanceUnit});
         break;
+    case TPropID::pidRouteSettings_PointsOnRouteSensitivity:
+        UpdatePointsOnRoute();
+        break;
+    case TPropID::pidRouteService_Enabled:
+        fRouteRequests->UpdateRoutingServices();
+        break;
     case TPropID::pidRouteService_AccountForShipDimensions:
     case TPropID::pidRouteService_LoweringMastAllowed:
         Map->update();
@@ -416,6 +427,9 @@ void TFrameMap::SettingChanged(TObject* Sender, TPropID aProperty) {
             ApplyAISSettings();
         break;
     case TPropID::pidNotices_Visible:
+        // An update rebuilds the notices: the markers follow the flag once it is done.
+        if (DM_UpdateService && DM_UpdateService->IsUpdating())
+            break;
         if (const TCustomNotices* notices = Settings ? Settings->Notices() : nullptr) {
             if (notices->Visible())
                 DisplayNoticeMarkers();
@@ -670,6 +684,13 @@ void TFrameMap::CreateActions() {
 void TFrameMap::BindMapEvents() {
     Map->OnTilesTimeout = [this](TECNativeMap*) { fTileErrors.MapTilesTimeout(); };
     Map->OnErrorConnexion = [this](const TTileErrorInfo* aSender) { fTileErrors.MapErrorConnexion(aSender); };
+    // The offer to work offline stands over the window and waits for its answer; the chart,
+    // the boat data and the timers go on meanwhile.
+    fTileErrors.OnAskWorkOffline = [this](TInternetDoubleCheckResult aResult,
+                                          std::function<void(bool)> aDone) {
+        TDlgWorkOfflineConfirmation::QueryConfirm(aResult, std::move(aDone), window());
+    };
+    fTileErrors.IsUpdateUnavailableDialogOpen = [] { return DlgUpdateUnavailable != nullptr; };
     Map->OnChangeMapBounds = [this](TECNativeMap*) {
         MapChangeMapBounds();
         RepositionMapAttachedFrames();
@@ -961,4 +982,11 @@ void TFrameMap::NLF_HideCatalogItems() {
 }
 void TFrameMap::UpdateNominalSpeed() {
     fRoutes->UpdateNominalSpeed();
+}
+
+void TFrameMap::UpdatePointsOnRoute() {
+    if (TContentFrameRoute* page = fRoutes->RoutePage())
+        page->UpdatePointsOnRoute();
+    if (TContentFrameTrack* page = fTracks->TrackPage())
+        page->UpdatePointsOnRoute();
 }

@@ -632,6 +632,9 @@ public:
     void NLF_HideCatalogItems();
     // A changed cruising speed reaches the open route page.
     void UpdateNominalSpeed();
+    // The open route page and then the open track page list their points along the route
+    // again (a changed corridor, pictures of locks and bridges assessed anew).
+    void UpdatePointsOnRoute();
 
     // The settings the chart shows (the ship's look and vector, keep-centred, the cache, the
     // mouse wheel, units and formats, chart sources, route services, AIS, notices, the

@@ -190,8 +190,9 @@ TMarkerLayerHandlers TFrameMapLayers::MakeHandlers() {
 
 void TFrameMapLayers::LoadLayers_Async(TLayers* aLayers) {
     Log(QStringLiteral("TFrameMap.LoadLayers_Async - start"));
-    if (fAsyncLoader) {
-        // The running load goes on undisturbed and raises its own after-load event.
+    if (LayersLoading()) {
+        // The running load (or the question before it) goes on undisturbed and raises its own
+        // after-load event.
         Log(QStringLiteral("TFrameMap.LoadLayers_Async: Loading already in progress. Request aborted."));
         return;
     }
@@ -207,12 +208,29 @@ void TFrameMapLayers::LoadLayers_Async(TLayers* aLayers) {
         Log(QStringLiteral("TFrameMap.LoadLayers_Async - end"));
         return;
     }
+    if (TestModus && OnChooseTestGroupTypes && !fTestGroupTypes) {
+        // The user picks the kinds first; the load starts with the answer, from the event loop.
+        fChoosingTestGroupTypes = true;
+        OnChooseTestGroupTypes([this, alive = std::weak_ptr<int>(fAlive), aLayers](TGroupTypes aChosen) {
+            if (alive.expired())
+                return;
+            fChoosingTestGroupTypes = false;
+            fTestGroupTypes = aChosen;
+            LoadLayers_Async(aLayers);
+            fTestGroupTypes.reset();
+        });
+        return;
+    }
     if (OnBeforeLoadLayers)
         OnBeforeLoadLayers(fSender);
     auto loader = std::make_unique<TLoadLayers_Async>();
     fAsyncLoader = loader.get();
     loader->Language = CurrentLanguage ? CurrentLanguage() : TLanguage::lngDutch;
     loader->TestModus = TestModus;
+    if (TestModus && OnChooseTestGroupTypes)
+        loader->OnRequestTestGroupTypes = [this](TObject*, TGroupTypes& aTestGroupTypes) {
+            DoRequestTestGroupTypes(aTestGroupTypes);
+        };
     loader->Handlers = MakeHandlers();
     loader->OnBeforeLoadLayers = [this, aLayers](TObject*) { DoBeforeLoadLayers(aLayers); };
     loader->OnBeforeLoadLayer = [this](TObject*, TLayer* aLayer, bool& aCancel) {
@@ -289,6 +307,11 @@ std::optional<std::uint32_t> TFrameMapLayers::ShipFitClusterColor(TECCluster* aC
     if (openBridge > 0)
         return cClusterColorOpenBridge;
     return std::nullopt;
+}
+
+void TFrameMapLayers::DoRequestTestGroupTypes(TGroupTypes& aTestGroupTypes) const {
+    // Only what the user chose: a cancelled or empty choice loads no layer at all.
+    aTestGroupTypes = fTestGroupTypes.value_or(TGroupTypes());
 }
 
 void TFrameMapLayers::StopLoadLayers() {

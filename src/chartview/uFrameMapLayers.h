@@ -22,6 +22,7 @@
 #include "uDialogTypes.h"
 #include "uLoggingTypes.h"
 #include "uMarkerLayerFile.h"
+#include "uMarkerTypes.h"
 #include "uPropertyID.h"
 
 #include <QPointer>
@@ -72,7 +73,8 @@ public:
     bool HasDataLayers() const;
     void LoadLayers_Async(TLayers* aLayers);
     void StopLoadLayers();
-    bool LayersLoading() const { return fAsyncLoader != nullptr; }
+    // Also while the test mode's chooser waits for its answer: the load has begun.
+    bool LayersLoading() const { return fAsyncLoader != nullptr || fChoosingTestGroupTypes; }
     void HideLayers(bool aAllLayers);
     void RestoreLayers();
     bool LayersHidden() const { return fHidden.has_value(); }
@@ -142,6 +144,11 @@ public:
     // Dutch when empty.
     std::function<TLanguage()> CurrentLanguage;
     bool TestModus = false;
+    // Test mode: asks the user which layer kinds a load loads; the answer (empty: none) may
+    // come later. Each load asks once, before it starts. Unset: the loader's own choice.
+    std::function<void(std::function<void(TGroupTypes aChosen)> aDone)> OnChooseTestGroupTypes;
+    // The loader's question in test mode: the kinds the user chose for the load that runs.
+    void DoRequestTestGroupTypes(TGroupTypes& aTestGroupTypes) const;
 
 private:
     class TMarkerMapOnShapes;
@@ -158,8 +165,11 @@ private:
     TECNativeMap* fMap;
     TECMapShapes* fShapes;
     std::unique_ptr<TMarkerMapOnShapes> fMarkerMap;
-    TLoadLayers_Async* fAsyncLoader = nullptr; // while a load runs
-    TLayers* fLoadedLayers = nullptr;          // the list whose layers this frame's groups hold
+    TLoadLayers_Async* fAsyncLoader = nullptr;  // while a load runs
+    bool fChoosingTestGroupTypes = false;       // while the test mode's chooser is open
+    std::optional<TGroupTypes> fTestGroupTypes; // the test mode's answer for the next load
+    std::shared_ptr<int> fAlive = std::make_shared<int>(0);
+    TLayers* fLoadedLayers = nullptr; // the list whose layers this frame's groups hold
     std::optional<QStringList> fHidden;
     double fLongestSliceMs = 0;
     std::shared_ptr<std::function<void(TObject*, TPropID)>> fSettingsSubscription;

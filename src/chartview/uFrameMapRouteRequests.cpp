@@ -1,5 +1,7 @@
 #include "uFrameMapRouteRequests.h"
 
+#include "FMX.PlatformServiceUtilities.h"
+
 #include "uAdvisedRoutesTypes.h"
 #include "uContentFrameRoute.h"
 #include "uDM_Language.h"
@@ -65,13 +67,11 @@ TRouteServices* Services() {
 }
 
 void WaitCursor() {
-    if (!QApplication::overrideCursor())
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+    SetCursor(Qt::WaitCursor);
 }
 
 void DefaultCursor() {
-    while (QApplication::overrideCursor())
-        QApplication::restoreOverrideCursor();
+    SetCursor(Qt::ArrowCursor);
 }
 
 struct TEngineVerdict {

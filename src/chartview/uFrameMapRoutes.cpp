@@ -71,9 +71,29 @@ TFrameMapRoutes::TFrameMapRoutes(TMapContext aContext, TRouteHooks aHooks)
     fContext.InfoPane.OnPageClosing = [this](QWidget* aPage, TPageType aType, TCustomContentFrame* aFrame) {
         PageClosing(aPage, aType, aFrame);
     };
+    if (Settings)
+        fSettingsSubscription =
+            Settings->Subscribe([this](TObject*, TPropID aProperty) { SettingChanged(aProperty); });
+}
+
+void TFrameMapRoutes::SettingChanged(TPropID aProperty) {
+    switch (aProperty) {
+    case TPropID::pidRouteSettings_FillColor:
+    case TPropID::pidRouteSettings_StrokeThickness:
+    case TPropID::pidRouteSettings_StrokeColor:
+    case TPropID::pidRouteSettings_Thickness:
+        UpdateRouteAppearance();
+        break;
+    case TPropID::pidTrackSettings_WptCircleRadius:
+        UpdateWptCircleRadius();
+        break;
+    default:
+        break;
+    }
 }
 
 TFrameMapRoutes::~TFrameMapRoutes() {
+    fSettingsSubscription.reset();
     for (auto& [route, line] : fLines) {
         if (TECShapeLine* shape = line->Line())
             shape->Remove();
@@ -409,8 +429,13 @@ bool TFrameMapRoutes::FitShapeLineInSafeViewport(TECShapeLine* aLine, int aLeftO
 }
 
 void TFrameMapRoutes::UpdateRouteAppearance() {
-    if (TECShapeLine* line = RouteLineOf(GetCurrRoute()))
-        UpdateRouteShapeAppearance(line);
+    // The open route and a previewed one alike: every route line on the chart has one look.
+    for (const auto& [route, shape] : fLines)
+        if (TECShapeLine* line = shape->Line())
+            UpdateRouteShapeAppearance(line);
+    if (TrackRouteLines)
+        for (TECShapeLine* line : TrackRouteLines())
+            UpdateRouteShapeAppearance(line);
     if (TECShapes* advised = fContext.Shapes.FindGroup(QStringLiteral("_advisedroutes")))
         for (int i = 0; i < advised->Lines().Count(); ++i)
             UpdateRouteShapeSize(advised->Lines().getLine(i));

@@ -28,6 +28,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 class QWidget;
 class TECShape;
@@ -98,6 +99,8 @@ public:
     void ShowFullShape(TECShapeLine* aLine, int aTopObscured = 0);
     bool FitShapeLineInSafeViewport(TECShapeLine* aLine, int aLeftObscured, int aMarginLeft, int aMarginTop,
                                     int aMarginRight, int aMarginBottom);
+    // Every route line on the chart, the line of the route a followed track shows and the
+    // advised routes' widths, restyled from the route settings.
     void UpdateRouteAppearance();
     void UpdateRouteShapeAppearance(TECShapeLine* aLine);
     void UpdateRouteShapeColors(TECShapeLine* aLine);
@@ -146,9 +149,14 @@ public:
     std::function<void(TContentFrameRoute* aFrame)> OnWireRoutePage;
     // Makes the route page (the route panel unless replaced).
     std::function<TContentFrameRoute*()> MakeRoutePage;
+    // The route lines of the tracks on the chart (a followed track shows its route): they are
+    // drawn in the route settings' look too.
+    std::function<std::vector<TECShapeLine*>()> TrackRouteLines;
 
 private:
     void RegisterPageType();
+    // The route settings and the waypoint circle's radius, heard from the settings tree.
+    void SettingChanged(TPropID aProperty);
     void WirePage(TContentFrameRoute* aFrame);
     void OpenNewPage(TRoute* aRoute, std::function<void(TContentFrameRoute*)> aOnDone);
     void AfterPageShown(QPointer<QWidget> aPage, TRoute* aRoute);
@@ -177,4 +185,5 @@ private:
     // The route pages' waypoint search over the program's search engine.
     TFrameMapRoutesSearch fWaypointSearch;
     std::shared_ptr<int> fAlive = std::make_shared<int>(0);
+    std::shared_ptr<std::function<void(TObject*, TPropID)>> fSettingsSubscription;
 };

@@ -128,6 +128,13 @@ TFrameMapTracks::TFrameMapTracks(TMapContext aContext, TFrameMapRoutes& aRoutes,
         PageClosing(aPage, aType, aFrame);
     };
     fRoutes.OnUseRouteDeferred = [this](TRoute* aRoute) { UseRoute(aRoute); };
+    fRoutes.TrackRouteLines = [this] {
+        std::vector<TECShapeLine*> lines;
+        for (const auto& [track, shapes] : fLines)
+            if (TECShapeLine* line = shapes.Route ? shapes.Route->Line() : nullptr)
+                lines.push_back(line);
+        return lines;
+    };
     fPlayback = std::make_unique<TFrameMapTrackPlayback>(fContext, *this, fRoutes, aWatch);
     fPlayback->OnPlayingChanged = [this] {
         UpdateTripRecordControl();
@@ -148,6 +155,7 @@ void TFrameMapTracks::UpdateSearchMenu() const {
 TFrameMapTracks::~TFrameMapTracks() {
     fPlayback.reset();
     fRoutes.OnUseRouteDeferred = nullptr;
+    fRoutes.TrackRouteLines = nullptr;
     for (auto& [track, lines] : fLines) {
         auto* t = const_cast<TTrack*>(track);
         if (Listed(t)) {

@@ -2,6 +2,7 @@
 // program's language and test mode, and routes its messages to the one notification bar.
 
 #include "uAISListener_Map.h"
+#include "uDlgTestLayers.h"
 #include "uFrameMap.h"
 #include "uFrameMapAIS.h"
 #include "uFrameMapLayers.h"
@@ -17,6 +18,9 @@ void TFrameMap::CreateDataLayers() {
     fDataLayers = std::make_unique<TFrameMapLayers>(this, Map, fShapes.get(), layoutMapControls);
     TFrameMapLayers& layers = *fDataLayers;
     layers.TestModus = paramTestModus;
+    layers.OnChooseTestGroupTypes = [this](std::function<void(TGroupTypes)> aDone) {
+        TDlgTestLayers::ChooseAsync(window(), std::move(aDone));
+    };
     layers.OnNotify = [](TMsgDlgType aType, const QString& aText, bool aAutoHide) {
         if (NotifyDlg)
             NotifyDlg->Notify(aType, aText, TAudioType::atNone, QString(), aAutoHide, true);
@@ -55,7 +59,10 @@ void TFrameMap::CreateDataLayers() {
     layers.OnMarkerDblClick = [this](QObject*, TECShape* aItem) {
         DisplayDetails(dynamic_cast<TECShapeMarker*>(aItem));
     };
-    layers.OnMarkerImagesAssigned = [this] { UpdateMarkerPagePictures(); };
+    layers.OnMarkerImagesAssigned = [this] {
+        UpdateMarkerPagePictures();
+        UpdatePointsOnRoute();
+    };
     layers.CurrentLanguage = [] {
         return Settings && Settings->GeneralSettings() ? Settings->GeneralSettings()->Language()
                                                        : TLanguage::lngDutch;

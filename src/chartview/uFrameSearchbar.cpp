@@ -1,5 +1,7 @@
 #include "uFrameSearchbar.h"
 
+#include "FMX.PlatformServiceUtilities.h"
+
 #include "uChartViewGlobals.h"
 #include "uCoordinateParser.h"
 #include "uDM_Language.h"
@@ -253,8 +255,8 @@ void TFrameSearchbar::editSearchChangeTracking(const QString& aText) {
 }
 
 void TFrameSearchbar::SearchFor(const QString& Value) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    SetCursor(Qt::WaitCursor);
+    const auto restore = qScopeGuard([] { SetCursor(Qt::ArrowCursor); });
     switch (ArgumentType(Value)) {
     case TArgumentKind::atCommand:
         // A line that carries a key is kept out of the history (stored in the clear) and the log.

@@ -96,7 +96,7 @@ bool TNMEASource_COM::CheckConnectivity() {
         }
         noNMEA();
         fDiagCode = TConnectivityDiagCode::cdcOpenFail;
-        fTechnicalMessage = Format(QStringLiteral("Windows error %d: %s"), {code, msg});
+        fTechnicalMessage = Format(QStringLiteral("System error %d: %s"), {code, msg});
         fMessage = QStringLiteral("The COM port could not be opened.");
         return false;
     }

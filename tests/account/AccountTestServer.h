@@ -20,8 +20,14 @@
 #include <thread>
 #include <vector>
 
+// Loopback addresses of the service's own, for the tests that reach it the way the program does:
+// on the https port, where the connectivity checker's probe of the account service knocks too.
+// One per test, as the tests run side by side.
+inline const char* const cAccountServiceHosts[] = {"127.66.103.1", "127.66.103.2"};
+
 inline TLoopbackPki& AccountPki() {
-    static TLoopbackPki pki(QStringLiteral("Account Test CA"), {"127.0.0.1"});
+    static TLoopbackPki pki(QStringLiteral("Account Test CA"),
+                            {"127.0.0.1", cAccountServiceHosts[0], cAccountServiceHosts[1]});
     return pki;
 }
 
@@ -118,12 +124,23 @@ public:
     }
     void Start() {
         fPort = fServer.bind_to_any_port("127.0.0.1");
-        fThread = std::thread([this] { fServer.listen_after_bind(); });
-        for (int i = 0; i < 5000 && !fServer.is_running(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        Listen();
+    }
+    // On aHost at aPort (443 needs the right to bind it); false when it cannot listen there.
+    bool StartAt(const char* aHost, int aPort) {
+        if (!fServer.bind_to_port(aHost, aPort))
+            return false;
+        fHost = aHost;
+        fPort = aPort;
+        Listen();
+        return true;
     }
     QString BaseURL() const {
-        return QStringLiteral("https://127.0.0.1:%1/app_webservices/quillmeres").arg(fPort);
+        return fPort == 443
+                   ? QStringLiteral("https://%1/app_webservices/quillmeres").arg(QLatin1String(fHost))
+                   : QStringLiteral("https://%1:%2/app_webservices/quillmeres")
+                         .arg(QLatin1String(fHost))
+                         .arg(fPort);
     }
     std::vector<TAccountRequest> Requests() const {
         std::lock_guard guard(fLock);
@@ -131,8 +148,14 @@ public:
     }
 
 private:
+    void Listen() {
+        fThread = std::thread([this] { fServer.listen_after_bind(); });
+        for (int i = 0; i < 5000 && !fServer.is_running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     httplib::SSLServer fServer;
     std::thread fThread;
+    const char* fHost = "127.0.0.1";
     int fPort = 0;
     mutable std::mutex fLock;
     std::vector<TAccountRequest> fRequests;

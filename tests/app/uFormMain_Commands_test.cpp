@@ -221,6 +221,10 @@ TEST_F(FormMainCommandsTest, NetworkTestPrintsTheCheckersAnswerFromLoopbackServe
     const QString start = TerminalText();
     EXPECT_TRUE(start.startsWith(QStringLiteral("/NETWORK TEST\n-------------\nNetwork connected : ")))
         << start.toStdString();
+    // The desktop's own verdict, as its network manager gives it.
+    EXPECT_TRUE(
+        start.contains(QRegularExpression(QStringLiteral("\nDesktop internet  : (YES|NO) \\(advisory\\)\n"))))
+        << start.toStdString();
     EXPECT_TRUE(start.contains(QStringLiteral("User offline      : NO\n"))) << start.toStdString();
     EXPECT_TRUE(start.contains(QStringLiteral("SkipTest          : %1 (ignored by this diagnostic)\n")
                                    .arg(CheckInternet->SkipTest() ? "YES" : "NO")));

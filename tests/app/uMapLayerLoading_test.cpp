@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 #include "uAreaTileDbReaderCache.h"
 #include "uChartSources.h"
+#include "uDlgTestLayers.h"
 #include "uECNativeMap.h"
 #include "uECShapes.h"
 #include "uFormMain.h"
@@ -13,6 +14,7 @@
 #include "uFrameMapNotes.h"
 #include "uGlobal.h"
 #include "uGlobalParams.h"
+#include "uIniFile.h"
 #include "uLayers.h"
 #include "uLogging.h"
 #include "uMainWindowHooks.h"
@@ -25,6 +27,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -134,4 +140,127 @@ TEST_F(MapLayerLoadingTest, TheStartUpPutsTheSavedNotesOnTheChart) {
                 QColor(shot.pixel(at + QPoint(dx, dy))).rgb() != QColor(shot.pixel(2, 2)).rgb())
                 ++drawn;
     EXPECT_GT(drawn, 20) << "the note's marker shows where the note is";
+}
+
+namespace {
+
+const QRgb cRestaurantColour = qRgb(0x8E, 0x2E, 0xB0);
+
+QByteArray Keyword(TGroupType aKind) {
+    return TGroupTypeHelper::ToString(aKind).toLatin1();
+}
+
+// The chooser's row of a layer kind, scrolled into view.
+QListWidgetItem* RowOf(TDlgTestLayers* aChooser, TGroupType aKind) {
+    for (int i = 0; i < aChooser->Listbox->count(); ++i)
+        if (QListWidgetItem* row = aChooser->Listbox->item(i);
+            row->data(Qt::UserRole).toInt() == int(aKind)) {
+            aChooser->Listbox->scrollToItem(row);
+            return row;
+        }
+    return nullptr;
+}
+
+// A left click as the user makes it on a row: on its tick box, or on its text.
+void ClickRow(TDlgTestLayers* aChooser, QListWidgetItem* aRow, bool aOnTheBox) {
+    QApplication::processEvents();
+    const QRect rect = aChooser->Listbox->visualItemRect(aRow);
+    const QPointF at(aOnTheBox ? rect.left() + 10 : rect.center().x(), rect.center().y());
+    QWidget* viewport = aChooser->Listbox->viewport();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, at, viewport->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &event);
+    }
+}
+
+} // namespace
+
+// Started with the switch "test", the chooser comes up over the window before any layer loads,
+// with the kinds chosen the last time ticked. What the user ticks, on a row's box or on its
+// text, is what loads, and it is kept for the next start; closing the chooser loads nothing.
+TEST_F(MapLayerLoadingTest, TheTestModeLoadsOnlyTheKindsTheUserTicks) {
+    QDir().mkpath(gLayerDir);
+    WriteFile(gLayerDir + "sluizen.txt", LayerText("LOCK", "Sluizen", cLockColour, 52.10, 5.10));
+    WriteFile(gLayerDir + "bruggen.txt", LayerText(Keyword(TGroupType::gtBridgesFixed).constData(), "Bruggen",
+                                                   cBridgeColour, 52.20, 5.40));
+    WriteFile(gLayerDir + "eten.txt", LayerText(Keyword(TGroupType::gtRestaurants).constData(), "Eten",
+                                                cRestaurantColour, 52.05, 5.35));
+    const struct {
+        const char* Why;
+        bool Confirm;
+        std::vector<TGroupType> Loaded; // and kept
+    } cases[] = {
+        {"the locks of last time unticked, bridges and restaurants ticked, OK",
+         true,
+         {TGroupType::gtBridgesFixed, TGroupType::gtRestaurants}},
+        {"closed: nothing loads, the last choice stays", false, {}},
+    };
+    paramTestModus = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Why);
+        {
+            TIniFile ini(gIniFilename); // the choice of the last run
+            ini.EraseSection(TDlgTestLayers::cSection);
+            ini.WriteString(TDlgTestLayers::cSection, QString::fromLatin1(Keyword(TGroupType::gtLocks)),
+                            "use");
+            ini.UpdateFile();
+        }
+        InstallMapLayerLoading();
+        StartMainWindow(fForm);
+        ASSERT_TRUE(
+            WaitFor([] { return TDlgTestLayers::Current() && TDlgTestLayers::Current()->isVisible(); }));
+        TDlgTestLayers* chooser = TDlgTestLayers::Current();
+        EXPECT_EQ(chooser->parentWidget(), fForm.get()) << "over the main window";
+        TFrameMapLayers& layers = FrameMap->DataLayers();
+        EXPECT_TRUE(layers.LayersLoading()) << "the load waits for the answer";
+        EXPECT_FALSE(layers.HasDataLayers());
+        // A second load asked for meanwhile (a data update's reload) asks nothing more.
+        layers.LoadLayers_Async(fForm->SettingsRoot()->Layers());
+        int choosers = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            choosers += dynamic_cast<TDlgTestLayers*>(w) && w->isVisible() ? 1 : 0;
+        EXPECT_EQ(choosers, 1);
+        EXPECT_EQ(RowOf(chooser, TGroupType::gtLocks)->checkState(), Qt::Checked);
+        EXPECT_EQ(RowOf(chooser, TGroupType::gtBridgesFixed)->checkState(), Qt::Unchecked);
+
+        if (c.Confirm) {
+            ClickRow(chooser, RowOf(chooser, TGroupType::gtLocks), false);
+            ClickRow(chooser, RowOf(chooser, TGroupType::gtBridgesFixed), true);
+            ClickRow(chooser, RowOf(chooser, TGroupType::gtRestaurants), false);
+            for (TGroupType kind :
+                 {TGroupType::gtLocks, TGroupType::gtBridgesFixed, TGroupType::gtRestaurants})
+                EXPECT_EQ(RowOf(chooser, kind)->checkState() == Qt::Checked, kind != TGroupType::gtLocks)
+                    << "one click, one tick: " << Keyword(kind).constData();
+            chooser->btnOK->click();
+        } else {
+            chooser->btnClose->click();
+        }
+        ASSERT_TRUE(WaitFor([&] { return !TDlgTestLayers::Current() && !layers.LayersLoading(); },
+                            std::chrono::seconds(60)));
+        EXPECT_EQ(layers.HasDataLayers(), !c.Loaded.empty());
+        for (const TLayer* layer : fForm->SettingsRoot()->Layers()->Layers()) {
+            const TGroupType kind = TGroupTypeHelper::FromString(layer->GroupType());
+            const bool wanted = std::find(c.Loaded.begin(), c.Loaded.end(), kind) != c.Loaded.end();
+            EXPECT_EQ(layer->Loaded(), wanted) << layer->Filename().toStdString();
+        }
+
+        TECNativeMap* map = FrameMap->Map;
+        ASSERT_TRUE(WaitFor([&] { return map->TilesSettled(); }, std::chrono::seconds(60)));
+        const QImage shot = map->ScreenShot();
+        const auto shown = [&](double aLat, double aLng, QRgb aColour) {
+            return AnyNear(shot, map->MapToControl(map->LatLngToXY(aLat, aLng)).toPoint(), 6, aColour);
+        };
+        EXPECT_FALSE(shown(52.10, 5.10, cLockColour));
+        EXPECT_EQ(shown(52.20, 5.40, cBridgeColour), c.Confirm);
+        EXPECT_EQ(shown(52.05, 5.35, cRestaurantColour), c.Confirm);
+
+        const QStringList kept = TIniFile(gIniFilename).ReadSection(TDlgTestLayers::cSection);
+        QStringList expected;
+        for (TGroupType kind : c.Confirm ? c.Loaded : std::vector<TGroupType>{TGroupType::gtLocks})
+            expected << QString::fromLatin1(Keyword(kind));
+        EXPECT_EQ(QSet<QString>(kept.begin(), kept.end()), QSet<QString>(expected.begin(), expected.end()));
+        EndMainWindow(fForm);
+    }
+    paramTestModus = false;
 }

@@ -30,6 +30,7 @@
 #include "uRouteEditMode.h"
 #include "uRouteFit.h"
 #include "uRouteLineShape.h"
+#include "uRouteModalityButton.h"
 #include "uRouteSettings.h"
 #include "uRoutes.h"
 #include "uRoutingService_Manual.h"
@@ -304,6 +305,87 @@ TEST_F(RoutesOnMapTest, AChangedCruisingSpeedReachesTheOpenRoutePage) {
     EXPECT_NE(info->lblTravelTime_Value->text(), slowTime) << "the travel time follows the speed";
 }
 
+// What the route settings page writes reaches the chart at once: the open route's line takes the
+// new colour and weight, with nothing else asked of the frame.
+TEST_F(RoutesOnMapTest, ChangedRouteColoursAndWidthsRestyleTheOpenRoutesLine) {
+    TRouteSettings* settings = fx->Root->RouteSettings();
+    settings->SetRouteFillColor(0xFFC80000);
+    settings->SetRouteThickness(4);
+    TRoute* route = NewRoute({{52.1, 4.25}, {52.375, 4.9}}, Service(cZevroGUID()));
+    ASSERT_TRUE(Open(route));
+    const QPoint start = PixelOf(52.1, 4.25), finish = PixelOf(52.375, 4.9);
+    const QPoint middle = (start + finish) / 2;
+    // Five pixels off the line, square to it: outside a line of weight 4, inside one of 16.
+    const QPointF along =
+        QPointF(finish - start) / std::hypot(finish.x() - start.x(), finish.y() - start.y());
+    const QPoint beside = middle + QPointF(-along.y() * 5, along.x() * 5).toPoint();
+    const auto rgb = [](const QImage& aImage, QPoint aAt) {
+        return QColor(aImage.pixel(aAt)).rgb() & 0xFFFFFF;
+    };
+    QImage image = Render();
+    ASSERT_EQ(rgb(image, middle), 0xC80000u);
+    ASSERT_NE(rgb(image, beside), 0xC80000u);
+
+    settings->SetRouteFillColor(0xFF1E8C3C);
+    settings->SetRouteThickness(16);
+    image = Render();
+    EXPECT_EQ(rgb(image, middle), 0x1E8C3Cu) << "the line in the new colour";
+    EXPECT_EQ(rgb(image, beside), 0x1E8C3Cu) << "and as wide as the new weight";
+}
+
+// A wider corridor setting lists again what lies beside the open route: the second harbour, out of
+// the default corridor (0.2 NM each side), joins the page's list.
+TEST_F(RoutesOnMapTest, AWiderCorridorSettingRescansTheOpenRoutePagesPoints) {
+    TTempDir layers;
+    layers.Write("havens.txt", "Markers\n[GroupSettings]\nCaption=Havens\nGroupType=" +
+                                   TGroupTypeHelper::ToString(TGroupType::gtHarbours).toUtf8() + "\n");
+    fx->Root->Layers()->SetRootDir(layers.PathWithDelim());
+    ASSERT_EQ(fx->Root->Layers()->Layers().size(), 1u);
+    TLayer* layer = fx->Root->Layers()->Layers().front();
+    TECShapes harbours(layer->Filename());
+    layer->SetShapes(&harbours);
+    layer->SetLoaded(true);
+    harbours.Markers().Add(52.1001, 4.3)->setProperty("Name", "Jachthaven");
+    harbours.Markers().Add(52.106, 4.3)->setProperty("Name", "Verder weg"); // 0.36 NM off the route
+
+    TContentFrameRoute* page = Open(NewRoute({{52.1, 4.25}, {52.1, 4.35}}, Service(cManualGUID())));
+    ASSERT_NE(page, nullptr);
+    const QListWidget* list = page->FramePointsOnRoute()->lbPointsOnRoute;
+    ASSERT_TRUE(WaitFor([&] { return Frame->PointsOnRouteThreadCount() == 0 && list->count() > 0; }));
+    ASSERT_EQ(list->count(), 1) << "the default corridor holds the near harbour only";
+
+    fx->Root->RouteSettings()->SetPointsOnRouteSensitivity(1.0);
+    EXPECT_TRUE(WaitFor([&] { return Frame->PointsOnRouteThreadCount() == 0 && list->count() == 2; }))
+        << "the scan ran again with the wider corridor";
+    Frame->ClosePage(Frame->InfoPane().PageControl->widget(0), false);
+    EXPECT_TRUE(WaitFor([&] { return Frame->PointsOnRouteThreadCount() == 0; }));
+    layer->SetShapes(nullptr);
+}
+
+// A boat planner switched off in the route settings leaves the open route page's choice of
+// planners: with one boat planner left the boat button loses its more-arrow.
+TEST_F(RoutesOnMapTest, APlannerSwitchedOffLeavesTheOpenRoutePagesPlannerChoice) {
+    TRouteService* own = Service(cZevro2GUID());
+    TContentFrameRoute* page = Open(NewRoute({{52.1, 4.25}, {52.375, 4.9}}, own));
+    ASSERT_NE(page, nullptr);
+    const auto boatPlanners = [this] {
+        return fx->Services()
+            .Filter(TRouteModalities{TRouteModality::rmBoat},
+                    TRouteServiceTypes{TRouteServiceType::rsAPIService}, TRouteServiceEnabled::enTRUE)
+            .Count();
+    };
+    ASSERT_GT(boatPlanners(), 1);
+    ASSERT_EQ(page->btnBoat->Tag(), 1) << "a choice of boat planners shows the arrow";
+    for (int i = 0; i < fx->Services().Count(); ++i)
+        if (TRouteService* service = fx->Services().Items(i);
+            service != own && service->RouteModalities().Contains(TRouteModality::rmBoat))
+            service->SetEnabled(false);
+    ASSERT_EQ(boatPlanners(), 1);
+    EXPECT_EQ(page->btnBoat->Tag(), 0);
+    EXPECT_FALSE(page->btnBoat->StyleName().contains(QStringLiteral("More")))
+        << page->btnBoat->StyleName().toStdString();
+}
+
 TEST_F(RoutesOnMapTest, AMissingFileOpensNothingAndSaysSo) {
     TRoute* route = NewRoute({{52.1, 4.25}, {52.375, 4.9}}, Service(cZevroGUID()));
     route->SaveToFile();
@@ -361,8 +443,8 @@ TEST_F(RoutesOnMapTest, TheWaypointCircleFollowsTheNextRoutePointAndTheRadiusSet
     EXPECT_DOUBLE_EQ(circle->Latitude(), 52.2);
     EXPECT_DOUBLE_EQ(circle->Radius(), 250);
     EXPECT_EQ(circle->Color, 0xFF000080u);
+    // The track settings page's new radius reaches the circle by itself.
     fx->Root->TrackSettings()->SetWptCircleRadius(400);
-    MapRoutes().UpdateWptCircleRadius();
     circle = fences.ById(MapRoutes().WptGeofenceID());
     ASSERT_TRUE(circle);
     EXPECT_DOUBLE_EQ(circle->Radius(), 400);

@@ -95,7 +95,7 @@ TEST(NMEASource_COM, ConnectivityTestResults) {
     EXPECT_FALSE(missing.CheckConnectivity());
     EXPECT_EQ(missing.DiagCode(), TConnectivityDiagCode::cdcOpenFail);
     EXPECT_EQ(missing.Message(), "The COM port could not be opened.");
-    EXPECT_EQ(missing.TechnicalMessage(), "Windows error 2: Poort niet gevonden");
+    EXPECT_EQ(missing.TechnicalMessage(), "System error 2: Poort niet gevonden");
 
     TPtyPair pty;
     const QString port = TComPortAliases::AddManualDevice(pty.SlaveName());

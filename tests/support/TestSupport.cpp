@@ -186,6 +186,18 @@ void THttpTestServer::Start() {
     fPort = fServer->bind_to_any_port("127.0.0.1");
     if (fPort <= 0)
         throw std::runtime_error("cannot bind a loopback port");
+    Listen();
+}
+
+bool THttpTestServer::StartAt(int aPort) {
+    if (!fServer->bind_to_port("127.0.0.1", aPort))
+        return false;
+    fPort = aPort;
+    Listen();
+    return true;
+}
+
+void THttpTestServer::Listen() {
     fThread = std::thread([this] { fServer->listen_after_bind(); });
     // Older cpp-httplib has no wait_until_ready: poll is_running instead.
     for (int i = 0; i < 5000 && !fServer->is_running(); ++i)

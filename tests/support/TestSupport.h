@@ -117,6 +117,9 @@ public:
     void Delete(const std::string& aPattern, THandler aHandler);
     // Starts listening; returns once the server accepts connections.
     void Start();
+    // The same on a given port (a server that comes back where another one went away); false
+    // when the port cannot be bound.
+    bool StartAt(int aPort);
     void Stop();
 
     int Port() const { return fPort; }
@@ -127,6 +130,7 @@ public:
 
 private:
     THandler Recording(THandler aHandler);
+    void Listen();
     std::unique_ptr<httplib::Server> fServer;
     std::thread fThread;
     int fPort = 0;

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -24,6 +25,7 @@
 namespace {
 
 const QString cUse = QStringLiteral("use");
+QPointer<TDlgTestLayers> gDlgTestLayers;
 
 } // namespace
 
@@ -82,10 +84,25 @@ TDlgTestLayers::TDlgTestLayers(QWidget* aParent, const QString& aIniFilename)
     btnOK->setFocus();
 }
 
-TGroupTypes TDlgTestLayers::Choose(QWidget* aParent) {
-    TDlgTestLayers dialog(aParent);
-    dialog.SetTestGroupTypes(TGroupTypes());
-    return dialog.exec() == QDialog::Accepted ? dialog.TestGroupTypes() : TGroupTypes();
+TDlgTestLayers* TDlgTestLayers::ChooseAsync(QWidget* aParent, std::function<void(TGroupTypes)> aDone) {
+    auto* dialog = new TDlgTestLayers(aParent);
+    gDlgTestLayers = dialog;
+    dialog->SetTestGroupTypes(TGroupTypes());
+    connect(dialog, &QDialog::finished, dialog, [dialog, done = std::move(aDone)](int aResult) {
+        if (gDlgTestLayers == dialog)
+            gDlgTestLayers = nullptr;
+        const TGroupTypes chosen = aResult == QDialog::Accepted ? dialog->TestGroupTypes() : TGroupTypes();
+        dialog->deleteLater();
+        if (done)
+            done(chosen);
+    });
+    dialog->setWindowModality(aParent ? Qt::WindowModal : Qt::ApplicationModal);
+    dialog->open();
+    return dialog;
+}
+
+TDlgTestLayers* TDlgTestLayers::Current() {
+    return gDlgTestLayers;
 }
 
 void TDlgTestLayers::TranslateDesignTexts() {
@@ -157,7 +174,9 @@ void TDlgTestLayers::Display() {
         auto* item = new QListWidgetItem(
             QStringLiteral("%1 (%2)").arg(TGroupTypeHelper::Caption(kind), TGroupTypeHelper::ToString(kind)));
         item->setData(Qt::UserRole, i);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        // The row's click ticks it, on the box or on the text alike; a box of its own that
+        // the view toggled too would undo the click.
+        item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
         item->setCheckState(fTestGroupTypes.Contains(kind) ? Qt::Checked : Qt::Unchecked);
         Listbox->addItem(item);
     }

@@ -8,6 +8,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -19,9 +21,13 @@ class TDlgTestLayers : public QDialog {
 public:
     explicit TDlgTestLayers(QWidget* aParent = nullptr, const QString& aIniFilename = QString());
 
-    // The kinds to load: the stored choice shown in the dialog, and the user's when the
-    // dialog closes with OK; empty otherwise.
-    static TGroupTypes Choose(QWidget* aParent);
+    // Opens the dialog over aParent's window with the stored choice and returns at once;
+    // aDone follows once with the kinds to load: the user's when the dialog closes with OK
+    // (then stored), none otherwise. The dialog frees itself; gone with its parent before an
+    // answer, it calls nothing.
+    static TDlgTestLayers* ChooseAsync(QWidget* aParent, std::function<void(TGroupTypes aChosen)> aDone);
+    // The dialog while it is open, null otherwise.
+    static TDlgTestLayers* Current();
 
     const TGroupTypes& TestGroupTypes() const { return fTestGroupTypes; }
     // An empty set shows the stored choice; any other set is shown as the choice.

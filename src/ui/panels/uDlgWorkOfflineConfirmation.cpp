@@ -56,13 +56,14 @@ void TDlgWorkOfflineConfirmation::Display() {
 }
 
 TDlgWorkOfflineConfirmation* TDlgWorkOfflineConfirmation::QueryConfirm(TInternetCheckResult aResult,
-                                                                       std::function<void(bool)> aOnResult) {
+                                                                       std::function<void(bool)> aOnResult,
+                                                                       QWidget* aOwner) {
     if (aResult != TInternetCheckResult::idcrNoNetwork && aResult != TInternetCheckResult::idcrNoInternet) {
         if (aOnResult)
             aOnResult(false);
         return nullptr;
     }
-    auto* dialog = new TDlgWorkOfflineConfirmation(nullptr);
+    auto* dialog = new TDlgWorkOfflineConfirmation(aOwner);
     dialog->lblTitle->setText(aResult == TInternetCheckResult::idcrNoNetwork
                                   ? InlineText(QStringLiteral("Geen netwerk gevonden"))
                                   : InlineText(QStringLiteral("Geen internet gevonden")));

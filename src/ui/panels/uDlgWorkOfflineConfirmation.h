@@ -18,9 +18,11 @@ public:
 
     // For idcrUnknown and idcrAvailable nothing is shown and aOnResult(false) runs at once
     // (null is returned); otherwise the question opens and aOnResult(true) follows exactly when
-    // the user chose "Ja, werk lokaal".
+    // the user chose "Ja, werk lokaal". With aOwner the question stands centred over the
+    // owner's window and holds only that window; the chart behind it goes on drawing.
     static TDlgWorkOfflineConfirmation* QueryConfirm(TInternetCheckResult aResult,
-                                                     std::function<void(bool)> aOnResult);
+                                                     std::function<void(bool)> aOnResult,
+                                                     QWidget* aOwner = nullptr);
     static TDlgWorkOfflineConfirmation* Current();
 
     QLabel* lblMessage = nullptr;

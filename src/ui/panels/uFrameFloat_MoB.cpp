@@ -9,6 +9,7 @@
 #include "uMaritimeConverters.h"
 #include "uPalette.h"
 #include "uSharedUtils.h"
+#include "uTimeUtils.h"
 #include "uTrack.h"
 #include "uTracks.h"
 #include "uWatchSupport.h"
@@ -210,8 +211,8 @@ void TFrameFloat_MoB::UpdateDisplay() {
         lblDistanceToMoBValue->setText(dash);
         lblDIstanceToMoBMeterValue->setText(dash);
     }
-    lblTimeToMoBValue->setText(fTimeToMoB > 0 ? WatchElapsedText(fTimeToMoB / 86400.0, WatchLanguageISO())
-                                              : dash);
+    lblTimeToMoBValue->setText(
+        fTimeToMoB > 0 ? WatchElapsedText(SecondsToTime(fTimeToMoB), WatchLanguageISO()) : dash);
     lblTimePassedValue->setText(fTimePassed > 0 ? WatchElapsedText(fTimePassed, WatchLanguageISO()) : dash);
 }
 

@@ -138,6 +138,8 @@ public:
 
     // --- Points on route ---------------------------------------------------------------
     void FillPointsOnRoute();
+    // The list of points along the route made again (the page decides whether it scans).
+    void UpdatePointsOnRoute() { FillPointsOnRoute(); }
     void StartPointsOnRoute() override;
     void ProgressPointsOnRoute(int aValue, int aMax) override;
     void FinishPointsOnRoute(std::unique_ptr<TPointsOnRoute> aPointsOnRoute) override;

@@ -398,6 +398,10 @@ void TFrameSettings_Account::Response_Processed() {
         DisplayAccountExisting();
 }
 
+void TFrameSettings_Account::Response_NoConnection() {
+    ShowPassword_Error(AccountNoConnectionText());
+}
+
 void TFrameSettings_Account::editEMailExit() {
     ValidateEMail(editEMail->text());
 }

@@ -55,6 +55,8 @@ public:
     void Response_InvalidPassword();
     void Response_NoAccount();
     void Response_Processed();
+    // The service could not be asked or answered with trouble of its own.
+    void Response_NoConnection();
 
     bool ShowingError() const { return fShowingError; }
 
