@@ -61,6 +61,7 @@ TFrameFloat_TripPlaybackControls::TFrameFloat_TripPlaybackControls(QWidget* aOwn
     auto* warningRow = new QHBoxLayout(rectWarning);
     warningRow->setContentsMargins(8, 0, 8, 0);
     lblWarning = new QLabel(rectWarning);
+    lblWarning->setTextFormat(Qt::PlainText); // it may name a source
     lblWarning->setStyleSheet(QStringLiteral("color: black;"));
     warningRow->addWidget(lblWarning);
     rectWarning->installEventFilter(this);
