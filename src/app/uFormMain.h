@@ -33,6 +33,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QRegion>
 #include <QTimer>
 
 #include <condition_variable>
@@ -292,6 +293,10 @@ private:
 
     void DoNotifyAsk(QObject* Sender, const QString& aText, std::function<void(int aModalResult)> aOnResult);
     void ShowModalOverlay(bool aOn);
+    // The controls over the chart (its buttons, the scale, the dial, the search bar, the
+    // strip), in layoutMain's coordinates: the notification bar keeps clear of them and the
+    // overlay of a question leaves them free.
+    QRegion ChartControlsRegion() const;
 
     void CreateInstrumentStrip();
     void CreateAISPopup();

@@ -113,6 +113,11 @@ public:
     void PlaceClearOfControls(TFrameFloatCustom* aFrame);
     // Only the second half: for a window whose own rule gives its place (it is not clamped).
     void KeepClearOfControls(TFrameFloatCustom* aFrame);
+    // Where a box at aAt goes to cover none of aControls (with cControlGap around them), moving
+    // as little as it can inside aRoom less aMargins; where no such place is, the one that
+    // covers least. Its own place when it covers nothing. The notification bar goes by it too.
+    static QPoint NearestClearPlace(const QRect& aAt, const QRect& aRoom, const QMargins& aMargins,
+                                    const QRegion& aControls);
     void PositionFloatFrame(TFrameFloatCustom* aFrame);
     void PositionFloatFrame(TFrameFloatCustom* aFrame, double aLat, double aLng, double aOffsetX = 0,
                             double aOffsetY = 0);
