@@ -389,3 +389,33 @@ TEST_F(DemoTripTest, ARefusedReplaySaysWhyInThePlayer) {
     ClickAsUser(player->btnPlay);
     EXPECT_FALSE(player->rectWarning->isVisible());
 }
+
+// The player as it first shows: the time reads its start and the knob stands there, not at
+// the note's mark half-way.
+TEST_F(DemoTripTest, ThePlayersKnobAndTimeAgreeFromTheFirstPaint) {
+    TTrack* track = DemoRecording();
+    ASSERT_NE(track, nullptr);
+    TFrameMap& frame = Frame();
+    frame.Tracks().Playback().DisplayTrackPlayback(track);
+    TContentFrameTrackPlayback* page = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        page = frame.Tracks().Playback().PlaybackPage();
+        return page && page->Controls() && page->Controls()->isVisible() && !frame.InfoPaneAnimating();
+    }));
+    TFrameFloat_TripPlaybackControls* player = page->Controls();
+    Settle();
+    ASSERT_EQ(player->NoteMarkers().size(), 1u) << "the demo's note half-way";
+    EXPECT_EQ(player->lblTime->text(), "00:00");
+    const QImage line = player->rectTimeline->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // The knob's red, column by column along the middle of the line.
+    int first = -1, last = -1;
+    for (int x = 0; x < line.width(); ++x) {
+        const QRgb p = line.pixel(x, line.height() / 2);
+        if (qRed(p) > 200 && qGreen(p) < 60 && qBlue(p) < 60) {
+            first = first < 0 ? x : first;
+            last = x;
+        }
+    }
+    EXPECT_EQ(first, 0) << "the knob at the start";
+    EXPECT_LT(last, 12) << "and nowhere else";
+}
