@@ -18,6 +18,7 @@
 #include "uFrameMapLayers.h"
 #include "uFrameMapNotices.h"
 #include "uFrameMapRoutes.h"
+#include "uInstrumentStrip.h"
 #include "uMarkerLayerAccess.h"
 #include "uNautiloft.h"
 #include "uRouteSettings.h"
@@ -536,7 +537,13 @@ QRegion TFormMain::ChartControlsRegion() const {
     const QWidget* area = frames.Area();
     if (!area || !area->isVisibleTo(layoutMain))
         return {};
-    return frames.ControlsRegion().translated(area->mapTo(layoutMain, QPoint(0, 0)));
+    // The strip over the chart's top by its own panels, not as the band it covers.
+    QRegion region = frames.ControlsRegion(false).translated(area->mapTo(layoutMain, QPoint(0, 0)));
+    if (fStrip && fStrip->isVisibleTo(layoutMain))
+        for (const QWidget* panel : fStrip->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (panel->isVisibleTo(layoutMain))
+                region += QRect(panel->mapTo(layoutMain, QPoint(0, 0)), panel->size());
+    return region;
 }
 
 void TFormMain::ShowModalOverlay(bool aOn) {

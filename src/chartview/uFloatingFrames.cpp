@@ -215,11 +215,11 @@ void TFloatingFrames::RePositionFloatFrame(TFrameFloatCustom* aFrame) {
     aFrame->move(static_cast<int>(std::lround(nx)), static_cast<int>(std::lround(ny)));
 }
 
-QRegion TFloatingFrames::ControlsRegion() const {
+QRegion TFloatingFrames::ControlsRegion(bool aCoveredTop) const {
     QRegion region;
     if (!fParent)
         return region;
-    if (const int covered = CoveredTop ? CoveredTop() : 0; covered > 0)
+    if (const int covered = aCoveredTop && CoveredTop ? CoveredTop() : 0; covered > 0)
         region += QRect(0, 0, fParent->width(), covered);
     // The child that holds the chart is no control.
     const QWidget* chart = fMap;

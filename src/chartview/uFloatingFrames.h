@@ -103,7 +103,9 @@ public:
     // What the controls over the chart take of the area, in its coordinates: every shown child
     // of the area but the chart and the floating windows (by its mouse mask where it has one:
     // the strips are as wide as the map but hold their buttons only), and the covered top.
-    QRegion ControlsRegion() const;
+    // Without aCoveredTop the band of the covered top is left out (its panels are not children
+    // of the area).
+    QRegion ControlsRegion(bool aCoveredTop = true) const;
 
     // Keeps a window inside the area (it touches no control check).
     void RePositionFloatFrame(TFrameFloatCustom* aFrame);
