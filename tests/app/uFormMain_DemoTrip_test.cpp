@@ -140,6 +140,26 @@ protected:
                    NotifyDlg->FloatAnimation_ShowFrame->state() != QAbstractAnimation::Running;
         });
     }
+    // The replay page of aTrack with its player, as the tracks page's play button opens it.
+    TContentFrameTrackPlayback* OpenReplay(TTrack* aTrack) {
+        TFrameMap& frame = Frame();
+        frame.Tracks().Playback().DisplayTrackPlayback(aTrack);
+        TContentFrameTrackPlayback* page = nullptr;
+        const bool shown = WaitFor([&] {
+            page = frame.Tracks().Playback().PlaybackPage();
+            return page && page->Controls() && page->Controls()->isVisible() && !frame.InfoPaneAnimating();
+        });
+        return shown ? page : nullptr;
+    }
+    // The engine's question which source delivers the position, once it shows.
+    TDlgSetSourceDelivery* SourceQuestion() const {
+        TDlgSetSourceDelivery* question = nullptr;
+        const bool shown = WaitFor([&] {
+            question = fForm->findChild<TDlgSetSourceDelivery*>();
+            return question && question->isVisible();
+        });
+        return shown ? question : nullptr;
+    }
     // Over every control of the chart the user reaches the control itself, and the bar
     // covers none of them.
     void ExpectControlsReachable(const char* aWhen) {
@@ -266,13 +286,23 @@ TEST_F(DemoTripTest, ANoteWindowClosesWithOneClickOnItsCloseButton) {
     Settle();
     EXPECT_TRUE(area.contains(InLayoutMain(*fForm, window)))
         << "the window beside a note at the edge stands whole on the chart";
+    // The chart moves on (it follows the ship) and takes the note further right: the window
+    // that follows its note stays whole on the chart, its close button in reach.
+    const double west = frame.Map->Longitude() - (frame.Map->Longitude() - at.Longitude) * 0.5;
+    frame.Map->setCenter(frame.Map->Latitude(), 2 * frame.Map->Longitude() - west);
+    Settle();
+    ASSERT_TRUE(note->Attached);
+    EXPECT_TRUE(area.contains(InLayoutMain(*fForm, window)))
+        << "at " << window->x() << " in a chart " << area.width() << " wide";
     QTest::keyClicks(window->Memo, QStringLiteral("boei gezien"));
     EXPECT_EQ(note->Text(), "boei gezien");
     // Through the window as the user clicks, on the right part of the button: where its edge
     // meets the window's own edge.
     const QPoint place = window->pos();
-    QTest::mouseClick(window->btnClose, Qt::LeftButton, Qt::NoModifier,
-                      QPoint(window->btnClose->width() - 2, window->btnClose->height() / 2));
+    const QPoint rightPart(window->btnClose->width() - 2, window->btnClose->height() / 2);
+    EXPECT_EQ(window->childAt(window->btnClose->mapTo(window, rightPart)), window->btnClose)
+        << "what is under the button's right part takes the click";
+    QTest::mouseClick(window->btnClose, Qt::LeftButton, Qt::NoModifier, rightPart);
     EXPECT_FALSE(window->isVisible()) << "closed at the first click";
     EXPECT_EQ(window->pos(), place) << "not moved";
     EXPECT_EQ(note->Text(), "boei gezien");
@@ -285,19 +315,12 @@ TEST_F(DemoTripTest, ASystemStopDuringAReplayClosesWithoutAQuestion) {
     TTrack* track = DemoRecording();
     ASSERT_NE(track, nullptr);
     TFrameMap& frame = Frame();
-    frame.Tracks().Playback().DisplayTrackPlayback(track);
-    TContentFrameTrackPlayback* page = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
-        page = frame.Tracks().Playback().PlaybackPage();
-        return page && page->Controls() && page->Controls()->isVisible() && !frame.InfoPaneAnimating();
-    }));
+    TContentFrameTrackPlayback* page = OpenReplay(track);
+    ASSERT_NE(page, nullptr);
     ClickAsUser(page->Controls()->btnPlay);
     // The source question: the replay takes the position over from the live source.
-    TDlgSetSourceDelivery* question = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
-        question = fForm->findChild<TDlgSetSourceDelivery*>();
-        return question && question->isVisible();
-    }));
+    TDlgSetSourceDelivery* question = SourceQuestion();
+    ASSERT_NE(question, nullptr);
     for (int i = 0; i < question->lbNavData->count(); ++i)
         if (question->lbNavData->item(i)->text().contains(track->Title()))
             question->ItemClicked(question->lbNavData, question->lbNavData->item(i));
@@ -367,20 +390,12 @@ TEST_F(DemoTripTest, TheTracksCountIsThatOfTheRowsWhileARouteIsSailed) {
 TEST_F(DemoTripTest, ARefusedReplaySaysWhyInThePlayer) {
     TTrack* track = DemoRecording();
     ASSERT_NE(track, nullptr);
-    TFrameMap& frame = Frame();
-    frame.Tracks().Playback().DisplayTrackPlayback(track);
-    TContentFrameTrackPlayback* page = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
-        page = frame.Tracks().Playback().PlaybackPage();
-        return page && page->Controls() && page->Controls()->isVisible() && !frame.InfoPaneAnimating();
-    }));
+    TContentFrameTrackPlayback* page = OpenReplay(track);
+    ASSERT_NE(page, nullptr);
     TFrameFloat_TripPlaybackControls* player = page->Controls();
     ClickAsUser(player->btnPlay);
-    TDlgSetSourceDelivery* question = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
-        question = fForm->findChild<TDlgSetSourceDelivery*>();
-        return question && question->isVisible();
-    }));
+    TDlgSetSourceDelivery* question = SourceQuestion();
+    ASSERT_NE(question, nullptr);
     ClickAsUser(question->btnClose);
     ASSERT_TRUE(WaitFor([&] { return player->rectWarning->isVisible(); }));
     EXPECT_EQ(player->PlaybackState(), TPlaybackState::psStopped);
@@ -395,13 +410,8 @@ TEST_F(DemoTripTest, ARefusedReplaySaysWhyInThePlayer) {
 TEST_F(DemoTripTest, ThePlayersKnobAndTimeAgreeFromTheFirstPaint) {
     TTrack* track = DemoRecording();
     ASSERT_NE(track, nullptr);
-    TFrameMap& frame = Frame();
-    frame.Tracks().Playback().DisplayTrackPlayback(track);
-    TContentFrameTrackPlayback* page = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
-        page = frame.Tracks().Playback().PlaybackPage();
-        return page && page->Controls() && page->Controls()->isVisible() && !frame.InfoPaneAnimating();
-    }));
+    TContentFrameTrackPlayback* page = OpenReplay(track);
+    ASSERT_NE(page, nullptr);
     TFrameFloat_TripPlaybackControls* player = page->Controls();
     Settle();
     ASSERT_EQ(player->NoteMarkers().size(), 1u) << "the demo's note half-way";

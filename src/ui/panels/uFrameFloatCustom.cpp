@@ -132,7 +132,6 @@ TFrameFloatCustom::TFrameFloatCustom(QWidget* aOwner, const QString& aName, cons
     title->addWidget(layoutButtons);
     card->addWidget(rectTitle);
     rectTitle->installEventFilter(this);
-    layoutButtons->installEventFilter(this);
 
     tcMain = new QStackedWidget(rectBackground);
     tiFullSize = new QWidget(tcMain);
@@ -420,20 +419,10 @@ void TFrameFloatCustom::PlaceHandles() {
                   {layoutSizeBottomLeft, QRect(0, h - t, t, t)},
                   {layoutSizeBottom, QRect(t, h - t, w - 2 * t, t)},
                   {layoutSizeBottomRight, QRect(w - t, h - t, t, t)}};
-    // The handles lie over the card's edge, the title buttons at its top right: where they meet
-    // the button takes the click (a click on the close button's right side closes the window,
-    // it does not start a resize).
-    const QRect buttons(layoutButtons->mapTo(this, QPoint(0, 0)), layoutButtons->size());
     for (const auto& place : places)
         if (!place.Handle->isHidden()) {
             place.Handle->setGeometry(place.Rect);
             place.Handle->raise();
-            const QRect own(QPoint(0, 0), place.Rect.size());
-            const QRect overlap = buttons.translated(-place.Rect.topLeft()).intersected(own);
-            if (!layoutButtons->isHidden() && !overlap.isEmpty())
-                place.Handle->setMask(QRegion(own) - overlap);
-            else
-                place.Handle->clearMask();
         }
 }
 
@@ -455,10 +444,6 @@ void TFrameFloatCustom::SizeButtonClick() {
 }
 
 bool TFrameFloatCustom::eventFilter(QObject* aWatched, QEvent* aEvent) {
-    if (aWatched == layoutButtons && (aEvent->type() == QEvent::Move || aEvent->type() == QEvent::Resize)) {
-        PlaceHandles();
-        return false;
-    }
     if (aEvent->type() == QEvent::MouseButtonDblClick && aWatched == rectTitle) {
         if (fOptions->CanResize())
             resize(static_cast<int>(std::lround(fMinWidth)), static_cast<int>(std::lround(fMinHeight)));
