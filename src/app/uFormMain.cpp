@@ -3,6 +3,7 @@
 #include "uContentFrameRoute.h"
 #include "uDeployment.h"
 #include "uDlgInfoCustom.h"
+#include "uFloatingFrames.h"
 #include "uFormMain_Badges.h"
 #include "uFormMain_Commands.h"
 #include "uFormMain_EngineEvents.h"
@@ -18,6 +19,7 @@
 #include "uFrameMapLayers.h"
 #include "uFrameMapNotices.h"
 #include "uFrameMapRoutes.h"
+#include "uInstrumentStrip.h"
 #include "uMarkerLayerAccess.h"
 #include "uNautiloft.h"
 #include "uRouteSettings.h"
@@ -226,6 +228,9 @@ void TFormMain::AfterConstruction() {
     // The one notification bar, above the overlay while it asks.
     TFrameNotification::New(layoutMain);
     NotifyDlg->OnModalStateChanged = [this](bool aModal) { ShowModalOverlay(aModal); };
+    // The man-overboard and anchor buttons among them must stay reachable whatever the bar
+    // says or asks.
+    NotifyDlg->ControlsRegion = [this] { return ChartControlsRegion(); };
     // A link in a message runs only what the program's own messages link to.
     NotifyDlg->OnRunCommands = [](const QString& aCommands) { DoCommandLink(aCommands); };
     fCommands = std::make_unique<TFormMainCommands>(*this);
@@ -531,11 +536,33 @@ void TFormMain::DoNotifyAsk(QObject*, const QString& aText, std::function<void(i
                          [aOnResult](TModalResult aResult) { aOnResult(static_cast<int>(aResult)); });
 }
 
+QRegion TFormMain::ChartControlsRegion() const {
+    if (!fFrameMap)
+        return {};
+    TFloatingFrames& frames = fFrameMap->FloatingFrames();
+    const QWidget* area = frames.Area();
+    if (!area || !area->isVisibleTo(layoutMain))
+        return {};
+    // The strip over the chart's top by its own panels, not as the band it covers.
+    QRegion region = frames.ControlsRegion(false).translated(area->mapTo(layoutMain, QPoint(0, 0)));
+    if (fStrip && fStrip->isVisibleTo(layoutMain))
+        for (const QWidget* panel : fStrip->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (panel->isVisibleTo(layoutMain))
+                region += QRect(panel->mapTo(layoutMain, QPoint(0, 0)), panel->size());
+    return region;
+}
+
 void TFormMain::ShowModalOverlay(bool aOn) {
     if (!fModalOverlay)
         return;
     if (aOn) {
         fModalOverlay->setGeometry(layoutMain->rect());
+        // Clicks on the chart's controls go through: a man overboard does not wait for an answer.
+        const QRegion controls = ChartControlsRegion();
+        if (controls.isEmpty())
+            fModalOverlay->clearMask();
+        else
+            fModalOverlay->setMask(QRegion(layoutMain->rect()) - controls);
         fModalOverlay->show();
         fModalOverlay->raise();
     } else {

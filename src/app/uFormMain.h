@@ -33,6 +33,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QRegion>
 #include <QTimer>
 
 #include <condition_variable>
@@ -245,6 +246,12 @@ public:
     // Called once the window has accepted its close: the program ends with its main window,
     // whatever dialog is still open.
     std::function<void()> OnClosed;
+    // A stop the system asks for (log-out, shutdown, SIGTERM): the window closes without a
+    // question, as if every question of the close had been answered yes, and with the saves
+    // of a normal close. A route sync or an update that cannot be interrupted is waited for;
+    // the close is tried again until it goes through.
+    void SystemStop();
+    bool SystemStopRequested() const { return fSystemStop; }
     // The webshop catalogue (uFormMain_Nautiloft.h): null before the delayed start-up.
     TFormMainNautiloft* NautiloftPart() const { return fNautiloftPart.get(); }
 
@@ -296,6 +303,10 @@ private:
 
     void DoNotifyAsk(QObject* Sender, const QString& aText, std::function<void(int aModalResult)> aOnResult);
     void ShowModalOverlay(bool aOn);
+    // The controls over the chart (its buttons, the scale, the dial, the search bar, the
+    // strip), in layoutMain's coordinates: the notification bar keeps clear of them and the
+    // overlay of a question leaves them free.
+    QRegion ChartControlsRegion() const;
 
     void CreateInstrumentStrip();
     void CreateAISPopup();
@@ -327,6 +338,8 @@ private:
     bool fCloseConfirmed = false;
     bool fCloseQueryPending = false;
     bool fClosed = false;
+    bool fSystemStop = false;
+    QTimer fSystemStopRetry;
     // Cleared when the window goes: an answer that comes after that finds no window.
     std::shared_ptr<bool> fAlive = std::make_shared<bool>(true);
     TListFilePlaybackControls fListFilePlaybackControls;

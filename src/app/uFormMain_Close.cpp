@@ -137,6 +137,30 @@ void TFormMain::closeEvent(QCloseEvent* aEvent) {
     }
 }
 
+void TFormMain::SystemStop() {
+    if (fClosed)
+        return;
+    if (!fSystemStop)
+        Log(QStringLiteral("TFormMain.SystemStop - the system asks the program to stop: closing without "
+                           "questions"));
+    fSystemStop = true;
+    // A question open now (the user's own close, or any other) would hold the close: it goes
+    // unanswered, which its asker takes as a no.
+    if (NotifyDlg && NotifyDlg->isVisible())
+        NotifyDlg->NotifyClose(true);
+    if (!fSystemStopRetry.isActive()) {
+        fSystemStopRetry.setInterval(250);
+        connect(&fSystemStopRetry, &QTimer::timeout, this, [this] {
+            if (fClosed)
+                fSystemStopRetry.stop();
+            else
+                close();
+        });
+        fSystemStopRetry.start();
+    }
+    close();
+}
+
 bool TFormMain::FormCloseQuery() {
     Log(QStringLiteral("TFormMain.FormCloseQuery"));
     if (fCloseQueryPending)
@@ -146,14 +170,16 @@ bool TFormMain::FormCloseQuery() {
         return true;
     }
     if (fRouteSync && fRouteSync->BlocksClose()) {
-        Notify(TMsgDlgType::mtWarning,
-               InlineText(QStringLiteral(
-                   "De app is bezig met het synchroniseren van routes. Een moment geduld graag.")));
+        // At a stop of the system the close is tried again until the sync has ended.
+        if (!fSystemStop)
+            Notify(TMsgDlgType::mtWarning,
+                   InlineText(QStringLiteral(
+                       "De app is bezig met het synchroniseren van routes. Een moment geduld graag.")));
         return false;
     }
     if (fUpdates && fUpdates->RunBusy()) {
         // The update cannot be interrupted: the user closes again once it has ended.
-        if (!TFrameInitialize::Instance())
+        if (!TFrameInitialize::Instance() && !fSystemStop)
             Notify(TMsgDlgType::mtWarning,
                    InlineText(QStringLiteral("De app is bezig met een update die niet kan worden "
                                              "onderbroken. Een moment geduld graag.")));
@@ -161,7 +187,9 @@ bool TFormMain::FormCloseQuery() {
     }
     fCloseQueryPending = true;
     const std::weak_ptr<bool> alive = fAlive;
-    fFrameMap->CloseQueryAsync([this, alive](bool aCanClose) {
+    const TFrameMap::TCloseQuestions questions =
+        fSystemStop ? TFrameMap::TCloseQuestions::cqNone : TFrameMap::TCloseQuestions::cqAsk;
+    fFrameMap->CloseQueryAsync(questions, [this, alive](bool aCanClose) {
         if (const auto a = alive.lock(); !a || !*a)
             return;
         fCloseQueryPending = false;

@@ -350,7 +350,7 @@ void TFormMainSideBar::WirePage(TFrameSettings_Custom* aPage, TSettingsType aTyp
     }
     if (auto* tracksPage = dynamic_cast<TFrameSettings_Tracks*>(aPage)) {
         tracksPage->OnUpdateTotals = [this](TObject*, TTracks* aTracks) {
-            DoUpdateTrackTotals(aTracks ? aTracks->Tracks().Count() : 0);
+            DoUpdateTrackTotals(TFrameSettings_Tracks::ListedCount(aTracks));
         };
         tracksPage->OnCreateRouteFromTrack = [this](TObject*, TTrack* aTrack) {
             if (!aTrack)
@@ -538,7 +538,7 @@ void TFormMainSideBar::PageShown(TFrameSettings_Custom* aPage, TSettingsType aTy
     } else if (aType == TSettingsType::stTracks) {
         ShowRouteWarning(aPage);
         TTracks* tracks = Settings ? Settings->Tracks() : nullptr;
-        DoUpdateTrackTotals(tracks ? tracks->Tracks().Count() : 0);
+        DoUpdateTrackTotals(TFrameSettings_Tracks::ListedCount(tracks));
     }
 }
 

@@ -100,7 +100,7 @@ bool StartupGoesOn(const char* aStep) {
     return false;
 }
 
-void InstallTerminateHandler(QObject* aOwner) {
+void InstallTerminateHandlerOn(QObject* aOwner) {
     if (::pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
     auto* notifier = new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read, aOwner);
@@ -113,7 +113,7 @@ void InstallTerminateHandler(QObject* aOwner) {
         if (QWidget* modal = QApplication::activeModalWidget())
             modal->close();
         if (FormMain)
-            FormMain->close();
+            FormMain->SystemStop();
         else
             QCoreApplication::quit();
     });
@@ -150,7 +150,7 @@ void HandleEscapedException(const std::exception& aError) {
 
 void RunStartupSteps(TQuillApplication& aApp) {
     // First of all: a stop request at any moment of start-up is heard.
-    InstallTerminateHandler(&aApp);
+    InstallTerminateHandlerOn(&aApp);
     StopWatchStart();
     ReadSwitches(aApp.arguments().mid(1));
     SetDirectories();
@@ -324,6 +324,10 @@ void ReportSecondInstance(const TAppMutex& aMutex) {
 
 QString UncleanExitDateText(double aSessionStart) {
     return FormatDateTime(QStringLiteral("d mmm yyyy hh:nn"), aSessionStart, DefaultFormatSettings());
+}
+
+void InstallTerminateHandler(QObject* aOwner) {
+    InstallTerminateHandlerOn(aOwner);
 }
 
 TRunOutcome RunApplication(TQuillApplication& aApp) {

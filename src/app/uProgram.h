@@ -6,6 +6,7 @@
 #include <QString>
 
 class QGuiApplication;
+class QObject;
 class TQuillApplication;
 
 enum class TRunOutcome {
@@ -22,6 +23,11 @@ void Shutdown();
 
 // The first line of the unclean-exit warning's date: "d mmm yyyy hh:nn".
 QString UncleanExitDateText(double aSessionStart);
+
+// SIGTERM and SIGINT (log-out, shutdown, Ctrl+C) from now on stop the program as the system
+// asks: the main window closes without questions (TFormMain::SystemStop), or before it exists
+// start-up goes no further. The notifier that takes the signal to the loop belongs to aOwner.
+void InstallTerminateHandler(QObject* aOwner);
 
 // Frees the main window, at process exit after the shutdown steps (the log has stopped).
 void FreeMainForm();

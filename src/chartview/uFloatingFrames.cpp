@@ -215,11 +215,11 @@ void TFloatingFrames::RePositionFloatFrame(TFrameFloatCustom* aFrame) {
     aFrame->move(static_cast<int>(std::lround(nx)), static_cast<int>(std::lround(ny)));
 }
 
-QRegion TFloatingFrames::ControlsRegion() const {
+QRegion TFloatingFrames::ControlsRegion(bool aCoveredTop) const {
     QRegion region;
     if (!fParent)
         return region;
-    if (const int covered = CoveredTop ? CoveredTop() : 0; covered > 0)
+    if (const int covered = aCoveredTop && CoveredTop ? CoveredTop() : 0; covered > 0)
         region += QRect(0, 0, fParent->width(), covered);
     // The child that holds the chart is no control.
     const QWidget* chart = fMap;
@@ -245,46 +245,50 @@ void TFloatingFrames::KeepClearOfControls(TFrameFloatCustom* aFrame) {
     // A window being moved goes where the user puts it.
     if (!aFrame || !aFrame->parentWidget() || aFrame == fFloatingFrame)
         return;
-    const QRegion controls = ControlsRegion();
     // The whole widget counts, its see-through margin too: that takes the mouse as well.
-    const QRect at = aFrame->geometry();
-    const QRect room = aFrame->parentWidget()->rect();
+    const QPoint place = NearestClearPlace(aFrame->geometry(), aFrame->parentWidget()->rect(),
+                                           aFrame->contentsMargins(), ControlsRegion());
+    if (place != aFrame->pos())
+        aFrame->move(place);
+}
+
+QPoint TFloatingFrames::NearestClearPlace(const QRect& aAt, const QRect& aRoom, const QMargins& aMargins,
+                                          const QRegion& aControls) {
     auto covered = [&](const QRect& aWindow) {
         long area = 0;
         for (const QRect& r :
-             controls.intersected(aWindow.adjusted(-cControlGap, -cControlGap, cControlGap, cControlGap)))
+             aControls.intersected(aWindow.adjusted(-cControlGap, -cControlGap, cControlGap, cControlGap)))
             area += long(r.width()) * r.height();
         return area;
     };
-    long best = covered(at);
+    long best = covered(aAt);
     if (best == 0)
-        return;
-    // The nearest free place lies against the edge of a control or of the area: those edges
+        return aAt.topLeft();
+    // The nearest free place lies against the edge of a control or of the room: those edges
     // (and the window's own place) are the candidates for each coordinate. Where no place is
     // free (a window nearly as large as the chart) the one that covers least is taken.
-    // A window moves inside the area only; along an axis on which it does not fit (or that its
+    // A window moves inside the room only; along an axis on which it does not fit (or that its
     // own rule made it overhang) it may also keep its coordinate.
-    const QMargins m = aFrame->contentsMargins();
-    const int loX = m.left(), hiX = room.width() - at.width() - m.right();
-    const int loY = m.top(), hiY = room.height() - at.height() - m.bottom();
-    std::vector<int> xs{at.x(), loX, hiX};
-    std::vector<int> ys{at.y(), loY, hiY};
-    for (const QRect& r : controls) {
-        xs.push_back(r.left() - cControlGap - at.width());
+    const int loX = aRoom.left() + aMargins.left(), hiX = aRoom.right() + 1 - aAt.width() - aMargins.right();
+    const int loY = aRoom.top() + aMargins.top(), hiY = aRoom.bottom() + 1 - aAt.height() - aMargins.bottom();
+    std::vector<int> xs{aAt.x(), loX, hiX};
+    std::vector<int> ys{aAt.y(), loY, hiY};
+    for (const QRect& r : aControls) {
+        xs.push_back(r.left() - cControlGap - aAt.width());
         xs.push_back(r.right() + cControlGap + 1);
-        ys.push_back(r.top() - cControlGap - at.height());
+        ys.push_back(r.top() - cControlGap - aAt.height());
         ys.push_back(r.bottom() + cControlGap + 1);
     }
-    QPoint place = at.topLeft();
+    QPoint place = aAt.topLeft();
     long bestCost = 0;
     for (int x : xs) {
-        if (x != at.x() && (x < loX || x > hiX))
+        if (x != aAt.x() && (x < loX || x > hiX))
             continue;
         for (int y : ys) {
-            if (y != at.y() && (y < loY || y > hiY))
+            if (y != aAt.y() && (y < loY || y > hiY))
                 continue;
-            const long cost = std::labs(long(x) - at.x()) + std::labs(long(y) - at.y());
-            const long area = covered(QRect(QPoint(x, y), at.size()));
+            const long cost = std::labs(long(x) - aAt.x()) + std::labs(long(y) - aAt.y());
+            const long area = covered(QRect(QPoint(x, y), aAt.size()));
             if (area < best || (area == best && cost < bestCost)) {
                 best = area;
                 bestCost = cost;
@@ -292,8 +296,7 @@ void TFloatingFrames::KeepClearOfControls(TFrameFloatCustom* aFrame) {
             }
         }
     }
-    if (place != at.topLeft())
-        aFrame->move(place);
+    return place;
 }
 
 void TFloatingFrames::PositionFloatFrame(TFrameFloatCustom* aFrame) {

@@ -103,7 +103,9 @@ public:
     // What the controls over the chart take of the area, in its coordinates: every shown child
     // of the area but the chart and the floating windows (by its mouse mask where it has one:
     // the strips are as wide as the map but hold their buttons only), and the covered top.
-    QRegion ControlsRegion() const;
+    // Without aCoveredTop the band of the covered top is left out (its panels are not children
+    // of the area).
+    QRegion ControlsRegion(bool aCoveredTop = true) const;
 
     // Keeps a window inside the area (it touches no control check).
     void RePositionFloatFrame(TFrameFloatCustom* aFrame);
@@ -113,6 +115,11 @@ public:
     void PlaceClearOfControls(TFrameFloatCustom* aFrame);
     // Only the second half: for a window whose own rule gives its place (it is not clamped).
     void KeepClearOfControls(TFrameFloatCustom* aFrame);
+    // Where a box at aAt goes to cover none of aControls (with cControlGap around them), moving
+    // as little as it can inside aRoom less aMargins; where no such place is, the one that
+    // covers least. Its own place when it covers nothing. The notification bar goes by it too.
+    static QPoint NearestClearPlace(const QRect& aAt, const QRect& aRoom, const QMargins& aMargins,
+                                    const QRegion& aControls);
     void PositionFloatFrame(TFrameFloatCustom* aFrame);
     void PositionFloatFrame(TFrameFloatCustom* aFrame, double aLat, double aLng, double aOffsetX = 0,
                             double aOffsetY = 0);

@@ -128,7 +128,13 @@ public:
     ~TFrameMap() override;
 
     void Initialize();
-    void CloseQueryAsync(std::function<void(bool)> aOnResult);
+    // Whether the close asks the user about what is still running (a route sailed, a replay, the
+    // anchor watch) or, for a stop the system asks for, stops it all without asking.
+    enum class TCloseQuestions { cqAsk, cqNone };
+    void CloseQueryAsync(std::function<void(bool)> aOnResult) {
+        CloseQueryAsync(TCloseQuestions::cqAsk, std::move(aOnResult));
+    }
+    void CloseQueryAsync(TCloseQuestions aQuestions, std::function<void(bool)> aOnResult);
     // The close question for these warnings: one as a sentence, several as a list.
     static QString CloseQuestion(const QStringList& aWarnings);
 

@@ -291,8 +291,12 @@ TFrameFloat_NoteCollection* TFrameMapNotes::Window() const {
 }
 
 void TFrameMapNotes::PlaceWindowAt(TFrameFloat_NoteCollection* aWindow, const TNote* aNote) {
-    if (aWindow && aNote)
-        fContext.FloatingFrames.PositionFloatFrame(aWindow, aNote->Latitude(), aNote->Longitude());
+    if (!aWindow || !aNote)
+        return;
+    fContext.FloatingFrames.PositionFloatFrame(aWindow, aNote->Latitude(), aNote->Longitude());
+    // Beside a note near the chart's edge, or one the chart scrolls away while the window
+    // follows it, the window stays whole on the chart: its close button within reach.
+    fContext.FloatingFrames.PlaceClearOfControls(aWindow);
 }
 
 TFrameFloat_NoteCollection* TFrameMapNotes::ShowNotes(TNoteCollection* aCollection) {

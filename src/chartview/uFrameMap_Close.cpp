@@ -5,6 +5,7 @@
 
 #include "uCustomContentFrame.h"
 #include "uDM_Language.h"
+#include "uFormat.h"
 #include "uFrameMap.h"
 #include "uFrameMapLayers.h"
 #include "uFrameMapWatch.h"
@@ -76,7 +77,7 @@ void TFrameMap::AddPointsOnRouteThread(std::unique_ptr<TGetPointsOnRouteThread> 
     fGetPointsOnRouteThreads.push_back(std::move(aThread));
 }
 
-void TFrameMap::CloseQueryAsync(std::function<void(bool)> aOnResult) {
+void TFrameMap::CloseQueryAsync(TCloseQuestions aQuestions, std::function<void(bool)> aOnResult) {
     Log(QStringLiteral("TFrameMap.CloseQueryAsync"));
     auto answer = std::make_shared<TCloseAnswer>(std::move(aOnResult));
     QStringList warnings;
@@ -91,7 +92,10 @@ void TFrameMap::CloseQueryAsync(std::function<void(bool)> aOnResult) {
     for (const TCloseHook& hook : fCloseHooks)
         if (!hook.Warning.isEmpty() && hook.Active && hook.Active())
             warnings << InlineText(hook.Warning);
-    if (warnings.isEmpty() || !OnNotifyAsk) {
+    if (!warnings.isEmpty() && aQuestions == TCloseQuestions::cqNone)
+        Log(Format(QStringLiteral("TFrameMap.CloseQueryAsync - closing without questions: %s"),
+                   {warnings.join(QLatin1Char(' '))}));
+    if (warnings.isEmpty() || !OnNotifyAsk || aQuestions == TCloseQuestions::cqNone) {
         DoForceCloseAndFinish(answer);
         return;
     }

@@ -1,5 +1,7 @@
 #include "uFrameNotification.h"
 
+#include "uFloatingFrames.h"
+
 #include "uAudioUtils.h"
 #include "uDM_Language.h"
 #include "uGuardedCall.h"
@@ -168,7 +170,13 @@ QPoint TFrameNotification::TargetPosition() const {
     const QWidget* owner = parentWidget();
     if (!owner)
         return pos();
-    return {owner->width() - cDefWidth - cMargin, owner->height() - cDefHeight - cMargin};
+    const QPoint corner(owner->width() - cDefWidth - cMargin, owner->height() - cDefHeight - cMargin);
+    if (!ControlsRegion)
+        return corner;
+    // Off the controls over the chart (the man-overboard and anchor buttons are there), as
+    // close to the corner as that allows.
+    return TFloatingFrames::NearestClearPlace(QRect(corner, QSize(cDefWidth, cDefHeight)), owner->rect(),
+                                              QMargins(cMargin, cMargin, cMargin, cMargin), ControlsRegion());
 }
 
 void TFrameNotification::UpdatePosition() {

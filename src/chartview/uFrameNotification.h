@@ -25,6 +25,7 @@
 #include <QFrame>
 #include <QPointer>
 #include <QPropertyAnimation>
+#include <QRegion>
 #include <QTimer>
 
 #include <functional>
@@ -79,6 +80,9 @@ public:
 
     // The main window shows and hides its modal overlay with it.
     std::function<void(bool aModal)> OnModalStateChanged;
+    // What the bar keeps clear of, in its parent's coordinates (the controls over the chart):
+    // it stands at the bottom right unless that covers one, then at the nearest free place.
+    std::function<QRegion()> ControlsRegion;
     // Runs the typed commands of a "/…" link.
     std::function<void(const QString& aCommands)> OnRunCommands;
 

@@ -4,11 +4,13 @@
 #include "uMainThread.h"
 #include "uNMEASource_COM_Utils.h"
 
+#include <QFileSystemWatcher>
+
 #include <pthread.h>
 
 TCOMDeviceWatcher::TCOMDeviceWatcher(int aIntervalMS) {
     fTimer.setInterval(aIntervalMS);
-    QObject::connect(&fTimer, &QTimer::timeout, [this] { RequestLook(); });
+    QObject::connect(&fTimer, &QTimer::timeout, [this] { Tick(); });
 }
 
 TCOMDeviceWatcher::~TCOMDeviceWatcher() {
@@ -28,9 +30,29 @@ void TCOMDeviceWatcher::Start() {
     ++fRun;
     fLookPending = false;
     fKnown.clear();
-    for (const QString& p : TComPortAliases::PresentPorts())
+    fSystem = TComPortAliases::SystemPorts();
+    ++fSystemLooks;
+    fSinceSystem.start();
+    for (const QString& p : TComPortAliases::PresentPorts(fSystem))
         fKnown.insert(p);
+    if (!fFolder) {
+        fFolder = std::make_unique<QFileSystemWatcher>();
+        QObject::connect(fFolder.get(), &QFileSystemWatcher::directoryChanged,
+                         [this](const QString&) { fSystemStale = true; });
+    }
+    // Not watched (no such folder, no more watches): every tick gathers the list.
+    fSystemStale = !fFolder->directories().contains(DeviceFolder()) && !fFolder->addPath(DeviceFolder());
     fTimer.start();
+}
+
+void TCOMDeviceWatcher::Tick() {
+    const bool watched = fFolder && fFolder->directories().contains(DeviceFolder());
+    if (fSystemStale || !watched || fSinceSystem.elapsed() >= cSystemLookMs) {
+        RequestLook();
+        return;
+    }
+    // Only the manually added paths can have changed: a look at each of them.
+    Compare(TComPortAliases::PresentPorts(fSystem));
 }
 
 void TCOMDeviceWatcher::Stop() {
@@ -40,15 +62,18 @@ void TCOMDeviceWatcher::Stop() {
 }
 
 void TCOMDeviceWatcher::Poll() {
-    QStringList present;
+    QStringList system;
     try {
-        present = TComPortAliases::PresentPorts();
+        system = TComPortAliases::SystemPorts();
     } catch (const std::exception& e) {
         // Keep the previous picture; the next look tries again.
         LogError(QStringLiteral("TCOMDeviceWatcher.Poll: %1").arg(QString::fromLocal8Bit(e.what())));
         return;
     }
-    Compare(present);
+    fSystem = system;
+    ++fSystemLooks;
+    fSinceSystem.restart();
+    Compare(TComPortAliases::PresentPorts(fSystem));
 }
 
 void TCOMDeviceWatcher::RequestLook() {
@@ -56,6 +81,8 @@ void TCOMDeviceWatcher::RequestLook() {
     if (fLookPending)
         return;
     fLookPending = true;
+    // A change of the folder from now on asks for the next gathering.
+    fSystemStale = false;
     {
         std::lock_guard guard(fLookLock);
         fLookRequested = true;
@@ -81,7 +108,7 @@ void TCOMDeviceWatcher::LookerLoop() {
         QStringList present;
         bool ok = true;
         try {
-            present = TComPortAliases::PresentPorts();
+            present = TComPortAliases::SystemPorts();
         } catch (const std::exception& e) {
             ok = false;
             LogError(QStringLiteral("TCOMDeviceWatcher.Poll: %1").arg(QString::fromLocal8Bit(e.what())));
@@ -99,8 +126,14 @@ void TCOMDeviceWatcher::LookerLoop() {
                 if (run != fRun)
                     return;
                 fLookPending = false;
-                if (ok)
-                    Compare(present);
+                if (!ok) {
+                    fSystemStale = true;
+                    return;
+                }
+                fSystem = present;
+                ++fSystemLooks;
+                fSinceSystem.restart();
+                Compare(TComPortAliases::PresentPorts(fSystem));
             });
         });
     }

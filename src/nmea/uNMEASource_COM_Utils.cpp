@@ -131,8 +131,7 @@ QString TComPortAliases::DisplayName(const QString& aPortName) {
     return QStringLiteral("%1 (%2)").arg(aPortName, detail);
 }
 
-QStringList TComPortAliases::PresentPorts() {
-    std::map<int, QString> present;
+QStringList TComPortAliases::SystemPorts() {
     // The system's list comes from libudev, whose shared state is not safe for two threads
     // listing at once (the device watcher looks on a thread of its own, a settings page on the
     // main thread): one listing at a time.
@@ -142,9 +141,21 @@ QStringList TComPortAliases::PresentPorts() {
         std::lock_guard lock(listing);
         ports = QSerialPortInfo::availablePorts();
     }
+    QStringList result;
     for (const QSerialPortInfo& info : ports) {
         const QString node = info.systemLocation();
         const QString name = PortForDevice(StableKeyOf(node), node, info.description());
+        int code = 0;
+        StrToCommPort(name, code);
+        if (code == 1)
+            result << name;
+    }
+    return result;
+}
+
+QStringList TComPortAliases::PresentPorts(const QStringList& aSystem) {
+    std::map<int, QString> present;
+    for (const QString& name : aSystem) {
         int code = 0;
         const TCommPort port = StrToCommPort(name, code);
         if (code == 1)

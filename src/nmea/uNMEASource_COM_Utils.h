@@ -47,7 +47,12 @@ public:
     static QString DisplayName(const QString& aPortName);
     // The ports present now: Qt's list of serial devices and the manual devices whose node
     // exists, as COM names in ascending order.
-    static QStringList PresentPorts();
+    static QStringList PresentPorts() { return PresentPorts(SystemPorts()); }
+    // The serial ports the system lists (from libudev: tens of milliseconds to gather).
+    static QStringList SystemPorts();
+    // The present ports of aSystem (as SystemPorts gave them) and the manually added device
+    // paths whose node exists now (a look at each node only), in port order.
+    static QStringList PresentPorts(const QStringList& aSystem);
 
     // The table as a small JSON file beside the source profiles (written to a temporary
     // file, then renamed over the old one). A missing or damaged file leaves the table empty.

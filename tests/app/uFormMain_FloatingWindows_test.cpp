@@ -7,6 +7,7 @@
 // The own-ship card of the side bar writes its dimensions in the program's language. The chart's
 // bottom strip and the replay bar stay whole beside a page in the small window.
 
+#include "ChartControls.h"
 #include "MainWindowProfile.h"
 #include "RecordedTrack.h"
 #include "TestSupport.h"
@@ -88,22 +89,8 @@ protected:
     // Every control a user reaches over the chart, as shown in the window.
     std::vector<std::pair<QString, QRect>> Controls() const {
         std::vector<std::pair<QString, QRect>> out;
-        TFrameMap& frame = Frame();
-        const std::vector<const QWidget*> holders{
-            frame.layoutRight, frame.rectButtons, frame.Watch().rectWatchButtons,
-            frame.layoutScale, frame.SearchBar(), fForm->Strip()};
-        for (const QWidget* holder : holders)
-            for (const QAbstractButton* button : holder->findChildren<QAbstractButton*>())
-                if (button->isVisibleTo(fForm->layoutMain))
-                    out.emplace_back(button->objectName(), InMain(button));
-        for (const QWidget* control : std::initializer_list<const QWidget*>{
-                 frame.layoutDial, frame.BarometerView().Instrument_Barometer})
-            if (control->isVisibleTo(fForm->layoutMain))
-                out.emplace_back(control->objectName(), InMain(control));
-        for (const QWidget* panel :
-             fForm->Strip()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-            if (panel->isVisibleTo(fForm->layoutMain))
-                out.emplace_back(panel->objectName(), InMain(panel));
+        for (const TChartControl& control : ChartControls(*fForm))
+            out.emplace_back(control.Name, control.At);
         return out;
     }
     void ExpectClearOfTheControls(const char* aWhen) {

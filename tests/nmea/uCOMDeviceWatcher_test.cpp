@@ -84,3 +84,27 @@ TEST(COMDeviceWatcher, LookUnderWayWhenTheWatcherGoesOrStops) {
     }
     TComPortAliases::Clear();
 }
+
+// The system's list takes tens of milliseconds to gather: while no device node comes or goes
+// the ticks only look at the manually added paths, and still see one arrive.
+TEST(COMDeviceWatcher, TicksGatherTheSystemsListOnlyWhenTheDeviceFolderChanges) {
+    TComPortAliases::Clear();
+    TTempDir dir;
+    const QString node = dir.File("ttyLate");
+    const QString name = TComPortAliases::AddManualDevice(node);
+    TCOMDeviceWatcher watcher(10);
+    std::vector<QString> arrived;
+    watcher.OnDeviceArrival = [&](TObject*, const QString& aName) { arrived.push_back(aName); };
+    watcher.Start();
+    ASSERT_EQ(watcher.SystemLooks(), 1) << "the first look takes stock";
+    // The node comes: a tick sees it without gathering the list.
+    dir.Write("ttyLate", "");
+    ASSERT_TRUE(WaitFor([&] {
+        QCoreApplication::processEvents();
+        return !arrived.empty();
+    }));
+    EXPECT_EQ(arrived, std::vector<QString>{name});
+    // A device folder that changed now and then on this machine may ask for one more.
+    EXPECT_LE(watcher.SystemLooks(), 2);
+    TComPortAliases::Clear();
+}

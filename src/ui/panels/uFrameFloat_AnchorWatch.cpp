@@ -377,7 +377,7 @@ void TFrameFloat_AnchorWatch::Update(TDateTime, double aLat, double aLng, double
 }
 
 void TFrameFloat_AnchorWatch::ShowTimePassed() {
-    lblTimePassedValue->setText(WatchElapsedText(NowLocal() - fStartDateTime, WatchLanguageISO()));
+    lblTimePassedValue->setText(WatchElapsedText(WatchNowLocal() - fStartDateTime, WatchLanguageISO()));
 }
 
 void TFrameFloat_AnchorWatch::PlotShip(double aLat, double aLng) {

@@ -57,6 +57,13 @@ TFrameFloat_MoB::TFrameFloat_MoB(QWidget* aOwner, const QString& aName, const QS
     values->addRow(InlineText(QStringLiteral("Afstand tot MoB")), lblDistanceToMoBValue);
     values->addRow(QString(), lblDIstanceToMoBMeterValue);
     values->addRow(InlineText(QStringLiteral("Minuten tot MoB:")), lblTimeToMoBValue);
+    // Its row is always there, empty while the figures are live: the window keeps its height.
+    lblPositionAge = new QLabel(tiFullSize);
+    lblPositionAge->setObjectName(QStringLiteral("lblPositionAge"));
+    lblPositionAge->setWordWrap(true);
+    lblPositionAge->setStyleSheet(QStringLiteral("color: %1;").arg(CssColor(TPalette::CaptionText)));
+    lblPositionAge->setMinimumHeight(lblPositionAge->fontMetrics().height());
+    values->addRow(lblPositionAge);
     values->addRow(InlineText(QStringLiteral("Verstreken tijd:")), lblTimePassedValue);
     values->addRow(InlineText(QStringLiteral("MoB tijdstip:")), lblActivationValue);
     auto* position = new QVBoxLayout;
@@ -90,6 +97,8 @@ TFrameFloat_MoB::TFrameFloat_MoB(QWidget* aOwner, const QString& aName, const QS
         page->addLayout(row);
     }
     page->addStretch();
+    timerTimePassed.setInterval(1000);
+    QObject::connect(&timerTimePassed, &QTimer::timeout, this, [this] { ShowTimePassed(); });
     UpdateDisplay();
 }
 
@@ -144,8 +153,12 @@ void TFrameFloat_MoB::Start(TDateTime aDateTime, double aLat, double aLng) {
     if (!fTrack->SaveToFile(QString(), false))
         LogError(QStringLiteral("MoB track could not be saved at the start"));
     lblActivationValue->setText(GetDateTimeStr(aDateTime, WatchLanguageISO(), false));
+    fStarted = true;
+    fStartedAt = fLastFixAt = WatchNowLocal();
     ShowPosition();
     UpdateDisplay();
+    // The time runs on while no fix comes in: that is when the window is read.
+    timerTimePassed.start();
     Log(QStringLiteral("MoB started"));
 }
 
@@ -154,6 +167,7 @@ void TFrameFloat_MoB::Update(TDateTime aDateTime, double aLat, double aLng, doub
     if (!fTrack)
         return;
     fTrack->AddTrackPoint(aDateTime, aLat, aLng, aSpeed, aCourse, Heading);
+    fLastFixAt = WatchNowLocal();
     if (const TTrackpoint* latest = fTrack->TrackPoints()->Cursor()) {
         TRoutePoints* route = fTrack->RoutePoints();
         if (route->Count() == 1) {
@@ -213,7 +227,50 @@ void TFrameFloat_MoB::UpdateDisplay() {
     }
     lblTimeToMoBValue->setText(
         fTimeToMoB > 0 ? WatchElapsedText(SecondsToTime(fTimeToMoB), WatchLanguageISO()) : dash);
-    lblTimePassedValue->setText(fTimePassed > 0 ? WatchElapsedText(fTimePassed, WatchLanguageISO()) : dash);
+    ShowTimePassed();
+}
+
+TDateTime TFrameFloat_MoB::RunningTime() const {
+    if (!fStarted)
+        return 0;
+    const TDateTime since = WatchNowLocal() - fLastFixAt;
+    // Until a second fix the track gives no time of its own: the clock's from Start.
+    if (fTrack && fTrack->TrackPoints()->Count() > 1)
+        return fTimePassed + std::max(0.0, since);
+    return WatchNowLocal() - fStartedAt;
+}
+
+bool TFrameFloat_MoB::PositionStale() const {
+    return fStarted && (WatchNowLocal() - fLastFixAt) * 86400.0 >= cStaleSeconds;
+}
+
+void TFrameFloat_MoB::ShowTimePassed() {
+    const TDateTime running = RunningTime();
+    lblTimePassedValue->setText(running > 0 ? WatchElapsedText(running, WatchLanguageISO())
+                                            : InlineText(QStringLiteral("-")));
+    ShowPositionAge();
+}
+
+void TFrameFloat_MoB::ShowPositionAge() {
+    const bool stale = PositionStale();
+    if (stale) {
+        const qint64 seconds = static_cast<qint64>(std::floor((WatchNowLocal() - fLastFixAt) * 86400.0));
+        lblPositionAge->setText(Format(InlineText(QStringLiteral("Laatst bekende positie, %s geleden")),
+                                       {WatchAgeText(seconds)}));
+    } else if (!lblPositionAge->text().isEmpty()) {
+        lblPositionAge->clear();
+    }
+    if (stale == fShownStale)
+        return;
+    fShownStale = stale;
+    // The figures that hang on the ship's position: greyed while they are old.
+    const QString grey =
+        stale ? QStringLiteral(" color: %1;").arg(CssColor(TPalette::CaptionText)) : QString();
+    const QString big = QStringLiteral("font-size: 20px; font-weight: bold;");
+    lblCtSValue->setStyleSheet(big + grey);
+    lblDistanceToMoBValue->setStyleSheet(big + grey);
+    lblDIstanceToMoBMeterValue->setStyleSheet(grey);
+    lblTimeToMoBValue->setStyleSheet(grey);
 }
 
 void TFrameFloat_MoB::UpdateUnitsAndFormats(const TUnitsAndFormats& aUnitsAndFormats) {
@@ -228,6 +285,7 @@ void TFrameFloat_MoB::UpdateUnitsAndFormats(const TUnitsAndFormats& aUnitsAndFor
 
 bool TFrameFloat_MoB::Stop() {
     LED->Timer().stop();
+    timerTimePassed.stop();
     if (!fTrack)
         return true;
     fTrack->Stop();

@@ -5,10 +5,19 @@
 // then on, and shows course, distance and time back to the MoB position, the time passed and
 // a fixed checklist. The track is on disk from the start and saved again at Stop; a failed
 // save is reported back (Stop answers false) so the caller can tell the user.
+//
+// Contract:
+// - The elapsed time runs on the window's own clock from Start to Stop, also while no fix
+//   comes in; it follows the fixes' clock where they run behind it (a replay).
+// - From cStaleSeconds without a fix on, the figures that need a position (course, distance,
+//   time to the MoB position) stay at their last values, greyed, with their age beneath; the
+//   next fix makes them live again.
 // Main thread only.
 
 #include "uDateTime.h"
 #include "uFrameFloatCustom.h"
+
+#include <QTimer>
 
 class QLabel;
 class TFMXLEDIndicator;
@@ -20,6 +29,9 @@ class TWaypoint;
 
 class TFrameFloat_MoB : public TFrameFloatCustom {
 public:
+    // Fixes come every second or two; this long without one, the position figures are old.
+    static constexpr int cStaleSeconds = 10;
+
     TFrameFloat_MoB(QWidget* aOwner, const QString& aName, const QString& aIniFilename);
 
     bool MultipleInstancesAllowed() const override { return false; }
@@ -41,6 +53,11 @@ public:
     double CtS() const { return fCtS; }
     int TimeToMoB() const { return fTimeToMoB; }
     TDateTime TimePassed() const { return fTimePassed; }
+    // Whether the position figures are the last known ones (no fix for cStaleSeconds).
+    bool PositionStale() const;
+    // The clock's tick: the running time and the figures' age.
+    void ShowTimePassed();
+    QTimer& TimePassedTimer() { return timerTimePassed; }
 
     TNotifyEvent OnUpdateMap;
 
@@ -53,9 +70,14 @@ public:
     QLabel* lblActivationValue = nullptr;
     TFMXMaritimeLabel* lblPositionMoB_LatValue = nullptr;
     TFMXMaritimeLabel* lblPositionMoB_LngValue = nullptr;
+    // "Laatst bekende positie, … geleden" beneath the figures while they are old; empty else.
+    QLabel* lblPositionAge = nullptr;
 
 private:
     void ShowPosition();
+    void ShowPositionAge();
+    // The running time now: that of the last fix plus what the clock went on since.
+    TDateTime RunningTime() const;
 
     TTrackMoB* fTrack = nullptr; // owned by the track list
     double fSpeed = 0;
@@ -63,4 +85,9 @@ private:
     double fCtS = 0;
     int fTimeToMoB = 0;
     TDateTime fTimePassed = 0;
+    bool fStarted = false;
+    TDateTime fStartedAt = 0; // the window's clock at Start
+    TDateTime fLastFixAt = 0; // the window's clock at the last fix (at Start before the first)
+    bool fShownStale = false;
+    QTimer timerTimePassed;
 };

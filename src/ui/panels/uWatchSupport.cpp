@@ -23,6 +23,16 @@ QString WatchElapsedText(TDateTime aSpan, const QString& aISO) {
     return QStringLiteral("%1d %2").arg(static_cast<qint64>(days)).arg(time);
 }
 
+QString WatchAgeText(qint64 aSeconds) {
+    if (aSeconds < 0)
+        aSeconds = 0;
+    const auto two = [](qint64 aValue) { return QStringLiteral("%1").arg(aValue, 2, 10, QLatin1Char('0')); };
+    const qint64 hours = aSeconds / 3600, minutes = aSeconds % 3600 / 60, seconds = aSeconds % 60;
+    if (hours > 0)
+        return QStringLiteral("%1:%2:%3").arg(hours).arg(two(minutes), two(seconds));
+    return QStringLiteral("%1:%2").arg(minutes).arg(two(seconds));
+}
+
 TDateTime LocalToUTCAt(TDateTime aLocal) {
     const QDateTime local = DateTimeToQt(aLocal, Qt::LocalTime);
     if (!local.isValid())
@@ -33,6 +43,12 @@ TDateTime LocalToUTCAt(TDateTime aLocal) {
 TDateTime WatchTimeBaseUTC(TDateTime aStartLocal, TDateTime aFirstFixUTC) {
     const TDateTime start = LocalToUTCAt(aStartLocal);
     return aFirstFixUTC < start ? aFirstFixUTC : start;
+}
+
+std::function<TDateTime()> WatchClock;
+
+TDateTime WatchNowLocal() {
+    return WatchClock ? WatchClock() : NowLocal();
 }
 
 QString WatchAlarmSound() {

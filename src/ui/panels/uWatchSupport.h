@@ -7,9 +7,14 @@
 
 #include <QString>
 
+#include <functional>
+
 // "hh:nn" of a span of days; from one day on the whole days go in front ("2d 03:15"), so a
 // watch that runs for days does not start again at 00:00.
 QString WatchElapsedText(TDateTime aSpan, const QString& aISO);
+
+// The age of something in whole seconds: "m:ss", from an hour on "h:mm:ss".
+QString WatchAgeText(qint64 aSeconds);
 
 // A local wall-clock time as UTC, with the UTC offset of that very moment (not today's), so a
 // change to or from summer time in between does not shift a duration by an hour.
@@ -25,6 +30,11 @@ TDateTime WatchTimeBaseUTC(TDateTime aStartLocal, TDateTime aFirstFixUTC);
 bool PlayWatchAlarm();
 // The resource the alarm plays.
 QString WatchAlarmSound();
+
+// The local wall-clock time the watch windows run their own clocks on (the elapsed time while no
+// fix comes in, the age of the last one): the system's, unless a test sets WatchClock.
+TDateTime WatchNowLocal();
+extern std::function<TDateTime()> WatchClock;
 
 // The program's current language as an ISO code ("nl" without the language module).
 QString WatchLanguageISO();

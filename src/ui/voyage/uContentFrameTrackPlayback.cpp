@@ -22,6 +22,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <utility>
+
 namespace {
 
 constexpr int cModalYes = 6;
@@ -156,9 +158,20 @@ void TContentFrameTrackPlayback::ReaderStarted(TReadingThread* aThread) {
             QStringLiteral("TContentFrameTrackPlayback - '%s' keeps the navigation data; replay stopped"),
             {nav->DisplayName()}));
         EndRun();
-        if (fControls)
-            fControls->TrackingDone();
+        ReplayRefused();
     }
+}
+
+void TContentFrameTrackPlayback::ReplayRefused() {
+    if (!fControls)
+        return;
+    fControls->TrackingDone();
+    TNMEASource* nav = NMEAEngine ? NMEAEngine->Sources()->DeliversNavigationData() : nullptr;
+    if (nav == fTrackingSource)
+        nav = nullptr;
+    fControls->ShowWarning(nav ? Format(L("Niet afgespeeld: de positie komt van %s"), {nav->DisplayName()})
+                               : L("Niet afgespeeld: de bron kon niet starten"));
+    fRefusedShown = true;
 }
 
 void TContentFrameTrackPlayback::WatchPendingStart() {
@@ -166,8 +179,10 @@ void TContentFrameTrackPlayback::WatchPendingStart() {
         return;
     fPendingStart.stop();
     // Refused (or withdrawn): the player goes back to stopped.
-    if (!TrackingReader() && fControls && fControls->PlaybackState() == TPlaybackState::psPlaying)
-        fControls->TrackingDone();
+    if (!TrackingReader() && fControls && fControls->PlaybackState() == TPlaybackState::psPlaying) {
+        Log(QStringLiteral("TContentFrameTrackPlayback - the start of the replay was refused"));
+        ReplayRefused();
+    }
 }
 
 void TContentFrameTrackPlayback::DoPlayClick(TObject*) {
@@ -175,6 +190,8 @@ void TContentFrameTrackPlayback::DoPlayClick(TObject*) {
         return;
     const TPlaybackState prev = fControls->PrevPlaybackState();
     if (prev == TPlaybackState::psNone || prev == TPlaybackState::psStopped) {
+        if (std::exchange(fRefusedShown, false))
+            fControls->HideWarning();
         const QString blocked = OnQueryStartBlocked ? OnQueryStartBlocked() : QString();
         if (!blocked.isEmpty() || !NMEAEngine || !fTrackingSource) {
             fControls->TrackingDone();
@@ -193,7 +210,7 @@ void TContentFrameTrackPlayback::DoPlayClick(TObject*) {
         else if (NMEAEngine->StartAwaitsConfirmation(fTrackingSource->ID()))
             fPendingStart.start();
         else
-            fControls->TrackingDone(); // refused at once, or the reader failed
+            ReplayRefused(); // refused at once, or the reader failed
     }
     if (prev == TPlaybackState::psPause)
         if (TTrackReadingThread* reader = TrackingReader())

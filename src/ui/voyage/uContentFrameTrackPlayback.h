@@ -69,9 +69,13 @@ private:
     void ReaderStarted(TReadingThread* aThread);
     void WatchPendingStart();
     void EndRun();
+    // The replay did not start, or ended at once, because the live source keeps the position
+    // (the source question was answered so): the player goes back to stopped and says why.
+    void ReplayRefused();
 
     TFrameFloat_TripPlaybackControls* fControls = nullptr; // owned
     TNMEASource_Track* fTrackingSource = nullptr;          // owned by the engine's source list
     TTrackReadingThread* fTrackingReader = nullptr;        // owned by the engine
     QTimer fPendingStart;
+    bool fRefusedShown = false; // the player's warning strip says why the last start failed
 };

@@ -61,6 +61,7 @@ TFrameFloat_TripPlaybackControls::TFrameFloat_TripPlaybackControls(QWidget* aOwn
     auto* warningRow = new QHBoxLayout(rectWarning);
     warningRow->setContentsMargins(8, 0, 8, 0);
     lblWarning = new QLabel(rectWarning);
+    lblWarning->setTextFormat(Qt::PlainText); // it may name a source
     lblWarning->setStyleSheet(QStringLiteral("color: black;"));
     warningRow->addWidget(lblWarning);
     rectWarning->installEventFilter(this);
@@ -272,7 +273,16 @@ void TFrameFloat_TripPlaybackControls::LayoutTimeline() {
     const int tripY = (cTimelineHeight - cTripHeight) / 2;
     if (fShownTime == cNoTime) {
         rectTrip->setGeometry(0, tripY, 0, cTripHeight);
-        circleTrip->hide();
+        // Where the time reads its start, the knob stands at the start, from the first paint:
+        // a note's mark half-way is not taken for it. Without points to play there is none.
+        if (fDurationSeconds > 0 ||
+            (fTrack && fTrack->TrackPoints() && fTrack->TrackPoints()->Count() >= 2)) {
+            circleTrip->move(-cDotSize / 2, (cTimelineHeight - cDotSize) / 2);
+            circleTrip->show();
+            circleTrip->raise();
+        } else {
+            circleTrip->hide();
+        }
         return;
     }
     const std::int64_t elapsed = WholeSeconds(fStartTime, fShownTime);

@@ -193,6 +193,20 @@ TTrack* TFrameSettings_Tracks::TrackOf(const QListWidgetItem* aItem) {
     return dynamic_cast<TTrack*>(TagObjectOf(aItem));
 }
 
+bool TFrameSettings_Tracks::Listed(const TTrack& aTrack) {
+    return !aTrack.TrackingStates().Contains(TTrackingState::tsTracking);
+}
+
+int TFrameSettings_Tracks::ListedCount(const TTracks* aTracks) {
+    if (!aTracks)
+        return 0;
+    int count = 0;
+    for (const auto& track : aTracks->Tracks())
+        if (track && Listed(*track))
+            ++count;
+    return count;
+}
+
 bool TFrameSettings_Tracks::IsActive(const TTrack* aTrack) const {
     if (!aTrack)
         return false;
@@ -215,8 +229,7 @@ void TFrameSettings_Tracks::Display() {
             if (!fTracks)
                 return;
             for (const auto& track : fTracks->Tracks()) {
-                // The track being recorded is the trip recorder's, not the list's.
-                if (track->TrackingStates().Contains(TTrackingState::tsTracking))
+                if (!Listed(*track))
                     continue;
                 QListWidgetItem* item = AddItem(track->Title(), track.get());
                 item->setData(cRoleDetail, TTrackHelper::DetailText(track.get()));

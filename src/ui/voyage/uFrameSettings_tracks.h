@@ -55,6 +55,10 @@ public:
     void PopupListPopup();
 
     static TTrack* TrackOf(const QListWidgetItem* aItem);
+    // Whether the list shows aTrack: every stored track but the one being recorded, which is
+    // the trip recorder's. The count beside the page's title is that of these tracks.
+    static bool Listed(const TTrack& aTrack);
+    static int ListedCount(const TTracks* aTracks);
     // Whether aTrack is open on the chart (a track or playback page) or being recorded.
     bool IsActive(const TTrack* aTrack) const;
 

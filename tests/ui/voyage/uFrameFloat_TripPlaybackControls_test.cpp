@@ -227,7 +227,9 @@ TEST(TripPlaybackControls, OneTimeStampGivesZeroSecondsAndAOnePixelBar) {
     EXPECT_TRUE(f.Controls->circleTrip->isVisibleTo(f.Controls));
     f.Controls->TrackingDone();
     EXPECT_EQ(f.Controls->rectTrip->width(), 0);
-    EXPECT_FALSE(f.Controls->circleTrip->isVisibleTo(f.Controls));
+    // Reset, the knob stands at the start, where the time reads.
+    EXPECT_TRUE(f.Controls->circleTrip->isVisibleTo(f.Controls));
+    EXPECT_EQ(f.Controls->circleTrip->x() + f.Controls->circleTrip->width() / 2, 0);
 }
 
 TEST(TripPlaybackControls, DurationTexts) {
