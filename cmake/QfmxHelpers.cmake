@@ -11,7 +11,19 @@ if(QFMX_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
 endif()
-add_compile_options(-g)
+# The debug information of the objects: "full" for a developer's debugger; "lines" (the line
+# tables and function names that the sanitizers' reports and the crash log's call stack need)
+# for the builds of the test run, which are made to be run once and thrown away: they compile a
+# sixth faster and take a fraction of the disk and of the compiler cache.
+set(QFMX_DEBUG_INFO full CACHE STRING "Debug information of the objects: full or lines")
+set_property(CACHE QFMX_DEBUG_INFO PROPERTY STRINGS full lines)
+if(QFMX_DEBUG_INFO STREQUAL "lines")
+  add_compile_options(-g1)
+elseif(QFMX_DEBUG_INFO STREQUAL "full")
+  add_compile_options(-g)
+else()
+  message(FATAL_ERROR "QFMX_DEBUG_INFO is full or lines, not ${QFMX_DEBUG_INFO}")
+endif()
 # Linking the test programs with their debug information is a large part of a build; mold,
 # where it is installed, does it many times faster than the default linker (2 s against 32 s
 # for the largest test program). The programs' debug information is compressed: a build folder

@@ -20,9 +20,13 @@ done_with() {
   fi
 }
 
+# Each stage's objects carry the line tables its reports need, not a debugger's whole
+# information (QFMX_DEBUG_INFO=lines): they are built to be run once and thrown away. Builds
+# go through the compiler cache where it is installed (scripts/build.sh).
 echo "== build (ASan + UBSan)"
 # The benchmarks are built and run in the Release stage only.
-bash "$root/scripts/build.sh" "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug -DQFMX_SANITIZE=ON -DQFMX_BENCH=OFF
+bash "$root/scripts/build.sh" "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug -DQFMX_SANITIZE=ON -DQFMX_BENCH=OFF \
+  -DQFMX_DEBUG_INFO=lines
 echo "== tests"
 (cd "$root/build/asan" && ctest -j "$jobs" --output-on-failure --timeout 600)
 done_with "$root/build/asan"
@@ -30,7 +34,8 @@ done_with "$root/build/asan"
 # Users run the Release build, and the optimiser can change results the Debug build never
 # shows, so every test runs there too; the benchmarks use the same build folder.
 echo "== Release build: every test"
-bash "$root/scripts/build.sh" "$root/build/bench" -DCMAKE_BUILD_TYPE=Release -DQFMX_TESTS=ON -DQFMX_BENCH=ON
+bash "$root/scripts/build.sh" "$root/build/bench" -DCMAKE_BUILD_TYPE=Release -DQFMX_TESTS=ON -DQFMX_BENCH=ON \
+  -DQFMX_DEBUG_INFO=lines
 (cd "$root/build/bench" && ctest -j "$jobs" --output-on-failure --timeout 600)
 
 echo "== benchmarks (short runs)"
@@ -41,7 +46,8 @@ if [ -f "$root/fuzz/CMakeLists.txt" ]; then
   echo "== fuzz targets (short runs)"
   # Only the fuzz targets and the libraries they link are built here.
   QFMX_BUILD_TARGETS=qfmx_fuzz_targets bash "$root/scripts/build.sh" "$root/build/fuzz" -DCMAKE_BUILD_TYPE=Debug \
-    -DQFMX_FUZZ=ON -DQFMX_TESTS=OFF -DQFMX_BENCH=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+    -DQFMX_FUZZ=ON -DQFMX_TESTS=OFF -DQFMX_BENCH=OFF -DQFMX_DEBUG_INFO=lines -DCMAKE_C_COMPILER=clang \
+    -DCMAKE_CXX_COMPILER=clang++
   bash "$root/fuzz/run-all.sh" "$root/build/fuzz"
   done_with "$root/build/fuzz"
 fi
@@ -50,7 +56,7 @@ if grep -rqs 'LABELS tsan\|LABELS.*tsan' "$root/tests" --include=CMakeLists.txt;
   echo "== ThreadSanitizer tests"
   # Only the test programs that run here (the folders labelled tsan) are built.
   QFMX_BUILD_TARGETS=qfmx_tsan_tests bash "$root/scripts/build.sh" "$root/build/tsan" -DCMAKE_BUILD_TYPE=Debug \
-    -DQFMX_TSAN=ON -DQFMX_BENCH=OFF
+    -DQFMX_TSAN=ON -DQFMX_BENCH=OFF -DQFMX_DEBUG_INFO=lines
   # Left to the other two runs, where the thread sanitizer cannot judge them: tests that start
   # programs (a multi-threaded process that forks, or QProcess, which hides the forking thread's
   # locks from it: the crash-durability child, the package checks through dpkg-deb, the keyring
