@@ -15,21 +15,17 @@ out="$build/bench-runs"
 rm -rf "$out"
 mkdir -p "$out"
 
+# One run: its report goes to <bench>.log, its verdict to <bench>.result (written last).
+run_one() {
+  local verdict=0
+  "$build/bench/$1" --benchmark_min_time=0.01 --benchmark_format=console >"$out/$1.log" 2>&1 || verdict=$?
+  echo "$verdict" >"$out/$1.result"
+}
+
 mapfile -t benches < <(grep -v '^$' "$list")
-running=0
-for b in "${benches[@]}"; do
-  (
-    verdict=0
-    "$build/bench/$b" --benchmark_min_time=0.01 --benchmark_format=console >"$out/$b.log" 2>&1 || verdict=$?
-    echo "$verdict" >"$out/$b.result"
-  ) &
-  running=$((running + 1))
-  if [ "$running" -ge "$jobs" ]; then
-    wait -n || true
-    running=$((running - 1))
-  fi
-done
-wait || true
+# shellcheck source=scripts/side-by-side.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/side-by-side.sh"
+side_by_side "$jobs" run_one "${benches[@]}"
 
 failed=0
 for b in "${benches[@]}"; do

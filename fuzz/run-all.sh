@@ -32,18 +32,13 @@ run_one() {
 }
 
 mapfile -t targets < <(grep -v '^$' "$list")
-running=0
 for target in "${targets[@]}"; do
   rm -f "$build/fuzz/$target.result"
   echo "-- $target (${seconds}s)"
-  run_one "$target" &
-  running=$((running + 1))
-  if [ "$running" -ge "$jobs" ]; then
-    wait -n || true
-    running=$((running - 1))
-  fi
 done
-wait || true
+# shellcheck source=scripts/side-by-side.sh
+source "$root/scripts/side-by-side.sh"
+side_by_side "$jobs" run_one "${targets[@]}"
 
 failed=0
 for target in "${targets[@]}"; do
