@@ -123,7 +123,13 @@ TEST(AppMutex, ASecondLockIsRefusedWithItsReason) {
         EXPECT_EQ(second.Failure(),
                   QStringLiteral("another QuillmereFMX of this user holds ") + first->LockFilename());
     }
+    // Whoever looks for the holder (the updater, waiting for the restarted program) finds this
+    // process, without taking the lock from a start at that moment.
+    EXPECT_EQ(TAppMutex::LockFilenameOf(name), first->LockFilename());
+    EXPECT_EQ(TAppMutex::Holder(first->LockFilename()), qint64(::getpid()));
     first.reset();
+    EXPECT_EQ(TAppMutex::Holder(TAppMutex::LockFilenameOf(name)), 0);
     TAppMutex again(name);
     EXPECT_TRUE(again.Owned());
+    EXPECT_EQ(TAppMutex::Holder(root.File("no such lock")), 0);
 }
