@@ -111,8 +111,8 @@ private:
         case TStage::sWaitForResult:
             if (page && page->UpdateResultVisible()) {
                 Report(QStringLiteral("summary: ") + page->lblUpdateStatusTitle->text());
-                if (!page->lblNoSigningKey->isHidden())
-                    Report(QStringLiteral("notice: ") + page->lblNoSigningKey->text());
+                if (!page->lblUpdateNotice->isHidden())
+                    Report(QStringLiteral("notice: ") + page->lblUpdateNotice->text());
                 if (!page->layoutUpdateInfo->isHidden() && page->btnInstallApp->isEnabled()) {
                     Report(QStringLiteral("offered: ") + page->lblAppVersion->text());
                     page->btnInstallApp->click();
