@@ -15,30 +15,6 @@
 
 namespace {
 
-// Sets (or, with a null value, removes) an environment variable for the life of the object.
-class TEnvironmentSetting {
-public:
-    TEnvironmentSetting(const char* aName, const QByteArray& aValue) : fName(aName) {
-        fHad = qEnvironmentVariableIsSet(aName);
-        fSaved = qgetenv(aName);
-        if (aValue.isNull())
-            qunsetenv(aName);
-        else
-            qputenv(aName, aValue);
-    }
-    ~TEnvironmentSetting() {
-        if (fHad)
-            qputenv(fName, fSaved);
-        else
-            qunsetenv(fName);
-    }
-
-private:
-    const char* fName;
-    bool fHad = false;
-    QByteArray fSaved;
-};
-
 mode_t ModeOf(const QString& aPath) {
     struct stat info {};
     ::lstat(QFile::encodeName(aPath).constData(), &info);

@@ -17,7 +17,8 @@
 namespace {
 
 int Distance(const QColor& aA, const QColor& aB) {
-    return std::abs(aA.red() - aB.red()) + std::abs(aA.green() - aB.green()) + std::abs(aA.blue() - aB.blue());
+    return std::abs(aA.red() - aB.red()) + std::abs(aA.green() - aB.green()) +
+           std::abs(aA.blue() - aB.blue());
 }
 
 // Pixels drawn in aColour inside aWidget's part of aShot (a grab of aWindow): not the white
@@ -39,7 +40,8 @@ int PixelsNear(const QImage& aShot, const QWidget* aWindow, const QWidget* aWidg
             const int near = Distance(c, want);
             if (Distance(c, white) < 120 || near > 150)
                 continue;
-            if (std::all_of(others.begin(), others.end(), [&](const QColor& o) { return near < Distance(c, o); }))
+            if (std::all_of(others.begin(), others.end(),
+                            [&](const QColor& o) { return near < Distance(c, o); }))
                 ++count;
         }
     return count;
@@ -62,27 +64,6 @@ void SaveShot(const QImage& aShot, const QString& aName) {
     if (!dir.isEmpty())
         aShot.save(QDir(dir).filePath(aName));
 }
-
-// Sets (or, with a null value, removes) an environment variable for the life of the object.
-class TEnvironmentSetting {
-public:
-    TEnvironmentSetting(const char* aName, const QByteArray& aValue) : fName(aName) {
-        fHad = qEnvironmentVariableIsSet(aName);
-        fSaved = qgetenv(aName);
-        qputenv(aName, aValue);
-    }
-    ~TEnvironmentSetting() {
-        if (fHad)
-            qputenv(fName, fSaved);
-        else
-            qunsetenv(fName);
-    }
-
-private:
-    const char* fName;
-    bool fHad = false;
-    QByteArray fSaved;
-};
 
 } // namespace
 

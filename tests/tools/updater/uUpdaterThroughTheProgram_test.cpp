@@ -173,6 +173,24 @@ protected:
             << output.toStdString();
     }
 
+    // The about page showed aNotice (after "Versie <new> is uitgekomen, maar ") once, offered no
+    // install, and nothing was installed or started.
+    void ExpectExplainedAndNothingInstalled(const QString& aNotice) {
+        const QStringList saw = UserSaw();
+        const QString notice =
+            QStringLiteral("notice: Versie %1.%2 is uitgekomen, maar ").arg(cNewMajor).arg(cNewMinor) +
+            aNotice;
+        EXPECT_EQ(
+            std::count_if(saw.begin(), saw.end(), [&](const QString& l) { return l.startsWith(notice); }), 1)
+            << saw.join('\n').toStdString();
+        EXPECT_TRUE(saw.contains("no install offered")) << LogText().right(6000).toStdString();
+        EXPECT_FALSE(QFileInfo::exists(Downloaded())) << "nothing unchecked is kept";
+        EXPECT_TRUE(FindFile(Home(), "AppUpdater.txt").isEmpty()) << "no updater ran";
+        EXPECT_TRUE(Calls().isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(fDir.File("installed.deb")));
+        EXPECT_FALSE(QFileInfo::exists(Marker()));
+    }
+
     TTempDir fDir;
     TPackagedInstallation fInstallation{fDir};
     TUpdateServer fServer;
@@ -223,21 +241,8 @@ TEST_F(UpdaterThroughTheProgram, AKeyOnlyInTheUserSettingsDownloadsAndInstallsNo
     fDir.Write("home/.config/Kestrava/QuillmereFMX/QuillmereFMX.ini",
                ("[application]\nupdatesigningkey=" + fMaker.PublicKey() + "\n").toUtf8());
     RunProgram();
-    const QStringList saw = UserSaw();
-    const QString notice =
-        QStringLiteral("notice: Versie %1.%2 is uitgekomen, maar deze installatie heeft geen "
-                       "sleutel van de maker")
-            .arg(cNewMajor)
-            .arg(cNewMinor);
-    EXPECT_TRUE(std::any_of(saw.begin(), saw.end(), [&](const QString& l) { return l.startsWith(notice); }))
-        << saw.join('\n').toStdString();
-    EXPECT_TRUE(saw.contains("no install offered")) << LogText().right(6000).toStdString();
+    ExpectExplainedAndNothingInstalled("deze installatie heeft geen sleutel van de maker");
     EXPECT_EQ(fServer.Count("/u/pkg/" + fPackageName.toStdString()), 0) << "nothing could check it";
-    EXPECT_FALSE(QFileInfo::exists(Downloaded()));
-    EXPECT_TRUE(FindFile(Home(), "AppUpdater.txt").isEmpty()) << "no updater ran";
-    EXPECT_TRUE(Calls().isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(fDir.File("installed.deb")));
-    EXPECT_FALSE(QFileInfo::exists(Marker()));
 }
 
 // The server's package signed by another key than the installation's: the download is refused,
@@ -247,22 +252,13 @@ TEST_F(UpdaterThroughTheProgram, APackageSignedByAnotherKeyIsRefusedAndTheAboutP
     TTestSigner stranger;
     fServer.Serve("/u/pkg/" + fPackageName.toStdString() + ".sig", stranger.Sign(fPackage));
     RunProgram();
-    const QStringList saw = UserSaw();
-    const QString notice =
-        QStringLiteral("notice: Versie %1.%2 is uitgekomen, maar het gedownloade updatebestand "
-                       "is geweigerd: het is niet ondertekend met de sleutel van de maker")
-            .arg(cNewMajor)
-            .arg(cNewMinor);
-    EXPECT_EQ(std::count_if(saw.begin(), saw.end(), [&](const QString& l) { return l.startsWith(notice); }),
-              1)
-        << saw.join('\n').toStdString();
-    EXPECT_TRUE(saw.contains("no install offered")) << LogText().right(6000).toStdString();
-    EXPECT_EQ(fServer.Count("/u/pkg/" + fPackageName.toStdString()), 1);
+    ExpectExplainedAndNothingInstalled(
+        "het gedownloade updatebestand is geweigerd: het is niet ondertekend met de sleutel van de maker");
+    // Fetched at the start's own check and maybe again at the user's: each check downloads and
+    // checks it anew (the server may have put it right), and keeps nothing it refused.
+    EXPECT_GE(fServer.Count("/u/pkg/" + fPackageName.toStdString()), 1);
     EXPECT_TRUE(LogText().contains("refused: the signature does not match the file"))
         << LogText().right(6000).toStdString();
-    EXPECT_FALSE(QFileInfo::exists(Downloaded())) << "nothing refused is kept";
-    EXPECT_TRUE(FindFile(Home(), "AppUpdater.txt").isEmpty()) << "no updater ran";
-    EXPECT_TRUE(Calls().isEmpty());
 }
 
 } // namespace
