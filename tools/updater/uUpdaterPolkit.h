@@ -31,7 +31,8 @@ public:
     // be read, is no policy file or holds no such action.
     static bool ReadAction(const QString& aFile, TPolkitAction& aAction, QString& aError);
     // True when the action installed in aFolder names aUpdater (by its canonical path) as the
-    // program it is for; false with aError otherwise.
+    // program it is for, and only root can change the action file, the updater and the folders
+    // above it; false with aError otherwise.
     static bool IsActionFor(const QString& aUpdater, QString& aError,
                             const QString& aFolder = cActionsFolder);
 };
