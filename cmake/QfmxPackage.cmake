@@ -1,6 +1,7 @@
 # The program's own Debian package ("cpack -G DEB" in the build folder): the program, its support
-# tools and the updater that installs later packages (installed by its own folder). Its name and version are what the update service checks
-# in a downloaded package.
+# tools and the updater that installs later packages (installed by its own folder) with the
+# polkit action it runs under. Its name and version are what the update service checks in a
+# downloaded package.
 if(TARGET QuillmereFMX)
   install(TARGETS QuillmereFMX RUNTIME DESTINATION bin)
 endif()
@@ -61,6 +62,19 @@ file(STRINGS ${QFMX_DIST_DIR}/changelog changelog_head LIMIT_COUNT 1)
 if(NOT changelog_head MATCHES "^quillmerefmx \\(${PROJECT_VERSION}\\) ")
   message(WARNING "dist/linux/changelog has no entry for version ${PROJECT_VERSION} on top")
 endif()
+
+# The polkit action of the updater's privileged step: pkexec takes it for the updater where the
+# package puts it (exec.path), so that the administrator's question names the program and its
+# version; the updater reads the same id (tools/updater/uUpdaterPolkit.h).
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(QFMX_POLKIT_ACTION_ID nl.quillmere.quillmerefmx.update)
+set(QFMX_POLKIT_VERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR})
+set(QFMX_POLKIT_VENDOR_URL "https://quillmerefmx.app")
+set(QFMX_POLKIT_EXEC_PATH ${CPACK_PACKAGING_INSTALL_PREFIX}/${QFMX_INSTALL_UPDATERDIR}/AppUpdater)
+configure_file(${QFMX_DIST_DIR}/polkit/${QFMX_POLKIT_ACTION_ID}.policy.in
+               ${QFMX_DIST_BINARY_DIR}/${QFMX_POLKIT_ACTION_ID}.policy @ONLY)
+install(FILES ${QFMX_DIST_BINARY_DIR}/${QFMX_POLKIT_ACTION_ID}.policy
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/polkit-1/actions)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quillmerefmx)

@@ -18,6 +18,13 @@ namespace {
 std::unique_ptr<TIniFile> gDeploymentIni;
 QString gDeploymentFilename;
 
+// A plain http address with a host and without user information.
+bool IsPlainAddress(const QString& aValue) {
+    const QUrl url(aValue, QUrl::StrictMode);
+    return url.isValid() && url.scheme() == QLatin1String("http") && !url.host().isEmpty() &&
+           url.userInfo().isEmpty();
+}
+
 // Why aKey=aValue is not taken, or empty when it is.
 QString RefusalOf(const QString& aKey, const QString& aValue) {
     if (aKey.size() > TDeployment::cMaxValueLength || aValue.size() > TDeployment::cMaxValueLength)
@@ -30,6 +37,13 @@ QString RefusalOf(const QString& aKey, const QString& aValue) {
         const QString shown = url.isValid() ? url.toDisplayString(QUrl::RemoveUserInfo) : QString();
         return shown.isEmpty() ? QStringLiteral("no https address")
                                : Format(QStringLiteral("%s is no https address"), {shown});
+    }
+    if (!aValue.isEmpty() && TDeployment::PlainAddressKeys().contains(aKey, Qt::CaseInsensitive) &&
+        !TDeployment::IsServiceAddress(aValue) && !IsPlainAddress(aValue)) {
+        const QUrl url(aValue);
+        const QString shown = url.isValid() ? url.toDisplayString(QUrl::RemoveUserInfo) : QString();
+        return shown.isEmpty() ? QStringLiteral("no http or https address")
+                               : Format(QStringLiteral("%s is no http or https address"), {shown});
     }
     return QString();
 }
@@ -83,6 +97,11 @@ void TDeployment::Load(const QString& aFilename) {
                        {name, aFilename, why}));
             continue;
         }
+        // Said once, here: the planner's requests then go in the clear.
+        if (IsPlainAddress(value) && PlainAddressKeys().contains(key, Qt::CaseInsensitive))
+            Log(Format(QStringLiteral("TDeployment.Load: %s=%s is plain http; the requests sent there "
+                                      "carry no secret"),
+                       {key, value}));
         accepted.emplace_back(key, value);
     }
     file->Clear();
@@ -108,9 +127,15 @@ QString TDeployment::Value(const QString& aKey, const QString& aDefault) {
 }
 
 const QStringList& TDeployment::ServiceAddressKeys() {
-    static const QStringList keys{QStringLiteral("accounturl"), QStringLiteral("updateurl"),
-                                  QStringLiteral("nautilofturl"), QStringLiteral("supportticketurl"),
-                                  QStringLiteral("statisticsurl")};
+    static const QStringList keys{QStringLiteral("accounturl"),    QStringLiteral("updateurl"),
+                                  QStringLiteral("nautilofturl"),  QStringLiteral("supportticketurl"),
+                                  QStringLiteral("statisticsurl"), QStringLiteral("zevro2url"),
+                                  QStringLiteral("vavuvezuzourl")};
+    return keys;
+}
+
+const QStringList& TDeployment::PlainAddressKeys() {
+    static const QStringList keys{QStringLiteral("zevrourl"), QStringLiteral("osrmurl")};
     return keys;
 }
 

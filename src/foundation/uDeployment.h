@@ -17,10 +17,12 @@
 //   adminpassphrase=...     of enciphered admin-task lists
 //   updatesigningkey=...    the maker's key of program updates (uUpdateSigningKey)
 //
-// The file is checked once, when it is loaded: a value longer than cMaxValueLength and a
-// service address (ServiceAddressKeys) that is no https address are refused with a warning
-// naming the key, so that every reader sees the built-in value instead. A file that cannot be
-// used at all is logged once with the reason.
+// The file is checked once, when it is loaded: a value longer than cMaxValueLength, a
+// service address (ServiceAddressKeys) that is no https address and a planner address
+// (PlainAddressKeys) that is neither http nor https are refused with a warning naming the
+// key, so that every reader sees the built-in value instead; a plain http planner address
+// that is taken is said once. A file that cannot be used at all is logged once with the
+// reason.
 
 #include <QString>
 #include <QStringList>
@@ -51,8 +53,12 @@ public:
 
     // The keys that hold the address of one of the maker's or its partners' services
     // ("accounturl", "updateurl", …): what goes there (passwords, tickets, usage figures, the
-    // webshop's key, the update documents) never travels in the clear.
+    // webshop's key, the update documents, the route planners' access token and API key)
+    // never travels in the clear.
     static const QStringList& ServiceAddressKeys();
+    // The route planners whose requests carry no secret ("zevrourl", "osrmurl"): an http
+    // address is taken for them too, where the planner answers only that.
+    static const QStringList& PlainAddressKeys();
     // An https address with a host and without user information.
     static bool IsServiceAddress(const QString& aValue);
 };

@@ -58,6 +58,10 @@ private:
     QString fTitle;
 };
 
+// Why the last download of the announced version was refused by its check: not signed with
+// the installation's key of the maker, or not the program's package of that version.
+enum class TDownloadRefusal { drNone, drSignature, drPackage };
+
 class TLocalApp : public TObject {
 public:
     TLocalApp();
@@ -81,6 +85,10 @@ public:
     void SetIsNewVersion(bool aValue) { fIsNewVersion = aValue; }
     bool IsUserInformed() const { return fIsUserInformed; }
     void SetIsUserInformed(bool aValue) { fIsUserInformed = aValue; }
+    // Set by the update service's download of the announced version, for the about page; not
+    // stored: the next check downloads and checks again.
+    TDownloadRefusal DownloadRefusal() const { return fDownloadRefusal; }
+    void SetDownloadRefusal(TDownloadRefusal aValue) { fDownloadRefusal = aValue; }
 
     void UpdateFrom(const TApp* aApp);
     bool GetIsDownloaded() const;
@@ -103,6 +111,7 @@ private:
     QString fDownloadedFilename;
     bool fIsNewVersion = false;
     bool fIsUserInformed = false;
+    TDownloadRefusal fDownloadRefusal = TDownloadRefusal::drNone;
 };
 
 class TAppSettings : public TSettingsObject {

@@ -10,10 +10,13 @@
 #include "uMarkerFiles.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 const QString TOverlay::cSection = QStringLiteral("Overlay");
 const QString TOverlays::cSectionName = QStringLiteral("Overlays");
@@ -192,6 +195,97 @@ bool TOverlay::LoadFromFile(const QString& aFileName, QString* aError) {
         return false;
     }
     return true;
+}
+
+QString TOverlay::CheckWholeFile(const QString& aFileName) {
+    QByteArray bytes;
+    {
+        QFile file(aFileName);
+        if (!file.open(QIODevice::ReadOnly))
+            return Format("cannot read %s: %s", {aFileName, file.errorString()});
+        if (file.size() > TIniFile::cMaxIniFileSize)
+            return QStringLiteral("far too large for a tile-server definition");
+        bytes = file.readAll();
+    }
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    // A file cut inside a character is no text.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder(bytes);
+    if (decoder.hasError())
+        return QStringLiteral("not UTF-8 text");
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    qsizetype first = 0;
+    while (first < lines.size() && lines[first].trimmed().isEmpty())
+        ++first;
+    if (first == lines.size() ||
+        lines[first].trimmed().compare(QLatin1String("[Overlay]"), Qt::CaseInsensitive) != 0)
+        return QStringLiteral("its first line is no \"[Overlay]\"");
+    for (qsizetype i = first + 1; i < lines.size(); ++i) {
+        const QString line = lines[i].trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
+            continue;
+        if (line.startsWith(QLatin1Char('[')))
+            return Format("line %d starts another section", {int(i + 1)});
+        // A key cut short has lost its "=" with the value.
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals <= 0 || line.left(equals).trimmed().isEmpty())
+            return Format("line %d is no whole key=value: \"%s\"", {int(i + 1), line.left(80)});
+    }
+
+    // The values as the loader reads them (quotes and blanks taken off).
+    std::unique_ptr<TIniFile> ini;
+    try {
+        ini = std::make_unique<TIniFile>(aFileName);
+    } catch (const EIniFileError& e) {
+        return e.Message();
+    }
+    const QString& s = cSection;
+    if (ini->ReadString(s, QStringLiteral("name"), QString()).isEmpty())
+        return QStringLiteral("no name");
+    const QString mask = ini->ReadString(s, QStringLiteral("urlmask"), QString());
+    if (mask.isEmpty())
+        return QStringLiteral("no urlmask");
+    if (!IsValidURLMask(mask))
+        return Format("invalid urlmask \"%s\" (three %%d expected)", {mask});
+    struct TRange {
+        const char* Key;
+        int Min;
+        int Max;
+    };
+    static const TRange cRanges[] = {
+        {"supportsofflinetiles", 0, 1},
+        {"visible", 0, 1},
+        {"isdefaulttileserver", 0, 1},
+        {"overlaytype", 0, 3},
+        {"maxzoom", 0, cMaxZoomLevel},
+        {"minzoom", 0, cMaxZoomLevel},
+        {"opacity", 0, 1000},
+        {"boundsnelat", -90000, 90000},
+        {"boundsswlat", -90000, 90000},
+        {"boundsnelng", -180000, 180000},
+        {"boundsswlng", -180000, 180000},
+    };
+    for (const TRange& range : cRanges) {
+        const QString key = QString::fromLatin1(range.Key);
+        if (!ini->ValueExists(s, key))
+            continue;
+        const QString value = ini->ReadString(s, key, QString());
+        bool ok = false;
+        const int number = value.toInt(&ok, 10);
+        if (!ok || number < range.Min || number > range.Max)
+            return Format("%s=%s is no whole number from %d to %d", {key, value, range.Min, range.Max});
+    }
+    if (ini->ReadInteger(s, QStringLiteral("minzoom"), 1) >
+        ini->ReadInteger(s, QStringLiteral("maxzoom"), 15))
+        return QStringLiteral("minzoom is above maxzoom");
+    const QString thumbnail = ini->ReadString(s, QStringLiteral("thumbnail"), QString());
+    if (!thumbnail.isEmpty()) {
+        QImage picture;
+        if (!TryFMXBitmapFromBase64Enc(thumbnail, &picture, nullptr) || picture.isNull())
+            return QStringLiteral("the thumbnail is no picture");
+    }
+    return QString();
 }
 
 void TOverlay::LoadProperties(const TIniFile& aIni) {

@@ -89,6 +89,16 @@ public:
     // Reads an overlay file. Nothing for a file that does not exist (true). False, with the
     // reason in aError, for a file that cannot be read or whose URL mask is refused.
     bool LoadFromFile(const QString& aFileName, QString* aError = nullptr);
+    // Any thread: empty when aFileName is a whole tile-server definition, otherwise why not.
+    // What replaces an installed definition must pass it: a file cut anywhere before the
+    // end of its tile address is refused, where LoadFromFile would read it with defaults.
+    // After the "[Overlay]" line every line is blank, a comment or a whole "key=value" of
+    // that section; "name" and a "urlmask" with its three "%d" are there; the numbers are
+    // whole and in range (zoom levels 0 to cMaxZoomLevel, the smallest not above the
+    // largest, the bounds on the globe, the opacity 0 to 1000) and a thumbnail is a picture.
+    static QString CheckWholeFile(const QString& aFileName);
+    // Beyond this zoom level a tile's column and row no longer fit the address's numbers.
+    static constexpr int cMaxZoomLevel = 30;
     void LoadProperties(const TIniFile& aIni);
     void LoadErrorTile();
     void SaveToFile();

@@ -6,6 +6,8 @@
 #include "uIniFile.h"
 #include "uLogging.h"
 
+#include <QUrl>
+
 #include <chrono>
 
 namespace {
@@ -88,6 +90,46 @@ void TRouteService::SaveProperties() {
     fIniFile->WriteBool(SectionName(), QStringLiteral("routeserviceenabled"), fEnabled);
     fIniFile->WriteString(SectionName(), QStringLiteral("routeserviceurl"), fURL);
     WriteAPIKey(fAPIKey);
+}
+
+QString TRouteService::URLRefusal(const QString& aURL) const {
+    const QUrl url(aURL.trimmed(), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty())
+        return QStringLiteral("no address with a host");
+    if (!url.userInfo().isEmpty())
+        return QStringLiteral("a user name or password in the address");
+    if (scheme == QLatin1String("https"))
+        return QString();
+    if (scheme == QLatin1String("http"))
+        return CarriesSecret() ? QStringLiteral("plain http, and the planner's requests carry a secret")
+                               : QString();
+    return QStringLiteral("neither http nor https");
+}
+
+QString TRouteService::ReadURL(const QString& aDefault) const {
+    if (!fIniFile)
+        return aDefault;
+    const QString key = QStringLiteral("routeserviceurl");
+    if (!fIniFile->ValueExists(SectionName(), key))
+        return aDefault;
+    // An empty address stays empty: the request then stops at its parameter check.
+    const QString value = fIniFile->ReadString(SectionName(), key, QString()).trimmed();
+    if (value.isEmpty())
+        return value;
+    // Shown without what may be a password in it.
+    const QString shown = QUrl(value).toDisplayString(QUrl::RemoveUserInfo);
+    if (const QString why = URLRefusal(value); !why.isEmpty()) {
+        LogWarning(Format(QStringLiteral("TRouteService.LoadProperties: [%s] %s=%s is refused (%s); the "
+                                         "built-in %s stays"),
+                          {SectionName(), key, shown, why, aDefault}));
+        return aDefault;
+    }
+    if (QUrl(value).scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0)
+        Log(Format(QStringLiteral("TRouteService.LoadProperties: [%s] %s=%s is plain http; the planner's "
+                                  "requests carry no secret"),
+                   {SectionName(), key, shown}));
+    return value;
 }
 
 bool TRouteService::SetBoolOption(const QString&, bool) {

@@ -143,6 +143,14 @@ public:
     virtual void LoadProperties();
     virtual void SaveProperties();
 
+    // Whether the planner's requests carry a secret (an access token or an API key). Such a
+    // planner is reached only over https: the secret would travel in the clear otherwise.
+    virtual bool CarriesSecret() const { return false; }
+    // Why aURL may not be this planner's address, or empty when it may: https with a host and
+    // without user information; plain http only for a planner whose requests carry no secret.
+    QString URLRefusal(const QString& aURL) const;
+    bool AcceptsURL(const QString& aURL) const { return URLRefusal(aURL).isEmpty(); }
+
     // A published Boolean option by name (case-insensitive), as the registry passes the own
     // ship's options on; false when the service has no such option.
     virtual bool SetBoolOption(const QString& aName, bool aValue);
@@ -171,6 +179,10 @@ public:
 
 protected:
     void NotifyChange(TPropID aPropID);
+    // The address from "routeserviceurl", or aDefault when the key is absent or when
+    // AcceptsURL refuses its value (a warning names the key); an empty value stays empty. A plain http
+    // address that is taken is said in the log.
+    QString ReadURL(const QString& aDefault) const;
     // The API key as the ini file keeps it (scrambled); aDefault when the key is absent.
     QString ReadAPIKey(const QString& aDefault) const;
     void WriteAPIKey(const QString& aKey);

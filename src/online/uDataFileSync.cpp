@@ -235,11 +235,8 @@ QString TDataFileSync::CheckDataFile(const QString& aFileName, TUpdateType aUpda
     if (aUpdateType == TUpdateType::utTSD) {
         if (!IsOverlayFile(aFileName))
             return QStringLiteral("not a tile-server definition (its first line is no \"[Overlay]\")");
-        TOverlay overlay;
-        QString error;
-        return overlay.LoadFromFile(aFileName, &error)
-                   ? QString()
-                   : QStringLiteral("not a whole tile-server definition: ") + error;
+        const QString error = TOverlay::CheckWholeFile(aFileName);
+        return error.isEmpty() ? QString() : QStringLiteral("not a whole tile-server definition: ") + error;
     }
     if (!IsMarkerFile(aFileName))
         return QStringLiteral("not a layer file (its first line holds no \"Markers\")");

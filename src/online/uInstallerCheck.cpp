@@ -138,23 +138,36 @@ bool TInstallerCheck::VersionMatches(const QString& aVersion, int aMajor, int aM
     return match.hasMatch() && match.captured(1).toInt() == aMajor && match.captured(2).toInt() == aMinor;
 }
 
+TInstallerVerdict TInstallerCheck::Check(const QString& aFilename, const QString& aSignatureFile,
+                                         const QString& aPublicKey, int aMajor, int aMinor) {
+    TInstallerVerdict verdict;
+    if (!VerifyFile(aFilename, aSignatureFile, aPublicKey, verdict.Error)) {
+        verdict.Refusal = TInstallerRefusal::irSignature;
+        return verdict;
+    }
+    verdict.Refusal = TInstallerRefusal::irPackage;
+    QString package;
+    if (!ReadPackageFields(aFilename, package, verdict.Version, verdict.Error))
+        return verdict;
+    if (package != PackageName()) {
+        verdict.Error = Format("the package is '%s', not '%s'", {package, PackageName()});
+        return verdict;
+    }
+    if (!VersionMatches(verdict.Version, aMajor, aMinor)) {
+        verdict.Error =
+            Format("the package has version %s, not the announced %d.%d", {verdict.Version, aMajor, aMinor});
+        return verdict;
+    }
+    verdict.Refusal = TInstallerRefusal::irNone;
+    verdict.Accepted = true;
+    return verdict;
+}
+
 bool TInstallerCheck::CheckInstaller(const QString& aFilename, const QString& aSignatureFile,
                                      const QString& aPublicKey, int aMajor, int aMinor, QString& aError) {
-    if (!VerifyFile(aFilename, aSignatureFile, aPublicKey, aError))
-        return false;
-    QString package;
-    QString version;
-    if (!ReadPackageFields(aFilename, package, version, aError))
-        return false;
-    if (package != PackageName()) {
-        aError = Format("the package is '%s', not '%s'", {package, PackageName()});
-        return false;
-    }
-    if (!VersionMatches(version, aMajor, aMinor)) {
-        aError = Format("the package has version %s, not the announced %d.%d", {version, aMajor, aMinor});
-        return false;
-    }
-    return true;
+    const TInstallerVerdict verdict = Check(aFilename, aSignatureFile, aPublicKey, aMajor, aMinor);
+    aError = verdict.Error;
+    return verdict.Accepted;
 }
 
 bool TInstallerCheck::IsPlainDownloadName(const QString& aName) {

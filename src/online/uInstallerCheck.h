@@ -7,6 +7,17 @@
 #include <QByteArray>
 #include <QString>
 
+// Why a package was refused: not signed by the key (or its signature unreadable), or not the
+// program's package of the announced version.
+enum class TInstallerRefusal { irNone, irSignature, irPackage };
+
+struct TInstallerVerdict {
+    bool Accepted = false;
+    TInstallerRefusal Refusal = TInstallerRefusal::irNone;
+    QString Version; // the package's own, once its signature passed
+    QString Error;
+};
+
 class TInstallerCheck {
 public:
     TInstallerCheck() = delete;
@@ -28,6 +39,8 @@ public:
     // followed by its end, "." , "-", "+" or "~".
     static bool VersionMatches(const QString& aVersion, int aMajor, int aMinor);
     // Signature, package name and version: the whole check of a downloaded installer.
+    static TInstallerVerdict Check(const QString& aFilename, const QString& aSignatureFile,
+                                   const QString& aPublicKey, int aMajor, int aMinor);
     static bool CheckInstaller(const QString& aFilename, const QString& aSignatureFile,
                                const QString& aPublicKey, int aMajor, int aMinor, QString& aError);
     // A file name fit to be saved in the Downloads folder: not empty, no path separator, no

@@ -173,9 +173,11 @@ QString UniqueDownloadName(const QDir& aFolder, const QString& aName) {
 }
 
 // Downloads the installer and its signature into a private folder beside the destination,
-// checks them and moves the installer into place; the destination, or empty.
+// checks them and moves the installer into place; the destination, or empty. aRefusal says
+// why the check refused what arrived.
 QString DownloadInstaller(TDM_UpdateService& aService, const QString& aURL, int aMajor, int aMinor,
-                          const QString& aKey) {
+                          const QString& aKey, TDownloadRefusal& aRefusal) {
+    aRefusal = TDownloadRefusal::drNone;
     const QString name = UrlDecode(GetURLFilename(aURL, QStringLiteral("/")));
     if (!TInstallerCheck::IsPlainDownloadName(name)) {
         aService.SyncLog(Format("Installer name '%s' refused", {name}), TUpdateType::utApplication, false);
@@ -197,11 +199,13 @@ QString DownloadInstaller(TDM_UpdateService& aService, const QString& aURL, int 
                                TUpdateFetchTasks::cMaxInstallerBytes) ||
         !aService.DownloadFile(aURL + QStringLiteral(".sig"), signature, TUpdateType::utApplication, 4096))
         return QString();
-    QString error;
-    if (!TInstallerCheck::CheckInstaller(installer, signature, aKey, aMajor, aMinor, error)) {
-        aService.SyncLog(Format("Installer '%s' refused: %s", {aURL, error}), TUpdateType::utApplication,
-                         false);
-        Log(Format("Downloaded installer %s refused: %s", {aURL, error}), TLogLevel::llError);
+    const TInstallerVerdict verdict = TInstallerCheck::Check(installer, signature, aKey, aMajor, aMinor);
+    if (!verdict.Accepted) {
+        aRefusal = verdict.Refusal == TInstallerRefusal::irSignature ? TDownloadRefusal::drSignature
+                                                                     : TDownloadRefusal::drPackage;
+        aService.SyncLog(Format("Installer '%s' refused: %s", {aURL, verdict.Error}),
+                         TUpdateType::utApplication, false);
+        Log(Format("Downloaded installer %s refused: %s", {aURL, verdict.Error}), TLogLevel::llError);
         return QString();
     }
     // The signature stays beside the package: the updater checks its own copy again.
@@ -353,6 +357,8 @@ void TUpdateFetchTasks::FetchAppUpdateTask(TDM_UpdateService& aService) {
                 std::lock_guard lock(TAppSettings::Monitor());
                 TLocalApp* local = group->AppInfo();
                 local->UpdateFrom(app.get());
+                // Only this run's download says whether a package was refused.
+                local->SetDownloadRefusal(TDownloadRefusal::drNone);
                 group->SaveProperties();
                 isNewVersion = local->IsNewVersion();
                 url = local->URL();
@@ -388,11 +394,14 @@ void TUpdateFetchTasks::FetchAppUpdateTask(TDM_UpdateService& aService) {
             } else if (package) {
                 // The download takes minutes: it runs outside the monitor, which is taken
                 // again only to record the result.
-                const QString destination = DownloadInstaller(aService, url, major, minor, key);
+                TDownloadRefusal refusal = TDownloadRefusal::drNone;
+                const QString destination = DownloadInstaller(aService, url, major, minor, key, refusal);
                 downloaded = !destination.isEmpty();
                 {
                     std::lock_guard lock(TAppSettings::Monitor());
                     group->AppInfo()->SetDownloadedFilename(destination);
+                    // The about page says why no install is offered.
+                    group->AppInfo()->SetDownloadRefusal(refusal);
                     group->SaveProperties();
                 }
                 if (downloaded)

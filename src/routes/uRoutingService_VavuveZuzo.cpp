@@ -70,9 +70,7 @@ void TRouteService_VavuveZuzo::LoadProperties() {
     TRouteService::LoadProperties();
     if (!fIniFile)
         return;
-    SetURL(fIniFile->ReadString(SectionName(), QStringLiteral("routeserviceurl"),
-                                RouteServiceDeployment().VavuveZuzoEndpoint +
-                                    QStringLiteral("/api/routing/1/plan.json")));
+    SetURL(ReadURL(RouteServiceDeployment().VavuveZuzoEndpoint + QStringLiteral("/api/routing/1/plan.json")));
     const QString coded = RouteServiceDeployment().VavuveZuzoDefaultKeyCoded;
     SetAPIKey(ReadAPIKey(QString::fromLatin1(DeCode(coded.toLatin1()))));
     for (const TOption& option : cStored)

@@ -8,6 +8,9 @@ class TRouteService_VavuveZuzo : public TRouteService {
 public:
     using TRouteService::TRouteService;
 
+    // Every request carries the API key in its address.
+    bool CarriesSecret() const override { return true; }
+
 #define QFMX_VZ_OPTION(Name)                                                                                 \
     bool Name() const {                                                                                      \
         return f##Name;                                                                                      \

@@ -7,7 +7,6 @@ void TRouteService_Zevro::LoadProperties() {
     TRouteService::LoadProperties();
     if (!fIniFile)
         return;
-    SetURL(fIniFile->ReadString(SectionName(), QStringLiteral("routeserviceurl"),
-                                RouteServiceDeployment().ZevroEndpoint + QStringLiteral("/json/gson?")));
+    SetURL(ReadURL(RouteServiceDeployment().ZevroEndpoint + QStringLiteral("/json/gson?")));
     SetAPIKey(ReadAPIKey(QString()));
 }

@@ -25,8 +25,7 @@ void TRouteService_Zevro_2::LoadProperties() {
     fAccessToken = RouteServiceDeployment().Zevro2AccessToken;
     if (!fIniFile)
         return;
-    SetURL(fIniFile->ReadString(SectionName(), QStringLiteral("routeserviceurl"),
-                                RouteServiceDeployment().Zevro2Endpoint + QStringLiteral("/route")));
+    SetURL(ReadURL(RouteServiceDeployment().Zevro2Endpoint + QStringLiteral("/route")));
     SetAPIKey(ReadAPIKey(QString()));
     fNrOfAlternativeRoutes = fIniFile->ReadInteger(SectionName(), QStringLiteral("NrOfAlternativeRoutes"), 1);
     const QString token = fIniFile->ReadString(SectionName(), cTokenKey, QString());

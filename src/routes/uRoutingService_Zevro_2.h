@@ -16,6 +16,8 @@ public:
     const QString& AccessToken() const { return fAccessToken; }
     void SetAccessToken(const QString& aValue) { fAccessToken = aValue; }
 
+    // Every request carries the bearer token.
+    bool CarriesSecret() const override { return true; }
     // "NrOfAlternativeRoutes=<n>".
     QString GetParameters() const override;
     void LoadProperties() override;

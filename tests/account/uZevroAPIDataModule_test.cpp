@@ -272,7 +272,9 @@ TEST_F(ZevroModule, RouteListsAndAFailedList) {
     TStopServerFirst stopFirst{Server};
     Begin();
     Module.SetToken(QStringLiteral("to&ken=+1"));
+    const TDateTime before = NowLocal();
     ASSERT_TRUE(Module.GetMyRoutesList());
+    const TDateTime after = NowLocal();
     ASSERT_EQ(Module.RemoteRoutes().Count(), 2);
     const TRemoteRoute* vecht = Module.RemoteRoutes().Items(0);
     EXPECT_EQ(vecht->ID, cRouteID);
@@ -280,7 +282,9 @@ TEST_F(ZevroModule, RouteListsAndAFailedList) {
     EXPECT_EQ(DateTimeToUnixSeconds(vecht->Modified), 1700000001);
     EXPECT_EQ(vecht->Distance, 1852);
     EXPECT_TRUE(Module.RemoteRoutes().Items(1)->ID.isNull());
-    EXPECT_GT(Module.RemoteRoutes().Items(1)->Modified, NowLocal() - 1.0 / 24);
+    // A route without its time is dated when the list was read.
+    EXPECT_GE(Module.RemoteRoutes().Items(1)->Modified, before);
+    EXPECT_LE(Module.RemoteRoutes().Items(1)->Modified, after);
 
     // Status 200 without "routes" is no list: the stored routes stay, no list event.
     Events.Lines.clear();

@@ -134,7 +134,8 @@ QStringList LoggedBy(const std::function<void()>& aRun) {
 }
 
 // What the deployment file gets wrong is said once, with the key or the reason, and the
-// built-in value takes its place for every service. Route planners may be plain http.
+// built-in value takes its place for every service. Only a route planner whose requests carry
+// no secret may be plain http.
 TEST(OnlineConfig, WhatTheDeploymentFileGetsWrongIsSaidOnceAndTheBuiltInValuesStay) {
     TTempDir dir;
     const QString program = dir.File("bin");
@@ -174,20 +175,34 @@ TEST(OnlineConfig, WhatTheDeploymentFileGetsWrongIsSaidOnceAndTheBuiltInValuesSt
          {unusable(QStringLiteral("its [online] section holds no key"))},
          "SERVICE ADDRESSES (built in, " + file + " not used)",
          builtIn.OSRMEndpoint},
-        {"plain http for every service, and for a route planner",
+        // The planners whose requests carry the token or the key are services like the others;
+        // one that carries no secret may be plain http, which is said once.
+        {"plain http for every service, and for the route planners",
          "[online]\naccounturl=http://127.0.0.1:1/a\nupdateurl=http://127.0.0.1:1/u/\n"
          "nautilofturl=HTTP://127.0.0.1:1/shop\nsupportticketurl=http://127.0.0.1:1/desk\n"
          "statisticsurl=http://127.0.0.1:1/stats\nosrmurl=http://127.0.0.1:1/osrm\n"
-         "zevro2token=" +
+         "zevrourl=http://127.0.0.1:1/v1\nzevro2url=http://127.0.0.1:1/v2\n"
+         "vavuvezuzourl=http://127.0.0.1:1/vz\nzevro2token=" +
              QByteArray(5000, 'T') + "\n",
          {refused("accounturl", "http://127.0.0.1:1/a is no https address"),
           refused("updateurl", "http://127.0.0.1:1/u/ is no https address"),
           refused("nautilofturl", "http://127.0.0.1:1/shop is no https address"),
           refused("supportticketurl", "http://127.0.0.1:1/desk is no https address"),
           refused("statisticsurl", "http://127.0.0.1:1/stats is no https address"),
-          refused("zevro2token", "5000 characters, more than the 4096 a value may hold")},
+          refused("zevro2url", "http://127.0.0.1:1/v2 is no https address"),
+          refused("vavuvezuzourl", "http://127.0.0.1:1/vz is no https address"),
+          refused("zevro2token", "5000 characters, more than the 4096 a value may hold"),
+          "TDeployment.Load: osrmurl=http://127.0.0.1:1/osrm is plain http; the requests sent there carry "
+          "no secret",
+          "TDeployment.Load: zevrourl=http://127.0.0.1:1/v1 is plain http; the requests sent there carry "
+          "no secret"},
          "SERVICE ADDRESSES (from " + file + ")",
          "http://127.0.0.1:1/osrm"},
+        {"a route planner on another scheme",
+         "[online]\nosrmurl=ftp://127.0.0.1:1/osrm\n",
+         {refused("osrmurl", "ftp://127.0.0.1:1/osrm is no http or https address")},
+         "SERVICE ADDRESSES (from " + file + ")",
+         builtIn.OSRMEndpoint},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Why);
@@ -214,6 +229,8 @@ TEST(OnlineConfig, WhatTheDeploymentFileGetsWrongIsSaidOnceAndTheBuiltInValuesSt
         EXPECT_EQ(supportDesk, cDefaultSupportTicketURL);
         EXPECT_EQ(statistics, TKestravaAPIDataModule::cDefaultBaseURL);
         EXPECT_EQ(RouteServiceDeployment().Zevro2AccessToken, builtIn.Zevro2AccessToken);
+        EXPECT_EQ(RouteServiceDeployment().Zevro2Endpoint, builtIn.Zevro2Endpoint);
+        EXPECT_EQ(RouteServiceDeployment().VavuveZuzoEndpoint, builtIn.VavuveZuzoEndpoint);
         EXPECT_EQ(RouteServiceDeployment().OSRMEndpoint, c.OSRM);
         const QStringList logged = TOnlineConfig::ServiceAddresses();
         for (const QString& line : {"update server   : " + TAppSettings::cDefaultUpdateURL,

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -17,8 +18,9 @@ QString DateTimeText(TDateTime aValue) {
     return DateTimeToQt(aValue).toString("yyyy-MM-dd HH:mm:ss");
 }
 
-bool Near(TDateTime aA, TDateTime aB, double aSeconds = 5) {
-    return std::abs(aA - aB) <= aSeconds * cSecond;
+// The text form drops the milliseconds.
+TDateTime WholeSeconds(TDateTime aValue) {
+    return DateTimeFromQt(QDateTime::fromString(DateTimeText(aValue), "yyyy-MM-dd HH:mm:ss"));
 }
 
 } // namespace
@@ -26,19 +28,30 @@ bool Near(TDateTime aA, TDateTime aB, double aSeconds = 5) {
 TEST(TSession, TheVeryFirstStartCountsTwoSessions) {
     TTempDir dir;
     const QString file = dir.File("QuillmereFMX.~tmp");
+    TDateTime before = 0;
+    TDateTime after = 0;
     {
         TSession session(file);
         EXPECT_TRUE(session.IsFirstTime());
         EXPECT_TRUE(session.ClosedCorrectly());
+        // The start is dated by the clock between these two readings, however long its save
+        // takes on a busy machine.
+        before = NowLocal();
         session.Start();
+        after = NowLocal();
         EXPECT_FALSE(session.IsFirstTime());
-        EXPECT_TRUE(Near(session.SessionFirst(), NowLocal()));
-        EXPECT_TRUE(Near(session.LastUpdate(), NowLocal()));
+        for (const TDateTime stamp : {session.SessionFirst(), session.LastUpdate()}) {
+            EXPECT_GE(stamp, before);
+            EXPECT_LE(stamp, after);
+        }
     }
     const TIniFile ini(file);
     // Dates in one fixed form, whatever the locale spells.
-    EXPECT_TRUE(QDateTime::fromString(ini.ReadString("session", "first_session", ""), "yyyy-MM-dd HH:mm:ss")
-                    .isValid());
+    const QDateTime first =
+        QDateTime::fromString(ini.ReadString("session", "first_session", ""), "yyyy-MM-dd HH:mm:ss");
+    ASSERT_TRUE(first.isValid());
+    EXPECT_GE(DateTimeFromQt(first), WholeSeconds(before));
+    EXPECT_LE(DateTimeFromQt(first), after);
     EXPECT_EQ(ini.ReadSection("session"),
               QStringList({"is_first_session", "first_session", "session_started", "session_ended",
                            "session_is_running", "number_of_sessions", "number_of_offline_sessions",
@@ -113,18 +126,32 @@ TEST(TSession, UsageMinutesAndLanguage) {
         std::uint32_t Minutes;
     };
     const TCase cases[] = {{"59 seconds add nothing", 59, 0}, {"61 seconds add one minute", 61, 1}};
+    // Whole minutes between the stored start and the stop, for a stop at aNow.
+    const auto minutesAt = [](TDateTime aStart, TDateTime aNow) {
+        return std::uint32_t(std::max(0.0, std::floor((aNow - aStart) * 24.0 * 60.0 + 1e-9)));
+    };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Why);
+        const TDateTime started = WholeSeconds(NowLocal() - c.SecondsAgo * cSecond);
         const QString file = dir.Write(
             "s.~tmp",
             QStringLiteral("[session]\nis_first_session=0\nsession_started=%1\nsession_is_running=1\n"
                            "usage_minutes=10\nusage_offline_minutes=2\n")
-                .arg(DateTimeText(NowLocal() - c.SecondsAgo * cSecond))
+                .arg(DateTimeText(started))
                 .toUtf8());
         TSession session(file);
+        // The stop counts from the clock it reads itself: a busy machine may have let a
+        // minute pass since the file was written, so the count lies between these two.
+        const TDateTime before = NowLocal();
         session.Stop();
-        EXPECT_EQ(session.CumSessionDuration(), 10 + c.Minutes);
-        EXPECT_EQ(session.CumSessionDuration_NotReported(), std::int32_t(2 + c.Minutes));
+        const TDateTime after = NowLocal();
+        const std::uint32_t least = minutesAt(started, before);
+        const std::uint32_t most = minutesAt(started, after);
+        EXPECT_GE(least, c.Minutes);
+        EXPECT_GE(session.CumSessionDuration(), 10 + least);
+        EXPECT_LE(session.CumSessionDuration(), 10 + most);
+        EXPECT_EQ(session.CumSessionDuration_NotReported() - 2,
+                  std::int32_t(session.CumSessionDuration() - 10));
         EXPECT_FALSE(session.SessionRunning());
     }
 

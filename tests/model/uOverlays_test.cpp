@@ -132,6 +132,71 @@ TEST(Overlays, TileAddressesComeFromOurOwnSubstitutionNeverAFormat) {
     }
 }
 
+// What may replace an installed definition: only a whole one. The fixture's base map is whole;
+// cut anywhere before its tile address is complete, or inside a key after it, it is refused,
+// while the lenient loader would read it with defaults.
+TEST(Overlays, OnlyAWholeDefinitionPassesTheStrictRead) {
+    const QByteArray whole = ReadFixture("overlays/a_chart.txt");
+    const qsizetype maskEnd = whole.indexOf("%d", whole.indexOf("urlmask=")) + 4;
+    ASSERT_GT(maskEnd, 4);
+    TTempDir dir;
+    const QString file = dir.File("chart.tsd");
+    const auto check = [&](const QByteArray& aContent) {
+        WriteFile(file, aContent);
+        return TOverlay::CheckWholeFile(file);
+    };
+    EXPECT_EQ(check(whole), QString());
+    // Every cut before the mask's last placeholder, whatever it leaves.
+    for (qsizetype cut = 1; cut < maskEnd - 1; ++cut) {
+        const QString error = check(whole.left(cut));
+        EXPECT_FALSE(error.isEmpty()) << "cut after " << cut << " bytes: " << whole.left(cut).toStdString();
+    }
+    const auto with = [&](const char* aKey, const QByteArray& aLine) {
+        QByteArray text = whole;
+        const qsizetype at = text.indexOf(QByteArray("\n") + aKey + "=") + 1;
+        const qsizetype end = text.indexOf('\n', at);
+        return text.replace(at, end - at, aLine);
+    };
+    struct TCase {
+        const char* Why;
+        QByteArray Content;
+        const char* Error; // the start of the reason; empty: whole
+    };
+    const TCase cases[] = {
+        {"with Windows line ends", QByteArray(whole).replace("\n", "\r\n"), ""},
+        {"with a byte-order mark, a comment and a key of a later version",
+         "\xEF\xBB\xBF" + whole + "; checked\nlabelcolour=#FF0000\n", ""},
+        {"cut inside a key after the mask", whole.left(whole.indexOf("\nmaxzoom=") + 4),
+         "line 12 is no whole"},
+        {"cut after a number's key", whole.left(whole.indexOf("\nopacity=") + 9), "opacity= is no whole"},
+        {"cut inside a character", whole + "description2=Kaart \xC3", "not UTF-8"},
+        {"a second section", whole + "[Other]\nname=x\n", "line 21 starts another section"},
+        {"no name", with("name", "name="), "no name"},
+        {"a mask of the wrong form", with("urlmask", "urlmask=https://t.example/%s/%d/%d"),
+         "invalid urlmask"},
+        {"a zoom level beyond the tile numbers", with("maxzoom", "maxzoom=31"), "maxzoom=31 is no whole"},
+        {"the smallest zoom above the largest", with("minzoom", "minzoom=19"), "minzoom is above maxzoom"},
+        {"a latitude off the globe", with("boundsnelat", "boundsnelat=90001"), "boundsnelat=90001"},
+        {"an opacity above 1000", with("opacity", "opacity=1001"), "opacity=1001"},
+        {"a flag that is no number", with("visible", "visible=ja"), "visible=ja"},
+        {"a thumbnail that is no picture", with("thumbnail", "thumbnail=bm90IGEgcGljdHVyZQ=="),
+         "the thumbnail is no picture"},
+        {"a layer file", "Markers\nCaption=x\n", "its first line is no"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Why);
+        const QString error = check(c.Content);
+        if (QByteArray(c.Error).isEmpty())
+            EXPECT_EQ(error, QString());
+        else
+            EXPECT_TRUE(error.startsWith(QString::fromUtf8(c.Error))) << error.toStdString();
+    }
+    // The fixtures the loader takes with defaults are no whole definitions.
+    for (const char* name : {"c_printf.txt", "d_toofew.txt", "e_badthumb.txt"})
+        EXPECT_FALSE(TOverlay::CheckWholeFile(FixturePath(QStringLiteral("overlays/") + name)).isEmpty())
+            << name;
+}
+
 TEST(Overlays, WithoutOverlayFilesTheBuiltInServersAreUsed) {
     TTempDir empty;
     TIniFile ini(empty.File("Quillmere.ini"));

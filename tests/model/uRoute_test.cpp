@@ -81,7 +81,9 @@ TRoute* MakeSmallRoute(TRoute& aRoute) {
 } // namespace
 
 TEST(Route, NewRouteStartsWithAnEmptyLoadedBody) {
+    const TDateTime before = NowLocal();
     TRoute route;
+    const TDateTime after = NowLocal();
     EXPECT_EQ(route.Version(), 2);
     EXPECT_FALSE(route.GUID().isNull());
     EXPECT_TRUE(route.IsNew());
@@ -91,7 +93,8 @@ TEST(Route, NewRouteStartsWithAnEmptyLoadedBody) {
     EXPECT_EQ(route.Waypoints()->Parent(), &route);
     EXPECT_EQ(route.RoutePoints()->Parent(), &route);
     EXPECT_EQ(route.RouteService(), nullptr);
-    EXPECT_NEAR(route.DateCreated(), NowLocal(), 1.0 / 1440);
+    EXPECT_GE(route.DateCreated(), before);
+    EXPECT_LE(route.DateCreated(), after);
 }
 
 TEST(Route, ReadsTheVersion2FixtureFieldByFieldAndWritesItBackByteForByte) {

@@ -7,12 +7,15 @@
 #include <gtest/gtest.h>
 
 TEST(RouteSyncData, NewRecordIsEmptyAndNotSynced) {
+    const TDateTime before = NowUTC();
     TRouteSyncData sync;
+    const TDateTime after = NowUTC();
     EXPECT_EQ(sync.LocalRouteStatus(), TLocalRouteStatus::lrsNotSynced);
     EXPECT_TRUE(sync.RemoteRoute().ID.isNull());
     EXPECT_TRUE(sync.RemoteRoute().Name.isEmpty());
     EXPECT_EQ(sync.RemoteRoute().Distance, 0);
-    EXPECT_NEAR(sync.RemoteRoute().Modified, NowUTC(), 1.0 / 1440);
+    EXPECT_GE(sync.RemoteRoute().Modified, before);
+    EXPECT_LE(sync.RemoteRoute().Modified, after);
     EXPECT_TRUE(sync.LocalFilename().isEmpty());
 }
 

@@ -118,21 +118,31 @@ struct TProcessed {
     bool RunFailed = false;
 };
 
-TProcessed Process(TFetchFixture& aFx, TLocalFiles& aLocal) {
+TProcessed Process(TFetchFixture& aFx, TLocalFiles& aLocal, TUpdateType aType = TUpdateType::utDataset) {
     TProcessed result;
-    TDM_UpdateService::SetTypeTask(
-        TUpdateType::utDataset, [&](TDM_UpdateService& aService, TUpdateRunCopies&) {
-            result.Count = TDataFileSync::ProcessCatalog(aService, &aLocal.Catalog, TUpdateType::utDataset,
-                                                         TLanguage::lngDutch, &result.FileFailed);
-            result.RunFailed = aService.UpdateFailed();
-        });
-    EXPECT_TRUE(aFx.Run(TUpdateType::utDataset)) << aFx.Dump().toStdString();
+    TDM_UpdateService::SetTypeTask(aType, [&](TDM_UpdateService& aService, TUpdateRunCopies&) {
+        result.Count = TDataFileSync::ProcessCatalog(aService, &aLocal.Catalog, aType, TLanguage::lngDutch,
+                                                     &result.FileFailed);
+        result.RunFailed = aService.UpdateFailed();
+    });
+    EXPECT_TRUE(aFx.Run(aType)) << aFx.Dump().toStdString();
     return result;
 }
 
-bool Logged(const TFetchFixture& aFx, const QString& aStart) {
+bool Logged(const TFetchFixture& aFx, const QString& aStart, const QString& aType = "utDataset") {
     return std::any_of(aFx.Events.begin(), aFx.Events.end(),
-                       [&](const QString& e) { return e.startsWith("log utDataset: " + aStart); });
+                       [&](const QString& e) { return e.startsWith("log " + aType + ": " + aStart); });
+}
+
+// A whole tile-server definition, as the server keeps them.
+std::string Definition(const std::string& aName) {
+    return "[Overlay]\r\ntileservertype=tsCustom\r\nsupportsofflinetiles=1\r\nname=" + aName +
+           "\r\ndisplayname=" + aName +
+           " Noord\r\ndescription=Kaart van het noorden\r\n"
+           "urlmask=https://tiles.example.nl/chart/%d/%d/%d.png\r\nhost=tiles.example.nl\r\n"
+           "overlaytype=1\r\nmaxzoom=18\r\nminzoom=5\r\nvisible=0\r\nopacity=457\r\n"
+           "isdefaulttileserver=0\r\nboundsnelat=53500\r\nboundsnelng=7250\r\nboundsswlat=50750\r\n"
+           "boundsswlng=3125\r\n";
 }
 
 } // namespace
@@ -322,6 +332,50 @@ TEST(DataFileSync, AFileReplacesTheOldOneOnlyWhenWholeAndOfItsKind) {
         EXPECT_TRUE(Logged(fx, "download of " + fx.Server.Url("/u/data/locks.txt") + c.Reason))
             << fx.Dump().toStdString();
         EXPECT_TRUE(fx.Has("log utDataset: ERROR downloading: locks.txt"));
+    }
+}
+
+// A tile-server definition the server cut short but answered as if whole never replaces the
+// installed one: cut inside a key, before its tile address, or inside the address.
+TEST(DataFileSync, ADefinitionReplacesTheOldOneOnlyWhenWhole) {
+    ASSERT_TRUE(Pki().Ok);
+    const std::string newer = Definition("Waterkaart");
+    const std::size_t mask = newer.find("urlmask=");
+    struct TCase {
+        const char* Name;
+        std::string Answer;
+        QString Reason; // the start of the logged reason, after the address; empty: replaced
+    };
+    const std::vector<TCase> cases = {
+        {"whole", newer, {}},
+        {"cut inside a key", newer.substr(0, newer.find("displayname=") + 7),
+         " refused: not a whole tile-server definition: line 5 is no whole key=value"},
+        {"cut before the address", newer.substr(0, mask),
+         " refused: not a whole tile-server definition: no urlmask"},
+        {"cut inside the address", newer.substr(0, newer.find("%d/%d.png") + 4),
+         " refused: not a whole tile-server definition: invalid urlmask"},
+    };
+    const QByteArray older = QByteArray::fromStdString(Definition("Oude kaart"));
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TFetchFixture fx;
+        TLocalFiles local;
+        local.Add("chart.tsd", 1, 1, older);
+        fx.Server.Serve("/u/tsd/catalog.json", {200, Catalogue(true, {Entry("chart.tsd", 2, 0)})});
+        fx.Server.Serve("/u/tsd/chart.tsd", {200, c.Answer});
+        const TProcessed done = Process(fx, local, TUpdateType::utTSD);
+        if (c.Reason.isEmpty()) {
+            EXPECT_EQ(done.Count, 1) << fx.Dump().toStdString();
+            EXPECT_EQ(ReadFile(local.Dir.File("chart.tsd")), QByteArray::fromStdString(newer));
+            EXPECT_EQ(local.Entries(), QStringList{"chart.tsd 2.0"});
+            continue;
+        }
+        EXPECT_EQ(done.Count, 0);
+        EXPECT_TRUE(done.FileFailed);
+        EXPECT_EQ(ReadFile(local.Dir.File("chart.tsd")), older);
+        EXPECT_EQ(local.Entries(), QStringList{"chart.tsd 1.1"});
+        EXPECT_TRUE(Logged(fx, "download of " + fx.Server.Url("/u/tsd/chart.tsd") + c.Reason, "utTSD"))
+            << fx.Dump().toStdString();
     }
 }
 
@@ -688,7 +742,7 @@ TEST(DataFileSync, TheTaskReportsItsCountAndFailures) {
         fx.Server.Serve(folder + "catalog.json", {200, c.Remote});
         for (const char* name : {"a.txt", "b.txt"})
             fx.Server.Serve(folder + name, {200, Layer(name)});
-        fx.Server.Serve(folder + "a.tsd", {200, "[Overlay]\r\nName=a\r\n"});
+        fx.Server.Serve(folder + "a.tsd", {200, Definition("a")});
         fx.Server.Serve(folder + "cut.tsd",
                         {200, "[Overlay]\r\nName=cut\r\nurlmask=https://tiles.example/%d/%d"});
         TTempDir dir;

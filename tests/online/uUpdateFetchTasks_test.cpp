@@ -240,16 +240,21 @@ TEST(FetchTasks, OnlyASignedPackageOfTheAnnouncedVersionIsRecorded) {
         QByteArray Signed;
         QString Code;
         bool Recorded;
+        TDownloadRefusal Refusal = TDownloadRefusal::drNone; // for the about page
+        TTestSigner* SignedBy = nullptr;                     // null: the maker
     };
+    TSigner stranger;
     const std::vector<TCase> cases = {
         {"signed and announced", 1, "quillmerefmx_1.1.deb", good, good, "notify code 31 %d utApplication!",
          true},
         {"a tampered copy", 1, "quillmerefmx_1.1.deb", tampered, good, "notify code 33 %d utApplication!",
-         false},
+         false, TDownloadRefusal::drSignature},
+        {"signed by another key", 1, "quillmerefmx_1.1.deb", good, good, "notify code 33 %d utApplication!",
+         false, TDownloadRefusal::drSignature, &stranger},
         {"an older signed package", 1, "quillmerefmx_1.1.deb", older, older,
-         "notify code 33 %d utApplication!", false},
+         "notify code 33 %d utApplication!", false, TDownloadRefusal::drPackage},
         {"another program's package", 1, "quillmerefmx_1.1.deb", foreign, foreign,
-         "notify code 33 %d utApplication!", false},
+         "notify code 33 %d utApplication!", false, TDownloadRefusal::drPackage},
         {"the extension in capitals", 1, "quillmerefmx_1.1.DEB", good, good,
          "notify code 33 %d utApplication!", false},
         {"a name climbing out", 1, "..%2F..%2Fquillmerefmx.deb", good, good,
@@ -271,12 +276,13 @@ TEST(FetchTasks, OnlyASignedPackageOfTheAnnouncedVersionIsRecorded) {
                                   .toStdString()});
         fx.Server.Serve(QUrl::fromPercentEncoding(path.c_str()).toStdString(), {200, c.Body.toStdString()});
         fx.Server.Serve(QUrl::fromPercentEncoding((path + ".sig").c_str()).toStdString(),
-                        {200, signer.Sign(c.Signed).toStdString()});
+                        {200, (c.SignedBy ? c.SignedBy : &signer)->Sign(c.Signed).toStdString()});
         ASSERT_TRUE(fx.Run(TUpdateType::utApplication)) << fx.Dump().toStdString();
         EXPECT_TRUE(fx.Has(c.Code)) << fx.Dump().toStdString();
         const QStringList files =
             QDir(fx.Downloads.Path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
         const QString recorded = fx.App()->AppInfo()->DownloadedFilename();
+        EXPECT_EQ(fx.App()->AppInfo()->DownloadRefusal(), c.Refusal);
         if (c.Recorded) {
             EXPECT_EQ(files, (QStringList{c.File, c.File + ".sig"}));
             EXPECT_EQ(recorded, fx.Downloads.File(c.File));

@@ -77,6 +77,26 @@ if [ -f "$doc/changelog.gz" ]; then
 else
   fail "no changelog.gz"
 fi
+# The updater and the polkit action its privileged step runs under: a policy file polkit can
+# read, asking for the administrator's password, for exactly the updater the package holds.
+updater="$root/usr/lib/quillmerefmx/AppUpdater"
+[ -x "$updater" ] || fail "/usr/lib/quillmerefmx/AppUpdater is missing or not executable"
+policy="$root/usr/share/polkit-1/actions/nl.quillmere.quillmerefmx.update.policy"
+if [ -f "$policy" ]; then
+  xmllint --nonet --noout "$policy" || fail "the polkit action is no well-formed XML"
+  if [ -f /usr/share/polkit-1/policyconfig-1.dtd ]; then
+    xmllint --nonet --noout --dtdvalid /usr/share/polkit-1/policyconfig-1.dtd "$policy" || fail "the polkit action does not follow polkit's DTD"
+  fi
+  exec_path="$(xmllint --nonet --xpath 'string(//action/annotate[@key="org.freedesktop.policykit.exec.path"])' "$policy")"
+  [ "$exec_path" = /usr/lib/quillmerefmx/AppUpdater ] || fail "the polkit action is for '$exec_path'"
+  for default in allow_any allow_inactive allow_active; do
+    [ "$(xmllint --nonet --xpath "string(//action/defaults/$default)" "$policy")" = auth_admin ] ||
+      fail "the polkit action's $default is not auth_admin"
+  done
+else
+  fail "no polkit action for the updater"
+fi
+
 for program in "$root"/usr/bin/*; do
   name="$(basename "$program")"
   [ -s "$root/usr/share/man/man1/$name.1.gz" ] || fail "no manual page for $name"

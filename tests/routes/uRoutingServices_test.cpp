@@ -124,6 +124,72 @@ TEST(RouteServices, IniRoundTripOfAnOlderFile) {
     EXPECT_FALSE(vzb->Enabled());
 }
 
+// An address in the user's settings: a planner whose requests carry a secret (the second
+// planner's token, VavuveZuzo's key) takes only https, and its built-in address stays for
+// anything else, with a warning naming the key; the first planner carries none and may
+// take plain http, said once.
+TEST(RouteServices, AddressesInTheUsersSettingsThatThePlannerMayNotUseAreRefused) {
+    const TRouteServiceDeployment builtIn;
+    const QString v1 = builtIn.ZevroEndpoint + "/json/gson?";
+    const QString v2 = builtIn.Zevro2Endpoint + "/route";
+    const QString vz = builtIn.VavuveZuzoEndpoint + "/api/routing/1/plan.json";
+    const QString prefix = "TRouteService.LoadProperties: ";
+    struct TCase {
+        const char* Why;
+        const char* Section;
+        const char* Address;
+        const QUuid& (*GUID)();
+        QString Used;
+        QString Said; // exactly once in the log
+    };
+    const TCase cases[] = {
+        {"the token's planner over http", "routeservice_Zevro2", "http://planner.example/v2/route",
+         &cZevro2GUID, v2,
+         prefix +
+             "[routeservice_Zevro2] routeserviceurl=http://planner.example/v2/route is refused (plain "
+             "http, and the planner's requests carry a secret); the built-in " +
+             v2 + " stays"},
+        {"the key's planner over http, on this machine", "routeservice_VavuveZuzo",
+         "http://127.0.0.1:8080/vz", &cVavuveZuzoGUID, vz,
+         prefix +
+             "[routeservice_VavuveZuzo] routeserviceurl=http://127.0.0.1:8080/vz is refused (plain http, "
+             "and the planner's requests carry a secret); the built-in " +
+             vz + " stays"},
+        {"a password in the address", "routeservice_Zevro2", "https://me:secret@planner.example/v2/route",
+         &cZevro2GUID, v2,
+         prefix +
+             "[routeservice_Zevro2] routeserviceurl=https://planner.example/v2/route is refused (a user "
+             "name or password in the address); the built-in " +
+             v2 + " stays"},
+        {"the token's planner over https", "routeservice_Zevro2", "https://planner.example/v2/route",
+         &cZevro2GUID, "https://planner.example/v2/route", QString()},
+        {"the first planner over http", "routeservice_Zevro", "http://planner.example/v1/json/gson?",
+         &cZevroGUID, "http://planner.example/v1/json/gson?",
+         prefix + "[routeservice_Zevro] routeserviceurl=http://planner.example/v1/json/gson? is plain http; "
+                  "the planner's requests carry no secret"},
+        {"the first planner on another scheme", "routeservice_Zevro", "ftp://planner.example/v1", &cZevroGUID,
+         v1,
+         prefix +
+             "[routeservice_Zevro] routeserviceurl=ftp://planner.example/v1 is refused (neither http nor "
+             "https); the built-in " +
+             v1 + " stays"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Why);
+        TRoutesLog log;
+        TRouteServicesFixture fx(
+            QStringLiteral("[%1]\nrouteserviceurl=%2\n").arg(c.Section, c.Address).toUtf8());
+        TRouteService* service = fx.Service(c.GUID());
+        ASSERT_NE(service, nullptr);
+        EXPECT_EQ(service->URL(), c.Used);
+        if (!c.Said.isEmpty()) {
+            EXPECT_TRUE(log.Holds(c.Said)) << log.Text().toStdString();
+            EXPECT_EQ(log.Text().count(c.Said), 1);
+        }
+        EXPECT_FALSE(log.Text().contains("secret@")) << "no password in the log";
+    }
+}
+
 // VavuveZuzo's built-in key comes from the installation's setting, in the scrambled form;
 // a key of the user's own in the ini file wins.
 TEST(RouteServices, DefaultKeyIsAnInstallationSetting) {

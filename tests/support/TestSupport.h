@@ -77,6 +77,31 @@ void ResetPeakMemory();
 bool WaitFor(const std::function<bool()>& aCondition,
              std::chrono::milliseconds aTimeout = std::chrono::seconds(10));
 
+// Sets (or, with a null value, removes) an environment variable for the life of the object.
+class TEnvironmentSetting {
+public:
+    TEnvironmentSetting(const char* aName, const QByteArray& aValue)
+        : fName(aName), fHad(qEnvironmentVariableIsSet(aName)), fSaved(qgetenv(aName)) {
+        if (aValue.isNull())
+            qunsetenv(aName);
+        else
+            qputenv(aName, aValue);
+    }
+    ~TEnvironmentSetting() {
+        if (fHad)
+            qputenv(fName, fSaved);
+        else
+            qunsetenv(fName);
+    }
+    TEnvironmentSetting(const TEnvironmentSetting&) = delete;
+    TEnvironmentSetting& operator=(const TEnvironmentSetting&) = delete;
+
+private:
+    const char* fName;
+    bool fHad;
+    QByteArray fSaved;
+};
+
 // Counts the paints an object (a widget) receives from the moment it is made.
 class TPaintCounter : public QObject {
 public:

@@ -1,5 +1,6 @@
 #include "uUpdaterInstall.h"
 
+#include "QfmxVersion.h"
 #include "uInstallerCheck.h"
 
 #include <QFile>
@@ -77,7 +78,7 @@ bool TUpdaterInstall::ParseArguments(const QStringList& aArguments, TUpdaterComm
     return true;
 }
 
-QString TUpdaterInstall::Prepare(const TUpdaterRequest& aRequest, QString& aError) {
+QString TUpdaterInstall::Prepare(const TUpdaterRequest& aRequest, QString& aError, QString* aVersion) {
     const QFileInfo source(aRequest.Package);
     if (!source.isFile() || !source.fileName().endsWith(QLatin1String(".deb"))) {
         aError = QStringLiteral("%1 is no package file").arg(aRequest.Package);
@@ -102,10 +103,52 @@ QString TUpdaterInstall::Prepare(const TUpdaterRequest& aRequest, QString& aErro
         aError = QStringLiteral("no signature beside %1").arg(aRequest.Package);
         return QString();
     }
-    if (!TInstallerCheck::CheckInstaller(staged, signature, aRequest.PublicKey, aRequest.VersionMajor,
-                                         aRequest.VersionMinor, aError))
+    const TInstallerVerdict verdict = TInstallerCheck::Check(staged, signature, aRequest.PublicKey,
+                                                             aRequest.VersionMajor, aRequest.VersionMinor);
+    if (!verdict.Accepted) {
+        aError = verdict.Error;
         return QString();
+    }
+    if (aVersion)
+        *aVersion = verdict.Version;
     return staged;
+}
+
+QStringList TUpdaterInstall::InstalledVersionCommand() {
+    return {QStringLiteral("dpkg-query"), QStringLiteral("--show"),
+            QStringLiteral("--showformat=${db:Status-Status} ${Version}"), TInstallerCheck::PackageName()};
+}
+
+QString TUpdaterInstall::InstalledVersion(const QString& aStandIn) {
+    // dpkg-query ends with 1 for a package it has never heard of; a package removed but for
+    // its configuration files ("config-files") is not installed either.
+    const TCommandResult result = RunCommand(InstalledVersionCommand(), aStandIn);
+    if (!result.Succeeded())
+        return QString();
+    const QString status = result.Output.section(u' ', 0, 0);
+    const QString version = result.Output.section(u' ', 1).trimmed();
+    if (status == QLatin1String("not-installed") || status == QLatin1String("config-files"))
+        return QString();
+    static const QRegularExpression form(QStringLiteral("^[0-9A-Za-z.+~:-]+$"));
+    return form.match(version).hasMatch() ? version : QString();
+}
+
+QString TUpdaterInstall::InstallationVersion(const QString& aStandIn) {
+    const QString installed = InstalledVersion(aStandIn);
+    return installed.isEmpty() ? QStringLiteral(QFMX_VERSION_TEXT) : installed;
+}
+
+bool TUpdaterInstall::IsNewer(const QString& aVersion, const QString& aThan) {
+    QProcess dpkg;
+    dpkg.setStandardInputFile(QProcess::nullDevice());
+    dpkg.start(QStringLiteral("dpkg"), {QStringLiteral("--compare-versions"), QStringLiteral("--"), aVersion,
+                                        QStringLiteral("gt"), aThan});
+    if (!dpkg.waitForFinished(30000)) {
+        dpkg.kill();
+        dpkg.waitForFinished();
+        return false;
+    }
+    return dpkg.exitStatus() == QProcess::NormalExit && dpkg.exitCode() == 0;
 }
 
 QStringList TUpdaterInstall::ElevationCommand(const QString& aUpdater, const QString& aStagedPackage,

@@ -56,8 +56,17 @@ public:
     // A step started through pkexec never hears it: pkexec clears the environment.
     static constexpr const char* cInstallerVariable = "QFMX_UPDATER_INSTALLER";
     // Copies the package (and its ".sig" beside it) into a private folder and checks the copy;
-    // the checked copy's name, or empty with aError.
-    QString Prepare(const TUpdaterRequest& aRequest, QString& aError);
+    // the checked copy's name, or empty with aError. aVersion gets the package's own version.
+    QString Prepare(const TUpdaterRequest& aRequest, QString& aError, QString* aVersion = nullptr);
+    // The version of the program's package that dpkg's records hold as installed (through
+    // the stand-in aStandIn when not empty), or empty when none is.
+    static QString InstalledVersion(const QString& aStandIn);
+    static QStringList InstalledVersionCommand();
+    // The version of the installation this updater belongs to: dpkg's record, else (a
+    // program installed without dpkg) the updater's own.
+    static QString InstallationVersion(const QString& aStandIn);
+    // dpkg's own order of versions: true when aVersion is strictly newer than aThan.
+    static bool IsNewer(const QString& aVersion, const QString& aThan);
     // pkexec with the privileged step of aUpdater for aStagedPackage of the announced version.
     static QStringList ElevationCommand(const QString& aUpdater, const QString& aStagedPackage, int aMajor,
                                         int aMinor);

@@ -5,6 +5,7 @@
 #include "uInstallerCheck.h"
 #include "uUpdateSigningKey.h"
 #include "uUpdaterInstall.h"
+#include "uUpdaterPolkit.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -109,6 +110,14 @@ int TUpdaterPrivileged::Run(const QStringList& aArguments, QString& aOutput) {
         say(QStringLiteral("usage: AppUpdater --install PACKAGE MAJOR MINOR"));
         return ecUsage;
     }
+    // Started through pkexec, this is the updater the installed polkit action names, or pkexec
+    // asked the administrator a generic question about a command line that runs it.
+    const bool throughPkexec = qEnvironmentVariableIsSet("PKEXEC_UID");
+    if (QString why;
+        throughPkexec && !TUpdaterPolkit::IsActionFor(QCoreApplication::applicationFilePath(), why)) {
+        say(QStringLiteral("Refused: not started under its polkit action: ") + why);
+        return ecNoAction;
+    }
     const QString source = aArguments[1];
     QString why;
     const QString key = InstallationKey(QCoreApplication::applicationFilePath(), &why);
@@ -131,17 +140,29 @@ int TUpdaterPrivileged::Run(const QStringList& aArguments, QString& aOutput) {
     const QString signature = checked + QStringLiteral(".sig");
     QString error;
     if (!CopyIn(source, checked, cMaxPackageBytes, error) ||
-        !CopyIn(source + QStringLiteral(".sig"), signature, cMaxSignatureBytes, error) ||
-        !TInstallerCheck::CheckInstaller(checked, signature, key, major, minor, error)) {
+        !CopyIn(source + QStringLiteral(".sig"), signature, cMaxSignatureBytes, error)) {
         say(QStringLiteral("Refused: ") + error);
         return ecRefused;
     }
-    say(Format("Checked %s (version %d.%d) as %s", {source, major, minor, checked}));
+    // The version that counts is the package's own, read from the signed copy; the caller's
+    // numbers only have to agree with it.
+    const TInstallerVerdict verdict = TInstallerCheck::Check(checked, signature, key, major, minor);
+    if (!verdict.Accepted) {
+        say(QStringLiteral("Refused: ") + verdict.Error);
+        return ecRefused;
+    }
     // Under pkexec the environment is pkexec's own and names no stand-in; a stand-in is heard
     // only when this step was started without it (as the tests start it).
-    const QString standIn = qEnvironmentVariableIsSet("PKEXEC_UID")
-                                ? QString()
-                                : qEnvironmentVariable(TUpdaterInstall::cInstallerVariable);
+    const QString standIn =
+        throughPkexec ? QString() : qEnvironmentVariable(TUpdaterInstall::cInstallerVariable);
+    // What is installed now, from dpkg's own records: only a strictly newer version goes in,
+    // whatever PackageKit would allow.
+    const QString installed = TUpdaterInstall::InstallationVersion(standIn);
+    if (!TUpdaterInstall::IsNewer(verdict.Version, installed)) {
+        say(Format("Refused: version %s is not newer than the installed %s", {verdict.Version, installed}));
+        return ecNotNewer;
+    }
+    say(Format("Checked %s (version %s, installed %s) as %s", {source, verdict.Version, installed, checked}));
     qputenv("DEBIAN_FRONTEND", "noninteractive");
     const TCommandResult packageKit =
         TUpdaterInstall::RunCommand(TUpdaterInstall::PackageKitCommand(checked), standIn);

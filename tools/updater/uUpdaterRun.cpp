@@ -4,6 +4,8 @@
 #include "uDirectories.h"
 #include "uFormat.h"
 #include "uIniFile.h"
+#include "uSingleInstance.h"
+#include "uUpdaterPolkit.h"
 #include "uUpdaterPrivileged.h"
 
 #include <QCoreApplication>
@@ -39,6 +41,23 @@ const QString cNoPkexec =
     QStringLiteral("De update is niet geïnstalleerd: het programma pkexec, dat om het "
                    "wachtwoord van de beheerder vraagt, ontbreekt (Debian-pakket pkexec).");
 const QString cDetails = QStringLiteral("Wat er precies misging staat in %s");
+const QString cOlder =
+    QStringLiteral("De gedownloade versie %s is ouder dan de geïnstalleerde versie %s en is "
+                   "daarom niet geïnstalleerd.");
+const QString cSame =
+    QStringLiteral("Versie %s is al geïnstalleerd; de update is niet opnieuw geïnstalleerd.");
+const QString cNotNewer = QStringLiteral("De gedownloade versie is niet nieuwer dan de geïnstalleerde en is "
+                                         "daarom niet geïnstalleerd.");
+const QString cNoAction = QStringLiteral("De update is niet geïnstalleerd: deze installatie van QuillmereFMX "
+                                         "heeft geen eigen regel (polkit-actie) "
+                                         "om de beheerder toestemming te vragen, of die regel hoort bij een "
+                                         "ander programma. Installeer QuillmereFMX "
+                                         "opnieuw.");
+
+const QString cWaiting = QStringLiteral("Wachten tot QuillmereFMX is afgesloten");
+const QString cChecking = QStringLiteral("Het updatebestand controleren");
+const QString cInstalling = QStringLiteral("De nieuwe versie installeren");
+const QString cRestarting = QStringLiteral("QuillmereFMX opnieuw starten");
 
 void WriteLog(const QString& aLine) {
     const QString name = TUpdaterRun::LogFilename();
@@ -55,8 +74,8 @@ void WriteLog(const QString& aLine) {
 
 // The translated report: what failed, where to get the new version and where the details are;
 // the technical reason itself goes only into the log.
-QString ReportText(const QString& aDutch, const QString& aDownloadPage) {
-    QString text = InlineText(aDutch);
+QString ReportText(const QString& aTranslated, const QString& aDownloadPage) {
+    QString text = aTranslated;
     if (!aDownloadPage.isEmpty())
         text += QStringLiteral("\n\n") + Format(InlineText(cManually), {aDownloadPage});
     if (const QString log = TUpdaterRun::LogFilename(); !log.isEmpty())
@@ -76,6 +95,10 @@ QString ElevationFailure(const TCommandResult& aResult) {
     case TUpdaterPrivileged::ecRefused:
     case TUpdaterPrivileged::ecUsage:
         return cRefused;
+    case TUpdaterPrivileged::ecNotNewer:
+        return cNotNewer;
+    case TUpdaterPrivileged::ecNoAction:
+        return cNoAction;
     default:
         return cNotInstalled;
     }
@@ -102,6 +125,22 @@ bool TUpdaterRun::WaitForExit(qint64 aProcessID, const QString& aExecutable, int
         if (timer.elapsed() > aTimeoutMs)
             return false;
         QThread::msleep(50);
+    }
+}
+
+TUpdaterRun::TRestart TUpdaterRun::WaitForProgram(qint64 aProcessID, const QString& aLockFilename,
+                                                  int aTimeoutMs) {
+    QElapsedTimer timer;
+    timer.start();
+    for (;;) {
+        // Any holder: a start of the user's own in the meantime is the program back as well.
+        if (TAppMutex::Holder(aLockFilename) != 0)
+            return TRestart::rsBack;
+        if (::kill(static_cast<pid_t>(aProcessID), 0) != 0 && errno == ESRCH)
+            return TAppMutex::Holder(aLockFilename) != 0 ? TRestart::rsBack : TRestart::rsEnded;
+        if (timer.elapsed() > aTimeoutMs)
+            return TRestart::rsTimedOut;
+        QThread::msleep(100);
     }
 }
 
@@ -168,68 +207,138 @@ QString TUpdaterRun::LogFilename() {
     return gLogDir.isEmpty() ? QString() : gLogDir + QStringLiteral("AppUpdater.txt");
 }
 
-int TUpdaterRun::Run(const QStringList& aArguments, const TReportEvent& aReport) {
+QString TUpdaterRun::StageText(TUpdaterStage aStage) {
+    switch (aStage) {
+    case TUpdaterStage::usWaiting:
+        return cWaiting;
+    case TUpdaterStage::usChecking:
+        return cChecking;
+    case TUpdaterStage::usInstalling:
+        return cInstalling;
+    case TUpdaterStage::usRestarting:
+        return cRestarting;
+    }
+    return QString();
+}
+
+TUpdaterRun::TUpdaterRun(const QStringList& aArguments) : fArguments(aArguments) {
     CreateRootDirectoryName();
     const QString dirIni = gAppDataProductPath + QStringLiteral("/directories.ini");
     CreateDirectoryNames(QFileInfo(dirIni).isFile() ? dirIni : QString());
     InitializeLanguageModules();
     for (const QString& text : {cRefused, cNotInstalled, cNotEnded, cManually, cNotRestarted, cDismissed,
-                                cNoAuthorisation, cNoPkexec, cDetails})
+                                cNoAuthorisation, cNoPkexec, cDetails, cOlder, cSame, cNotNewer, cNoAction,
+                                cWaiting, cChecking, cInstalling, cRestarting})
         DM_Language->InlineLexicon.DefineItem(text);
-    struct TFinalize {
-        ~TFinalize() { FinalizeLanguageModules(); }
-    } finalize;
+    WriteLog(Format("AppUpdater started: %s", {aArguments.join(u' ')}));
+    fParsed = TUpdaterInstall::ParseArguments(aArguments, fCommandLine, fParseError);
+    if (!fParsed)
+        return;
+    const QString languages = LanguageFolder(fCommandLine.Executable, fCommandLine.Language);
+    if (!languages.isEmpty()) {
+        DM_Language->LangManEngine.LanguageFolder = languages;
+        DM_Language->LangManEngine.SetCurrentLanguage(fCommandLine.Language);
+    }
+}
 
-    const auto fail = [&](int aCode, const QString& aDutch, const QString& aReason, const QString& aPage) {
+TUpdaterRun::~TUpdaterRun() {
+    FinalizeLanguageModules();
+}
+
+int TUpdaterRun::Run(const QStringList& aArguments, const TReportEvent& aReport) {
+    TUpdaterRun run(aArguments);
+    return run.Execute(aReport);
+}
+
+int TUpdaterRun::Execute(const TReportEvent& aReport, const TStageEvent& aStage) {
+    // aText: what failed, translated.
+    const auto fail = [&](int aCode, const QString& aText, const QString& aReason, const QString& aPage) {
         WriteLog(Format("Update failed: %s", {aReason}));
-        const QString text = ReportText(aDutch, aPage);
+        const QString text = ReportText(aText, aPage);
         WriteLog(QStringLiteral("Report: ") + text);
         if (aReport)
             aReport(text);
         return aCode;
     };
+    const auto stage = [&](TUpdaterStage aNext) {
+        WriteLog(QStringLiteral("Stage: ") + StageText(aNext));
+        if (aStage)
+            aStage(aNext);
+    };
+    if (!fParsed)
+        return fail(ecRefused, InlineText(cNotInstalled), fParseError, QString());
+    const TUpdaterCommandLine& commandLine = fCommandLine;
+    const QString standIn = qEnvironmentVariable(TUpdaterInstall::cInstallerVariable);
 
-    TUpdaterCommandLine commandLine;
-    QString error;
-    WriteLog(Format("AppUpdater started: %s", {aArguments.join(u' ')}));
-    if (!TUpdaterInstall::ParseArguments(aArguments, commandLine, error))
-        return fail(ecRefused, cNotInstalled, error, QString());
-    const QString languages = LanguageFolder(commandLine.Executable, commandLine.Language);
-    if (!languages.isEmpty()) {
-        DM_Language->LangManEngine.LanguageFolder = languages;
-        DM_Language->LangManEngine.SetCurrentLanguage(commandLine.Language);
-    }
+    stage(TUpdaterStage::usWaiting);
     if (!WaitForExit(commandLine.ProcessID, commandLine.Executable, cExitTimeoutMs))
-        return fail(ecInstallFailed, cNotEnded, Format("process %d still runs", {commandLine.ProcessID}),
-                    commandLine.DownloadPage);
+        return fail(ecInstallFailed, InlineText(cNotEnded),
+                    Format("process %d still runs", {commandLine.ProcessID}), commandLine.DownloadPage);
     QThread::msleep(static_cast<unsigned long>(commandLine.DelayMs));
 
+    stage(TUpdaterStage::usChecking);
+    QString error;
     TUpdaterRequest request;
     if (!ReadRequest(commandLine, request, error))
-        return fail(ecRefused, cRefused, error, commandLine.DownloadPage);
+        return fail(ecRefused, InlineText(cRefused), error, commandLine.DownloadPage);
     TUpdaterInstall install;
-    const QString staged = install.Prepare(request, error);
+    QString version;
+    const QString staged = install.Prepare(request, error, &version);
     if (staged.isEmpty())
-        return fail(ecRefused, cRefused, error, commandLine.DownloadPage);
-    WriteLog(Format("Package %s checked (version %d.%d); installing",
-                    {request.Package, request.VersionMajor, request.VersionMinor}));
+        return fail(ecRefused, InlineText(cRefused), error, commandLine.DownloadPage);
+    // Only a newer version than the one installed: an older package of the maker's, offered by
+    // settings that any process of the user's can write, is no update, and the same version
+    // changes nothing. The privileged step checks this again with its own copy.
+    const QString installed = TUpdaterInstall::InstallationVersion(standIn);
+    if (!TUpdaterInstall::IsNewer(version, installed)) {
+        const bool same = !TUpdaterInstall::IsNewer(installed, version);
+        return fail(ecRefused, Format(InlineText(same ? cSame : cOlder), {version, installed}),
+                    Format("version %s is not newer than the installed %s", {version, installed}), QString());
+    }
+    WriteLog(Format("Package %s checked (version %s, installed %s); installing",
+                    {request.Package, version, installed}));
+
+    stage(TUpdaterStage::usInstalling);
     // The install is the privileged step's: it checks its own copy again, where nothing of the
-    // user's can reach it.
-    const QStringList elevation = TUpdaterInstall::ElevationCommand(
-        QCoreApplication::applicationFilePath(), staged, request.VersionMajor, request.VersionMinor);
+    // user's can reach it. pkexec starts it only as the updater the installed polkit action
+    // names, so that the administrator is asked that action's question; a stand-in replaces
+    // pkexec and polkit alike.
+    const QString updater = QCoreApplication::applicationFilePath();
+    if (QString why; standIn.isEmpty() && !TUpdaterPolkit::IsActionFor(updater, why))
+        return fail(ecInstallFailed, InlineText(cNoAction), why, commandLine.DownloadPage);
+    const QStringList elevation =
+        TUpdaterInstall::ElevationCommand(updater, staged, request.VersionMajor, request.VersionMinor);
     WriteLog(QStringLiteral("Running ") + elevation.join(u' '));
-    const TCommandResult result =
-        TUpdaterInstall::RunCommand(elevation, qEnvironmentVariable(TUpdaterInstall::cInstallerVariable));
+    const TCommandResult result = TUpdaterInstall::RunCommand(elevation, standIn);
     if (!result.Output.isEmpty())
         WriteLog(result.Output);
-    if (!result.Succeeded())
-        return fail(result.ExitCode == TUpdaterPrivileged::ecRefused ? ecRefused : ecInstallFailed,
-                    ElevationFailure(result),
+    if (!result.Succeeded()) {
+        const bool refused = result.ExitCode == TUpdaterPrivileged::ecRefused ||
+                             result.ExitCode == TUpdaterPrivileged::ecNotNewer;
+        const bool notNewer = result.ExitCode == TUpdaterPrivileged::ecNotNewer;
+        return fail(refused ? ecRefused : ecInstallFailed, InlineText(ElevationFailure(result)),
                     Format("the privileged step ended with %d", {result.Started ? result.ExitCode : -1}),
-                    commandLine.DownloadPage);
+                    notNewer ? QString() : commandLine.DownloadPage);
+    }
+
+    stage(TUpdaterStage::usRestarting);
     WriteLog(QStringLiteral("Package installed; starting ") + commandLine.Executable);
-    if (!QProcess::startDetached(commandLine.Executable, {}))
-        return fail(ecInstalled, cNotRestarted, Format("%s could not be started", {commandLine.Executable}),
-                    QString());
+    qint64 restarted = 0;
+    if (!QProcess::startDetached(commandLine.Executable, {}, QString(), &restarted))
+        return fail(ecInstalled, InlineText(cNotRestarted),
+                    Format("%s could not be started", {commandLine.Executable}), QString());
+    const QString lock = TAppMutex::LockFilenameOf();
+    switch (WaitForProgram(restarted, lock, cRestartTimeoutMs)) {
+    case TRestart::rsBack:
+        WriteLog(Format("QuillmereFMX is back (%s is held)", {lock}));
+        break;
+    case TRestart::rsEnded:
+        return fail(ecInstalled, InlineText(cNotRestarted),
+                    Format("process %d ended without taking %s", {restarted, lock}), QString());
+    case TRestart::rsTimedOut:
+        WriteLog(Format("Process %d has not taken %s after %d s; it is left to itself",
+                        {restarted, lock, cRestartTimeoutMs / 1000}));
+        break;
+    }
     return ecInstalled;
 }

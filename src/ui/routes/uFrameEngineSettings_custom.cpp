@@ -8,7 +8,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QUrl>
 #include <QVBoxLayout>
 
 TFrameEngineSettings_Custom::TFrameEngineSettings_Custom(QWidget* aOwner) : QFrame(aOwner) {
@@ -39,13 +38,6 @@ void TFrameEngineSettings_Custom::Display() {
     if (TLanguageHelper::IsLocalizedString(name))
         name = TLanguageHelper::GetFromString(name, RouteLanguage());
     lblRSName->setText(name);
-}
-
-bool TFrameEngineSettings_Custom::IsServiceURL(const QString& aURL) {
-    const QUrl url(aURL.trimmed(), QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == QStringLiteral("http") || scheme == QStringLiteral("https")) &&
-           !url.host().isEmpty();
 }
 
 QCheckBox* TFrameEngineSettings_Custom::AddCheckBox(QVBoxLayout* aLayout, const char* aObjectName,
@@ -97,7 +89,9 @@ void TFrameEngineSettings_Custom::editRSURLChangeTracking() {
     if (!CanUpdate() || !fRouteService)
         return;
     const QString url = editRSURL->text().trimmed();
-    if (IsServiceURL(url))
+    // An address the planner may not use (another scheme, or plain http for a planner whose
+    // requests carry a secret) is not stored.
+    if (fRouteService->AcceptsURL(url))
         fRouteService->SetURL(url);
 }
 

@@ -29,9 +29,6 @@ public:
 
     QLabel* lblRSName = nullptr;
 
-    // Whether aURL may be stored as a service's address (http or https with a host).
-    static bool IsServiceURL(const QString& aURL);
-
 protected:
     // Sets the displaying flag for its lifetime.
     class TDisplaying {

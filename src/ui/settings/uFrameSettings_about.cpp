@@ -217,14 +217,15 @@ TFrameSettings_About::TFrameSettings_About(QWidget* aOwner) : TFrameSettings_Cus
     ApplyStyle(btnInstallApp, QStringLiteral("pro_btnroundrect"));
     info->addWidget(btnInstallApp);
     v->addWidget(layoutUpdateInfo);
-    // A new version that this installation cannot take: said once, here, beside the check.
-    lblNoSigningKey = new QLabel(ScrollContent);
-    lblNoSigningKey->setObjectName(QStringLiteral("lblNoSigningKey"));
-    lblNoSigningKey->setWordWrap(true);
-    lblNoSigningKey->setTextFormat(Qt::PlainText);
-    lblNoSigningKey->setStyleSheet(QStringLiteral("color: %1;").arg(Colour(cRowFailedColour)));
-    lblNoSigningKey->hide();
-    v->addWidget(lblNoSigningKey);
+    // A new version that this installation cannot take, or whose download was refused: said
+    // once, here, beside the check.
+    lblUpdateNotice = new QLabel(ScrollContent);
+    lblUpdateNotice->setObjectName(QStringLiteral("lblUpdateNotice"));
+    lblUpdateNotice->setWordWrap(true);
+    lblUpdateNotice->setTextFormat(Qt::PlainText);
+    lblUpdateNotice->setStyleSheet(QStringLiteral("color: %1;").arg(Colour(cRowFailedColour)));
+    lblUpdateNotice->hide();
+    v->addWidget(lblUpdateNotice);
 
     layoutUpdates = new QWidget(ScrollContent);
     layoutUpdates->setObjectName(QStringLiteral("layoutUpdates"));
@@ -667,18 +668,31 @@ void TFrameSettings_About::DisplayUpdateInfo() {
         btnInstallApp->setEnabled(app->IsDownloaded());
     }
     layoutUpdateInfo->setUpdatesEnabled(true);
-    // Without the maker's key nothing is downloaded (nothing could check it): the user learns
-    // here why no install is offered.
-    const bool withoutKey = app && app->IsNewVersion() && !app->IsDownloaded() && !app->IsInstalled() &&
-                            TUpdateSigningKey::Installation().isEmpty();
-    lblNoSigningKey->setVisible(withoutKey);
-    if (withoutKey)
-        lblNoSigningKey->setText(Format(
-            InlineText(QStringLiteral("Versie %d.%d is uitgekomen, maar deze installatie heeft geen "
-                                      "sleutel van de maker om een update mee te controleren. De nieuwe "
-                                      "versie wordt daarom niet gedownload: installeer haar zelf vanaf "
-                                      "de website van Quillmere.")),
-            {app->VersionMajor(), app->VersionMinor()}));
+    // A new version that is not offered says why, with what to do: without the maker's key
+    // nothing is downloaded (nothing could check it); a download that its check refused (signed
+    // by another key, or not the announced package) is not kept.
+    QString notice;
+    if (app && app->IsNewVersion() && !app->IsDownloaded() && !app->IsInstalled()) {
+        if (TUpdateSigningKey::Installation().isEmpty())
+            notice =
+                QStringLiteral("Versie %d.%d is uitgekomen, maar deze installatie heeft geen sleutel van de "
+                               "maker om een update mee te controleren. De nieuwe versie wordt daarom niet "
+                               "gedownload: installeer haar zelf vanaf de website van Quillmere.");
+        else if (app->DownloadRefusal() == TDownloadRefusal::drSignature)
+            notice =
+                QStringLiteral("Versie %d.%d is uitgekomen, maar het gedownloade updatebestand is geweigerd: "
+                               "het is niet ondertekend met de sleutel van de maker die deze installatie "
+                               "kent. Installeer de nieuwe versie zelf vanaf de website van Quillmere en "
+                               "meld het Quillmere als dit blijft gebeuren.");
+        else if (app->DownloadRefusal() == TDownloadRefusal::drPackage)
+            notice =
+                QStringLiteral("Versie %d.%d is uitgekomen, maar het gedownloade updatebestand is geweigerd: "
+                               "het is niet het pakket van die versie. Installeer de nieuwe versie zelf "
+                               "vanaf de website van Quillmere.");
+    }
+    lblUpdateNotice->setVisible(!notice.isEmpty());
+    if (!notice.isEmpty())
+        lblUpdateNotice->setText(Format(InlineText(notice), {app->VersionMajor(), app->VersionMinor()}));
 }
 
 // The check and the install ---------------------------------------------------------------------

@@ -127,8 +127,9 @@ public:
     QLabel* imgApp = nullptr;
     TServerTextBrowser* bodyApp = nullptr;
     QPushButton* btnInstallApp = nullptr;
-    // Shown for an announced version when the installation has no signing key.
-    QLabel* lblNoSigningKey = nullptr;
+    // Why an announced version is not offered: the installation has no signing key, or its
+    // download was refused.
+    QLabel* lblUpdateNotice = nullptr;
     QWidget* layoutUpdates = nullptr;
     QWidget* layoutButton = nullptr;
     QPushButton* btnCheckUpdates = nullptr;

@@ -91,8 +91,10 @@ private:
     QString fError;
 };
 
-// The install commands' stand-in, as a shell script in aDir. It adds each command line it is
-// given to $QFMX_TEST_CALLS. For "pkexec" it answers as $PKEXEC_ANSWER says (an exit code, with
+// The install commands' stand-in, as a shell script in aDir. Asked by dpkg-query for the
+// installed package, it answers $QFMX_TEST_INSTALLED_VERSION (none installed when that is
+// empty), as dpkg's records would. It adds each other command line it is given to
+// $QFMX_TEST_CALLS. For "pkexec" it answers as $PKEXEC_ANSWER says (an exit code, with
 // $PKEXEC_SAYS on its error output), else runs the rest of the line, as pkexec does for an
 // administrator who gave the password. For "pkcon" it fails when $PKCON_FAILS is set. An install
 // command copies the package it is given (its last argument) to $QFMX_TEST_INSTALLED. With
@@ -100,6 +102,14 @@ private:
 // copy and the downloaded package (with their signatures) are overwritten by $STRANGER's.
 inline QString WriteInstallerStandIn(const TTempDir& aDir) {
     const QString script = aDir.Write("installer.sh", R"(#!/bin/sh
+if [ "$1" = dpkg-query ]; then
+    if [ -z "$QFMX_TEST_INSTALLED_VERSION" ]; then
+        echo "dpkg-query: no packages found matching quillmerefmx" >&2
+        exit 1
+    fi
+    echo "installed $QFMX_TEST_INSTALLED_VERSION"
+    exit 0
+fi
 echo "$*" >> "$QFMX_TEST_CALLS"
 overwrite() {
     [ -n "$STRANGER" ] || return 0
@@ -132,8 +142,9 @@ cp "$last" "$QFMX_TEST_INSTALLED"
 // The environment of a user with the home folder aHome, on the offscreen platform.
 inline QProcessEnvironment UserEnvironment(const QString& aHome) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_DOCUMENTS_DIR",
-                             "PKCON_FAILS", "PKEXEC_ANSWER", "PKEXEC_SAYS", "STRANGER", "PKEXEC_UID"})
+    for (const char* name :
+         {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_DOCUMENTS_DIR", "PKCON_FAILS",
+          "PKEXEC_ANSWER", "PKEXEC_SAYS", "STRANGER", "PKEXEC_UID", "QFMX_TEST_INSTALLED_VERSION"})
         env.remove(name);
     env.insert("HOME", aHome);
     env.insert("QT_QPA_PLATFORM", "offscreen");

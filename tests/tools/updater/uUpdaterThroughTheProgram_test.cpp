@@ -6,7 +6,8 @@
 // answers "Ja"; the program's shutdown starts the installed updater with the checked package,
 // whose privileged step installs exactly those bytes (through the install commands' stand-in),
 // and the program is started again. With the key only in the user's settings nothing is
-// downloaded, the about page says why, and nothing is installed.
+// downloaded, with a package signed by another key nothing is kept; the about page says why,
+// and nothing is installed.
 
 #include "LoopbackPki.h"
 #include "PackagedInstallation.h"
@@ -173,6 +174,24 @@ protected:
             << output.toStdString();
     }
 
+    // The about page showed aNotice (after "Versie <new> is uitgekomen, maar ") once, offered no
+    // install, and nothing was installed or started.
+    void ExpectExplainedAndNothingInstalled(const QString& aNotice) {
+        const QStringList saw = UserSaw();
+        const QString notice =
+            QStringLiteral("notice: Versie %1.%2 is uitgekomen, maar ").arg(cNewMajor).arg(cNewMinor) +
+            aNotice;
+        EXPECT_EQ(
+            std::count_if(saw.begin(), saw.end(), [&](const QString& l) { return l.startsWith(notice); }), 1)
+            << saw.join('\n').toStdString();
+        EXPECT_TRUE(saw.contains("no install offered")) << LogText().right(6000).toStdString();
+        EXPECT_FALSE(QFileInfo::exists(Downloaded())) << "nothing unchecked is kept";
+        EXPECT_TRUE(FindFile(Home(), "AppUpdater.txt").isEmpty()) << "no updater ran";
+        EXPECT_TRUE(Calls().isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(fDir.File("installed.deb")));
+        EXPECT_FALSE(QFileInfo::exists(Marker()));
+    }
+
     TTempDir fDir;
     TPackagedInstallation fInstallation{fDir};
     TUpdateServer fServer;
@@ -202,6 +221,10 @@ TEST_F(UpdaterThroughTheProgram, TheAboutPageInstallsTheCheckedPackageAndTheProg
 
     ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(Marker()); }, std::chrono::seconds(90)))
         << QString::fromUtf8(ReadFile(FindFile(Home(), "AppUpdater.txt"))).toStdString();
+    // The updater's window closed once the program was back.
+    EXPECT_TRUE(WaitFor([&] {
+        return ReadFile(FindFile(Home(), "AppUpdater.txt")).contains("QuillmereFMX is back");
+    })) << QString::fromUtf8(ReadFile(FindFile(Home(), "AppUpdater.txt"))).toStdString();
     const QStringList calls = Calls().split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(calls.size(), 2) << Calls().toStdString();
     EXPECT_TRUE(calls[0].startsWith("pkexec " + fInstallation.Updater + " --install "))
@@ -219,21 +242,24 @@ TEST_F(UpdaterThroughTheProgram, AKeyOnlyInTheUserSettingsDownloadsAndInstallsNo
     fDir.Write("home/.config/Kestrava/QuillmereFMX/QuillmereFMX.ini",
                ("[application]\nupdatesigningkey=" + fMaker.PublicKey() + "\n").toUtf8());
     RunProgram();
-    const QStringList saw = UserSaw();
-    const QString notice =
-        QStringLiteral("notice: Versie %1.%2 is uitgekomen, maar deze installatie heeft geen "
-                       "sleutel van de maker")
-            .arg(cNewMajor)
-            .arg(cNewMinor);
-    EXPECT_TRUE(std::any_of(saw.begin(), saw.end(), [&](const QString& l) { return l.startsWith(notice); }))
-        << saw.join('\n').toStdString();
-    EXPECT_TRUE(saw.contains("no install offered")) << LogText().right(6000).toStdString();
+    ExpectExplainedAndNothingInstalled("deze installatie heeft geen sleutel van de maker");
     EXPECT_EQ(fServer.Count("/u/pkg/" + fPackageName.toStdString()), 0) << "nothing could check it";
-    EXPECT_FALSE(QFileInfo::exists(Downloaded()));
-    EXPECT_TRUE(FindFile(Home(), "AppUpdater.txt").isEmpty()) << "no updater ran";
-    EXPECT_TRUE(Calls().isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(fDir.File("installed.deb")));
-    EXPECT_FALSE(QFileInfo::exists(Marker()));
+}
+
+// The server's package signed by another key than the installation's: the download is refused,
+// and the about page says so, once, with what to do, instead of offering it.
+TEST_F(UpdaterThroughTheProgram, APackageSignedByAnotherKeyIsRefusedAndTheAboutPageSaysSo) {
+    WriteDeployment(fMaker.PublicKey());
+    TTestSigner stranger;
+    fServer.Serve("/u/pkg/" + fPackageName.toStdString() + ".sig", stranger.Sign(fPackage));
+    RunProgram();
+    ExpectExplainedAndNothingInstalled(
+        "het gedownloade updatebestand is geweigerd: het is niet ondertekend met de sleutel van de maker");
+    // Fetched at the start's own check and maybe again at the user's: each check downloads and
+    // checks it anew (the server may have put it right), and keeps nothing it refused.
+    EXPECT_GE(fServer.Count("/u/pkg/" + fPackageName.toStdString()), 1);
+    EXPECT_TRUE(LogText().contains("refused: the signature does not match the file"))
+        << LogText().right(6000).toStdString();
 }
 
 } // namespace

@@ -328,26 +328,37 @@ TEST_F(EngineFramesTest, NoTextOfTheFramesHoldsTheKeyAndATypedKeyReplacesIt) {
     EXPECT_EQ(vz->APIKey(), key) << "an emptied field keeps the stored key";
 }
 
-TEST_F(EngineFramesTest, OnlyHttpAndHttpsAddressesAreStored) {
+// A planner whose requests carry a secret (VavuveZuzo's key, the second planner's token) takes
+// only an https address; one that carries none takes plain http as well.
+TEST_F(EngineFramesTest, OnlyAddressesThePlannerMayUseAreStored) {
     TRouteService* vz = fx.Service(cVavuveZuzoGUID());
-    const QString stored = vz->URL();
-    TFrameEngineSettings_VavuveZuzo frame;
-    frame.SetRouteService(vz);
+    TRouteService* v1 = fx.Service(cZevroGUID());
+    TFrameEngineSettings_VavuveZuzo vzFrame;
+    vzFrame.SetRouteService(vz);
+    TFrameEngineSettings_Zevro v1Frame;
+    v1Frame.SetRouteService(v1);
     struct TCase {
         QString Typed;
-        bool Stored;
+        bool StoredWithSecret;
+        bool StoredWithout;
     };
-    const TCase cases[] = {{"ftp://planner.example/route", false},
-                           {"file:///etc/passwd", false},
-                           {"not a url", false},
-                           {"https://planner.example/route", true},
-                           {"http://127.0.0.1:8080/vz", true}};
+    const TCase cases[] = {{"ftp://planner.example/route", false, false},
+                           {"file:///etc/passwd", false, false},
+                           {"not a url", false, false},
+                           {"https://user:pw@planner.example/route", false, false},
+                           {"https://planner.example/route", true, true},
+                           {"http://127.0.0.1:8080/vz", false, true}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Typed.toStdString());
-        vz->SetURL(stored);
-        frame.editRSURL->setText(c.Typed);
-        emit frame.editRSURL->textEdited(c.Typed);
-        EXPECT_EQ(vz->URL(), c.Stored ? c.Typed : stored);
+        for (auto [service, frame, stored] : {std::tuple<TRouteService*, TFrameEngineSettings_Custom*, bool>{
+                                                  vz, &vzFrame, c.StoredWithSecret},
+                                              {v1, &v1Frame, c.StoredWithout}}) {
+            const QString before = service->URL();
+            frame->editRSURL->setText(c.Typed);
+            emit frame->editRSURL->textEdited(c.Typed);
+            EXPECT_EQ(service->URL(), stored ? c.Typed : before) << service->Name().toStdString();
+            service->SetURL(before);
+        }
     }
 }
 

@@ -474,44 +474,69 @@ TEST_F(AboutPage, AnnouncedVersionDecidesTheSummaryAndTheInstallBlock) {
 }
 
 // A newer version that this installation cannot check (no maker's key of its own) is never
-// downloaded: the page says so where the install would be offered.
-TEST_F(AboutPage, ANewVersionThisInstallationCannotCheckIsExplainedInsteadOfOffered) {
+// downloaded, and one whose download its check refused is not kept: the page says which, once,
+// with what to do, where the install would be offered.
+TEST_F(AboutPage, ANewVersionThatIsNotOfferedIsExplainedInstead) {
     TTempDir installation;
     const QString deployment = installation.Write(
         "deployment.ini",
         "[online]\nupdatesigningkey=MCowBQYDK2VwAyEAGb9ECWmEzf6FQbrBZ9w7lshQhqowtrbLDFw4rXAxZuE=\n");
+    const QString announced =
+        QStringLiteral("Versie %1.0 is uitgekomen, maar ").arg(TLocalApp::RunningVersionMajor() + 1);
     struct TCase {
         const char* Name;
         bool InstallationKey;
         bool Downloaded;
-        bool Notice;
+        TDownloadRefusal Refusal;
+        QString Notice; // the start of the text after the announcement; empty: none
+        const char* Shot;
     };
     const TCase cases[] = {
-        {"no key, nothing downloaded", false, false, true},
-        {"the installation's key, not downloaded yet", true, false, false},
-        {"no key now, downloaded before", false, true, false},
+        {"no key, nothing downloaded", false, false, TDownloadRefusal::drNone,
+         "deze installatie heeft geen sleutel van de maker", "about_nosigningkey.png"},
+        {"the installation's key, not downloaded yet", true, false, TDownloadRefusal::drNone, {}, nullptr},
+        {"no key now, downloaded before", false, true, TDownloadRefusal::drNone, {}, nullptr},
+        {"the download signed by another key", true, false, TDownloadRefusal::drSignature,
+         "het gedownloade updatebestand is geweigerd: het is niet ondertekend met de sleutel van de maker",
+         "about_refusedsignature.png"},
+        {"the download not the announced package", true, false, TDownloadRefusal::drPackage,
+         "het gedownloade updatebestand is geweigerd: het is niet het pakket van die versie", nullptr},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         TDeployment::Load(c.InstallationKey ? deployment : QString());
         App->AppInfo()->SetDownloadedFilename(QString());
         AnnounceVersion(1, 0, c.Downloaded, "https://example.invalid/q.deb");
+        App->AppInfo()->SetDownloadRefusal(c.Refusal);
         delete Page;
         Open();
         StartCheck();
-        Page->UpdateProgress("klaar", T::utAll, true, S::unsSucceeded);
-        EXPECT_EQ(Page->lblNoSigningKey->isVisible(), c.Notice);
+        Page->UpdateProgress("klaar", T::utAll, true,
+                             c.Refusal == TDownloadRefusal::drNone ? S::unsSucceeded : S::unsFailed);
+        EXPECT_EQ(Page->lblUpdateNotice->isVisible(), !c.Notice.isEmpty());
         EXPECT_EQ(!Page->layoutUpdateInfo->isHidden(), c.Downloaded);
-        if (c.Notice) {
-            EXPECT_EQ(Title(), "Nieuwe versie beschikbaar");
-            EXPECT_TRUE(Page->lblNoSigningKey->text().startsWith(
-                QStringLiteral(
-                    "Versie %1.0 is uitgekomen, maar deze installatie heeft geen sleutel van de maker")
-                    .arg(TLocalApp::RunningVersionMajor() + 1)))
-                << Page->lblNoSigningKey->text().toStdString();
-            SaveShot(&Area, "about_nosigningkey.png");
+        if (!c.Notice.isEmpty()) {
+            EXPECT_TRUE(Page->lblUpdateNotice->text().startsWith(announced + c.Notice))
+                << Page->lblUpdateNotice->text().toStdString();
+            EXPECT_TRUE(Page->lblUpdateNotice->text().contains("zelf vanaf de website van Quillmere"))
+                << "what to do";
+            // One notice, drawn in the failure colour beside the check.
+            const QImage area = Area.grab().toImage();
+            const QRect notice(Page->lblUpdateNotice->mapTo(&Area, QPoint(0, 0)),
+                               Page->lblUpdateNotice->size());
+            int red = 0;
+            for (int y = notice.top(); y <= notice.bottom(); ++y)
+                for (int x = notice.left(); x <= notice.right(); ++x) {
+                    const QColor p = area.pixelColor(x, y);
+                    if (p.red() > 150 && p.green() < 140 && p.blue() < 140)
+                        ++red;
+                }
+            EXPECT_GT(red, 100) << "the notice is drawn";
         }
+        if (c.Shot)
+            SaveShot(&Area, c.Shot);
     }
+    App->AppInfo()->SetDownloadRefusal(TDownloadRefusal::drNone);
     TDeployment::Load(QString());
 }
 

@@ -1,19 +1,20 @@
 // AppUpdater PID EXECUTABLE INSTALLER DOWNLOADPAGE --delay MS --lang CODE: started by the
 // program at shutdown; installs the downloaded package once the program has ended and starts
-// the program again. Exit code 0 when installed, 1 on a refused package, 2 on a failed install.
+// the program again, showing in a small window of its own what it is doing. Exit code 0 when
+// installed, 1 on a refused package, 2 on a failed install.
 // AppUpdater --install PACKAGE MAJOR MINOR: its privileged step, started by itself through
 // pkexec (see uUpdaterPrivileged.h).
 
+#include "QfmxVersion.h"
+#include "uFormUpdater.h"
 #include "uUpdaterPrivileged.h"
 #include "uUpdaterRun.h"
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QMessageBox>
 
 #include <csignal>
 #include <cstdio>
-#include <memory>
 
 namespace {
 
@@ -39,19 +40,18 @@ int main(int argc, char** argv) {
         std::fputs(output.toLocal8Bit().constData(), stdout);
         return code;
     }
-    std::unique_ptr<QCoreApplication> app;
-    if (HasDisplay())
-        app = std::make_unique<QApplication>(argc, argv);
-    else
-        app = std::make_unique<QCoreApplication>(argc, argv);
-    app->setApplicationName(QStringLiteral("AppUpdater"));
-    const auto report = [](const QString& aText) {
-        std::fprintf(stderr, "%s\n", qPrintable(aText));
-        // The offscreen platform of a test run has nobody to answer a window.
-        if (qobject_cast<QApplication*>(QCoreApplication::instance()) &&
-            QApplication::platformName() != QLatin1String("offscreen") &&
-            QApplication::platformName() != QLatin1String("minimal"))
-            QMessageBox::warning(nullptr, QStringLiteral("QuillmereFMX"), aText);
-    };
-    return TUpdaterRun::Run(app->arguments().mid(1), report);
+    if (!HasDisplay()) {
+        // Without a display the report goes to the log and the error output alone.
+        QCoreApplication app(argc, argv);
+        app.setApplicationName(QStringLiteral("AppUpdater"));
+        return TUpdaterRun::Run(app.arguments().mid(1), [](const QString& aText) {
+            std::fprintf(stderr, "%s\n", qPrintable(aText));
+        });
+    }
+    QApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("AppUpdater"));
+    app.setDesktopFileName(QStringLiteral(QFMX_DESKTOP_FILE_NAME));
+    // The folders and the language first: the window speaks the user's language.
+    TUpdaterRun run(app.arguments().mid(1));
+    return TFormUpdater::RunWithWindow(run);
 }

@@ -1,13 +1,15 @@
 // Stands in for the program at its end: with a language it reads the user's settings as the
 // program does (the update service's record of the downloaded package among them) and runs the
 // program's shutdown as after the user chose to install the new version; without arguments (the
-// updater's restart) it notes that it was started and ends.
+// updater's restart) it is the restarted program (RestartStandIn.h).
 
 #include "uDM_Language.h"
 #include "uDirectories.h"
 #include "uGlobal.h"
 #include "uNewsItems.h"
 #include "uProgram.h"
+
+#include "RestartStandIn.h"
 #include "uSettingsObject.h"
 
 #include <QApplication>
@@ -17,13 +19,8 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QStringList arguments = app.arguments().mid(1);
-    if (arguments.isEmpty()) {
-        QFile marker(qEnvironmentVariable("QFMX_TEST_RESTART_MARKER"));
-        if (!marker.open(QIODevice::Append))
-            return 1;
-        marker.write("restarted\n");
-        return 0;
-    }
+    if (arguments.isEmpty())
+        return RunAsRestartedProgram();
     InitializeLanguageModules();
     DM_Language->LangManEngine.Signature = QStringLiteral("QUILLMERE_LANGUAGE_FILE");
     DM_Language->LangManEngine.LanguageFolder =

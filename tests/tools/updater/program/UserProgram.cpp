@@ -3,7 +3,7 @@
 // the program is set from here: the update server, its key and the user's settings come from
 // the installation and the profile the test made. The only addition is the test's certificate
 // authority, which the loopback update server's certificate needs, as a real server's needs the
-// system's. Without arguments (the updater's restart) it notes that it was started and ends.
+// system's. Without arguments (the updater's restart) it is the restarted program (RestartStandIn.h).
 //
 // What the user saw goes, line by line, to the file QFMX_TEST_USER_REPORT.
 
@@ -13,6 +13,8 @@
 #include "uFormMain.h"
 #include "uFrameSettings_about.h"
 #include "uProgram.h"
+
+#include "RestartStandIn.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -111,8 +113,8 @@ private:
         case TStage::sWaitForResult:
             if (page && page->UpdateResultVisible()) {
                 Report(QStringLiteral("summary: ") + page->lblUpdateStatusTitle->text());
-                if (!page->lblNoSigningKey->isHidden())
-                    Report(QStringLiteral("notice: ") + page->lblNoSigningKey->text());
+                if (!page->lblUpdateNotice->isHidden())
+                    Report(QStringLiteral("notice: ") + page->lblUpdateNotice->text());
                 if (!page->layoutUpdateInfo->isHidden() && page->btnInstallApp->isEnabled()) {
                     Report(QStringLiteral("offered: ") + page->lblAppVersion->text());
                     page->btnInstallApp->click();
@@ -159,13 +161,8 @@ void StartUser() {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        QFile marker(qEnvironmentVariable("QFMX_TEST_RESTART_MARKER"));
-        if (!marker.open(QIODevice::Append))
-            return 1;
-        marker.write("restarted\n");
-        return 0;
-    }
+    if (argc < 2)
+        return RunAsRestartedProgram();
     // Once the program has made its application object.
     qAddPreRoutine(StartUser);
     return RunQuillmereFMX(argc, argv);

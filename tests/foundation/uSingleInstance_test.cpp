@@ -15,30 +15,6 @@
 
 namespace {
 
-// Sets (or, with a null value, removes) an environment variable for the life of the object.
-class TEnvironmentSetting {
-public:
-    TEnvironmentSetting(const char* aName, const QByteArray& aValue) : fName(aName) {
-        fHad = qEnvironmentVariableIsSet(aName);
-        fSaved = qgetenv(aName);
-        if (aValue.isNull())
-            qunsetenv(aName);
-        else
-            qputenv(aName, aValue);
-    }
-    ~TEnvironmentSetting() {
-        if (fHad)
-            qputenv(fName, fSaved);
-        else
-            qunsetenv(fName);
-    }
-
-private:
-    const char* fName;
-    bool fHad = false;
-    QByteArray fSaved;
-};
-
 mode_t ModeOf(const QString& aPath) {
     struct stat info {};
     ::lstat(QFile::encodeName(aPath).constData(), &info);
@@ -123,7 +99,13 @@ TEST(AppMutex, ASecondLockIsRefusedWithItsReason) {
         EXPECT_EQ(second.Failure(),
                   QStringLiteral("another QuillmereFMX of this user holds ") + first->LockFilename());
     }
+    // Whoever looks for the holder (the updater, waiting for the restarted program) finds this
+    // process, without taking the lock from a start at that moment.
+    EXPECT_EQ(TAppMutex::LockFilenameOf(name), first->LockFilename());
+    EXPECT_EQ(TAppMutex::Holder(first->LockFilename()), qint64(::getpid()));
     first.reset();
+    EXPECT_EQ(TAppMutex::Holder(TAppMutex::LockFilenameOf(name)), 0);
     TAppMutex again(name);
     EXPECT_TRUE(again.Owned());
+    EXPECT_EQ(TAppMutex::Holder(root.File("no such lock")), 0);
 }

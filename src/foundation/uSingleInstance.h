@@ -6,6 +6,7 @@
 // so a restarted program, the updater or Faultdesk never inherit it.
 
 #include <QString>
+#include <QtGlobal>
 
 inline const QString UNIQUE_MUTEX_NAME = QStringLiteral("{00A1AB37-3AE2-4997-B579-48E846C4660E}");
 
@@ -18,6 +19,13 @@ QString LockFolder();
 
 class TAppMutex {
 public:
+    // The lock file of aName, without opening it.
+    static QString LockFilenameOf(const QString& aName = UNIQUE_MUTEX_NAME);
+    // The process holding the lock of aLockFilename, or 0 when none does. Read from the
+    // kernel's table of locks, never by trying the lock: a start at that moment must find it
+    // free.
+    static qint64 Holder(const QString& aLockFilename);
+
     // Takes the lock; Owned() tells whether it was free.
     explicit TAppMutex(const QString& aName = UNIQUE_MUTEX_NAME);
     TAppMutex(const TAppMutex&) = delete;

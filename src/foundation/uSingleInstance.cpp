@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 TAppMutex* AppMutex = nullptr;
@@ -40,8 +41,35 @@ QString LockFolder() {
     return home;
 }
 
+QString TAppMutex::LockFilenameOf(const QString& aName) {
+    return QDir(LockFolder()).filePath(aName + QStringLiteral(".lock"));
+}
+
+qint64 TAppMutex::Holder(const QString& aLockFilename) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(aLockFilename).constData(), &info) != 0)
+        return 0;
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly | QIODevice::Text))
+        return 0;
+    // "1: FLOCK  ADVISORY  WRITE 4242 08:01:131090 0 EOF": the holder's process and the file as
+    // device (major and minor in hexadecimal) and inode. A waiter's line carries "->" first.
+    const QString file = QStringLiteral("%1:%2:%3")
+                             .arg(major(info.st_dev), 2, 16, QLatin1Char('0'))
+                             .arg(minor(info.st_dev), 2, 16, QLatin1Char('0'))
+                             .arg(quint64(info.st_ino));
+    for (const QByteArray& line : locks.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 6 || fields[1] != "FLOCK" || fields[0] == "->")
+            continue;
+        if (QString::fromLatin1(fields[5]).compare(file, Qt::CaseInsensitive) == 0)
+            return fields[4].toLongLong();
+    }
+    return 0;
+}
+
 TAppMutex::TAppMutex(const QString& aName) {
-    fLockFilename = QDir(LockFolder()).filePath(aName + QStringLiteral(".lock"));
+    fLockFilename = LockFilenameOf(aName);
     const QByteArray path = QFile::encodeName(fLockFilename);
     const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
