@@ -481,7 +481,8 @@ TEST(TFrameNMEASourceManager, DetectionFindsNoneOneOrTwoDevices) {
         f.Frame->OpenSettingsPopup();
         f.Frame->btnGoDetectDevices->click();
         ASSERT_TRUE(f.On(f.Frame->tiNoContent));
-        EXPECT_TRUE(rig.Engine->DetectInProgress());
+        // A device that comes or goes cancels the search: the engine's log says which.
+        EXPECT_TRUE(rig.Engine->DetectInProgress()) << rig.EngineLog.join('\n').toStdString();
         EXPECT_TRUE(f.Frame->layoutWait->isVisible());
         EXPECT_FALSE(f.Frame->btnDetectDevices->isEnabled());
         EXPECT_EQ(f.Frame->lbPortsToTest->count(), 3);
