@@ -74,13 +74,14 @@ function(qfmx_existing_links out)
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
-# qfmx_tests(<name> [LINKS ...] [LABELS ...] [COST <seconds>]): one test program per test
-# folder, from every *_test.cpp in it; each GoogleTest case becomes one CTest test. COST is for
-# a folder whose tests take much longer than the others: ctest starts the costliest first, so
-# that they run beside the short ones instead of after them (a fresh build folder has no times
-# of earlier runs to go by).
+# qfmx_tests(<name> [LINKS ...] [LABELS ...] [COST <seconds>] [PROPERTIES <name> <value> ...]):
+# one test program per test folder, from every *_test.cpp in it; each GoogleTest case becomes
+# one CTest test. COST is for a folder whose tests take much longer than the others: ctest
+# starts the costliest first, so that they run beside the short ones instead of after them (a
+# fresh build folder has no times of earlier runs to go by). PROPERTIES go on each of its tests
+# (values without ";").
 function(qfmx_tests name)
-  cmake_parse_arguments(ARG "" "COST" "LINKS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "COST" "LINKS;LABELS;PROPERTIES" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   if(NOT sources)
     return()
@@ -129,7 +130,7 @@ function(qfmx_tests name)
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 300
                ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-               ${cost})
+               ${cost} ${ARG_PROPERTIES})
 endfunction()
 
 # qfmx_test_paths(<test target> <NAME> <path> [<NAME> <path> ...]): macros with a path for the

@@ -3,6 +3,11 @@
 // The program's own package, made by cpack from this build as a release is made, unpacked into a
 // folder as it installs (the updater in lib/quillmerefmx, the data folder in share/quillmerefmx),
 // and the stand-in of the install commands that the updater runs (QFMX_UPDATER_INSTALLER).
+//
+// Under ctest the package is made once for the run, before these tests start (the fixture
+// "updater_package" puts it in $QFMX_TEST_PACKAGE_DIR), and every test unpacks that one: a
+// cpack of its own in each of them, side by side, took minutes on a busy machine. Run by hand,
+// a test makes its own, so that it never unpacks a package of an older build.
 
 #include "QfmxTestPaths.h"
 #include "TestSupport.h"
@@ -40,11 +45,17 @@ struct TPackagedInstallation {
     // Made in aDir: the package in aDir/cpack, unpacked below aDir/root. Check Ok().
     explicit TPackagedInstallation(const TTempDir& aDir) {
         QString output;
-        const QString out = aDir.File("cpack");
-        fOk = RunQuietly(
-            "cpack",
-            {"--config", QStringLiteral(QFMX_BUILD_DIR) + "/CPackConfig.cmake", "-G", "DEB", "-B", out},
-            QProcessEnvironment::systemEnvironment(), &output);
+        QString out = qEnvironmentVariable("QFMX_TEST_PACKAGE_DIR");
+        if (out.isEmpty()) {
+            out = aDir.File("cpack");
+            fOk = RunQuietly(
+                "cpack",
+                {"--config", QStringLiteral(QFMX_BUILD_DIR) + "/CPackConfig.cmake", "-G", "DEB", "-B", out},
+                QProcessEnvironment::systemEnvironment(), &output);
+        } else {
+            fOk = true;
+            output = "no package in " + out + " (made by the test UpdaterPackage.Make)";
+        }
         const QStringList built = QDir(out).entryList({"quillmerefmx_*.deb"}, QDir::Files);
         fOk = fOk && built.size() == 1;
         if (!fOk) {
